@@ -1,0 +1,142 @@
+#include "core/json/canonical.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace core::json {
+
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 8: out += "\\b"; break;
+      case 9: out += "\\t"; break;
+      case 10: out += "\\n"; break;
+      case 12: out += "\\f"; break;
+      case 13: out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+    }
+  }
+  out.append(text, run);
+  out.push_back('"');
+}
+
+void append_unsigned(std::string& out, std::uint64_t n) {
+  std::array<char, 24> buf{};
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
+  out.append(buf.data(), end);
+}
+
+void append_signed(std::string& out, std::int64_t n) {
+  std::array<char, 24> buf{};
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
+  out.append(buf.data(), end);
+}
+
+void append_float(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
+  if (d == 0) {
+    out += std::signbit(d) ? "-0.0" : "0.0";
+    return;
+  }
+  // Shortest round-trip digits in scientific form: "d.ddde+xx".
+  std::array<char, 32> buf{};
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), d, std::chars_format::scientific).ptr;
+  std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  if (sci.front() == '-') {
+    out.push_back('-');
+    sci.remove_prefix(1);
+  }
+  const auto e_at = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_at))
+    if (c != '.') digits.push_back(c);
+  const int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
+  const int n = static_cast<int>(digits.size());
+
+  if (exponent >= -5 && exponent <= 15) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else if (exponent >= n - 1) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exponent - n + 1), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(exponent + 1));
+    }
+    return;
+  }
+  out.push_back(digits.front());
+  if (n > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(exponent >= 0 ? '+' : '-');
+  append_unsigned(out, static_cast<std::uint64_t>(std::abs(exponent)));
+}
+
+void append_canonical(std::string& out, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+    case Value::value_t::binary: out += "null"; return;
+    case Value::value_t::boolean: out += value.get_ref<const bool&>() ? "true" : "false"; return;
+    case Value::value_t::number_unsigned: append_unsigned(out, value.get_ref<const std::uint64_t&>()); return;
+    case Value::value_t::number_integer: append_signed(out, value.get_ref<const std::int64_t&>()); return;
+    case Value::value_t::number_float: append_float(out, value.get_ref<const double&>()); return;
+    case Value::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
+    case Value::value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& item : value.get_ref<const Array&>()) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_canonical(out, item);
+      }
+      out.push_back(']');
+      return;
+    }
+    case Value::value_t::object: {
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const Object&>()) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_string(out, key);
+        out.push_back(':');
+        append_canonical(out, member);
+      }
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+std::string canonical_text(const Value& value) {
+  std::string out;
+  append_canonical(out, value);
+  return out;
+}
+
+}  // namespace core::json

@@ -1,0 +1,83 @@
+#pragma once
+// The strict JSON text reader.
+//
+// Exactly one value with only space, tab, line feed and carriage return
+// around it; at most 127 levels of arrays and objects; a leading byte-order
+// mark is refused; numbers are read into the three kinds independently of the
+// process locale. In the value, a later member with the same key replaces the
+// earlier one; `read_document` also notes which objects had a member twice,
+// so that record readers can refuse them.
+//
+// The reader's errors carry a position for the caller's logs; they are never
+// shown to the user, who gets the caller's own Dutch message.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace core::json {
+
+inline constexpr std::size_t max_depth = 127;
+
+struct Position {
+  std::size_t line = 0;    // 1-based; 0 when unknown
+  std::size_t column = 0;  // 1-based, in bytes
+};
+
+struct ReadError {
+  std::string what;
+  Position at;
+
+  // "what at line L, column C", or just what when the position is unknown.
+  [[nodiscard]] std::string describe() const;
+};
+
+// The line and column of a byte offset in a text.
+[[nodiscard]] Position position_at(std::string_view text, std::size_t offset);
+
+// What the text said beyond the value: where each container began and which
+// objects had a member given twice. Keyed by the container's own storage,
+// which stays put while the Value that holds it is moved. Positions are
+// worked out from the read text, which must outlive the annotations' use.
+class Annotations {
+ public:
+  struct Duplicate {
+    std::string key;
+    std::size_t offset = 0;  // bytes into the text
+  };
+
+  explicit Annotations(std::string_view text = {}) : text_(text) {}
+
+  // The first member given twice in `object`, or nullptr.
+  [[nodiscard]] const Duplicate* duplicate_in(const Value& object) const;
+  // Where `container` (an object or array of the read value) began; line 0
+  // when it is not part of the read value.
+  [[nodiscard]] Position position_of(const Value& container) const;
+  [[nodiscard]] Position position_at(std::size_t offset) const { return json::position_at(text_, offset); }
+
+  void note_start(const void* storage, std::size_t offset) { starts_.emplace(storage, offset); }
+  void note_duplicate(const void* storage, Duplicate d) { duplicates_.try_emplace(storage, std::move(d)); }
+
+ private:
+  std::string_view text_;
+  std::unordered_map<const void*, std::size_t> starts_;
+  std::unordered_map<const void*, Duplicate> duplicates_;
+};
+
+struct Document {
+  Value value;
+  Annotations notes;
+};
+
+// Reads one JSON value; a later member with the same key replaces the earlier.
+[[nodiscard]] Expected<Value, ReadError> read(std::string_view text);
+
+// Reads one JSON value and keeps the annotations that record readers need;
+// `text` must outlive the document's annotations.
+[[nodiscard]] Expected<Document, ReadError> read_document(std::string_view text);
+
+}  // namespace core::json

@@ -1,0 +1,31 @@
+#pragma once
+// The dynamic JSON value of the whole program.
+//
+// Objects keep their members in ascending byte order of their keys
+// (std::map over std::string compares bytes as unsigned char), which is the
+// order in which they are written. Numbers are one of three kinds: an
+// unsigned integer, a negative integer, or a 64-bit float; a non-negative
+// value held as a signed integer counts as the unsigned kind.
+
+#include <nlohmann/json.hpp>
+
+namespace core::json {
+
+using Value = nlohmann::json;
+using Object = Value::object_t;
+using Array = Value::array_t;
+
+enum class NumberKind { none, unsigned_integer, negative_integer, floating };
+
+[[nodiscard]] inline NumberKind number_kind(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::number_unsigned: return NumberKind::unsigned_integer;
+    case Value::value_t::number_integer:
+      return v.get_ref<const Value::number_integer_t&>() < 0 ? NumberKind::negative_integer
+                                                             : NumberKind::unsigned_integer;
+    case Value::value_t::number_float: return NumberKind::floating;
+    default: return NumberKind::none;
+  }
+}
+
+}  // namespace core::json

@@ -1,0 +1,107 @@
+#include "core/json/canonical.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/json/reader.hpp"
+
+namespace core::json {
+namespace {
+
+std::string float_text(double d) {
+  std::string out;
+  append_float(out, d);
+  return out;
+}
+
+// The float form at its boundaries: zero signs, the exponent switch points,
+// 17-digit values and subnormals.
+TEST(CanonicalFloat, Forms) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {100.0, "100.0"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {0.1, "0.1"},
+      {1e-5, "0.00001"},
+      {1.5e-5, "0.000015"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {1e15, "1000000000000000.0"},
+      {1.2345e15, "1234500000000000.0"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {123.456, "123.456"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {-1e-300, "-1e-300"},
+      {9007199254740993.0, "9007199254740992.0"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {std::nan(""), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(float_text(c.value), c.text) << c.value;
+}
+
+// Written floats read back as the same float.
+TEST(CanonicalFloat, RoundTrips) {
+  for (double d : {0.1, 1.0 / 3, 6.02214076e23, 1e-310, -123456789.123456789, 4.35e15, 9.999999999999999e15}) {
+    const auto back = read(float_text(d));
+    ASSERT_TRUE(back.ok()) << float_text(d);
+    EXPECT_EQ(back->get<double>(), d);
+  }
+}
+
+// String escapes: short forms for 8, 9, 10, 12, 13, \u00xx for other control
+// bytes, everything else as its own bytes.
+TEST(CanonicalString, Escapes) {
+  const struct {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string("\x00\x01\x0b\x1f", 4), R"("\u0000\u0001\u000b\u001f")"},
+      {"/\x7f", "\"/\x7f\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8\""},
+      {"\xc2\x85", "\"\xc2\x85\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_string(out, c.in);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+// Objects in byte order of their keys, no white space, integers plain.
+TEST(CanonicalText, ValuesFromText) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"( { "b" : 1 , "a" : [ true , false , null ] } )", R"({"a":[true,false,null],"b":1})"},
+      {R"({"\u00e9":1,"z":2,"Z":3,"":4})", "{\"\":4,\"Z\":3,\"z\":2,\"\xc3\xa9\":1}"},
+      {"[1.50, 1e2, -0, 0, -1]", "[1.5,100.0,0,0,-1]"},
+      {"[18446744073709551615, 18446744073709551616]", "[18446744073709551615,1.8446744073709552e+19]"},
+      {"[-9223372036854775808, -9223372036854775809]", "[-9223372036854775808,-9.223372036854776e+18]"},
+      {R"({"a":{"d":[],"c":{}}})", R"({"a":{"c":{},"d":[]}})"},
+      {R"("\u002F\/")", R"("//")"},
+  };
+  for (const auto& c : cases) {
+    const auto v = read(c.in);
+    ASSERT_TRUE(v.ok()) << c.in;
+    EXPECT_EQ(canonical_text(*v), c.out) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace core::json

@@ -1,0 +1,99 @@
+#include "core/text/utf8.hpp"
+
+#include <algorithm>
+
+namespace core {
+namespace utf8 {
+
+bool is_valid(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::size_t count_scalars(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+char32_t next(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char c = byte(0);
+  char32_t cp = 0;
+  std::size_t len = 1;
+  if (c < 0x80) {
+    cp = c;
+  } else if (c < 0xE0) {
+    cp = c & 0x1F;
+    len = 2;
+  } else if (c < 0xF0) {
+    cp = c & 0x0F;
+    len = 3;
+  } else {
+    cp = c & 0x07;
+    len = 4;
+  }
+  for (std::size_t k = 1; k < len && at + k < text.size(); ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+  at += len;
+  return cp;
+}
+
+}  // namespace utf8
+
+namespace {
+
+template <class Allowed>
+bool all_scalars(std::string_view text, Allowed allowed) {
+  for (std::size_t at = 0; at < text.size();)
+    if (!allowed(utf8::next(text, at))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool valid_text(std::string_view text, std::size_t least, std::size_t most) {
+  if (!utf8::is_valid(text)) return false;
+  const auto count = utf8::count_scalars(text);
+  if (count < least || count > most) return false;
+  return all_scalars(text, [](char32_t c) { return !is_control(c); });
+}
+
+bool valid_free_text(std::string_view text) {
+  if (!utf8::is_valid(text)) return false;
+  return all_scalars(text, [](char32_t c) { return !is_control(c) || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+bool is_identity_text(std::string_view text, std::size_t least, std::size_t most) {
+  return text.size() >= least && text.size() <= most && std::all_of(text.begin(), text.end(), is_identity_char);
+}
+
+}  // namespace core

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libssl-dev openssl libboost1.81-dev libcurl4-openssl-dev
   unicode-data
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev python3
+  libgtest-dev libgmock-dev googletest libbenchmark-dev python3 locales
   # the browser build of core
   clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32
@@ -24,12 +24,19 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
 if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   echo "install: ${missing[*]}"
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with a decimal comma, so that tests can show that numbers are read
+# and written without the C library's locale.
+if ! locale -a 2>/dev/null | grep -qi '^nl_NL\.utf8$'; then
+  "${sudo[@]}" localedef -i nl_NL -f UTF-8 nl_NL.UTF-8 || echo "install: nl_NL.UTF-8 not generated" >&2
 fi
 
 if [[ -f package-lock.json ]] && ! npm ls --silent >/dev/null 2>&1; then

@@ -1,0 +1,87 @@
+#include "core/text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+// Characters are scalar values, not bytes; control characters include
+// tab, line breaks and the C1 range (U+0085 among them).
+TEST(ValidText, Limits) {
+  const std::string e_acute = "\xc3\xa9";
+  const std::string guitar = "\xf0\x9f\x8e\xb8";
+  const struct {
+    std::string text;
+    std::size_t least, most;
+    bool valid;
+  } cases[] = {
+      {"", 0, 80, true},
+      {"", 1, 80, false},
+      {std::string(80, 'a'), 1, 80, true},
+      {std::string(81, 'a'), 1, 80, false},
+      {[&] { std::string s; for (int i = 0; i < 80; ++i) s += e_acute; return s; }(), 1, 80, true},
+      {[&] { std::string s; for (int i = 0; i < 81; ++i) s += e_acute; return s; }(), 1, 80, false},
+      {guitar + guitar, 2, 2, true},
+      {"a\tb", 0, 80, false},
+      {"a\nb", 0, 80, false},
+      {"a\x7f", 0, 80, false},
+      {"a\xc2\x85", 0, 80, false},
+      {"a\xc2\x9f", 0, 80, false},
+      {"a\xc2\xa0", 0, 80, true},
+      {"\xff", 0, 80, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(valid_text(c.text, c.least, c.most), c.valid) << '"' << c.text << "\" " << c.least << ".." << c.most;
+}
+
+// Long free texts allow tab, line feed and carriage return only.
+TEST(ValidFreeText, LineBreaksOnly) {
+  EXPECT_TRUE(valid_free_text("a\tb\r\nc"));
+  EXPECT_FALSE(valid_free_text("a\x0b"));
+  EXPECT_FALSE(valid_free_text("a\xc2\x85"));
+}
+
+// Well-formed UTF-8 only: overlongs, surrogates, truncation and values past U+10FFFF fail.
+TEST(Utf8, Validity) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"ascii", true},
+      {"\xc3\xa9", true},
+      {"\xe2\x82\xac", true},
+      {"\xf4\x8f\xbf\xbf", true},
+      {"\xf4\x90\x80\x80", false},
+      {"\xc0\x80", false},
+      {"\xe0\x80\x80", false},
+      {"\xed\xa0\x80", false},
+      {"\xe2\x82", false},
+      {"\x80", false},
+      {"\xf8\x88\x80\x80\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::is_valid(c.bytes), c.valid);
+}
+
+// Scalars decode back to their code points.
+TEST(Utf8, Decoding) {
+  const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8";
+  EXPECT_EQ(utf8::count_scalars(text), 4u);
+  std::size_t at = 0;
+  std::u32string decoded;
+  while (at < text.size()) decoded.push_back(utf8::next(text, at));
+  EXPECT_EQ(decoded, (std::u32string{U'a', 0xE9, 0x20AC, 0x1F3B8}));
+}
+
+// Identity texts: ASCII letters, digits, '-', ':' and '_' within a byte range.
+TEST(IdentityText, Table) {
+  EXPECT_TRUE(is_identity_text("song:0b8e-AZ_z"));
+  EXPECT_TRUE(is_identity_text(std::string(100, 'a')));
+  EXPECT_FALSE(is_identity_text(std::string(101, 'a')));
+  EXPECT_FALSE(is_identity_text(""));
+  EXPECT_FALSE(is_identity_text("a b"));
+  EXPECT_FALSE(is_identity_text("a.b"));
+  EXPECT_FALSE(is_identity_text("caf\xc3\xa9"));
+}
+
+}  // namespace
+}  // namespace core

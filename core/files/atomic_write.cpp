@@ -1,0 +1,97 @@
+#include "core/files/atomic_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace core::files {
+namespace {
+
+Result<void> os_failure(int error_number) { return fail(os_error_text(error_number)); }
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  // Closes now and reports what close said.
+  [[nodiscard]] int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+Result<void> write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_failure(errno);
+    if (n == 0) return fail("failed to write whole buffer");
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return ok();
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
+}
+
+std::string temporary_path(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const auto name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const auto dot = path.rfind('.');
+  // A leading dot names a hidden file, not an extension.
+  if (dot == std::string_view::npos || dot <= name_start) return std::string(path) + ".tmp";
+  return std::string(path.substr(0, dot)) + ".tmp";
+}
+
+std::string parent_folder(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos || path == "/") return {};
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+Result<void> create_folders(const std::string& folder) {
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ok();
+    return os_failure(ENOTDIR);
+  }
+  const auto parent = parent_folder(folder);
+  if (!parent.empty() && parent != folder) CORE_CHECK(create_folders(parent));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
+  return ok();
+}
+
+Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text) {
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (file.get() < 0) return os_failure(errno);
+  CORE_CHECK(write_all(file.get(), text));
+  if (::fsync(file.get()) != 0) return os_failure(errno);
+  if (file.close() != 0) return os_failure(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
+
+  // The new text is in place; a folder that cannot be flushed does not undo
+  // that, so this step only narrows the window of a power loss.
+  const auto folder = parent_folder(path);
+  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) (void)::fsync(dir.get());
+  return ok();
+}
+
+}  // namespace core::files

@@ -1,0 +1,88 @@
+#include "core/files/atomic_write.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace core::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class AtomicWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("divadi-atomic-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// The temporary name replaces the extension, or adds one.
+TEST(TemporaryPath, Names) {
+  EXPECT_EQ(temporary_path("/data/library.json"), "/data/library.tmp");
+  EXPECT_EQ(temporary_path("/data/archive.tar.gz"), "/data/archive.tar.tmp");
+  EXPECT_EQ(temporary_path("/data/plain"), "/data/plain.tmp");
+  EXPECT_EQ(temporary_path("/da.ta/plain"), "/da.ta/plain.tmp");
+  EXPECT_EQ(temporary_path("/data/.hidden"), "/data/.hidden.tmp");
+}
+
+// Parent folders, and paths that have none.
+TEST(ParentFolder, Table) {
+  EXPECT_EQ(parent_folder("/data/library.json"), "/data");
+  EXPECT_EQ(parent_folder("/library.json"), "/");
+  EXPECT_EQ(parent_folder("library.json"), "");
+  EXPECT_EQ(parent_folder("/"), "");
+  EXPECT_EQ(parent_folder(""), "");
+}
+
+// A save replaces the whole file, reusing a temporary left by a failed one.
+TEST_F(AtomicWrite, ReplacesWholeFileAndReusesTemporary) {
+  const auto path = (dir_ / "library.json").string();
+  const auto tmp = temporary_path(path);
+  std::ofstream(tmp) << "left over from a failed save, and longer than the new text";
+  ASSERT_TRUE(replace_file(path, tmp, "first").ok());
+  EXPECT_EQ(slurp(path), "first");
+  EXPECT_FALSE(fs::exists(tmp));
+  ASSERT_TRUE(replace_file(path, tmp, "second").ok());
+  EXPECT_EQ(slurp(path), "second");
+}
+
+// A folder in the temporary file's place makes the save fail with the
+// system's text, and the old file stays as it was.
+TEST_F(AtomicWrite, FailureLeavesOldFile) {
+  const auto path = (dir_ / "library.json").string();
+  std::ofstream(path) << "old";
+  fs::create_directory(temporary_path(path));
+  const auto saved = replace_file(path, temporary_path(path), "new");
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.error().message.find("(os error 21)"), std::string::npos) << saved.error().message;
+  EXPECT_EQ(slurp(path), "old");
+}
+
+// Missing folders are made, private to the user.
+TEST_F(AtomicWrite, CreatesFolders) {
+  const auto folder = (dir_ / "a" / "b").string();
+  ASSERT_TRUE(create_folders(folder).ok());
+  struct stat info{};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  std::ofstream((dir_ / "file").string()) << "x";
+  EXPECT_FALSE(create_folders((dir_ / "file" / "sub").string()).ok());
+}
+
+}  // namespace
+}  // namespace core::files

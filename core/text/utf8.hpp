@@ -2,6 +2,7 @@
 // UTF-8 checks and the text rules that every record shares.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -19,6 +20,9 @@ namespace utf8 {
 // Decodes the scalar value that starts at `at` in well-formed text and moves
 // `at` past it.
 [[nodiscard]] char32_t next(std::string_view text, std::size_t& at);
+
+// Appends the UTF-8 bytes of a scalar value.
+void append(std::string& out, char32_t c);
 
 }  // namespace utf8
 

@@ -9,7 +9,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git
   # libraries
   nlohmann-json3-dev libssl-dev openssl libboost1.81-dev libcurl4-openssl-dev
-  unicode-data
+  # data that core's tables are generated from at build time (with python3)
+  unicode-data tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 locales
   # the browser build of core

@@ -22,6 +22,14 @@ std::string type_name(const Value& v) {
   return v.type_name();
 }
 
+// The error for the first member given twice in `object`, when the text had one.
+std::optional<ReadError> duplicate_error(const Value& object, const Annotations* notes) {
+  if (notes == nullptr) return std::nullopt;
+  const auto* dup = notes->duplicate_in(object);
+  if (dup == nullptr) return std::nullopt;
+  return ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)};
+}
+
 }  // namespace
 
 ReadError value_error(const Value& value, const Annotations* notes, std::string what) {
@@ -40,10 +48,7 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
   }
   if (!value.is_object())
     return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record));
-  if (notes != nullptr) {
-    if (const auto* dup = notes->duplicate_in(value))
-      return unexpected(ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)});
-  }
+  if (auto dup = duplicate_error(value, notes)) return unexpected(std::move(*dup));
   if (shape.unknown == Unknown::refuse) {
     for (const auto& [key, member] : value.get_ref<const Object&>()) {
       bool known = false;
@@ -84,6 +89,19 @@ Read<const Value*> RecordReader::required(std::size_t index) const {
   const Value* v = member(index);
   if (v == nullptr) return unexpected(missing_error(index));
   return v;
+}
+
+Read<std::map<std::string, std::string>> RecordReader::text_map(std::size_t index) const {
+  CORE_TRY(const Value* v, required(index));
+  if (!v->is_object()) return unexpected(type_error(index, "a map of strings"));
+  if (auto dup = duplicate_error(*v, notes_)) return unexpected(std::move(*dup));
+  std::map<std::string, std::string> out;
+  for (const auto& [key, item] : v->get_ref<const Object&>()) {
+    if (!item.is_string())
+      return unexpected(error(index, "invalid type: " + type_name(item) + ", expected a string for " + backticked(key)));
+    out.emplace_hint(out.end(), key, item.get_ref<const std::string&>());
+  }
+  return out;
 }
 
 Read<std::string> RecordReader::text(std::size_t index, std::optional<std::string_view> missing) const {

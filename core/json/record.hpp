@@ -9,6 +9,7 @@
 // them into their own Dutch message.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,9 @@ class RecordReader {
   // Any number, integers converted.
   [[nodiscard]] Read<double> float_number(std::size_t index, std::optional<double> missing = {}) const;
   [[nodiscard]] Read<std::optional<double>> optional_float(std::size_t index) const;
+  // A required object whose member values are all texts, such as source
+  // fields; a member given twice is refused as in a record.
+  [[nodiscard]] Read<std::map<std::string, std::string>> text_map(std::size_t index) const;
   // A member that must be present, of any JSON type.
   [[nodiscard]] Read<const Value*> required(std::size_t index) const;
 

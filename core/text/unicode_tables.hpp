@@ -1,5 +1,5 @@
 #pragma once
-// The generated Unicode tables (see unicode_tables.py); read through
+// The generated Unicode tables (see cmake/gen_unicode.py); read through
 // core/text/unicode.hpp, not directly.
 
 #include <cstddef>

@@ -1,0 +1,100 @@
+#include "core/agenda/check.hpp"
+
+#include <set>
+
+#include "core/agenda/event_json.hpp"
+#include "core/agenda/zone_names.hpp"
+#include "core/constants.hpp"
+#include "core/text/date_time.hpp"
+#include "core/text/derived_id.hpp"
+#include "core/text/utf8.hpp"
+#include "core/text/uuid.hpp"
+#include "core/text/unicode.hpp"
+
+namespace core::agenda {
+namespace {
+
+constexpr std::size_t max_uid = 512;
+constexpr std::size_t max_title = 240;
+constexpr std::size_t max_location_bytes = 2'048;
+constexpr std::size_t max_description_bytes = 24'000;
+constexpr std::size_t max_source_fields = 128;
+constexpr std::size_t max_source_field_name = 160;
+constexpr std::size_t max_source_field_value = 24'000;
+constexpr std::size_t max_event_text = 60'000;  // bytes of the text form
+constexpr std::size_t max_cache_events = 1'000;
+
+constexpr const char* invalid_event = "Agenda-afspraak ongeldig";
+
+bool valid_free_text_of(std::string_view text, std::size_t most_bytes) {
+  return text.size() <= most_bytes && valid_free_text(text);
+}
+
+bool valid_source_fields(const std::map<std::string, std::string>& fields) {
+  if (fields.size() > max_source_fields) return false;
+  for (const auto& [name, text] : fields)
+    if (!valid_text(name, 1, max_source_field_name) || !valid_text(text, 0, max_source_field_value)) return false;
+  return true;
+}
+
+// Every rule whose failure reads "Agenda-afspraak ongeldig".
+bool valid_fields(const Event& e) {
+  return e.id == derived_id(agenda_kind, e.uid) && valid_text(e.uid, 1, max_uid) &&
+         valid_text(e.title, 1, max_title) && !unicode::trim_white_space(e.title).empty() &&
+         valid_free_text_of(e.location, max_location_bytes) &&
+         valid_free_text_of(e.description, max_description_bytes) && is_zone_name(e.zone) &&
+         (!e.set_id || is_uuid_text(*e.set_id)) && valid_source_fields(e.source_fields);
+}
+
+// All-day events end on the day after their last day.
+Result<void> check_dates(const Event& e) {
+  const auto start = parse_calendar_date(e.start);
+  const auto end = parse_calendar_date(e.end);
+  if (!start || !end) return fail("Agendadatum ongeldig");
+  if (*end <= *start) return fail("Einddatum moet na begindatum liggen");
+  return ok();
+}
+
+Result<void> check_times(const Event& e) {
+  const auto start = parse_date_time(e.start);
+  const auto end = parse_date_time(e.end);
+  if (!start || !end) return fail("Agendatijd ongeldig");
+  if (*end < *start) return fail("Eindtijd ligt voor begintijd");
+  return ok();
+}
+
+}  // namespace
+
+Result<void> validate_event(const Event& event) {
+  if (!valid_fields(event)) return fail(invalid_event);
+  CORE_CHECK(event.all_day ? check_dates(event) : check_times(event));
+  std::string text;
+  event_to_text(event, text);
+  if (text.size() > max_event_text) return fail("Agenda-afspraak is te groot");
+  return ok();
+}
+
+Result<void> validate_item(std::string_view key, const json::Value& value) {
+  const auto event = event_from_json(value);
+  if (!event) return fail(invalid_event);
+  CORE_CHECK(validate_event(*event));
+  if (key != item_key(*event)) return fail("Afspraakidentiteit wijkt af");
+  return ok();
+}
+
+}  // namespace core::agenda
+
+namespace core {
+
+Result<void> validate_agenda_cache(const agenda::Cache& cache) {
+  if (!parse_date_time(cache.fetched_at)) return fail("Agendaversie ongeldig");
+  if (cache.events.size() > agenda::max_cache_events) return fail("Te veel agenda-afspraken");
+  std::set<std::string_view> ids;
+  for (const auto& event : cache.events) {
+    CORE_CHECK(agenda::validate_event(event));
+    if (!ids.insert(event.id).second) return fail("Dubbele agenda-afspraak");
+  }
+  return ok();
+}
+
+}  // namespace core

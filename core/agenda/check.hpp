@@ -1,0 +1,29 @@
+#pragma once
+// The checks of agenda events, of the online agenda and of library items
+// that hold an event. Each gives the first rule's Dutch message and changes
+// nothing.
+
+#include <string_view>
+
+#include "core/agenda/event.hpp"
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace core::agenda {
+
+// The event's fields, its dates or times, and its text size, in this order.
+[[nodiscard]] Result<void> validate_event(const Event& event);
+
+// A synchronised library item under an "agenda:" key: its value must read
+// as an event, pass the event check and belong under `key`.
+[[nodiscard]] Result<void> validate_item(std::string_view key, const json::Value& value);
+
+}  // namespace core::agenda
+
+namespace core {
+
+// `fetched_at`, the number of events, then each event and the uniqueness of
+// its id, in list order.
+[[nodiscard]] Result<void> validate_agenda_cache(const agenda::Cache& cache);
+
+}  // namespace core

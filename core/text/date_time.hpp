@@ -1,0 +1,47 @@
+#pragma once
+// Calendar dates and RFC 3339 date-times as texts of records: parsing and
+// ordering only. No clock and no time-zone database are involved.
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct CalendarDate {
+  int year = 0;   // 0 to 9999
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to the length of the month
+
+  auto operator<=>(const CalendarDate&) const = default;
+};
+
+// "YYYY-MM-DD" with exactly these digits, a day that exists in its month
+// (proleptic Gregorian calendar); nothing else.
+[[nodiscard]] std::optional<CalendarDate> parse_calendar_date(std::string_view text);
+
+// A point in UTC as an RFC 3339 date-time names it. Ordered as time runs,
+// with a leap second (second 60) after second 59 of its minute and the
+// fraction compared digit by digit, so no precision is lost.
+struct Instant {
+  std::int64_t minute = 0;  // whole minutes since 1970-01-01T00:00Z
+  int second = 0;           // 0 to 60
+  std::string fraction;     // decimal digits after the point, no trailing zero
+
+  bool operator==(const Instant&) const = default;
+  // Written out: the browser build's standard library has no <=> for strings.
+  std::strong_ordering operator<=>(const Instant& other) const {
+    if (const auto c = minute <=> other.minute; c != 0) return c;
+    if (const auto c = second <=> other.second; c != 0) return c;
+    return fraction.compare(other.fraction) <=> 0;
+  }
+};
+
+// "YYYY-MM-DDTHH:MM:SS", an optional fraction of one or more digits, then
+// "Z" or "+HH:MM" / "-HH:MM"; "T" and "Z" may be lower case. Hours 00-23,
+// minutes 00-59, seconds 00-60; offsets up to 23:59.
+[[nodiscard]] std::optional<Instant> parse_date_time(std::string_view text);
+
+}  // namespace core

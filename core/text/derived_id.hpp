@@ -1,0 +1,14 @@
+#pragma once
+// Stable ids of imported items, the same on every device for the same source.
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// SHA-256 of the namespace label, `kind`, ":" and `source`; its first 16
+// bytes with the version-5 and RFC 4122 variant bits set, written as a
+// lower-case hyphenated UUID (36 characters).
+[[nodiscard]] std::string derived_id(std::string_view kind, std::string_view source);
+
+}  // namespace core

@@ -87,6 +87,24 @@ class RecordReader {
 // An error about `value` as a whole (its position when it was read from text).
 [[nodiscard]] ReadError value_error(const Value& value, const Annotations* notes, std::string what);
 
+// Reads member `index` as a list whose items `read_item` reads (a callable
+// from const Value& to Read<T>): missing gives the empty list; null and any
+// other value that is no array refuse.
+template <class T, class ReadItem>
+[[nodiscard]] Read<std::vector<T>> list_member(const RecordReader& record, std::size_t index, ReadItem read_item) {
+  const Value* v = record.member(index);
+  if (v == nullptr) return std::vector<T>();
+  if (!v->is_array()) return unexpected(record.type_error(index, "an array"));
+  std::vector<T> out;
+  out.reserve(v->size());
+  for (const auto& item : v->get_ref<const Array&>()) {
+    auto read = read_item(item);
+    if (!read) return unexpected(read.take_error());
+    out.push_back(std::move(read).value());
+  }
+  return out;
+}
+
 // Reads an array of texts; `what` names it in errors.
 [[nodiscard]] Read<std::vector<std::string>> texts_from_value(const Value& value, const Annotations* notes,
                                                               std::string_view what);

@@ -21,7 +21,7 @@ namespace {
 std::string* last_output = nullptr;
 
 std::string_view bytes_at(const void* at, std::size_t length) {
-  return length == 0 ? std::string_view() : std::string_view(static_cast<const char*>(at), length);
+  return {static_cast<const char*>(at), length};
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "core/json/reader.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <vector>
+
+#include "core/json/float_text.hpp"
 
 namespace core::json {
 
@@ -117,15 +118,13 @@ class Builder {
  private:
   std::size_t offset() const { return static_cast<std::size_t>(*read_to_ - text_.data()); }
 
-  // Numbers with a fraction or exponent, read again without the C locale's
-  // say in the decimal point.
+  // Numbers with a fraction or exponent (or too large for an integer), read
+  // again by our own reader: without the C locale's say in the decimal
+  // point, and alike in the browser core.
   static double locale_free_double(double parsed, std::string token) {
     for (char& c : token)
       if (!(c >= '0' && c <= '9') && c != 'e' && c != 'E' && c != '+' && c != '-') c = '.';
-    double value = 0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || end != token.data() + token.size()) return parsed;
-    return value;
+    return read_float(token).value_or(parsed);
   }
 
   Value* slot(Value v) {

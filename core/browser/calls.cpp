@@ -1,0 +1,46 @@
+#include "core/browser/calls.hpp"
+
+#include <array>
+
+#include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/reader.hpp"
+#include "core/result.hpp"
+
+namespace core::browser {
+namespace {
+
+using Operation = Result<std::string> (*)(std::string_view input);
+
+Result<std::string> canonical(std::string_view input) {
+  const auto value = json::read(input);
+  if (!value) return fail("Geen geldige JSON-tekst");
+  return json::canonical_text(*value);
+}
+
+Result<std::string> sha256(std::string_view input) { return crypto::sha256_hex(input); }
+
+struct Entry {
+  std::string_view name;
+  Operation run;
+};
+
+// Constant-initialised: the module has no constructors to run.
+constexpr std::array<Entry, 2> operations = {{
+    {"canonical", canonical},
+    {"sha256", sha256},
+}};
+
+}  // namespace
+
+Answer call(std::string_view operation, std::string_view input) {
+  for (const auto& entry : operations) {
+    if (entry.name != operation) continue;
+    auto result = entry.run(input);
+    if (!result) return {Status::failed, result.take_error().message};
+    return {Status::ok, std::move(result).value()};
+  }
+  return {Status::unknown_operation, {}};
+}
+
+}  // namespace core::browser

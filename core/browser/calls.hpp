@@ -1,0 +1,33 @@
+#pragma once
+// The operations of the browser core, by name, on bytes in and bytes out.
+//
+// The WebAssembly module exports nothing but this one entry (and memory
+// management), so that the page's glue needs no change when operations are
+// added; the native program runs the same table, which is how the two builds
+// are compared.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core::browser {
+
+// How a call ended. The numbers are part of the module's exports: the
+// page's glue reads them.
+enum class Status : std::int32_t {
+  ok = 0,                 // output is the answer
+  failed = 1,             // output is the user message
+  unknown_operation = 2,  // no operation has that name; output is empty
+};
+
+struct Answer {
+  Status status = Status::ok;
+  std::string output;
+};
+
+// Runs the operation named `operation` on `input`. The operations:
+// "canonical": the canonical text of the JSON text in `input`;
+// "sha256": the lower-case hexadecimal SHA-256 of the bytes of `input`.
+[[nodiscard]] Answer call(std::string_view operation, std::string_view input);
+
+}  // namespace core::browser

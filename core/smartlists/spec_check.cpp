@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "core/smartlists/date_text.hpp"
+#include "core/text/decimal.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::smartlists {
@@ -29,11 +29,8 @@ bool compares_numbers(std::uint8_t op) { return op >= 3 && op <= 6; }
 
 // The whole text is one finite decimal number, an optional sign included.
 bool finite_number(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9'))) return false;
-  double d = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d, std::chars_format::general);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(d);
+  const auto d = parse_decimal(text);
+  return d && std::isfinite(*d);
 }
 
 bool valid_header(const Spec& spec) {

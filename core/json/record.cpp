@@ -24,6 +24,12 @@ std::string type_name(const Value& v) {
 
 }  // namespace
 
+Read<std::size_t> member_index(const RecordShape& shape, std::string_view name) {
+  for (std::size_t i = 0; i < shape.names.size(); ++i)
+    if (shape.names[i] == name) return i;
+  return unexpected(ReadError{"unknown field " + backticked(name) + ", expected " + known_members(shape), {}});
+}
+
 ReadError value_error(const Value& value, const Annotations* notes, std::string what) {
   return ReadError{std::move(what), notes != nullptr ? notes->position_of(value) : Position{}};
 }
@@ -45,12 +51,9 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
       return unexpected(ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)});
   }
   if (shape.unknown == Unknown::refuse) {
-    for (const auto& [key, member] : value.get_ref<const Object&>()) {
-      bool known = false;
-      for (auto name : shape.names) known = known || name == key;
-      if (!known)
-        return unexpected(value_error(value, notes,
-                                      "unknown field " + backticked(key) + ", expected " + known_members(shape)));
+    for (const auto& item : value.get_ref<const Object&>()) {
+      auto index = member_index(shape, item.first);
+      if (!index) return unexpected(value_error(value, notes, index.take_error().what));
     }
   }
   return RecordReader(value, shape, notes);

@@ -36,6 +36,10 @@ struct RecordShape {
 template <class T>
 using Read = Expected<T, ReadError>;
 
+// The index of member `name` in `shape` (whole, case-sensitive), or the
+// unknown-member error that lists the shape's members in declared order.
+[[nodiscard]] Read<std::size_t> member_index(const RecordShape& shape, std::string_view name);
+
 class RecordReader {
  public:
   // Binds `value` to `shape`. `notes` may be null (a value not read from text).
@@ -65,6 +69,27 @@ class RecordReader {
   [[nodiscard]] Read<std::optional<double>> optional_float(std::size_t index) const;
   // A member that must be present, of any JSON type.
   [[nodiscard]] Read<const Value*> required(std::size_t index) const;
+  // Member `index` read by `read(value, notes)`, for members that are records
+  // or lists of their own. A missing member takes `missing` when one is given
+  // and is a missing-member error otherwise.
+  template <class T, class F>
+  [[nodiscard]] Read<T> nested(std::size_t index, F&& read, std::optional<T> missing = {}) const {
+    const Value* v = member(index);
+    if (v == nullptr) {
+      if (missing) return std::move(*missing);
+      return unexpected(missing_error(index));
+    }
+    return read(*v, notes_);
+  }
+  // The same for an optional record or list: missing or null is none.
+  template <class T, class F>
+  [[nodiscard]] Read<std::optional<T>> optional_nested(std::size_t index, F&& read) const {
+    const Value* v = member(index);
+    if (v == nullptr || v->is_null()) return std::optional<T>();
+    auto one = read(*v, notes_);
+    if (!one) return unexpected(one.take_error());
+    return std::optional<T>(std::move(one).value());
+  }
 
   // An error about member `index`, naming it.
   [[nodiscard]] ReadError error(std::size_t index, std::string_view what) const;
@@ -82,6 +107,24 @@ class RecordReader {
 
 // An error about `value` as a whole (its position when it was read from text).
 [[nodiscard]] ReadError value_error(const Value& value, const Annotations* notes, std::string what);
+
+// Reads an array whose elements are records of one type, each by
+// `read(element, notes)`; the first element that fails ends the read. `what`
+// names the element type in errors.
+template <class T, class F>
+[[nodiscard]] Read<std::vector<T>> list_from_value(const Value& value, const Annotations* notes, F&& read,
+                                                   std::string_view what) {
+  if (!value.is_array())
+    return unexpected(value_error(value, notes, "invalid type: expected a list of " + std::string(what)));
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (const auto& item : value.get_ref<const Array&>()) {
+    auto one = read(item, notes);
+    if (!one) return unexpected(one.take_error());
+    out.push_back(std::move(one).value());
+  }
+  return out;
+}
 
 // Reads an array of texts; `what` names it in errors.
 [[nodiscard]] Read<std::vector<std::string>> texts_from_value(const Value& value, const Annotations* notes,

@@ -92,6 +92,10 @@ bool valid_free_text(std::string_view text) {
   return all_scalars(text, [](char32_t c) { return !is_control(c) || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+bool is_blank(std::string_view text) {
+  return utf8::is_valid(text) && all_scalars(text, is_white_space);
+}
+
 bool is_identity_text(std::string_view text, std::size_t least, std::size_t most) {
   return text.size() >= least && text.size() <= most && std::all_of(text.begin(), text.end(), is_identity_char);
 }

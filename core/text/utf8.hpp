@@ -27,6 +27,17 @@ namespace utf8 {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
 }
 
+// The characters of the Unicode White_Space property.
+[[nodiscard]] constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// True when `text` is well-formed UTF-8 that is empty or white space only,
+// i.e. nothing is left of it after trimming white space.
+[[nodiscard]] bool is_blank(std::string_view text);
+
 // True when `text` is well-formed UTF-8 of `least` to `most` scalar values,
 // none of them a control character (tab and line breaks included).
 [[nodiscard]] bool valid_text(std::string_view text, std::size_t least, std::size_t most);

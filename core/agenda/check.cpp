@@ -30,7 +30,7 @@ bool valid_free_text_of(std::string_view text, std::size_t most_bytes) {
   return text.size() <= most_bytes && valid_free_text(text);
 }
 
-bool valid_source_fields(const std::map<std::string, std::string>& fields) {
+bool valid_source_fields(const SourceFields& fields) {
   if (fields.size() > max_source_fields) return false;
   for (const auto& [name, text] : fields)
     if (!valid_text(name, 1, max_source_field_name) || !valid_text(text, 0, max_source_field_value)) return false;
@@ -40,7 +40,7 @@ bool valid_source_fields(const std::map<std::string, std::string>& fields) {
 // Every rule whose failure reads "Agenda-afspraak ongeldig".
 bool valid_fields(const Event& e) {
   return e.id == derived_id(agenda_kind, e.uid) && valid_text(e.uid, 1, max_uid) &&
-         valid_text(e.title, 1, max_title) && !unicode::trim_white_space(e.title).empty() &&
+         valid_text(e.title, 1, max_title) && !unicode::is_blank(e.title) &&
          valid_free_text_of(e.location, max_location_bytes) &&
          valid_free_text_of(e.description, max_description_bytes) && is_zone_name(e.zone) &&
          (!e.set_id || is_uuid_text(*e.set_id)) && valid_source_fields(e.source_fields);

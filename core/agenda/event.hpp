@@ -1,11 +1,12 @@
 #pragma once
 // The band's agenda appointments and the cached online agenda, as plain values.
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/library/source_fields.hpp"
 
 namespace core::agenda {
 
@@ -24,7 +25,7 @@ struct Event {
   bool cancelled = false;
   bool source_present = false;  // listed by the current text of its source
   std::optional<std::string> set_id;
-  std::map<std::string, std::string> source_fields;  // byte order of names
+  SourceFields source_fields;  // byte order of names
 
   bool operator==(const Event&) const = default;
 };

@@ -35,7 +35,7 @@ json::Read<Event> read_event(const json::Value& value, const json::Annotations* 
   CORE_TRY(e.cancelled, r.flag(m_cancelled));
   CORE_TRY(e.source_present, r.flag(m_source_present));
   CORE_TRY(e.set_id, r.optional_text(m_set_id));
-  CORE_TRY(e.source_fields, r.text_map(m_source_fields));
+  CORE_TRY(e.source_fields, r.nested<SourceFields>(m_source_fields, source_fields_from_value));
   return e;
 }
 

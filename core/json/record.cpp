@@ -22,6 +22,8 @@ std::string type_name(const Value& v) {
   return v.type_name();
 }
 
+}  // namespace
+
 // The error for the first member given twice in `object`, when the text had one.
 std::optional<ReadError> duplicate_error(const Value& object, const Annotations* notes) {
   if (notes == nullptr) return std::nullopt;
@@ -30,7 +32,11 @@ std::optional<ReadError> duplicate_error(const Value& object, const Annotations*
   return ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)};
 }
 
-}  // namespace
+Read<std::size_t> member_index(const RecordShape& shape, std::string_view name) {
+  for (std::size_t i = 0; i < shape.names.size(); ++i)
+    if (shape.names[i] == name) return i;
+  return unexpected(ReadError{"unknown field " + backticked(name) + ", expected " + known_members(shape), {}});
+}
 
 ReadError value_error(const Value& value, const Annotations* notes, std::string what) {
   return ReadError{std::move(what), notes != nullptr ? notes->position_of(value) : Position{}};
@@ -50,12 +56,9 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
     return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record));
   if (auto dup = duplicate_error(value, notes)) return unexpected(std::move(*dup));
   if (shape.unknown == Unknown::refuse) {
-    for (const auto& [key, member] : value.get_ref<const Object&>()) {
-      bool known = false;
-      for (auto name : shape.names) known = known || name == key;
-      if (!known)
-        return unexpected(value_error(value, notes,
-                                      "unknown field " + backticked(key) + ", expected " + known_members(shape)));
+    for (const auto& item : value.get_ref<const Object&>()) {
+      auto index = member_index(shape, item.first);
+      if (!index) return unexpected(value_error(value, notes, index.take_error().what));
     }
   }
   return RecordReader(value, shape, notes);
@@ -89,19 +92,6 @@ Read<const Value*> RecordReader::required(std::size_t index) const {
   const Value* v = member(index);
   if (v == nullptr) return unexpected(missing_error(index));
   return v;
-}
-
-Read<std::map<std::string, std::string>> RecordReader::text_map(std::size_t index) const {
-  CORE_TRY(const Value* v, required(index));
-  if (!v->is_object()) return unexpected(type_error(index, "a map of strings"));
-  if (auto dup = duplicate_error(*v, notes_)) return unexpected(std::move(*dup));
-  std::map<std::string, std::string> out;
-  for (const auto& [key, item] : v->get_ref<const Object&>()) {
-    if (!item.is_string())
-      return unexpected(error(index, "invalid type: " + type_name(item) + ", expected a string for " + backticked(key)));
-    out.emplace_hint(out.end(), key, item.get_ref<const std::string&>());
-  }
-  return out;
 }
 
 Read<std::string> RecordReader::text(std::size_t index, std::optional<std::string_view> missing) const {

@@ -37,6 +37,10 @@ struct RecordShape {
 template <class T>
 using Read = Expected<T, ReadError>;
 
+// The index of member `name` in `shape` (whole, case-sensitive), or the
+// unknown-member error that lists the shape's members in declared order.
+[[nodiscard]] Read<std::size_t> member_index(const RecordShape& shape, std::string_view name);
+
 class RecordReader {
  public:
   // Binds `value` to `shape`. `notes` may be null (a value not read from text).
@@ -64,11 +68,29 @@ class RecordReader {
   // Any number, integers converted.
   [[nodiscard]] Read<double> float_number(std::size_t index, std::optional<double> missing = {}) const;
   [[nodiscard]] Read<std::optional<double>> optional_float(std::size_t index) const;
-  // A required object whose member values are all texts, such as source
-  // fields; a member given twice is refused as in a record.
-  [[nodiscard]] Read<std::map<std::string, std::string>> text_map(std::size_t index) const;
   // A member that must be present, of any JSON type.
   [[nodiscard]] Read<const Value*> required(std::size_t index) const;
+  // Member `index` read by `read(value, notes)`, for members that are records
+  // or lists of their own. A missing member takes `missing` when one is given
+  // and is a missing-member error otherwise.
+  template <class T, class F>
+  [[nodiscard]] Read<T> nested(std::size_t index, F&& read, std::optional<T> missing = {}) const {
+    const Value* v = member(index);
+    if (v == nullptr) {
+      if (missing) return std::move(*missing);
+      return unexpected(missing_error(index));
+    }
+    return read(*v, notes_);
+  }
+  // The same for an optional record or list: missing or null is none.
+  template <class T, class F>
+  [[nodiscard]] Read<std::optional<T>> optional_nested(std::size_t index, F&& read) const {
+    const Value* v = member(index);
+    if (v == nullptr || v->is_null()) return std::optional<T>();
+    auto one = read(*v, notes_);
+    if (!one) return unexpected(one.take_error());
+    return std::optional<T>(std::move(one).value());
+  }
 
   // An error about member `index`, naming it.
   [[nodiscard]] ReadError error(std::size_t index, std::string_view what) const;
@@ -84,8 +106,30 @@ class RecordReader {
   const Annotations* notes_;
 };
 
+// The error for the first member given twice in `object`, when the text it
+// was read from had one (`notes` may be null: then there is none).
+[[nodiscard]] std::optional<ReadError> duplicate_error(const Value& object, const Annotations* notes);
+
 // An error about `value` as a whole (its position when it was read from text).
 [[nodiscard]] ReadError value_error(const Value& value, const Annotations* notes, std::string what);
+
+// Reads an array whose elements are records of one type, each by
+// `read(element, notes)`; the first element that fails ends the read. `what`
+// names the element type in errors.
+template <class T, class F>
+[[nodiscard]] Read<std::vector<T>> list_from_value(const Value& value, const Annotations* notes, F&& read,
+                                                   std::string_view what) {
+  if (!value.is_array())
+    return unexpected(value_error(value, notes, "invalid type: expected a list of " + std::string(what)));
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (const auto& item : value.get_ref<const Array&>()) {
+    auto one = read(item, notes);
+    if (!one) return unexpected(one.take_error());
+    out.push_back(std::move(one).value());
+  }
+  return out;
+}
 
 // Reads member `index` as a list whose items `read_item` reads (a callable
 // from const Value& to Read<T>): missing gives the empty list; null and any
@@ -95,14 +139,8 @@ template <class T, class ReadItem>
   const Value* v = record.member(index);
   if (v == nullptr) return std::vector<T>();
   if (!v->is_array()) return unexpected(record.type_error(index, "an array"));
-  std::vector<T> out;
-  out.reserve(v->size());
-  for (const auto& item : v->get_ref<const Array&>()) {
-    auto read = read_item(item);
-    if (!read) return unexpected(read.take_error());
-    out.push_back(std::move(read).value());
-  }
-  return out;
+  return list_from_value<T>(*v, record.notes(), [&](const Value& item, const Annotations*) { return read_item(item); },
+                            "items");
 }
 
 // Reads an array of texts; `what` names it in errors.

@@ -7,6 +7,9 @@
 // unsigned integer, a negative integer, or a 64-bit float; a non-negative
 // value held as a signed integer counts as the unsigned kind.
 
+#include <optional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace core::json {
@@ -26,6 +29,11 @@ enum class NumberKind { none, unsigned_integer, negative_integer, floating };
     case Value::value_t::number_float: return NumberKind::floating;
     default: return NumberKind::none;
   }
+}
+
+// A text, or null when there is none.
+[[nodiscard]] inline Value text_or_null(const std::optional<std::string>& text) {
+  return text ? Value(*text) : Value();
 }
 
 }  // namespace core::json

@@ -36,16 +36,24 @@ bool validate_source_fields(const std::optional<std::string>& source_id, const S
   return json_bytes(fields) <= max_source_fields_json_bytes;
 }
 
+json::Read<SourceFields> source_fields_from_value(const json::Value& value, const json::Annotations* notes) {
+  if (!value.is_object())
+    return unexpected(json::value_error(value, notes, "invalid type: expected an object of strings for source fields"));
+  if (auto dup = json::duplicate_error(value, notes)) return unexpected(std::move(*dup));
+  SourceFields fields;
+  for (const auto& [name, item] : value.get_ref<const json::Object&>()) {
+    if (!item.is_string())
+      return unexpected(
+          json::value_error(value, notes, "invalid type: expected a string in source field `" + name + "`"));
+    fields.emplace_hint(fields.end(), name, item.get_ref<const std::string&>());
+  }
+  return fields;
+}
+
 json::Read<SourceFields> source_fields_member(const json::RecordReader& record, std::size_t index) {
   const json::Value* v = record.member(index);
   if (v == nullptr) return SourceFields{};
-  if (!v->is_object()) return unexpected(record.type_error(index, "an object of strings"));
-  SourceFields fields;
-  for (const auto& [name, value] : v->get_ref<const json::Object&>()) {
-    if (!value.is_string()) return unexpected(record.error(index, "invalid type: expected a string for `" + name + "`"));
-    fields.emplace_hint(fields.end(), name, value.get_ref<const std::string&>());
-  }
-  return fields;
+  return source_fields_from_value(*v, record.notes());
 }
 
 json::Value source_fields_to_value(const SourceFields& fields) {

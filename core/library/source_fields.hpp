@@ -26,6 +26,12 @@ inline constexpr std::size_t max_source_fields_json_bytes = 24000;
 // own: every record check turns false into the record's message.
 [[nodiscard]] bool validate_source_fields(const std::optional<std::string>& source_id, const SourceFields& fields);
 
+// Reads an object whose members are all texts. In a value that comes with
+// annotations (a record of the library file) a name given twice refuses the
+// read; otherwise the later member replaces the earlier, as in any JSON value.
+[[nodiscard]] json::Read<SourceFields> source_fields_from_value(const json::Value& value,
+                                                                const json::Annotations* notes = nullptr);
+
 // Reads member `index` of a record as source fields: an object of texts;
 // missing gives the empty map, null and any value that is not a text refuse.
 [[nodiscard]] json::Read<SourceFields> source_fields_member(const json::RecordReader& record, std::size_t index);

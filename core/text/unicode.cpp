@@ -80,6 +80,8 @@ std::string to_lower(std::string_view text) {
 
 bool is_white_space(char32_t c) { return in_ranges(t::white_space, t::white_space_count, c); }
 
+bool is_blank(std::string_view text) { return utf8::is_valid(text) && trim_white_space(text).empty(); }
+
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -16,6 +16,10 @@ namespace core::unicode {
 // U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
 [[nodiscard]] bool is_white_space(char32_t c);
 
+// True when well-formed UTF-8 `text` is empty or white space only: nothing
+// is left of it after trimming.
+[[nodiscard]] bool is_blank(std::string_view text);
+
 // The text without leading and trailing white space.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
 

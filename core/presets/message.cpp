@@ -1,0 +1,147 @@
+#include "core/presets/message.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "core/presets/u8_list.hpp"
+
+namespace core {
+namespace {
+
+constexpr std::array<std::string_view, 5> program_names{"kind", "channel", "bank_msb", "bank_lsb", "program"};
+constexpr std::array<std::string_view, 4> bank_names{"kind", "channel", "bank_msb", "bank_lsb"};
+constexpr std::array<std::string_view, 4> control_names{"kind", "channel", "controller", "value"};
+constexpr std::array<std::string_view, 2> raw_names{"kind", "bytes"};
+
+// `kind` is the first member of each shape, so the array form is the kind
+// text followed by every member of the kind.
+constexpr json::RecordShape program_shape{"Message", program_names, json::Unknown::refuse, 5};
+constexpr json::RecordShape bank_shape{"Message", bank_names, json::Unknown::refuse, 4};
+constexpr json::RecordShape control_shape{"Message", control_names, json::Unknown::refuse, 4};
+constexpr json::RecordShape raw_shape{"Message", raw_names, json::Unknown::refuse, 2};
+
+constexpr std::array<std::string_view, 3> step_names{"device", "delay_ms", "message"};
+constexpr json::RecordShape step_shape{"Step", step_names, json::Unknown::refuse, 3};
+
+// The kind text, from the member `kind` or the first array element.
+json::Read<std::string_view> kind_of(const json::Value& value, const json::Annotations* notes) {
+  const json::Value* kind = nullptr;
+  if (value.is_object()) {
+    const auto& members = value.get_ref<const json::Object&>();
+    const auto it = members.find("kind");
+    if (it != members.end()) kind = &it->second;
+  } else if (value.is_array()) {
+    if (!value.empty()) kind = &value.get_ref<const json::Array&>().front();
+  } else {
+    return unexpected(json::value_error(value, notes, "invalid type: expected Message"));
+  }
+  if (kind == nullptr) return unexpected(json::value_error(value, notes, "missing field `kind`"));
+  if (!kind->is_string()) return unexpected(json::value_error(value, notes, "invalid type in `kind`, expected a string"));
+  return std::string_view(kind->get_ref<const std::string&>());
+}
+
+json::Read<std::uint8_t> byte(const json::RecordReader& r, std::size_t index) {
+  CORE_TRY(const auto n, r.unsigned_number(index, UINT8_MAX));
+  return static_cast<std::uint8_t>(n);
+}
+
+json::Read<std::optional<std::uint8_t>> optional_byte(const json::RecordReader& r, std::size_t index) {
+  CORE_TRY(const auto n, r.optional_unsigned(index, UINT8_MAX));
+  if (!n) return std::optional<std::uint8_t>();
+  return std::optional<std::uint8_t>(static_cast<std::uint8_t>(*n));
+}
+
+template <class Banked>
+json::Read<Banked> banked(const json::RecordReader& r) {
+  Banked m;
+  CORE_TRY(m.channel, byte(r, 1));
+  CORE_TRY(m.bank_msb, optional_byte(r, 2));
+  CORE_TRY(m.bank_lsb, optional_byte(r, 3));
+  return m;
+}
+
+json::Read<Message> program_from(const json::RecordReader& r) {
+  CORE_TRY(auto m, banked<Message::Program>(r));
+  CORE_TRY(m.program, byte(r, 4));
+  return Message{m};
+}
+
+json::Read<Message> bank_from(const json::RecordReader& r) {
+  CORE_TRY(auto m, banked<Message::Bank>(r));
+  return Message{m};
+}
+
+json::Read<Message> control_from(const json::RecordReader& r) {
+  Message::Control m;
+  CORE_TRY(m.channel, byte(r, 1));
+  CORE_TRY(m.controller, byte(r, 2));
+  CORE_TRY(m.value, byte(r, 3));
+  return Message{m};
+}
+
+json::Read<Message> raw_from(const json::RecordReader& r) {
+  Message::Raw m;
+  CORE_TRY(m.bytes, r.nested<std::vector<std::uint8_t>>(1, u8_list_from_value));
+  return Message{std::move(m)};
+}
+
+json::Read<Step> step_from_value(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(value, step_shape, notes));
+  Step step;
+  CORE_TRY(step.device, r.text(0));
+  CORE_TRY(const auto delay, r.unsigned_number(1, UINT16_MAX));
+  step.delay_ms = static_cast<std::uint16_t>(delay);
+  CORE_TRY(step.message, r.nested<Message>(2, message_from_value));
+  return step;
+}
+
+json::Value optional_byte_value(const std::optional<std::uint8_t>& n) { return n ? json::Value(*n) : json::Value(); }
+
+}  // namespace
+
+json::Read<Message> message_from_value(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto kind, kind_of(value, notes));
+  const struct {
+    std::string_view kind;
+    const json::RecordShape* shape;
+    json::Read<Message> (*read)(const json::RecordReader&);
+  } kinds[] = {{"program", &program_shape, program_from},
+               {"bank", &bank_shape, bank_from},
+               {"control", &control_shape, control_from},
+               {"raw", &raw_shape, raw_from}};
+  for (const auto& k : kinds) {
+    if (k.kind != kind) continue;
+    CORE_TRY(const auto r, json::RecordReader::open(value, *k.shape, notes));
+    return k.read(r);
+  }
+  return unexpected(json::value_error(value, notes,
+                                      "unknown variant `" + std::string(kind) +
+                                          "`, expected `program`, `bank`, `control` or `raw`"));
+}
+
+json::Read<std::vector<Step>> steps_from_value(const json::Value& value, const json::Annotations* notes) {
+  return json::list_from_value<Step>(value, notes, step_from_value, "Step");
+}
+
+json::Value message_to_value(const Message& message) {
+  if (const auto* m = std::get_if<Message::Program>(&message.kind))
+    return {{"kind", "program"},
+            {"channel", m->channel},
+            {"bank_msb", optional_byte_value(m->bank_msb)},
+            {"bank_lsb", optional_byte_value(m->bank_lsb)},
+            {"program", m->program}};
+  if (const auto* m = std::get_if<Message::Bank>(&message.kind))
+    return {{"kind", "bank"},
+            {"channel", m->channel},
+            {"bank_msb", optional_byte_value(m->bank_msb)},
+            {"bank_lsb", optional_byte_value(m->bank_lsb)}};
+  if (const auto* m = std::get_if<Message::Control>(&message.kind))
+    return {{"kind", "control"}, {"channel", m->channel}, {"controller", m->controller}, {"value", m->value}};
+  return {{"kind", "raw"}, {"bytes", u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes)}};
+}
+
+json::Value step_to_value(const Step& step) {
+  return {{"device", step.device}, {"delay_ms", step.delay_ms}, {"message", message_to_value(step.message)}};
+}
+
+}  // namespace core

@@ -1,0 +1,125 @@
+#include "core/presets/midi_message_check.hpp"
+
+#include <optional>
+#include <span>
+
+namespace core {
+namespace {
+
+constexpr const char* channel_message = "Het MIDI-kanaal moet tussen 1 en 16 liggen.";
+constexpr const char* value_message = "MIDI-waarden moeten tussen 0 en 127 liggen.";
+constexpr const char* empty_bank_message = "Leeg bankbericht";
+constexpr const char* raw_message = "Ongeldige of onvolledige raw MIDI-data";
+
+constexpr std::uint8_t control_change = 0xB0;
+constexpr std::uint8_t program_change = 0xC0;
+constexpr std::uint8_t bank_select_msb = 0x00;
+constexpr std::uint8_t bank_select_lsb = 0x20;
+constexpr std::uint8_t sysex_start = 0xF0;
+constexpr std::uint8_t sysex_end = 0xF7;
+constexpr std::size_t most_raw_bytes = 4096;
+
+bool is_real_time(std::uint8_t b) {
+  return b == 0xF8 || b == 0xFA || b == 0xFB || b == 0xFC || b == 0xFE || b == 0xFF;
+}
+
+// The data bytes a status byte takes; none for the undefined status bytes
+// and a lone F7, which no stream may hold.
+std::optional<int> data_bytes(std::uint8_t status) {
+  if (status >= 0xC0 && status <= 0xDF) return 1;
+  if (status >= 0x80 && status <= 0xEF) return 2;
+  if (status == 0xF1 || status == 0xF3) return 1;
+  if (status == 0xF2) return 2;
+  if (status == 0xF6) return 0;
+  return std::nullopt;
+}
+
+// Channel and system common messages with all their data bytes (running
+// status only after a channel message), system exclusive closed by F7, and
+// real-time bytes anywhere, also inside other messages.
+bool is_complete_midi_stream(std::span<const std::uint8_t> bytes) {
+  std::uint8_t running = 0;  // the channel status that data bytes repeat; 0 for none
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = bytes[i];
+    if (is_real_time(b)) {
+      ++i;
+      continue;
+    }
+    if (b == sysex_start) {
+      for (++i; i < bytes.size() && bytes[i] != sysex_end; ++i)
+        if (bytes[i] >= 0x80 && !is_real_time(bytes[i])) return false;
+      if (i == bytes.size()) return false;
+      ++i;
+      running = 0;
+      continue;
+    }
+    if (b >= 0x80) {
+      running = b < 0xF0 ? b : 0;
+      ++i;
+    } else if (running == 0) {
+      return false;
+    }
+    const auto need = data_bytes(b >= 0x80 ? b : running);
+    if (!need) return false;
+    for (int left = *need; left > 0;) {
+      if (i == bytes.size()) return false;
+      const auto d = bytes[i++];
+      if (is_real_time(d)) continue;
+      if (d >= 0x80) return false;
+      --left;
+    }
+  }
+  return true;
+}
+
+bool valid_channel(std::uint8_t channel) { return channel >= 1 && channel <= 16; }
+bool valid_value(std::optional<std::uint8_t> value) { return !value || *value <= 127; }
+
+void append_bank_select(std::vector<std::uint8_t>& out, std::uint8_t status, std::optional<std::uint8_t> msb,
+                        std::optional<std::uint8_t> lsb) {
+  if (msb) out.insert(out.end(), {status, bank_select_msb, *msb});
+  if (lsb) out.insert(out.end(), {status, bank_select_lsb, *lsb});
+}
+
+Result<std::vector<std::uint8_t>> program_bytes(const Message::Program& m) {
+  if (!valid_channel(m.channel)) return fail(channel_message);
+  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program)) return fail(value_message);
+  const auto c = static_cast<std::uint8_t>(m.channel - 1);
+  std::vector<std::uint8_t> out;
+  append_bank_select(out, control_change | c, m.bank_msb, m.bank_lsb);
+  out.insert(out.end(), {static_cast<std::uint8_t>(program_change | c), m.program});
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> bank_bytes(const Message::Bank& m) {
+  if (!valid_channel(m.channel)) return fail(channel_message);
+  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb)) return fail(value_message);
+  if (!m.bank_msb && !m.bank_lsb) return fail(empty_bank_message);
+  std::vector<std::uint8_t> out;
+  append_bank_select(out, control_change | (m.channel - 1), m.bank_msb, m.bank_lsb);
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> control_bytes(const Message::Control& m) {
+  if (!valid_channel(m.channel)) return fail(channel_message);
+  if (!valid_value(m.controller) || !valid_value(m.value)) return fail(value_message);
+  return std::vector<std::uint8_t>{static_cast<std::uint8_t>(control_change | (m.channel - 1)), m.controller, m.value};
+}
+
+Result<std::vector<std::uint8_t>> raw_bytes(const Message::Raw& m) {
+  if (m.bytes.empty() || m.bytes.size() > most_raw_bytes || !is_complete_midi_stream(m.bytes))
+    return fail(raw_message);
+  return m.bytes;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> validate_midi_message(const Message& message) {
+  if (const auto* m = std::get_if<Message::Program>(&message.kind)) return program_bytes(*m);
+  if (const auto* m = std::get_if<Message::Bank>(&message.kind)) return bank_bytes(*m);
+  if (const auto* m = std::get_if<Message::Control>(&message.kind)) return control_bytes(*m);
+  return raw_bytes(*std::get_if<Message::Raw>(&message.kind));
+}
+
+}  // namespace core

@@ -1,0 +1,57 @@
+#include "core/presets/preset_check.hpp"
+
+#include <algorithm>
+
+#include "core/presets/midi_message_check.hpp"
+#include "core/presets/osc_check.hpp"
+#include "core/presets/preset_links.hpp"
+#include "core/text/unicode.hpp"
+#include "core/text/utf8.hpp"
+#include "core/text/uuid.hpp"
+
+namespace core {
+
+bool any_invalid_id(std::span<const std::string> ids) {
+  return std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return !is_uuid_text(id); });
+}
+
+}  // namespace core
+
+namespace core::midi_management {
+namespace {
+
+constexpr std::size_t most_links = 128;
+constexpr std::size_t most_steps = 128;
+constexpr std::uint16_t most_delay_ms = 10'000;
+
+bool valid_name(const std::string& name, std::size_t most) { return valid_text(name, 1, most) && !unicode::is_blank(name); }
+
+Result<void> check_links(const PresetOptions& trigger) {
+  if (trigger.attached.size() > most_links || any_invalid_id(trigger.attached) || trigger.osc.size() > most_links)
+    return fail("Ongeldige presetkoppelingen");
+  for (const auto& osc : trigger.osc) CORE_CHECK(validate_osc(osc));
+  return ok();
+}
+
+bool valid_own_fields(const Preset& p) {
+  return valid_name(p.name, 80) && p.steps.size() <= most_steps && validate_source_fields(p.source_id, p.source_fields) &&
+         (!p.blocked_reason || valid_text(*p.blocked_reason, 1, 300));
+}
+
+Result<void> check_step(const Step& step) {
+  if (!valid_name(step.device, 80) || step.delay_ms > most_delay_ms) return fail("Ongeldig presetdoel of wachttijd");
+  CORE_CHECK(validate_midi_message(step.message));
+  return ok();
+}
+
+}  // namespace
+
+Result<void> validate_preset(const Preset& preset) {
+  CORE_CHECK(check_links(preset.trigger));
+  CORE_CHECK(paired_preset_id(preset));
+  if (!valid_own_fields(preset)) return fail("Ongeldig MIDI-preset");
+  for (const auto& step : preset.steps) CORE_CHECK(check_step(step));
+  return ok();
+}
+
+}  // namespace core::midi_management

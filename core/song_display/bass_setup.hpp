@@ -1,0 +1,14 @@
+#pragma once
+// The bass set-up line: the song's key with the label of its tuning.
+
+#include <string>
+
+#include "core/library/song.hpp"
+
+namespace core::song_display {
+
+// The cleaned key and tuning label joined, key first; either is left out
+// when it cleans to nothing, so the line may be empty.
+[[nodiscard]] std::string tuning_label(const Song& song);
+
+}  // namespace core::song_display

@@ -26,7 +26,16 @@ const Annotations::Duplicate* Annotations::duplicate_in(const Value& object) con
   const auto* storage = object.get_ptr<const Object*>();
   if (storage == nullptr) return nullptr;
   const auto it = duplicates_.find(storage);
-  return it == duplicates_.end() ? nullptr : &it->second;
+  return it == duplicates_.end() ? nullptr : &it->second.front();
+}
+
+const Annotations::Duplicate* Annotations::duplicate_in(const Value& object,
+                                                        std::span<const std::string_view> names) const {
+  const auto it = duplicates_.find(object.get_ptr<const Object*>());
+  if (it == duplicates_.end()) return nullptr;
+  for (const auto& d : it->second)
+    if (std::find(names.begin(), names.end(), d.key) != names.end()) return &d;
+  return nullptr;
 }
 
 Position Annotations::position_of(const Value& container) const {
@@ -96,9 +105,11 @@ class Builder {
     auto& members = *stack_.back()->get_ptr<Object*>();
     auto [it, inserted] = members.try_emplace(std::move(k));
     if (!inserted) {
-      it->second = Value();
-      if (notes_ != nullptr)
+      if (notes_ != nullptr) {
         notes_->note_duplicate(&members, {it->first, offset() - 1});
+        notes_->keep_discarded(std::move(it->second));
+      }
+      it->second = Value();
     }
     member_ = &it->second;
     return true;

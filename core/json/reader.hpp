@@ -12,9 +12,11 @@
 // shown to the user, who gets the caller's own Dutch message.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
@@ -41,8 +43,11 @@ struct ReadError {
 
 // What the text said beyond the value: where each container began and which
 // objects had a member given twice. Keyed by the container's own storage,
-// which stays put while the Value that holds it is moved. Positions are
-// worked out from the read text, which must outlive the annotations' use.
+// which stays put while the Value that holds it is moved. The values that a
+// later member replaced are kept here, so that no container of the read value
+// can take over the storage, and with it the notes, of a discarded one.
+// Positions are worked out from the read text, which must outlive the
+// annotations' use.
 class Annotations {
  public:
   struct Duplicate {
@@ -54,18 +59,22 @@ class Annotations {
 
   // The first member given twice in `object`, or nullptr.
   [[nodiscard]] const Duplicate* duplicate_in(const Value& object) const;
+  // The first member among `names` given twice in `object`, or nullptr.
+  [[nodiscard]] const Duplicate* duplicate_in(const Value& object, std::span<const std::string_view> names) const;
   // Where `container` (an object or array of the read value) began; line 0
   // when it is not part of the read value.
   [[nodiscard]] Position position_of(const Value& container) const;
   [[nodiscard]] Position position_at(std::size_t offset) const { return json::position_at(text_, offset); }
 
   void note_start(const void* storage, std::size_t offset) { starts_.emplace(storage, offset); }
-  void note_duplicate(const void* storage, Duplicate d) { duplicates_.try_emplace(storage, std::move(d)); }
+  void note_duplicate(const void* storage, Duplicate d) { duplicates_[storage].push_back(std::move(d)); }
+  void keep_discarded(Value replaced) { discarded_.push_back(std::move(replaced)); }
 
  private:
   std::string_view text_;
   std::unordered_map<const void*, std::size_t> starts_;
-  std::unordered_map<const void*, Duplicate> duplicates_;
+  std::unordered_map<const void*, std::vector<Duplicate>> duplicates_;  // in text order
+  std::vector<Value> discarded_;
 };
 
 struct Document {

@@ -54,7 +54,13 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
   }
   if (!value.is_object())
     return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record));
-  if (auto dup = duplicate_error(value, notes)) return unexpected(std::move(*dup));
+  if (notes != nullptr) {
+    // A skipped member may repeat; only a declared one refuses the record.
+    const auto* dup = shape.unknown == Unknown::refuse ? notes->duplicate_in(value)
+                                                       : notes->duplicate_in(value, shape.names);
+    if (dup != nullptr)
+      return unexpected(ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)});
+  }
   if (shape.unknown == Unknown::refuse) {
     for (const auto& item : value.get_ref<const Object&>()) {
       auto index = member_index(shape, item.first);

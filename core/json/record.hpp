@@ -4,9 +4,10 @@
 // A record is an object of named members, or an array of its member values in
 // declared order (the writers never produce that form). A member given twice
 // in the text refuses the record when the value came with annotations; an
-// unknown member is refused or skipped as the record says. The errors name the
-// member and, for values read from text, where the record began; callers turn
-// them into their own Dutch message.
+// unknown member is refused or skipped as the record says, and a skipped
+// member may be given more than once. The errors name the member and, for
+// values read from text, where the record began; callers turn them into their
+// own Dutch message.
 
 #include <cstdint>
 #include <map>

@@ -1,0 +1,54 @@
+#include "core/sync/commit.hpp"
+
+#include "core/crypto/sha256.hpp"
+#include "core/sync/history.hpp"
+#include "core/sync/revision_check.hpp"
+#include "core/sync/store_check.hpp"
+#include "core/text/utf8.hpp"
+
+namespace core::sync {
+namespace {
+
+constexpr std::size_t max_device_part = 50;
+
+// A clock after `greatest`: the wall clock when it is ahead, else one count
+// on. Counters stop where stored clocks must stop, so that a commit never
+// makes a revision that the store check refuses.
+Result<ChangeClock> next_clock(ChangeClock greatest, std::uint64_t wall_clock_ms) {
+  if (wall_clock_ms > greatest.milliseconds) return ChangeClock{wall_clock_ms, 0};
+  if (greatest.counter >= latest_clock.counter) return fail("Wijzigingsklok is vol");
+  return ChangeClock{greatest.milliseconds, greatest.counter + 1};
+}
+
+// The device part keeps the actor within 100 bytes: a device id longer than
+// 50 bytes stands as the first 50 hexadecimal digits of its SHA-256.
+std::string commit_actor(std::string_view device, ChangeClock clock) {
+  std::string actor =
+      device.size() <= max_device_part ? std::string(device) : crypto::sha256_hex(device).substr(0, max_device_part);
+  actor += ":w" + std::to_string(clock.milliseconds) + "-" + std::to_string(clock.counter);
+  return actor;
+}
+
+}  // namespace
+
+Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,
+                                  std::optional<json::Value> value, const RevisionIds& expected,
+                                  std::uint64_t wall_clock_ms) {
+  auto current = item_heads(store.revisions(), key);
+  if (current != expected) return fail("Dit item is gewijzigd. Lees de versies opnieuw.");
+  if (!is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
+  CORE_TRY(const auto greatest, store.greatest_clock());
+  CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
+  Revision revision(std::string(key), commit_actor(device, clock), std::move(current), std::move(value));
+  CORE_CHECK(check_revision(revision));
+  std::string id = revision.revision_id();
+  const auto existing = store.revisions().find(key);
+  ItemRevisions item = existing == store.revisions().end() ? ItemRevisions{} : existing->second;
+  item.emplace(id, std::move(revision));
+  ItemChanges changes;
+  changes.emplace_back(std::string(key), std::move(item));
+  CORE_CHECK(set_items_checked(store, std::move(changes)));
+  return id;
+}
+
+}  // namespace core::sync

@@ -1,0 +1,28 @@
+#pragma once
+// Committing a change of one item: the one way in which this device makes an
+// ordinary revision.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+#include "core/sync/revision.hpp"
+#include "core/sync/store.hpp"
+
+namespace core::sync {
+
+// Adds a revision of the item `key` with `value` (none deletes the item) that
+// follows all of the item's current heads, and returns its revision id.
+// `expected` are the heads that the caller read; a change made against other
+// heads is refused. `device` is this device's id, `wall_clock_ms` the system
+// clock in whole milliseconds since 1970 UTC (0 before it). The revision's
+// change clock lies after every clock of the store, even when the system
+// clock went back. The store changes only on success.
+[[nodiscard]] Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,
+                                                std::optional<json::Value> value, const RevisionIds& expected,
+                                                std::uint64_t wall_clock_ms);
+
+}  // namespace core::sync

@@ -1,0 +1,71 @@
+#include "core/sync/revision.hpp"
+
+#include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/equal.hpp"
+
+namespace core::sync {
+namespace {
+
+void append_fields(std::string& out, const std::string& id, const std::string& actor, const RevisionIds& parents,
+                   const json::Value* value) {
+  out += "{\"id\":";
+  json::append_string(out, id);
+  out += ",\"actor\":";
+  json::append_string(out, actor);
+  out += ",\"parents\":[";
+  bool first = true;
+  for (const auto& parent : parents) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::append_string(out, parent);
+  }
+  out += "],\"value\":";
+  if (value != nullptr)
+    json::append_canonical(out, *value);
+  else
+    out += "null";
+  out.push_back('}');
+}
+
+}  // namespace
+
+Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value) {
+  if (value && value->is_null()) value.reset();
+  auto body = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, 0});
+  std::string text;
+  append_fields(text, body->id, body->actor, body->parents, body->value ? &*body->value : nullptr);
+  body->text_size = text.size();
+  body->revision_id = crypto::sha256_hex(text);
+  body_ = std::move(body);
+}
+
+RevisionIds heads(const ItemRevisions& revisions) {
+  RevisionIds named;
+  for (const auto& [id, revision] : revisions) named.insert(revision.parents().begin(), revision.parents().end());
+  RevisionIds out;
+  for (const auto& [id, revision] : revisions)
+    if (!named.contains(id)) out.insert(out.end(), id);
+  return out;
+}
+
+bool same_value(const Revision& a, const Revision& b) {
+  if (a.value() == nullptr || b.value() == nullptr) return a.value() == b.value();
+  return json::same_value(*a.value(), *b.value());
+}
+
+}  // namespace core::sync
+
+namespace core {
+
+void append_revision(std::string& out, const sync::Revision& revision) {
+  sync::append_fields(out, revision.id(), revision.actor(), revision.parents(), revision.value());
+}
+
+std::string revision_to_text(const sync::Revision& revision) {
+  std::string out;
+  append_revision(out, revision);
+  return out;
+}
+
+}  // namespace core

@@ -1,0 +1,78 @@
+#pragma once
+// One version of one item of a revision store, and its canonical text.
+//
+// A revision is never changed once it is made. Its canonical text's size and
+// its revision id (the SHA-256 of that text) are therefore worked out once,
+// when it is made, and every check reads them from there; copies share one
+// immutable body, so copying a store copies no item values.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/json/value.hpp"
+
+namespace core::sync {
+
+// Revision ids (or item keys) in ascending byte order.
+using RevisionIds = std::set<std::string, std::less<>>;
+
+class Revision {
+ public:
+  // `id` is the item key of the item that the revision belongs to; a null
+  // `value` is the same as none: the item is deleted in this version.
+  Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value);
+
+  [[nodiscard]] const std::string& id() const { return body_->id; }
+  [[nodiscard]] const std::string& actor() const { return body_->actor; }
+  [[nodiscard]] const RevisionIds& parents() const { return body_->parents; }
+  // The item in this version, or nullptr when the version deletes it.
+  [[nodiscard]] const json::Value* value() const { return body_->value ? &*body_->value : nullptr; }
+
+  // The lower-case hexadecimal SHA-256 of the canonical text.
+  [[nodiscard]] const std::string& revision_id() const { return body_->revision_id; }
+  // The length of the canonical text in bytes.
+  [[nodiscard]] std::size_t text_size() const { return body_->text_size; }
+
+  // True when both are the same made revision (not merely equal ones).
+  [[nodiscard]] bool shares_body(const Revision& other) const { return body_ == other.body_; }
+
+ private:
+  struct Body {
+    std::string id;
+    std::string actor;
+    RevisionIds parents;
+    std::optional<json::Value> value;
+    std::string revision_id;
+    std::size_t text_size = 0;
+  };
+
+  std::shared_ptr<const Body> body_;
+};
+
+// The revisions of one item: revision id → revision.
+using ItemRevisions = std::map<std::string, Revision, std::less<>>;
+
+// The ids of `revisions` that no revision of them names as a parent.
+[[nodiscard]] RevisionIds heads(const ItemRevisions& revisions);
+
+// True when both carry JSON-equal values (1 and 1.0 differ), or both none.
+[[nodiscard]] bool same_value(const Revision& a, const Revision& b);
+
+// The revision id of `revision`: the only id under which it may be stored.
+[[nodiscard]] inline const std::string& revision_id(const Revision& revision) { return revision.revision_id(); }
+
+}  // namespace core::sync
+
+namespace core {
+
+// The canonical text of one revision: `id`, `actor`, `parents` (ascending)
+// and `value` (null when there is none), without white space.
+[[nodiscard]] std::string revision_to_text(const sync::Revision& revision);
+void append_revision(std::string& out, const sync::Revision& revision);
+
+}  // namespace core

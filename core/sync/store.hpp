@@ -1,0 +1,98 @@
+#pragma once
+// The revision histories of one library, and their canonical text.
+//
+// Beside its revisions a store keeps what the store check and the commit need
+// to know of each item: its store-check result, whether its history passes
+// and the newest clock in it, and the length of its text. These are worked out
+// again for one item whenever its revisions are replaced, and the store sums
+// them up, so checking a store after a change costs about the changed items,
+// not the whole store, and gives exactly the answer of a check that reads
+// every revision again. Revisions reach a store only through `set_item`, so
+// what it keeps cannot fall behind what it holds.
+//
+// Const use from several threads at once is safe; a change needs the store to
+// itself. Copies are independent values that share the immutable revisions.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "core/sync/history.hpp"
+#include "core/sync/revision.hpp"
+
+namespace core::sync {
+
+// Item key → the item's revisions, both in ascending byte order.
+using Revisions = std::map<std::string, ItemRevisions, std::less<>>;
+
+inline constexpr std::string_view store_format = "divadi-sync-1";
+
+class Store {
+ public:
+  Store(std::string format, std::string library);
+
+  [[nodiscard]] const std::string& format() const { return format_; }
+  [[nodiscard]] const std::string& library() const { return library_; }
+  [[nodiscard]] const Revisions& revisions() const { return revisions_; }
+
+  // Puts `revisions` in place of what the item `key` holds, adding the item
+  // when the store has none; returns what the item held before, if anything.
+  std::optional<ItemRevisions> set_item(std::string key, ItemRevisions revisions);
+  // Takes the item out of the store; returns what it held, if anything.
+  std::optional<ItemRevisions> remove_item(std::string_view key);
+
+  [[nodiscard]] std::size_t revision_count() const { return revision_count_; }
+  // The length of `store_to_text(*this)`.
+  [[nodiscard]] std::size_t text_size() const;
+  // The message of the first item, in key order, that fails the item part of
+  // the store check (`check_item`); none when every item passes. Valid until
+  // the store changes.
+  [[nodiscard]] const Failure* first_item_failure() const;
+  // The greatest clock over the history records of every item, (0, 0) for a
+  // store without revisions; or the message of the first item, in key order,
+  // whose history fails `check_history`.
+  [[nodiscard]] Result<ChangeClock> greatest_clock() const;
+
+ private:
+  struct Facts {
+    std::size_t text_size = 0;  // "key":{...}
+    std::size_t revisions = 0;
+    std::optional<Failure> check;
+    std::optional<Failure> history;
+    std::optional<ChangeClock> greatest;  // with a passing history and revisions
+  };
+
+  [[nodiscard]] static Facts facts_of(const std::string& key, const ItemRevisions& revisions);
+  void count_in(const std::string& key, const Facts& facts);
+  void count_out(const std::string& key, const Facts& facts);
+
+  std::string format_;
+  std::string library_;
+  Revisions revisions_;
+  std::map<std::string, Facts, std::less<>> facts_;
+  std::size_t frame_size_ = 0;  // everything but the items and the commas between them
+  std::size_t items_size_ = 0;
+  std::size_t revision_count_ = 0;
+  std::set<std::string, std::less<>> failing_;
+  std::set<std::string, std::less<>> broken_histories_;
+  std::multiset<ChangeClock> clocks_;
+};
+
+}  // namespace core::sync
+
+namespace core {
+
+// The canonical text of the whole store: `format`, `library` and `revisions`,
+// items and their revisions in ascending key order, without white space.
+[[nodiscard]] std::string store_to_text(const sync::Store& store);
+
+// The heads of the item `key` in `revisions`: its revision ids that none of
+// its revisions names as a parent; empty when there is no such item.
+[[nodiscard]] sync::RevisionIds item_heads(const sync::Revisions& revisions, std::string_view key);
+
+}  // namespace core

@@ -1,0 +1,29 @@
+#include "core/sync/store_check.hpp"
+
+namespace core::sync {
+
+Result<void> validate_store(const Store& store) {
+  constexpr auto refused = "Onbekend of te groot synchronisatiepakket";
+  if (store.format() != store_format || store.library().empty() || store.library().size() > max_library_id_bytes)
+    return fail(refused);
+  if (store.revision_count() > max_store_revisions || store.text_size() > max_store_bytes) return fail(refused);
+  if (const auto* failure = store.first_item_failure()) return unexpected(*failure);
+  return ok();
+}
+
+Result<void> set_items_checked(Store& store, ItemChanges changes) {
+  std::vector<std::pair<std::string, std::optional<ItemRevisions>>> before;
+  before.reserve(changes.size());
+  for (auto& [key, revisions] : changes) before.emplace_back(key, store.set_item(key, std::move(revisions)));
+  auto checked = validate_store(store);
+  if (checked) return checked;
+  for (auto it = before.rbegin(); it != before.rend(); ++it) {
+    if (it->second)
+      store.set_item(std::move(it->first), std::move(*it->second));
+    else
+      store.remove_item(it->first);
+  }
+  return checked;
+}
+
+}  // namespace core::sync

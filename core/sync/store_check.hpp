@@ -1,0 +1,32 @@
+#pragma once
+// The whole-store check that every store passes before it is accepted: at
+// start-up, on every commit, join and merge, and for every package.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "core/sync/store.hpp"
+
+namespace core::sync {
+
+inline constexpr std::size_t max_library_id_bytes = 100;
+inline constexpr std::size_t max_store_revisions = 10'000;
+inline constexpr std::size_t max_store_bytes = 6'291'456;
+
+// The format tag and library id, the revision count, the size of the
+// canonical text, then every item in key order (`check_item`); the first
+// failure is the result. Changes nothing.
+[[nodiscard]] Result<void> validate_store(const Store& store);
+
+using ItemChanges = std::vector<std::pair<std::string, ItemRevisions>>;
+
+// Puts each item's revisions in place of what the store holds under its key
+// and keeps the change only when the store then passes `validate_store`;
+// otherwise the store is left as it was and the check's message is the result.
+// Costs about the changed items, not the whole store.
+[[nodiscard]] Result<void> set_items_checked(Store& store, ItemChanges changes);
+
+}  // namespace core::sync

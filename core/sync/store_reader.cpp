@@ -1,0 +1,62 @@
+#include "core/sync/store_reader.hpp"
+
+#include <utility>
+
+namespace core {
+namespace {
+
+constexpr std::string_view store_members[] = {"format", "library", "revisions"};
+constexpr json::RecordShape store_shape{"Store", store_members, json::Unknown::skip, 3};
+constexpr std::string_view revision_members[] = {"id", "actor", "parents", "value"};
+constexpr json::RecordShape revision_shape{"Revision", revision_members, json::Unknown::skip, 4};
+
+// The reader hands out read-only members; these point into a value that the
+// store reader owns, so their item values may be moved out.
+json::Value& owned(const json::Value* member) { return *const_cast<json::Value*>(member); }
+
+json::Read<sync::Revision> revision_from_value(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
+  CORE_TRY(auto id, reader.text(0));
+  CORE_TRY(auto actor, reader.text(1));
+  CORE_TRY(const auto* parents_value, reader.required(2));
+  CORE_TRY(const auto parents, json::texts_from_value(*parents_value, notes, "`parents`"));
+  std::optional<json::Value> content;
+  if (const auto* member = reader.member(3)) content = std::move(owned(member));
+  return sync::Revision(std::move(id), std::move(actor), sync::RevisionIds(parents.begin(), parents.end()),
+                        std::move(content));
+}
+
+json::Read<sync::ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
+                                                const json::Annotations* notes) {
+  if (!item.is_object())
+    return unexpected(json::value_error(revisions, notes, "invalid type: an item of `revisions` is no object"));
+  sync::ItemRevisions out;
+  for (const auto& [id, revision] : item.get_ref<const json::Object&>()) {
+    CORE_TRY(auto read, revision_from_value(revision, notes));
+    out.emplace_hint(out.end(), id, std::move(read));
+  }
+  return out;
+}
+
+}  // namespace
+
+json::Read<sync::Store> store_from_value(json::Value value, const json::Annotations* notes) {
+  CORE_TRY(const auto reader, json::RecordReader::open(value, store_shape, notes));
+  CORE_TRY(auto format, reader.text(0));
+  CORE_TRY(auto library, reader.text(1));
+  CORE_TRY(const auto* revisions, reader.required(2));
+  if (!revisions->is_object()) return unexpected(reader.type_error(2, "an object"));
+  sync::Store store(std::move(format), std::move(library));
+  for (const auto& [key, item] : revisions->get_ref<const json::Object&>()) {
+    CORE_TRY(auto read, item_from_value(item, *revisions, notes));
+    store.set_item(key, std::move(read));
+  }
+  return store;
+}
+
+json::Read<sync::Store> read_store(std::string_view text) {
+  CORE_TRY(auto document, json::read_document(text));
+  return store_from_value(std::move(document.value), &document.notes);
+}
+
+}  // namespace core

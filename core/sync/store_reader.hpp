@@ -1,0 +1,28 @@
+#pragma once
+// Reading a store from JSON text or from a JSON value.
+//
+// A store is an object with `format`, `library` and `revisions` (other
+// members skipped), or an array of exactly those three. `revisions` maps item
+// keys to objects that map revision ids to revisions; where a key occurs twice
+// at either level the later entry replaces the earlier. A revision is an
+// object with `id`, `actor`, `parents` and an optional `value` (other members
+// skipped), or an array of exactly those four. A declared member given twice
+// in the text refuses the store. Reading checks nothing beyond these shapes:
+// callers run the store check, and put read errors in their own words.
+
+#include <string_view>
+
+#include "core/json/reader.hpp"
+#include "core/json/record.hpp"
+#include "core/sync/store.hpp"
+
+namespace core {
+
+// Reads a store from JSON text.
+[[nodiscard]] json::Read<sync::Store> read_store(std::string_view text);
+
+// Reads a store from `value`, whose item values it takes over. `notes` are
+// the annotations of the text the value was read from, or null.
+[[nodiscard]] json::Read<sync::Store> store_from_value(json::Value value, const json::Annotations* notes);
+
+}  // namespace core

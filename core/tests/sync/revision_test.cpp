@@ -1,0 +1,72 @@
+#include "core/sync/revision.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/crypto/sha256.hpp"
+#include "core/json/reader.hpp"
+#include "fixtures.hpp"
+
+namespace core::sync {
+namespace {
+
+using fixtures::make;
+
+// The canonical texts below were written by hand from the text rules, and
+// their SHA-256 computed apart from this code (Python's hashlib).
+constexpr const char* first_text =
+    R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})";
+constexpr const char* first_id = "703b9624fa683b6a003f7df186e95d262eebd6cd1b4fa381cb333a5aa10b3e59";
+constexpr const char* deletion_text =
+    R"({"id":"song:a","actor":"pc-1:w30-0","parents":["703b9624fa683b6a003f7df186e95d262eebd6cd1b4fa381cb333a5aa10b3e59"],"value":null})";
+constexpr const char* deletion_id = "9dacd127d8ee820f5dfaa69d15f0b58ad3bd6c1c066d53209ed9cea4c3368d4b";
+constexpr const char* forms_text =
+    "{\"id\":\"set:b\",\"actor\":\"tablet_2:w1700000000000-3\",\"parents\":[],\"value\":{\"a\":[1e+16,-0.0,1.5e-7,"
+    "100.0,-7],\"s\":\"a\\\"b\\\\c\\n\\u0001/\xc3\xa9\"}}";
+constexpr const char* forms_id = "809af6b438466096ea59ccd62601d107c1a725650de263df9eef63846d03ba28";
+
+// Revision ids are the SHA-256 of the canonical text: fixed revisions give
+// the ids worked out by hand, and the text has the fixed member order.
+TEST(RevisionId, GoldenRevisions) {
+  const auto first = make("song:a", "pc-1:w25-0", {}, json::Value{{"title", "Hallo"}, {"bpm", 120}});
+  const auto deletion = make("song:a", "pc-1:w30-0", {first_id}, std::nullopt);
+  json::Value forms{{"s", "a\"b\\c\n\x01/\xc3\xa9"}, {"a", json::Value::array({1e16, -0.0, 1.5e-7, 100.0, -7})}};
+  const auto with_forms = make("set:b", "tablet_2:w1700000000000-3", {}, forms);
+
+  EXPECT_EQ(revision_to_text(first), first_text);
+  EXPECT_EQ(revision_id(first), first_id);
+  EXPECT_EQ(revision_to_text(deletion), deletion_text);
+  EXPECT_EQ(revision_id(deletion), deletion_id);
+  EXPECT_EQ(revision_to_text(with_forms), forms_text);
+  EXPECT_EQ(revision_id(with_forms), forms_id);
+  EXPECT_EQ(first.text_size(), std::string_view(first_text).size());
+}
+
+// The cached id and size are those of the text written now, for every shape.
+TEST(RevisionId, CachedFactsMatchTheText) {
+  for (const auto& revision : {make("a", "b"), make("song:x", "d:w1-2", {"p2", "p1"}, json::Value::array()),
+                               make("k", "\xc3\xa9", {}, json::Value{{"z", nullptr}, {"a", -0.5}})}) {
+    const auto text = revision_to_text(revision);
+    EXPECT_EQ(revision.revision_id(), crypto::sha256_hex(text));
+    EXPECT_EQ(revision.text_size(), text.size());
+  }
+}
+
+// A null value and no value are one revision: both are written as null.
+TEST(RevisionId, NullValueIsNoValue) {
+  const auto none = make("song:a", "pc-1:w1-0", {}, std::nullopt);
+  const auto null = make("song:a", "pc-1:w1-0", {}, json::Value(nullptr));
+  EXPECT_EQ(null.value(), nullptr);
+  EXPECT_EQ(revision_id(none), revision_id(null));
+  EXPECT_TRUE(same_value(none, null));
+}
+
+// Value equality follows the number kinds: 1 and 1.0 differ, a deletion only
+// equals a deletion.
+TEST(RevisionValue, Equality) {
+  EXPECT_FALSE(same_value(make("a", "b", {}, json::Value(1)), make("a", "b", {}, json::Value(1.0))));
+  EXPECT_TRUE(same_value(make("a", "b", {}, json::Value{{"x", 1}}), make("c", "d", {}, json::Value{{"x", 1u}})));
+  EXPECT_FALSE(same_value(make("a", "b", {}, std::nullopt), make("a", "b", {}, json::Value::object())));
+}
+
+}  // namespace
+}  // namespace core::sync

@@ -1,0 +1,118 @@
+#include "core/sync/store_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/crypto/sha256.hpp"
+#include "core/sync/store_check.hpp"
+
+namespace core {
+namespace {
+
+const std::string revision_a = R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})";
+const std::string id_a = crypto::sha256_hex(revision_a);
+
+std::string store_text(const std::string& items) {
+  return R"({"format":"divadi-sync-1","library":"lib","revisions":{)" + items + "}}";
+}
+
+// A canonical store text reads and writes back byte for byte.
+TEST(ReadStore, CanonicalTextRoundTrips) {
+  const auto revision_b = R"({"id":"song:a","actor":"pc-1:w30-0","parents":[")" + id_a + R"("],"value":null})";
+  const auto text = store_text(R"("song:a":{")" + id_a + "\":" + revision_a + ",\"" + crypto::sha256_hex(revision_b) +
+                               "\":" + revision_b + "}");
+  const auto store = read_store(text);
+  ASSERT_TRUE(store.ok()) << store.error().describe();
+  EXPECT_EQ(store_to_text(*store), text);
+  EXPECT_TRUE(sync::validate_store(*store).ok());
+}
+
+// The forms that read to the same store: array forms, skipped members (also
+// repeated ones), no `value` or a null one, a parent listed twice, white
+// space and member order.
+TEST(ReadStore, EquivalentForms) {
+  const auto expected = store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":["p","q"],"value":null}})");
+  const std::string forms[] = {
+      R"(["divadi-sync-1","lib",{"song:a":{"r":["song:a","x",["q","p"],null]}}])",
+      R"({"extra":{"deep":[1]},"extra":2,"revisions":{"song:a":{"r":{"parents":["p","q","p"],"actor":"x","id":"song:a","note":1,"note":2}}},"library":"lib","format":"divadi-sync-1"})",
+      " {\"format\" : \"divadi-sync-1\",\n\t\"library\":\"lib\",\r\n\"revisions\":{\"song:a\":{\"r\":{\"id\":\"song:a\",\"actor\":\"x\",\"parents\":[\"p\",\"q\"],\"value\":null}}}} ",
+  };
+  for (const auto& text : forms) {
+    const auto store = read_store(text);
+    ASSERT_TRUE(store.ok()) << text << ": " << store.error().describe();
+    EXPECT_EQ(store_to_text(*store), expected) << text;
+  }
+}
+
+// A key given twice keeps the later entry whole, at both levels, even when
+// the earlier entry would not have read.
+TEST(ReadStore, LaterEntryReplacesEarlier) {
+  const auto text = store_text(
+      R"("song:a":{"r1":{"id":"song:a","id":"x","actor":"a","parents":[]},"r2":{"id":"song:a","actor":"a","parents":[]}},)"
+      R"("song:a":{"r3":{"id":"song:a","actor":"old","parents":[]},"r3":{"id":"song:a","actor":"new","parents":[]}})");
+  const auto store = read_store(text);
+  ASSERT_TRUE(store.ok()) << store.error().describe();
+  ASSERT_EQ(store->revisions().size(), 1u);
+  const auto& item = store->revisions().at("song:a");
+  ASSERT_EQ(item.size(), 1u);
+  EXPECT_EQ(item.at("r3").actor(), "new");
+}
+
+// Texts that do not read as a store.
+TEST(ReadStore, Refusals) {
+  const std::string refused[] = {
+      R"({"format":"divadi-sync-1","format":"divadi-sync-1","library":"lib","revisions":{}})",
+      R"({"library":"lib","revisions":{}})",
+      R"({"format":1,"library":"lib","revisions":{}})",
+      R"({"format":"divadi-sync-1","library":"lib","revisions":[]})",
+      R"(["divadi-sync-1","lib"])",
+      R"(["divadi-sync-1","lib",{},1])",
+      store_text(R"("song:a":[])"),
+      store_text(R"("song:a":{"r":{"id":"song:a","actor":"x"}})"),
+      store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":null}})"),
+      store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":[1]}})"),
+      store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":[],"value":1,"value":2}})"),
+      store_text(R"("song:a":{"r":["song:a","x",[]]})"),
+      store_text(R"("song:a":{"r":"text"})"),
+      "\xEF\xBB\xBF" + store_text(""),
+  };
+  for (const auto& text : refused) EXPECT_FALSE(read_store(text).ok()) << text;
+}
+
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// A skipped member is read without recursion: nesting up to the reader's 127
+// levels is skipped, anything deeper is refused as a read error, and a text
+// nested a hundred thousand levels deep costs no stack.
+TEST(ReadStore, DeeplyNestedSkippedMember) {
+  const auto store_level = [](std::size_t levels) {
+    return R"({"format":"divadi-sync-1","library":"lib","revisions":{},"x":)" + nested(levels) + "}";
+  };
+  const auto revision_level = [](std::size_t levels) {
+    return store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":[],"x":)" + nested(levels) + "}}");
+  };
+  EXPECT_TRUE(read_store(store_level(126)).ok());
+  EXPECT_FALSE(read_store(store_level(127)).ok());
+  EXPECT_TRUE(read_store(revision_level(123)).ok());
+  EXPECT_FALSE(read_store(revision_level(124)).ok());
+  EXPECT_FALSE(read_store(store_level(100'000)).ok());
+  EXPECT_FALSE(read_store(revision_level(100'000)).ok());
+}
+
+// A revision text other than the canonical one reads, but its hash is not
+// the id of the revision, so the store check refuses the store.
+TEST(ReadStore, NonCanonicalRevisionFailsTheCheck) {
+  const std::string variants[] = {
+      R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":1.50,"title":"Hallo"}})",
+      R"({"actor":"pc-1:w25-0","id":"song:a","parents":[],"value":{"bpm":120,"title":"Hallo"}})",
+      R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"title":"Hallo","bpm":120}})",
+      R"({"id": "song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})",
+  };
+  for (const auto& revision : variants) {
+    const auto store = read_store(store_text(R"("song:a":{")" + crypto::sha256_hex(revision) + "\":" + revision + "}"));
+    ASSERT_TRUE(store.ok()) << revision;
+    EXPECT_EQ(sync::validate_store(*store).error().message, "Onvolledige of gewijzigde revisiehistorie") << revision;
+  }
+}
+
+}  // namespace
+}  // namespace core

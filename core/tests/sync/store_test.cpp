@@ -1,0 +1,73 @@
+#include "core/sync/store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+
+namespace core::sync {
+namespace {
+
+using fixtures::make;
+
+// Heads are the revisions that no revision names: none for a missing item,
+// the newest of a line, both tips of an unjoined fork in ascending order.
+TEST(ItemHeads, LineAndFork) {
+  const auto base = make("song:a", "pc-1:w1-0");
+  const auto left = make("song:a", "pc-1:w2-0", {base.revision_id()}, json::Value("l"));
+  const auto right = make("song:a", "pc-2:w2-0", {base.revision_id()}, json::Value("r"));
+  const auto line = fixtures::store_of({base, left});
+  const auto fork = fixtures::store_of({base, left, right});
+
+  EXPECT_TRUE(item_heads(line.revisions(), "song:b").empty());
+  EXPECT_EQ(item_heads(line.revisions(), "song:a"), RevisionIds{left.revision_id()});
+  EXPECT_EQ(item_heads(fork.revisions(), "song:a"), (RevisionIds{left.revision_id(), right.revision_id()}));
+}
+
+// The store text: fixed member order, items and revisions by key bytes, and
+// an empty `revisions` object for a store without items.
+TEST(StoreText, OrderAndEmptyStore) {
+  EXPECT_EQ(store_to_text(Store("divadi-sync-1", "lib")), R"({"format":"divadi-sync-1","library":"lib","revisions":{}})");
+
+  const auto b = make("b", "x", {}, json::Value(2));
+  const auto a = make("a", "x", {}, json::Value(1));
+  Store store("divadi-sync-1", "l\"ib");
+  fixtures::add(store, b);
+  fixtures::add(store, a);
+  fixtures::file(store, "B", "zz", a);
+  const auto expected = R"({"format":"divadi-sync-1","library":"l\"ib","revisions":{"B":{"zz":)" + revision_to_text(a) +
+                        R"(},"a":{")" + a.revision_id() + "\":" + revision_to_text(a) + R"(},"b":{")" +
+                        b.revision_id() + "\":" + revision_to_text(b) + "}}}";
+  EXPECT_EQ(store_to_text(store), expected);
+}
+
+// What the store keeps beside its revisions follows every replacement and
+// removal: size, count, the first failing item and the greatest clock.
+TEST(StoreFacts, FollowChanges) {
+  Store store("divadi-sync-1", "lib");
+  const auto first = make("song:a", "pc:w100-2");
+  const auto later = make("song:b", "pc:w300-0");
+  fixtures::add(store, first);
+  fixtures::add(store, later);
+  EXPECT_EQ(store.revision_count(), 2u);
+  EXPECT_EQ(store.greatest_clock().value(), (ChangeClock{300, 0}));
+  EXPECT_EQ(store.first_item_failure(), nullptr);
+
+  store.set_item("song:0", {});
+  ASSERT_NE(store.first_item_failure(), nullptr);
+  EXPECT_EQ(store.first_item_failure()->message, "Leeg historie-item");
+  EXPECT_EQ(store.text_size(), store_to_text(store).size());
+
+  const auto removed = store.remove_item("song:b");
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->size(), 1u);
+  EXPECT_EQ(store.greatest_clock().value(), (ChangeClock{100, 2}));
+  EXPECT_FALSE(store.remove_item("song:b").has_value());
+  EXPECT_EQ(store.revision_count(), 1u);
+  EXPECT_EQ(store.text_size(), store_to_text(store).size());
+
+  fixtures::file(store, "song:c", "p", make("song:c", "pc:w1-0", {"missing"}));
+  EXPECT_EQ(store.greatest_clock().error().message, "Onvolledige revisiehistorie");
+}
+
+}  // namespace
+}  // namespace core::sync

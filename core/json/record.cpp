@@ -70,14 +70,19 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
   return RecordReader(value, shape, notes);
 }
 
-const Value* RecordReader::member(std::size_t index) const {
-  if (value_->is_array()) {
-    const auto& items = value_->get_ref<const Array&>();
+Value* member_of(Value& record, const RecordShape& shape, std::size_t index) {
+  if (record.is_array()) {
+    auto& items = *record.get_ptr<Array*>();
     return index < items.size() ? &items[index] : nullptr;
   }
-  const auto& members = value_->get_ref<const Object&>();
-  const auto it = members.find(shape_->names[index]);
+  auto& members = *record.get_ptr<Object*>();
+  const auto it = members.find(shape.names[index]);
   return it == members.end() ? nullptr : &it->second;
+}
+
+const Value* RecordReader::member(std::size_t index) const {
+  // The lookup changes nothing; it is shared with the mutable form.
+  return member_of(const_cast<Value&>(*value_), *shape_, index);
 }
 
 ReadError RecordReader::error(std::size_t index, std::string_view what) const {

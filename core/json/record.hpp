@@ -107,6 +107,11 @@ class RecordReader {
   const Annotations* notes_;
 };
 
+// Member `index` of a record value that `RecordReader::open` accepted for
+// `shape`, for readers that take a member's contents over; nullptr when it
+// is missing.
+[[nodiscard]] Value* member_of(Value& record, const RecordShape& shape, std::size_t index);
+
 // The error for the first member given twice in `object`, when the text it
 // was read from had one (`notes` may be null: then there is none).
 [[nodiscard]] std::optional<ReadError> duplicate_error(const Value& object, const Annotations* notes);

@@ -103,7 +103,12 @@ namespace core {
 
 std::string store_to_text(const sync::Store& store) {
   std::string out;
-  out.reserve(store.text_size());
+  append_store_text(out, store);
+  return out;
+}
+
+void append_store_text(std::string& out, const sync::Store& store) {
+  out.reserve(out.size() + store.text_size());
   sync::append_frame_start(out, store.format(), store.library());
   bool first_item = true;
   for (const auto& [key, revisions] : store.revisions()) {
@@ -122,7 +127,6 @@ std::string store_to_text(const sync::Store& store) {
     out.push_back('}');
   }
   out += sync::frame_end;
-  return out;
 }
 
 sync::RevisionIds item_heads(const sync::Revisions& revisions, std::string_view key) {

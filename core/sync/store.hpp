@@ -90,6 +90,7 @@ namespace core {
 // The canonical text of the whole store: `format`, `library` and `revisions`,
 // items and their revisions in ascending key order, without white space.
 [[nodiscard]] std::string store_to_text(const sync::Store& store);
+void append_store_text(std::string& out, const sync::Store& store);
 
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.

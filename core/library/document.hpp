@@ -1,0 +1,61 @@
+#pragma once
+// The library document of one device (`Data`): the shared store of revision
+// histories and, around it, what the device keeps of its own. It is read from
+// and written to `library.json` whole.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/agenda/event.hpp"
+#include "core/json/reader.hpp"
+#include "core/library/cue_records.hpp"
+#include "core/library/identity.hpp"
+#include "core/presets/controls.hpp"
+#include "core/presets/trigger_settings.hpp"
+#include "core/result.hpp"
+#include "core/scopes/local.hpp"
+#include "core/sync/store.hpp"
+
+namespace core {
+
+inline constexpr std::string_view first_start_library = "divadi";
+
+// Members in the order of the file. A copy is a deep copy that shares only
+// the immutable revisions of the two stores.
+struct Data {
+  Identity identity;
+  scopes::Local scopes = scopes::default_scopes();
+  std::optional<CueBinding> cue_binding;
+  std::optional<bool> local_title_link;
+  std::string actor;
+  sync::Store store{std::string(sync::store_format), std::string(first_start_library)};
+  std::optional<std::string> current;
+  std::optional<std::string> active_set;
+  std::vector<Rehearsal> rehearsals;
+  std::optional<std::uint64_t> current_index;
+  TriggerSettings trigger_settings = default_trigger_settings();
+  Controls device_controls;
+  std::optional<std::string> profile_provenance;
+  std::optional<std::string> agenda_feed_url;
+  std::optional<std::string> agenda_refreshed_at;
+  std::optional<agenda::Cache> online_agenda;
+};
+
+// The document of a device that has no library file yet; `actor` is a new
+// version-4 UUID that the caller made.
+[[nodiscard]] Data first_start_document(std::string actor);
+
+[[nodiscard]] Data clone_library_document(const Data& document);
+
+// Reads one whole library text: the object form (unknown members skipped,
+// members given twice refused) or the positional array form. The error is
+// for logs; callers tell the user in their own words.
+[[nodiscard]] json::Read<Data> read_library_document(std::string_view text);
+
+// The compact text that `save_library` writes.
+[[nodiscard]] std::string library_document_to_text(const Data& document);
+
+}  // namespace core

@@ -1,0 +1,20 @@
+#include "core/library/save.hpp"
+
+#include "core/files/atomic_write.hpp"
+
+namespace core {
+
+Result<void> save_document(const LibraryState& state, const Data& document) {
+  const std::string text = library_document_to_text(document);
+  if (state.no_file) {
+    if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
+    return ok();
+  }
+  const std::string folder = files::parent_folder(state.path);
+  if (folder.empty()) return fail("Opslagmap ontbreekt");
+  CORE_CHECK(files::create_folders(folder));
+  if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
+  return files::replace_file(state.path, files::temporary_path(state.path), text);
+}
+
+}  // namespace core

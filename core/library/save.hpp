@@ -1,0 +1,48 @@
+#pragma once
+// Saving the library document, and the rule by which every change is made:
+// the live document never holds a change that is not on disk.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "core/library/document.hpp"
+#include "core/result.hpp"
+
+namespace core {
+
+inline constexpr std::size_t max_library_bytes = 8'388'608;
+
+// The live library document with where it is saved. The application holds it
+// behind its lock for the whole of every change, save included; the browser
+// core holds one with `no_file` set, whose saves only check the size.
+struct LibraryState {
+  Data document;
+  std::string path;  // the full path of library.json
+  bool no_file = false;
+};
+
+// Writes `document` as the state's file (or, without a file, only checks
+// it): at most 8,388,608 bytes, through `library.tmp` beside the file,
+// flushed and renamed over it in one step.
+[[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document);
+
+// Saves the live document.
+[[nodiscard]] inline Result<void> save_library(const LibraryState& state) {
+  return save_document(state, state.document);
+}
+
+// Applies `change` (Data& → Result<T>) to a copy of the live document, saves
+// the copy, and only then makes it the live document. A refused change or a
+// failed save leaves the live document as it was and answers the message.
+template <class Change>
+[[nodiscard]] auto update_library(LibraryState& state, Change&& change) -> decltype(change(state.document)) {
+  Data copy = clone_library_document(state.document);
+  auto result = change(copy);
+  if (!result.ok()) return result;
+  CORE_CHECK(save_document(state, copy));
+  state.document = std::move(copy);
+  return result;
+}
+
+}  // namespace core

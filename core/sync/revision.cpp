@@ -32,11 +32,10 @@ void append_fields(std::string& out, const std::string& id, const std::string& a
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value) {
   if (value && value->is_null()) value.reset();
-  auto body = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, 0});
-  std::string text;
-  append_fields(text, body->id, body->actor, body->parents, body->value ? &*body->value : nullptr);
-  body->text_size = text.size();
-  body->revision_id = crypto::sha256_hex(text);
+  auto body = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, {}});
+  append_fields(body->text, body->id, body->actor, body->parents, body->value ? &*body->value : nullptr);
+  body->text.shrink_to_fit();
+  body->revision_id = crypto::sha256_hex(body->text);
   body_ = std::move(body);
 }
 
@@ -58,9 +57,7 @@ bool same_value(const Revision& a, const Revision& b) {
 
 namespace core {
 
-void append_revision(std::string& out, const sync::Revision& revision) {
-  sync::append_fields(out, revision.id(), revision.actor(), revision.parents(), revision.value());
-}
+void append_revision(std::string& out, const sync::Revision& revision) { out += revision.text(); }
 
 std::string revision_to_text(const sync::Revision& revision) {
   std::string out;

@@ -1,8 +1,8 @@
 #pragma once
 // One version of one item of a revision store, and its canonical text.
 //
-// A revision is never changed once it is made. Its canonical text's size and
-// its revision id (the SHA-256 of that text) are therefore worked out once,
+// A revision is never changed once it is made. Its canonical text and its
+// revision id (the SHA-256 of that text) are therefore worked out once,
 // when it is made, and every check reads them from there; copies share one
 // immutable body, so copying a store copies no item values.
 
@@ -36,7 +36,9 @@ class Revision {
   // The lower-case hexadecimal SHA-256 of the canonical text.
   [[nodiscard]] const std::string& revision_id() const { return body_->revision_id; }
   // The length of the canonical text in bytes.
-  [[nodiscard]] std::size_t text_size() const { return body_->text_size; }
+  [[nodiscard]] std::size_t text_size() const { return body_->text.size(); }
+  // The canonical text, kept so that writing a store is mostly copying.
+  [[nodiscard]] const std::string& text() const { return body_->text; }
 
   // True when both are the same made revision (not merely equal ones).
   [[nodiscard]] bool shares_body(const Revision& other) const { return body_ == other.body_; }
@@ -48,7 +50,7 @@ class Revision {
     RevisionIds parents;
     std::optional<json::Value> value;
     std::string revision_id;
-    std::size_t text_size = 0;
+    std::string text;
   };
 
   std::shared_ptr<const Body> body_;

@@ -1,0 +1,102 @@
+// Reading (with the store checks) and saving an 8 MiB library.json of 5,000
+// songs with lyrics, each beside its floor on the same bytes: a plain
+// nlohmann parse, and a plain write, fsync and rename. The `ratio` counter
+// says how many times the floor ours takes.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "bench/store_fixture.hpp"
+#include "core/library/save.hpp"
+#include "core/sync/store_check.hpp"
+
+namespace {
+
+constexpr int songs = 5000;
+
+// The library store near its 6 MiB limit and the rest in personal variants.
+const core::Data& document() {
+  static const core::Data d = [] {
+    core::Data doc = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+    doc.store = bench::song_store(songs, 670);
+    auto scopes = bench::song_store(1500, 850);
+    doc.scopes.store = core::sync::Store(std::string(core::sync::store_format), "divadi-local-scopes-1");
+    for (const auto& [key, revisions] : scopes.revisions()) (void)doc.scopes.store.set_item(key, revisions);
+    return doc;
+  }();
+  return d;
+}
+
+const std::string& text() {
+  static const std::string t = core::library_document_to_text(document());
+  return t;
+}
+
+std::string folder() {
+  static const std::string f = [] {
+    auto p = std::filesystem::temp_directory_path() / ("divadi-library-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p.string();
+  }();
+  return f;
+}
+
+template <class F>
+double seconds_per_run(F f, int runs = 5) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void read_and_check() {
+  auto d = core::read_library_document(text());
+  assert(d.ok());
+  assert(core::sync::validate_store(d->store).ok() && core::sync::validate_store(d->scopes.store).ok());
+  benchmark::DoNotOptimize(d);
+}
+
+void plain_parse() { benchmark::DoNotOptimize(core::json::Value::parse(text(), nullptr, false)); }
+
+void save() {
+  const core::LibraryState state{document(), folder() + "/library.json", false};
+  const auto saved = core::save_document(state, document());
+  assert(saved.ok());
+}
+
+void plain_write() {
+  const std::string tmp = folder() + "/plain.tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  benchmark::DoNotOptimize(::write(fd, text().data(), text().size()));
+  ::fsync(fd);
+  ::close(fd);
+  std::rename(tmp.c_str(), (folder() + "/plain.json").c_str());
+}
+
+void BM_LibraryReadAndCheck(benchmark::State& state) {
+  for (auto _ : state) read_and_check();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+  state.counters["document_bytes"] = static_cast<double>(text().size());
+  state.counters["ratio"] = seconds_per_run(read_and_check) / seconds_per_run(plain_parse);
+}
+
+void BM_LibrarySave(benchmark::State& state) {
+  for (auto _ : state) save();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+  state.counters["ratio"] = seconds_per_run(save) / seconds_per_run(plain_write);
+}
+
+void BM_LibraryClone(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(core::clone_library_document(document()));
+}
+
+BENCHMARK(BM_LibraryReadAndCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibrarySave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryClone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "core/library/song_import.hpp"
 
+#include <set>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>

@@ -19,8 +19,9 @@ inline constexpr std::size_t max_import_songs = 2000;
 // Imports the entries of the request body's `songs` member, commits each
 // song under the document's `actor` and saves the library. `notes` are the
 // annotations of the text the body was read from, so that an entry member
-// given twice is refused; may be null. Replies with the numbers of songs
-// `created` and `updated`.
+// given twice is refused; may be null. Answers the numbers of songs
+// `created` and `updated`; the user's reply is the state view, which the
+// caller builds from the saved document.
 [[nodiscard]] Result<json::Value> import_songs(LibraryState& state, const json::Value& body, PlatformInputs& inputs,
                                                const json::Annotations* notes = nullptr);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/reader.hpp"
@@ -14,6 +15,9 @@
 #include "core/library/source_fields.hpp"
 
 namespace core {
+
+// Library items that hold a set list have the key "set:" and its id.
+inline constexpr std::string_view setlist_key_prefix = "set:";
 
 // A pause or a set break, standing before the song at `before_index` (the
 // number of songs places it after the last one). The list of breaks keeps the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/reader.hpp"
@@ -13,6 +14,9 @@
 #include "core/library/source_fields.hpp"
 
 namespace core {
+
+// Library items that hold a song have the key "song:" and the song's id.
+inline constexpr std::string_view song_key_prefix = "song:";
 
 // Members in their stored order; a copy is a deep copy.
 struct Song {
@@ -44,5 +48,7 @@ struct Song {
 
 // The stored form: all sixteen members, absent optional values as null.
 [[nodiscard]] json::Value song_to_value(const Song& song);
+
+[[nodiscard]] inline std::string song_item_key(const Song& song) { return std::string(song_key_prefix) + song.id; }
 
 }  // namespace core

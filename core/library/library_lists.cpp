@@ -1,0 +1,44 @@
+#include "core/library/library_lists.hpp"
+
+#include "core/agenda/event_json.hpp"
+#include "core/library/item_values.hpp"
+
+namespace core {
+namespace {
+
+// Calls `take` with each current value under `prefix` that `read` reads.
+template <class Record, class Reader>
+void read_current_values(const Data& document, std::string_view prefix, Reader read,
+                         const std::function<void(Record)>& take) {
+  for_each_current_value(document.store, prefix, [&](const json::Value& value) {
+    auto record = read(value);
+    if (record) take(std::move(record).value());
+  });
+}
+
+}  // namespace
+
+std::vector<Song> all_songs(const Data& document) {
+  std::vector<Song> songs;
+  read_current_values<Song>(
+      document, song_key_prefix, [](const json::Value& value) { return song_from_value(value); },
+      [&](Song song) { songs.push_back(std::move(song)); });
+  return songs;
+}
+
+void setlists_from_library(const Data& document, const std::function<void(Setlist)>& take) {
+  read_current_values<Setlist>(
+      document, setlist_key_prefix, [](const json::Value& value) { return setlist_from_value(value); }, take);
+}
+
+std::vector<Setlist> all_setlists(const Data& document) {
+  std::vector<Setlist> setlists;
+  setlists_from_library(document, [&](Setlist setlist) { setlists.push_back(std::move(setlist)); });
+  return setlists;
+}
+
+void events_from_library(const Data& document, const std::function<void(agenda::Event)>& take) {
+  read_current_values<agenda::Event>(document, agenda::item_key_prefix, agenda::event_from_json, take);
+}
+
+}  // namespace core

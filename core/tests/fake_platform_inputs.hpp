@@ -1,0 +1,30 @@
+#pragma once
+// Platform inputs for tests: random bytes that differ on every call but are
+// the same in every run, and a wall clock that stands still unless moved.
+
+#include <cstdint>
+
+#include "core/platform_inputs.hpp"
+
+namespace core::testing {
+
+class FakeInputs : public PlatformInputs {
+ public:
+  explicit FakeInputs(std::uint64_t now_ms = 1'000) : now_ms_(now_ms) {}
+
+  Uuid random_bytes() override {
+    Uuid bytes{};
+    ++draws_;
+    for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = static_cast<std::uint8_t>(draws_ >> (8 * i));
+    return bytes;
+  }
+  std::uint64_t wall_clock_ms() override { return now_ms_; }
+
+  [[nodiscard]] std::uint64_t draws() const { return draws_; }
+
+ private:
+  std::uint64_t now_ms_;
+  std::uint64_t draws_ = 0;
+};
+
+}  // namespace core::testing

@@ -14,7 +14,7 @@ namespace platform::ipc {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-struct Server::Parts {
+struct Server::Runtime {
   net::io_context io{1};
   std::thread thread;
 };
@@ -54,8 +54,8 @@ void run_until_stopped(net::io_context& io) {
 }  // namespace
 
 core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, Limits limits) {
-  auto parts = std::make_unique<Parts>();
-  CORE_TRY(auto acceptor, bind_loopback(parts->io));
+  auto runtime = std::make_unique<Runtime>();
+  CORE_TRY(auto acceptor, bind_loopback(runtime->io));
   const auto port = acceptor.local_endpoint().port();
 
   auto state = std::make_shared<ConnectionState>();
@@ -64,17 +64,17 @@ core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string t
   state->limits = limits;
   std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
 
-  parts->thread = std::thread(run_until_stopped, std::ref(parts->io));
-  return std::unique_ptr<Server>(new Server(std::move(parts), port));
+  runtime->thread = std::thread(run_until_stopped, std::ref(runtime->io));
+  return std::unique_ptr<Server>(new Server(std::move(runtime), port));
 }
 
-Server::Server(std::unique_ptr<Parts> parts, std::uint16_t port) : parts_(std::move(parts)), port_(port) {}
+Server::Server(std::unique_ptr<Runtime> runtime, std::uint16_t port) : runtime_(std::move(runtime)), port_(port) {}
 
 Server::~Server() { stop(); }
 
 void Server::stop() {
-  parts_->io.stop();
-  if (parts_->thread.joinable()) parts_->thread.join();
+  runtime_->io.stop();
+  if (runtime_->thread.joinable()) runtime_->thread.join();
 }
 
 }  // namespace platform::ipc

@@ -50,12 +50,11 @@ class Server {
   // Stops serving: open connections are dropped and the thread is joined.
   void stop();
 
-  struct Parts;
-
  private:
-  Server(std::unique_ptr<Parts> parts, std::uint16_t port);
+  struct Runtime;  // the I/O context and its thread
+  Server(std::unique_ptr<Runtime> runtime, std::uint16_t port);
 
-  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<Runtime> runtime_;
   std::uint16_t port_;
 };
 

@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "app/run.hpp"
 
-int main() {
-  std::printf("divadi %s\n", DIVADI_VERSION);
-  return 0;
-}
+int main() { return app::run(); }

@@ -1,0 +1,50 @@
+#include "app/commands/arguments.hpp"
+
+namespace app {
+
+core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args) {
+  if (!args.is_object())
+    return core::fail("Opdracht " + std::string(command) + ": de argumenten moeten een JSON-object zijn");
+  return Arguments(command, args);
+}
+
+const core::json::Value* Arguments::find(std::string_view name) const {
+  const auto found = args_.find(name);
+  return found == args_.end() ? nullptr : &*found;
+}
+
+core::Failure Arguments::missing(std::string_view name) const {
+  return {"Opdracht " + std::string(command_) + ": argument " + std::string(name) + " ontbreekt"};
+}
+
+core::Failure Arguments::wrong_kind(std::string_view name) const {
+  return {"Opdracht " + std::string(command_) + ": argument " + std::string(name) + " heeft de verkeerde soort"};
+}
+
+core::Result<std::string> Arguments::text(std::string_view name) const {
+  const auto* value = find(name);
+  if (value == nullptr) return core::unexpected(missing(name));
+  if (!value->is_string()) return core::unexpected(wrong_kind(name));
+  return value->get_ref<const std::string&>();
+}
+
+core::Result<bool> Arguments::boolean(std::string_view name) const {
+  const auto* value = find(name);
+  if (value == nullptr) return core::unexpected(missing(name));
+  if (!value->is_boolean()) return core::unexpected(wrong_kind(name));
+  return value->get_ref<const bool&>();
+}
+
+core::Result<core::json::Value> Arguments::value(std::string_view name) const {
+  const auto* value = find(name);
+  if (value == nullptr) return core::unexpected(missing(name));
+  return *value;
+}
+
+std::optional<core::json::Value> Arguments::optional_value(std::string_view name) const {
+  const auto* value = find(name);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  return *value;
+}
+
+}  // namespace app

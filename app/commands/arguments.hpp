@@ -1,0 +1,40 @@
+#pragma once
+// The named arguments of one command call, read by kind. Every failure is
+// the framework's argument error: it names the command and the argument, and
+// the command's own work does not run.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace app {
+
+class Arguments {
+ public:
+  // Fails unless `args` is a JSON object. Both views must outlive the
+  // arguments.
+  [[nodiscard]] static core::Result<Arguments> of(std::string_view command, const core::json::Value& args);
+
+  // A JSON string.
+  [[nodiscard]] core::Result<std::string> text(std::string_view name) const;
+  // JSON true or false.
+  [[nodiscard]] core::Result<bool> boolean(std::string_view name) const;
+  // Any JSON value, null included; it must be present.
+  [[nodiscard]] core::Result<core::json::Value> value(std::string_view name) const;
+  // Any JSON value; absent and null both give none.
+  [[nodiscard]] std::optional<core::json::Value> optional_value(std::string_view name) const;
+
+ private:
+  Arguments(std::string_view command, const core::json::Value& args) : command_(command), args_(args) {}
+  [[nodiscard]] const core::json::Value* find(std::string_view name) const;
+  [[nodiscard]] core::Failure missing(std::string_view name) const;
+  [[nodiscard]] core::Failure wrong_kind(std::string_view name) const;
+
+  std::string_view command_;
+  const core::json::Value& args_;
+};
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "app/commands/command_table.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/commands/arguments.hpp"
+#include "app/messages.hpp"
+#include "app/show_api/show_api.hpp"
+#include "platform/start_detached.hpp"
+
+namespace app {
+namespace {
+
+using core::json::Value;
+using Reply = core::Result<Value>;
+
+Reply unavailable(std::string_view message) { return core::fail(std::string(message)); }
+
+Reply show_api_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(const auto path, args.text("path"));
+  return show_api(context, path, args.optional_value("body"));
+}
+
+Reply mirl_api_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.text("method"));
+  CORE_CHECK(args.text("path"));
+  return unavailable(message::assistant_unavailable);
+}
+
+// Its streaming channel back to the front end comes with the assistant.
+Reply mirl_turn_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.text("conversation"));
+  CORE_CHECK(args.value("body"));
+  return unavailable(message::assistant_unavailable);
+}
+
+Reply mirl_tool_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.text("target"));
+  CORE_CHECK(args.value("body"));
+  return unavailable(message::assistant_unavailable);
+}
+
+Reply support_api_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.value("input"));
+  return unavailable(message::support_unavailable);
+}
+
+Reply onboarding_api_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.text("action"));
+  CORE_CHECK(args.value("body"));
+  return unavailable(message::onboarding_unavailable);
+}
+
+Reply app_update_check_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.boolean("force"));
+  return unavailable(message::updates_unavailable);
+}
+
+Reply app_update_download_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.value("confirmedRelease"));
+  CORE_CHECK(args.boolean("confirmed"));
+  return unavailable(message::updates_unavailable);
+}
+
+Reply app_update_open_command(AppContext&, const Arguments&) { return unavailable(message::updates_unavailable); }
+
+Reply app_update_info_command(AppContext&, const Arguments&) {
+  return Value{{"app", "zezododa"}, {"current", std::string(app_version)}, {"platform", "linux"}, {"state", "idle"}};
+}
+
+Reply open_startpunt_command(AppContext&, const Arguments&) {
+  if (!platform::open_in_browser(std::string(maker_site) + std::string(start_page_path)))
+    return unavailable(message::browser_failed);
+  return Value(nullptr);
+}
+
+Reply qa_report_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.value("result"));
+  return unavailable(message::gui_test_inactive);
+}
+
+Reply qa_window_command(AppContext&, const Arguments& args) {
+  CORE_CHECK(args.text("action"));
+  return unavailable(message::gui_test_inactive);
+}
+
+struct Command {
+  std::string_view name;
+  bool in_table;  // answered before the table returns; else a task
+  Reply (*run)(AppContext&, const Arguments&);
+};
+
+constexpr std::array<Command, 13> commands{{
+    {"show_api", false, show_api_command},
+    {"mirl_api", false, mirl_api_command},
+    {"mirl_turn", false, mirl_turn_command},
+    {"mirl_tool", false, mirl_tool_command},
+    {"support_api", false, support_api_command},
+    {"onboarding_api", false, onboarding_api_command},
+    {"app_update_check", false, app_update_check_command},
+    {"app_update_download", false, app_update_download_command},
+    {"app_update_open", false, app_update_open_command},
+    {"app_update_info", true, app_update_info_command},
+    {"open_startpunt", true, open_startpunt_command},
+    {"qa_report", true, qa_report_command},
+    {"qa_window", true, qa_window_command},
+}};
+
+Reply run_command(const Command& command, AppContext& context, const platform::Call& call) {
+  return platform::run_task([&]() -> Reply {
+    CORE_TRY(const auto args, Arguments::of(call.command, call.args));
+    return command.run(context, args);
+  });
+}
+
+}  // namespace
+
+bool invoke_handler(const std::shared_ptr<AppContext>& context, platform::TaskPool& pool, platform::Call& call) {
+  const Command* command = nullptr;
+  for (const auto& candidate : commands) {
+    if (candidate.name == call.command) command = &candidate;
+  }
+  if (command == nullptr) return false;
+
+  if (command->in_table) {
+    call.reply.answer(run_command(*command, *context, call));
+    return true;
+  }
+  auto task_call = std::make_shared<platform::Call>(std::move(call));
+  // A pool that is stopping drops the task, and with it the call unanswered.
+  (void)pool.post([context, command, task_call] {
+    task_call->reply.answer(run_command(*command, *context, *task_call));
+  });
+  return true;
+}
+
+}  // namespace app

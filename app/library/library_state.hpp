@@ -1,0 +1,62 @@
+#pragma once
+// `LibraryState`: the live library behind its one lock.
+//
+// The live library is reached through `LibraryActions`, the seam where the
+// library document and the action dispatcher plug in: the implementation
+// owns the document and its file, and runs each action with the library's
+// own rules. Every call to it happens under the lock of `LibraryState`,
+// which the caller holds for the whole action.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+#include "platform/threads/guarded.hpp"
+
+namespace app {
+
+class LibraryActions {
+ public:
+  virtual ~LibraryActions() = default;
+
+  // Runs one library action (a path such as "song/edit" and its body). A
+  // changing action leaves the document either changed and saved or exactly
+  // as it was; a user message means it did not change.
+  [[nodiscard]] virtual core::Result<core::json::Value> run_action(std::string_view path,
+                                                                   const core::json::Value& body) = 0;
+
+  // The library digest of the live document (equal texts: same library).
+  [[nodiscard]] virtual std::string library_digest() const = 0;
+
+  // The state view of the library for the combined status, with its
+  // "digest" and "position".
+  [[nodiscard]] virtual core::Result<core::json::Value> status_view() const = 0;
+};
+
+class LibraryState {
+ public:
+  explicit LibraryState(std::unique_ptr<LibraryActions> live) : live_(std::move(live)) {}
+
+  [[nodiscard]] platform::Guarded<std::unique_ptr<LibraryActions>>::Access lock() { return live_.lock(); }
+
+ private:
+  platform::Guarded<std::unique_ptr<LibraryActions>> live_;
+};
+
+struct LibraryOutcome {
+  core::json::Value reply;
+  bool changed = false;  // the digest moved; false when it was not watched
+};
+
+// Runs `path` under the library lock; with `watch_digest` it compares the
+// digest before and after. A poisoned lock answers "Herstart de
+// zezododa-app" and nothing runs.
+[[nodiscard]] core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
+                                                              const core::json::Value& body, bool watch_digest);
+
+// The library's state view, read under its lock.
+[[nodiscard]] core::Result<core::json::Value> library_status_view(LibraryState& library);
+
+}  // namespace app

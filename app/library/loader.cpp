@@ -1,0 +1,32 @@
+#include "app/library/loader.hpp"
+
+#include "app/messages.hpp"
+
+namespace app {
+namespace {
+
+class NoLibrary final : public LibraryActions {
+ public:
+  core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
+    return core::fail(std::string(message::unknown_library_action));
+  }
+  // Nothing ever changes, so one fixed text serves as the digest.
+  std::string library_digest() const override { return {}; }
+  core::Result<core::json::Value> status_view() const override { return core::json::Value::object(); }
+};
+
+class NoLibraryLoader final : public LibraryLoader {
+ public:
+  core::Result<std::unique_ptr<LibraryActions>> load(const std::string&) const override {
+    return std::unique_ptr<LibraryActions>(std::make_unique<NoLibrary>());
+  }
+};
+
+}  // namespace
+
+const LibraryLoader& no_library_loader() {
+  static const NoLibraryLoader loader;
+  return loader;
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+// The shell's own texts and settings. User messages are shown unchanged by
+// the front end, so every byte counts.
+
+#include <string_view>
+
+namespace app {
+
+// What `app_update_info` reports as the running version.
+inline constexpr std::string_view app_version = DIVADI_VERSION;
+
+// The maker's site; the start page and the band-agenda page lie below it.
+inline constexpr std::string_view maker_site = "https://www.divadi.example";
+inline constexpr std::string_view start_page_path = "/start";
+inline constexpr std::string_view band_agenda_path = "/bandagenda/app";
+
+namespace message {
+
+inline constexpr std::string_view start_failed = "Zezododa-app kon niet starten";
+inline constexpr std::string_view data_folder_missing = "Appopslag ontbreekt";
+inline constexpr std::string_view restart_library = "Herstart de zezododa-app";
+inline constexpr std::string_view app_paused = "App gepauzeerd na zes uur; open de app opnieuw";
+inline constexpr std::string_view reopen_app = "Open de app opnieuw";
+inline constexpr std::string_view command_expired =
+    "De opdracht is vervallen doordat de app pauzeerde of opnieuw werd geopend. Voer de handeling opnieuw uit.";
+inline constexpr std::string_view stop_following = "Stop eerst nummer volgen om zelf een nummer te kiezen";
+inline constexpr std::string_view browser_failed = "Browser kon niet openen";
+inline constexpr std::string_view gui_test_inactive = "GUI-test niet actief";
+inline constexpr std::string_view unknown_library_action = "Onbekende zezododaactie";
+inline constexpr std::string_view no_window_yet =
+    "Het venster is in deze versie nog niet beschikbaar; de app draait zonder venster";
+
+// Functions whose subsystem this version does not have yet.
+inline constexpr std::string_view peer_unavailable = "Bandnetwerk is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view cloud_unavailable = "Online bibliotheek is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view companion_unavailable = "Appkoppeling is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view profiles_unavailable = "Ledenprofielen zijn in deze versie nog niet beschikbaar";
+inline constexpr std::string_view agenda_refresh_unavailable =
+    "Agenda verversen is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view support_unavailable = "Ondersteuning is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view onboarding_unavailable = "Toestel aanmelden is in deze versie nog niet beschikbaar";
+inline constexpr std::string_view updates_unavailable = "Updates zijn in deze versie nog niet beschikbaar";
+
+}  // namespace message
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// `CloudWorker`: what the shell needs of the online library worker. The
+// worker owns its thread; releasing its last reference stops and joins it.
+
+#include <string_view>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace app {
+
+class CloudWorker {
+ public:
+  virtual ~CloudWorker() = default;
+
+  // The "cloud/" actions.
+  [[nodiscard]] virtual core::Result<core::json::Value> handle_action(std::string_view path,
+                                                                      const core::json::Value& body) = 0;
+  // Wakes the worker for a sync; does not wait for it.
+  virtual void request_sync() = 0;
+  // The "cloud" member of the combined status.
+  [[nodiscard]] virtual core::Result<core::json::Value> status() = 0;
+  virtual void on_sleep_change(bool asleep) = 0;
+};
+
+}  // namespace app

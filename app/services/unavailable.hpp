@@ -1,0 +1,23 @@
+#pragma once
+// Stand-ins for the services this version does not have yet. Their actions
+// answer that the function is not available; their status members say so
+// ({"enabled": false, "error": <message>}) instead of failing the combined
+// status; sleep and wake-up reach nothing.
+
+#include <memory>
+
+#include "app/services/bridge_state.hpp"
+#include "app/services/cloud_worker.hpp"
+#include "app/services/output_service.hpp"
+#include "app/services/peer_service.hpp"
+
+namespace app {
+
+[[nodiscard]] std::shared_ptr<PeerService> unavailable_peer_service();
+[[nodiscard]] std::shared_ptr<CloudWorker> unavailable_cloud_worker();
+// Nothing is ever armed, so switching off succeeds; song selection runs the
+// library action directly.
+[[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();
+[[nodiscard]] BridgeState bridge_not_started();
+
+}  // namespace app

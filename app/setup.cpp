@@ -1,0 +1,39 @@
+#include "app/setup.hpp"
+
+#include "app/services/unavailable.hpp"
+
+namespace app {
+
+AppActivity::OnChange on_activity_change(std::shared_ptr<OutputService> output, std::shared_ptr<PeerService> peer,
+                                         std::shared_ptr<CloudWorker> cloud) {
+  return [output = std::move(output), peer = std::move(peer), cloud = std::move(cloud)](bool asleep) {
+    output->on_sleep_change(asleep);
+    // Nothing may go on sounding while nobody uses the app; a failure to
+    // switch off changes nothing about falling asleep.
+    if (asleep) (void)output->disarm();
+    peer->on_sleep_change(asleep);
+    if (!asleep) peer->mark_changed();
+    cloud->on_sleep_change(asleep);
+    if (!asleep) cloud->request_sync();
+  };
+}
+
+core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoader& loader,
+                               const ActivityClock& clock) {
+  CORE_TRY(auto live, loader.load(data_folder));
+
+  auto context = std::make_shared<AppContext>();
+  context->data_folder = data_folder;
+  context->library = std::make_shared<LibraryState>(std::move(live));
+  context->peer = unavailable_peer_service();
+  context->cloud = unavailable_cloud_worker();
+  context->output = unavailable_output_service();
+  context->bridge = bridge_not_started();
+  context->activity =
+      std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
+
+  auto ticker = std::make_unique<ActivityTicker>(context->activity);
+  return RunningApp{std::move(context), std::move(ticker)};
+}
+
+}  // namespace app

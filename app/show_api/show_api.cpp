@@ -1,0 +1,48 @@
+#include "app/show_api/show_api.hpp"
+
+#include <string>
+
+#include "app/messages.hpp"
+#include "app/show_api/dispatch.hpp"
+#include "app/show_api/routes.hpp"
+#include "app/show_api/status.hpp"
+
+namespace app {
+namespace {
+
+using core::json::Value;
+
+core::Result<Value> bridge_path(AppContext& context, std::string_view path, const std::optional<Value>& body,
+                                std::uint64_t epoch) {
+  // The permit is held until the bridge has answered.
+  CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+  return bridge_api(context.bridge, path, body ? *body : Value::object());
+}
+
+}  // namespace
+
+core::Result<Value> show_api(AppContext& context, std::string_view path, const std::optional<Value>& body) {
+  AppActivity& activity = *context.activity;
+  const auto route = command_route(path);
+  switch (route) {
+    case CommandRoute::gateway_status: return gateway_status();
+    case CommandRoute::activity_touch: {
+      const bool resumed = activity.touch_activity();
+      return Value{{"sleeping", false}, {"resumed", resumed}, {"epoch", activity.epoch()}};
+    }
+    case CommandRoute::activity_status:
+      return Value{{"sleeping", activity.is_suspended()}, {"epoch", activity.epoch()}};
+    case CommandRoute::companion_ensure: return core::fail(std::string(message::companion_unavailable));
+    case CommandRoute::member_profile_lan:
+    case CommandRoute::member_profile_cloud: return core::fail(std::string(message::profiles_unavailable));
+    case CommandRoute::bridge:
+    case CommandRoute::dispatcher: break;
+  }
+
+  if (activity.is_suspended()) return core::fail(std::string(message::app_paused));
+  const auto epoch = activity.epoch();
+  if (route == CommandRoute::bridge) return bridge_path(context, path, body, epoch);
+  return show_api_dispatch(context, path, body, epoch);
+}
+
+}  // namespace app

@@ -1,0 +1,154 @@
+#pragma once
+// Test doubles for the app's services: each records what was asked of it
+// into one shared event list, so that a test can check what happened and in
+// which order.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/activity/clock.hpp"
+#include "app/context.hpp"
+
+namespace app::testing {
+
+using Events = std::vector<std::string>;
+
+class FakeClock final : public ActivityClock {
+ public:
+  std::chrono::steady_clock::time_point monotonic_now() const override { return monotonic; }
+  std::int64_t unix_seconds_now() const override { return unix_seconds; }
+  void advance(std::chrono::seconds by) {
+    monotonic += by;
+    unix_seconds += by.count();
+  }
+
+  std::chrono::steady_clock::time_point monotonic{};
+  std::int64_t unix_seconds = 1'700'000'000;
+};
+
+// A library whose digest changes when an action says so: an action reply
+// {"change": true} moves the digest; {"fail": "text"} in the body fails.
+class FakeLibrary final : public LibraryActions {
+ public:
+  explicit FakeLibrary(std::shared_ptr<Events> events) : events_(std::move(events)) {}
+  ~FakeLibrary() override { events_->push_back("library released"); }
+
+  core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
+    events_->push_back("library " + std::string(path) + " " + body.dump());
+    if (body.is_object() && body.contains("fail")) return core::fail(body["fail"].get_ref<const std::string&>());
+    if (body.is_object() && body.contains("change")) ++version_;
+    if (body.is_object() && body.contains("reply")) return body["reply"];
+    return core::json::Value{{"done", std::string(path)}};
+  }
+  std::string library_digest() const override {
+    events_->push_back("digest");
+    return std::to_string(version_);
+  }
+  core::Result<core::json::Value> status_view() const override {
+    return core::json::Value{{"digest", std::to_string(version_)}, {"playback_songs", core::json::Value::array()}};
+  }
+
+ private:
+  std::shared_ptr<Events> events_;
+  int version_ = 0;
+};
+
+class FakePeer final : public PeerService {
+ public:
+  explicit FakePeer(std::shared_ptr<Events> events) : events_(std::move(events)) {}
+  ~FakePeer() override { events_->push_back("peer released"); }
+
+  core::Result<core::json::Value> network_action(std::string_view path, const core::json::Value&) override {
+    events_->push_back("peer " + std::string(path));
+    if (!network_failure.empty()) return core::fail(network_failure);
+    return core::json::Value{{"peer_reply", std::string(path)}};
+  }
+  core::Result<core::json::Value> status_snapshot() override { return status; }
+  core::Result<bool> device_recently_seen() override { return following; }
+  void mark_changed() override { events_->push_back("changed flag"); }
+  void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "peer asleep" : "peer awake"); }
+
+  core::json::Value status = {{"name", ""}};
+  bool following = false;
+  std::string network_failure;
+
+ private:
+  std::shared_ptr<Events> events_;
+};
+
+class FakeCloud final : public CloudWorker {
+ public:
+  explicit FakeCloud(std::shared_ptr<Events> events) : events_(std::move(events)) {}
+  ~FakeCloud() override { events_->push_back("cloud released"); }
+
+  core::Result<core::json::Value> handle_action(std::string_view path, const core::json::Value&) override {
+    events_->push_back("cloud " + std::string(path));
+    return core::json::Value{{"cloud_reply", std::string(path)}};
+  }
+  void request_sync() override { events_->push_back("sync requested"); }
+  core::Result<core::json::Value> status() override { return core::json::Value{{"linked", false}}; }
+  void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "cloud asleep" : "cloud awake"); }
+
+ private:
+  std::shared_ptr<Events> events_;
+};
+
+class FakeOutput final : public OutputService {
+ public:
+  explicit FakeOutput(std::shared_ptr<Events> events) : events_(std::move(events)) {}
+  ~FakeOutput() override { events_->push_back("output released"); }
+
+  core::Result<core::json::Value> handle_action(std::string_view path, const core::json::Value&) override {
+    events_->push_back("output " + std::string(path));
+    return core::json::Value{{"output_reply", std::string(path)}};
+  }
+  core::Result<void> disarm() override {
+    events_->push_back("disarm");
+    if (!disarm_failure.empty()) return core::fail(disarm_failure);
+    return core::ok();
+  }
+  core::Result<core::json::Value> status_document() override { return core::json::Value{{"armed", false}}; }
+  core::Result<core::json::Value> on_song_selected(LibraryState& library, std::string_view path,
+                                                   const core::json::Value& body) override {
+    events_->push_back("selection handler " + std::string(path));
+    CORE_TRY(auto outcome, run_library_action(library, path, body, false));
+    return std::move(outcome.reply);
+  }
+  void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "output asleep" : "output awake"); }
+
+  std::string disarm_failure;
+
+ private:
+  std::shared_ptr<Events> events_;
+};
+
+// A context of fakes. The activity record's sleep/wake callback records
+// "sleep" and "wake" only.
+struct FakeApp {
+  FakeApp() : context(std::make_shared<AppContext>()) {
+    context->data_folder = "/data";
+    context->library = std::make_shared<LibraryState>(std::make_unique<FakeLibrary>(events));
+    context->peer = peer = std::make_shared<FakePeer>(events);
+    context->cloud = std::make_shared<FakeCloud>(events);
+    context->output = output = std::make_shared<FakeOutput>(events);
+    context->bridge = {nullptr, "Webbrug start niet"};
+    context->activity = std::make_shared<AppActivity>(
+        clock, [events = events](bool asleep) { events->push_back(asleep ? "sleep" : "wake"); });
+  }
+
+  // Puts the app to sleep through the idle rule.
+  void fall_asleep() {
+    clock.advance(std::chrono::hours(6));
+    context->activity->tick();
+  }
+
+  std::shared_ptr<Events> events = std::make_shared<Events>();
+  FakeClock clock;
+  std::shared_ptr<AppContext> context;
+  std::shared_ptr<FakePeer> peer;
+  std::shared_ptr<FakeOutput> output;
+};
+
+}  // namespace app::testing

@@ -1,0 +1,228 @@
+"""The real divadi, started headless on a temporary data folder and driven
+through its IPC stand-in on 127.0.0.1.
+
+Usage: headless_ipc_test.py <path of the divadi executable>
+"""
+
+import json
+import os
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+DIVADI = None
+READY_WITHIN = 20.0
+LOCK_GIVE_UP = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend"
+
+
+def base_environment(**overrides):
+    env = {k: v for k, v in os.environ.items() if k not in (
+        "DIVADI_SHOW_DATA", "DIVADI_SHOW_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME")}
+    env.update(overrides)
+    return env
+
+
+class Instance:
+    """One divadi process and the IPC file it announces."""
+
+    def __init__(self, env, ipc_file):
+        self.ipc_file = ipc_file
+        self.process = subprocess.Popen([DIVADI], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.port = None
+        self.token = None
+
+    def wait_ready(self):
+        deadline = time.monotonic() + READY_WITHIN
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise AssertionError("divadi ended early: " + self.process.stderr.read())
+            if os.path.exists(self.ipc_file):
+                with open(self.ipc_file) as f:
+                    text = f.read()
+                if text:
+                    announced = json.loads(text)
+                    self.port, self.token = announced["port"], announced["token"]
+                    return [self.process.stdout.readline().rstrip("\n") for _ in range(3)]
+            time.sleep(0.05)
+        raise AssertionError("no " + self.ipc_file)
+
+    def post(self, command, body, authorization):
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/invoke/%s" % (self.port, command), data=body, method="POST")
+        if authorization is not None:
+            request.add_header("Authorization", authorization)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as response:
+                return response.status, json.loads(response.read())
+        except urllib.error.HTTPError as error:
+            return error.code, json.loads(error.read())
+
+    def invoke(self, command, args):
+        status, answer = self.post(command, json.dumps(args).encode(), "Bearer " + self.token)
+        assert status == 200, (status, answer)
+        return answer
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        code = self.process.wait(timeout=20)
+        self.stderr = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return code
+
+
+class HeadlessTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.scratch.name, "nested", "data")
+        self.instances = []
+
+    def tearDown(self):
+        for instance in self.instances:
+            if instance.process.poll() is None:
+                instance.process.kill()
+            instance.process.wait()
+            instance.process.stdout.close()
+            instance.process.stderr.close()
+        self.scratch.cleanup()
+
+    def start(self, data=None, ipc_folder=None, **env):
+        data = self.data if data is None else data
+        settings = {"DIVADI_SHOW_DATA": data, "DIVADI_SHOW_HEADLESS": "1"}
+        settings.update(env)
+        settings = {k: v for k, v in settings.items() if v is not None}
+        instance = Instance(base_environment(**settings),
+                            os.path.join(ipc_folder or data, "headless-ipc.json"))
+        self.instances.append(instance)
+        return instance
+
+    def folder_snapshot(self):
+        snapshot = {}
+        for name in sorted(os.listdir(self.data)):
+            with open(os.path.join(self.data, name), "rb") as f:
+                snapshot[name] = f.read()
+        return snapshot
+
+    # A first start creates the nested data folder (0700), announces port and
+    # token (0600) and prints where both are.
+    def test_first_start_announces_ipc_and_data_folder(self):
+        app = self.start()
+        lines = app.wait_ready()
+        self.assertEqual(lines, ["ipc: http://127.0.0.1:%d" % app.port,
+                                 "ipc-file: " + app.ipc_file, "data: " + self.data])
+        self.assertRegex(app.token, "^[0-9a-f]{64}$")
+        self.assertEqual(stat.S_IMODE(os.stat(app.ipc_file).st_mode), 0o600)
+        for folder in (self.data, os.path.dirname(self.data)):
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+        self.assertEqual(sorted(os.listdir(self.data)), ["companion-instance.lock", "headless-ipc.json"])
+
+    # show_api answers the combined status, its own paths, the library seam
+    # and argument errors over the IPC.
+    def test_show_api_over_ipc(self):
+        app = self.start()
+        app.wait_ready()
+        state = app.invoke("show_api", {"path": "state"})["ok"]
+        self.assertEqual(state["gateway"], {"enabled": False})
+        for member in ("network", "cloud", "output"):
+            self.assertFalse(state[member]["enabled"])
+            self.assertIn("nog niet beschikbaar", state[member]["error"])
+        self.assertEqual(app.invoke("show_api", {"path": "activity/status"}),
+                         {"ok": {"sleeping": False, "epoch": 0}})
+        self.assertEqual(app.invoke("show_api", {"path": "song/edit", "body": {"title": "x"}}),
+                         {"err": "Onbekende zezododaactie"})
+        self.assertEqual(app.invoke("show_api", {"body": {}}),
+                         {"err": "Opdracht show_api: argument path ontbreekt"})
+        self.assertEqual(app.invoke("app_update_info", {})["ok"]["current"], "0.9.56")
+        self.assertEqual(app.invoke("Show_api", {"path": "state"}), {"err": "Opdracht Show_api bestaat niet"})
+
+    # A wrong or missing token gets 401 and the call does nothing.
+    def test_wrong_token_is_refused_and_changes_nothing(self):
+        app = self.start()
+        app.wait_ready()
+        before = (self.folder_snapshot(), app.invoke("show_api", {"path": "state"}))
+        wrong = app.token[:-1] + ("0" if app.token[-1] != "0" else "1")
+        body = json.dumps({"path": "device/initialize"}).encode()
+        for authorization in (None, "Bearer " + wrong, "Bearer " + app.token[:32], "Basic " + app.token, app.token):
+            status, answer = app.post("show_api", body, authorization)
+            self.assertEqual(status, 401, authorization)
+            self.assertNotIn(app.token, json.dumps(answer))
+        self.assertEqual((self.folder_snapshot(), app.invoke("show_api", {"path": "state"})), before)
+
+    # A second start on the same data folder gives up after the deadline with
+    # one line on the error output, starts nothing and leaves the first alone.
+    def test_second_instance_gives_up(self):
+        first = self.start()
+        first.wait_ready()
+        announced = self.folder_snapshot()
+        began = time.monotonic()
+        second = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
+                                capture_output=True, text=True, timeout=60)
+        waited = time.monotonic() - began
+        self.assertNotEqual(second.returncode, 0)
+        self.assertEqual(second.stderr, LOCK_GIVE_UP + "\n")
+        self.assertEqual(second.stdout, "")
+        self.assertGreaterEqual(waited, 11.5)
+        self.assertEqual(self.folder_snapshot(), announced)
+        self.assertIn("ok", first.invoke("show_api", {"path": "state"}))
+
+    # Another data folder is another instance: both run side by side.
+    def test_other_data_folder_runs_beside(self):
+        first = self.start()
+        first.wait_ready()
+        other = self.start(data=os.path.join(self.scratch.name, "other"))
+        other.wait_ready()
+        self.assertNotEqual(first.port, other.port)
+        self.assertIn("ok", other.invoke("show_api", {"path": "state"}))
+
+    # SIGTERM and SIGINT end the program with status 0 and remove the IPC
+    # file; the lock file stays.
+    def test_stop_signal_ends_cleanly(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig):
+                app = self.start()
+                app.wait_ready()
+                self.assertEqual(app.stop(sig), 0)
+                self.assertEqual(os.listdir(self.data), ["companion-instance.lock"])
+
+    # A data folder that cannot be created ends the start with its message.
+    def test_uncreatable_data_folder(self):
+        blocker = os.path.join(self.scratch.name, "file")
+        open(blocker, "w").close()
+        result = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=os.path.join(blocker, "data")),
+                                capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, "Appopslag ontbreekt\n")
+
+    # Without the override the data folder is the app's folder in the XDG
+    # data folder, or in ~/.local/share without one.
+    def test_default_data_folder(self):
+        home = os.path.join(self.scratch.name, "home")
+        xdg = os.path.join(self.scratch.name, "xdg")
+        for env, expected in (({"XDG_DATA_HOME": xdg, "HOME": home}, os.path.join(xdg, "nl.divadi.setlist")),
+                              ({"HOME": home}, os.path.join(home, ".local", "share", "nl.divadi.setlist"))):
+            with self.subTest(env=env):
+                app = self.start(data=None, ipc_folder=expected, DIVADI_SHOW_DATA=None, **env)
+                app.wait_ready()
+                self.assertEqual(app.stop(), 0)
+                self.assertEqual(os.listdir(expected), ["companion-instance.lock"])
+
+    # A start that could show a window runs headless for now and says so.
+    def test_start_with_display_runs_headless(self):
+        app = self.start(DIVADI_SHOW_HEADLESS=None, DISPLAY=":99")
+        app.wait_ready()
+        self.assertIn("ok", app.invoke("show_api", {"path": "state"}))
+        self.assertEqual(app.stop(), 0)
+        self.assertIn("zonder venster", app.stderr)
+
+
+if __name__ == "__main__":
+    DIVADI = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

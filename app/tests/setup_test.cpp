@@ -1,0 +1,55 @@
+#include "app/setup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/tests/fakes.hpp"
+
+namespace {
+
+using app::testing::Events;
+
+// A loader that refuses the library stops set-up with its message; nothing
+// is started.
+TEST(Setup, ADamagedLibraryStopsTheStart) {
+  struct DamagedLibrary final : app::LibraryLoader {
+    core::Result<std::unique_ptr<app::LibraryActions>> load(const std::string&) const override {
+      return core::fail("Bibliotheek beschadigd; origineel bewaard");
+    }
+  };
+  app::testing::FakeClock clock;
+  auto running = app::setup("/nonexistent", DamagedLibrary{}, clock);
+  ASSERT_FALSE(running.ok());
+  EXPECT_EQ(running.error().message, "Bibliotheek beschadigd; origineel bewaard");
+}
+
+// Set-up with this version's loader gives a context whose library answers
+// the unknown-action message and whose missing services say so.
+TEST(Setup, TheStartWithoutALibraryRuns) {
+  app::testing::FakeClock clock;
+  auto running = app::setup("/data", app::no_library_loader(), clock);
+  ASSERT_TRUE(running.ok());
+  auto& context = *running->context;
+  EXPECT_EQ(context.data_folder, "/data");
+  auto outcome = app::run_library_action(*context.library, "song/edit", core::json::Value::object(), true);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message, "Onbekende zezododaactie");
+  EXPECT_TRUE(context.output->disarm().ok());
+  EXPECT_EQ(app::bridge_api(context.bridge, "bridge/enable", {}).error().message,
+            "Webbrug is in deze versie nog niet beschikbaar");
+}
+
+// Sleep switches the output off and pauses the services; waking resumes
+// them, raises the changed flag and asks for a sync.
+TEST(Setup, TheSleepCallbackReachesEveryService) {
+  auto events = std::make_shared<Events>();
+  const auto on_change = app::on_activity_change(std::make_shared<app::testing::FakeOutput>(events),
+                                                 std::make_shared<app::testing::FakePeer>(events),
+                                                 std::make_shared<app::testing::FakeCloud>(events));
+  on_change(true);
+  EXPECT_EQ(*events, (Events{"output asleep", "disarm", "peer asleep", "cloud asleep"}));
+  events->clear();
+  on_change(false);
+  EXPECT_EQ(*events, (Events{"output awake", "peer awake", "changed flag", "cloud awake", "sync requested"}));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// One call of the front end to a native command, as the IPC stand-in (and
+// later the window's web view) hands it to the command table.
+
+#include <cassert>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace platform {
+
+// What a command answers: a JSON value, or a Dutch user message.
+using Reply = core::Result<core::json::Value>;
+
+// Answers its call exactly once, from any thread. A handle dropped without an
+// answer ends the call unanswered (the IPC stand-in closes its connection).
+class ReplyHandle {
+ public:
+  using Sink = std::function<void(Reply)>;
+
+  explicit ReplyHandle(Sink sink) : sink_(std::move(sink)) {}
+
+  void answer(Reply reply) {
+    assert(sink_ && "a call is answered exactly once");
+    auto sink = std::exchange(sink_, nullptr);
+    sink(std::move(reply));
+  }
+
+ private:
+  Sink sink_;
+};
+
+struct Call {
+  std::string command;    // the command's name, matched byte for byte
+  core::json::Value args; // the named arguments; the table checks their kinds
+  ReplyHandle reply;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/data_folder.hpp"
+
+#include <cstdlib>
+
+#include "core/files/atomic_write.hpp"
+
+namespace platform {
+namespace {
+
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+DataFolderSources data_folder_sources_from_environment() {
+  return {environment_value("DIVADI_SHOW_DATA"), environment_value("XDG_DATA_HOME"), environment_value("HOME")};
+}
+
+core::Result<std::string> resolve_data_folder(const DataFolderSources& sources) {
+  if (sources.show_data) return *sources.show_data;
+  // The XDG rules: a relative value is invalid and ignored.
+  if (sources.xdg_data_home && sources.xdg_data_home->starts_with('/'))
+    return file_in(*sources.xdg_data_home, data_folder_name);
+  if (sources.home && !sources.home->empty())
+    return file_in(file_in(*sources.home, ".local/share"), data_folder_name);
+  return core::fail("Lokale appopslag niet beschikbaar");
+}
+
+core::Result<void> create_data_folder(const std::string& folder) {
+  if (folder.empty()) return core::ok();
+  return core::files::create_folders(folder);
+}
+
+std::string file_in(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path(folder);
+  if (!path.ends_with('/')) path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace platform

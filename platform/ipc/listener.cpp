@@ -1,0 +1,38 @@
+#include "platform/ipc/listener.hpp"
+
+#include <boost/asio/error.hpp>
+#include <cstdio>
+
+#include "platform/ipc/http_session.hpp"
+
+namespace platform::ipc {
+
+void report_network_error(const boost::beast::error_code& error, const char* during) {
+  namespace net_error = boost::asio::error;
+  if (error == net_error::operation_aborted || error == net_error::eof || error == net_error::connection_reset ||
+      error == net_error::broken_pipe || error == boost::beast::error::timeout ||
+      error == boost::beast::http::error::end_of_stream || error == boost::beast::http::error::partial_message)
+    return;
+  std::fprintf(stderr, "divadi: ipc: %s: %s\n", during, error.message().c_str());
+}
+
+void Listener::accept() {
+  acceptor_.async_accept([self = shared_from_this()](const boost::beast::error_code& error,
+                                                     boost::asio::ip::tcp::socket socket) {
+    self->on_accept(error, std::move(socket));
+  });
+}
+
+void Listener::on_accept(const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket) {
+  if (error == boost::asio::error::operation_aborted) return;  // the server stops
+  if (error) {
+    report_network_error(error, "accepting");
+  } else if (state_->open_connections.fetch_add(1) >= state_->limits.connections) {
+    state_->open_connections.fetch_sub(1);
+  } else {
+    std::make_shared<HttpSession>(std::move(socket), state_)->start();
+  }
+  accept();
+}
+
+}  // namespace platform::ipc

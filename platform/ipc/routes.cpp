@@ -1,0 +1,43 @@
+#include "platform/ipc/routes.hpp"
+
+#include "core/json/reader.hpp"
+#include "platform/ipc/token.hpp"
+
+namespace platform::ipc {
+namespace {
+
+constexpr std::string_view invoke_prefix = "/invoke/";
+
+Answer error_answer(unsigned status, std::string message) {
+  return {status, core::json::Value{{"err", std::move(message)}}};
+}
+
+}  // namespace
+
+std::variant<Answer, Invocation> route(const RequestView& request, std::string_view token) {
+  if (!request.target.starts_with(invoke_prefix)) return error_answer(404, "Niet gevonden");
+  if (!request.is_post) return error_answer(405, "Alleen POST");
+  if (!bearer_matches(request.authorization, token)) return error_answer(401, "Geen toegang");
+
+  // A call without arguments may come without a body.
+  core::json::Value args = core::json::Value::object();
+  if (!request.body.empty()) {
+    auto read = core::json::read(request.body);
+    if (!read) return error_answer(400, "Verzoek is geen geldige JSON");
+    args = std::move(read).value();
+  }
+  return Invocation{std::string(request.target.substr(invoke_prefix.size())), std::move(args)};
+}
+
+Answer reply_answer(const Reply& reply) {
+  if (!reply) return error_answer(200, reply.error().message);
+  return {200, core::json::Value{{"ok", reply.value()}}};
+}
+
+Answer unknown_command(std::string_view command) {
+  return error_answer(200, "Opdracht " + std::string(command) + " bestaat niet");
+}
+
+Answer body_too_large() { return error_answer(413, "Verzoek is te groot"); }
+
+}  // namespace platform::ipc

@@ -1,0 +1,50 @@
+#pragma once
+// What the IPC stand-in answers, as pure functions of the request.
+//
+//   POST /invoke/<command>  with "Authorization: Bearer <token>" and a JSON
+//                           body of the command's named arguments
+//   -> 200 {"ok": reply} or 200 {"err": "<user message>"}
+//   a wrong or missing token -> 401, and the command is not called
+//
+// Every other target answers 404; the front end's files at GET / join here.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/json/value.hpp"
+#include "platform/call.hpp"
+
+namespace platform::ipc {
+
+struct RequestView {
+  bool is_post = false;
+  std::string_view target;
+  std::string_view authorization;  // the header's value; empty when absent
+  std::string_view body;
+};
+
+// A finished answer: HTTP status and the JSON body.
+struct Answer {
+  unsigned status = 200;
+  core::json::Value body;
+};
+
+// A command to hand to the command table.
+struct Invocation {
+  std::string command;
+  core::json::Value args;
+};
+
+[[nodiscard]] std::variant<Answer, Invocation> route(const RequestView& request, std::string_view token);
+
+// The 200 answer to a command's reply.
+[[nodiscard]] Answer reply_answer(const Reply& reply);
+
+// The answer when the command table does not know the command.
+[[nodiscard]] Answer unknown_command(std::string_view command);
+
+// The answer to a body past the size limit.
+[[nodiscard]] Answer body_too_large();
+
+}  // namespace platform::ipc

@@ -1,0 +1,80 @@
+#include "platform/ipc/server.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "platform/ipc/listener.hpp"
+#include "platform/threads/thread_name.hpp"
+
+namespace platform::ipc {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+struct Server::Runtime {
+  net::io_context io{1};
+  std::thread thread;
+};
+
+namespace {
+
+core::Result<tcp::acceptor> bind_loopback(net::io_context& io) {
+  const auto failed = [](const boost::system::error_code& error) {
+    return core::fail("Lokale IPC kon niet starten: " + error.message());
+  };
+  tcp::acceptor acceptor(io);
+  boost::system::error_code error;
+  acceptor.open(tcp::v4(), error);
+  if (error) return failed(error);
+  acceptor.set_option(net::socket_base::reuse_address(true), error);
+  if (error) return failed(error);
+  acceptor.bind({net::ip::address_v4::loopback(), 0}, error);
+  if (error) return failed(error);
+  acceptor.listen(net::socket_base::max_listen_connections, error);
+  if (error) return failed(error);
+  return acceptor;
+}
+
+void run_until_stopped(net::io_context& io) {
+  name_this_thread("divadi-ipc");
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      // A handler failed; its connection is gone, the others go on.
+      std::fprintf(stderr, "divadi: ipc: %s\n", e.what());
+    }
+  }
+}
+
+}  // namespace
+
+core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, Limits limits) {
+  auto runtime = std::make_unique<Runtime>();
+  CORE_TRY(auto acceptor, bind_loopback(runtime->io));
+  const auto port = acceptor.local_endpoint().port();
+
+  auto state = std::make_shared<ConnectionState>();
+  state->invoke = std::move(invoke);
+  state->token = std::move(token);
+  state->limits = limits;
+  std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
+
+  runtime->thread = std::thread(run_until_stopped, std::ref(runtime->io));
+  return std::unique_ptr<Server>(new Server(std::move(runtime), port));
+}
+
+Server::Server(std::unique_ptr<Runtime> runtime, std::uint16_t port) : runtime_(std::move(runtime)), port_(port) {}
+
+Server::~Server() { stop(); }
+
+void Server::stop() {
+  runtime_->io.stop();
+  if (runtime_->thread.joinable()) runtime_->thread.join();
+}
+
+}  // namespace platform::ipc

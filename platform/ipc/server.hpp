@@ -1,0 +1,61 @@
+#pragma once
+// The IPC stand-in of headless mode: the native command table served over
+// HTTP on 127.0.0.1 (routes: routes.hpp).
+//
+// Threads: one thread ("divadi-ipc") runs every connection; the command table
+// is called on it and must not block (task commands move to the blocking
+// pool). A reply may be answered from any thread. Every reply handle that
+// the server gave out must be answered or dropped before the server is
+// destroyed: stop the task pool first.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/result.hpp"
+#include "platform/call.hpp"
+
+namespace platform::ipc {
+
+// Answers whether the table knows the command; when it does, it has taken
+// the call (and its reply handle) out of the argument.
+using Invoke = std::function<bool(Call& call)>;
+
+struct Limits {
+  // A command's arguments: room for a 6 MiB sync package sent as a JSON
+  // string (escaping can nearly double it) with its other members.
+  std::size_t body_bytes = 16 * 1024 * 1024;
+  std::size_t header_bytes = 16 * 1024;
+  // From the start of reading a request (also the idle time between requests
+  // of one connection) to its last byte; and for writing one answer.
+  std::chrono::seconds read_time{30};
+  std::chrono::seconds write_time{30};
+  std::size_t connections = 64;
+};
+
+class Server {
+ public:
+  // Binds 127.0.0.1 on a free port and starts serving.
+  [[nodiscard]] static core::Result<std::unique_ptr<Server>> start(Invoke invoke, std::string token,
+                                                                   Limits limits = {});
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server();
+
+  [[nodiscard]] std::uint16_t port() const { return port_; }
+
+  // Stops serving: open connections are dropped and the thread is joined.
+  void stop();
+
+ private:
+  struct Runtime;  // the I/O context and its thread
+  Server(std::unique_ptr<Runtime> runtime, std::uint16_t port);
+
+  std::unique_ptr<Runtime> runtime_;
+  std::uint16_t port_;
+};
+
+}  // namespace platform::ipc

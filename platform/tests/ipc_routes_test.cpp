@@ -1,0 +1,66 @@
+#include "platform/ipc/routes.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ipc::Answer;
+using platform::ipc::Invocation;
+using platform::ipc::RequestView;
+
+const std::string token(64, '7');
+const std::string bearer = "Bearer " + token;
+
+// Requests that are answered without reaching the command table, and with
+// which status.
+TEST(IpcRoutes, RefusalsNeverReachTheTable) {
+  struct Case {
+    RequestView request;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {{true, "/invoke/show_api", "", "{}"}, 401},
+      {{true, "/invoke/show_api", "Bearer nope", "{}"}, 401},
+      {{false, "/invoke/show_api", bearer, ""}, 405},
+      {{true, "/", bearer, ""}, 404},
+      {{false, "/", "", ""}, 404},
+      {{true, "/invoke", bearer, ""}, 404},
+      {{true, "/invoke/show_api", bearer, "{"}, 400},
+      {{true, "/invoke/show_api", bearer, "{} {}"}, 400},
+  };
+  for (const auto& c : cases) {
+    auto routed = platform::ipc::route(c.request, token);
+    const auto* answer = std::get_if<Answer>(&routed);
+    ASSERT_NE(answer, nullptr) << c.request.target;
+    EXPECT_EQ(answer->status, c.status) << c.request.target << " " << c.request.body;
+    EXPECT_TRUE(answer->body["err"].is_string());
+  }
+}
+
+// An admitted call carries the name after /invoke/ as it is and its JSON
+// arguments; an empty body is a call without arguments.
+TEST(IpcRoutes, AdmittedCallsNameTheirCommand) {
+  auto routed = platform::ipc::route({true, "/invoke/show_api", bearer, R"({"path":"state"})"}, token);
+  auto* call = std::get_if<Invocation>(&routed);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->command, "show_api");
+  EXPECT_EQ(call->args, core::json::Value({{"path", "state"}}));
+
+  routed = platform::ipc::route({true, "/invoke/Show_Api ", bearer, ""}, token);
+  call = std::get_if<Invocation>(&routed);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->command, "Show_Api ");
+  EXPECT_EQ(call->args, core::json::Value::object());
+}
+
+// A reply becomes {"ok": value} or {"err": message}, both with status 200.
+TEST(IpcRoutes, RepliesAreWrapped) {
+  const auto ok = platform::ipc::reply_answer(core::json::Value{{"a", 1}});
+  EXPECT_EQ(ok.status, 200u);
+  EXPECT_EQ(ok.body, core::json::Value({{"ok", {{"a", 1}}}}));
+  const auto err = platform::ipc::reply_answer(core::fail("Niet gelukt"));
+  EXPECT_EQ(err.status, 200u);
+  EXPECT_EQ(err.body, core::json::Value({{"err", "Niet gelukt"}}));
+}
+
+}  // namespace

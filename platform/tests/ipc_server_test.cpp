@@ -1,0 +1,134 @@
+#include "platform/ipc/server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <thread>
+
+#include "core/json/reader.hpp"
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = boost::asio::ip::tcp;
+
+const std::string token(64, 'c');
+
+// A small client on one kept-alive connection to the server under test.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) : socket_(io_) {
+    socket_.connect({boost::asio::ip::address_v4::loopback(), port});
+  }
+
+  struct Answer {
+    unsigned status;
+    core::json::Value body;
+  };
+
+  Answer post(const std::string& target, const std::string& body, const std::string& authorization) {
+    http::request<http::string_body> request{http::verb::post, target, 11};
+    request.set(http::field::host, "127.0.0.1");
+    if (!authorization.empty()) request.set(http::field::authorization, authorization);
+    request.body() = body;
+    request.prepare_payload();
+    http::write(socket_, request);
+    http::response<http::string_body> response;
+    http::read(socket_, buffer_, response);
+    auto read = core::json::read(response.body());
+    return {response.result_int(), read ? *read : core::json::Value()};
+  }
+
+ private:
+  boost::asio::io_context io_;
+  tcp::socket socket_;
+  beast::flat_buffer buffer_;
+};
+
+// Knows "echo" (answered later from another thread, as a task would) and
+// counts every call it took.
+class EchoTable {
+ public:
+  bool operator()(platform::Call& call) {
+    ++calls;
+    if (call.command != "echo") return false;
+    std::thread([call = std::move(call)]() mutable { call.reply.answer(call.args); }).detach();
+    return true;
+  }
+  std::atomic<int> calls{0};
+};
+
+struct Fixture {
+  explicit Fixture(platform::ipc::Limits limits = {}) {
+    auto started = platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, limits);
+    EXPECT_TRUE(started.ok());
+    server = std::move(started).value();
+  }
+  EchoTable table;
+  std::unique_ptr<platform::ipc::Server> server;
+};
+
+// A call with the token reaches the table and its later reply comes back;
+// a second request on the same connection works too.
+TEST(IpcServer, AnswersCallsOnAKeptAliveConnection) {
+  Fixture fixture;
+  Client client(fixture.server->port());
+  for (int i = 0; i < 2; ++i) {
+    const auto answer = client.post("/invoke/echo", R"({"n":)" + std::to_string(i) + "}", "Bearer " + token);
+    EXPECT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body, core::json::Value({{"ok", {{"n", i}}}}));
+  }
+  EXPECT_EQ(fixture.table.calls.load(), 2);
+}
+
+// A wrong token is refused with 401 and the table never sees the call.
+TEST(IpcServer, AWrongTokenNeverReachesTheTable) {
+  Fixture fixture;
+  Client client(fixture.server->port());
+  EXPECT_EQ(client.post("/invoke/echo", "{}", "Bearer " + std::string(64, 'd')).status, 401u);
+  EXPECT_EQ(client.post("/invoke/echo", "{}", "").status, 401u);
+  EXPECT_EQ(fixture.table.calls.load(), 0);
+}
+
+// A command the table does not know is answered by the server, naming it.
+TEST(IpcServer, AnUnknownCommandIsNamed) {
+  Fixture fixture;
+  Client client(fixture.server->port());
+  const auto answer = client.post("/invoke/nope", "{}", "Bearer " + token);
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(answer.body, core::json::Value({{"err", "Opdracht nope bestaat niet"}}));
+}
+
+// A body past the limit is refused with 413 before the table sees it.
+TEST(IpcServer, ABodyPastTheLimitIsRefused) {
+  platform::ipc::Limits limits;
+  limits.body_bytes = 64;
+  Fixture fixture(limits);
+  Client client(fixture.server->port());
+  const std::string big = R"({"x":")" + std::string(100, 'a') + R"("})";
+  EXPECT_EQ(client.post("/invoke/echo", big, "Bearer " + token).status, 413u);
+  EXPECT_EQ(fixture.table.calls.load(), 0);
+}
+
+// A client that never finishes its request is dropped at the read deadline.
+TEST(IpcServer, AStalledRequestIsDroppedAtItsDeadline) {
+  platform::ipc::Limits limits;
+  limits.read_time = std::chrono::seconds(1);
+  Fixture fixture(limits);
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+  boost::asio::write(socket, boost::asio::buffer(std::string("POST /invoke/echo HTTP/1.1\r\n")));
+  char byte = 0;
+  boost::system::error_code error;
+  (void)socket.read_some(boost::asio::buffer(&byte, 1), error);
+  EXPECT_TRUE(error == boost::asio::error::eof || error == boost::asio::error::connection_reset) << error.message();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The blocking pool on which commands run their work.
+//
+// A fixed set of threads takes tasks in the order they were posted. The pool
+// owns its threads: `stop()` (or the destructor) lets the queued tasks run,
+// then joins every thread. A task that throws is a failed task, not a dead
+// thread: `run_task` turns the exception into the runtime's failure text.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+namespace platform {
+
+class TaskPool {
+ public:
+  using Task = std::function<void()>;
+
+  // Starts `threads` threads named `name` (at most 15 bytes).
+  TaskPool(std::size_t threads, std::string_view name);
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+  ~TaskPool();
+
+  // Queues a task; false once the pool is stopping, and the task is dropped
+  // unrun. Any thread may post.
+  [[nodiscard]] bool post(Task task);
+
+  // Runs what is queued, refuses new tasks and joins the threads. Must not be
+  // called from one of the pool's own threads.
+  void stop();
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Runs the body of a command task. An exception escaping it ends only that
+// call, with a failure text that names what went wrong.
+[[nodiscard]] core::Result<core::json::Value> run_task(const std::function<core::Result<core::json::Value>()>& body);
+
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/commands/command_table.hpp"
+#include "app/library/file_loader.hpp"
 #include "app/messages.hpp"
 #include "app/setup.hpp"
 #include "platform/data_folder.hpp"
@@ -51,7 +52,8 @@ void announce(const std::string& folder, std::uint16_t port, const platform::ipc
 
 // From set-up to the stop signal.
 int serve(const std::string& folder) {
-  auto running = setup(folder, no_library_loader(), system_activity_clock());
+  const auto loader = file_library_loader(system_inputs());
+  auto running = setup(folder, *loader, system_activity_clock());
   if (!running) return refuse_setup(running.error().message);
   auto token = platform::ipc::new_token();
   if (!token) return refuse_setup(token.error().message);

@@ -201,6 +201,28 @@ class HeadlessTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "Appopslag ontbreekt\n")
 
+    # A library.json that does not read stops the start with the Dutch
+    # message and a failure status, and is left byte for byte; so is one
+    # that reads but fails a check.
+    def test_damaged_library_stops_the_start(self):
+        os.makedirs(self.data)
+        good_store = '{"format":"divadi-sync-1","library":"divadi","revisions":{}}'
+        cases = [(b'{"actor":"x","store":' + good_store.encode() + b'}\x00garbage',
+                  "Zezododa-app kon niet starten: Bibliotheek beschadigd; origineel bewaard\n"),
+                 (b'{"actor":"not-a-uuid","store":' + good_store.encode() + b'}',
+                  "Zezododa-app kon niet starten: Apparaatidentiteit ongeldig\n")]
+        for damaged, message in cases:
+            path = os.path.join(self.data, "library.json")
+            with open(path, "wb") as f:
+                f.write(damaged)
+            result = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
+                                    capture_output=True, text=True, timeout=30)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertEqual(result.stderr, message)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), damaged)
+            self.assertFalse(os.path.exists(os.path.join(self.data, "library.tmp")))
+
     # Without the override the data folder is the app's folder in the XDG
     # data folder, or in ~/.local/share without one.
     def test_default_data_folder(self):

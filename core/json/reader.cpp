@@ -189,6 +189,10 @@ class Builder {
 
 Expected<Value, ReadError> parse(std::string_view text, Annotations* notes) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return unexpected(ReadError{"byte-order mark before JSON text", {1, 1}});
+  // nlohmann's lexer takes a NUL byte for the end of the input, which would
+  // accept whatever follows it; no JSON text holds a raw NUL.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+    return unexpected(ReadError{"NUL byte in JSON text", position_at(text, nul)});
   const char* read_to = text.data();
   Builder builder(text, &read_to, notes);
   const TrackingIterator first(text.data(), &read_to);

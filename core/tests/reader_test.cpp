@@ -22,6 +22,8 @@ TEST(Reader, Refusals) {
       {"\xEF\xBB\xBF{}", "byte-order mark"},
       {"{} {}", "two values"},
       {"{}x", "trailing text"},
+      {std::string("{}\0garbage", 10), "text after a NUL byte"},
+      {std::string("[\"a\0b\"]", 7), "raw NUL in a string"},
       {"\f{}", "form feed is not white space"},
       {"{}\v", "vertical tab is not white space"},
       {nested(128), "128 levels"},

@@ -9,6 +9,7 @@
 #include "core/scopes/scope_check.hpp"
 #include "core/sync/commit.hpp"
 #include "core/sync/item_check.hpp"
+#include "core/sync/store_reader.hpp"
 
 namespace core::conflicts {
 namespace {
@@ -28,8 +29,7 @@ json::Read<Request> read_request(const json::Value& payload, const json::Annotat
   CORE_TRY(request.key, r.text(0));
   CORE_TRY(request.revision, r.text(1));
   CORE_TRY(const json::Value* heads, r.required(2));
-  CORE_TRY(const auto ids, json::texts_from_value(*heads, notes, "`heads`"));
-  request.heads = sync::RevisionIds(ids.begin(), ids.end());
+  CORE_TRY(request.heads, revision_ids_from_value(*heads, notes));
   return request;
 }
 

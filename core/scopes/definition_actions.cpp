@@ -1,4 +1,4 @@
-// view/definition/save and view/definition/delete.
+#include "core/scopes/definition_actions.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-// view/layer and view/layer/save: the variant of one song in one view.
+#include "core/scopes/layer_actions.hpp"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "core/scopes/view_actions.hpp"
 
+#include "core/scopes/definition_actions.hpp"
+#include "core/scopes/layer_actions.hpp"
 #include "core/scopes/scope_check.hpp"
 #include "core/scopes/view.hpp"
 #include "core/scopes/view_requests.hpp"

@@ -13,6 +13,7 @@
 #include "core/scopes/local.hpp"
 #include "core/scopes/records.hpp"
 #include "core/scopes/view_actions.hpp"
+#include "core/sync/commit.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core::scopes {
@@ -38,26 +39,7 @@ struct Side {
 template <class Also>
 [[nodiscard]] Result<json::Value> commit_and_save(LibraryState& state, const Side& side, const std::string& key,
                                                   std::optional<json::Value> value, const sync::RevisionIds& heads,
-                                                  const ViewInputs& inputs, Also&& also);
-
-[[nodiscard]] Result<json::Value> save_definition(LibraryState& state, const json::Value& body,
-                                                  const json::Annotations* notes, const ViewInputs& inputs,
-                                                  bool remove);
-[[nodiscard]] Result<json::Value> open_layer(const Data& document, const json::Value& body,
-                                             const json::Annotations* notes);
-[[nodiscard]] Result<json::Value> save_layer(LibraryState& state, const json::Value& body,
-                                             const json::Annotations* notes, const ViewInputs& inputs);
-
-}  // namespace core::scopes
-
-#include "core/sync/commit.hpp"
-
-namespace core::scopes {
-
-template <class Also>
-Result<json::Value> commit_and_save(LibraryState& state, const Side& side, const std::string& key,
-                                    std::optional<json::Value> value, const sync::RevisionIds& heads,
-                                    const ViewInputs& inputs, Also&& also) {
+                                                  const ViewInputs& inputs, Also&& also) {
   CORE_CHECK(update_library(state, [&](Data& copy) -> Result<void> {
     CORE_CHECK(sync::commit_change(side_store(copy, side), key, copy.actor, std::move(value), heads,
                                    inputs.wall_clock_ms));

@@ -137,6 +137,13 @@ TEST(ViewDefinitions, Delete) {
   EXPECT_FALSE(state.document.scopes.context.user.has_value());
   EXPECT_EQ(state.document.scopes.context.project, project_id);
   EXPECT_EQ(message_of(run(state, "view/definition/delete", body())), "Profiel/project ontbreekt of heeft een conflict");
+  const std::string project_key = std::string(project_prefix) + project_id;
+  put(state.document.store, project_key, definition_to_value({project_id, "Ander"}), "b:w1-0");
+  const json::Value forked{{"kind", "project"},
+                           {"id", project_id},
+                           {"heads", heads_json(state.document.store, project_key)},
+                           {"context", context_of(state.document)}};
+  EXPECT_EQ(message_of(run(state, "view/definition/delete", forked)), "Profiel/project ontbreekt of heeft een conflict");
 }
 
 // Opening a variant: an empty one first; a personal one inherits the
@@ -168,10 +175,18 @@ TEST(ViewLayer, SaveAndRemove) {
     body["heads"] = heads_json(state.document.scopes.store, key);
     return run(state, "view/layer/save", body);
   };
+  // Removing a variant that was never stored still commits a deletion.
+  const std::string project_key = layer_key(layer_of(project_word, project_id, json::Value::object()), true);
+  json::Value never = layer_body(state.document, "project");
+  never["fields"] = json::Value::object();
+  never["heads"] = json::Value::array();
+  ASSERT_TRUE(run(state, "view/layer/save", never).ok());
+  EXPECT_EQ(heads_json(state.document.store, project_key).size(), 1u);
   const auto saved = save(json::Value{{"key", "G"}});
   ASSERT_TRUE(saved.ok()) << message_of(saved);
   EXPECT_EQ(save(json::Value{{"bpm", "snel"}}).error().message, "Variantveld heeft een ongeldig type");
   ASSERT_TRUE(save(json::Value::object()).ok());
+  ASSERT_TRUE(save(json::Value::object()).ok());  // removing again commits another deletion
   const auto view = run(state, "view/layer", layer_body(state.document, "personal"));
   EXPECT_EQ((*view)["fields"], json::Value::object());
   EXPECT_EQ((*view)["heads"], heads_json(state.document.scopes.store, key));

@@ -104,16 +104,23 @@ ActorKind actor_kind(std::string_view actor) {
   return ActorKind::ordinary;
 }
 
-ChangeClock actor_clock(std::string_view actor) {
+std::optional<ChangeClock> read_actor_clock(std::string_view actor) {
   const auto marker = actor.rfind(":w");
-  if (marker == std::string_view::npos) return {};
+  if (marker == std::string_view::npos) return std::nullopt;
   const auto clock = actor.substr(marker + 2);
   const auto dash = clock.find('-');
-  if (dash == std::string_view::npos) return {};
+  if (dash == std::string_view::npos) return std::nullopt;
   const auto milliseconds = clock_part(clock.substr(0, dash));
   const auto counter = clock_part(clock.substr(dash + 1));
-  if (!milliseconds || !counter) return {};
-  return {*milliseconds, *counter};
+  if (!milliseconds || !counter) return std::nullopt;
+  return ChangeClock{*milliseconds, *counter};
+}
+
+ChangeClock actor_clock(std::string_view actor) { return read_actor_clock(actor).value_or(ChangeClock{}); }
+
+std::string_view actor_device(std::string_view actor) {
+  if (!read_actor_clock(actor)) return actor;
+  return actor.substr(0, actor.rfind(":w"));
 }
 
 Result<HistoryRecords> check_history(const ItemRevisions& revisions) {

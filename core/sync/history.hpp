@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,15 @@ enum class ActorKind { ordinary, latest_merge, identical_merge };
 [[nodiscard]] ActorKind actor_kind(std::string_view actor);
 
 // The clock that an ordinary actor carries after its last ":w", as
-// "<milliseconds>-<counter>"; (0, 0) when the actor has no such clock.
+// "<milliseconds>-<counter>"; none when the actor has no such clock.
+[[nodiscard]] std::optional<ChangeClock> read_actor_clock(std::string_view actor);
+
+// The same, (0, 0) when the actor has no clock.
 [[nodiscard]] ChangeClock actor_clock(std::string_view actor);
+
+// The device part of an actor: the text before its last ":w" when it
+// carries a clock, else the whole actor.
+[[nodiscard]] std::string_view actor_device(std::string_view actor);
 
 // The latest change behind every revision of `revisions`, or the first fault
 // of the history in processing order. Changes nothing.

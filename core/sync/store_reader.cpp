@@ -19,11 +19,10 @@ json::Read<sync::Revision> revision_from_value(const json::Value& value, const j
   CORE_TRY(auto id, reader.text(0));
   CORE_TRY(auto actor, reader.text(1));
   CORE_TRY(const auto* parents_value, reader.required(2));
-  CORE_TRY(const auto parents, json::texts_from_value(*parents_value, notes, "`parents`"));
+  CORE_TRY(auto parents, revision_ids_from_value(*parents_value, notes));
   std::optional<json::Value> content;
   if (const auto* member = reader.member(3)) content = std::move(owned(member));
-  return sync::Revision(std::move(id), std::move(actor), sync::RevisionIds(parents.begin(), parents.end()),
-                        std::move(content));
+  return sync::Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
 }
 
 json::Read<sync::ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
@@ -52,6 +51,11 @@ json::Read<sync::Store> store_from_value(json::Value value, const json::Annotati
     store.set_item(key, std::move(read));
   }
   return store;
+}
+
+json::Read<sync::RevisionIds> revision_ids_from_value(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto ids, json::texts_from_value(value, notes, "revision ids"));
+  return sync::RevisionIds(ids.begin(), ids.end());
 }
 
 json::Read<sync::Store> read_store(std::string_view text) {

@@ -25,4 +25,9 @@ namespace core {
 // the annotations of the text the value was read from, or null.
 [[nodiscard]] json::Read<sync::Store> store_from_value(json::Value value, const json::Annotations* notes);
 
+// Reads an array of revision ids as a set: every element must be a text, and
+// an id listed twice counts once.
+[[nodiscard]] json::Read<sync::RevisionIds> revision_ids_from_value(const json::Value& value,
+                                                                    const json::Annotations* notes);
+
 }  // namespace core

@@ -1,0 +1,81 @@
+// Sync package costs on a library of 5,000 songs whose package text is just
+// under 6 MiB: importing the package as text and as value, into the library
+// that holds all of it (adds nothing) and into one that lacks 500 songs, and
+// exporting it in both forms. The library is held without a file, so the
+// import's save only writes the document text and checks its size.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/store_fixture.hpp"
+#include "core/library/save.hpp"
+#include "core/sync/package.hpp"
+#include "core/sync/package_actions.hpp"
+
+namespace {
+
+using core::sync::Store;
+
+const Store& package_store() {
+  static const Store store = bench::song_store(5'000, 670);
+  return store;
+}
+
+const std::string& package_text() {
+  static const std::string text = core::sync::export_text(package_store());
+  return text;
+}
+
+core::LibraryState library_lacking(int missing_songs) {
+  core::LibraryState state{core::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "", true};
+  state.document.store = package_store();
+  for (int i = 0; i < missing_songs; ++i) state.document.store.remove_item(bench::song_key(i));
+  return state;
+}
+
+void BM_ImportText(benchmark::State& state) {
+  const core::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
+  const core::json::Value payload{{"text", package_text()}};
+  std::size_t added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::LibraryState library{core::clone_library_document(base.document), "", true};
+    state.ResumeTiming();
+    const auto counts = core::sync::import_package_text(library, payload);
+    if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
+    else added = counts->added;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_text().size()));
+  state.counters["package_bytes"] = static_cast<double>(package_text().size());
+  state.counters["added"] = static_cast<double>(added);
+}
+
+void BM_ImportValue(benchmark::State& state) {
+  const core::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
+  const core::json::Value package = core::sync::export_package(package_store());
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::LibraryState library{core::clone_library_document(base.document), "", true};
+    core::json::Value payload{{"store", package}};
+    state.ResumeTiming();
+    const auto counts = core::sync::import_package(library, std::move(payload));
+    if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
+  }
+}
+
+void BM_ExportText(benchmark::State& state) {
+  const core::LibraryState library = library_lacking(0);
+  for (auto _ : state) benchmark::DoNotOptimize(core::sync::export_library_text(library.document));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_text().size()));
+}
+
+void BM_ExportValue(benchmark::State& state) {
+  const core::LibraryState library = library_lacking(0);
+  for (auto _ : state) benchmark::DoNotOptimize(core::sync::export_library(library.document));
+}
+
+BENCHMARK(BM_ImportText)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportValue)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportValue)->Unit(benchmark::kMillisecond);
+
+}  // namespace

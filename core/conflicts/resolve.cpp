@@ -1,0 +1,57 @@
+#include "core/conflicts/resolve.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/json/record.hpp"
+#include "core/scopes/routing.hpp"
+#include "core/scopes/scope_check.hpp"
+#include "core/sync/commit.hpp"
+#include "core/sync/item_check.hpp"
+#include "core/sync/store_reader.hpp"
+
+namespace core::conflicts {
+namespace {
+
+constexpr std::array<std::string_view, 3> request_names{"id", "revision", "heads"};
+constexpr json::RecordShape request_shape{"Resolve", request_names, json::Unknown::refuse, request_names.size()};
+
+struct Request {
+  std::string key;
+  std::string revision;
+  sync::RevisionIds heads;
+};
+
+json::Read<Request> read_request(const json::Value& payload, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(payload, request_shape, notes));
+  Request request;
+  CORE_TRY(request.key, r.text(0));
+  CORE_TRY(request.revision, r.text(1));
+  CORE_TRY(const json::Value* heads, r.required(2));
+  CORE_TRY(request.heads, revision_ids_from_value(*heads, notes));
+  return request;
+}
+
+}  // namespace
+
+Result<void> resolve(LibraryState& state, const json::Value& payload, const json::Annotations* notes,
+                     std::uint64_t wall_clock_ms) {
+  const auto request = read_request(payload, notes);
+  if (!request) return fail("Kies een versie en lees zo nodig de versies opnieuw");
+  const sync::Store& store = scopes::store_for_key(state.document, request->key);
+  const auto current = item_heads(store.revisions(), request->key);
+  if (current.size() < 2 || current != request->heads)
+    return fail("Dit item is intussen gewijzigd. Lees de versies opnieuw.");
+  if (!current.contains(request->revision)) return fail("Deze versie hoort niet bij het huidige conflict");
+  const json::Value* chosen = store.revisions().find(request->key)->second.find(request->revision)->second.value();
+  std::optional<json::Value> value = chosen != nullptr ? std::optional<json::Value>(*chosen) : std::nullopt;
+  return update_library(state, [&](Data& copy) -> Result<void> {
+    CORE_CHECK(sync::commit_change(scopes::store_for_key(copy, request->key), request->key, copy.actor,
+                                   std::move(value), current, wall_clock_ms));
+    CORE_CHECK(sync::import_values(copy.store));
+    return scopes::validate_scopes(copy.scopes);
+  });
+}
+
+}  // namespace core::conflicts

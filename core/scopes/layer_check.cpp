@@ -1,0 +1,89 @@
+#include "core/scopes/layer_check.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/library/song_check.hpp"
+#include "core/text/unicode.hpp"
+#include "core/text/utf8.hpp"
+#include "core/text/uuid.hpp"
+
+namespace core::scopes {
+namespace {
+
+constexpr std::size_t max_name_chars = 80;
+
+constexpr std::array<std::string_view, 8> variant_fields{
+    "key", "bpm", "notes", "lyrics", "chords", "time_signature", "auto_scroll_pre_roll_seconds",
+    "auto_scroll_duration_seconds"};
+
+bool is_variant_field(std::string_view name) {
+  return std::find(variant_fields.begin(), variant_fields.end(), name) != variant_fields.end();
+}
+
+// The song that every variant must apply to on its own.
+Song template_song() {
+  Song song;
+  song.id = "00000000-0000-0000-0000-000000000000";
+  song.title = "Validatie";
+  song.active = false;
+  return song;
+}
+
+Result<void> check_definition_item(std::string_view key, const json::Value& value, std::string_view prefix) {
+  const auto definition = definition_from_value(value);
+  if (!definition) return fail("Profiel-/projectgegevens ongeldig");
+  CORE_CHECK(validate_definition(*definition));
+  if (key != std::string(prefix) + definition->id) return fail("Profiel-/projectidentiteit wijkt af");
+  return ok();
+}
+
+Result<void> check_layer_item(std::string_view key, const json::Value& value, const ScopeKeys& scope) {
+  const auto layer = layer_from_value(value);
+  if (!layer) return fail("Variantgegevens ongeldig");
+  CORE_CHECK(validate_layer(*layer, scope.word));
+  if (key != std::string(scope.layer_prefix) + layer->id) return fail("Variantidentiteit wijkt af");
+  return ok();
+}
+
+}  // namespace
+
+Result<void> validate_definition(const Definition& definition) {
+  if (!is_uuid_text(definition.id) || !valid_text(definition.name, 1, max_name_chars) ||
+      unicode::trim_white_space(definition.name) != definition.name)
+    return fail("Profiel-/projectnaam ongeldig");
+  return ok();
+}
+
+Result<void> validate_layer(const Layer& layer, std::string_view word) {
+  const auto& fields = layer.fields.get_ref<const json::Object&>();
+  const bool fields_allowed =
+      std::all_of(fields.begin(), fields.end(), [](const auto& entry) { return is_variant_field(entry.first); });
+  if (!is_uuid_text(layer.owner_id) || !is_uuid_text(layer.song_id) ||
+      layer.id != variant_id(word, layer.owner_id, layer.song_id) || !fields_allowed)
+    return fail("Songvariant ongeldig");
+  CORE_CHECK(apply_layer(layer, template_song()));
+  return ok();
+}
+
+Result<Song> apply_layer(const Layer& layer, const Song& song) {
+  json::Value value = song_to_value(song);
+  for (const auto& [name, field] : layer.fields.get_ref<const json::Object&>()) {
+    if (!is_variant_field(name)) return fail("Veld mag niet in een songvariant");
+    value[name] = field;
+  }
+  auto changed = song_from_value(value);
+  if (!changed) return fail("Variantveld heeft een ongeldig type");
+  CORE_CHECK(validate_song(*changed));
+  return std::move(changed).value();
+}
+
+Result<void> check_scope_item(std::string_view key, const json::Value& value, bool project) {
+  const ScopeKeys scope = scope_keys(project);
+  if (key.starts_with(scope.definition_prefix)) return check_definition_item(key, value, scope.definition_prefix);
+  if (key.starts_with(scope.layer_prefix)) return check_layer_item(key, value, scope);
+  return fail("Onbekende scopegegevens");
+}
+
+}  // namespace core::scopes

@@ -1,0 +1,18 @@
+#pragma once
+// Which store of the library document an item key addresses: personal items
+// live in the device's scope store, every other item in the library store.
+
+#include <string_view>
+
+#include "core/library/document.hpp"
+#include "core/sync/store.hpp"
+
+namespace core::scopes {
+
+// True for keys that begin with "scope_user:" or "personal_override:".
+[[nodiscard]] bool in_scope_store(std::string_view key);
+
+[[nodiscard]] const sync::Store& store_for_key(const Data& document, std::string_view key);
+[[nodiscard]] sync::Store& store_for_key(Data& document, std::string_view key);
+
+}  // namespace core::scopes

@@ -1,0 +1,28 @@
+#pragma once
+// Sync packages: a whole store of one library as a JSON value or as its
+// canonical text, for carrying a library between devices.
+//
+// The readers only read; the import checks what they read. Their errors are
+// for logs: callers answer every reading error with one message of their own.
+
+#include <string>
+#include <string_view>
+
+#include "core/json/record.hpp"
+#include "core/json/value.hpp"
+#include "core/sync/store.hpp"
+
+namespace core::sync {
+
+// The value form: `format`, `library` and `revisions`, each revision an
+// object of `actor`, `id`, `parents` and `value` (null for a deletion).
+[[nodiscard]] json::Value export_package(const Store& store);
+
+// The text form: the store's canonical text, byte for byte as the library
+// file holds it.
+[[nodiscard]] std::string export_text(const Store& store);
+
+[[nodiscard]] json::Read<Store> package_from_value(json::Value value);
+[[nodiscard]] json::Read<Store> package_from_text(std::string_view text);
+
+}  // namespace core::sync

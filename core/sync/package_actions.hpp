@@ -1,0 +1,40 @@
+#pragma once
+// The library actions that move sync packages in and out of the library.
+//
+// The imports answer their counts; the dispatcher adds the state view of
+// the library after the import (`import_reply`).
+
+#include <cstddef>
+
+#include "core/json/value.hpp"
+#include "core/library/document.hpp"
+#include "core/library/save.hpp"
+#include "core/result.hpp"
+
+namespace core::sync {
+
+inline constexpr std::size_t max_package_text_bytes = 6'291'456;
+
+struct ImportCounts {
+  std::size_t added = 0;          // revisions of the package that the library lacked
+  std::size_t latest_joined = 0;  // merge revisions that the import made
+};
+
+// `sync/export`: the library store's value form.
+[[nodiscard]] json::Value export_library(const Data& document);
+
+// `sync/export_text`: a JSON string holding the library store's text form.
+[[nodiscard]] json::Value export_library_text(const Data& document);
+
+// `sync/import`: the package in the payload's `store` is checked, joined into
+// the library store and merged, and the document saved; all or nothing.
+[[nodiscard]] Result<ImportCounts> import_package(LibraryState& state, json::Value payload);
+
+// `sync/import_text`: the same for a package text in the payload's `text`
+// (at most 6 MiB, a leading byte-order mark dropped).
+[[nodiscard]] Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload);
+
+// The reply of both imports: `added`, `latest_joined` and `state`.
+[[nodiscard]] json::Value import_reply(const ImportCounts& counts, json::Value state);
+
+}  // namespace core::sync

@@ -7,7 +7,8 @@
 #include "core/presets/device_controls_check.hpp"
 #include "core/presets/midi_message_check.hpp"
 #include "core/presets/trigger_settings_check.hpp"
-#include "core/sync/store_check.hpp"
+#include "core/scopes/scope_check.hpp"
+#include "core/sync/item_check.hpp"
 #include "core/text/date_time.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -51,8 +52,8 @@ core::Result<void> check_rehearsals(const std::vector<core::Rehearsal>& runs) {
 
 core::Result<void> check_loaded_document(const core::Data& d) {
   if (d.cue_binding) CORE_CHECK(core::validate_cue_binding(*d.cue_binding));
-  CORE_CHECK(core::sync::validate_store(d.store));
-  CORE_CHECK(core::sync::validate_store(d.scopes.store));
+  CORE_CHECK(core::sync::import_values(d.store));
+  CORE_CHECK(core::scopes::validate_scopes(d.scopes));
   if (d.agenda_refreshed_at && !core::parse_date_time(*d.agenda_refreshed_at))
     return core::fail("Agendaversie ongeldig");
   if (d.online_agenda) CORE_CHECK(core::validate_agenda_cache(*d.online_agenda));

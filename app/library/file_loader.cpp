@@ -11,6 +11,7 @@
 #include "app/library/load_checks.hpp"
 #include "app/messages.hpp"
 #include "core/files/atomic_write.hpp"
+#include "core/following/library_digest.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
 
@@ -25,7 +26,7 @@ class LoadedLibrary final : public LibraryActions {
   core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
     return core::fail(std::string(message::unknown_library_action));
   }
-  std::string library_digest() const override { return {}; }
+  std::string library_digest() const override { return core::following::library_digest(state_.document); }
   core::Result<core::json::Value> status_view() const override { return core::json::Value::object(); }
 
  private:

@@ -46,4 +46,17 @@ class ObjectText {
   bool first_ = true;
 };
 
+// Appends a JSON array of `items`, each written by `append_item(out, item)`.
+template <class Items, class AppendItem>
+void append_array(std::string& out, const Items& items, AppendItem append_item) {
+  out.push_back('[');
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out.push_back(',');
+    first = false;
+    append_item(out, item);
+  }
+  out.push_back(']');
+}
+
 }  // namespace core::json

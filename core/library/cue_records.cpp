@@ -51,33 +51,14 @@ json::Read<Rehearsal> read_rehearsal(const json::Value& value, const json::Annot
   return run;
 }
 
-void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    json::append_unsigned(out, bytes[i]);
-  }
-  out.push_back(']');
-}
-
 void append_step_text(std::string& out, const PlannedStep& step) {
   json::ObjectText o(out);
   o.text("preset_id", step.preset_id);
   o.text("preset_name", step.preset_name);
   o.text("device", step.device);
   o.number("at_ms", step.at_ms);
-  append_bytes(o.member("bytes"), step.bytes);
+  json::append_canonical(o.member("bytes"), u8_list_to_value(step.bytes));
   o.close();
-}
-
-template <class T, class F>
-void append_list(std::string& out, const std::vector<T>& items, F append_item) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_item(out, items[i]);
-  }
-  out.push_back(']');
 }
 
 }  // namespace
@@ -118,7 +99,7 @@ void append_cue_binding_text(std::string& out, const CueBinding& binding) {
   {
     json::ObjectText o(b.member("ownership"));
     o.text("root", binding.ownership.root);
-    append_list(o.member("transfers"), binding.ownership.transfers, [](std::string& s, const Transfer& t) {
+    json::append_array(o.member("transfers"), binding.ownership.transfers, [](std::string& s, const Transfer& t) {
       json::ObjectText to(s);
       to.text("id", t.id);
       to.text("from", t.from);
@@ -132,12 +113,12 @@ void append_cue_binding_text(std::string& out, const CueBinding& binding) {
 }
 
 void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehearsals) {
-  append_list(out, rehearsals, [](std::string& s, const Rehearsal& run) {
+  json::append_array(out, rehearsals, [](std::string& s, const Rehearsal& run) {
     json::ObjectText r(s);
     r.text("request_id", run.request_id);
     r.text("song_id", run.song_id);
     r.text("title", run.title);
-    append_list(r.member("steps"), run.steps, append_step_text);
+    json::append_array(r.member("steps"), run.steps, append_step_text);
     r.close();
   });
 }

@@ -68,13 +68,7 @@ void append_device_controls_text(std::string& out, const Controls& controls) {
   json::ObjectText object(out);
   object.text(controls_names[0], controls.source_device);
   object.text_or_null(controls_names[1], controls.button_style);
-  auto& list = object.member(controls_names[2]);
-  list.push_back('[');
-  for (std::size_t i = 0; i < controls.bindings.size(); ++i) {
-    if (i > 0) list.push_back(',');
-    append_binding_text(list, controls.bindings[i]);
-  }
-  list.push_back(']');
+  json::append_array(object.member(controls_names[2]), controls.bindings, append_binding_text);
   object.close();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
 
 namespace core::smartlists {
 namespace {
@@ -85,12 +86,7 @@ std::string spec_to_json(const Spec& spec) {
   append_code(out, "version", spec.version);
   append_code(out, "logic", spec.logic);
   append_key(out, "rules");
-  out.push_back('[');
-  for (std::size_t i = 0; i < spec.rules.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_rule(out, spec.rules[i]);
-  }
-  out.push_back(']');
+  json::append_array(out, spec.rules, append_rule);
   append_code(out, "sort_field", spec.sort_field);
   append_key(out, "descending");
   out += spec.descending ? "true" : "false";

@@ -2,6 +2,8 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/library/item_values.hpp"
+#include "core/presets/library_listing.hpp"
+#include "core/sync/store_items.hpp"
 
 namespace core {
 namespace {
@@ -40,5 +42,9 @@ std::vector<Setlist> all_setlists(const Data& document) {
 void events_from_library(const Data& document, const std::function<void(agenda::Event)>& take) {
   read_current_values<agenda::Event>(document, agenda::item_key_prefix, agenda::event_from_json, take);
 }
+
+std::vector<Preset> all_presets(const Data& document) { return all_presets(sync::StoreItems(document.store)); }
+
+std::vector<Device> all_devices(const Data& document) { return all_devices(sync::StoreItems(document.store)); }
 
 }  // namespace core

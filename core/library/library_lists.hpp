@@ -12,12 +12,16 @@
 #include "core/library/document.hpp"
 #include "core/library/setlist.hpp"
 #include "core/library/song.hpp"
+#include "core/presets/device.hpp"
+#include "core/presets/preset.hpp"
 
 namespace core {
 
 // In ascending order of their item keys.
 [[nodiscard]] std::vector<Song> all_songs(const Data& document);
 [[nodiscard]] std::vector<Setlist> all_setlists(const Data& document);
+[[nodiscard]] std::vector<Preset> all_presets(const Data& document);
+[[nodiscard]] std::vector<Device> all_devices(const Data& document);
 
 // The walks behind the lists, one record at a time in ascending key order.
 void setlists_from_library(const Data& document, const std::function<void(Setlist)>& take);

@@ -7,6 +7,7 @@
 // of the saved document, which the caller's `state_view` builds.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/json/reader.hpp"
@@ -18,13 +19,13 @@ namespace core::scopes {
 
 inline constexpr std::string_view personal_package_format = "divadi-personal-1";
 
-using StateView = json::Value (*)(const Data& document);
+using StateView = std::function<json::Value(const Data& document)>;
 
 // What the actions need from outside core: the wall clock for commits and
 // the builder of the state view.
 struct ViewInputs {
   std::uint64_t wall_clock_ms = 0;
-  StateView state_view = nullptr;
+  StateView state_view;
 };
 
 // Runs the action at `path` (compared whole) on the live document; `notes`

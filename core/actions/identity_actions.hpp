@@ -1,0 +1,10 @@
+#pragma once
+// The paths under "device/": naming this device and its platform and model.
+
+#include "core/actions/action_call.hpp"
+
+namespace core::actions {
+
+[[nodiscard]] ActionResult device_action(ActionCall& call);
+
+}  // namespace core::actions

@@ -1,0 +1,22 @@
+#pragma once
+// The one way an action changes an item of the shared store: a commit under
+// this device's id with the heads that the caller read.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/json/value.hpp"
+#include "core/library/document.hpp"
+#include "core/result.hpp"
+#include "core/sync/revision.hpp"
+
+namespace core {
+
+// Commits `value` (none deletes the item) as the item `key` of the
+// document's store. Stale `heads` answer "Dit item is gewijzigd. Lees de
+// versies opnieuw."; a refused commit leaves the store as it was.
+[[nodiscard]] Result<void> commit_item(Data& document, std::string_view key, std::optional<json::Value> value,
+                                       const sync::RevisionIds& heads, std::uint64_t wall_clock_ms);
+
+}  // namespace core

@@ -1,0 +1,29 @@
+#pragma once
+// The list of songs the show steps through, and where the current song
+// stands in it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/library/document.hpp"
+#include "core/library/song.hpp"
+
+namespace core {
+
+// Without an active set list: every song, by lower-cased title (byte-wise),
+// equal titles by id. With one: its songs in display form at `now`; empty
+// when the active set list is missing. Breaks play no part.
+[[nodiscard]] std::vector<std::string> current_song_position(const Data& document, std::uint64_t now);
+
+// The songs in the order the show uses without a set list.
+[[nodiscard]] std::vector<std::string> songs_by_title(std::vector<Song> songs);
+
+// Where the current song stands in `list`. The stored `current_index`
+// decides between two occurrences of the same song; an index at or past the
+// end counts while no song is current (the song there was removed).
+[[nodiscard]] std::optional<std::uint64_t> current_song_index(const Data& document,
+                                                              const std::vector<std::string>& list);
+
+}  // namespace core

@@ -1,0 +1,42 @@
+#include "core/show/set_display.hpp"
+
+#include "core/agenda/collect_events.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/smartlists/select_songs.hpp"
+#include "core/smartlists/smart_state.hpp"
+
+namespace core {
+
+Result<Setlist> setlist_display(const Setlist& setlist, const std::vector<Song>& songs,
+                                const std::vector<Setlist>& setlists, const std::vector<agenda::Event>& events,
+                                std::uint64_t now) {
+  const auto state = smartlists::smart_state_of_setlist(setlist.source_fields);
+  using Kind = smartlists::SmartState::Kind;
+  if (state.kind == Kind::none) return setlist;
+  if (state.kind == Kind::broken) return fail(state.message);
+  CORE_TRY(auto selected, smartlists::select_songs(state.spec, songs, setlists, events, now));
+  Setlist shown = setlist;
+  shown.songs = std::move(selected);
+  return shown;
+}
+
+std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now) {
+  const auto setlists = all_setlists(document);
+  const auto songs = all_songs(document);
+  const auto events = agenda::collect_events(document);
+  std::vector<Setlist> shown;
+  shown.reserve(setlists.size());
+  for (const Setlist& setlist : setlists) {
+    auto display = setlist_display(setlist, songs, setlists, events, now);
+    if (display.ok()) {
+      shown.push_back(std::move(display).value());
+      continue;
+    }
+    Setlist empty = setlist;
+    empty.songs.clear();
+    shown.push_back(std::move(empty));
+  }
+  return shown;
+}
+
+}  // namespace core

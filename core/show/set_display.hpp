@@ -1,0 +1,28 @@
+#pragma once
+// Set lists as they stand at this moment: each smart list with the songs its
+// rules select now. Everything that shows, plays or measures set lists works
+// on this form.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/agenda/event.hpp"
+#include "core/library/document.hpp"
+#include "core/library/setlist.hpp"
+#include "core/library/song.hpp"
+#include "core/result.hpp"
+
+namespace core {
+
+// A fixed set list unchanged; a smart list with `songs` replaced by its
+// selection at `now` (seconds since 1970 UTC). An unreadable definition, a
+// kept import error or a refused selection answers its message.
+[[nodiscard]] Result<Setlist> setlist_display(const Setlist& setlist, const std::vector<Song>& songs,
+                                              const std::vector<Setlist>& setlists,
+                                              const std::vector<agenda::Event>& events, std::uint64_t now);
+
+// Every valid set list in display form, in key order; a smart list that
+// cannot be evaluated comes with no songs. Never fails.
+[[nodiscard]] std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now);
+
+}  // namespace core

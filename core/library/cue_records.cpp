@@ -123,4 +123,18 @@ void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehe
   });
 }
 
+json::Value rehearsal_to_value(const Rehearsal& rehearsal) {
+  json::Value steps = json::Value::array();
+  for (const PlannedStep& step : rehearsal.steps)
+    steps.push_back({{"at_ms", step.at_ms},
+                     {"bytes", step.bytes},
+                     {"device", step.device},
+                     {"preset_id", step.preset_id},
+                     {"preset_name", step.preset_name}});
+  return {{"request_id", rehearsal.request_id},
+          {"song_id", rehearsal.song_id},
+          {"steps", std::move(steps)},
+          {"title", rehearsal.title}};
+}
+
 }  // namespace core

@@ -68,6 +68,9 @@ struct Rehearsal {
 [[nodiscard]] json::Read<std::vector<PlannedStep>> read_planned_steps(const json::Value& value,
                                                                       const json::Annotations* notes);
 
+// The JSON value of one proof run for replies and the state view.
+[[nodiscard]] json::Value rehearsal_to_value(const Rehearsal& rehearsal);
+
 // Text writers: the value only, compact, members in declared order.
 void append_cue_binding_text(std::string& out, const CueBinding& binding);
 void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehearsals);

@@ -1,0 +1,22 @@
+#pragma once
+// The state view's account of the smart lists: for each, its definition, the
+// message its evaluation gave and how many songs it selects now.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/agenda/event.hpp"
+#include "core/json/value.hpp"
+#include "core/library/setlist.hpp"
+#include "core/library/song.hpp"
+
+namespace core::smartlists {
+
+// One object per smart list of `setlists`, in their order: `id`, `spec` (an
+// object, or null when the stored definition does not read), `error` (a
+// message or null) and `count` (0 when the evaluation fails). Fixed set
+// lists yield nothing.
+[[nodiscard]] json::Value smart_lists_value(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
+                                            const std::vector<agenda::Event>& events, std::uint64_t now);
+
+}  // namespace core::smartlists

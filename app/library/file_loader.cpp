@@ -9,29 +9,13 @@
 #include <cstdlib>
 
 #include "app/library/load_checks.hpp"
-#include "app/messages.hpp"
+#include "app/library/loaded_library.hpp"
 #include "core/files/atomic_write.hpp"
-#include "core/following/library_digest.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
 
 namespace app {
 namespace {
-
-// The loaded library. Library actions come with the action dispatcher; until
-// then every path answers that it is unknown.
-class LoadedLibrary final : public LibraryActions {
- public:
-  explicit LoadedLibrary(core::LibraryState state) : state_(std::move(state)) {}
-  core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
-    return core::fail(std::string(message::unknown_library_action));
-  }
-  std::string library_digest() const override { return core::following::library_digest(state_.document); }
-  core::Result<core::json::Value> status_view() const override { return core::json::Value::object(); }
-
- private:
-  core::LibraryState state_;
-};
 
 core::Result<std::string> read_whole_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -76,7 +60,7 @@ class FileLoader final : public LibraryLoader {
     CORE_TRY(const auto merged, core::sync::merge_store(state.document.store));
     CORE_TRY(const auto merged_scopes, core::sync::merge_store(state.document.scopes.store));
     if (merged + merged_scopes > 0) CORE_CHECK(core::save_library(state));
-    return std::unique_ptr<LibraryActions>(std::make_unique<LoadedLibrary>(std::move(state)));
+    return loaded_library(std::move(state), inputs_, nullptr);
   }
 
  private:

@@ -1,0 +1,19 @@
+#pragma once
+// The loaded library: the live library document and its show-time fields,
+// run through the action dispatcher. The caller holds the lock of
+// `LibraryState` for every call.
+
+#include <memory>
+
+#include "app/library/library_state.hpp"
+#include "core/actions/action_call.hpp"
+#include "core/library/save.hpp"
+
+namespace app {
+
+// `inputs` must outlive the library; `title_sender` may be null (no title
+// link to the mixer app).
+[[nodiscard]] std::unique_ptr<LibraryActions> loaded_library(core::LibraryState state, core::PlatformInputs& inputs,
+                                                              core::TitleSender* title_sender);
+
+}  // namespace app

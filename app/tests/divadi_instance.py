@@ -1,0 +1,71 @@
+"""One real divadi process, started headless, and its IPC stand-in."""
+
+import json
+import os
+import signal
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+READY_WITHIN = 20.0
+
+
+def base_environment(**overrides):
+    env = {k: v for k, v in os.environ.items() if k not in (
+        "DIVADI_SHOW_DATA", "DIVADI_SHOW_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME")}
+    env.update(overrides)
+    return env
+
+
+class Instance:
+    """One divadi process and the IPC file it announces."""
+
+    def __init__(self, executable, env, ipc_file):
+        self.ipc_file = ipc_file
+        self.process = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.port = None
+        self.token = None
+
+    def wait_ready(self):
+        deadline = time.monotonic() + READY_WITHIN
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise AssertionError("divadi ended early: " + self.process.stderr.read())
+            if os.path.exists(self.ipc_file):
+                with open(self.ipc_file) as f:
+                    text = f.read()
+                if text:
+                    announced = json.loads(text)
+                    self.port, self.token = announced["port"], announced["token"]
+                    return [self.process.stdout.readline().rstrip("\n") for _ in range(3)]
+            time.sleep(0.05)
+        raise AssertionError("no " + self.ipc_file)
+
+    def post(self, command, body, authorization):
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/invoke/%s" % (self.port, command), data=body, method="POST")
+        if authorization is not None:
+            request.add_header("Authorization", authorization)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as response:
+                return response.status, json.loads(response.read())
+        except urllib.error.HTTPError as error:
+            return error.code, json.loads(error.read())
+
+    def invoke(self, command, args):
+        status, answer = self.post(command, json.dumps(args).encode(), "Bearer " + self.token)
+        assert status == 200, (status, answer)
+        return answer
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        code = self.process.wait(timeout=20)
+        self.stderr = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return code
+
+

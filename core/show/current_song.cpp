@@ -8,7 +8,7 @@
 
 namespace core {
 
-std::vector<std::string> songs_by_title(std::vector<Song> songs) {
+std::vector<std::string> songs_by_title(const std::vector<Song>& songs) {
   struct Keyed {
     std::string key;
     const Song* song;
@@ -30,6 +30,14 @@ std::vector<std::string> current_song_position(const Data& document, std::uint64
   if (!document.active_set) return songs_by_title(all_songs(document));
   for (Setlist& setlist : active_setlist(document, now))
     if (setlist.id == *document.active_set) return std::move(setlist.songs);
+  return {};
+}
+
+std::vector<std::string> current_song_position(const Data& document, const std::vector<Song>& songs,
+                                               const std::vector<Setlist>& shown) {
+  if (!document.active_set) return songs_by_title(songs);
+  for (const Setlist& setlist : shown)
+    if (setlist.id == *document.active_set) return setlist.songs;
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/library/document.hpp"
+#include "core/library/setlist.hpp"
 #include "core/library/song.hpp"
 
 namespace core {
@@ -16,9 +17,13 @@ namespace core {
 // equal titles by id. With one: its songs in display form at `now`; empty
 // when the active set list is missing. Breaks play no part.
 [[nodiscard]] std::vector<std::string> current_song_position(const Data& document, std::uint64_t now);
+// The same from lists already collected from `document`: its valid songs
+// and its set lists in display form.
+[[nodiscard]] std::vector<std::string> current_song_position(const Data& document, const std::vector<Song>& songs,
+                                                             const std::vector<Setlist>& shown);
 
 // The songs in the order the show uses without a set list.
-[[nodiscard]] std::vector<std::string> songs_by_title(std::vector<Song> songs);
+[[nodiscard]] std::vector<std::string> songs_by_title(const std::vector<Song>& songs);
 
 // Where the current song stands in `list`. The stored `current_index`
 // decides between two occurrences of the same song; an index at or past the

@@ -21,9 +21,11 @@ Result<Setlist> setlist_display(const Setlist& setlist, const std::vector<Song>&
 }
 
 std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now) {
-  const auto setlists = all_setlists(document);
-  const auto songs = all_songs(document);
-  const auto events = agenda::collect_events(document);
+  return active_setlist(all_setlists(document), all_songs(document), agenda::collect_events(document), now);
+}
+
+std::vector<Setlist> active_setlist(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
+                                    const std::vector<agenda::Event>& events, std::uint64_t now) {
   std::vector<Setlist> shown;
   shown.reserve(setlists.size());
   for (const Setlist& setlist : setlists) {

@@ -24,5 +24,9 @@ namespace core {
 // Every valid set list in display form, in key order; a smart list that
 // cannot be evaluated comes with no songs. Never fails.
 [[nodiscard]] std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now);
+// The same over lists already collected from one document, for callers that
+// need them for more than this.
+[[nodiscard]] std::vector<Setlist> active_setlist(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
+                                                  const std::vector<agenda::Event>& events, std::uint64_t now);
 
 }  // namespace core

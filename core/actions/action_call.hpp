@@ -1,7 +1,7 @@
 #pragma once
 // One library action as its handler sees it: the live library, the path,
 // the body and what core takes from outside (random ids, the clock, the
-// title sender). A handler answers a JSON reply or the Dutch user message
+// title sender, the outside-export converter). A handler answers a JSON reply or the Dutch user message
 // that the front end shows unchanged; there are no error codes.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "core/actions/title_sender.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
+#include "core/library/bandhelper_converter.hpp"
 #include "core/platform_inputs.hpp"
 #include "core/result.hpp"
 
@@ -21,6 +22,7 @@ using ActionResult = Result<json::Value>;
 struct ActionInputs {
   PlatformInputs& platform;
   TitleSender* title_sender = nullptr;  // none: titles are not sent
+  const bandhelper::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
 };
 
 struct ActionCall {

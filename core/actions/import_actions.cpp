@@ -1,18 +1,71 @@
 #include "core/actions/import_actions.hpp"
 
+#include <utility>
+
+#include "core/actions/bundle_import.hpp"
+#include "core/actions/run_action.hpp"
+#include "core/actions/title_import.hpp"
+#include "core/library/save.hpp"
+#include "core/library/song_import.hpp"
+#include "core/view/library_view.hpp"
+
 namespace core::actions {
+namespace {
 
-// Not built yet.
-ActionResult import_songs(ActionCall&) { return fail("Onbekende zezododaactie"); }
+json::Value state_view(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
 
-ActionResult import_titles(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The outside export read and converted into its outcome, by the converter
+// the application handed in, else by the one that refuses.
+Result<json::Value> convert_export(ActionCall& call) {
+  const bandhelper::Converter refusing{};
+  const bandhelper::Converter* converter = call.inputs.bandhelper_converter;
+  return (converter != nullptr ? *converter : refusing).convert(call.body, call.notes, call.path);
+}
 
-ActionResult import_bundle(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The outcome's bundle; null, which no bundle reader takes, when it has none.
+json::Value bundle_of(const json::Value& outcome) {
+  const json::Value* bundle = body_member(outcome, "bundle");
+  return bundle != nullptr ? *bundle : json::Value();
+}
 
-ActionResult preview_bundle(ActionCall&) { return fail("Onbekende zezododaactie"); }
+}  // namespace
 
-ActionResult import_bandhelper(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult import_songs(ActionCall& call) {
+  CORE_CHECK(core::import_songs(call.live.library, call.body, call.inputs.platform, call.notes));
+  return state_view(call);
+}
 
-ActionResult preview_bandhelper(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult import_titles(ActionCall& call) {
+  CORE_TRY(const TitleList list, read_title_list(call.body));
+  CORE_CHECK(update_library(call.live.library,
+                            [&](Data& working) { return add_title_list(working, list, call.inputs.platform); }));
+  return state_view(call);
+}
+
+ActionResult import_bundle(ActionCall& call) {
+  CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
+  const std::uint64_t now = call.wall_clock_ms();
+  CORE_CHECK(update_library(call.live.library, [&](Data& working) { return apply_bundle(working, bundle, now); }));
+  return state_view(call);
+}
+
+ActionResult preview_bundle(ActionCall& call) {
+  CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
+  Data working = clone_library_document(call.document());
+  CORE_CHECK(apply_bundle(working, bundle, call.wall_clock_ms()));
+  return json::Value{{"items", bundle.items.size()}, {"validated", true}};
+}
+
+ActionResult import_bandhelper(ActionCall& call) {
+  CORE_TRY(const json::Value outcome, convert_export(call));
+  return core::run_action(call.live, "library/import_bundle", bundle_of(outcome), call.inputs);
+}
+
+// The outcome is answered only when its bundle would import as it stands.
+ActionResult preview_bandhelper(ActionCall& call) {
+  CORE_TRY(json::Value outcome, convert_export(call));
+  CORE_CHECK(core::run_action(call.live, "library/preview_bundle", bundle_of(outcome), call.inputs));
+  return outcome;
+}
 
 }  // namespace core::actions

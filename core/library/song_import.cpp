@@ -9,6 +9,7 @@
 
 #include "core/library/library_lists.hpp"
 #include "core/library/song_check.hpp"
+#include "core/library/song_from_title.hpp"
 #include "core/library/song_import_entry.hpp"
 #include "core/library/song_titles.hpp"
 #include "core/sync/commit.hpp"
@@ -52,13 +53,7 @@ Result<Song> song_of(const Entry& entry, const Library& library, PlatformInputs&
   if (match != library.titles.end() && match->second == several)
     return fail("Titel past bij meerdere nummers; bewerk die apart");
   if (library.conflicted.contains(entry.title)) return fail("Een importnummer heeft een conflict; los dat eerst op");
-  Song song;
-  if (match != library.titles.end()) {
-    song = library.songs[match->second];
-  } else {
-    song.id = random_uuid_text(inputs);
-    song.title = entry.title;
-  }
+  Song song = match != library.titles.end() ? library.songs[match->second] : new_song_from_title(entry.title, inputs);
   if (entry.artist) song.artist = *entry.artist;
   if (entry.lyrics) song.lyrics = *entry.lyrics;
   return song;

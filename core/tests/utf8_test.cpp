@@ -41,6 +41,20 @@ TEST(ValidFreeText, LineBreaksOnly) {
   EXPECT_FALSE(valid_free_text("a\xc2\x85"));
 }
 
+// The control ranges end at U+001F and U+009F: U+0020, U+007E and U+00A0 are
+// ordinary characters, and a control character counts wherever it stands.
+TEST(HasControlCharacters, BothRanges) {
+  const struct {
+    std::string text;
+    bool found;
+  } cases[] = {
+      {"", false},       {"Mijn lied", false}, {"a~", false},           {"a\xc2\xa0", false},
+      {"\x1f" "a", true}, {"a\x7f", true},      {"a\xc2\x80b", true},    {"\xc2\x9f", true},
+      {"a\tb", true},    {"eind\n", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(has_control_characters(c.text), c.found) << '"' << c.text << '"';
+}
+
 // Well-formed UTF-8 only: overlongs, surrogates, truncation and values past U+10FFFF fail.
 TEST(Utf8, Validity) {
   const struct {

@@ -98,11 +98,15 @@ bool all_scalars(std::string_view text, Allowed allowed) {
 
 }  // namespace
 
+bool has_control_characters(std::string_view text) {
+  return !all_scalars(text, [](char32_t c) { return !is_control(c); });
+}
+
 bool valid_text(std::string_view text, std::size_t least, std::size_t most) {
   if (!utf8::is_valid(text)) return false;
   const auto count = utf8::count_scalars(text);
   if (count < least || count > most) return false;
-  return all_scalars(text, [](char32_t c) { return !is_control(c); });
+  return !has_control_characters(text);
 }
 
 bool valid_free_text(std::string_view text) {

@@ -31,6 +31,10 @@ void append(std::string& out, char32_t c);
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
 }
 
+// True when some character of well-formed UTF-8 `text` is a control
+// character (tab and line breaks included).
+[[nodiscard]] bool has_control_characters(std::string_view text);
+
 // True when `text` is well-formed UTF-8 that is empty or white space only,
 // i.e. nothing is left of it after trimming white space.
 [[nodiscard]] bool is_blank(std::string_view text);

@@ -1,0 +1,50 @@
+#include "core/actions/bundle.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace core {
+namespace {
+
+enum Member : std::size_t { songs, sets, presets, devices, source_layouts, local_profile, heads };
+
+constexpr std::array<std::string_view, 7> names = {"songs",          "sets",          "presets", "devices",
+                                                   "source_layouts", "local_profile", "heads"};
+
+constexpr json::RecordShape shape{"Bundle", names, json::Unknown::refuse, names.size()};
+
+template <class T, class Read>
+json::Read<std::vector<T>> records(const json::RecordReader& r, std::size_t index, Read read,
+                                   std::optional<std::vector<T>> missing = {}) {
+  return r.nested<std::vector<T>>(
+      index,
+      [&](const json::Value& v, const json::Annotations* notes) {
+        return json::list_from_value<T>(v, notes, read, names[index]);
+      },
+      std::move(missing));
+}
+
+json::Read<HeadsMap> heads_map(const json::Value& value, const json::Annotations* notes) {
+  auto map = json_object_map_from_value(value);
+  if (!map) return unexpected(json::value_error(value, notes, "expected an object of revision id lists"));
+  return std::move(*map);
+}
+
+}  // namespace
+
+json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
+  Bundle b;
+  CORE_TRY(b.songs, records<Song>(r, songs, song_from_value));
+  CORE_TRY(b.sets, records<Setlist>(r, sets, setlist_from_value));
+  CORE_TRY(b.presets, records<Preset>(r, presets, preset_from_value));
+  CORE_TRY(b.devices, records<Device>(r, devices, device_from_value));
+  CORE_TRY(b.source_layouts, records<SourceLayout>(r, source_layouts, load_source_layout, std::vector<SourceLayout>()));
+  if (const json::Value* v = r.member(local_profile)) {
+    CORE_TRY(b.local_profile, local_profile_from_value(*v, r.notes()));
+  }
+  CORE_TRY(b.heads, r.nested<HeadsMap>(heads, heads_map));
+  return b;
+}
+
+}  // namespace core

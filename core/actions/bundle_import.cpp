@@ -1,0 +1,114 @@
+#include "core/actions/bundle_import.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/actions/item_commit.hpp"
+#include "core/library/song_check.hpp"
+#include "core/presets/device_check.hpp"
+#include "core/presets/preset_check.hpp"
+#include "core/presets/stored_items.hpp"
+#include "core/smartlists/setlist_check.hpp"
+#include "core/sync/item_check.hpp"
+#include "core/sync/store_items.hpp"
+#include "core/text/uuid.hpp"
+
+namespace core {
+namespace {
+
+constexpr std::string_view preset_key_prefix = "preset:";
+constexpr std::string_view device_key_prefix = "device:";
+
+bool too_large(const Bundle& b) {
+  return b.songs.size() > max_bundle_songs || b.sets.size() > max_bundle_sets ||
+         b.presets.size() > max_bundle_presets || b.devices.size() > max_bundle_devices ||
+         b.source_layouts.size() > max_bundle_source_layouts;
+}
+
+// One kind of item: each record must pass `check`, and its key must not be
+// taken yet.
+template <class Record, class Check, class Write>
+Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, std::string_view prefix, Check check,
+                       Write write, const char* duplicate) {
+  for (const Record& record : records) {
+    CORE_CHECK(check(record));
+    std::string key = std::string(prefix) + record.id;
+    if (out.items.contains(key)) return fail(duplicate);
+    out.items.emplace(std::move(key), write(record));
+  }
+  return ok();
+}
+
+Result<void> check_preset(const Preset& preset) {
+  CORE_CHECK(midi_management::validate_preset(preset));
+  if (!is_uuid_text(preset.id)) return fail("Preset-id ongeldig");
+  return ok();
+}
+
+void refer(CheckedBundle& out, std::string_view prefix, const std::vector<std::string>& ids) {
+  for (const auto& id : ids) out.references.insert(std::string(prefix) + id);
+}
+
+void collect_references(CheckedBundle& out, const Bundle& b) {
+  for (const auto& song : b.songs) refer(out, preset_key_prefix, song.presets);
+  for (const auto& set : b.sets) refer(out, song_key_prefix, set.songs);
+  for (const auto& preset : b.presets) refer(out, preset_key_prefix, preset.trigger.attached);
+}
+
+Result<void> add_all_items(CheckedBundle& out, const Bundle& b) {
+  CORE_CHECK(add_items(out, b.songs, song_key_prefix, validate_song, song_to_value, "Dubbel nummer-id"));
+  CORE_CHECK(
+      add_items(out, b.sets, setlist_key_prefix, smartlists::spec_of_setlist, setlist_to_value, "Dubbel zezododa-id"));
+  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, preset_to_value, "Dubbel preset-id"));
+  CORE_CHECK(add_items(out, b.devices, device_key_prefix, validate_device, device_to_value, "Dubbel apparaat-id"));
+  CORE_CHECK(add_items(out, b.source_layouts, source_layout_prefix, validate_source_layout, source_layout_to_value,
+                       "Dubbel bronlayout-id"));
+  return ok();
+}
+
+void take_local_profile(Data& working, const LocalProfile& profile) {
+  if (profile.settings) working.trigger_settings = *profile.settings;
+  if (profile.controls) working.device_controls = *profile.controls;
+  working.profile_provenance = profile.provenance;
+}
+
+sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view key) {
+  const auto it = bundle.heads.find(key);
+  return it == bundle.heads.end() ? sync::RevisionIds{} : it->second;
+}
+
+bool references_land(const Data& working, const CheckedBundle& bundle) {
+  const sync::StoreItems items(working.store);
+  for (const auto& key : bundle.references)
+    if (single_current_value(items, key) == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes) {
+  auto read = bundle_from_json(body, notes);
+  if (!read) return fail("Bibliotheekimport ongeldig");
+  const Bundle& bundle = *read;
+  if (too_large(bundle)) return fail("Import is te groot");
+  CheckedBundle out;
+  CORE_CHECK(add_all_items(out, bundle));
+  if (out.items.empty()) return fail("Import is leeg");
+  if (bundle.local_profile) CORE_CHECK(validate_local_profile(*bundle.local_profile));
+  collect_references(out, bundle);
+  out.local_profile = std::move(read->local_profile);
+  out.heads = std::move(read->heads);
+  return out;
+}
+
+Result<void> apply_bundle(Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+  if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
+  for (const auto& [key, value] : bundle.items)
+    CORE_CHECK(commit_item(working, key, value, expected_heads(bundle, key), wall_clock_ms));
+  CORE_CHECK(sync::import_values(working.store));
+  if (!references_land(working, bundle)) return fail("Import verwijst naar ontbrekende of conflicterende gegevens");
+  return ok();
+}
+
+}  // namespace core

@@ -1,0 +1,53 @@
+#pragma once
+// Taking a library bundle in: the checks that need nothing but the bundle,
+// then the commits into a working copy of the library document and the
+// checks of the result. The caller decides whether the working copy becomes
+// the live document (the import) or is dropped (the preview).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/actions/bundle.hpp"
+#include "core/json/reader.hpp"
+#include "core/json/value.hpp"
+#include "core/library/document.hpp"
+#include "core/result.hpp"
+
+namespace core {
+
+inline constexpr std::size_t max_bundle_songs = 2000;
+inline constexpr std::size_t max_bundle_sets = 300;
+inline constexpr std::size_t max_bundle_presets = 2000;
+inline constexpr std::size_t max_bundle_devices = 128;
+inline constexpr std::size_t max_bundle_source_layouts = 1000;
+
+// A bundle that passed every check of its own.
+struct CheckedBundle {
+  std::map<std::string, json::Value, std::less<>> items;  // item key → the value to store
+  std::set<std::string, std::less<>> references;          // item keys that the items name
+  std::optional<LocalProfile> local_profile;
+  HeadsMap heads;
+};
+
+// Reads the body ("Bibliotheekimport ongeldig"), checks the list sizes
+// ("Import is te groot"), each item by its kind's check in the order songs,
+// set lists, presets, devices, source layouts, the items' keys ("Dubbel
+// nummer-id" and its siblings for a key taken twice), that there is an item
+// at all ("Import is leeg"), and the local profile. The first failure is the
+// answer.
+[[nodiscard]] Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes);
+
+// Puts the local profile's settings and controls in place, commits every
+// item in key order over the heads the bundle names for it (none: a new
+// item), checks the whole store, and requires every reference to land on an
+// item with one current version that is no deletion ("Import verwijst naar
+// ontbrekende of conflicterende gegevens"). On failure `working` is left
+// half changed; the caller drops it.
+[[nodiscard]] Result<void> apply_bundle(Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms);
+
+}  // namespace core

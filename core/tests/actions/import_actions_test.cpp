@@ -1,0 +1,517 @@
+#include "core/actions/import_actions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/actions/run_action.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/library/song_from_title.hpp"
+#include "core/library/source_layout.hpp"
+#include "core/presets/trigger_settings.hpp"
+#include "core/presets/device.hpp"
+#include "core/presets/preset.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/library/library_fixture.hpp"
+#include "core/tests/repeat.hpp"
+
+namespace core {
+namespace {
+
+using testing::song;
+using testing::song_id;
+
+// The live library of a device around a document built by a fixture, with
+// its saves checked for size only unless a file path is given.
+class LiveFixture {
+ public:
+  explicit LiveFixture(const Data& document, std::string path = "") {
+    live.library = LibraryState{clone_library_document(document), path, path.empty()};
+  }
+
+  ActionResult run(std::string_view path, json::Value body) { return run_action(live, path, std::move(body), inputs); }
+
+  ActionResult run_text(std::string_view path, std::string_view text) {
+    auto read = json::read_document(text);
+    EXPECT_TRUE(read.ok()) << text;
+    return run_action(live, path, std::move(read->value), inputs, &read->notes);
+  }
+
+  [[nodiscard]] Data& document() { return live.document(); }
+  [[nodiscard]] std::string text() const { return library_document_to_text(live.document()); }
+  [[nodiscard]] const json::Value* value(const std::string& key) const {
+    const auto heads = item_heads(live.document().store.revisions(), key);
+    if (heads.size() != 1) return nullptr;
+    const auto& item = live.document().store.revisions().find(key)->second;
+    return item.find(*heads.begin())->second.value();
+  }
+  [[nodiscard]] std::size_t revisions(const std::string& key) const {
+    const auto it = live.document().store.revisions().find(key);
+    return it == live.document().store.revisions().end() ? 0 : it->second.size();
+  }
+
+  LiveLibrary live;
+  testing::FakeInputs platform;
+  ActionInputs inputs{platform};
+};
+
+std::string message_of(const ActionResult& result) { return result.ok() ? std::string() : result.error().message; }
+
+std::string preset_id(int i) { return "7a000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
+std::string device_id(int i) { return "de000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
+std::string set_id(int i) { return "5e000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
+
+Preset preset(std::string id, std::vector<std::string> attached = {}) {
+  Preset p{std::move(id), "Intro", {}, std::nullopt, {}, std::nullopt, {}};
+  p.trigger.attached = std::move(attached);
+  return p;
+}
+
+Device midi_device(int i) { return Device{device_id(i), "Synth", 1, "0..127", "", {}, {}, {}, {}}; }
+
+Setlist setlist(std::string id, std::vector<std::string> songs) {
+  Setlist s;
+  s.id = std::move(id);
+  s.name = "Vrijdag";
+  s.songs = std::move(songs);
+  return s;
+}
+
+// A bundle body built from records, written as the library writes them.
+struct BundleBody {
+  std::vector<Song> songs;
+  std::vector<Setlist> sets;
+  std::vector<Preset> presets;
+  std::vector<Device> devices;
+  std::vector<SourceLayout> source_layouts;
+  json::Value local_profile;
+  json::Value heads = json::Value::object();
+
+  [[nodiscard]] json::Value value() const {
+    json::Value out = {{"local_profile", local_profile}, {"heads", heads}};
+    out["songs"] = list(songs, song_to_value);
+    out["sets"] = list(sets, setlist_to_value);
+    out["presets"] = list(presets, preset_to_value);
+    out["devices"] = list(devices, device_to_value);
+    out["source_layouts"] = list(source_layouts, source_layout_to_value);
+    return out;
+  }
+
+  template <class Record, class Write>
+  static json::Value list(const std::vector<Record>& records, Write write) {
+    json::Value out = json::Value::array();
+    for (const auto& record : records) out.push_back(write(record));
+    return out;
+  }
+};
+
+std::string songs_body(std::size_t count) {
+  std::string body = R"({"songs":[)";
+  for (std::size_t i = 0; i < count; ++i) body += (i ? ",{\"title\":\"" : "{\"title\":\"") + std::to_string(i) + "\"}";
+  return body + "]}";
+}
+
+json::Value titles_body(std::vector<std::string> titles) { return json::Value{{"songs", std::move(titles)}}; }
+
+// --- library/import_songs -------------------------------------------------
+
+// A matched title keeps what the entry does not send; a title that differs
+// only in letter case is a new song; the reply is the state view.
+TEST(ImportSongsAction, MatchesExactTitlesOnly) {
+  testing::LibraryFixture f;
+  Song old = song(1, "Bestaand");
+  old.lyrics = "oude tekst";
+  old.bpm = 96;
+  f.put(old);
+  LiveFixture device(f.document);
+  const auto reply = device.run_text("library/import_songs",
+                                     R"({"songs":[{"title":"Bestaand","artist":"Nieuw"},{"title":"bestaand"}]})");
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_TRUE(reply->is_object());
+  Song updated = old;
+  updated.artist = "Nieuw";
+  const auto songs = all_songs(device.document());
+  ASSERT_EQ(songs.size(), 2u);
+  EXPECT_EQ(songs[1], updated);  // the new song's id sorts first
+  EXPECT_EQ(songs[0].title, "bestaand");
+}
+
+// Every refusal answers its message and imports nothing, not even the
+// entries before the refused one.
+TEST(ImportSongsAction, RefusalsImportNothing) {
+  testing::LibraryFixture f;
+  f.put(song(1, "Tweeling"));
+  f.put(song(2, "Tweeling"));
+  const struct {
+    const char* what;
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {"no entries", R"({"songs":[]})", "Importeer 1 tot en met 2000 nummers tegelijk."},
+      {"2001 entries", songs_body(2001), "Importeer 1 tot en met 2000 nummers tegelijk."},
+      {"the same title twice", R"({"songs":[{"title":"A"},{"title":"B"},{"title":"A"}]})",
+       "Dubbele titel in import; kies aparte namen"},
+      {"a title of two songs", R"({"songs":[{"title":"Nieuw"},{"title":"Tweeling","lyrics":"x"}]})",
+       "Titel past bij meerdere nummers; bewerk die apart"},
+  };
+  for (const auto& c : cases) {
+    LiveFixture device(f.document);
+    const auto before = device.text();
+    EXPECT_EQ(message_of(device.run_text("library/import_songs", c.body)), c.message) << c.what;
+    EXPECT_EQ(device.text(), before) << c.what;
+  }
+}
+
+// --- library/import_titles ------------------------------------------------
+
+// Known titles take their song (a new revision of the same value), the
+// others get new songs; the set list holds them in title order, becomes the
+// active one and keeps the current song that it holds.
+TEST(ImportTitlesAction, MakesTheActiveSetList) {
+  testing::LibraryFixture f;
+  f.put(song(1, "Bestaand"));
+  f.put(song(2, "Ander"));
+  f.document.current = song_id(1);
+  f.document.current_index = 4;
+  LiveFixture device(f.document);
+  const auto reply =
+      device.run("library/import_titles", {{"songs", {"  Nieuw\u00a0", "Bestaand"}}, {"name", " Vrijdag "}});
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+
+  const Data& d = device.document();
+  const std::string new_song = "00000000-0000-4000-8000-000000000001";  // the fake's first draw
+  const std::string new_set = "00000000-0000-4000-8000-000000000002";
+  Setlist expected = setlist(new_set, {new_song, song_id(1)});
+  EXPECT_EQ(all_setlists(d), std::vector<Setlist>{expected});
+  EXPECT_EQ(d.active_set, new_set);
+  EXPECT_EQ(d.current, song_id(1));
+  EXPECT_EQ(d.current_index, std::nullopt);
+  testing::FakeInputs draws;
+  EXPECT_EQ(*device.value("song:" + new_song), song_to_value(new_song_from_title("Nieuw", draws)));
+  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(song(1, "Bestaand")));
+  EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
+  EXPECT_EQ(device.revisions("song:" + song_id(2)), 1u);
+}
+
+// Without a usable name the set list is "Mijn zezododa"; a current song that
+// the new list does not hold is cleared.
+TEST(ImportTitlesAction, DefaultNameAndCurrentSongCleared) {
+  for (const json::Value& name : {json::Value(), json::Value(5)}) {
+    testing::LibraryFixture f;
+    f.put(song(2, "Ander"));
+    f.document.current = song_id(2);
+    LiveFixture device(f.document);
+    json::Value body = titles_body({"Nieuw"});
+    if (!name.is_null()) body["name"] = name;
+    ASSERT_TRUE(device.run("library/import_titles", body).ok());
+    const auto sets = all_setlists(device.document());
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].name, "Mijn zezododa");
+    EXPECT_EQ(device.document().current, std::nullopt);
+  }
+}
+
+// 300 titles are the most one list takes.
+TEST(ImportTitlesAction, TakesThreeHundredTitles) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < 300; ++i) titles.push_back("Lied " + std::to_string(i));
+  LiveFixture device(testing::LibraryFixture{}.document);
+  ASSERT_TRUE(device.run("library/import_titles", titles_body(titles)).ok());
+  EXPECT_EQ(all_songs(device.document()).size(), 300u);
+  EXPECT_EQ(all_setlists(device.document()).at(0).songs.size(), 300u);
+}
+
+// Every refusal answers its message and changes nothing.
+TEST(ImportTitlesAction, Refusals) {
+  constexpr auto count = "Gebruik1..300 titels";
+  constexpr auto titles = "Titels moeten geldig en uniek zijn";
+  constexpr auto name = "Zezododanaam ongeldig";
+  std::vector<std::string> many;
+  for (int i = 0; i < 301; ++i) many.push_back("Lied " + std::to_string(i));
+  const struct {
+    const char* what;
+    json::Value body;
+    const char* message;
+  } cases[] = {
+      {"301 titles", titles_body(many), count},
+      {"no titles", titles_body({}), count},
+      {"songs not a list", {{"songs", "Een"}}, count},
+      {"no songs", json::Value::object(), count},
+      {"a title that is no text", {{"songs", {"Een", 2}}}, "Titel ongeldig"},
+      {"spaces only", titles_body({"Een", "   "}), titles},
+      {"equal after trimming", titles_body({"Een", " Een"}), titles},
+      {"81 characters", titles_body({std::string(81, 't')}), titles},
+      {"a control character", titles_body({"Een\u0085twee"}), titles},
+      {"a name of spaces", {{"songs", {"Een"}}, {"name", " \t "}}, name},
+      {"a name of 81 characters", {{"songs", {"Een"}}, {"name", std::string(81, 'n')}}, name},
+      {"a name with a control character", {{"songs", {"Een"}}, {"name", "Vrij\u0007dag"}}, "Zezododagegevens ongeldig"},
+  };
+  for (const auto& c : cases) {
+    LiveFixture device(testing::LibraryFixture{}.document);
+    const auto before = device.text();
+    EXPECT_EQ(message_of(device.run("library/import_titles", c.body)), c.message) << c.what;
+    EXPECT_EQ(device.text(), before) << c.what;
+  }
+}
+
+// --- library/import_bundle and library/preview_bundle --------------------
+
+// Every item is stored as the library writes it under its kind's key, so a
+// song and a preset may share an id; references may land on items of the
+// bundle; the local profile replaces the device's own settings.
+TEST(ImportBundleAction, StoresEveryKind) {
+  const std::string shared = song_id(1);
+  BundleBody b;
+  Song s = song(1, "Een");
+  s.presets = {shared};
+  b.songs = {s};
+  b.sets = {setlist(set_id(1), {shared, shared})};
+  b.presets = {preset(shared, {preset_id(2)}), preset(preset_id(2))};
+  b.devices = {midi_device(1)};
+  b.source_layouts = {SourceLayout{"b0000000-0000-4000-8000-000000000001", std::string("bh:1"), {}}};
+  TriggerSettings settings = default_trigger_settings();
+  settings.wrap = true;
+  b.local_profile = {{"provenance", "device_preferences_only"}, {"settings", trigger_settings_to_value(settings)}};
+
+  testing::LibraryFixture f;
+  const Controls own_controls = f.document.device_controls;
+  LiveFixture device(f.document);
+  const auto reply = device.run("library/import_bundle", b.value());
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+
+  EXPECT_EQ(*device.value("song:" + shared), song_to_value(s));
+  EXPECT_EQ(*device.value("preset:" + shared), preset_to_value(b.presets[0]));
+  EXPECT_EQ(*device.value("preset:" + preset_id(2)), preset_to_value(b.presets[1]));
+  EXPECT_EQ(*device.value("set:" + set_id(1)), setlist_to_value(b.sets[0]));
+  EXPECT_EQ(*device.value("device:" + device_id(1)), device_to_value(b.devices[0]));
+  EXPECT_EQ(*device.value("source_layout:b0000000-0000-4000-8000-000000000001"),
+            source_layout_to_value(b.source_layouts[0]));
+  EXPECT_EQ(device.document().store.revisions().size(), 6u);
+  EXPECT_EQ(device.document().trigger_settings, settings);
+  EXPECT_EQ(device.document().device_controls, own_controls);
+  EXPECT_EQ(device.document().profile_provenance, "device_preferences_only");
+}
+
+// An item the library holds is changed over the heads the bundle names for
+// it, and a reference may land on it.
+TEST(ImportBundleAction, UpdatesOverNamedHeads) {
+  testing::LibraryFixture f;
+  f.put("preset:" + preset_id(1), preset_to_value(preset(preset_id(1))));
+  f.put(song(1, "Oud"));
+  const auto heads = item_heads(f.document.store.revisions(), "song:" + song_id(1));
+  BundleBody b;
+  Song s = song(1, "Nieuw");
+  s.presets = {preset_id(1)};
+  b.songs = {s};
+  b.heads = {{"song:" + song_id(1), heads}};
+  LiveFixture device(f.document);
+  const auto reply = device.run("library/import_bundle", b.value());
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(s));
+  EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
+}
+
+// Each check answers its message, in the order the checks run, and neither
+// the document nor its file changes.
+TEST(ImportBundleAction, RefusalsChangeNothing) {
+  testing::LibraryFixture f;
+  f.put(song(5, "Bestaand"));
+  f.put("preset:" + preset_id(8), preset_to_value(preset(preset_id(8))));
+  f.put("preset:" + preset_id(8), std::nullopt);
+  f.put("preset:" + preset_id(9), preset_to_value(preset(preset_id(9))));
+  f.fork("preset:" + preset_id(9), preset_to_value(preset(preset_id(9))), std::nullopt);
+  const Data library = f.document;
+
+  const auto with = [](auto change) {
+    BundleBody b;
+    b.songs = {song(1, "Een")};
+    change(b);
+    return b.value();
+  };
+  const auto song_naming = [&](std::string preset) {
+    return with([&](BundleBody& b) { b.songs[0].presets = {std::move(preset)}; });
+  };
+  constexpr auto missing = "Import verwijst naar ontbrekende of conflicterende gegevens";
+  const struct {
+    const char* what;
+    json::Value body;
+    const char* message;
+  } cases[] = {
+      {"an unreadable body", json::Value::array({json::Value::array()}), "Bibliotheekimport ongeldig"},
+      {"heads that are no object", with([](BundleBody& b) { b.heads = nullptr; }), "Bibliotheekimport ongeldig"},
+      {"129 devices", with([](BundleBody& b) {
+         for (int i = 0; i < 129; ++i) b.devices.push_back(midi_device(i));
+       }),
+       "Import is te groot"},
+      {"301 set lists", with([](BundleBody& b) {
+         for (int i = 0; i < 301; ++i) b.sets.push_back(setlist(set_id(i), {}));
+       }),
+       "Import is te groot"},
+      {"a song that fails its check", with([](BundleBody& b) { b.songs[0].bpm = 0; }), "Nummergegevens ongeldig"},
+      {"a song id twice", with([](BundleBody& b) { b.songs.push_back(song(1, "Twee")); }), "Dubbel nummer-id"},
+      {"a preset id twice", with([](BundleBody& b) {
+         b.presets = {preset(preset_id(1)), preset(preset_id(1))};
+       }),
+       "Dubbel preset-id"},
+      {"a preset id that is no UUID", with([](BundleBody& b) { b.presets = {preset("intro")}; }), "Preset-id ongeldig"},
+      {"a device id twice", with([](BundleBody& b) {
+         b.devices = {midi_device(1), midi_device(1)};
+       }),
+       "Dubbel apparaat-id"},
+      {"the song check before the device check", with([](BundleBody& b) {
+         b.songs[0].bpm = 0;
+         b.devices = {midi_device(1), midi_device(1)};
+       }),
+       "Nummergegevens ongeldig"},
+      {"nothing at all", BundleBody{}.value(), "Import is leeg"},
+      {"only a local profile",
+       [] {
+         BundleBody b;
+         b.local_profile = {{"provenance", "bron"}, {"controls", json::Value::object()}};
+         return b.value();
+       }(),
+       "Import is leeg"},
+      {"a local profile that switches selection MIDI on", with([](BundleBody& b) {
+         b.local_profile = {{"provenance", "bron"}, {"settings", {{"selection_action", true}}}};
+       }),
+       "Bronimport activeert geen selectie-MIDI"},
+      {"an existing song without its heads", with([](BundleBody& b) { b.songs = {song(5, "Nieuw")}; }),
+       "Dit item is gewijzigd. Lees de versies opnieuw."},
+      {"a preset neither in the bundle nor the library", song_naming(preset_id(1)), missing},
+      {"a deleted preset", song_naming(preset_id(8)), missing},
+      {"a preset in conflict", song_naming(preset_id(9)), missing},
+      {"a set list naming a missing song", with([](BundleBody& b) { b.sets = {setlist(set_id(1), {song_id(7)})}; }),
+       missing},
+      {"a preset attaching a missing preset",
+       with([](BundleBody& b) { b.presets = {preset(preset_id(1), {preset_id(2)})}; }), missing},
+  };
+  for (const auto& c : cases) {
+    for (const char* path : {"library/import_bundle", "library/preview_bundle"}) {
+      LiveFixture device(library);
+      const auto before = device.text();
+      EXPECT_EQ(message_of(device.run(path, c.body)), c.message) << c.what << " " << path;
+      EXPECT_EQ(device.text(), before) << c.what << " " << path;
+    }
+  }
+}
+
+// A failed save answers its message and leaves the live document as it was.
+TEST(ImportBundleAction, FailedSaveKeepsTheDocument) {
+  BundleBody b;
+  b.songs = {song(1, "Een")};
+  LiveFixture device(testing::LibraryFixture{}.document, "library.json");
+  const auto before = device.text();
+  EXPECT_EQ(message_of(device.run("library/import_bundle", b.value())), "Opslagmap ontbreekt");
+  EXPECT_EQ(device.text(), before);
+}
+
+// The preview counts the bundle's items and changes nothing, also not the
+// device's settings; the same bundle then imports.
+TEST(PreviewBundleAction, CountsAndChangesNothing) {
+  BundleBody b;
+  b.songs = {song(1, "Een"), song(2, "Twee")};
+  b.presets = {preset(song_id(1))};
+  b.local_profile = {{"provenance", "bron"}, {"settings", {{"wrap", true}}}};
+  LiveFixture device(testing::LibraryFixture{}.document);
+  const auto before = device.text();
+  const auto reply = device.run("library/preview_bundle", b.value());
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_EQ(*reply, (json::Value{{"items", 3}, {"validated", true}}));
+  EXPECT_EQ(device.text(), before);
+  ASSERT_TRUE(device.run("library/import_bundle", b.value()).ok());
+  EXPECT_EQ(device.document().store.revisions().size(), 3u);
+}
+
+// --- library/import_bandhelper and library/preview_bandhelper -------------
+
+// A converter that answers a fixed outcome and notes the path it was asked on.
+class FixedConverter : public bandhelper::Converter {
+ public:
+  explicit FixedConverter(Result<json::Value> outcome) : outcome_(std::move(outcome)) {}
+
+  Result<json::Value> convert(const json::Value& body, const json::Annotations*, std::string_view path) const override {
+    paths.emplace_back(path);
+    bodies.push_back(body);
+    return outcome_;
+  }
+
+  mutable std::vector<std::string> paths;
+  mutable std::vector<json::Value> bodies;
+
+ private:
+  Result<json::Value> outcome_;
+};
+
+json::Value outcome_with(json::Value bundle) {
+  return {{"bundle", std::move(bundle)},
+          {"warnings", {"Let op"}},
+          {"layouts", nullptr},
+          {"trigger_defaults", trigger_settings_to_value(default_trigger_settings())},
+          {"settings_provenance", "static_defaults_device_unverified"}};
+}
+
+// Without a converter both paths refuse and change nothing.
+TEST(BandhelperActions, RefusedWithoutConverter) {
+  for (const char* path : {"library/import_bandhelper", "library/preview_bandhelper"}) {
+    LiveFixture device(testing::LibraryFixture{}.document);
+    const auto before = device.text();
+    EXPECT_EQ(message_of(device.run(path, {{"export", "x"}})), "BandHelper-import is nog niet beschikbaar") << path;
+    EXPECT_EQ(device.text(), before) << path;
+  }
+}
+
+// The import takes the converted bundle in; the preview answers the whole
+// outcome and changes nothing; each hands the converter its own path and body.
+TEST(BandhelperActions, ConvertedBundleGoesToTheBundleActions) {
+  BundleBody b;
+  b.songs = {song(1, "Een")};
+  const FixedConverter converter(outcome_with(b.value()));
+  const json::Value request = {{"export", "x"}};
+
+  LiveFixture device(testing::LibraryFixture{}.document);
+  device.inputs.bandhelper_converter = &converter;
+  const auto before = device.text();
+  const auto preview = device.run("library/preview_bandhelper", request);
+  ASSERT_TRUE(preview.ok()) << preview.error().message;
+  EXPECT_EQ(*preview, outcome_with(b.value()));
+  EXPECT_EQ(device.text(), before);
+
+  ASSERT_TRUE(device.run("library/import_bandhelper", request).ok());
+  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(song(1, "Een")));
+  EXPECT_EQ(converter.paths, (std::vector<std::string>{"library/preview_bandhelper", "library/import_bandhelper"}));
+  EXPECT_EQ(converter.bodies, (std::vector<json::Value>{request, request}));
+}
+
+// A converted bundle that would not import makes both paths answer the bundle
+// check's message; the converter's own message passes through unchanged.
+TEST(BandhelperActions, MessagesPassThrough) {
+  BundleBody b;
+  b.songs = {song(1, "Een")};
+  b.songs[0].presets = {preset_id(1)};
+  const FixedConverter dangling(outcome_with(b.value()));
+  const FixedConverter without_bundle(json::Value{{"warnings", json::Value::array()}});
+  const FixedConverter refusing(fail("BandHelper-import ongeldig"));
+  const struct {
+    const FixedConverter* converter;
+    const char* message;
+  } cases[] = {
+      {&dangling, "Import verwijst naar ontbrekende of conflicterende gegevens"},
+      {&without_bundle, "Bibliotheekimport ongeldig"},
+      {&refusing, "BandHelper-import ongeldig"},
+  };
+  for (const auto& c : cases) {
+    for (const char* path : {"library/import_bandhelper", "library/preview_bandhelper"}) {
+      LiveFixture device(testing::LibraryFixture{}.document);
+      device.inputs.bandhelper_converter = c.converter;
+      const auto before = device.text();
+      EXPECT_EQ(message_of(device.run(path, json::Value::object())), c.message) << path;
+      EXPECT_EQ(device.text(), before) << path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace core

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "core/following/position_records.hpp"
 #include "core/library/save.hpp"
 
 namespace core {
@@ -47,6 +48,11 @@ struct LiveLibrary {
   std::uint64_t position_sequence = 0;  // saturating
   std::uint64_t selection_counter = 0;  // saturating
   TitleLinkState title_link;
+  // Identifies this library state in every position stamp it makes.
+  std::string session;
+  std::optional<following::ShowPosition> last_stamped_position;
+  // Renewed when a peer session starts following afresh.
+  std::string follow_id;
 
   [[nodiscard]] Data& document() { return library.document; }
   [[nodiscard]] const Data& document() const { return library.document; }

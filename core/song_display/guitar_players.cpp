@@ -70,18 +70,13 @@ PartLabel drop_label(const json::Value* drop) {
   return player_label(*drop, drop_label_keys);
 }
 
-json::Value text_or_null(const std::optional<std::string>& text) {
-  if (!text) return nullptr;
-  return *text;
-}
-
 // The flat form as a player record: absent texts as null, no drop set-up.
 json::Value flat_player(const FlatPlayer& flat) {
   json::Value out = json::Value::object();
-  out["instrument"] = text_or_null(flat.instrument);
-  out["tuning"] = text_or_null(flat.tuning);
-  out["pedal"] = text_or_null(flat.pedal);
-  out["notes"] = text_or_null(flat.notes);
+  out["instrument"] = json::text_or_null(flat.instrument);
+  out["tuning"] = json::text_or_null(flat.tuning);
+  out["pedal"] = json::text_or_null(flat.pedal);
+  out["notes"] = json::text_or_null(flat.notes);
   return out;
 }
 

@@ -1,0 +1,66 @@
+#include "core/song_display/song_display_record.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/following/song_list.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/song_display/bass_setup.hpp"
+#include "core/song_display/guitar_part_text.hpp"
+#include "core/song_display/guitar_players.hpp"
+#include "core/song_display/title_colors.hpp"
+
+namespace core::song_display {
+namespace {
+
+// The position's index when the list holds the current song there (a song
+// may stand twice), else the song's first place.
+std::optional<std::size_t> place_in_list(const std::vector<std::string>& list, const std::string& current,
+                                         const std::optional<std::uint64_t>& index) {
+  if (index && *index < list.size() && list[*index] == current) return static_cast<std::size_t>(*index);
+  const auto it = std::find(list.begin(), list.end(), current);
+  if (it == list.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - list.begin());
+}
+
+json::Value display_block(const Song& song, const Song* next) {
+  return {{"bass_setup", tuning_label(song)},
+          {"color", title_color(song.source_fields)},
+          {"guitar_color", guitar_title_color(song.source_fields)},
+          {"guitar_players", guitar_import::guitar_players(song.source_fields)},
+          {"guitar_setup", guitar_import::guitar_part_text(song.source_fields)},
+          {"next_color", next != nullptr ? title_color(next->source_fields) : std::string()},
+          {"next_guitar_color", next != nullptr ? guitar_title_color(next->source_fields) : std::string()},
+          {"next_title", next != nullptr ? next->title : std::string()}};
+}
+
+json::Value recorder_block(const Song& song, const following::StampedPosition& stamped,
+                           std::optional<std::size_t> place) {
+  return {{"duration", song.duration_seconds.value_or(0)},
+          {"event", stamped.sequence},
+          {"index", place ? *place + 1 : 1},
+          {"protocol", std::string(recorder_protocol)},
+          {"session", stamped.session},
+          {"title", song.title}};
+}
+
+}  // namespace
+
+std::optional<json::Value> song_display_value(const Data& document, const following::StampedPosition& stamped,
+                                              std::uint64_t now) {
+  const following::ShowPosition& position = stamped.position;
+  if (!position.current) return std::nullopt;
+  const std::vector<Song> songs = all_songs(document);
+  const Song* current = following::find_song(songs, *position.current);
+  if (current == nullptr) return std::nullopt;
+  const auto list = following::song_list(document, songs, position.set, now);
+  if (!list) return std::nullopt;
+  const auto place = place_in_list(*list, *position.current, position.index);
+  const Song* next = place ? following::find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
+  return json::Value{{"display", display_block(*current, next)},
+                     {"recorder", recorder_block(*current, stamped, place)},
+                     {"title", current->title}};
+}
+
+}  // namespace core::song_display

@@ -1,0 +1,29 @@
+#pragma once
+// The song display record that the title link sends to the recorder app:
+// the current song, its place in the running list, and how it and the next
+// song are shown to the bass and guitar players. Built afresh from the
+// library at every call; it only reads.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/following/position_records.hpp"
+#include "core/json/value.hpp"
+#include "core/library/document.hpp"
+
+namespace core::song_display {
+
+inline constexpr std::string_view recorder_protocol = "divadi-recorder-1";
+
+// {"display", "recorder", "title"}, every member present (missing values as
+// the empty text or 0). The list is the position's set list at `now`
+// (seconds since 1970 UTC; smart lists evaluated then), or all songs by
+// title; the next song follows the current one round the list. Nothing when
+// the position names no current song, a song this library lacks (or holds
+// in conflict), or a set list it lacks.
+[[nodiscard]] std::optional<json::Value> song_display_value(const Data& document,
+                                                            const following::StampedPosition& stamped,
+                                                            std::uint64_t now);
+
+}  // namespace core::song_display

@@ -41,8 +41,10 @@ bool array_holds(const json::Value* list, std::string_view text) {
 }
 
 bool preset_names_device(const Preset& preset, std::string_view id) {
-  return std::any_of(preset.steps.begin(), preset.steps.end(), [&](const Step& s) { return s.device == id; }) ||
-         std::any_of(preset.trigger.osc.begin(), preset.trigger.osc.end(), [&](const Osc& o) { return o.device == id; });
+  const auto& steps = preset.steps;
+  const auto& osc = preset.trigger.osc;
+  return std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.device == id; }) ||
+         std::any_of(osc.begin(), osc.end(), [&](const Osc& o) { return o.device == id; });
 }
 
 bool value_names_preset(std::string_view key, const json::Value& value, std::string_view id) {
@@ -56,21 +58,22 @@ bool value_names_preset(std::string_view key, const json::Value& value, std::str
 }  // namespace
 
 Result<void> check_device_unused(const StoredItems& items, std::string_view id) {
-  return walk_current_values(items, {preset_prefix}, {}, [&](std::string_view, const json::Value& value) -> Result<void> {
+  const auto check = [&](std::string_view, const json::Value& value) -> Result<void> {
     const auto preset = preset_from_value(value);
     if (!preset) return fail("Preset ongeldig");
     if (preset_names_device(*preset, id)) return fail(std::string(in_use));
     return ok();
-  });
+  };
+  return walk_current_values(items, {preset_prefix}, {}, check);
 }
 
 Result<void> check_preset_unused(const StoredItems& items, std::string_view id) {
   const std::string own_key = std::string(preset_prefix) + std::string(id);
-  return walk_current_values(items, {preset_prefix, song_prefix}, own_key,
-                             [&](std::string_view key, const json::Value& value) -> Result<void> {
-                               if (value_names_preset(key, value, id)) return fail(std::string(in_use));
-                               return ok();
-                             });
+  const auto check = [&](std::string_view key, const json::Value& value) -> Result<void> {
+    if (value_names_preset(key, value, id)) return fail(std::string(in_use));
+    return ok();
+  };
+  return walk_current_values(items, {preset_prefix, song_prefix}, own_key, check);
 }
 
 }  // namespace core::midi_management

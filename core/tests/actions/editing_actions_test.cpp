@@ -101,7 +101,9 @@ TEST_F(EditingActions, RefusalsChangeNothing) {
       {"song/edit", {{"song", song_to_value(untitled)}, {"heads", no_heads()}}, "Nummergegevens ongeldig"},
       {"song/edit", {{"song", song_to_value(song(9, "Nieuw"))}}, "Revisies ontbreken"},
       {"song/edit", {{"song", song_to_value(song(9, "Nieuw"))}, {"heads", nullptr}}, "Revisies ontbreken"},
-      {"song/edit", {{"song", song_to_value(song(9, "Nieuw"))}, {"heads", json::Value::array({1})}}, "Revisies ontbreken"},
+      {"song/edit",
+       {{"song", song_to_value(song(9, "Nieuw"))}, {"heads", json::Value::array({1})}},
+       "Revisies ontbreken"},
       {"song/presets", array, "Nummer-id ontbreekt"},
       {"song/presets", {{"id", 1}}, "Nummer-id ontbreekt"},
       {"song/presets", {{"id", song_id(7)}, {"presets", no_heads()}}, "Nummer ontbreekt of heeft een conflict"},
@@ -196,7 +198,7 @@ TEST_F(EditingActions, SongPresetsSeesNoItemsInConflict) {
             "Nummer ontbreekt of heeft een conflict");
 }
 
-// Saving the active set keeps the show position while its song list stays as stored, and clears only the index otherwise.
+// Saving the active set keeps the index while its song list stays as stored, and clears only the index otherwise.
 TEST_F(EditingActions, SetSaveOfTheActiveSetKeepsOrClearsTheIndex) {
   const struct {
     const char* what;

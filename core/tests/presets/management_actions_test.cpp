@@ -98,8 +98,8 @@ TEST_F(ManagementActions, EditBodiesThatDoNotRead) {
   for (const auto& body : cases) EXPECT_EQ(message("midi/device/save", body), "Apparaatvelden ongeldig") << body.dump();
   EXPECT_TRUE(document.store.revisions().empty());
 
-  ASSERT_EQ(message("midi/device/save", json::Value::array({device_id(1), "Keys", 1, "0..127", true, nullptr, no_heads()})),
-            "");
+  const json::Value positional = json::Value::array({device_id(1), "Keys", 1, "0..127", true, nullptr, no_heads()});
+  ASSERT_EQ(message("midi/device/save", positional), "");
   EXPECT_EQ(stored_device().channel, 1);
 }
 
@@ -168,7 +168,9 @@ TEST_F(ManagementActions, SaveRunsTheDeviceCheck) {
       {"channel", 17, "MIDI-apparaat ongeldig"},
       {"numbering", "1..127", "MIDI-apparaat ongeldig"},
       {"id", "abc", "MIDI-apparaat ongeldig"},
-      {"destination", {{"id", device_id(9)}, {"name", "Netwerk"}, {"transport", "usb"}}, "Ongeldige eigen MIDI-bestemming"},
+      {"destination",
+       {{"id", device_id(9)}, {"name", "Netwerk"}, {"transport", "usb"}},
+       "Ongeldige eigen MIDI-bestemming"},
   };
   for (const auto& c : cases) {
     json::Value body = edit();

@@ -1,0 +1,42 @@
+#pragma once
+// The end that every single-item change shares: commit one item in a copy of
+// the live document, save the copy, and only then let it become live. The
+// reply is built from the live library after the change.
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/actions/action_call.hpp"
+#include "core/actions/item_commit.hpp"
+#include "core/library/save.hpp"
+#include "core/sync/revision.hpp"
+
+namespace core {
+
+// The state view of the live library as it stands now.
+[[nodiscard]] json::Value state_view(ActionCall& call);
+
+// Commits `value` (none deletes) as the item `key` against `heads`, lets
+// `also` change the same copy of the document (the show position fields
+// that follow the item), saves it and answers the state view. A refused
+// commit or a failed save answers its message and leaves the live library
+// as it was.
+template <class Also>
+[[nodiscard]] ActionResult save_item(ActionCall& call, std::string_view key, std::optional<json::Value> value,
+                                     const sync::RevisionIds& heads, Also&& also) {
+  const std::uint64_t wall_clock_ms = call.wall_clock_ms();
+  CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+    CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
+    also(copy);
+    return ok();
+  }));
+  return state_view(call);
+}
+
+[[nodiscard]] inline ActionResult save_item(ActionCall& call, std::string_view key, std::optional<json::Value> value,
+                                            const sync::RevisionIds& heads) {
+  return save_item(call, key, std::move(value), heads, [](Data&) {});
+}
+
+}  // namespace core

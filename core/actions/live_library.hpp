@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,10 +28,14 @@ struct SelectionEvent {
 
 inline constexpr std::size_t max_selection_events = 100;
 
-// What preset navigation remembers of the current song's sends.
+// What preset navigation remembers of the current song's sends. It holds
+// only for the library and the output's song selection it was made for:
+// `context` and `generation` tell which, and a mismatch starts afresh.
 struct PresetSends {
-  std::optional<std::size_t> last_sent;
-  std::set<std::string, std::less<>> sent;
+  std::optional<std::size_t> last_sent;  // into the current song's attached presets
+  std::map<std::string, bool, std::less<>> pair_sides;  // preset id → its on side went out last
+  std::string context;
+  std::uint64_t generation = 0;
 };
 
 // The mixer-app title link: off at every start, whatever the document says;

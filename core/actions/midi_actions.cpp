@@ -1,16 +1,138 @@
 #include "core/actions/midi_actions.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/actions/rehearsal_plan.hpp"
+#include "core/following/preset_navigation.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/library/save.hpp"
+#include "core/presets/trigger_settings_check.hpp"
+#include "core/presets/trigger_steps.hpp"
+#include "core/text/uuid.hpp"
+#include "core/view/library_view.hpp"
+
 namespace core::actions {
+namespace {
 
-// Not built yet.
-ActionResult midi_settings(ActionCall&) { return fail("Onbekende zezododaactie"); }
+json::Value state_view(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
 
-ActionResult midi_trigger_preview(ActionCall&) { return fail("Onbekende zezododaactie"); }
+const std::string* text_member(const json::Value& body, std::string_view key) {
+  const json::Value* member = body_member(body, key);
+  return member != nullptr && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
+}
 
-ActionResult midi_navigate_preview(ActionCall&) { return fail("Onbekende zezododaactie"); }
+std::optional<Song> find_song(const Data& document, const std::string* id) {
+  if (id == nullptr) return std::nullopt;
+  std::vector<Song> songs = all_songs(document);
+  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& song) { return song.id == *id; });
+  if (it == songs.end()) return std::nullopt;
+  return std::move(*it);
+}
 
-ActionResult midi_preview(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The plan of the whole song or of `selected`, which the song must link.
+Result<midi_management::Plan> plan_for(const Data& document, const Song& song, const std::vector<Preset>& presets,
+                                       const std::optional<std::string>& selected) {
+  if (selected && std::find(song.presets.begin(), song.presets.end(), *selected) == song.presets.end())
+    return fail("Preset hoort niet bij dit nummer");
+  return midi_management::song_trigger_steps(song, presets, all_devices(document), document.trigger_settings,
+                                             selected ? std::optional<std::string_view>(*selected) : std::nullopt);
+}
 
-ActionResult midi_simulate(ActionCall&) { return fail("Onbekende zezododaactie"); }
+json::Value preview_reply(const midi_management::Plan& plan, const LiveLibrary& live) {
+  return {{"plan", midi_management::plan_to_value(plan)},
+          {"preset_index", live.preset_cursor ? json::Value(*live.preset_cursor) : json::Value()}};
+}
+
+// The proof run's song by the body's `id`; an item in conflict is missing.
+Result<Song> proof_song(const Data& document, const json::Value& body) {
+  const std::string* id = text_member(body, "id");
+  if (id == nullptr) return fail("Nummer-id ontbreekt");
+  auto song = find_song(document, id);
+  if (!song) return fail("Nummer ontbreekt of heeft een conflict");
+  return std::move(*song);
+}
+
+json::Value simulate_reply(ActionCall& call, bool duplicate, const Rehearsal& run) {
+  return {{"duplicate", duplicate}, {"rehearsal", rehearsal_to_value(run)}, {"state", state_view(call)}};
+}
+
+}  // namespace
+
+ActionResult midi_settings(ActionCall& call) {
+  auto settings = trigger_settings_from_value(call.body, call.notes);
+  if (!settings) return fail("Triggerinstellingen ongeldig");
+  CORE_CHECK(midi_management::validate_trigger_settings(*settings));
+  CORE_CHECK(update_library(call.live.library, [&](Data& document) -> Result<void> {
+    document.trigger_settings = std::move(*settings);
+    document.profile_provenance = "manual_local_settings";
+    return ok();
+  }));
+  clear_preset_navigation(call.live);
+  return state_view(call);
+}
+
+ActionResult midi_trigger_preview(ActionCall& call) {
+  const auto song = find_song(call.document(), text_member(call.body, "id"));
+  if (!song) return fail("Nummer ontbreekt");
+  std::optional<std::string> selected;
+  if (const std::string* preset_id = text_member(call.body, "preset_id")) selected = *preset_id;
+  CORE_TRY(const midi_management::Plan plan, plan_for(call.document(), *song, all_presets(call.document()), selected));
+  return preview_reply(plan, call.live);
+}
+
+ActionResult midi_navigate_preview(ActionCall& call) {
+  const Data& document = call.document();
+  const auto song = find_song(document, text_member(call.body, "id"));
+  if (!song) return fail("Nummer ontbreekt");
+  if (document.current != song->id) return fail("Kies dit nummer eerst");
+  const json::Value* direction_member = body_member(call.body, "direction");
+  const auto direction =
+      direction_member != nullptr ? preset_navigation::direction_from_value(*direction_member) : std::nullopt;
+  if (!direction) return fail("Presetstap ongeldig");
+
+  const std::vector<Preset> presets = all_presets(document);
+  const auto attached = midi_management::song_attached_presets(song->presets, presets);
+  CORE_TRY(const std::size_t index, preset_navigation::step_index(call.live.preset_cursor, *direction, attached.size(),
+                                                                  document.trigger_settings.wrap));
+  CORE_TRY(const midi_management::Plan plan, plan_for(document, *song, presets, attached[index]->id));
+  call.live.preset_cursor = index;
+  return preview_reply(plan, call.live);
+}
+
+ActionResult midi_preview(ActionCall& call) {
+  CORE_TRY(const Song song, proof_song(call.document(), call.body));
+  CORE_TRY(const Rehearsal run,
+           rehearsal_plan(random_uuid_text(call.inputs.platform), song, all_presets(call.document())));
+  return rehearsal_to_value(run);
+}
+
+ActionResult midi_simulate(ActionCall& call) {
+  const std::string* song_id = text_member(call.body, "id");
+  if (song_id == nullptr) return fail("Nummer-id ontbreekt");
+  const std::string* request_id = text_member(call.body, "request_id");
+  if (request_id == nullptr) return fail("Proef-id ontbreekt");
+  if (!is_uuid_text(*request_id)) return fail("Proef-id ongeldig");
+
+  const auto& history = call.document().rehearsals;
+  const auto earlier = std::find_if(history.begin(), history.end(),
+                                    [&](const Rehearsal& run) { return run.request_id == *request_id; });
+  if (earlier != history.end()) {
+    // A repeated request answers the run it recorded, so callers may retry.
+    if (earlier->song_id != *song_id) return fail("Proef-id hoort bij een ander nummer");
+    return simulate_reply(call, true, *earlier);
+  }
+
+  CORE_TRY(const Song song, proof_song(call.document(), call.body));
+  CORE_TRY(Rehearsal run, rehearsal_plan(*request_id, song, all_presets(call.document())));
+  CORE_CHECK(update_library(call.live.library, [&](Data& document) -> Result<void> {
+    append_rehearsal(document.rehearsals, run);
+    return ok();
+  }));
+  return simulate_reply(call, false, run);
+}
 
 }  // namespace core::actions

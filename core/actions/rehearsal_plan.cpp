@@ -1,0 +1,56 @@
+#include "core/actions/rehearsal_plan.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "core/presets/midi_message_check.hpp"
+#include "core/presets/preset_check.hpp"
+#include "core/presets/preset_expansion.hpp"
+
+namespace core {
+namespace {
+
+constexpr std::size_t max_steps = 256;
+constexpr std::size_t max_midi_bytes = 16'384;
+
+struct Totals {
+  std::uint64_t time_ms = 0;
+  std::size_t bytes = 0;
+};
+
+Result<void> plan_preset(Rehearsal& run, Totals& totals, const std::string& entry, const Preset& preset) {
+  for (const Step& step : preset.steps) {
+    totals.time_ms += step.delay_ms;
+    if (totals.time_ms > std::numeric_limits<std::uint32_t>::max()) return fail("Presetvolgorde is te lang");
+    CORE_TRY(std::vector<std::uint8_t> bytes, validate_midi_message(step.message));
+    if (run.steps.size() >= max_steps || bytes.size() > max_midi_bytes - totals.bytes)
+      return fail("Gebruik maximaal 256 stappen en 16 KiB aan MIDI-gegevens per proef.");
+    totals.bytes += bytes.size();
+    run.steps.push_back(
+        PlannedStep{entry, preset.name, step.device, static_cast<std::uint32_t>(totals.time_ms), std::move(bytes)});
+  }
+  return ok();
+}
+
+}  // namespace
+
+Result<Rehearsal> rehearsal_plan(std::string request_id, const Song& song, std::span<const Preset> presets) {
+  Rehearsal run{std::move(request_id), song.id, song.title, {}};
+  Totals totals;
+  for (const std::string& entry : song.presets) {
+    const Preset* preset = midi_management::find_preset(presets, entry);
+    if (preset == nullptr) return fail("Een gekoppeld preset ontbreekt of heeft een conflict");
+    CORE_CHECK(midi_management::validate_preset(*preset));
+    if (preset->blocked_reason) return fail("Preset '" + preset->name + "' is geblokkeerd: " + *preset->blocked_reason);
+    CORE_CHECK(plan_preset(run, totals, entry, *preset));
+  }
+  return run;
+}
+
+void append_rehearsal(std::vector<Rehearsal>& history, Rehearsal run) {
+  history.push_back(std::move(run));
+  if (history.size() > max_rehearsals) history.erase(history.begin(), history.end() - max_rehearsals);
+}
+
+}  // namespace core

@@ -1,0 +1,227 @@
+#include "core/following/preset_navigation.hpp"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/actions/action_call.hpp"
+#include "core/json/canonical.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/presets/preset_expansion.hpp"
+#include "core/presets/preset_links.hpp"
+#include "core/presets/trigger_steps.hpp"
+
+namespace core::preset_navigation {
+namespace {
+
+using midi_management::find_preset;
+
+// The library as navigation sees it, read once per call.
+struct Lists {
+  std::vector<Song> songs;
+  std::vector<Preset> presets;
+  std::vector<Device> devices;
+};
+
+Lists read_lists(const Data& document) {
+  return {all_songs(document), all_presets(document), all_devices(document)};
+}
+
+const Song* find_song(std::span<const Song> songs, std::string_view id) {
+  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& s) { return s.id == id; });
+  return it == songs.end() ? nullptr : &*it;
+}
+
+bool links(const Song& song, std::string_view preset_id) {
+  return std::find(song.presets.begin(), song.presets.end(), preset_id) != song.presets.end();
+}
+
+std::string context_text(const Data& document, const Lists& lists) {
+  const Song* current = document.current ? find_song(lists.songs, *document.current) : nullptr;
+  json::Value presets = json::Value::array();
+  for (const Preset& preset : lists.presets) presets.push_back(preset_to_value(preset));
+  json::Value devices = json::Value::array();
+  for (const Device& device : lists.devices) devices.push_back(device_to_value(device));
+  const json::Value song = current ? json::Value::array({current->id, current->presets}) : json::Value();
+  return json::canonical_text(
+      json::Value::array({song, std::move(presets), std::move(devices), trigger_settings_to_value(document.trigger_settings)}));
+}
+
+std::optional<std::size_t> attached_index(const std::vector<const Preset*>& attached, std::string_view id) {
+  const auto it = std::find_if(attached.begin(), attached.end(), [&](const Preset* p) { return p->id == id; });
+  if (it == attached.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - attached.begin());
+}
+
+struct Choice {
+  std::optional<std::string> preset_id;
+  std::optional<std::size_t> index;
+};
+
+Result<Choice> step_choice(const PresetSends& sends, const std::vector<const Preset*>& attached, const json::Value& request,
+                           const TriggerSettings& settings) {
+  const auto direction = direction_from_value(*optional_member(request, "direction"));
+  if (!direction) return fail("Presetstap ongeldig");
+  if (optional_member(request, "preset_id") != nullptr) return fail("Kies een preset of gebruik vorige/volgende");
+  // Stepping back needs a preset that went out before, or a wrap to the end.
+  if (*direction < 0 && !sends.last_sent && !(settings.wrap && !attached.empty()))
+    return fail("Er is nog geen vorig verstuurd preset");
+  CORE_TRY(const std::size_t index, step_index(sends.last_sent, *direction, attached.size(), settings.wrap));
+  return Choice{attached[index]->id, index};
+}
+
+Result<Choice> choose_preset(const PresetSends& sends, const Song& song, const std::vector<const Preset*>& attached,
+                             const json::Value& request, const TriggerSettings& settings) {
+  if (optional_member(request, "direction") != nullptr) return step_choice(sends, attached, request, settings);
+  const json::Value* preset_id = optional_member(request, "preset_id");
+  if (preset_id != nullptr && preset_id->is_string()) {
+    const auto& id = preset_id->get_ref<const std::string&>();
+    if (!links(song, id)) return fail("Preset hoort niet bij dit nummer");
+    return Choice{id, attached_index(attached, id)};
+  }
+  if (!settings.all_presets && !attached.empty()) return Choice{attached.front()->id, 0};
+  return Choice{};
+}
+
+struct Send {
+  const Preset* preset;
+  PairSide side;
+};
+
+Result<Send> pair_send(const PresetSends& sends, const Preset& chosen, std::span<const Preset> presets,
+                       const json::Value* action) {
+  CORE_TRY(const std::optional<std::string> off_id, midi_management::paired_preset_id(chosen));
+  if (!off_id) {
+    if (action != nullptr) return fail("Dit preset heeft geen aan/uit-paar");
+    return Send{&chosen, PairSide::none};
+  }
+  const Preset* off = find_preset(presets, *off_id);
+  if (off == nullptr || !off->trigger.active || off->blocked_reason)
+    return fail("Het gepaarde preset ontbreekt, staat uit of heeft een conflict");
+  const std::string_view verb = action != nullptr ? std::string_view(action->get_ref<const std::string&>()) : "on";
+  if (verb == "on") return Send{&chosen, PairSide::on};
+  if (verb == "off") return Send{off, PairSide::off};
+  if (verb != "toggle") return fail("Kies aan, uit of wisselen");
+  const auto last = sends.pair_sides.find(chosen.id);
+  const bool on_went_last = last != sends.pair_sides.end() && last->second;
+  return on_went_last ? Send{off, PairSide::off} : Send{&chosen, PairSide::on};
+}
+
+// What goes out for the choice: none without a chosen preset.
+Result<std::optional<Send>> resolve_send(const PresetSends& sends, const Choice& choice, std::span<const Preset> presets,
+                                         const json::Value& request) {
+  const json::Value* action = optional_member(request, "pair_action");
+  if (action != nullptr && !action->is_string()) return fail("Gepaard keuze ongeldig");
+  if (!choice.preset_id) {
+    if (action != nullptr) return fail("Kies één gepaard preset");
+    return std::optional<Send>();
+  }
+  const Preset* chosen = find_preset(presets, *choice.preset_id);
+  if (chosen == nullptr) return fail("Preset ontbreekt of heeft een conflict");
+  CORE_TRY(const Send send, pair_send(sends, *chosen, presets, action));
+  return std::optional<Send>(send);
+}
+
+// The sent preset alone, or the whole song as at a song change when the
+// request named nothing.
+Result<midi_management::Plan> plan_send(const Song& song, const Lists& lists, const TriggerSettings& settings,
+                                        const std::optional<Send>& send, const json::Value& request) {
+  const bool named = optional_member(request, "direction") != nullptr ||
+                     optional_member(request, "preset_id") != nullptr ||
+                     optional_member(request, "pair_action") != nullptr;
+  if (!send || !named) return midi_management::song_trigger_steps(song, lists.presets, lists.devices, settings);
+  Song linking = song;
+  if (!links(linking, send->preset->id)) linking.presets.push_back(send->preset->id);
+  return midi_management::song_trigger_steps(linking, lists.presets, lists.devices, settings, send->preset->id);
+}
+
+json::Value answer_of(const Choice& choice, const std::optional<Send>& send) {
+  json::Value paired_on;
+  if (send && send->side != PairSide::none) paired_on = send->side == PairSide::on;
+  return {{"index", choice.index ? json::Value(*choice.index) : json::Value()},
+          {"paired_on", std::move(paired_on)},
+          {"preset_id", send ? json::Value(send->preset->id) : json::Value()},
+          {"preset_name", send ? json::Value(send->preset->name) : json::Value()}};
+}
+
+bool sent_as_expected(const Preset& chosen, const SentPreset& sent) {
+  if (sent.side != PairSide::off) return sent.sent_preset_id == chosen.id;
+  const auto off_id = midi_management::paired_preset_id(chosen);
+  return off_id.ok() && *off_id == sent.sent_preset_id;
+}
+
+}  // namespace
+
+std::optional<int> direction_from_value(const json::Value& value) {
+  switch (json::number_kind(value)) {
+    case json::NumberKind::unsigned_integer:
+      return value.get<std::uint64_t>() == 1 ? std::optional<int>(1) : std::nullopt;
+    case json::NumberKind::negative_integer:
+      return value.get<std::int64_t>() == -1 ? std::optional<int>(-1) : std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+Result<std::size_t> step_index(std::optional<std::size_t> current, int direction, std::size_t count, bool wrap) {
+  if (count == 0 || (direction != 1 && direction != -1)) return fail("Geen volgende/vorige preset");
+  const auto size = static_cast<std::int64_t>(count);
+  std::int64_t i = 0;
+  if (current) i = static_cast<std::int64_t>(*current) + direction;
+  else if (direction < 0) i = -1;
+  if (i >= 0 && i < size) return static_cast<std::size_t>(i);
+  if (!wrap) return fail("Einde van prezezododa");
+  return static_cast<std::size_t>(((i % size) + size) % size);
+}
+
+std::string preset_context_value(const LiveLibrary& live) {
+  return context_text(live.document(), read_lists(live.document()));
+}
+
+Result<Navigation> navigate_preset(LiveLibrary& live, const json::Value& request, std::uint64_t generation) {
+  const Data& document = live.document();
+  const Lists lists = read_lists(document);
+  const json::Value* id = body_member(request, "id");
+  const Song* song = id != nullptr && id->is_string() ? find_song(lists.songs, id->get_ref<const std::string&>()) : nullptr;
+  if (song == nullptr) return fail("Nummer ontbreekt");
+  if (document.current != song->id) return fail("Kies dit nummer eerst");
+
+  PresetSends& sends = live.preset_sends;
+  std::string context = context_text(document, lists);
+  if (sends.generation != generation || sends.context != context)
+    sends = PresetSends{std::nullopt, {}, std::move(context), generation};
+
+  const TriggerSettings& settings = document.trigger_settings;
+  const auto attached = midi_management::song_attached_presets(song->presets, lists.presets);
+  CORE_TRY(const Choice choice, choose_preset(sends, *song, attached, request, settings));
+  CORE_TRY(const std::optional<Send> send, resolve_send(sends, choice, lists.presets, request));
+  CORE_TRY(midi_management::Plan plan, plan_send(*song, lists, settings, send, request));
+
+  std::optional<SentPreset> sent;
+  if (send) sent = SentPreset{song->id, *choice.preset_id, send->preset->id, choice.index, send->side, generation};
+  return Navigation{std::move(plan), std::move(sent), answer_of(choice, send)};
+}
+
+void record_sent_preset(LiveLibrary& live, const SentPreset& sent) {
+  const Data& document = live.document();
+  PresetSends& sends = live.preset_sends;
+  if (document.current != sent.song_id || sends.generation != sent.generation) return;
+  const Lists lists = read_lists(document);
+  if (sends.context != context_text(document, lists)) return;
+  const Song* song = find_song(lists.songs, sent.song_id);
+  const Preset* chosen = find_preset(lists.presets, sent.chosen_preset_id);
+  if (song == nullptr || chosen == nullptr || !chosen->trigger.active || !links(*song, chosen->id)) return;
+  if (sent.index) {
+    const auto attached = midi_management::song_attached_presets(song->presets, lists.presets);
+    if (*sent.index >= attached.size() || attached[*sent.index]->id != chosen->id) return;
+  }
+  if (!sent_as_expected(*chosen, sent)) return;
+
+  if (sent.index) {
+    sends.last_sent = sent.index;
+    live.preset_cursor = sent.index;
+  }
+  if (sent.side != PairSide::none) sends.pair_sides[chosen->id] = sent.side == PairSide::on;
+}
+
+}  // namespace core::preset_navigation

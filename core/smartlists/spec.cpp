@@ -96,4 +96,12 @@ std::string spec_to_json(const Spec& spec) {
   return out;
 }
 
+json::Value spec_to_value(const Spec& spec) {
+  json::Value rules = json::Value::array();
+  for (const Rule& rule : spec.rules)
+    rules.push_back({{"field", rule.field}, {"operator", rule.operator_}, {"value", rule.value}});
+  return {{"version", spec.version}, {"logic", spec.logic},           {"rules", std::move(rules)},
+          {"sort_field", spec.sort_field}, {"descending", spec.descending}, {"seed", spec.seed}};
+}
+
 }  // namespace core::smartlists

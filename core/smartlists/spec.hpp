@@ -49,4 +49,8 @@ struct Spec {
 // definition back.
 [[nodiscard]] std::string spec_to_json(const Spec& spec);
 
+// The object form that the state view shows: the six members, rules as
+// objects of their three.
+[[nodiscard]] json::Value spec_to_value(const Spec& spec);
+
 }  // namespace core::smartlists

@@ -5,18 +5,16 @@
 #include <cmath>
 
 #include "core/smartlists/date_text.hpp"
+#include "core/smartlists/field_codes.hpp"
 #include "core/text/decimal.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::smartlists {
 namespace {
 
-constexpr std::uint8_t random_order_field = 20;
-constexpr std::uint8_t last_field = 24;
 constexpr std::uint8_t last_operator = 8;
 
 constexpr std::array<std::uint8_t, 19> sort_fields = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21, 23, 24};
-constexpr std::array<std::uint8_t, 3> date_fields = {10, 11, 21};
 constexpr std::array<std::uint8_t, 9> numeric_fields = {6, 7, 8, 9, 12, 13, 14, 15, 24};
 
 template <std::size_t N>
@@ -39,10 +37,10 @@ bool valid_header(const Spec& spec) {
 }
 
 Result<void> validate_rule(const Rule& rule) {
-  if (rule.field < 1 || rule.field > last_field || rule.field == random_order_field || rule.operator_ < 1 ||
+  if (rule.field < 1 || rule.field > field::last || rule.field == field::random_order || rule.operator_ < 1 ||
       rule.operator_ > last_operator || !valid_text(rule.value, 0, max_rule_value_chars))
     return fail("Ongeldig filter in slimme lijst");
-  if (one_of(date_fields, rule.field) && !parse_date(rule.value))
+  if (field::is_date(rule.field) && !parse_date(rule.value))
     return fail("Gebruik voor een datumfilter JJJJ-MM-DD of een bevestigde tijdstempel");
   if (one_of(numeric_fields, rule.field) && compares_numbers(rule.operator_) && !finite_number(rule.value))
     return fail("Dit filter verwacht een geldig getal");

@@ -33,7 +33,8 @@ class FollowLeader : public ::testing::Test {
                                R"("}],"sort_field":1,"descending":false,"seed":""})"}});
     live = testing::live_of(fixture);
     live.preset_cursor = 2;
-    live.preset_sends.sent.insert("p1");
+    live.preset_sends.last_sent = 1;
+    live.preset_sends.pair_sides.emplace("p1", true);
   }
   testing::LibraryFixture fixture;
   LiveLibrary live;
@@ -62,7 +63,8 @@ TEST_F(FollowLeader, TakesPositionsAcrossSetLists) {
     EXPECT_EQ(live.document().current_index, leader.index);
     EXPECT_EQ(live.selection_counter, ++selections);
     EXPECT_FALSE(live.preset_cursor);
-    EXPECT_TRUE(live.preset_sends.sent.empty());
+    EXPECT_FALSE(live.preset_sends.last_sent);
+    EXPECT_TRUE(live.preset_sends.pair_sides.empty());
   }
 }
 

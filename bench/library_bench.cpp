@@ -4,14 +4,10 @@
 // says how many times the floor ours takes.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cassert>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
 
+#include "bench/save_floor.hpp"
 #include "bench/store_fixture.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/store_check.hpp"
@@ -38,21 +34,12 @@ const std::string& text() {
   return t;
 }
 
-std::string folder() {
-  static const std::string f = [] {
-    auto p = std::filesystem::temp_directory_path() / ("divadi-library-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p.string();
-  }();
+const std::string& folder() {
+  static const std::string f = bench::bench_folder("library-bench");
   return f;
 }
 
-template <class F>
-double seconds_per_run(F f, int runs = 5) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
+using bench::seconds_per_run;
 
 void read_and_check() {
   auto d = core::read_library_document(text());
@@ -69,14 +56,7 @@ void save() {
   assert(saved.ok());
 }
 
-void plain_write() {
-  const std::string tmp = folder() + "/plain.tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  benchmark::DoNotOptimize(::write(fd, text().data(), text().size()));
-  ::fsync(fd);
-  ::close(fd);
-  std::rename(tmp.c_str(), (folder() + "/plain.json").c_str());
-}
+void plain_write() { bench::plain_write(folder(), text()); }
 
 void BM_LibraryReadAndCheck(benchmark::State& state) {
   for (auto _ : state) read_and_check();

@@ -1,14 +1,40 @@
 #include "core/actions/title_link.hpp"
 
-namespace core {
+#include "core/text/utf8.hpp"
 
-// Not built yet.
-std::optional<std::string> send_title_link(TitleLinkState&, TitleSender*, const SelectionEvent&) {
+namespace core {
+namespace {
+
+void append_osc_string(std::string& out, std::string_view text) {
+  out += text;
+  out.append(4 - text.size() % 4, '\0');
+}
+
+}  // namespace
+
+std::string title_datagram(std::string_view title) {
+  std::string datagram;
+  append_osc_string(datagram, "/mixlane/song");
+  append_osc_string(datagram, ",s");
+  append_osc_string(datagram, title);
+  return datagram;
+}
+
+std::optional<std::string> send_title_link(TitleLinkState& link, TitleSender* sender,
+                                           const SelectionEvent& event) {
+  if (!link.enabled || sender == nullptr) return std::nullopt;
+  if (link.delivered.contains(event.event_id)) return std::nullopt;
+  if (event.event_id.empty() || !valid_text(event.title, 1, max_title_link_chars))
+    return "Ongeldig nummerbericht";
+  if (auto warning = sender->send(title_datagram(event.title))) return warning;
+  link.delivered.insert(event.event_id);
   return std::nullopt;
 }
 
-std::optional<std::string> send_title_snapshot(TitleLinkState&, TitleSender*, PlatformInputs&, const Song&) {
-  return std::nullopt;
+std::optional<std::string> send_title_snapshot(TitleLinkState& link, TitleSender* sender,
+                                               PlatformInputs& platform, const Song& song) {
+  const SelectionEvent event{"snapshot:" + random_uuid_text(platform), song.id, song.title};
+  return send_title_link(link, sender, event);
 }
 
 }  // namespace core

@@ -1,0 +1,41 @@
+#pragma once
+// The floor that saving a library is measured against: the same bytes
+// written plainly, fsynced and renamed into place, in a folder of the
+// bench's own below the system's temporary folder.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+inline std::string bench_folder(const std::string& name) {
+  auto p = std::filesystem::temp_directory_path() / ("divadi-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(p);
+  return p.string();
+}
+
+inline void plain_write(const std::string& folder, const std::string& text) {
+  const std::string tmp = folder + "/plain.tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+  ::fsync(fd);
+  ::close(fd);
+  std::rename(tmp.c_str(), (folder + "/plain.json").c_str());
+}
+
+// Mean wall time of `runs` calls, for the ratio counters.
+template <class F>
+double seconds_per_run(F f, int runs = 5) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+}  // namespace bench

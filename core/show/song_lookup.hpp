@@ -1,0 +1,19 @@
+#pragma once
+// Finding one song by id the way every lookup finds it (the first of
+// `all_songs` with that id), without reading every other song of the
+// library: a show-time choice must not cost a read of all 5,000.
+
+#include <optional>
+#include <string_view>
+
+#include "core/library/document.hpp"
+#include "core/library/song.hpp"
+
+namespace core {
+
+// The first song in item key order whose id is `id`, byte for byte, among
+// the items with one current value that reads as a song. A value whose own
+// `id` differs is passed over unread, since it could not match once read.
+[[nodiscard]] std::optional<Song> find_song(const Data& document, std::string_view id);
+
+}  // namespace core

@@ -57,10 +57,10 @@ class Selection : public ::testing::Test {
   void navigate_presets() {
     show.live.preset_cursor = 1;
     show.live.preset_sends.last_sent = 1;
-    show.live.preset_sends.sent = {"preset-1"};
+    show.live.preset_sends.pair_sides = {{"preset-1", true}};
   }
   [[nodiscard]] bool navigation_cleared() const {
-    return !show.live.preset_cursor && !show.live.preset_sends.last_sent && show.live.preset_sends.sent.empty();
+    return !show.live.preset_cursor && !show.live.preset_sends.last_sent && show.live.preset_sends.pair_sides.empty();
   }
 
   ShowLibrary show;

@@ -78,11 +78,41 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(app.invoke("show_api", {"path": "activity/status"}),
                          {"ok": {"sleeping": False, "epoch": 0}})
         self.assertEqual(app.invoke("show_api", {"path": "song/edit", "body": {"title": "x"}}),
+                         {"err": "Nummergegevens ongeldig"})
+        self.assertEqual(app.invoke("show_api", {"path": "song/Edit", "body": {}}),
                          {"err": "Onbekende zezododaactie"})
         self.assertEqual(app.invoke("show_api", {"body": {}}),
                          {"err": "Opdracht show_api: argument path ontbreekt"})
         self.assertEqual(app.invoke("app_update_info", {})["ok"]["current"], "0.9.56")
         self.assertEqual(app.invoke("Show_api", {"path": "state"}), {"err": "Opdracht Show_api bestaat niet"})
+
+    # A song edited and selected through show_api is saved: after a restart
+    # it is still there and still the current song.
+    def test_edit_select_restart(self):
+        app = self.start()
+        app.wait_ready()
+        song_id = "6f9619ff-8b86-4011-b42d-00000000002a"
+        song = {"id": song_id, "title": "Zonnestraal", "artist": "", "active": True, "presets": [],
+                "lyrics": "Eerste regel\nTweede regel", "chords": "", "notes": "", "key": "A",
+                "bpm": 120, "duration_seconds": 200, "time_signature": "4/4",
+                "auto_scroll_pre_roll_seconds": 0, "auto_scroll_duration_seconds": None,
+                "source_id": None, "source_fields": {}}
+        edited = app.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})["ok"]
+        self.assertEqual([s["title"] for s in edited["songs"]], ["Zonnestraal"])
+        heads = edited["item_heads"]["song:" + song_id]
+        selected = app.invoke("show_api", {"path": "song/select", "body": {"id": song_id}})["ok"]
+        self.assertEqual(selected["state"]["current"], song_id)
+        self.assertEqual(app.stop(), 0)
+
+        again = self.start()
+        again.wait_ready()
+        state = again.invoke("show_api", {"path": "state"})["ok"]
+        self.assertEqual(state["current"], song_id)
+        self.assertEqual(state["songs"][0]["lyrics"], "Eerste regel\nTweede regel")
+        self.assertEqual(state["item_heads"]["song:" + song_id], heads)
+        self.assertEqual(state["events"], [])  # selection events live in memory only
+        stale = again.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
+        self.assertEqual(stale, {"err": "Dit item is gewijzigd. Lees de versies opnieuw."})
 
     # A wrong or missing token gets 401 and the call does nothing.
     def test_wrong_token_is_refused_and_changes_nothing(self):

@@ -9,6 +9,7 @@
 
 #include "core/actions/live_library.hpp"
 #include "core/actions/title_sender.hpp"
+#include "core/agenda/calendar_reader.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
 #include "core/platform_inputs.hpp"
@@ -21,6 +22,7 @@ using ActionResult = Result<json::Value>;
 struct ActionInputs {
   PlatformInputs& platform;
   TitleSender* title_sender = nullptr;  // none: titles are not sent
+  const agenda::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
 };
 
 struct ActionCall {

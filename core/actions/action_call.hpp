@@ -9,6 +9,7 @@
 
 #include "core/actions/live_library.hpp"
 #include "core/actions/title_sender.hpp"
+#include "core/agenda/calendar_reader.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
 #include "core/library/bandhelper_converter.hpp"
@@ -23,6 +24,7 @@ struct ActionInputs {
   PlatformInputs& platform;
   TitleSender* title_sender = nullptr;  // none: titles are not sent
   const bandhelper::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
+  const agenda::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
 };
 
 struct ActionCall {

@@ -1,18 +1,109 @@
 #include "core/actions/agenda_actions.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/actions/calendar_import.hpp"
+#include "core/actions/item_commit.hpp"
+#include "core/actions/request_readers.hpp"
+#include "core/actions/state_reply.hpp"
+#include "core/agenda/calendar_reader.hpp"
+#include "core/agenda/check.hpp"
+#include "core/agenda/collect_events.hpp"
+#include "core/agenda/event_json.hpp"
+#include "core/library/document_updates.hpp"
+#include "core/show/set_display.hpp"
+
 namespace core::actions {
+namespace {
 
-// Not built yet.
-ActionResult agenda_feed(ActionCall&) { return fail("Onbekende zezododaactie"); }
+const std::string* text_member(const json::Value& body, std::string_view key) {
+  const json::Value* member = body_member(body, key);
+  return member != nullptr ? member->get_ptr<const std::string*>() : nullptr;
+}
 
-ActionResult agenda_cache(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The application's reader, or `refusing` in a build that has none.
+const agenda::CalendarReader& reader_of(const ActionCall& call, const agenda::CalendarReader& refusing) {
+  return call.inputs.calendar_reader != nullptr ? *call.inputs.calendar_reader : refusing;
+}
 
-ActionResult agenda_cache_ics(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The set list link as the body gives it: absent or null removes it.
+Result<std::optional<std::string>> linked_set(ActionCall& call) {
+  const json::Value* member = body_member(call.body, "set_id");
+  if (member == nullptr || member->is_null()) return std::optional<std::string>();
+  const auto* id = member->get_ptr<const std::string*>();
+  if (id == nullptr) return fail("Zezododa ongeldig");
+  const auto setlists = active_setlist(call.document(), unix_time_now(call.inputs.platform));
+  if (std::none_of(setlists.begin(), setlists.end(), [&](const Setlist& s) { return s.id == *id; }))
+    return fail("Zezododa ontbreekt of heeft een conflict");
+  return std::optional<std::string>(*id);
+}
 
-ActionResult agenda_link_set(ActionCall&) { return fail("Onbekende zezododaactie"); }
+}  // namespace
 
-ActionResult agenda_preview_ics(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult agenda_feed(ActionCall& call) {
+  const std::string* url = text_member(call.body, "url");
+  if (url == nullptr) return fail("Agenda-adres ontbreekt");
+  const agenda::CalendarReader refusing;
+  if (!url->empty()) CORE_CHECK(reader_of(call, refusing).check_feed_url(*url));
+  CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+    copy.agenda_feed_url = url->empty() ? std::nullopt : std::optional<std::string>(*url);
+    return ok();
+  }));
+  return state_view(call);
+}
 
-ActionResult agenda_import_ics(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult agenda_cache(ActionCall& call) {
+  const json::Value* member = body_member(call.body, "cache");
+  if (member == nullptr) return fail("Online agenda ongeldig");
+  auto cache = agenda::cache_from_json(*member);
+  if (!cache) return fail("Online agenda ongeldig");
+  CORE_CHECK(store_online_agenda(call.live.library, std::move(cache).value()));
+  return state_view(call);
+}
+
+ActionResult agenda_cache_ics(ActionCall& call) {
+  const std::string* ics = text_member(call.body, "ics");
+  if (ics == nullptr) return fail("ICS-agenda ontbreekt");
+  const std::string* fetched_at = text_member(call.body, "fetched_at");
+  if (fetched_at == nullptr) return fail("Bijwerktijd ontbreekt");
+  const agenda::CalendarReader refusing;
+  CORE_CHECK(agenda::refresh_online_agenda(call.live.library, reader_of(call, refusing), *ics, *fetched_at));
+  return state_view(call);
+}
+
+// An appointment that so far stood only in the online agenda becomes a
+// library item here, with empty heads.
+ActionResult agenda_link_set(ActionCall& call) {
+  const std::string* id = text_member(call.body, "id");
+  if (id == nullptr) return fail("Afspraak ontbreekt");
+  auto events = agenda::collect_events(call.document());
+  const auto event = std::find_if(events.begin(), events.end(), [&](const agenda::Event& e) { return e.id == *id; });
+  if (event == events.end()) return fail("Afspraak ontbreekt of heeft een conflict");
+  CORE_TRY(event->set_id, linked_set(call));
+  CORE_CHECK(agenda::validate_event(*event));
+  CORE_TRY(const auto heads, read_heads(call.body));
+  CORE_CHECK(update_library(call.live.library, [&](Data& copy) {
+    return commit_item(copy, agenda::item_key(*event), agenda::event_to_json(*event), heads, call.wall_clock_ms());
+  }));
+  return state_view(call);
+}
+
+ActionResult agenda_preview_ics(ActionCall& call) {
+  const agenda::CalendarReader refusing;
+  Data working = clone_library_document(call.document());
+  CORE_TRY(const auto events, import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms()));
+  return json::Value{{"events", events}, {"validated", true}};
+}
+
+ActionResult agenda_import_ics(ActionCall& call) {
+  const agenda::CalendarReader refusing;
+  CORE_CHECK(update_library(call.live.library, [&](Data& copy) {
+    return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms());
+  }));
+  return state_view(call);
+}
 
 }  // namespace core::actions

@@ -7,12 +7,10 @@
 #include "core/actions/title_import.hpp"
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
-#include "core/view/library_view.hpp"
+#include "core/actions/state_reply.hpp"
 
 namespace core::actions {
 namespace {
-
-json::Value state_view(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
 
 // The outside export read and converted into its outcome, by the converter
 // the application handed in, else by the one that refuses.

@@ -9,13 +9,11 @@
 
 #include "core/actions/action_call.hpp"
 #include "core/actions/item_commit.hpp"
+#include "core/actions/state_reply.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core {
-
-// The state view of the live library as it stands now.
-[[nodiscard]] json::Value state_view(ActionCall& call);
 
 // Commits `value` (none deletes) as the item `key` against `heads`, lets
 // `also` change the same copy of the document (the show position fields

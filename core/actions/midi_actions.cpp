@@ -13,12 +13,10 @@
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/presets/trigger_steps.hpp"
 #include "core/text/uuid.hpp"
-#include "core/view/library_view.hpp"
+#include "core/actions/state_reply.hpp"
 
 namespace core::actions {
 namespace {
-
-json::Value state_view(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
 
 const std::string* text_member(const json::Value& body, std::string_view key) {
   const json::Value* member = body_member(body, key);

@@ -11,6 +11,7 @@
 #include "core/actions/import_actions.hpp"
 #include "core/actions/midi_actions.hpp"
 #include "core/actions/selection_actions.hpp"
+#include "core/actions/state_reply.hpp"
 #include "core/actions/sync_actions.hpp"
 #include "core/actions/timing_actions.hpp"
 #include "core/presets/management_actions.hpp"
@@ -28,7 +29,7 @@ struct Route {
   Handler handler;
 };
 
-ActionResult state(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
+ActionResult state(ActionCall& call) { return state_view(call); }
 
 ActionResult view_action(ActionCall& call) {
   const std::uint64_t now = unix_time_now(call.inputs.platform);

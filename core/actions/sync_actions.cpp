@@ -1,18 +1,37 @@
 #include "core/actions/sync_actions.hpp"
 
+#include <utility>
+
+#include "core/actions/run_action.hpp"
+#include "core/actions/state_reply.hpp"
+#include "core/conflicts/resolve.hpp"
+#include "core/conflicts/versions.hpp"
+#include "core/sync/package.hpp"
+#include "core/sync/package_actions.hpp"
+
 namespace core::actions {
+ActionResult sync_export(ActionCall& call) { return sync::export_library(call.document()); }
 
-// Not built yet.
-ActionResult sync_export(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult sync_export_text(ActionCall& call) { return sync::export_library_text(call.document()); }
 
-ActionResult sync_export_text(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult sync_import(ActionCall& call) {
+  CORE_TRY(const auto counts, sync::import_package(call.live.library, std::move(call.body)));
+  return sync::import_reply(counts, state_view(call));
+}
 
-ActionResult sync_import(ActionCall&) { return fail("Onbekende zezododaactie"); }
+// The text form ends as a value-form import, so that both forms pass the
+// same checks and limits of `sync/import`.
+ActionResult sync_import_text(ActionCall& call) {
+  CORE_TRY(const sync::Store incoming, sync::read_package_text(call.body));
+  json::Value body{{"store", sync::export_package(incoming)}};
+  return run_action(call.live, "sync/import", std::move(body), call.inputs);
+}
 
-ActionResult sync_import_text(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult sync_versions(ActionCall& call) { return conflicts::list_versions(call.document(), call.body); }
 
-ActionResult sync_versions(ActionCall&) { return fail("Onbekende zezododaactie"); }
-
-ActionResult sync_resolve(ActionCall&) { return fail("Onbekende zezododaactie"); }
+ActionResult sync_resolve(ActionCall& call) {
+  CORE_CHECK(conflicts::resolve(call.live.library, call.body, call.notes, call.wall_clock_ms()));
+  return state_view(call);
+}
 
 }  // namespace core::actions

@@ -39,7 +39,7 @@ Result<ImportCounts> import_package(LibraryState& state, json::Value payload) {
   return import_store(state, *incoming);
 }
 
-Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload) {
+Result<Store> read_package_text(const json::Value& payload) {
   const json::Value* member = nullptr;
   if (payload.is_object())
     if (const auto it = payload.find("text"); it != payload.end()) member = &*it;
@@ -49,7 +49,12 @@ Result<ImportCounts> import_package_text(LibraryState& state, const json::Value&
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
   auto incoming = package_from_text(text);
   if (!incoming) return fail(unreadable);
-  return import_store(state, *incoming);
+  return std::move(*incoming);
+}
+
+Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload) {
+  CORE_TRY(const Store incoming, read_package_text(payload));
+  return import_store(state, incoming);
 }
 
 json::Value import_reply(const ImportCounts& counts, json::Value state) {

@@ -30,8 +30,12 @@ struct ImportCounts {
 // the library store and merged, and the document saved; all or nothing.
 [[nodiscard]] Result<ImportCounts> import_package(LibraryState& state, json::Value payload);
 
-// `sync/import_text`: the same for a package text in the payload's `text`
-// (at most 6 MiB, a leading byte-order mark dropped).
+// The package text in the payload's `text` (at most 6 MiB, a leading
+// byte-order mark dropped), read but not yet checked.
+[[nodiscard]] Result<Store> read_package_text(const json::Value& payload);
+
+// `sync/import_text`: `import_package` for the package that
+// `read_package_text` reads.
 [[nodiscard]] Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload);
 
 // The reply of both imports: `added`, `latest_joined` and `state`.

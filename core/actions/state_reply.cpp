@@ -1,4 +1,4 @@
-#include "core/actions/item_save.hpp"
+#include "core/actions/state_reply.hpp"
 
 #include "core/view/library_view.hpp"
 

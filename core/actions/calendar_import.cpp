@@ -1,0 +1,104 @@
+#include "core/actions/calendar_import.hpp"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/actions/action_call.hpp"
+#include "core/actions/item_commit.hpp"
+#include "core/actions/request_readers.hpp"
+#include "core/agenda/check.hpp"
+#include "core/agenda/collect_events.hpp"
+#include "core/agenda/event_json.hpp"
+#include "core/json/equal.hpp"
+#include "core/sync/item_check.hpp"
+#include "core/sync/store_items.hpp"
+#include "core/text/date_time.hpp"
+
+namespace core {
+namespace {
+
+// RFC 3339 lets a space part the date from the time. The text is kept with
+// a "T" there, the form that every reader of the stored time accepts, so
+// that the library's start-up check reads it back.
+std::optional<std::string> date_time_text(std::string text) {
+  if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+  if (!parse_date_time(text)) return std::nullopt;
+  return text;
+}
+
+std::size_t distinct_ids(const std::vector<agenda::Event>& events) {
+  std::set<std::string_view> ids;
+  for (const auto& event : events) ids.insert(event.id);
+  return ids.size();
+}
+
+// The calendar's appointments with the set list links of the agenda as it
+// stands, then the agenda's appointments that the calendar no longer holds.
+std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, std::vector<agenda::Event> current) {
+  std::map<std::string_view, const agenda::Event*> by_id;
+  for (const auto& event : current) by_id.emplace(event.id, &event);
+  std::set<std::string> fresh_ids;
+  for (auto& event : fresh) {
+    const auto found = by_id.find(event.id);
+    event.set_id = found != by_id.end() ? found->second->set_id : std::nullopt;
+    fresh_ids.insert(event.id);
+  }
+  for (auto& event : current) {
+    if (fresh_ids.contains(event.id)) continue;
+    event.source_present = false;
+    fresh.push_back(std::move(event));
+  }
+  return fresh;
+}
+
+Result<void> no_agenda_conflicts(const sync::Store& store) {
+  const auto& revisions = store.revisions();
+  for (auto it = revisions.lower_bound(agenda::item_key_prefix);
+       it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it)
+    if (sync::heads(it->second).size() != 1) return fail("Agenda heeft conflicten; werk die eerst af");
+  return ok();
+}
+
+Result<void> write_event(Data& working, const agenda::Event& event, const HeadsMap& expected,
+                         std::uint64_t wall_clock_ms) {
+  CORE_CHECK(agenda::validate_event(event));
+  const std::string key = agenda::item_key(event);
+  const auto current = item_heads(working.store.revisions(), key);
+  const auto listed = expected.find(key);
+  if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
+    return fail("Agenda is intussen gewijzigd; probeer opnieuw");
+  json::Value value = agenda::event_to_json(event);
+  const json::Value* stored = single_current_value(sync::StoreItems(working.store), key);
+  if (stored != nullptr && json::same_value(*stored, value)) return ok();
+  return commit_item(working, key, std::move(value), current, wall_clock_ms);
+}
+
+}  // namespace
+
+Result<std::size_t> import_calendar(Data& working, const json::Value& body, const agenda::CalendarReader& reader,
+                                    std::uint64_t wall_clock_ms) {
+  const json::Value* ics = body_member(body, "ics");
+  if (ics == nullptr || !ics->is_string()) return fail("ICS-agenda ontbreekt");
+  CORE_TRY(auto events, reader.import_ics(ics->get_ref<const std::string&>()));
+  const json::Value* fetched_at = body_member(body, "fetched_at");
+  if (fetched_at == nullptr || !fetched_at->is_string()) return fail("Bijwerktijd ontbreekt");
+  auto refreshed_at = date_time_text(fetched_at->get_ref<const std::string&>());
+  if (!refreshed_at) return fail("Bijwerktijd ongeldig");
+  const json::Value* heads_member = body_member(body, "heads");
+  const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
+  if (!expected) return fail("Revisies ontbreken");
+
+  const std::size_t count = distinct_ids(events);
+  const auto appointments = merged_agenda(std::move(events), agenda::collect_events(working));
+  CORE_CHECK(no_agenda_conflicts(working.store));
+  for (const auto& event : appointments) CORE_CHECK(write_event(working, event, *expected, wall_clock_ms));
+  working.agenda_refreshed_at = std::move(refreshed_at);
+  CORE_CHECK(sync::import_values(working.store));
+  return count;
+}
+
+}  // namespace core

@@ -1,0 +1,12 @@
+#pragma once
+// The reply of most changing actions: the state view of the live library
+// after the action, at the wall clock's second.
+
+#include "core/actions/action_call.hpp"
+#include "core/json/value.hpp"
+
+namespace core {
+
+[[nodiscard]] json::Value state_view(ActionCall& call);
+
+}  // namespace core

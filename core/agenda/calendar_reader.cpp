@@ -1,0 +1,21 @@
+#include "core/agenda/calendar_reader.hpp"
+
+#include <utility>
+
+#include "core/library/document_updates.hpp"
+
+namespace core::agenda {
+
+Result<std::vector<Event>> CalendarReader::import_ics(std::string_view) const {
+  return fail(std::string(reader_missing));
+}
+
+Result<void> CalendarReader::check_feed_url(std::string_view) const { return fail(std::string(reader_missing)); }
+
+Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader, std::string_view ics,
+                                   std::string fetched_at) {
+  CORE_TRY(auto events, reader.import_ics(ics));
+  return store_online_agenda(state, Cache{std::move(events), std::move(fetched_at)});
+}
+
+}  // namespace core::agenda

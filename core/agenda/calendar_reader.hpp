@@ -1,0 +1,41 @@
+#pragma once
+// What the agenda actions need of iCalendar texts and feed addresses, behind
+// one interface: reading calendars needs a parser that the native build and
+// the browser core get in different ways, and the feed address rules follow
+// a URL standard that lives beside that parser. This class itself is the
+// reader of a build that has neither yet: it refuses every calendar and
+// every feed address with one message.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/agenda/event.hpp"
+#include "core/library/save.hpp"
+#include "core/result.hpp"
+
+namespace core::agenda {
+
+inline constexpr std::string_view reader_missing = "Agenda-import is nog niet beschikbaar";
+
+class CalendarReader {
+ public:
+  virtual ~CalendarReader() = default;
+
+  // The appointments of one iCalendar text in import order (ids unique), or
+  // the import's message. Reads nothing else.
+  [[nodiscard]] virtual Result<std::vector<Event>> import_ics(std::string_view text) const;
+
+  // Nothing when `url` may be linked as the band's agenda feed, else the
+  // message that says why not.
+  [[nodiscard]] virtual Result<void> check_feed_url(std::string_view url) const;
+};
+
+// Reads `ics` with `reader` and stores its appointments as the online agenda
+// fetched at `fetched_at` (the store's rules: an older fetch never replaces
+// a newer one). True when the stored appointments changed; a calendar that
+// does not read leaves the document untouched.
+[[nodiscard]] Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader,
+                                                 std::string_view ics, std::string fetched_at);
+
+}  // namespace core::agenda

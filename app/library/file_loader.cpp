@@ -13,6 +13,7 @@
 #include "core/files/atomic_write.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
+#include "platform/net/mixer_title_sender.hpp"
 
 namespace app {
 namespace {
@@ -60,7 +61,9 @@ class FileLoader final : public LibraryLoader {
     CORE_TRY(const auto merged, core::sync::merge_store(state.document.store));
     CORE_TRY(const auto merged_scopes, core::sync::merge_store(state.document.scopes.store));
     if (merged + merged_scopes > 0) CORE_CHECK(core::save_library(state));
-    return loaded_library(std::move(state), inputs_, nullptr);
+    // One stateless sender serves the program's one library.
+    static platform::MixerTitleSender title_sender;
+    return loaded_library(std::move(state), inputs_, &title_sender);
   }
 
  private:

@@ -31,8 +31,8 @@ class LibraryActions {
   [[nodiscard]] virtual std::string library_digest() const = 0;
 
   // The state view of the library for the combined status, with its
-  // "digest" and "position".
-  [[nodiscard]] virtual core::Result<core::json::Value> status_view() const = 0;
+  // "digest" and "position" (stamping the position may count it on).
+  [[nodiscard]] virtual core::Result<core::json::Value> status_view() = 0;
 };
 
 class LibraryState {

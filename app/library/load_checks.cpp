@@ -4,6 +4,7 @@
 
 #include "core/agenda/check.hpp"
 #include "core/library/cue_binding_check.hpp"
+#include "core/library/identity_check.hpp"
 #include "core/presets/device_controls_check.hpp"
 #include "core/presets/midi_message_check.hpp"
 #include "core/presets/trigger_settings_check.hpp"
@@ -59,6 +60,7 @@ core::Result<void> check_loaded_document(const core::Data& d) {
   if (d.online_agenda) CORE_CHECK(core::validate_agenda_cache(*d.online_agenda));
   CORE_CHECK(core::midi_management::validate_trigger_settings(d.trigger_settings));
   CORE_CHECK(core::midi_management::validate_device_controls(d.device_controls));
+  CORE_CHECK(core::device_identity::validate_identity(d.identity));
   if (d.profile_provenance && !core::valid_text(*d.profile_provenance, 1, 160))
     return core::fail("Profielherkomst ongeldig");
   if (!core::is_uuid_text(d.actor)) return core::fail("Apparaatidentiteit ongeldig");

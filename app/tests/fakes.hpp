@@ -46,7 +46,7 @@ class FakeLibrary final : public LibraryActions {
     events_->push_back("digest");
     return std::to_string(version_);
   }
-  core::Result<core::json::Value> status_view() const override {
+  core::Result<core::json::Value> status_view() override {
     return core::json::Value{{"digest", std::to_string(version_)}, {"playback_songs", core::json::Value::array()}};
   }
 

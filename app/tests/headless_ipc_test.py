@@ -72,6 +72,9 @@ class HeadlessTest(unittest.TestCase):
         app.wait_ready()
         state = app.invoke("show_api", {"path": "state"})["ok"]
         self.assertEqual(state["gateway"], {"enabled": False})
+        self.assertEqual(len(state["digest"]), 64)
+        self.assertEqual(len(state["position"]["session"]), 36)
+        self.assertEqual(state["midi_mode"], "simulation")
         for member in ("network", "cloud", "output"):
             self.assertFalse(state[member]["enabled"])
             self.assertIn("nog niet beschikbaar", state[member]["error"])

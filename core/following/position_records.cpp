@@ -44,4 +44,16 @@ void append_stamped_position_text(std::string& out, const StampedPosition& stamp
   o.close();
 }
 
+json::Value show_position_to_value(const ShowPosition& position) {
+  return {{"current", json::text_or_null(position.current)},
+          {"index", position.index ? json::Value(*position.index) : json::Value(nullptr)},
+          {"set", json::text_or_null(position.set)}};
+}
+
+json::Value stamped_position_to_value(const StampedPosition& stamped) {
+  return {{"position", show_position_to_value(stamped.position)},
+          {"sequence", stamped.sequence},
+          {"session", stamped.session}};
+}
+
 }  // namespace core::following

@@ -40,4 +40,9 @@ struct StampedPosition {
 void append_show_position_text(std::string& out, const ShowPosition& position);
 void append_stamped_position_text(std::string& out, const StampedPosition& stamped);
 
+// The same records as JSON values (members sorted, none as null), for the
+// combined status.
+[[nodiscard]] json::Value show_position_to_value(const ShowPosition& position);
+[[nodiscard]] json::Value stamped_position_to_value(const StampedPosition& stamped);
+
 }  // namespace core::following

@@ -1,7 +1,8 @@
 """Start-up and round-trip figures of the real divadi, headless.
 
 Prints the time from process start to a ready headless-ipc.json with an
-empty library and with one of about 7.5 MiB, and the round-trip time of
+empty library and with one near the store limit (about 6 MiB; the document
+limit of 8 MiB cannot be reached by the shared store alone), and the round-trip time of
 show_api song/select over the IPC stand-in.
 
 Usage: ipc_bench.py <path of the divadi executable>
@@ -17,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from divadi_instance import Instance, base_environment  # noqa: E402
 
 SONGS = 2000
-LYRICS_BYTES = 3600  # 2000 songs of this size fill about 7.5 MiB
+LYRICS_BYTES = 2200  # near the 6 MiB limit of the shared store
 ROUNDS = 200
 
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/agenda/check.hpp"
+#include "core/agenda/feed_url.hpp"
 #include "core/library/cue_binding_check.hpp"
 #include "core/library/identity_check.hpp"
 #include "core/presets/device_controls_check.hpp"
@@ -55,6 +56,7 @@ core::Result<void> check_loaded_document(const core::Data& d) {
   if (d.cue_binding) CORE_CHECK(core::validate_cue_binding(*d.cue_binding));
   CORE_CHECK(core::sync::import_values(d.store));
   CORE_CHECK(core::scopes::validate_scopes(d.scopes));
+  if (d.agenda_feed_url) CORE_CHECK(core::agenda::check_feed_url(*d.agenda_feed_url));
   if (d.agenda_refreshed_at && !core::parse_date_time(*d.agenda_refreshed_at))
     return core::fail("Agendaversie ongeldig");
   if (d.online_agenda) CORE_CHECK(core::validate_agenda_cache(*d.online_agenda));

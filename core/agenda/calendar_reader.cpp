@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/agenda/feed_url.hpp"
 #include "core/library/document_updates.hpp"
 
 namespace core::agenda {
@@ -10,7 +11,7 @@ Result<std::vector<Event>> CalendarReader::import_ics(std::string_view) const {
   return fail(std::string(reader_missing));
 }
 
-Result<void> CalendarReader::check_feed_url(std::string_view) const { return fail(std::string(reader_missing)); }
+Result<void> CalendarReader::check_feed_url(std::string_view url) const { return agenda::check_feed_url(url); }
 
 Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader, std::string_view ics,
                                    std::string fetched_at) {

@@ -1,10 +1,8 @@
 #pragma once
 // What the agenda actions need of iCalendar texts and feed addresses, behind
-// one interface: reading calendars needs a parser that the native build and
-// the browser core get in different ways, and the feed address rules follow
-// a URL standard that lives beside that parser. This class itself is the
-// reader of a build that has neither yet: it refuses every calendar and
-// every feed address with one message.
+// one interface, so tests and later readers can stand in. This class itself
+// refuses every calendar with one message (no iCalendar reader is built
+// yet) and checks feed addresses with the feed rules.
 
 #include <string>
 #include <string_view>
@@ -27,7 +25,7 @@ class CalendarReader {
   [[nodiscard]] virtual Result<std::vector<Event>> import_ics(std::string_view text) const;
 
   // Nothing when `url` may be linked as the band's agenda feed, else the
-  // message that says why not.
+  // message that says why not; by default the feed rules of feed_url.hpp.
   [[nodiscard]] virtual Result<void> check_feed_url(std::string_view url) const;
 };
 

@@ -133,16 +133,18 @@ TEST_F(AgendaActions, LinkSetRefusals) {
 }
 
 // The feed address: an empty one unlinks without any check; any other goes
-// through the reader's check, which a build without a reader refuses, and
-// is stored as given.
+// through the reader's check (by default the feed rules) and is stored as
+// given.
 TEST_F(AgendaActions, Feed) {
   h.document.agenda_feed_url = "https://oud.example/agenda.ics";
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", "https://nieuw.example/a.ics"}})),
-            "Agenda-import is nog niet beschikbaar");
+            "Gebruik de HTTPS-agendafeed van www.divadi.example");
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", 5}})), "Agenda-adres ontbreekt");
   EXPECT_EQ(h.document.agenda_feed_url, "https://oud.example/agenda.ics");
   ASSERT_TRUE(h.run("agenda/feed", json::Value{{"url", ""}}).ok());
   EXPECT_EQ(h.document.agenda_feed_url, std::nullopt);
+  ASSERT_TRUE(h.run("agenda/feed", json::Value{{"url", " https://www.divadi.example/band.ics"}}).ok());
+  EXPECT_EQ(h.document.agenda_feed_url, " https://www.divadi.example/band.ics");
 
   h.inputs.calendar_reader = &reader;
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", "ftp://x"}})), "Agenda-adres ongeldig");

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/actions/rehearsal_plan.hpp"
+#include "core/actions/state_reply.hpp"
 #include "core/following/preset_navigation.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/presets/trigger_steps.hpp"
+#include "core/show/song_lookup.hpp"
 #include "core/text/uuid.hpp"
-#include "core/actions/state_reply.hpp"
 
 namespace core::actions {
 namespace {
@@ -25,10 +26,7 @@ const std::string* text_member(const json::Value& body, std::string_view key) {
 
 std::optional<Song> find_song(const Data& document, const std::string* id) {
   if (id == nullptr) return std::nullopt;
-  std::vector<Song> songs = all_songs(document);
-  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& song) { return song.id == *id; });
-  if (it == songs.end()) return std::nullopt;
-  return std::move(*it);
+  return core::find_song(document, *id);
 }
 
 // The plan of the whole song or of `selected`, which the song must link.

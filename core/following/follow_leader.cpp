@@ -5,6 +5,7 @@
 #include "core/following/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
+#include "core/show/song_lookup.hpp"
 
 namespace core::following {
 namespace {

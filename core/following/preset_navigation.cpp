@@ -11,6 +11,7 @@
 #include "core/presets/preset_expansion.hpp"
 #include "core/presets/preset_links.hpp"
 #include "core/presets/trigger_steps.hpp"
+#include "core/show/song_lookup.hpp"
 
 namespace core::preset_navigation {
 namespace {
@@ -26,11 +27,6 @@ struct Lists {
 
 Lists read_lists(const Data& document) {
   return {all_songs(document), all_presets(document), all_devices(document)};
-}
-
-const Song* find_song(std::span<const Song> songs, std::string_view id) {
-  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& s) { return s.id == id; });
-  return it == songs.end() ? nullptr : &*it;
 }
 
 bool links(const Song& song, std::string_view preset_id) {

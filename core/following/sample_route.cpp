@@ -5,6 +5,7 @@
 #include "core/following/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
+#include "core/show/song_lookup.hpp"
 
 namespace core::samples {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 std::optional<SampleEntry> library_song_sample(const Data& document, std::string_view song_id,
                                                std::string_view catalogue) {
   const std::vector<Song> songs = all_songs(document);
-  const Song* song = following::find_song(songs, song_id);
+  const Song* song = find_song(songs, song_id);
   if (song == nullptr) return std::nullopt;
   return catalogue_entry_for_song(*song, catalogue);
 }

@@ -1,7 +1,5 @@
 #include "core/following/song_list.hpp"
 
-#include <algorithm>
-
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
 
@@ -13,11 +11,6 @@ std::optional<std::vector<std::string>> song_list(const Data& document, const st
   for (Setlist& setlist : active_setlist(document, now))
     if (setlist.id == *set) return std::move(setlist.songs);
   return std::nullopt;
-}
-
-const Song* find_song(const std::vector<Song>& songs, std::string_view id) {
-  const auto it = std::find_if(songs.begin(), songs.end(), [id](const Song& song) { return song.id == id; });
-  return it == songs.end() ? nullptr : &*it;
 }
 
 }  // namespace core::following

@@ -20,7 +20,4 @@ namespace core::following {
                                                                 const std::optional<std::string>& set,
                                                                 std::uint64_t now);
 
-// The song of `id` among `songs`, or nullptr; it lives as long as `songs`.
-[[nodiscard]] const Song* find_song(const std::vector<Song>& songs, std::string_view id);
-
 }  // namespace core::following

@@ -26,15 +26,26 @@ std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now) {
 
 std::vector<Setlist> active_setlist(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
                                     const std::vector<agenda::Event>& events, std::uint64_t now) {
+  return shown_setlists(setlists, setlist_displays(setlists, songs, events, now));
+}
+
+std::vector<Result<Setlist>> setlist_displays(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
+                                              const std::vector<agenda::Event>& events, std::uint64_t now) {
+  std::vector<Result<Setlist>> displays;
+  displays.reserve(setlists.size());
+  for (const Setlist& setlist : setlists) displays.push_back(setlist_display(setlist, songs, setlists, events, now));
+  return displays;
+}
+
+std::vector<Setlist> shown_setlists(const std::vector<Setlist>& setlists, std::vector<Result<Setlist>> displays) {
   std::vector<Setlist> shown;
   shown.reserve(setlists.size());
-  for (const Setlist& setlist : setlists) {
-    auto display = setlist_display(setlist, songs, setlists, events, now);
-    if (display.ok()) {
-      shown.push_back(std::move(display).value());
+  for (std::size_t i = 0; i < setlists.size(); ++i) {
+    if (displays[i].ok()) {
+      shown.push_back(std::move(displays[i]).value());
       continue;
     }
-    Setlist empty = setlist;
+    Setlist empty = setlists[i];
     empty.songs.clear();
     shown.push_back(std::move(empty));
   }

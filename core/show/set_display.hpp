@@ -29,4 +29,16 @@ namespace core {
 [[nodiscard]] std::vector<Setlist> active_setlist(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
                                                   const std::vector<agenda::Event>& events, std::uint64_t now);
 
+// The display form or the evaluation's message of each of `setlists`, in
+// their order; callers that need both the forms and the messages evaluate
+// each smart list once.
+[[nodiscard]] std::vector<Result<Setlist>> setlist_displays(const std::vector<Setlist>& setlists,
+                                                            const std::vector<Song>& songs,
+                                                            const std::vector<agenda::Event>& events,
+                                                            std::uint64_t now);
+// The forms of setlist_displays, a failed one as its stored list without
+// songs.
+[[nodiscard]] std::vector<Setlist> shown_setlists(const std::vector<Setlist>& setlists,
+                                                  std::vector<Result<Setlist>> displays);
+
 }  // namespace core

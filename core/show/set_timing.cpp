@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/show/song_lookup.hpp"
 #include "core/smartlists/setlist_check.hpp"
 
 namespace core::set_timing {
@@ -10,11 +11,6 @@ namespace {
 
 // Every kind but "set" is a pause.
 bool is_set_break(const SetBreak& b) { return b.kind == "set"; }
-
-const Song* find_song(const std::vector<Song>& songs, const std::string& id) {
-  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& s) { return s.id == id; });
-  return it == songs.end() ? nullptr : &*it;
-}
 
 // A duration of 0 is as unknown as a missing one.
 std::optional<std::uint16_t> known_duration(const Song& song) {

@@ -1,5 +1,7 @@
 #include "core/show/song_lookup.hpp"
 
+#include <algorithm>
+
 #include "core/library/item_values.hpp"
 
 namespace core {
@@ -27,6 +29,11 @@ std::optional<Song> find_song(const Data& document, std::string_view id) {
     if (auto song = song_from_value(value)) found = std::move(song).value();
   });
   return found;
+}
+
+const Song* find_song(std::span<const Song> songs, std::string_view id) {
+  const auto it = std::find_if(songs.begin(), songs.end(), [id](const Song& song) { return song.id == id; });
+  return it == songs.end() ? nullptr : &*it;
 }
 
 }  // namespace core

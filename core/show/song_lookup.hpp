@@ -4,6 +4,7 @@
 // library: a show-time choice must not cost a read of all 5,000.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/library/document.hpp"
@@ -15,5 +16,9 @@ namespace core {
 // the items with one current value that reads as a song. A value whose own
 // `id` differs is passed over unread, since it could not match once read.
 [[nodiscard]] std::optional<Song> find_song(const Data& document, std::string_view id);
+
+// The first of `songs` whose id is `id`, or nullptr; it lives as long as
+// `songs`.
+[[nodiscard]] const Song* find_song(std::span<const Song> songs, std::string_view id);
 
 }  // namespace core

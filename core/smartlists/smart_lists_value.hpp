@@ -9,6 +9,7 @@
 #include "core/json/value.hpp"
 #include "core/library/setlist.hpp"
 #include "core/library/song.hpp"
+#include "core/result.hpp"
 
 namespace core::smartlists {
 
@@ -18,5 +19,8 @@ namespace core::smartlists {
 // lists yield nothing.
 [[nodiscard]] json::Value smart_lists_value(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
                                             const std::vector<agenda::Event>& events, std::uint64_t now);
+// The same from the set lists' evaluations (`core::setlist_displays`).
+[[nodiscard]] json::Value smart_lists_value(const std::vector<Setlist>& setlists,
+                                            const std::vector<Result<Setlist>>& displays);
 
 }  // namespace core::smartlists

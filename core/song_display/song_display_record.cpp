@@ -6,6 +6,7 @@
 
 #include "core/following/song_list.hpp"
 #include "core/library/library_lists.hpp"
+#include "core/show/song_lookup.hpp"
 #include "core/song_display/bass_setup.hpp"
 #include "core/song_display/guitar_part_text.hpp"
 #include "core/song_display/guitar_players.hpp"
@@ -52,12 +53,12 @@ std::optional<json::Value> song_display_value(const Data& document, const follow
   const following::ShowPosition& position = stamped.position;
   if (!position.current) return std::nullopt;
   const std::vector<Song> songs = all_songs(document);
-  const Song* current = following::find_song(songs, *position.current);
+  const Song* current = find_song(songs, *position.current);
   if (current == nullptr) return std::nullopt;
   const auto list = following::song_list(document, songs, position.set, now);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
-  const Song* next = place ? following::find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
+  const Song* next = place ? find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
   return json::Value{{"display", display_block(*current, next)},
                      {"recorder", recorder_block(*current, stamped, place)},
                      {"title", current->title}};

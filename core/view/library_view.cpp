@@ -29,11 +29,14 @@ struct Lists {
   std::vector<Setlist> setlists;
   std::vector<agenda::Event> events;
   std::vector<Setlist> shown;  // `setlists` in display form
+  json::Value smart_lists;     // from the same evaluations as `shown`
 };
 
 Lists collect_lists(const Data& document, std::uint64_t now) {
-  Lists lists{all_songs(document), all_setlists(document), agenda::collect_events(document), {}};
-  lists.shown = active_setlist(lists.setlists, lists.songs, lists.events, now);
+  Lists lists{all_songs(document), all_setlists(document), agenda::collect_events(document), {}, {}};
+  auto displays = setlist_displays(lists.setlists, lists.songs, lists.events, now);
+  lists.smart_lists = smartlists::smart_lists_value(lists.setlists, displays);
+  lists.shown = shown_setlists(lists.setlists, std::move(displays));
   return lists;
 }
 
@@ -89,7 +92,7 @@ void add_conflict_members(json::Value& view, const Data& document, const std::ve
 
 json::Value library_view(const LiveLibrary& live, std::uint64_t now) {
   const Data& document = live.document();
-  const Lists lists = collect_lists(document, now);
+  Lists lists = collect_lists(document, now);
   json::Value view = json::Value::object();
   add_document_members(view, document);
   add_agenda_members(view, document, lists.events);
@@ -98,7 +101,7 @@ json::Value library_view(const LiveLibrary& live, std::uint64_t now) {
   view["devices"] = array_value(all_devices(document), device_to_value);
   view["presets"] = array_value(all_presets(document), preset_to_value);
   view["sets"] = array_value(lists.shown, setlist_to_value);
-  view["smart_lists"] = smartlists::smart_lists_value(lists.setlists, lists.songs, lists.events, now);
+  view["smart_lists"] = std::move(lists.smart_lists);
   view["songs"] = array_value(lists.songs, song_to_value);
   view["item_heads"] = item_head_map(document);
   auto scoped = scoped_songs(document, lists.songs);

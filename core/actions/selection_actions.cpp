@@ -8,6 +8,7 @@
 #include "core/actions/title_link.hpp"
 #include "core/actions/whole_number.hpp"
 #include "core/agenda/collect_events.hpp"
+#include "core/following/preset_navigation.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
@@ -66,12 +67,7 @@ namespace {
 
 // Only the integers 1 and -1; 1.0 is a float and does not count.
 std::optional<int> step_direction(const json::Value* member) {
-  if (member == nullptr) return std::nullopt;
-  if (const auto forward = whole_number(*member)) return *forward == 1 ? std::optional<int>(1) : std::nullopt;
-  if (json::number_kind(*member) == json::NumberKind::negative_integer &&
-      member->get_ref<const std::int64_t&>() == -1)
-    return -1;
-  return std::nullopt;
+  return member != nullptr ? preset_navigation::direction_from_value(*member) : std::nullopt;
 }
 
 // The position a step lands on, wrapping at both ends. A stored index may

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/actions/calendar_import.hpp"
-#include "core/actions/item_commit.hpp"
+#include "core/actions/item_save.hpp"
 #include "core/actions/request_readers.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/agenda/calendar_reader.hpp"
@@ -19,10 +19,7 @@
 namespace core::actions {
 namespace {
 
-const std::string* text_member(const json::Value& body, std::string_view key) {
-  const json::Value* member = body_member(body, key);
-  return member != nullptr ? member->get_ptr<const std::string*>() : nullptr;
-}
+using json::text_member;
 
 // The application's reader, or `refusing` in a build that has none.
 const agenda::CalendarReader& reader_of(const ActionCall& call, const agenda::CalendarReader& refusing) {
@@ -85,10 +82,7 @@ ActionResult agenda_link_set(ActionCall& call) {
   CORE_TRY(event->set_id, linked_set(call));
   CORE_CHECK(agenda::validate_event(*event));
   CORE_TRY(const auto heads, read_heads(call.body));
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) {
-    return commit_item(copy, agenda::item_key(*event), agenda::event_to_json(*event), heads, call.wall_clock_ms());
-  }));
-  return state_view(call);
+  return save_item(call, agenda::item_key(*event), agenda::event_to_json(*event), heads);
 }
 
 ActionResult agenda_preview_ics(ActionCall& call) {

@@ -28,10 +28,7 @@ namespace {
 constexpr std::string_view preset_key_prefix = "preset:";
 
 // The body member `key` as a text; none when it is missing or no text.
-const std::string* text_member(const json::Value& body, std::string_view key) {
-  const json::Value* member = body_member(body, key);
-  return member != nullptr ? member->get_ptr<const std::string*>() : nullptr;
-}
+using json::text_member;
 
 // The body member `key` read by `read(value, notes)`; none when it is
 // missing or does not read.

@@ -19,10 +19,7 @@
 namespace core::actions {
 namespace {
 
-const std::string* text_member(const json::Value& body, std::string_view key) {
-  const json::Value* member = body_member(body, key);
-  return member != nullptr && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
-}
+using json::text_member;
 
 std::optional<Song> find_song(const Data& document, const std::string* id) {
   if (id == nullptr) return std::nullopt;

@@ -12,10 +12,7 @@ using Heads = std::vector<const json::Value*>;  // head values in head-id order,
 
 constexpr std::string_view owner_separator = " \xc2\xb7 ";  // blank, U+00B7, blank
 
-const std::string* text_member(const json::Value& object, std::string_view name) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-}
+using json::text_member;
 
 // The name a record gives itself, as songs, set lists, presets and imported
 // items carry it.

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,14 @@ enum class NumberKind { none, unsigned_integer, negative_integer, floating };
     case Value::value_t::number_float: return NumberKind::floating;
     default: return NumberKind::none;
   }
+}
+
+// The member `key` of an object when it holds a text; nullptr when `value`
+// is no object, lacks the member or holds something else there.
+[[nodiscard]] inline const std::string* text_member(const Value& value, std::string_view key) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(key);
+  return it == value.end() ? nullptr : it->get_ptr<const std::string*>();
 }
 
 // A text, or null when there is none.

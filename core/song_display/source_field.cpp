@@ -28,9 +28,4 @@ const std::string* as_text(const json::Value* value) {
   return value->get_ptr<const std::string*>();
 }
 
-const std::string* text_member(const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : as_text(&*it);
-}
-
 }  // namespace core::song_display

@@ -33,8 +33,6 @@ inline constexpr std::string_view guitar_field = "divadi.guitar.v1";
 // another type. The pointer lives as long as the value.
 [[nodiscard]] const std::string* as_text(const json::Value* value);
 
-// The text of member `key` of `object`, or nullptr when `object` is no
-// object, has no such member or holds another type there.
-[[nodiscard]] const std::string* text_member(const json::Value& object, std::string_view key);
+using json::text_member;
 
 }  // namespace core::song_display

@@ -1,0 +1,58 @@
+#pragma once
+// The desktop window `main`: a GTK 3 window holding one WebKitGTK web view
+// that shows the front end from a custom URI scheme and carries the page's
+// native calls through a script message handler with reply.
+//
+// Threads: everything but `quit` runs on the thread that called `create`
+// (the main thread), which then runs the event loop in `run`. Replies to
+// calls may be answered from any thread; they reach the page through the
+// event loop.
+
+#include <memory>
+#include <string>
+
+#include "core/result.hpp"
+#include "platform/call.hpp"
+#include "platform/web_file.hpp"
+
+namespace platform::window {
+
+struct WindowConfig {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  WebFileLookup files;         // what the custom scheme serves
+  std::string content_policy;  // sent with every page file
+};
+
+// Hands one call of the page to the command table; false when the table does
+// not know the command (the call then fails with a Dutch message).
+using Invoke = std::function<bool(Call& call)>;
+
+class DesktopWindow {
+ public:
+  // Opens the display and creates the window, not visible. Fails when there
+  // is no display to open.
+  [[nodiscard]] static core::Result<std::unique_ptr<DesktopWindow>> create(WindowConfig config);
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+  ~DesktopWindow();
+
+  // Starts the page; its calls go to `invoke` from then on.
+  void serve(Invoke invoke);
+  [[nodiscard]] core::Result<void> show();
+  // Runs the event loop until the window is closed or `quit` is called;
+  // answers the loop's exit code.
+  int run();
+  // Ends `run`; callable from any thread.
+  void quit();
+
+ private:
+  struct Parts;
+  explicit DesktopWindow(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace platform::window

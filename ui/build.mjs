@@ -1,0 +1,71 @@
+// Builds both copies of the front end into <out>/web and <out>/desktop:
+//   node ui/build.mjs <out>
+// Our own files are copied as they are; npm packages are bundled by esbuild.
+
+import { build } from 'esbuild';
+import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { desktopOnly, ownFiles, pages, vendorBundles, webOnly } from './files.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+
+// A package's licence file, found beside its package.json.
+async function licenceText(pkg) {
+  const folder = dirname(require.resolve(`${pkg}/package.json`));
+  for (const name of ['LICENSE', 'LICENSE.txt', 'LICENSE.md', 'license']) {
+    try {
+      return await readFile(join(folder, name));
+    } catch {}
+  }
+  throw new Error(`no licence text in ${pkg}`);
+}
+
+async function bundle({ entry, global }) {
+  const result = await build({
+    entryPoints: [join(here, entry)],
+    bundle: true,
+    format: 'iife',
+    globalName: global,
+    footer: { js: `${global} = ${global}.default;` },
+    minify: true,
+    legalComments: 'inline',
+    target: 'es2019',
+    write: false,
+  });
+  return result.outputFiles[0].contents;
+}
+
+// Every file of both copies: name -> bytes.
+async function allFiles() {
+  const files = new Map();
+  for (const name of [...ownFiles, ...desktopOnly]) files.set(name, await readFile(join(here, 'src', name)));
+  for (const vendor of vendorBundles) {
+    files.set(vendor.file, await bundle(vendor));
+    files.set(vendor.licence[0], await licenceText(vendor.licence[1]));
+  }
+  return files;
+}
+
+async function writeCopy(folder, page, files, names) {
+  await rm(folder, { recursive: true, force: true });
+  await mkdir(folder, { recursive: true });
+  await copyFile(join(here, page), join(folder, 'index.html'));
+  for (const name of names) {
+    await mkdir(dirname(join(folder, name)), { recursive: true });
+    await writeFile(join(folder, name), files.get(name));
+  }
+}
+
+const out = process.argv[2];
+if (!out) {
+  console.error('usage: node ui/build.mjs <out>');
+  process.exit(2);
+}
+const files = await allFiles();
+const shared = [...files.keys()].filter((name) => !desktopOnly.includes(name) && !webOnly.includes(name));
+await writeCopy(join(out, 'web'), pages.web, files, [...shared, ...webOnly]);
+await writeCopy(join(out, 'desktop'), pages.desktop, files, [...shared, ...desktopOnly]);

@@ -1,0 +1,40 @@
+// Which files make up each copy of the front end. Paths are served exactly
+// as written here; `build.mjs` writes one folder per copy.
+//
+// `web`: what a LAN browser gets through the browser bridge.
+// `desktop`: what the desktop window (and the headless stand-in) shows.
+
+// Our own scripts and styles, copied unchanged from src/.
+export const ownFiles = [
+  'activity.js',
+  'app.js',
+  'compat.css',
+  'compat.js',
+  'details-accordion.js',
+  'native-compat.css',
+  'native-compat.js',
+  'style.css',
+  'web.css',
+  'workspace-ui.js',
+];
+
+// npm packages bundled by esbuild into one classic script each, with the
+// global the pages use, and the package's licence text served beside it.
+export const vendorBundles = [
+  { file: 'vendor-jsqr.js', entry: 'vendor/jsqr.mjs', global: 'jsQR', licence: ['vendor-jsqr.LICENSE.txt', 'jsqr'] },
+  {
+    file: 'vendor-qrcode.js',
+    entry: 'vendor/qrcode.mjs',
+    global: 'qrcode',
+    licence: ['vendor-qrcode.LICENSE.txt', 'qrcode-generator'],
+  },
+];
+
+// Files of the desktop copy only: the command bridge to the native side.
+export const desktopOnly = ['native-invoke.js'];
+
+// Files the LAN copy has and the desktop copy does not.
+export const webOnly = ['web.css', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+
+// Each copy's page, served as /index.html (and /).
+export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };

@@ -1,0 +1,66 @@
+// One real divadi process, started headless on a fresh data folder, and
+// what it announces: the IPC port and token.
+
+import { spawn } from 'node:child_process';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+const readyWithin = 20_000;
+
+function environment(dataFolder) {
+  const env = { ...process.env, DIVADI_SHOW_DATA: dataFolder, DIVADI_SHOW_HEADLESS: '1' };
+  for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'XDG_DATA_HOME']) delete env[name];
+  return env;
+}
+
+async function announced(file, child) {
+  const deadline = Date.now() + readyWithin;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`divadi ended early (${child.exitCode})`);
+    try {
+      const text = await readFile(file, 'utf8');
+      if (text) return JSON.parse(text);
+    } catch {}
+    await sleep(50);
+  }
+  throw new Error(`no ${file}`);
+}
+
+// Starts divadi; `library` (an object) is written as library.json first.
+export async function startDivadi({ library } = {}) {
+  const executable = process.env.DIVADI_EXECUTABLE;
+  if (!executable) throw new Error('DIVADI_EXECUTABLE names the program to test');
+  const dataFolder = await mkdtemp(join(tmpdir(), 'divadi-ui-'));
+  if (library) await writeFile(join(dataFolder, 'library.json'), JSON.stringify(library));
+  const child = spawn(executable, [], { env: environment(dataFolder), stdio: ['ignore', 'ignore', 'inherit'] });
+  const { port, token } = await announced(join(dataFolder, 'headless-ipc.json'), child);
+  const origin = `http://127.0.0.1:${port}`;
+  return {
+    dataFolder,
+    origin,
+    // The page, opened the way the README describes it.
+    pageUrl: `${origin}/#ipc=${token}`,
+    // One command, as the page's own invoke would send it; throws the
+    // Dutch message of an `err` answer.
+    async invoke(command, args = {}) {
+      const response = await fetch(`${origin}/invoke/${command}`, {
+        method: 'POST',
+        headers: { Authorization: `Bearer ${token}` },
+        body: JSON.stringify(args),
+      });
+      const answer = await response.json();
+      if ('err' in answer) throw new Error(answer.err);
+      return answer.ok;
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        const ended = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await ended;
+      }
+      await rm(dataFolder, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,3 @@
+// qrcode-generator as the page's global `qrcode` (a function).
+import qrcode from 'qrcode-generator';
+export default qrcode;

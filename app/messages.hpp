@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The product's name, also the window's title.
+inline constexpr std::string_view product_name = "DIVADI Zezododa";
+
 // What `app_update_info` reports as the running version.
 inline constexpr std::string_view app_version = DIVADI_VERSION;
 
@@ -27,6 +30,7 @@ inline constexpr std::string_view stop_following = "Stop eerst nummer volgen om 
 inline constexpr std::string_view browser_failed = "Browser kon niet openen";
 inline constexpr std::string_view gui_test_inactive = "GUI-test niet actief";
 inline constexpr std::string_view unknown_library_action = "Onbekende zezododaactie";
+inline constexpr std::string_view runs_without_window = "De app draait zonder venster";
 inline constexpr std::string_view no_window_yet =
     "Het venster is in deze versie nog niet beschikbaar; de app draait zonder venster";
 

@@ -18,6 +18,13 @@
 #include "platform/stop_signals.hpp"
 #include "platform/threads/task_pool.hpp"
 
+#if DIVADI_HAS_WINDOW
+#include "app/webui/content_policy.hpp"
+#include "app/webui/embedded_asset.hpp"
+#include "platform/window/desktop_window.hpp"
+#include "platform/window/page_address.hpp"
+#endif
+
 namespace app {
 namespace {
 
@@ -79,6 +86,77 @@ int serve(const std::string& folder) {
   return 0;
 }
 
+#if DIVADI_HAS_WINDOW
+// What a focus of the window touches, once set-up has run. Main thread only.
+struct FocusTarget {
+  std::shared_ptr<AppActivity> activity;
+  platform::TaskPool* pool = nullptr;
+
+  // The touch may wait for a running command; the event loop does not.
+  void touch() const {
+    if (!activity || pool == nullptr) return;
+    (void)pool->post([activity = activity] { (void)activity->touch_activity(); });
+  }
+};
+
+// The window `main`, not visible yet; `target` must outlive it.
+core::Result<std::unique_ptr<platform::window::DesktopWindow>> open_window(const FocusTarget& target) {
+  platform::window::WindowConfig config;
+  config.title = std::string(product_name);
+  config.width = 480;
+  config.height = 900;
+  config.min_width = 320;
+  config.min_height = 600;
+  config.files = webui::desktop_asset;
+  config.content_policy = webui::content_security_policy(platform::window::page_origin);
+  config.on_focus = [&target] { target.touch(); };
+  return platform::window::DesktopWindow::create(std::move(config));
+}
+
+bool is_background_start() { return environment_is("DIVADI_BACKGROUND", "1"); }
+
+// From set-up to the window's close or the stop signal.
+int serve_window(const std::string& folder, std::unique_ptr<platform::window::DesktopWindow> window,
+                 FocusTarget& target) {
+  const auto loader = file_library_loader(system_inputs());
+  auto running = setup(folder, *loader, system_activity_clock());
+  if (!running) return refuse_setup(running.error().message);
+
+  platform::TaskPool pool(blocking_threads, "divadi-task");
+  auto context = running->context;
+  window->serve([context, &pool](platform::Call& call) { return invoke_handler(context, pool, call); });
+  target = {context->activity, &pool};
+  if (!is_background_start()) {
+    auto shown = window->show();
+    if (!shown) return refuse_setup(shown.error().message);
+  }
+
+  // Ends on a stop signal too (the loop takes them, see `run`).
+  const int code = window->run();
+  target = {};
+  pool.stop();
+  return code;
+}
+
+// The window when the build has one and a display can be opened; otherwise
+// the headless stand-in.
+int serve_desktop(const std::string& folder) {
+  FocusTarget target;
+  auto window = open_window(target);
+  if (!window) {
+    const std::string line = window.error().message + ". " + std::string(message::runs_without_window);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return serve(folder);
+  }
+  return serve_window(folder, std::move(window).value(), target);
+}
+#else
+int serve_desktop(const std::string& folder) {
+  std::fprintf(stderr, "%s\n", std::string(message::no_window_yet).c_str());
+  return serve(folder);
+}
+#endif
+
 }  // namespace
 
 int run() {
@@ -91,8 +169,7 @@ int run() {
 
   // Before the first thread starts, so that every thread inherits the mask.
   platform::block_stop_signals();
-  if (!environment_is("DIVADI_SHOW_HEADLESS", "1") && has_display())
-    std::fprintf(stderr, "%s\n", std::string(message::no_window_yet).c_str());
+  if (!environment_is("DIVADI_SHOW_HEADLESS", "1") && has_display()) return serve_desktop(*folder);
   return serve(*folder);
 }
 

@@ -8,13 +8,17 @@
 // `headless-ipc.json`, and print where the IPC and the data folder are. Each
 // failure writes one line to the error output and ends the start.
 //
-// This version has no window: every start runs headless; a start that could
-// show one says so on the error output.
+// With a display (and unless `DIVADI_SHOW_HEADLESS` is "1") the program
+// shows the window `main` instead of the IPC stand-in: it creates the window
+// hidden, runs set-up, shows it (not in a background start) and runs the
+// event loop until the window is closed or a stop signal comes. A window
+// that cannot open, or a build without one, falls back to the stand-in with
+// a line on the error output.
 
 namespace app {
 
-// The process's exit status: 0 after a normal end (a stop signal), 1 when
-// the start failed.
+// The process's exit status: 0 after a normal end (a stop signal, or the
+// window closed), 1 when the start failed.
 [[nodiscard]] int run();
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/json/value.hpp"
@@ -38,5 +39,10 @@ struct Call {
   core::json::Value args; // the named arguments; the table checks their kinds
   ReplyHandle reply;
 };
+
+// The failure of a call whose command the table does not know.
+[[nodiscard]] inline std::string unknown_command_message(std::string_view command) {
+  return "Opdracht " + std::string(command) + " bestaat niet";
+}
 
 }  // namespace platform

@@ -210,7 +210,8 @@ class HeadlessTest(unittest.TestCase):
                 self.assertEqual(app.stop(), 0)
                 self.assertEqual(os.listdir(expected), ["companion-instance.lock"])
 
-    # A start that could show a window runs headless for now and says so.
+    # A start whose window cannot open (no X server at :99, or a build
+    # without the window) runs headless and says so.
     def test_start_with_display_runs_headless(self):
         app = self.start(DIVADI_SHOW_HEADLESS=None, DISPLAY=":99")
         app.wait_ready()

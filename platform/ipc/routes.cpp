@@ -35,7 +35,7 @@ Answer reply_answer(const Reply& reply) {
 }
 
 Answer unknown_command(std::string_view command) {
-  return error_answer(200, "Opdracht " + std::string(command) + " bestaat niet");
+  return error_answer(200, unknown_command_message(command));
 }
 
 Answer body_too_large() { return error_answer(413, "Verzoek is te groot"); }

@@ -8,6 +8,7 @@
 // calls may be answered from any thread; they reach the page through the
 // event loop.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ struct WindowConfig {
   int min_height = 0;
   WebFileLookup files;         // what the custom scheme serves
   std::string content_policy;  // sent with every page file
+  // Called on the main thread each time the window gains the input focus.
+  std::function<void()> on_focus;
 };
 
 // Hands one call of the page to the command table; false when the table does
@@ -43,8 +46,10 @@ class DesktopWindow {
   // Starts the page; its calls go to `invoke` from then on.
   void serve(Invoke invoke);
   [[nodiscard]] core::Result<void> show();
-  // Runs the event loop until the window is closed or `quit` is called;
-  // answers the loop's exit code.
+  // Runs the event loop until the window is closed, `quit` is called or
+  // SIGINT or SIGTERM arrives (also one that came before); answers the
+  // loop's exit code. The stop signals must be blocked in every thread
+  // (platform::block_stop_signals) and nobody else may wait for them.
   int run();
   // Ends `run`; callable from any thread.
   void quit();

@@ -1,0 +1,108 @@
+"""The real divadi with its window, on a virtual X server of its own: the
+page loads from the app scheme and calls the native side, a screenshot is
+kept, and SIGTERM ends the program cleanly.
+
+Usage: window_smoke_test.py <path of the divadi executable>
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from divadi_instance import base_environment
+
+DIVADI = None
+PAGE_CALLED_WITHIN = 60.0
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class VirtualScreen:
+    """An Xvfb server on a display number it picks itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            self.process.kill()
+            raise AssertionError("Xvfb named no display")
+        self.display = ":" + number
+
+    def screenshot(self, path):
+        dump = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
+                              capture_output=True, check=True).stdout
+        pnm = subprocess.run(["xwdtopnm"], input=dump, capture_output=True, check=True).stdout
+        png = subprocess.run(["pnmtopng"], input=pnm, capture_output=True, check=True).stdout
+        with open(path, "wb") as f:
+            f.write(png)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class WindowSmokeTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.scratch.name, "data")
+        self.screen = VirtualScreen()
+        self.addCleanup(self.scratch.cleanup)
+        self.addCleanup(self.screen.close)
+
+    def start(self):
+        home = os.path.join(self.scratch.name, "home")
+        env = base_environment(
+            DIVADI_SHOW_DATA=self.data, DISPLAY=self.screen.display,
+            # WebKit's own data and cache stay in the scratch folder.
+            HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+            # A virtual screen without GPU: draw without compositing.
+            WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
+        env.pop("DIVADI_BACKGROUND", None)
+        process = subprocess.Popen([DIVADI], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def wait_for_page_call(self, process):
+        # The page's first command at start registers this device, which
+        # writes the library file.
+        library = os.path.join(self.data, "library.json")
+        deadline = time.monotonic() + PAGE_CALLED_WITHIN
+        while time.monotonic() < deadline:
+            if process.poll() is not None:
+                raise AssertionError("divadi ended early: " + process.stderr.read())
+            if os.path.exists(library):
+                return
+            time.sleep(0.1)
+        raise AssertionError("the page called no command within %d s" % PAGE_CALLED_WITHIN)
+
+    # The window's page reaches the command table through the message
+    # handler, the headless listener stays off, and SIGTERM ends with 0.
+    def test_page_calls_native_side_and_stop_is_clean(self):
+        process = self.start()
+        self.wait_for_page_call(process)
+        time.sleep(1.0)  # let the page paint before the screenshot
+        artifacts = os.environ.get("DIVADI_TEST_ARTIFACTS") or os.path.join(REPO, "test-artifacts")
+        os.makedirs(artifacts, exist_ok=True)
+        self.screen.screenshot(os.path.join(artifacts, "window.png"))
+        self.assertFalse(os.path.exists(os.path.join(self.data, "headless-ipc.json")))
+
+        process.send_signal(signal.SIGTERM)
+        code = process.wait(timeout=20)
+        stderr = process.stderr.read()
+        process.stdout.close()
+        process.stderr.close()
+        self.assertEqual(code, 0, stderr)
+        self.assertNotIn("zonder venster", stderr)
+
+
+if __name__ == "__main__":
+    DIVADI = sys.argv.pop(1)
+    unittest.main()

@@ -31,13 +31,16 @@ async function openWatch(t) {
   await page.goto(`${origin}/activity.html`);
   await page.clock.pauseAt(loadedAt + 1000);
   await page.evaluate(() => {
-    const native = { calls: [], epoch: 1, sleeping: false, failTouch: null, events: [], idle: [], holdStatus: false };
+    const native = { calls: [], epoch: 1, sleeping: false, failTouch: null, holdTouch: false, events: [], idle: [], holdStatus: false };
     native.command = (path) => {
       native.calls.push({ path, at: Date.now() });
       if (path === 'activity/touch') {
         if (native.failTouch === 'throw') throw new Error('kapot');
         if (native.failTouch === 'reject') return Promise.reject(new Error('Geen verbinding met de app'));
-        return Promise.resolve({ epoch: native.epoch });
+        if (!native.holdTouch) return Promise.resolve({ epoch: native.epoch });
+        return new Promise((resolve) => {
+          native.releaseTouch = () => resolve({ epoch: native.epoch });
+        });
       }
       const reply = () => ({ sleeping: native.sleeping });
       if (!native.holdStatus) return Promise.resolve(reply());
@@ -185,4 +188,38 @@ test('errors of the touch are ignored', async (t) => {
   }
   await page.clock.runFor(15_000);
   assert.deepEqual(errors, []);
+});
+
+// Showing the page again touches at once, inside the 15 s.
+test('pageshow makes a forced touch', async (t) => {
+  const { page } = await openWatch(t);
+  await started(page);
+  await page.clock.runFor(1000);
+  await page.evaluate(() => dispatchEvent(new PageTransitionEvent('pageshow')));
+  const times = await touchTimes(page);
+  assert.deepEqual(times.map((at) => at - times[0]), [0, 1000]);
+});
+
+// One touch at a time: input while a touch is in flight and the app sleeps
+// wakes it at once, and the forced touch follows when the first one ends.
+test('input during a touch in flight waits for it, then touches again', async (t) => {
+  const { page } = await openWatch(t);
+  await started(page);
+  await page.evaluate(() => {
+    window.native.holdTouch = true;
+    window.native.sleeping = true;
+    window.DivadiActivity.touch(true);
+  });
+  await page.clock.runFor(15_000);
+  assert.equal((await watchState(page)).sleeping, true);
+
+  await page.mouse.click(5, 5);
+  assert.equal((await watchState(page)).sleeping, false);
+  assert.equal((await touchTimes(page)).length, 2);
+  await page.evaluate(() => {
+    window.native.holdTouch = false;
+    window.native.releaseTouch();
+  });
+  await page.evaluate(() => window.DivadiActivity.ready);
+  await page.waitForFunction(() => window.native.calls.filter((call) => call.path === 'activity/touch').length === 3);
 });

@@ -2,6 +2,8 @@
 // `CloudWorker`: what the shell needs of the online library worker. The
 // worker owns its thread; releasing its last reference stops and joins it.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
@@ -21,6 +23,8 @@ class CloudWorker {
   // The "cloud" member of the combined status.
   [[nodiscard]] virtual core::Result<core::json::Value> status() = 0;
   virtual void on_sleep_change(bool asleep) = 0;
+  // The device's online token; none while the device is not linked.
+  [[nodiscard]] virtual std::optional<std::string> access_token() = 0;
 };
 
 }  // namespace app

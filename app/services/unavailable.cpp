@@ -30,6 +30,7 @@ class UnavailableCloud final : public CloudWorker {
   void request_sync() override {}
   core::Result<core::json::Value> status() override { return not_available(message::cloud_unavailable); }
   void on_sleep_change(bool) override {}
+  std::optional<std::string> access_token() override { return std::nullopt; }
 };
 
 class UnavailableOutput final : public OutputService {

@@ -90,6 +90,9 @@ class FakeCloud final : public CloudWorker {
   void request_sync() override { events_->push_back("sync requested"); }
   core::Result<core::json::Value> status() override { return core::json::Value{{"linked", false}}; }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "cloud asleep" : "cloud awake"); }
+  std::optional<std::string> access_token() override { return token; }
+
+  std::optional<std::string> token;
 
  private:
   std::shared_ptr<Events> events_;

@@ -19,7 +19,7 @@ packages=(
   # the desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # browser tests of the front end, and the window's smoke test under Xvfb
-  chromium fonts-dejavu-core xvfb xauth x11-apps netpbm
+  chromium fonts-dejavu-core xvfb xauth x11-apps x11-utils netpbm
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -44,6 +44,16 @@ class VirtualScreen:
         with open(path, "wb") as f:
             f.write(png)
 
+    def window_info(self, title):
+        """What xwininfo says of the window with this title, or None."""
+        found = subprocess.run(["xwininfo", "-display", self.display, "-name", title],
+                               capture_output=True, text=True)
+        return found.stdout if found.returncode == 0 else None
+
+    def size_hints(self, title):
+        return subprocess.run(["xprop", "-display", self.display, "-name", title, "WM_NORMAL_HINTS"],
+                              capture_output=True, text=True, check=True).stdout
+
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
@@ -57,7 +67,7 @@ class WindowSmokeTest(unittest.TestCase):
         self.addCleanup(self.scratch.cleanup)
         self.addCleanup(self.screen.close)
 
-    def start(self):
+    def start(self, **overrides):
         home = os.path.join(self.scratch.name, "home")
         env = base_environment(
             DIVADI_SHOW_DATA=self.data, DISPLAY=self.screen.display,
@@ -66,6 +76,7 @@ class WindowSmokeTest(unittest.TestCase):
             # A virtual screen without GPU: draw without compositing.
             WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
         env.pop("DIVADI_BACKGROUND", None)
+        env.update(overrides)
         process = subprocess.Popen([DIVADI], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
@@ -83,8 +94,17 @@ class WindowSmokeTest(unittest.TestCase):
             time.sleep(0.1)
         raise AssertionError("the page called no command within %d s" % PAGE_CALLED_WITHIN)
 
-    # The window's page reaches the command table through the message
-    # handler, the headless listener stays off, and SIGTERM ends with 0.
+    def stop(self, process, sig=signal.SIGTERM):
+        process.send_signal(sig)
+        code = process.wait(timeout=20)
+        stderr = process.stderr.read()
+        process.stdout.close()
+        process.stderr.close()
+        return code, stderr
+
+    # The window shows at its size, with its minimum and the product's title;
+    # its page reaches the command table through the message handler, the
+    # headless listener stays off, and SIGTERM ends with 0.
     def test_page_calls_native_side_and_stop_is_clean(self):
         process = self.start()
         self.wait_for_page_call(process)
@@ -92,15 +112,27 @@ class WindowSmokeTest(unittest.TestCase):
         artifacts = os.environ.get("DIVADI_TEST_ARTIFACTS") or os.path.join(REPO, "test-artifacts")
         os.makedirs(artifacts, exist_ok=True)
         self.screen.screenshot(os.path.join(artifacts, "window.png"))
+        info = self.screen.window_info("DIVADI Zezododa")
+        self.assertIsNotNone(info)
+        self.assertIn("Map State: IsViewable", info)
+        self.assertRegex(info, r"Width: 480\b")
+        self.assertRegex(info, r"Height: 900\b")
+        self.assertIn("minimum size: 320 by 600", self.screen.size_hints("DIVADI Zezododa"))
         self.assertFalse(os.path.exists(os.path.join(self.data, "headless-ipc.json")))
 
-        process.send_signal(signal.SIGTERM)
-        code = process.wait(timeout=20)
-        stderr = process.stderr.read()
-        process.stdout.close()
-        process.stderr.close()
+        code, stderr = self.stop(process)
         self.assertEqual(code, 0, stderr)
         self.assertNotIn("zonder venster", stderr)
+
+    # A background start runs the page and its commands but never shows
+    # the window; SIGINT ends it as cleanly.
+    def test_background_start_keeps_the_window_hidden(self):
+        process = self.start(DIVADI_BACKGROUND="1")
+        self.wait_for_page_call(process)
+        info = self.screen.window_info("DIVADI Zezododa")
+        self.assertTrue(info is None or "Map State: IsViewable" not in info, info)
+        code, stderr = self.stop(process, signal.SIGINT)
+        self.assertEqual(code, 0, stderr)
 
 
 if __name__ == "__main__":

@@ -3,10 +3,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
-
-#include <csignal>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -35,7 +34,6 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 WebKitSettings* page_settings() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   return settings;
 }
 

@@ -5,7 +5,9 @@ kept, and SIGTERM ends the program cleanly.
 Usage: window_smoke_test.py <path of the divadi executable>
 """
 
+import ctypes
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -18,6 +20,16 @@ from divadi_instance import base_environment
 DIVADI = None
 PAGE_CALLED_WITHIN = 60.0
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Structure):
+    _fields_ = [("pad", ctypes.c_long * 24)]
 
 
 class VirtualScreen:
@@ -53,6 +65,27 @@ class VirtualScreen:
     def size_hints(self, title):
         return subprocess.run(["xprop", "-display", self.display, "-name", title, "WM_NORMAL_HINTS"],
                               capture_output=True, text=True, check=True).stdout
+
+    def ask_to_close(self, title):
+        """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+        window = int(re.search(r"Window id: (0x[0-9a-f]+)", self.window_info(title)).group(1), 16)
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        event = ClientMessage(type=33, window=window, format=32,
+                              message_type=x11.XInternAtom(display, b"WM_PROTOCOLS", 0))
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        padded = XEvent()
+        ctypes.memmove(ctypes.byref(padded), ctypes.byref(event), ctypes.sizeof(event))
+        x11.XSendEvent(display, window, 0, 0, ctypes.byref(padded))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
 
     def close(self):
         self.process.terminate()
@@ -123,6 +156,17 @@ class WindowSmokeTest(unittest.TestCase):
         code, stderr = self.stop(process)
         self.assertEqual(code, 0, stderr)
         self.assertNotIn("zonder venster", stderr)
+
+    # Closing the window ends the program as a stop signal does.
+    def test_closing_the_window_ends_the_program(self):
+        process = self.start()
+        self.wait_for_page_call(process)
+        self.screen.ask_to_close("DIVADI Zezododa")
+        code = process.wait(timeout=20)
+        stderr = process.stderr.read()
+        process.stdout.close()
+        process.stderr.close()
+        self.assertEqual(code, 0, stderr)
 
     # A background start runs the page and its commands but never shows
     # the window; SIGINT ends it as cleanly.

@@ -10,6 +10,8 @@
 #include "app/library/file_loader.hpp"
 #include "app/messages.hpp"
 #include "app/setup.hpp"
+#include "app/webui/content_policy.hpp"
+#include "app/webui/embedded_asset.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/ipc/announcement.hpp"
@@ -64,7 +66,8 @@ int serve(const std::string& folder) {
   platform::TaskPool pool(blocking_threads, "divadi-task");
   auto context = running->context;
   auto started = platform::ipc::Server::start(
-      [context, &pool](platform::Call& call) { return invoke_handler(context, pool, call); }, *token);
+      [context, &pool](platform::Call& call) { return invoke_handler(context, pool, call); }, *token,
+      {webui::desktop_asset, webui::content_security_policy("'self'")});
   if (!started) return refuse_setup(started.error().message);
   server = std::move(started).value();
 

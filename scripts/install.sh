@@ -16,6 +16,10 @@ packages=(
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32
+  # the desktop window
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # browser tests of the front end, and the window's smoke test under Xvfb
+  chromium fonts-dejavu-core xvfb xauth x11-apps netpbm
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

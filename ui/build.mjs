@@ -4,22 +4,26 @@
 
 import { build } from 'esbuild';
 import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { desktopOnly, ownFiles, pages, vendorBundles, webOnly } from './files.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
 
-// A package's licence file, found beside its package.json.
-async function licenceText(pkg) {
-  const folder = dirname(require.resolve(`${pkg}/package.json`));
-  for (const name of ['LICENSE', 'LICENSE.txt', 'LICENSE.md', 'license']) {
+// A package's licence: its LICENSE file, else the comment block that opens
+// the file `notice`.
+async function licenceText(pkg, notice) {
+  const folder = join(here, '..', 'node_modules', pkg);
+  for (const name of ['LICENSE', 'LICENSE.txt', 'LICENSE.md']) {
     try {
       return await readFile(join(folder, name));
     } catch {}
+  }
+  if (notice) {
+    const lines = (await readFile(join(folder, notice), 'utf8')).split('\n');
+    const end = lines.findIndex((line) => !line.startsWith('//'));
+    if (end > 0) return lines.slice(0, end).join('\n') + '\n';
   }
   throw new Error(`no licence text in ${pkg}`);
 }
@@ -45,7 +49,7 @@ async function allFiles() {
   for (const name of [...ownFiles, ...desktopOnly]) files.set(name, await readFile(join(here, 'src', name)));
   for (const vendor of vendorBundles) {
     files.set(vendor.file, await bundle(vendor));
-    files.set(vendor.licence[0], await licenceText(vendor.licence[1]));
+    files.set(vendor.licence[0], await licenceText(vendor.licence[1], vendor.notice));
   }
   return files;
 }

@@ -20,7 +20,8 @@ export const ownFiles = [
 ];
 
 // npm packages bundled by esbuild into one classic script each, with the
-// global the pages use, and the package's licence text served beside it.
+// global the pages use, and the package's licence text served beside it
+// (its LICENSE file, or else the notice at the top of `notice`).
 export const vendorBundles = [
   { file: 'vendor-jsqr.js', entry: 'vendor/jsqr.mjs', global: 'jsQR', licence: ['vendor-jsqr.LICENSE.txt', 'jsqr'] },
   {
@@ -28,6 +29,7 @@ export const vendorBundles = [
     entry: 'vendor/qrcode.mjs',
     global: 'qrcode',
     licence: ['vendor-qrcode.LICENSE.txt', 'qrcode-generator'],
+    notice: 'dist/qrcode.mjs',
   },
 ];
 

@@ -52,6 +52,26 @@ class HeadlessTest(unittest.TestCase):
                 snapshot[name] = f.read()
         return snapshot
 
+    # GET serves the desktop page and its files with their type and the
+    # page's policy, without the token; anything else of that name is 404.
+    def test_front_end_files(self):
+        import urllib.error
+        import urllib.request
+        app = self.start()
+        app.wait_ready()
+        base = "http://127.0.0.1:%d" % app.port
+        with urllib.request.urlopen(base + "/") as page, urllib.request.urlopen(base + "/index.html") as index:
+            self.assertEqual(page.headers["Content-Type"], "text/html; charset=utf-8")
+            self.assertIn("connect-src ipc: 'self'", page.headers["Content-Security-Policy"])
+            self.assertEqual(page.read(), index.read())
+        with urllib.request.urlopen(base + "/native-invoke.js") as script:
+            self.assertEqual(script.headers["Content-Type"], "text/javascript; charset=utf-8")
+        for missing in ("/index.html?x=1", "/INDEX.HTML", "//index.html", "/../library.json", "/library.json"):
+            with self.subTest(path=missing):
+                with self.assertRaises(urllib.error.HTTPError) as refused:
+                    urllib.request.urlopen(base + missing)
+                self.assertEqual(refused.exception.code, 404)
+
     # A first start creates the nested data folder (0700), announces port and
     # token (0600) and prints where both are.
     def test_first_start_announces_ipc_and_data_folder(self):

@@ -14,6 +14,7 @@ namespace platform::ipc {
 struct ConnectionState {
   Invoke invoke;
   std::string token;
+  FrontEnd front_end;
   Limits limits;
   std::atomic<std::size_t> open_connections{0};
 };

@@ -48,10 +48,14 @@ void HttpSession::handle(const Request& request) {
   version_ = request.version();
   keep_alive_ = request.keep_alive();
   const RequestView view{request.method() == http::verb::post, request.target(), request[http::field::authorization],
-                         request.body()};
+                         request.body(), request.method() == http::verb::get};
   auto routed = route(view, state_->token);
   if (auto* answer = std::get_if<Answer>(&routed)) {
     write(std::move(*answer));
+    return;
+  }
+  if (auto* file = std::get_if<FileRequest>(&routed)) {
+    write_file(*file);
     return;
   }
 
@@ -73,8 +77,30 @@ void HttpSession::write(Answer answer) {
   response_.set(http::field::content_type, "application/json");
   response_.set(http::field::cache_control, "no-store");
   if (answer.status == 401) response_.set(http::field::www_authenticate, "Bearer");
-  response_.keep_alive(keep_alive_);
   response_.body() = core::json::canonical_text(answer.body);
+  send();
+}
+
+void HttpSession::write_file(const FileRequest& request) {
+  const auto& front_end = state_->front_end;
+  auto file = front_end.files ? front_end.files(request.path) : std::nullopt;
+  if (!file) {
+    write(file_not_found());
+    return;
+  }
+  response_ = {};
+  response_.version(version_);
+  response_.result(http::status::ok);
+  response_.set(http::field::content_type, file->content_type);
+  response_.set("Content-Security-Policy", front_end.content_policy);
+  response_.set("X-Content-Type-Options", "nosniff");
+  response_.set(http::field::cache_control, "no-store");
+  response_.body() = std::move(file->bytes);
+  send();
+}
+
+void HttpSession::send() {
+  response_.keep_alive(keep_alive_);
   response_.prepare_payload();
   stream_.expires_after(state_->limits.write_time);
   http::async_write(stream_, response_,

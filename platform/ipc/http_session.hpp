@@ -32,6 +32,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_read(const boost::beast::error_code& error);
   void handle(const Request& request);
   void write(Answer answer);
+  void write_file(const FileRequest& request);
+  void send();
   void on_write(const boost::beast::error_code& error);
   void close();
 

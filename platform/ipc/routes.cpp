@@ -14,8 +14,11 @@ Answer error_answer(unsigned status, std::string message) {
 
 }  // namespace
 
-std::variant<Answer, Invocation> route(const RequestView& request, std::string_view token) {
-  if (!request.target.starts_with(invoke_prefix)) return error_answer(404, "Niet gevonden");
+std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, std::string_view token) {
+  if (!request.target.starts_with(invoke_prefix)) {
+    if (request.is_get) return FileRequest{std::string(request.target)};
+    return file_not_found();
+  }
   if (!request.is_post) return error_answer(405, "Alleen POST");
   if (!bearer_matches(request.authorization, token)) return error_answer(401, "Geen toegang");
 
@@ -37,6 +40,8 @@ Answer reply_answer(const Reply& reply) {
 Answer unknown_command(std::string_view command) {
   return error_answer(200, "Opdracht " + std::string(command) + " bestaat niet");
 }
+
+Answer file_not_found() { return error_answer(404, "Niet gevonden"); }
 
 Answer body_too_large() { return error_answer(413, "Verzoek is te groot"); }
 

@@ -6,7 +6,10 @@
 //   -> 200 {"ok": reply} or 200 {"err": "<user message>"}
 //   a wrong or missing token -> 401, and the command is not called
 //
-// Every other target answers 404; the front end's files at GET / join here.
+//   GET <path>              the front end's file at that path (any other
+//                           target), with the page's content security policy
+//
+// Every other request answers 404.
 
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@ struct RequestView {
   std::string_view target;
   std::string_view authorization;  // the header's value; empty when absent
   std::string_view body;
+  bool is_get = false;
 };
 
 // A finished answer: HTTP status and the JSON body.
@@ -36,13 +40,21 @@ struct Invocation {
   core::json::Value args;
 };
 
-[[nodiscard]] std::variant<Answer, Invocation> route(const RequestView& request, std::string_view token);
+// A file of the front end to look up.
+struct FileRequest {
+  std::string path;
+};
+
+[[nodiscard]] std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, std::string_view token);
 
 // The 200 answer to a command's reply.
 [[nodiscard]] Answer reply_answer(const Reply& reply);
 
 // The answer when the command table does not know the command.
 [[nodiscard]] Answer unknown_command(std::string_view command);
+
+// The answer when no file has the requested path.
+[[nodiscard]] Answer file_not_found();
 
 // The answer to a body past the size limit.
 [[nodiscard]] Answer body_too_large();

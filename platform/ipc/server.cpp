@@ -53,7 +53,7 @@ void run_until_stopped(net::io_context& io) {
 
 }  // namespace
 
-core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, Limits limits) {
+core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, FrontEnd front_end, Limits limits) {
   auto runtime = std::make_unique<Runtime>();
   CORE_TRY(auto acceptor, bind_loopback(runtime->io));
   const auto port = acceptor.local_endpoint().port();
@@ -61,6 +61,7 @@ core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string t
   auto state = std::make_shared<ConnectionState>();
   state->invoke = std::move(invoke);
   state->token = std::move(token);
+  state->front_end = std::move(front_end);
   state->limits = limits;
   std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
 

@@ -17,12 +17,19 @@
 
 #include "core/result.hpp"
 #include "platform/call.hpp"
+#include "platform/web_file.hpp"
 
 namespace platform::ipc {
 
 // Answers whether the table knows the command; when it does, it has taken
 // the call (and its reply handle) out of the argument.
 using Invoke = std::function<bool(Call& call)>;
+
+// The front end that GET requests are answered from.
+struct FrontEnd {
+  WebFileLookup files;         // none: every GET is 404
+  std::string content_policy;  // sent with every file
+};
 
 struct Limits {
   // A command's arguments: room for a 6 MiB sync package sent as a JSON
@@ -40,7 +47,7 @@ class Server {
  public:
   // Binds 127.0.0.1 on a free port and starts serving.
   [[nodiscard]] static core::Result<std::unique_ptr<Server>> start(Invoke invoke, std::string token,
-                                                                   Limits limits = {});
+                                                                   FrontEnd front_end = {}, Limits limits = {});
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
   ~Server();

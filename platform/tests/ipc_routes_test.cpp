@@ -64,3 +64,17 @@ TEST(IpcRoutes, RepliesAreWrapped) {
 }
 
 }  // namespace
+
+// Any GET outside /invoke/ asks for a file by its exact target; other
+// methods there stay 404.
+TEST(IpcRoutes, GetsAskForFiles) {
+  for (const std::string_view target : {"/", "/app.js", "/index.html?x=1", "/invoke"}) {
+    auto routed = platform::ipc::route({false, target, "", "", true}, token);
+    const auto* file = std::get_if<platform::ipc::FileRequest>(&routed);
+    ASSERT_NE(file, nullptr) << target;
+    EXPECT_EQ(file->path, target);
+  }
+  auto routed = platform::ipc::route({true, "/app.js", bearer, "", false}, token);
+  ASSERT_NE(std::get_if<Answer>(&routed), nullptr);
+  EXPECT_EQ(std::get<Answer>(routed).status, 404u);
+}

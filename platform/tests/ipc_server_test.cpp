@@ -66,7 +66,7 @@ class EchoTable {
 
 struct Fixture {
   explicit Fixture(platform::ipc::Limits limits = {}) {
-    auto started = platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, limits);
+    auto started = platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, {}, limits);
     EXPECT_TRUE(started.ok());
     server = std::move(started).value();
   }

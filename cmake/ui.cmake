@@ -1,0 +1,22 @@
+include_guard()
+# The front end: ui/build.mjs writes both copies (LAN and desktop) into the
+# build tree, cmake/gen_web_files.py turns them into the tables that app
+# embeds. Sets `divadi_web_files` to the generated source. The browser tests
+# run under CTest against the real program.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(DIVADI_NODE node REQUIRED)
+
+file(GLOB_RECURSE _ui_inputs CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*")
+set(_ui_out "${CMAKE_BINARY_DIR}/ui")
+set(divadi_web_files "${_ui_out}/web_files.cpp")
+
+add_custom_command(
+  OUTPUT "${divadi_web_files}"
+  COMMAND "${DIVADI_NODE}" "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${_ui_out}"
+  COMMAND Python3::Interpreter -B "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${divadi_web_files}"
+          "lan=${_ui_out}/web" "desktop=${_ui_out}/desktop"
+  DEPENDS ${_ui_inputs} "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${PROJECT_SOURCE_DIR}/ui/files.mjs"
+          "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${PROJECT_SOURCE_DIR}/package-lock.json"
+  COMMENT "Building the front end"
+  VERBATIM)

@@ -336,3 +336,105 @@ describe('page shell edge cases', () => {
     }
   });
 });
+
+describe('page shell while actions run', () => {
+  let divadi;
+  let browser;
+
+  before(async () => {
+    divadi = await startDivadi();
+    await buildLibrary(divadi);
+    await divadi.invoke('show_api', { path: 'set/select', body: { id: ids.gig } });
+    await divadi.invoke('show_api', { path: 'song/select', body: { id: ids.alpha, index: 0 } });
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await divadi?.stop();
+  });
+
+  // Holds every `song/step` call until `release` is called; counts them.
+  async function holdSteps(page) {
+    const held = { count: 0, waiting: [] };
+    await page.route('**/invoke/show_api', async (route) => {
+      const body = JSON.parse(route.request().postData() || '{}');
+      if (body.path !== 'song/step') return route.continue();
+      held.count += 1;
+      await new Promise((resolve) => held.waiting.push(resolve));
+      return route.continue();
+    });
+    held.release = () => held.waiting.splice(0).forEach((resolve) => resolve());
+    return held;
+  }
+
+  // One action at a time: while a step runs the buttons are disabled and a
+  // second press is dropped, not queued.
+  test('presses during an action are dropped', async () => {
+    const { page, errors } = await openPage(browser, divadi);
+    const held = await holdSteps(page);
+    await page.click('#next');
+    await page.waitForFunction(() => document.getElementById('next').disabled);
+    assert.ok(await page.locator('#settings').isDisabled());
+    assert.ok(await page.locator('#songs button.song[data-index="2"]').isEnabled());
+    await page.keyboard.press('ArrowRight');
+    held.release();
+    await page.waitForFunction(() => !document.getElementById('next').disabled);
+    assert.equal(held.count, 1);
+    assert.equal(await text(page, '#title'), 'Beta');
+    assert.equal((await state(divadi)).current_index, 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A request that straddles a sleep of the activity watch is refused with
+  // the text for the moment it happened, and nothing is sent after a sleep.
+  test('activity epochs refuse requests across a sleep', async () => {
+    const cases = [
+      ['asleep at the press', 'before', 'App gepauzeerd na zes uur; tik om verder te gaan.', 0],
+      ['epoch moved while the touch was sent', 'touch', 'De opdracht is vervallen doordat de app pauzeerde. Voer de handeling opnieuw uit.', 0],
+      ['epoch moved during the call', 'during', 'De app pauzeerde tijdens de opdracht. Open de app opnieuw en controleer de huidige stand.', 1],
+    ];
+    for (const [name, moment, message, sent] of cases) {
+      const page = await browser.context.newPage();
+      const errors = watchPage(page);
+      await page.addInitScript(() => {
+        // `lapse` arms the next touch to end with a changed epoch.
+        window.DivadiActivity = {
+          sleeping: false,
+          epoch: 0,
+          lapse: false,
+          get ready() {
+            if (!this.lapse) return Promise.resolve();
+            this.lapse = false;
+            return new Promise((resolve) => setTimeout(resolve, 50)).then(() => {
+              this.epoch += 1;
+            });
+          },
+          start() {},
+          touch() {},
+          check() {},
+        };
+      });
+      await page.goto(divadi.pageUrl);
+      await page.waitForFunction(() => !document.getElementById('next').disabled);
+      const before = (await state(divadi)).current_index;
+      const held = await holdSteps(page);
+      if (moment === 'before') await page.evaluate(() => (window.DivadiActivity.sleeping = true));
+      if (moment === 'touch') await page.evaluate(() => (window.DivadiActivity.lapse = true));
+      await page.click('#next');
+      if (moment === 'during') {
+        await page.waitForFunction(() => document.getElementById('next').disabled);
+        while (held.count === 0) await sleep(10);
+        await page.evaluate(() => (window.DivadiActivity.epoch += 1));
+      }
+      held.release();
+      await page.waitForFunction((expected) => document.getElementById('notice').textContent === expected, message);
+      assert.equal(held.count, sent, name);
+      const after = (await state(divadi)).current_index;
+      assert.equal(after, sent ? (before + 1) % 3 : before, name);
+      assert.deepEqual(errors, [], name);
+      await page.close();
+    }
+  });
+});

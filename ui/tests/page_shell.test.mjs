@@ -113,7 +113,6 @@ describe('page shell with a set list', () => {
       ['1 Alpha', 'Pauze · 15:05', '2 Beta', '3 Gamma', 'Einde'],
     );
     assert.ok(await page.locator('#editActiveSet').evaluate((e) => !e.classList.contains('hidden')));
-    await saveScreenshot(page, 'page-shell-main');
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -139,6 +138,7 @@ describe('page shell with a set list', () => {
       [false, false, null],
       [true, false, 'true'],
     ]);
+    await saveScreenshot(page, 'page-shell-main');
 
     await stepAndWait(page, '#previous', 'Beta');
     await page.locator('body').press('ArrowRight');

@@ -423,7 +423,7 @@
     renderScreen('mirl');
     renderScreen('gateway');
     if (!data) {
-      document.querySelectorAll('button, select, input[type="checkbox"]').forEach(function (control) {
+      document.querySelectorAll('button, #setSelect, #link').forEach(function (control) {
         control.disabled = true;
       });
       return;

@@ -304,6 +304,27 @@ describe('page shell edge cases', () => {
     }
   });
 
+  // A set without songs offers its editor and leaves nothing to step to.
+  test('empty set', async () => {
+    const divadi = await startDivadi();
+    try {
+      await buildLibrary(divadi);
+      const empty = { id: '55555555-5555-4555-8555-555555555555', name: 'Leeg', songs: [], breaks: [] };
+      await divadi.invoke('show_api', { path: 'set/save', body: { set: empty, heads: [] } });
+      await divadi.invoke('show_api', { path: 'set/select', body: { id: empty.id } });
+      const { page, errors } = await openPage(browser, divadi);
+      assert.ok(await page.locator('#emptySet').isVisible());
+      assert.ok(await page.locator('#editActiveSet').isVisible());
+      assert.equal(await page.locator('#songs > *').count(), 0);
+      for (const id of ['#previous', '#next', '#readerPrevious', '#readerNext']) assert.ok(await page.locator(id).isDisabled(), id);
+      assert.equal(await page.getAttribute('#next', 'aria-label'), 'Volgende');
+      assert.equal(await text(page, '#nextTitle'), '');
+      assert.deepEqual(errors, []);
+    } finally {
+      await divadi.stop();
+    }
+  });
+
   // A set entry whose song is gone shows "Nummer ontbreekt" and cannot be
   // pressed; without a set the list has no breaks.
   test('missing song in a set and the list without a set', async () => {

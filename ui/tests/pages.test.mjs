@@ -2,14 +2,12 @@
 // rely on, and the script and style lists each copy must load.
 
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-const pages = join(dirname(fileURLToPath(import.meta.url)), '..', 'pages');
-const desktop = await readFile(join(pages, 'desktop.html'), 'utf8');
-const web = await readFile(join(pages, 'web.html'), 'utf8');
+import { readPage } from '../page.mjs';
+
+const desktop = await readPage('desktop');
+const web = await readPage('web');
 
 const regionIds = [
   'openLibrary', 'settings', 'title', 'songMeta', 'nextTitle', 'scopeReadWarning', 'previous', 'next',

@@ -3,11 +3,12 @@
 // Our own files are copied as they are; npm packages are bundled by esbuild.
 
 import { build } from 'esbuild';
-import { copyFile, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { desktopOnly, ownFiles, pages, vendorBundles, webOnly } from './files.mjs';
+import { desktopOnly, ownFiles, vendorBundles, webOnly } from './files.mjs';
+import { readPage } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -54,10 +55,10 @@ async function allFiles() {
   return files;
 }
 
-async function writeCopy(folder, page, files, names) {
+async function writeCopy(folder, copy, files, names) {
   await rm(folder, { recursive: true, force: true });
   await mkdir(folder, { recursive: true });
-  await copyFile(join(here, page), join(folder, 'index.html'));
+  await writeFile(join(folder, 'index.html'), await readPage(copy));
   for (const name of names) {
     await mkdir(dirname(join(folder, name)), { recursive: true });
     await writeFile(join(folder, name), files.get(name));
@@ -71,5 +72,5 @@ if (!out) {
 }
 const files = await allFiles();
 const shared = [...files.keys()].filter((name) => !desktopOnly.includes(name) && !webOnly.includes(name));
-await writeCopy(join(out, 'web'), pages.web, files, [...shared, ...webOnly]);
-await writeCopy(join(out, 'desktop'), pages.desktop, files, [...shared, ...desktopOnly]);
+await writeCopy(join(out, 'web'), 'web', files, [...shared, ...webOnly]);
+await writeCopy(join(out, 'desktop'), 'desktop', files, [...shared, ...desktopOnly]);

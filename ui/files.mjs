@@ -11,6 +11,7 @@ export const ownFiles = [
   'compat.css',
   'compat.js',
   'details-accordion.js',
+  'local-page.js',
   'native-compat.css',
   'native-compat.js',
   'style.css',
@@ -36,7 +37,7 @@ export const vendorBundles = [
 export const desktopOnly = ['native-invoke.js'];
 
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['web.css', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'web.css', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };

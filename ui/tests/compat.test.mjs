@@ -42,7 +42,7 @@ const settingsBody = `
 
 const pages = {
   '/settings.html': fixturePage({ scripts: ['compat.js'], body: settingsBody }),
-  '/compat.html': fixturePage({ styles: ['compat.css'], scripts: ['compat.js'], body: dialogBody }),
+  '/compat.html': fixturePage({ styles: ['native-compat.css', 'compat.css'], scripts: ['compat.js'], body: dialogBody }),
   '/native.html': fixturePage({ styles: ['native-compat.css'], scripts: ['native-compat.js'], body: dialogBody }),
   '/accordion.html': fixturePage({ scripts: ['details-accordion.js'], body: accordionBody }),
   '/lan.html': fixturePage({ styles: ['web.css'], body: lanBody }),

@@ -51,9 +51,14 @@ bool has_display() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-void announce(const std::string& folder, std::uint16_t port, const platform::ipc::Announcement& file) {
-  std::printf("ipc: http://127.0.0.1:%u\nipc-file: %s\ndata: %s\n", static_cast<unsigned>(port),
-              file.path().c_str(), folder.c_str());
+// The page address carries the token so that the person who started the
+// program can open the front end in a browser; it goes only to our own
+// output, as the 0600 file holds it too.
+void announce(const std::string& folder, std::uint16_t port, const std::string& token,
+              const platform::ipc::Announcement& file) {
+  const auto number = static_cast<unsigned>(port);
+  std::printf("ipc: http://127.0.0.1:%u\npage: http://127.0.0.1:%u/#ipc=%s\nipc-file: %s\ndata: %s\n", number,
+              number, token.c_str(), file.path().c_str(), folder.c_str());
   std::fflush(stdout);
 }
 
@@ -78,7 +83,7 @@ int serve(const std::string& folder) {
 
   auto file = platform::ipc::Announcement::write(folder, server->port(), *token);
   if (!file) return refuse_setup(file.error().message);
-  announce(folder, server->port(), *file);
+  announce(folder, server->port(), *token, *file);
 
   (void)platform::wait_for_stop_signal();
   file->remove();

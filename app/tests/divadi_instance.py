@@ -39,7 +39,7 @@ class Instance:
                 if text:
                     announced = json.loads(text)
                     self.port, self.token = announced["port"], announced["token"]
-                    return [self.process.stdout.readline().rstrip("\n") for _ in range(3)]
+                    return [self.process.stdout.readline().rstrip("\n") for _ in range(4)]
             time.sleep(0.05)
         raise AssertionError("no " + self.ipc_file)
 

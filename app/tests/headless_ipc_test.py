@@ -78,6 +78,7 @@ class HeadlessTest(unittest.TestCase):
         app = self.start()
         lines = app.wait_ready()
         self.assertEqual(lines, ["ipc: http://127.0.0.1:%d" % app.port,
+                                 "page: http://127.0.0.1:%d/#ipc=%s" % (app.port, app.token),
                                  "ipc-file: " + app.ipc_file, "data: " + self.data])
         self.assertRegex(app.token, "^[0-9a-f]{64}$")
         self.assertEqual(stat.S_IMODE(os.stat(app.ipc_file).st_mode), 0o600)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,10 +63,19 @@ void announce(const std::string& folder, std::uint16_t port, const std::string& 
   std::fflush(stdout);
 }
 
+core::Result<RunningApp> start_services(const std::string& folder) {
+  const auto loader = file_library_loader(system_inputs());
+  return setup(folder, *loader, system_activity_clock());
+}
+
+// The command table as the window and the loopback listener call it.
+std::function<bool(platform::Call&)> command_table(std::shared_ptr<AppContext> context, platform::TaskPool& pool) {
+  return [context = std::move(context), &pool](platform::Call& call) { return invoke_handler(context, pool, call); };
+}
+
 // From set-up to the stop signal.
 int serve(const std::string& folder) {
-  const auto loader = file_library_loader(system_inputs());
-  auto running = setup(folder, *loader, system_activity_clock());
+  auto running = start_services(folder);
   if (!running) return refuse_setup(running.error().message);
   auto token = platform::ipc::new_token();
   if (!token) return refuse_setup(token.error().message);
@@ -74,10 +84,8 @@ int serve(const std::string& folder) {
   // tasks still answer while the pool stops.
   std::unique_ptr<platform::ipc::Server> server;
   platform::TaskPool pool(blocking_threads, "divadi-task");
-  auto context = running->context;
-  auto started = platform::ipc::Server::start(
-      [context, &pool](platform::Call& call) { return invoke_handler(context, pool, call); }, *token,
-      {webui::desktop_asset, webui::content_security_policy("'self'")});
+  auto started = platform::ipc::Server::start(command_table(running->context, pool), *token,
+                                              {webui::desktop_asset, webui::content_security_policy("'self'")});
   if (!started) return refuse_setup(started.error().message);
   server = std::move(started).value();
 
@@ -124,14 +132,12 @@ bool is_background_start() { return environment_is("DIVADI_BACKGROUND", "1"); }
 // From set-up to the window's close or the stop signal.
 int serve_window(const std::string& folder, std::unique_ptr<platform::window::DesktopWindow> window,
                  FocusTarget& target) {
-  const auto loader = file_library_loader(system_inputs());
-  auto running = setup(folder, *loader, system_activity_clock());
+  auto running = start_services(folder);
   if (!running) return refuse_setup(running.error().message);
 
   platform::TaskPool pool(blocking_threads, "divadi-task");
-  auto context = running->context;
-  window->serve([context, &pool](platform::Call& call) { return invoke_handler(context, pool, call); });
-  target = {context->activity, &pool};
+  window->serve(command_table(running->context, pool));
+  target = {running->context->activity, &pool};
   if (!is_background_start()) {
     auto shown = window->show();
     if (!shown) return refuse_setup(shown.error().message);

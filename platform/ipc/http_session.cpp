@@ -70,12 +70,16 @@ void HttpSession::handle(const Request& request) {
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
 }
 
-void HttpSession::write(Answer answer) {
+void HttpSession::begin_response(unsigned status, std::string_view content_type) {
   response_ = {};
   response_.version(version_);
-  response_.result(answer.status);
-  response_.set(http::field::content_type, "application/json");
+  response_.result(status);
+  response_.set(http::field::content_type, content_type);
   response_.set(http::field::cache_control, "no-store");
+}
+
+void HttpSession::write(Answer answer) {
+  begin_response(answer.status, "application/json");
   if (answer.status == 401) response_.set(http::field::www_authenticate, "Bearer");
   response_.body() = core::json::canonical_text(answer.body);
   send();
@@ -88,13 +92,9 @@ void HttpSession::write_file(const FileRequest& request) {
     write(file_not_found());
     return;
   }
-  response_ = {};
-  response_.version(version_);
-  response_.result(http::status::ok);
-  response_.set(http::field::content_type, file->content_type);
+  begin_response(200, file->content_type);
   response_.set("Content-Security-Policy", front_end.content_policy);
   response_.set("X-Content-Type-Options", "nosniff");
-  response_.set(http::field::cache_control, "no-store");
   response_.body() = std::move(file->bytes);
   send();
 }

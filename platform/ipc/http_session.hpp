@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -31,6 +32,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read_request();
   void on_read(const boost::beast::error_code& error);
   void handle(const Request& request);
+  // A fresh response with what every answer carries; then headers, body, send().
+  void begin_response(unsigned status, std::string_view content_type);
   void write(Answer answer);
   void write_file(const FileRequest& request);
   void send();

@@ -1,13 +1,17 @@
-"""Start-up and round-trip figures of the real divadi, headless.
+"""Start-up and served-time figures of the real divadi, headless.
 
 Prints the time from process start to a ready headless-ipc.json with an
-empty library and with one near the store limit (about 6 MiB; the document
-limit of 8 MiB cannot be reached by the shared store alone), and the round-trip time of
-show_api song/select over the IPC stand-in.
+empty library and with one near the document limit, and, at 500, 2,000 and
+4,000 songs, the served time of show_api song/select and song/edit over the
+IPC stand-in (request sent to last reply byte, p50 and p95) beside its
+floor: writing, fsyncing and renaming the same library.json bytes, measured
+in the same run.
 
 Usage: ipc_bench.py <path of the divadi executable>
 """
 
+import http.client
+import json
 import os
 import statistics
 import sys
@@ -17,31 +21,63 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "tests"))
 from divadi_instance import Instance, base_environment  # noqa: E402
 
-SONGS = 2000
-LYRICS_BYTES = 2200  # near the 6 MiB limit of the shared store
-ROUNDS = 200
+SIZES = (500, 2000, 4000)
+LYRICS_BYTES = 650  # 4,000 songs make a library.json of about 4.8 MiB
+FULL_SONGS = 2000
+FULL_LYRICS_BYTES = 2200  # near the 6 MiB limit of the shared store
+IMPORT_PART = 500
+ROUNDS = 100
+FLOOR_ROUNDS = 50
 
 
 def start(executable, data):
     env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1")
+    ipc_file = os.path.join(data, "headless-ipc.json")
     began = time.monotonic()
-    instance = Instance(executable, env, os.path.join(data, "headless-ipc.json"))
+    instance = Instance(executable, env, ipc_file)
+    # Polled finely here: the instance's own wait polls every 50 ms.
+    while not (os.path.exists(ipc_file) and os.path.getsize(ipc_file) > 0):
+        if instance.process.poll() is not None or time.monotonic() - began > 20:
+            raise SystemExit("divadi did not start: " + instance.process.stderr.read())
+        time.sleep(0.001)
+    seconds = time.monotonic() - began
     instance.wait_ready()
-    return instance, time.monotonic() - began
+    return instance, seconds
 
 
-def show_api(instance, path, body=None):
-    answer = instance.invoke("show_api", {"path": path, "body": body or {}})
-    if "ok" not in answer:
-        raise SystemExit("%s: %s" % (path, answer))
-    return answer["ok"]
+class Client:
+    """One kept-alive connection to the IPC stand-in."""
+
+    def __init__(self, instance):
+        self.connection = http.client.HTTPConnection("127.0.0.1", instance.port)
+        self.headers = {"Authorization": "Bearer " + instance.token, "Content-Type": "application/json"}
+
+    def timed(self, path, body):
+        """The reply's bytes and the seconds from sending to its last byte."""
+        request = json.dumps({"path": path, "body": body}).encode()
+        began = time.perf_counter()
+        self.connection.request("POST", "/invoke/show_api", request, self.headers)
+        reply = self.connection.getresponse().read()
+        return reply, time.perf_counter() - began
+
+    def call(self, path, body=None):
+        answer = json.loads(self.timed(path, body or {})[0])
+        if "ok" not in answer:
+            raise SystemExit("%s: %s" % (path, answer))
+        return answer["ok"]
 
 
-def fill_library(instance):
+def lyrics_of(size):
     line = "la " * 30 + "\n"
-    lyrics = (line * (LYRICS_BYTES // len(line) + 1))[:LYRICS_BYTES]
-    songs = [{"title": "Nummer %04d" % i, "lyrics": lyrics} for i in range(SONGS)]
-    show_api(instance, "library/import_songs", {"songs": songs})
+    return (line * (size // len(line) + 1))[:size]
+
+
+def import_songs(client, first, count, lyrics_bytes):
+    """In parts of IMPORT_PART songs: an import is limited in size."""
+    lyrics = lyrics_of(lyrics_bytes)
+    for part in range(first, first + count, IMPORT_PART):
+        songs = [{"title": "Nummer %04d" % i, "lyrics": lyrics} for i in range(part, min(part + IMPORT_PART, first + count))]
+        client.call("library/import_songs", {"songs": songs})
 
 
 def startup_seconds(executable, data, runs=5):
@@ -53,29 +89,82 @@ def startup_seconds(executable, data, runs=5):
     return statistics.median(times)
 
 
-def select_round_trips(instance):
-    songs = [song["id"] for song in show_api(instance, "state")["songs"][:2]]
+def floor_seconds(data):
+    """Write + fsync + rename of the live library.json's bytes."""
+    with open(os.path.join(data, "library.json"), "rb") as f:
+        text = f.read()
+    tmp, target = os.path.join(data, "floor.tmp"), os.path.join(data, "floor.json")
+    times = []
+    for _ in range(FLOOR_ROUNDS):
+        began = time.perf_counter()
+        fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        os.write(fd, text)
+        os.fsync(fd)
+        os.close(fd)
+        os.rename(tmp, target)
+        times.append(time.perf_counter() - began)
+    os.remove(target)
+    return statistics.median(times), len(text)
+
+
+def percentiles(times):
+    ordered = sorted(times)
+    return ordered[len(ordered) // 2], ordered[min(len(ordered) - 1, (len(ordered) * 95) // 100)]
+
+
+def select_times(client, songs):
+    return [client.timed("song/select", {"id": songs[i % 2]["id"]})[1] for i in range(ROUNDS)]
+
+
+def edit_times(client, song, heads):
     times = []
     for i in range(ROUNDS):
-        began = time.monotonic()
-        show_api(instance, "song/select", {"id": songs[i % 2]})
-        times.append(time.monotonic() - began)
-    return statistics.median(times)
+        song = dict(song, notes="ronde %d" % i)
+        reply, seconds = client.timed("song/edit", {"song": song, "heads": heads})
+        heads = json.loads(reply)["ok"]["item_heads"]["song:" + song["id"]]
+        times.append(seconds)
+    return times
+
+
+def print_served(name, songs, times, floor):
+    p50, p95 = percentiles(times)
+    print("%-11s %5d songs: p50 %7.2f ms  p95 %7.2f ms  floor %6.2f ms  ratio p50 %5.1f  p95 %5.1f" %
+          (name, songs, p50 * 1000, p95 * 1000, floor * 1000, p50 / floor, p95 / floor))
+
+
+def served_figures(executable, scratch):
+    data = os.path.join(scratch, "served")
+    instance, _ = start(executable, data)
+    client = Client(instance)
+    have = 0
+    for size in SIZES:
+        import_songs(client, have, size - have, LYRICS_BYTES)
+        have = size
+        state = client.call("state")
+        songs = state["songs"][:2]
+        heads = state["item_heads"]["song:" + songs[0]["id"]]
+        floor, size_bytes = floor_seconds(data)
+        print("library.json at %d songs: %.1f MiB" % (size, size_bytes / 2**20))
+        print_served("song/select", size, select_times(client, songs), floor)
+        print_served("song/edit", size, edit_times(client, songs[0], heads), floor_seconds(data)[0])
+    instance.stop()
+
+
+def startup_figures(executable, scratch):
+    data = os.path.join(scratch, "start")
+    print("start-up, empty library:   %7.1f ms" % (startup_seconds(executable, data) * 1000))
+    instance, _ = start(executable, data)
+    import_songs(Client(instance), 0, FULL_SONGS, FULL_LYRICS_BYTES)
+    instance.stop()
+    size = os.path.getsize(os.path.join(data, "library.json"))
+    print("start-up, %4.1f MiB library: %7.1f ms" % (size / 2**20, startup_seconds(executable, data) * 1000))
 
 
 def main():
     executable = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as scratch:
-        data = os.path.join(scratch, "data")
-        print("start-up, empty library:   %7.1f ms" % (startup_seconds(executable, data) * 1000))
-        instance, _ = start(executable, data)
-        fill_library(instance)
-        instance.stop()
-        size = os.path.getsize(os.path.join(data, "library.json"))
-        print("start-up, %4.1f MiB library: %7.1f ms" % (size / 2**20, startup_seconds(executable, data) * 1000))
-        instance, _ = start(executable, data)
-        print("show_api song/select round trip (%d songs): %6.2f ms" % (SONGS, select_round_trips(instance) * 1000))
-        instance.stop()
+        startup_figures(executable, scratch)
+        served_figures(executable, scratch)
 
 
 if __name__ == "__main__":

@@ -8,13 +8,22 @@
 #include <string_view>
 #include <utility>
 
+#include "core/json/canonical.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
 namespace platform {
 
-// What a command answers: a JSON value, or a Dutch user message.
-using Reply = core::Result<core::json::Value>;
+// A command's answer as its canonical JSON text, made once by the command
+// (often from texts it kept) and written out by the IPC layer unchanged.
+struct ReplyText {
+  std::string json;
+};
+
+[[nodiscard]] inline ReplyText reply_text(const core::json::Value& value) { return {core::json::canonical_text(value)}; }
+
+// What a command answers: a JSON text, or a Dutch user message.
+using Reply = core::Result<ReplyText>;
 
 // Answers its call exactly once, from any thread. A handle dropped without an
 // answer ends the call unanswered (the IPC stand-in closes its connection).

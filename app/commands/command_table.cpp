@@ -13,7 +13,7 @@ namespace app {
 namespace {
 
 using core::json::Value;
-using Reply = core::Result<Value>;
+using platform::Reply;
 
 Reply unavailable(std::string_view message) { return core::fail(std::string(message)); }
 
@@ -66,13 +66,14 @@ Reply app_update_download_command(AppContext&, const Arguments& args) {
 Reply app_update_open_command(AppContext&, const Arguments&) { return unavailable(message::updates_unavailable); }
 
 Reply app_update_info_command(AppContext&, const Arguments&) {
-  return Value{{"app", "zezododa"}, {"current", std::string(app_version)}, {"platform", "linux"}, {"state", "idle"}};
+  return platform::reply_text(
+      Value{{"app", "zezododa"}, {"current", std::string(app_version)}, {"platform", "linux"}, {"state", "idle"}});
 }
 
 Reply open_startpunt_command(AppContext&, const Arguments&) {
   if (!platform::open_in_browser(std::string(maker_site) + std::string(start_page_path)))
     return unavailable(message::browser_failed);
-  return Value(nullptr);
+  return platform::reply_text(Value(nullptr));
 }
 
 Reply qa_report_command(AppContext&, const Arguments& args) {

@@ -17,7 +17,7 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
   return LibraryOutcome{std::move(reply), changed};
 }
 
-core::Result<core::json::Value> library_status_view(LibraryState& library) {
+core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {
   auto live = library.lock();
   if (live.poisoned()) return core::fail(std::string(message::restart_library));
   return (*live)->status_view();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "platform/threads/guarded.hpp"
@@ -31,8 +32,10 @@ class LibraryActions {
   [[nodiscard]] virtual std::string library_digest() const = 0;
 
   // The state view of the library for the combined status, with its
-  // "digest" and "position" (stamping the position may count it on).
-  [[nodiscard]] virtual core::Result<core::json::Value> status_view() = 0;
+  // "digest" and "position" (stamping the position may count it on). An
+  // action that answered a state view built it already: that view is used,
+  // so the view is built once per request.
+  [[nodiscard]] virtual core::Result<core::json::ObjectPieces> status_view() = 0;
 };
 
 class LibraryState {
@@ -57,6 +60,6 @@ struct LibraryOutcome {
                                                               const core::json::Value& body, bool watch_digest);
 
 // The library's state view, read under its lock.
-[[nodiscard]] core::Result<core::json::Value> library_status_view(LibraryState& library);
+[[nodiscard]] core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library);
 
 }  // namespace app

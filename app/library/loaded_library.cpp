@@ -1,35 +1,53 @@
 #include "app/library/loaded_library.hpp"
 
+#include <optional>
+
 #include "core/actions/run_action.hpp"
-#include "core/following/library_digest.hpp"
 #include "core/following/show_position.hpp"
-#include "core/view/library_view.hpp"
+#include "core/json/canonical.hpp"
+#include "core/view/view_cache.hpp"
 
 namespace app {
 namespace {
 
-class LoadedLibrary final : public LibraryActions {
+// Where an action's reply carries the state view, it carries this stand-in;
+// the view itself is kept as texts until the combined status takes it.
+core::json::Value view_stand_in() { return core::json::Value{{"playback_songs", nullptr}}; }
+
+class LoadedLibrary final : public LibraryActions, private core::StateViews {
  public:
   LoadedLibrary(core::LibraryState state, core::PlatformInputs& platform, core::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
+    inputs_.state_views = this;
     core::following::start_show_time(live_, platform);
   }
 
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
+    action_view_.reset();
     return core::run_action(live_, path, body, inputs_);
   }
-  std::string library_digest() const override { return core::following::library_digest(live_.document()); }
-  core::Result<core::json::Value> status_view() override {
+  std::string library_digest() const override { return core::cached_library_digest(live_.document(), cache_); }
+  core::Result<core::json::ObjectPieces> status_view() override {
     const std::uint64_t now = core::unix_time_now(inputs_.platform);
-    core::json::Value view = core::library_view(live_, now);
-    view["digest"] = library_digest();
-    view["position"] = core::following::stamped_position_to_value(core::following::stamped_show_position(live_, now));
+    core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view_pieces(live_, now, cache_);
+    action_view_.reset();
+    view.set_text("digest", core::json::canonical_text(library_digest()));
+    view.set("position",
+             core::following::stamped_position_to_value(core::following::stamped_show_position(live_, now)));
     return view;
   }
 
  private:
+  core::json::Value state_view(const core::LiveLibrary& live, std::uint64_t now) override {
+    action_view_ = core::view_pieces(live, now, cache_);
+    return view_stand_in();
+  }
+
   core::LiveLibrary live_;
   core::ActionInputs inputs_;
+  // Both are used only under the library lock, like the live library.
+  mutable core::ViewCache cache_;
+  std::optional<core::json::ObjectPieces> action_view_;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ class NoLibrary final : public LibraryActions {
   }
   // Nothing ever changes, so one fixed text serves as the digest.
   std::string library_digest() const override { return {}; }
-  core::Result<core::json::Value> status_view() override { return core::json::Value::object(); }
+  core::Result<core::json::ObjectPieces> status_view() override { return core::json::ObjectPieces(); }
 };
 
 class NoLibraryLoader final : public LibraryLoader {

@@ -29,12 +29,12 @@ void signal_change(AppContext& context, std::string_view path, bool digest_chang
   }
 }
 
-core::Result<Value> shaped(AppContext& context, ReplyForm form, Value value) {
+core::Result<platform::ReplyText> shaped(AppContext& context, ReplyForm form, const Value& value) {
   switch (form) {
-    case ReplyForm::own_value: return value;
+    case ReplyForm::own_value: return platform::reply_text(value);
     case ReplyForm::state_envelope: return state_envelope(context);
-    case ReplyForm::enriched: return refresh_reply_state(context, std::move(value));
-    case ReplyForm::combined_status: return status_value(context);
+    case ReplyForm::enriched: return refresh_reply_state(context, value);
+    case ReplyForm::combined_status: return status_text(context);
   }
   std::abort();  // every form is handled above
 }
@@ -119,14 +119,14 @@ core::Result<Value> run_target(AppContext& context, std::string_view path, const
 
 }  // namespace
 
-core::Result<Value> show_api_dispatch(AppContext& context, std::string_view path, const std::optional<Value>& body,
-                                      std::uint64_t epoch) {
+core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::string_view path,
+                                                    const std::optional<Value>& body, std::uint64_t epoch) {
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   const auto route = dispatch_route(path);
   if (route.output_off == OutputOff::best_effort) (void)context.output->disarm();
   if (route.output_off == OutputOff::required) CORE_CHECK(context.output->disarm());
-  CORE_TRY(auto value, run_target(context, path, body, route));
-  return shaped(context, route.reply, std::move(value));
+  CORE_TRY(const auto value, run_target(context, path, body, route));
+  return shaped(context, route.reply, value);
 }
 
 }  // namespace app

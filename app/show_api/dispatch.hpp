@@ -16,12 +16,13 @@
 #include "app/context.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "platform/call.hpp"
 
 namespace app {
 
 // `epoch` is the activity epoch that `show_api` read when the call began.
-[[nodiscard]] core::Result<core::json::Value> show_api_dispatch(AppContext& context, std::string_view path,
-                                                                const std::optional<core::json::Value>& body,
-                                                                std::uint64_t epoch);
+[[nodiscard]] core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::string_view path,
+                                                                  const std::optional<core::json::Value>& body,
+                                                                  std::uint64_t epoch);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/show_api/show_api.hpp"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/messages.hpp"
@@ -19,11 +20,8 @@ core::Result<Value> bridge_path(AppContext& context, std::string_view path, cons
   return bridge_api(context.bridge, path, body ? *body : Value::object());
 }
 
-}  // namespace
-
-core::Result<Value> show_api(AppContext& context, std::string_view path, const std::optional<Value>& body) {
+core::Result<Value> own_path(AppContext& context, CommandRoute route) {
   AppActivity& activity = *context.activity;
-  const auto route = command_route(path);
   switch (route) {
     case CommandRoute::gateway_status: return gateway_status();
     case CommandRoute::activity_touch: {
@@ -38,10 +36,25 @@ core::Result<Value> show_api(AppContext& context, std::string_view path, const s
     case CommandRoute::bridge:
     case CommandRoute::dispatcher: break;
   }
+  std::abort();  // the caller sends only the paths answered here
+}
+
+core::Result<platform::ReplyText> as_text(core::Result<Value> value) {
+  CORE_TRY(const auto reply, std::move(value));
+  return platform::reply_text(reply);
+}
+
+}  // namespace
+
+core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view path,
+                                           const std::optional<Value>& body) {
+  AppActivity& activity = *context.activity;
+  const auto route = command_route(path);
+  if (route != CommandRoute::bridge && route != CommandRoute::dispatcher) return as_text(own_path(context, route));
 
   if (activity.is_suspended()) return core::fail(std::string(message::app_paused));
   const auto epoch = activity.epoch();
-  if (route == CommandRoute::bridge) return bridge_path(context, path, body, epoch);
+  if (route == CommandRoute::bridge) return as_text(bridge_path(context, path, body, epoch));
   return show_api_dispatch(context, path, body, epoch);
 }
 

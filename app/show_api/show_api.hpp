@@ -12,11 +12,12 @@
 #include "app/context.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "platform/call.hpp"
 
 namespace app {
 
-// `body` absent or null: no body.
-[[nodiscard]] core::Result<core::json::Value> show_api(AppContext& context, std::string_view path,
-                                                       const std::optional<core::json::Value>& body);
+// `body` absent or null: no body. The reply is its JSON text.
+[[nodiscard]] core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view path,
+                                                         const std::optional<core::json::Value>& body);
 
 }  // namespace app

@@ -1,35 +1,45 @@
 #include "app/show_api/status.hpp"
 
-#include <cassert>
-
 namespace app {
 
 core::json::Value gateway_status() { return {{"enabled", false}}; }
 
-core::Result<core::json::Value> status_value(AppContext& context) {
+core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
   CORE_TRY(auto status, library_status_view(*context.library));
-  assert(status.is_object() && "a state view is an object");
-  CORE_TRY(status["network"], context.peer->status_snapshot());
-  CORE_TRY(status["cloud"], context.cloud->status());
-  status["gateway"] = gateway_status();
-  CORE_TRY(status["output"], context.output->status_document());
+  CORE_TRY(const auto network, context.peer->status_snapshot());
+  status.set("network", network);
+  CORE_TRY(const auto cloud, context.cloud->status());
+  status.set("cloud", cloud);
+  status.set("gateway", gateway_status());
+  CORE_TRY(const auto output, context.output->status_document());
+  status.set("output", output);
   return status;
 }
 
-core::Result<core::json::Value> state_envelope(AppContext& context) {
-  CORE_TRY(auto status, status_value(context));
-  return core::json::Value{{"state", std::move(status)}};
+core::Result<platform::ReplyText> status_text(AppContext& context) {
+  CORE_TRY(const auto status, status_pieces(context));
+  return platform::ReplyText{status.text()};
 }
 
-core::Result<core::json::Value> refresh_reply_state(AppContext& context, core::json::Value reply) {
-  if (!reply.is_object() || reply.empty()) return reply;
+core::Result<platform::ReplyText> state_envelope(AppContext& context) {
+  CORE_TRY(auto status, status_pieces(context));
+  core::json::ObjectPieces envelope;
+  envelope.set_object("state", std::move(status));
+  return platform::ReplyText{envelope.text()};
+}
+
+core::Result<platform::ReplyText> refresh_reply_state(AppContext& context, const core::json::Value& reply) {
+  if (!reply.is_object() || reply.empty()) return platform::reply_text(reply);
   const auto state = reply.find("state");
   if (state != reply.end() && state->is_object()) {
-    CORE_TRY(*state, status_value(context));
-    return reply;
+    CORE_TRY(auto status, status_pieces(context));
+    core::json::ObjectPieces refreshed;
+    refreshed.set_members(reply);
+    refreshed.set_object("state", std::move(status));
+    return platform::ReplyText{refreshed.text()};
   }
-  if (reply.contains("playback_songs")) return status_value(context);
-  return reply;
+  if (reply.contains("playback_songs")) return status_text(context);
+  return platform::reply_text(reply);
 }
 
 }  // namespace app

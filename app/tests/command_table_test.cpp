@@ -39,7 +39,7 @@ TEST_F(CommandTableTest, OnlyExactNamesAreCommands) {
   }
   platform::Call untouched{"nope", Value::object(), platform::ReplyHandle([](platform::Reply) {})};
   ASSERT_FALSE(app::invoke_handler(fake.context, pool, untouched));
-  untouched.reply.answer(Value(nullptr));  // still answerable by the framework
+  untouched.reply.answer(platform::reply_text(Value(nullptr)));  // still answerable by the framework
 }
 
 // Arguments are read by kind before the command's work runs; the error names
@@ -78,8 +78,8 @@ TEST_F(CommandTableTest, ShowApiTakesAnOptionalBody) {
 
 // The commands answered in the table, and those of subsystems not built yet.
 TEST_F(CommandTableTest, FixedAnswers) {
-  EXPECT_EQ(**call("app_update_info", Value::object()),
-            Value({{"app", "zezododa"}, {"current", "0.9.56"}, {"platform", "linux"}, {"state", "idle"}}));
+  EXPECT_EQ((*call("app_update_info", Value::object()))->json,
+            R"({"app":"zezododa","current":"0.9.56","platform":"linux","state":"idle"})");
   EXPECT_EQ(failure("qa_report", {{"result", nullptr}}), "GUI-test niet actief");
   EXPECT_EQ(failure("qa_window", {{"action", "close"}}), "GUI-test niet actief");
   const std::pair<const char*, Value> missing[] = {

@@ -16,7 +16,7 @@ class DispatchTest : public ::testing::Test {
  protected:
   core::Result<Value> dispatch(std::string_view path, std::optional<Value> body = std::nullopt) {
     fake.events->clear();
-    return app::show_api_dispatch(*fake.context, path, body, fake.context->activity->epoch());
+    return app::testing::parsed(app::show_api_dispatch(*fake.context, path, body, fake.context->activity->epoch()));
   }
   const Events& events() const { return *fake.events; }
 

@@ -10,10 +10,20 @@
 
 #include "app/activity/clock.hpp"
 #include "app/context.hpp"
+#include "core/json/reader.hpp"
+#include "platform/call.hpp"
 
 namespace app::testing {
 
 using Events = std::vector<std::string>;
+
+// A reply's text read back as a value, for comparing replies by value.
+inline core::Result<core::json::Value> parsed(const core::Result<platform::ReplyText>& reply) {
+  if (!reply.ok()) return core::fail(reply.error().message);
+  auto value = core::json::read(reply->json);
+  if (!value) return core::fail("reply is no JSON: " + reply->json);
+  return std::move(value).value();
+}
 
 class FakeClock final : public ActivityClock {
  public:
@@ -46,8 +56,11 @@ class FakeLibrary final : public LibraryActions {
     events_->push_back("digest");
     return std::to_string(version_);
   }
-  core::Result<core::json::Value> status_view() override {
-    return core::json::Value{{"digest", std::to_string(version_)}, {"playback_songs", core::json::Value::array()}};
+  core::Result<core::json::ObjectPieces> status_view() override {
+    core::json::ObjectPieces view;
+    view.set_members(
+        core::json::Value{{"digest", std::to_string(version_)}, {"playback_songs", core::json::Value::array()}});
+    return view;
   }
 
  private:

@@ -11,24 +11,29 @@ using core::json::Value;
 
 constexpr const char* paused = "App gepauzeerd na zes uur; open de app opnieuw";
 
+// The reply of show_api, read back as a value.
+core::Result<Value> call(app::AppContext& context, std::string_view path, const std::optional<Value>& body) {
+  return app::testing::parsed(app::show_api(context, path, body));
+}
+
 // While the app sleeps only the command's own paths answer; a touch wakes
 // it with an epoch one higher, after which the rest answers again.
 TEST(ShowApi, ASleepingAppAnswersOnlyItsOwnPaths) {
   FakeApp fake;
   fake.fall_asleep();
   auto& context = *fake.context;
-  EXPECT_EQ(*app::show_api(context, "activity/status", Value{{"ignored", 1}}),
+  EXPECT_EQ(*call(context, "activity/status", Value{{"ignored", 1}}),
             Value({{"sleeping", true}, {"epoch", 1}}));
-  EXPECT_EQ(*app::show_api(context, "gateway/status", std::nullopt), Value({{"enabled", false}}));
+  EXPECT_EQ(*call(context, "gateway/status", std::nullopt), Value({{"enabled", false}}));
   for (const char* path : {"peer/status", "song/select", "bridge/status", "state"}) {
-    auto refused = app::show_api(context, path, std::nullopt);
+    auto refused = call(context, path, std::nullopt);
     ASSERT_FALSE(refused.ok()) << path;
     EXPECT_EQ(refused.error().message, paused);
   }
-  EXPECT_EQ(*app::show_api(context, "activity/touch", std::nullopt),
+  EXPECT_EQ(*call(context, "activity/touch", std::nullopt),
             Value({{"sleeping", false}, {"resumed", true}, {"epoch", 2}}));
-  EXPECT_TRUE(app::show_api(context, "peer/status", std::nullopt).ok());
-  EXPECT_EQ(*app::show_api(context, "activity/touch", std::nullopt),
+  EXPECT_TRUE(call(context, "peer/status", std::nullopt).ok());
+  EXPECT_EQ(*call(context, "activity/touch", std::nullopt),
             Value({{"sleeping", false}, {"resumed", false}, {"epoch", 2}}));
 }
 
@@ -37,11 +42,11 @@ TEST(ShowApi, ASleepingAppAnswersOnlyItsOwnPaths) {
 TEST(ShowApi, BridgePathsWithoutABridge) {
   FakeApp fake;
   auto& context = *fake.context;
-  EXPECT_EQ(*app::show_api(context, "bridge/status", std::nullopt),
+  EXPECT_EQ(*call(context, "bridge/status", std::nullopt),
             Value({{"ready", false}, {"enabled", false}, {"error", "Webbrug start niet"}, {"devices", Value::array()}}));
   for (const char* start_error : {"Webbrug start niet", ""}) {
     context.bridge.start_error = start_error;
-    auto refused = app::show_api(context, "bridge/enable", Value{{"on", true}});
+    auto refused = call(context, "bridge/enable", Value{{"on", true}});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message, start_error);
   }
@@ -57,7 +62,7 @@ TEST(ShowApi, BridgePathsReachTheRunningBridge) {
   };
   FakeApp fake;
   fake.context->bridge.running = std::make_shared<EchoBridge>();
-  EXPECT_EQ(*app::show_api(*fake.context, "bridge/", std::nullopt),
+  EXPECT_EQ(*call(*fake.context, "bridge/", std::nullopt),
             Value({{"path", "bridge/"}, {"body", Value::object()}}));
 }
 
@@ -65,7 +70,7 @@ TEST(ShowApi, BridgePathsReachTheRunningBridge) {
 TEST(ShowApi, MissingFunctionsSaySo) {
   FakeApp fake;
   for (const char* path : {"companion/ensure", "member-profile/lan", "member-profile/cloud", "agenda/refresh"}) {
-    auto reply = app::show_api(*fake.context, path, std::nullopt);
+    auto reply = call(*fake.context, path, std::nullopt);
     ASSERT_FALSE(reply.ok()) << path;
     EXPECT_NE(reply.error().message.find("nog niet beschikbaar"), std::string::npos) << path;
   }

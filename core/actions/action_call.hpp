@@ -20,11 +20,21 @@ namespace core {
 
 using ActionResult = Result<json::Value>;
 
+// Makes what an action answers as its state view. Without one, actions
+// answer the view built in full (`library_view`); a holder that puts the
+// view together from kept texts answers a stand-in and keeps the text.
+class StateViews {
+ public:
+  virtual ~StateViews() = default;
+  [[nodiscard]] virtual json::Value state_view(const LiveLibrary& live, std::uint64_t now) = 0;
+};
+
 struct ActionInputs {
   PlatformInputs& platform;
   TitleSender* title_sender = nullptr;  // none: titles are not sent
   const bandhelper::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
   const agenda::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
+  StateViews* state_views = nullptr;  // none: the full view
 };
 
 struct ActionCall {

@@ -17,7 +17,6 @@
 #include "core/presets/management_actions.hpp"
 #include "core/scopes/view_actions.hpp"
 #include "core/smartlists/smart_actions.hpp"
-#include "core/view/library_view.hpp"
 
 namespace core {
 namespace {
@@ -33,7 +32,7 @@ ActionResult state(ActionCall& call) { return state_view(call); }
 
 ActionResult view_action(ActionCall& call) {
   const std::uint64_t now = unix_time_now(call.inputs.platform);
-  scopes::ViewInputs inputs{call.wall_clock_ms(), [&](const Data&) { return library_view(call.live, now); }};
+  scopes::ViewInputs inputs{call.wall_clock_ms(), [&](const Data&) { return state_view(call.live, call.inputs, now); }};
   return scopes::run_view_action(call.live.library, call.path, std::move(call.body), call.notes, inputs);
 }
 

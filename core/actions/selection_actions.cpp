@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/actions/state_reply.hpp"
 #include "core/actions/title_link.hpp"
 #include "core/actions/whole_number.hpp"
 #include "core/agenda/collect_events.hpp"
@@ -13,13 +14,12 @@
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
 #include "core/show/song_lookup.hpp"
-#include "core/view/library_view.hpp"
 
 namespace core {
 namespace {
 
-json::Value selection_reply(const ActionCall& call, std::uint64_t now, const std::optional<std::string>& warning) {
-  return json::Value{{"state", library_view(call.live, now)}, {"warning", json::text_or_null(warning)}};
+json::Value selection_reply(ActionCall& call, std::uint64_t now, const std::optional<std::string>& warning) {
+  return json::Value{{"state", state_view(call.live, call.inputs, now)}, {"warning", json::text_or_null(warning)}};
 }
 
 void remember_event(LiveLibrary& live, SelectionEvent event) {
@@ -133,7 +133,7 @@ ActionResult set_select(ActionCall& call) {
     return ok();
   }));
   clear_preset_navigation(call.live);
-  return library_view(call.live, now);
+  return state_view(call.live, call.inputs, now);
 }
 
 }  // namespace core::actions

@@ -2,11 +2,15 @@
 // The reply of most changing actions: the state view of the live library
 // after the action, at the wall clock's second.
 
+#include <cstdint>
+
 #include "core/actions/action_call.hpp"
 #include "core/json/value.hpp"
 
 namespace core {
 
 [[nodiscard]] json::Value state_view(ActionCall& call);
+// The same at `now`, made as `inputs` say.
+[[nodiscard]] json::Value state_view(const LiveLibrary& live, ActionInputs& inputs, std::uint64_t now);
 
 }  // namespace core

@@ -5,7 +5,7 @@
 
 namespace core::following {
 
-std::string library_digest(const Data& document) {
+std::string library_digest_text(const Data& document) {
   std::string text;
   text.reserve(128);
   text.push_back('{');
@@ -13,18 +13,12 @@ std::string library_digest(const Data& document) {
   for (const auto& [key, revisions] : document.store.revisions()) {
     if (!first_item) text.push_back(',');
     first_item = false;
-    json::append_string(text, key);
-    text += ":[";
-    bool first_head = true;
-    for (const auto& head : sync::heads(revisions)) {
-      if (!first_head) text.push_back(',');
-      first_head = false;
-      json::append_string(text, head);
-    }
-    text.push_back(']');
+    sync::append_heads_member(text, key, revisions);
   }
   text.push_back('}');
-  return crypto::sha256_hex(text);
+  return text;
 }
+
+std::string library_digest(const Data& document) { return crypto::sha256_hex(library_digest_text(document)); }
 
 }  // namespace core::following

@@ -12,4 +12,7 @@ namespace core::following {
 // 64 lower-case hexadecimal digits; the empty library gives the hash of "{}".
 [[nodiscard]] std::string library_digest(const Data& document);
 
+// The text that the digest hashes: each item key with its heads, as JSON.
+[[nodiscard]] std::string library_digest_text(const Data& document);
+
 }  // namespace core::following

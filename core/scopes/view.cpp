@@ -46,11 +46,13 @@ Result<Selection> selected_definitions(const Data& document) {
   return selection;
 }
 
+std::string layer_key(std::string_view word, std::string_view owner_id, std::string_view song_id) {
+  return std::string(scope_keys(word == project_word).layer_prefix) + variant_id(word, owner_id, song_id);
+}
+
 Result<std::optional<Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
                                         std::string_view song_id) {
-  const std::string key =
-      std::string(scope_keys(word == project_word).layer_prefix) + variant_id(word, owner_id, song_id);
-  const auto heads = current_heads(store, key);
+  const auto heads = current_heads(store, layer_key(word, owner_id, song_id));
   if (heads.count >= 2) return fail("Deze songvariant heeft verschillende versies. Los die eerst op bij Verschillende versies.");
   if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<Layer>();
   auto layer = layer_from_value(*heads.single->value());

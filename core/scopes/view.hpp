@@ -32,6 +32,10 @@ struct Selection {
 // store).
 [[nodiscard]] Result<Selection> selected_definitions(const Data& document);
 
+// The item key of the variant of `song_id` owned by `owner_id` in the scope
+// `word`.
+[[nodiscard]] std::string layer_key(std::string_view word, std::string_view owner_id, std::string_view song_id);
+
 // The variant of `song_id` owned by `owner_id` in the scope `word`: none when
 // it is missing or deleted, a message when it is in conflict or unreadable.
 [[nodiscard]] Result<std::optional<Layer>> find_layer(const sync::Store& store, std::string_view word,

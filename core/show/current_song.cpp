@@ -9,13 +9,20 @@
 namespace core {
 
 std::vector<std::string> songs_by_title(const std::vector<Song>& songs) {
+  std::vector<const Song*> pointers;
+  pointers.reserve(songs.size());
+  for (const Song& song : songs) pointers.push_back(&song);
+  return songs_by_title(pointers);
+}
+
+std::vector<std::string> songs_by_title(const std::vector<const Song*>& songs) {
   struct Keyed {
     std::string key;
     const Song* song;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(songs.size());
-  for (const Song& song : songs) keyed.push_back({unicode::to_lower(song.title), &song});
+  for (const Song* song : songs) keyed.push_back({unicode::to_lower(song->title), song});
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return a.song->id < b.song->id;

@@ -24,6 +24,7 @@ namespace core {
 
 // The songs in the order the show uses without a set list.
 [[nodiscard]] std::vector<std::string> songs_by_title(const std::vector<Song>& songs);
+[[nodiscard]] std::vector<std::string> songs_by_title(const std::vector<const Song*>& songs);
 
 // Where the current song stands in `list`. The stored `current_index`
 // decides between two occurrences of the same song; an index at or past the

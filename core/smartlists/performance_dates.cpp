@@ -20,15 +20,14 @@ std::map<std::string_view, const Setlist*, std::less<>> fixed_setlists(const std
   return by_id;
 }
 
-// The start of an appointment that counts as played by `now`.
+}  // namespace
+
 std::optional<std::int64_t> played_start(const agenda::Event& event, std::uint64_t now) {
   if (event.cancelled || !event.source_present || !event.set_id) return std::nullopt;
   const auto start = parse_date(event.start);
   if (!start || (*start > 0 && static_cast<std::uint64_t>(*start) > now)) return std::nullopt;
   return start;
 }
-
-}  // namespace
 
 PerformanceDates performance_dates_by_song(const std::vector<Setlist>& setlists,
                                            const std::vector<agenda::Event>& events, std::uint64_t now) {

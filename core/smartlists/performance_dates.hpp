@@ -3,6 +3,7 @@
 // fixed set lists.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,10 @@ namespace core::smartlists {
 // ascending. Songs never played have no entry. The ids view the set lists'
 // song ids, so the set lists must outlive the map.
 using PerformanceDates = std::unordered_map<std::string_view, std::vector<std::int64_t>>;
+
+// The start of `event` when it counts as played by `now`: not cancelled,
+// still listed by its source, linked to a set list and started by then.
+[[nodiscard]] std::optional<std::int64_t> played_start(const agenda::Event& event, std::uint64_t now);
 
 // An appointment is a performance of every song of its set list when it is
 // not cancelled, its source still lists it, its `start` is a date text at or

@@ -48,6 +48,23 @@ RevisionIds heads(const ItemRevisions& revisions) {
   return out;
 }
 
+void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions) {
+  json::append_string(out, key);
+  out += ":[";
+  if (revisions.size() == 1) {  // the common case, without working out the heads
+    json::append_string(out, revisions.begin()->first);
+    out.push_back(']');
+    return;
+  }
+  bool first = true;
+  for (const auto& head : heads(revisions)) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::append_string(out, head);
+  }
+  out.push_back(']');
+}
+
 bool same_value(const Revision& a, const Revision& b) {
   if (a.value() == nullptr || b.value() == nullptr) return a.value() == b.value();
   return json::same_value(*a.value(), *b.value());

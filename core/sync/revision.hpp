@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "core/json/value.hpp"
 
@@ -61,6 +62,10 @@ using ItemRevisions = std::map<std::string, Revision, std::less<>>;
 
 // The ids of `revisions` that no revision of them names as a parent.
 [[nodiscard]] RevisionIds heads(const ItemRevisions& revisions);
+
+// Appends `"key":["head",...]`: the item key and its heads as one member of
+// a JSON object.
+void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions);
 
 // True when both carry JSON-equal values (1 and 1.0 differ), or both none.
 [[nodiscard]] bool same_value(const Revision& a, const Revision& b);

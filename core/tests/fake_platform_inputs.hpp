@@ -19,6 +19,7 @@ class FakeInputs : public PlatformInputs {
     return bytes;
   }
   std::uint64_t wall_clock_ms() override { return now_ms_; }
+  void move_clock_ms(std::uint64_t by) { now_ms_ += by; }
 
   [[nodiscard]] std::uint64_t draws() const { return draws_; }
 

@@ -1,5 +1,6 @@
 #include "core/view/head_maps.hpp"
 
+
 namespace core {
 namespace {
 
@@ -9,6 +10,11 @@ void add_heads(json::Object& into, const sync::Store& store) {
     for (const auto& head : sync::heads(revisions)) ids.push_back(head);
     into.insert_or_assign(key, std::move(ids));
   }
+}
+
+void append_member(std::string& out, const std::string& key, const sync::ItemRevisions& revisions) {
+  if (out.back() != '{') out.push_back(',');
+  sync::append_heads_member(out, key, revisions);
 }
 
 }  // namespace
@@ -24,6 +30,25 @@ json::Value item_head_map(const Data& document) {
   add_heads(map.get_ref<json::Object&>(), document.store);
   add_heads(map.get_ref<json::Object&>(), document.scopes.store);
   return map;
+}
+
+void append_item_heads(std::string& out, const Data& document) {
+  const auto& shared = document.store.revisions();
+  const auto& local = document.scopes.store.revisions();
+  auto a = shared.begin();
+  auto b = local.begin();
+  out.push_back('{');
+  while (a != shared.end() || b != local.end()) {
+    if (b == local.end() || (a != shared.end() && a->first < b->first)) {
+      append_member(out, a->first, a->second);
+      ++a;
+      continue;
+    }
+    if (a != shared.end() && a->first == b->first) ++a;  // the scope store's heads win
+    append_member(out, b->first, b->second);
+    ++b;
+  }
+  out.push_back('}');
 }
 
 }  // namespace core

@@ -1,110 +1,36 @@
 #include "core/view/library_view.hpp"
 
-#include <initializer_list>
 #include <vector>
 
 #include "core/agenda/collect_events.hpp"
-#include "core/agenda/event_json.hpp"
-#include "core/conflicts/summaries.hpp"
 #include "core/library/library_lists.hpp"
-#include "core/presets/controls.hpp"
-#include "core/presets/device.hpp"
-#include "core/presets/preset.hpp"
-#include "core/presets/trigger_settings.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/smart_lists_value.hpp"
 #include "core/view/array_value.hpp"
 #include "core/view/head_maps.hpp"
-#include "core/view/identity_value.hpp"
 #include "core/view/view_members.hpp"
+#include "core/view/view_parts.hpp"
 
 namespace core {
-namespace {
-
-// Each list is read from the store once per view and shared by every
-// member that needs it: the view is built for every action reply.
-struct Lists {
-  std::vector<Song> songs;
-  std::vector<Setlist> setlists;
-  std::vector<agenda::Event> events;
-  std::vector<Setlist> shown;  // `setlists` in display form
-  json::Value smart_lists;     // from the same evaluations as `shown`
-};
-
-Lists collect_lists(const Data& document, std::uint64_t now) {
-  Lists lists{all_songs(document), all_setlists(document), agenda::collect_events(document), {}, {}};
-  auto displays = setlist_displays(lists.setlists, lists.songs, lists.events, now);
-  lists.smart_lists = smartlists::smart_lists_value(lists.setlists, displays);
-  lists.shown = shown_setlists(lists.setlists, std::move(displays));
-  return lists;
-}
-
-json::Value event_value(const SelectionEvent& event) {
-  return json::Value{{"event_id", event.event_id}, {"song_id", event.song_id}, {"title", event.title}};
-}
-
-json::Value optional_number(const auto& number) { return number ? json::Value(*number) : json::Value(); }
-
-void add_document_members(json::Value& view, const Data& document) {
-  view["active_set"] = json::text_or_null(document.active_set);
-  view["current"] = json::text_or_null(document.current);
-  view["device_controls"] = device_controls_to_value(document.device_controls);
-  view["identity"] = device_identity_value(document);
-  view["midi_mode"] = "simulation";
-  view["mixlane_link"] = document.local_title_link.value_or(true);
-  view["profile_provenance"] = json::text_or_null(document.profile_provenance);
-  view["simulation_history"] = array_value(document.rehearsals, rehearsal_to_value);
-  view["trigger_settings"] = trigger_settings_to_value(document.trigger_settings);
-}
-
-void add_agenda_members(json::Value& view, const Data& document, const std::vector<agenda::Event>& events) {
-  const auto& online = document.online_agenda;
-  view["agenda"] = array_value(events, agenda::event_to_json);
-  view["agenda_automatic"] = online.has_value();
-  view["agenda_configured"] = document.agenda_feed_url.has_value();
-  view["agenda_refreshed_at"] =
-      online ? json::Value(online->fetched_at) : json::text_or_null(document.agenda_refreshed_at);
-}
-
-void add_show_members(json::Value& view, const LiveLibrary& live, const Lists& lists) {
-  const Data& document = live.document();
-  auto playback = current_song_position(document, lists.songs, lists.shown);
-  view["current_index"] = optional_number(current_song_index(document, playback));
-  view["events"] = array_value(live.events, event_value);
-  view["playback_songs"] = json::Value(std::move(playback));
-  view["preset_index"] = optional_number(live.preset_cursor);
-}
-
-void add_conflict_members(json::Value& view, const Data& document, const std::vector<Song>& songs) {
-  const auto titles = conflicts::song_titles(songs);
-  const auto names = conflicts::scope_owner_names(document);
-  json::Value items = json::Value::array();
-  for (const sync::Store* store : {&document.store, &document.scopes.store})
-    for (const auto& item : store->revisions())
-      if (const auto summary = conflicts::conflict_summary(titles, names, item.first, *store))
-        items.push_back(conflicts::conflict_summary_to_value(*summary));
-  view["conflict_items"] = std::move(items);
-  view["conflicts"] = json::Value(conflicts::conflicted_keys(document));
-}
-
-}  // namespace
 
 json::Value library_view(const LiveLibrary& live, std::uint64_t now) {
   const Data& document = live.document();
-  Lists lists = collect_lists(document, now);
-  json::Value view = json::Value::object();
-  add_document_members(view, document);
-  add_agenda_members(view, document, lists.events);
-  add_show_members(view, live, lists);
-  add_conflict_members(view, document, lists.songs);
-  view["devices"] = array_value(all_devices(document), device_to_value);
-  view["presets"] = array_value(all_presets(document), preset_to_value);
-  view["sets"] = array_value(lists.shown, setlist_to_value);
-  view["smart_lists"] = std::move(lists.smart_lists);
-  view["songs"] = array_value(lists.songs, song_to_value);
+  const auto songs = all_songs(document);
+  const auto setlists = all_setlists(document);
+  const auto events = agenda::collect_events(document);
+  auto displays = setlist_displays(setlists, songs, events, now);
+  json::Value view = plain_view_members(live, events);
+  view["smart_lists"] = smartlists::smart_lists_value(setlists, displays);
+  const auto shown = shown_setlists(setlists, std::move(displays));
+  auto playback = current_song_position(document, songs, shown);
+  view["current_index"] = optional_number_value(current_song_index(document, playback));
+  view["playback_songs"] = json::Value(std::move(playback));
+  view.update(conflict_members(document, songs));
+  view["sets"] = array_value(shown, setlist_to_value);
+  view["songs"] = array_value(songs, song_to_value);
   view["item_heads"] = item_head_map(document);
-  auto scoped = scoped_songs(document, lists.songs);
+  auto scoped = scoped_songs(document, songs);
   view["display_songs"] = std::move(scoped.display_songs);
   view["view"] = view_members(document, std::move(scoped.blocked), scoped.errors);
   return view;

@@ -3,7 +3,6 @@
 #include <boost/asio/post.hpp>
 #include <utility>
 
-#include "core/json/canonical.hpp"
 
 // Asio must add MSG_NOSIGNAL to every send, so that a client that went away
 // never raises SIGPIPE.
@@ -81,7 +80,7 @@ void HttpSession::begin_response(unsigned status, std::string_view content_type)
 void HttpSession::write(Answer answer) {
   begin_response(answer.status, "application/json");
   if (answer.status == 401) response_.set(http::field::www_authenticate, "Bearer");
-  response_.body() = core::json::canonical_text(answer.body);
+  response_.body() = std::move(answer.body);
   send();
 }
 

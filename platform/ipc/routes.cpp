@@ -1,5 +1,6 @@
 #include "platform/ipc/routes.hpp"
 
+#include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "platform/ipc/token.hpp"
 
@@ -9,7 +10,7 @@ namespace {
 constexpr std::string_view invoke_prefix = "/invoke/";
 
 Answer error_answer(unsigned status, std::string message) {
-  return {status, core::json::Value{{"err", std::move(message)}}};
+  return {status, core::json::canonical_text(core::json::Value{{"err", std::move(message)}})};
 }
 
 }  // namespace
@@ -34,7 +35,13 @@ std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, 
 
 Answer reply_answer(const Reply& reply) {
   if (!reply) return error_answer(200, reply.error().message);
-  return {200, core::json::Value{{"ok", reply.value()}}};
+  constexpr std::string_view open = R"({"ok":)";
+  std::string body;
+  body.reserve(open.size() + reply->json.size() + 1);
+  body += open;
+  body += reply->json;
+  body.push_back('}');
+  return {200, std::move(body)};
 }
 
 Answer unknown_command(std::string_view command) {

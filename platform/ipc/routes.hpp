@@ -28,10 +28,10 @@ struct RequestView {
   bool is_get = false;
 };
 
-// A finished answer: HTTP status and the JSON body.
+// A finished answer: HTTP status and the body's JSON text.
 struct Answer {
   unsigned status = 200;
-  core::json::Value body;
+  std::string body;
 };
 
 // A command to hand to the command table.
@@ -47,7 +47,7 @@ struct FileRequest {
 
 [[nodiscard]] std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, std::string_view token);
 
-// The 200 answer to a command's reply.
+// The 200 answer to a command's reply, whose text goes in unchanged.
 [[nodiscard]] Answer reply_answer(const Reply& reply);
 
 // The answer when the command table does not know the command.

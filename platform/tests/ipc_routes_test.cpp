@@ -33,7 +33,7 @@ TEST(IpcRoutes, RefusalsNeverReachTheTable) {
     const auto* answer = std::get_if<Answer>(&routed);
     ASSERT_NE(answer, nullptr) << c.request.target;
     EXPECT_EQ(answer->status, c.status) << c.request.target << " " << c.request.body;
-    EXPECT_TRUE(answer->body["err"].is_string());
+    EXPECT_TRUE(answer->body.starts_with(R"({"err":")")) << answer->body;
   }
 }
 
@@ -53,14 +53,15 @@ TEST(IpcRoutes, AdmittedCallsNameTheirCommand) {
   EXPECT_EQ(call->args, core::json::Value::object());
 }
 
-// A reply becomes {"ok": value} or {"err": message}, both with status 200.
+// A reply becomes {"ok": value} with the reply's text as it came, or
+// {"err": message}, both with status 200.
 TEST(IpcRoutes, RepliesAreWrapped) {
-  const auto ok = platform::ipc::reply_answer(core::json::Value{{"a", 1}});
+  const auto ok = platform::ipc::reply_answer(platform::ReplyText{R"({"b":[1.5,"\u00e9"],"a":1})"});
   EXPECT_EQ(ok.status, 200u);
-  EXPECT_EQ(ok.body, core::json::Value({{"ok", {{"a", 1}}}}));
+  EXPECT_EQ(ok.body, R"({"ok":{"b":[1.5,"\u00e9"],"a":1}})");
   const auto err = platform::ipc::reply_answer(core::fail("Niet gelukt"));
   EXPECT_EQ(err.status, 200u);
-  EXPECT_EQ(err.body, core::json::Value({{"err", "Niet gelukt"}}));
+  EXPECT_EQ(err.body, R"({"err":"Niet gelukt"})");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class EchoTable {
   bool operator()(platform::Call& call) {
     ++calls;
     if (call.command != "echo") return false;
-    std::thread([call = std::move(call)]() mutable { call.reply.answer(call.args); }).detach();
+    std::thread([call = std::move(call)]() mutable { call.reply.answer(platform::reply_text(call.args)); }).detach();
     return true;
   }
   std::atomic<int> calls{0};

@@ -21,12 +21,12 @@ TEST(TaskPool, StopDrainsTheQueueAndRefusesLaterTasks) {
 // A throwing task body becomes that one call's failure text; the value of
 // a good body passes through.
 TEST(TaskPool, RunTaskTurnsAnExceptionIntoAFailure) {
-  auto failed = platform::run_task([]() -> core::Result<core::json::Value> { throw std::runtime_error("kapot"); });
+  auto failed = platform::run_task([]() -> platform::Reply { throw std::runtime_error("kapot"); });
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message, "Taak afgebroken: kapot");
-  auto fine = platform::run_task([]() -> core::Result<core::json::Value> { return core::json::Value(3); });
+  auto fine = platform::run_task([]() -> platform::Reply { return platform::reply_text(core::json::Value(3)); });
   ASSERT_TRUE(fine.ok());
-  EXPECT_EQ(*fine, 3);
+  EXPECT_EQ(fine->json, "3");
 }
 
 // A task that throws anyway does not take its thread with it.

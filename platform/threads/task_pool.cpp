@@ -62,7 +62,7 @@ void TaskPool::work() {
   }
 }
 
-core::Result<core::json::Value> run_task(const std::function<core::Result<core::json::Value>()>& body) {
+Reply run_task(const std::function<Reply()>& body) {
   try {
     return body();
   } catch (const std::exception& e) {

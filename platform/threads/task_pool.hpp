@@ -16,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/json/value.hpp"
-#include "core/result.hpp"
+#include "platform/call.hpp"
 
 namespace platform {
 
@@ -51,6 +50,6 @@ class TaskPool {
 
 // Runs the body of a command task. An exception escaping it ends only that
 // call, with a failure text that names what went wrong.
-[[nodiscard]] core::Result<core::json::Value> run_task(const std::function<core::Result<core::json::Value>()>& body);
+[[nodiscard]] Reply run_task(const std::function<Reply()>& body);
 
 }  // namespace platform

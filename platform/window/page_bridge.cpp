@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "core/json/canonical.hpp"
 #include "platform/window/page_message.hpp"
 
 namespace platform::window {
@@ -40,7 +39,7 @@ gboolean return_answer(gpointer data) {
     return G_SOURCE_REMOVE;
   }
   // Canonical JSON escapes every control character, so the text has no NUL.
-  const std::string text = core::json::canonical_text(answer.value());
+  const std::string& text = answer.value().json;
   JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);

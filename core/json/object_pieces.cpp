@@ -1,0 +1,62 @@
+#include "core/json/object_pieces.hpp"
+
+#include <cassert>
+
+#include "core/json/canonical.hpp"
+
+namespace core::json {
+
+void ObjectPieces::set_text(std::string_view name, SharedText text) {
+  assert(text && "a member has a text");
+  members_.insert_or_assign(std::string(name), std::move(text));
+}
+
+void ObjectPieces::set_text(std::string_view name, std::string text) {
+  set_text(name, std::make_shared<const std::string>(std::move(text)));
+}
+
+void ObjectPieces::set(std::string_view name, const Value& value) { set_text(name, canonical_text(value)); }
+
+void ObjectPieces::set_object(std::string_view name, ObjectPieces object) {
+  members_.insert_or_assign(std::string(name), std::make_shared<const ObjectPieces>(std::move(object)));
+}
+
+void ObjectPieces::set_members(const Value& object) {
+  assert(object.is_object() && "members come from an object");
+  for (const auto& [name, value] : object.items()) set(name, value);
+}
+
+std::size_t ObjectPieces::text_size() const {
+  std::size_t size = 2;
+  for (const auto& [name, member] : members_) {
+    const auto* text = std::get_if<SharedText>(&member);
+    size += name.size() + 4 + (text ? (*text)->size() : std::get<1>(member)->text_size());
+  }
+  return size;
+}
+
+void ObjectPieces::append_to(std::string& out) const {
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [name, member] : members_) {
+    if (!first) out.push_back(',');
+    first = false;
+    append_string(out, name);
+    out.push_back(':');
+    if (const auto* text = std::get_if<SharedText>(&member)) {
+      out += **text;
+      continue;
+    }
+    std::get<1>(member)->append_to(out);
+  }
+  out.push_back('}');
+}
+
+std::string ObjectPieces::text() const {
+  std::string out;
+  out.reserve(text_size());
+  append_to(out);
+  return out;
+}
+
+}  // namespace core::json

@@ -1,0 +1,44 @@
+#pragma once
+// A JSON object kept as its members' canonical texts, so that a reply can be
+// put together from texts made earlier (and shared with a cache) without
+// building or writing a JSON value of the whole.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/json/value.hpp"
+
+namespace core::json {
+
+using SharedText = std::shared_ptr<const std::string>;
+
+class ObjectPieces {
+ public:
+  // Each sets (or replaces) one member; `text` must be canonical JSON text.
+  void set_text(std::string_view name, SharedText text);
+  void set_text(std::string_view name, std::string text);
+  void set(std::string_view name, const Value& value);
+  // Every member of `object`, which must be a JSON object.
+  void set_members(const Value& object);
+  // A member that is itself an object of pieces, written in place.
+  void set_object(std::string_view name, ObjectPieces object);
+
+  [[nodiscard]] bool contains(std::string_view name) const { return members_.find(name) != members_.end(); }
+
+  // The canonical text of the object: members in ascending byte order of
+  // their names, as the canonical writer orders a JSON object.
+  void append_to(std::string& out) const;
+  [[nodiscard]] std::string text() const;
+  [[nodiscard]] std::size_t text_size() const;
+
+ private:
+  using Member = std::variant<SharedText, std::shared_ptr<const ObjectPieces>>;
+  std::map<std::string, Member, std::less<>> members_;
+};
+
+}  // namespace core::json

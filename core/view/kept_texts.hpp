@@ -1,0 +1,109 @@
+#pragma once
+// What a `ViewCache` keeps, and the builders of the view's long members
+// over it. Only the files of the cached view use this header.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/agenda/event.hpp"
+#include "core/json/object_pieces.hpp"
+#include "core/library/document.hpp"
+#include "core/library/setlist.hpp"
+#include "core/library/song.hpp"
+#include "core/sync/store.hpp"
+#include "core/view/view_cache.hpp"
+
+namespace core {
+
+// The single current revision of each item under a prefix, in key order.
+using CurrentRevisions = std::vector<sync::Revision>;
+
+// Each item under `prefix` with one head that holds a value.
+[[nodiscard]] CurrentRevisions current_revisions(const sync::Store& store, std::string_view prefix);
+// True when both hold the same revisions in the same order.
+[[nodiscard]] bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b);
+
+struct KeptSong {
+  std::optional<Song> song;  // none: the value does not read as a song
+  json::SharedText text;     // the song's canonical text, when it reads
+};
+
+struct KeptDisplay {
+  json::SharedText text;             // the song as the view shows it
+  std::optional<std::string> error;  // why it is shown unchanged
+};
+
+struct KeptSongList {
+  CurrentRevisions revisions;
+  json::SharedText text;               // the `songs` array
+  std::vector<std::string> by_title;   // the play order without a set list
+};
+
+struct KeptSets {
+  CurrentRevisions setlists;
+  bool any_smart = false;  // only then do songs, agenda and clock count
+  CurrentRevisions songs;
+  std::string agenda;            // the agenda's canonical text
+  std::vector<bool> played;      // of each appointment, by the clock
+  json::SharedText sets;         // the `sets` array
+  json::SharedText smart_lists;  // the `smart_lists` array
+  std::vector<Setlist> shown;
+};
+
+struct KeptDigest {
+  std::string heads;  // the text the digest hashes
+  std::string digest;
+};
+
+// Entries carry the build in which they were last used.
+template <class T>
+struct Used {
+  T value;
+  std::uint64_t build = 0;
+};
+
+struct ViewCache::Kept {
+  std::uint64_t build = 0;
+  std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
+  std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
+  std::optional<KeptSongList> song_list;
+  std::optional<KeptSets> sets;
+  std::optional<KeptDigest> digest;
+
+  // The kept song of `revision`, made when missing.
+  const KeptSong& song(const sync::Revision& revision);
+  // Drops every entry that the current build did not use.
+  void sweep();
+};
+
+// The songs of the view, the current ones that read, in key order.
+struct ViewSongs {
+  CurrentRevisions revisions;            // every current song revision
+  std::vector<const KeptSong*> kept;     // one per revision
+  std::vector<const Song*> songs;        // those that read
+  [[nodiscard]] std::vector<Song> copies() const;
+};
+
+[[nodiscard]] ViewSongs view_songs(const Data& document, ViewCache::Kept& kept);
+
+// `songs` and the play order by title, kept while the song revisions stay.
+[[nodiscard]] const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept);
+
+// `display_songs` and the `blocked` ids and messages of the `view` member.
+struct DisplayPieces {
+  json::SharedText display_songs;
+  json::Value blocked = json::Value::array();
+  std::set<std::string, std::less<>> errors;
+};
+[[nodiscard]] DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const KeptSongList& list,
+                                           ViewCache::Kept& kept);
+
+// `sets`, `smart_lists` and the set lists in display form.
+[[nodiscard]] const KeptSets& set_pieces(const Data& document, const ViewSongs& songs,
+                                         const std::vector<agenda::Event>& events, const std::string& agenda_text,
+                                         std::uint64_t now, ViewCache::Kept& kept);
+
+}  // namespace core

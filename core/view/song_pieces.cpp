@@ -1,0 +1,147 @@
+// The song members of the cached view: `songs`, `display_songs` and the
+// play order by title.
+
+#include <algorithm>
+
+#include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
+#include "core/scopes/records.hpp"
+#include "core/scopes/view.hpp"
+#include "core/show/current_song.hpp"
+#include "core/view/kept_texts.hpp"
+
+namespace core {
+namespace {
+
+json::SharedText shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
+json::SharedText song_text(const Song& song) { return shared(json::canonical_text(song_to_value(song))); }
+
+const sync::Revision* single_head(const sync::ItemRevisions& revisions) {
+  if (revisions.size() == 1) return &revisions.begin()->second;
+  const auto heads = sync::heads(revisions);
+  return heads.size() == 1 ? &revisions.find(*heads.begin())->second : nullptr;
+}
+
+// What decides the variant of one scope: none, several versions, or the
+// one version's revision id.
+void append_layer_state(std::string& key, const sync::Store& store, std::string_view word,
+                        const std::optional<scopes::Definition>& owner, std::string_view song_id) {
+  key.push_back('|');
+  if (!owner) return;
+  const auto found = store.revisions().find(scopes::layer_key(word, owner->id, song_id));
+  if (found == store.revisions().end()) return;
+  const sync::Revision* head = single_head(found->second);
+  key += head != nullptr ? head->revision_id() : std::string("several");
+}
+
+KeptDisplay display_of(const Data& document, const Song& song, const KeptSong& stored) {
+  auto shown = scopes::scope_view(document, song, true);
+  if (shown.ok()) return {song_text(*shown), std::nullopt};
+  return {stored.text, shown.error().message};
+}
+
+}  // namespace
+
+CurrentRevisions current_revisions(const sync::Store& store, std::string_view prefix) {
+  CurrentRevisions current;
+  const auto& revisions = store.revisions();
+  for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it) {
+    const sync::Revision* head = single_head(it->second);
+    if (head != nullptr && head->value() != nullptr) current.push_back(*head);
+  }
+  return current;
+}
+
+bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const sync::Revision& x, const sync::Revision& y) {
+    return x.shares_body(y) || x.revision_id() == y.revision_id();
+  });
+}
+
+const KeptSong& ViewCache::Kept::song(const sync::Revision& revision) {
+  auto [entry, made] = songs.try_emplace(revision.revision_id());
+  entry->second.build = build;
+  if (!made) return entry->second.value;
+  auto song = song_from_value(*revision.value());
+  if (song) {
+    entry->second.value.text = song_text(*song);
+    entry->second.value.song = std::move(song).value();
+  }
+  return entry->second.value;
+}
+
+void ViewCache::Kept::sweep() {
+  std::erase_if(songs, [&](const auto& entry) { return entry.second.build != build; });
+  std::erase_if(displays, [&](const auto& entry) { return entry.second.build != build; });
+}
+
+std::vector<Song> ViewSongs::copies() const {
+  std::vector<Song> out;
+  out.reserve(songs.size());
+  for (const Song* song : songs) out.push_back(*song);
+  return out;
+}
+
+ViewSongs view_songs(const Data& document, ViewCache::Kept& kept) {
+  ViewSongs view{current_revisions(document.store, song_key_prefix), {}, {}};
+  view.kept.reserve(view.revisions.size());
+  view.songs.reserve(view.revisions.size());
+  for (const sync::Revision& revision : view.revisions) {
+    const KeptSong& song = kept.song(revision);
+    view.kept.push_back(&song);
+    if (song.song) view.songs.push_back(&*song.song);
+  }
+  return view;
+}
+
+const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
+  if (kept.song_list && same_revisions(kept.song_list->revisions, songs.revisions)) return *kept.song_list;
+  std::size_t size = 2;
+  for (const KeptSong* song : songs.kept) size += song->song ? song->text->size() + 1 : 0;
+  std::string text;
+  text.reserve(size);
+  text.push_back('[');
+  for (const KeptSong* song : songs.kept) {
+    if (!song->song) continue;
+    if (text.size() > 1) text.push_back(',');
+    text += *song->text;
+  }
+  text.push_back(']');
+  kept.song_list = KeptSongList{songs.revisions, shared(std::move(text)), songs_by_title(songs.songs)};
+  return *kept.song_list;
+}
+
+DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const KeptSongList& list,
+                             ViewCache::Kept& kept) {
+  DisplayPieces pieces{list.text, json::Value::array(), {}};
+  const auto selection = scopes::selected_definitions(document);
+  if (!selection.ok()) {
+    for (const Song* song : songs.songs) pieces.blocked.push_back(song->id);
+    if (!songs.songs.empty()) pieces.errors.insert(selection.error().message);
+    return pieces;
+  }
+  if (!selection->project && !selection->profile) return pieces;
+  std::string text = "[";
+  for (std::size_t i = 0; i < songs.kept.size(); ++i) {
+    const KeptSong& stored = *songs.kept[i];
+    if (!stored.song) continue;
+    const Song& song = *stored.song;
+    std::string key = songs.revisions[i].revision_id();
+    append_layer_state(key, document.store, scopes::project_word, selection->project, song.id);
+    append_layer_state(key, document.scopes.store, scopes::personal_word, selection->profile, song.id);
+    auto [entry, made] = kept.displays.try_emplace(std::move(key));
+    if (made) entry->second.value = display_of(document, song, stored);
+    entry->second.build = kept.build;
+    if (text.size() > 1) text.push_back(',');
+    text += *entry->second.value.text;
+    if (!entry->second.value.error) continue;
+    pieces.blocked.push_back(song.id);
+    pieces.errors.insert(*entry->second.value.error);
+  }
+  text.push_back(']');
+  pieces.display_songs = shared(std::move(text));
+  return pieces;
+}
+
+}  // namespace core

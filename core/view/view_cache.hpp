@@ -1,0 +1,44 @@
+#pragma once
+// The state view as kept texts: the same bytes as the canonical text of
+// `library_view`, put together from pieces that are kept between requests.
+//
+// A song's members in the view are a function of its immutable revision
+// (and of the variant revisions laid over it), so their texts are kept by
+// revision id. The lists built from all songs, set lists and appointments
+// are kept with the revisions (and the agenda and clock facts) they were
+// built from and reused while those are the same. A cache belongs to the one
+// holder of a live library and is used under the same lock; what a build
+// did not use is dropped at its end, so a cache holds about one library.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/actions/live_library.hpp"
+#include "core/json/object_pieces.hpp"
+
+namespace core {
+
+class ViewCache {
+ public:
+  struct Kept;  // core/view/kept_texts.hpp
+
+  ViewCache();
+  ~ViewCache();
+  ViewCache(ViewCache&&) noexcept;
+  ViewCache& operator=(ViewCache&&) noexcept;
+
+  [[nodiscard]] Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
+
+// The members of `library_view(live, now)`, each as its canonical text.
+[[nodiscard]] json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewCache& cache);
+
+// `following::library_digest(document)`, hashed again only when the item
+// heads it covers changed.
+[[nodiscard]] std::string cached_library_digest(const Data& document, ViewCache& cache);
+
+}  // namespace core

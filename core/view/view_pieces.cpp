@@ -1,0 +1,83 @@
+#include "core/view/view_cache.hpp"
+
+#include "core/agenda/collect_events.hpp"
+#include "core/conflicts/summaries.hpp"
+#include "core/crypto/sha256.hpp"
+#include "core/following/library_digest.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
+#include "core/show/current_song.hpp"
+#include "core/view/head_maps.hpp"
+#include "core/view/kept_texts.hpp"
+#include "core/view/view_members.hpp"
+#include "core/view/view_parts.hpp"
+
+namespace core {
+namespace {
+
+// Where the current song stands, as `current_song_position` answers it.
+std::vector<std::string> playback_songs(const Data& document, const KeptSongList& list, const KeptSets& sets) {
+  if (!document.active_set) return list.by_title;
+  for (const Setlist& setlist : sets.shown)
+    if (setlist.id == *document.active_set) return setlist.songs;
+  return {};
+}
+
+void add_show_pieces(json::ObjectPieces& view, const Data& document, const KeptSongList& list, const KeptSets& sets) {
+  const auto playback = playback_songs(document, list, sets);
+  view.set("current_index", optional_number_value(current_song_index(document, playback)));
+  std::string text;
+  json::append_array(text, playback, [](std::string& out, const std::string& id) { json::append_string(out, id); });
+  view.set_text("playback_songs", std::move(text));
+}
+
+void add_conflict_pieces(json::ObjectPieces& view, const Data& document, const ViewSongs& songs) {
+  if (conflicts::conflicted_keys(document).empty()) {
+    view.set_text("conflict_items", std::string("[]"));
+    view.set_text("conflicts", std::string("[]"));
+    return;
+  }
+  view.set_members(conflict_members(document, songs.copies()));
+}
+
+}  // namespace
+
+ViewCache::ViewCache() : kept_(std::make_unique<Kept>()) {}
+ViewCache::~ViewCache() = default;
+ViewCache::ViewCache(ViewCache&&) noexcept = default;
+ViewCache& ViewCache::operator=(ViewCache&&) noexcept = default;
+
+json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewCache& cache) {
+  ViewCache::Kept& kept = cache.kept();
+  ++kept.build;
+  const Data& document = live.document();
+  const auto events = agenda::collect_events(document);
+  const json::Value plain = plain_view_members(live, events);
+  json::ObjectPieces view;
+  view.set_members(plain);
+  const ViewSongs songs = view_songs(document, kept);
+  const KeptSongList& list = song_list(songs, kept);
+  view.set_text("songs", list.text);
+  const KeptSets& sets = set_pieces(document, songs, events, json::canonical_text(plain["agenda"]), now, kept);
+  view.set_text("sets", sets.sets);
+  view.set_text("smart_lists", sets.smart_lists);
+  add_show_pieces(view, document, list, sets);
+  add_conflict_pieces(view, document, songs);
+  std::string heads;
+  append_item_heads(heads, document);
+  view.set_text("item_heads", std::move(heads));
+  auto display = display_pieces(document, songs, list, kept);
+  view.set_text("display_songs", display.display_songs);
+  view.set("view", view_members(document, std::move(display.blocked), display.errors));
+  kept.sweep();
+  return view;
+}
+
+std::string cached_library_digest(const Data& document, ViewCache& cache) {
+  auto& kept = cache.kept().digest;
+  std::string heads = following::library_digest_text(document);
+  if (!kept || kept->heads != heads) kept = KeptDigest{heads, crypto::sha256_hex(heads)};
+  return kept->digest;
+}
+
+}  // namespace core

@@ -5,6 +5,7 @@ bodies, and a flood of malformed requests.
 Usage: ipc_guard_test.py <path of the divadi executable>
 """
 
+import concurrent.futures
 import json
 import os
 import re
@@ -102,28 +103,37 @@ class IpcGuardTest(unittest.TestCase):
         self.assertFalse(closed_by_server(half_open[1], 0.2))
 
     # Wrong tokens announcing 16 MiB bodies are refused on their headers: the
-    # 401 comes before any body byte is sent, the body then finds the
-    # connection closed, and the program's resident size stays where it was.
+    # 401 comes before any body byte is sent; the bodies sent anyway are
+    # dropped, and the program's resident size stays where it was.
     def test_wrong_tokens_with_large_bodies_are_refused_at_the_headers(self):
+        body_size = 16 * 1024 * 1024
+
         def refused_upload():
             connection = self.connect()
             connection.sendall(b"POST /invoke/show_api HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                b"Authorization: Bearer %s\r\nContent-Length: %d\r\n\r\n"
-                               % (WRONG_TOKEN.encode(), 16 * 1024 * 1024))
+                               % (WRONG_TOKEN.encode(), body_size))
             return connection
+
+        def send_body(connection):
+            chunk = b"x" * (1024 * 1024)
+            try:
+                for _ in range(body_size // len(chunk)):
+                    connection.sendall(chunk)
+            except OSError:
+                pass  # closed after its time for dropping bytes
 
         first = refused_upload()  # the same path once, so that its code and buffers are in place
         self.assertEqual(read_status_line(first), 401)
+        send_body(first)
         self.assertEqual(self.state_call()[0], 200)
         before = resident_bytes(self.app.process.pid)
 
         uploads = [refused_upload() for _ in range(16)]
         for connection in uploads:
             self.assertEqual(read_status_line(connection), 401)
-        for connection in uploads:
-            with self.assertRaises(OSError):
-                for _ in range(16):
-                    connection.sendall(b"x" * (1024 * 1024))
+        with concurrent.futures.ThreadPoolExecutor(16) as senders:
+            list(senders.map(send_body, uploads))
         for connection in uploads:
             connection.close()
         self.assertEqual(self.state_call()[0], 200)

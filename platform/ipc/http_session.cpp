@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/json/canonical.hpp"
+#include "platform/http/lingering_close.hpp"
 #include "platform/ipc/read_request.hpp"
 
 // Asio must add MSG_NOSIGNAL to every send, so that a client that went away
@@ -51,7 +52,8 @@ void HttpSession::on_header(const beast::error_code& error) {
     return;
   }
   // The body, if any, stays unread: the connection ends with the answer.
-  if (reader_.has_body()) keep_alive_ = false;
+  body_unread_ = reader_.has_body();
+  if (body_unread_) keep_alive_ = false;
   if (auto* answer = std::get_if<Answer>(&decided)) {
     handle(std::move(*answer));
     return;
@@ -62,6 +64,7 @@ void HttpSession::on_header(const beast::error_code& error) {
 void HttpSession::on_body(CommandRequest request, const beast::error_code& error) {
   if (error == beast_http::error::body_limit) {
     keep_alive_ = false;
+    body_unread_ = true;
     handle(body_too_large());
     return;
   }
@@ -154,6 +157,12 @@ void HttpSession::on_write(const beast::error_code& error) {
   if (error) {
     report_network_error(error, "writing an answer");
     close();
+    return;
+  }
+  if (body_unread_) {
+    // Displaceable again while the rest of the body is dropped.
+    slot_.waiting(http::ConnectionSlots::Clock::now());
+    http::close_lingering(stream_, state_->limits.linger_time, [self = shared_from_this()] {});
     return;
   }
   if (!keep_alive_) {

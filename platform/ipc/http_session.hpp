@@ -52,6 +52,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::http::response<boost::beast::http::string_body> response_;
   unsigned version_ = 11;
   bool keep_alive_ = false;
+  bool body_unread_ = false;  // answered before (all of) the body came
 };
 
 }  // namespace platform::ipc

@@ -39,6 +39,9 @@ struct Limits {
   // once.
   http::ReadLimits read{16 * 1024, 16 * 1024 * 1024, std::chrono::seconds(5), std::chrono::seconds(30)};
   std::chrono::seconds write_time{30};
+  // How long the rest of a refused request's body is dropped before the
+  // connection closes; the peer has our answer by then.
+  std::chrono::seconds linger_time{2};
   std::size_t connections = 64;
   // At most one line about refused requests in this time.
   std::chrono::seconds refusal_log_interval{10};

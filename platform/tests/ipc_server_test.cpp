@@ -178,4 +178,25 @@ TEST(IpcServer, AWrongTokenIsAnsweredBeforeTheBody) {
   EXPECT_EQ(fixture.table.calls.load(), 0);
 }
 
+// A refused client that sends its body anyway still reads the answer: the
+// body is dropped, not met with a reset.
+TEST(IpcServer, ARefusedClientStillSendingReadsItsAnswer) {
+  Fixture fixture;
+  for (const auto& authorization : {std::string(), "Authorization: Bearer " + token + "\r\n"}) {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+    const std::string body(4 * 1024 * 1024, ' ');
+    const auto declared = authorization.empty() ? body.size() : 17 * 1024 * 1024;
+    boost::asio::write(socket, boost::asio::buffer("POST /invoke/echo HTTP/1.1\r\n" + authorization +
+                                                   "Content-Length: " + std::to_string(declared) + "\r\n\r\n"));
+    boost::asio::write(socket, boost::asio::buffer(body));
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), authorization.empty() ? 401u : 413u);
+  }
+  EXPECT_EQ(fixture.table.calls.load(), 0);
+}
+
 }  // namespace

@@ -140,6 +140,23 @@ class IpcGuardTest(unittest.TestCase):
         grown = resident_bytes(self.app.process.pid) - before
         self.assertLess(grown, 4 * 1024 * 1024)
 
+    # The memory of calls with large bodies goes back to the system once
+    # they are answered, in a second burst as in the first.
+    def test_large_calls_give_their_memory_back(self):
+        body = json.dumps({"path": "gateway/status", "padding": "x" * (15 * 1024 * 1024)}).encode()
+
+        def burst():
+            with concurrent.futures.ThreadPoolExecutor(8) as callers:
+                statuses = list(callers.map(lambda _: self.app.post("show_api", body, "Bearer " + self.app.token)[0],
+                                            range(8)))
+            self.assertEqual(statuses, [200] * 8)
+
+        burst()
+        before = resident_bytes(self.app.process.pid)
+        burst()
+        grown = resident_bytes(self.app.process.pid) - before
+        self.assertLess(grown, 4 * 1024 * 1024)
+
     # A flood of malformed requests leaves one line at once and one with the
     # count of the rest (the interval is far longer than the flood), and the
     # lines count every request.

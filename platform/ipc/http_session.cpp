@@ -47,8 +47,10 @@ void HttpSession::on_header(const beast::error_code& error) {
   keep_alive_ = header.keep_alive();
   auto decided = route_head(request_head(header, reader_.body_too_large()), state_->token);
   if (auto* command = std::get_if<CommandRequest>(&decided)) {
-    reader_.read_body(stream_, [self = shared_from_this(), command = std::move(*command)](
-                                   const beast::error_code& error) mutable { self->on_body(std::move(command), error); });
+    reader_.read_body(
+        stream_, [self = shared_from_this(), command = std::move(*command)](const beast::error_code& error) mutable {
+          self->on_body(std::move(command), error);
+        });
     return;
   }
   // The body, if any, stays unread: the connection ends with the answer.
@@ -107,9 +109,8 @@ void HttpSession::invoke(Invocation invocation) {
   // A command may run for a while; the deadline starts again with the answer.
   stream_.expires_never();
   Call call{invocation.command, std::move(invocation.args), ReplyHandle([self = shared_from_this()](Reply reply) {
-              boost::asio::post(self->stream_.get_executor(), [self, reply = std::move(reply)] {
-                self->write(reply_answer(reply));
-              });
+              boost::asio::post(self->stream_.get_executor(),
+                                [self, reply = std::move(reply)] { self->write(reply_answer(reply)); });
             })};
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
 }

@@ -64,7 +64,8 @@ TEST(IpcReadRequest, AdmittedCallsReadTheirBody) {
   }
 
   const std::string chunks = "64\r\n" + std::string(100, ' ') + "\r\n1\r\n \r\n0\r\n\r\n";
-  const auto over = platform::ipc::read_request(post(bearer + "Transfer-Encoding: chunked\r\n", chunks), token, limits());
+  const auto over =
+      platform::ipc::read_request(post(bearer + "Transfer-Encoding: chunked\r\n", chunks), token, limits());
   ASSERT_TRUE(over.ok());
   ASSERT_NE(std::get_if<Answer>(&*over), nullptr);
   EXPECT_EQ(std::get<Answer>(*over).status, 413u);

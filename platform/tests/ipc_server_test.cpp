@@ -66,7 +66,8 @@ class EchoTable {
 
 struct Fixture {
   explicit Fixture(platform::ipc::Limits limits = {}) {
-    auto started = platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, {}, limits);
+    auto started =
+        platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, {}, limits);
     EXPECT_TRUE(started.ok());
     server = std::move(started).value();
   }
@@ -168,7 +169,8 @@ TEST(IpcServer, AWrongTokenIsAnsweredBeforeTheBody) {
   boost::asio::io_context io;
   tcp::socket socket(io);
   socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
-  boost::asio::write(socket, boost::asio::buffer(std::string("POST /invoke/echo HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n")));
+  boost::asio::write(socket,
+                     boost::asio::buffer(std::string("POST /invoke/echo HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n")));
   beast::flat_buffer buffer;
   http::response<http::string_body> response;
   http::read(socket, buffer, response);

@@ -3,7 +3,7 @@
 
   noise_peer.py respond KEY_HEX LABEL            listens on 127.0.0.1, prints its port,
                                                  answers one message with {"by":..,"echo":..}
-  noise_peer.py initiate PORT KEY_HEX LABEL JSON sends JSON, prints the answer
+  noise_peer.py initiate PORT KEY_HEX LABEL FILE sends the JSON in FILE, prints the answer
   noise_peer.py transcript KEY_HEX LABEL INIT_E RESP_E JSON
                                                  prints, in hex, both handshake frames and the
                                                  first frame of JSON each way, ephemerals fixed
@@ -148,7 +148,8 @@ def main(argv):
     if mode == "respond":
         respond(bytes.fromhex(argv[2]), argv[3].encode())
     elif mode == "initiate":
-        initiate(int(argv[2]), bytes.fromhex(argv[3]), argv[4].encode(), json.loads(argv[5]))
+        with open(argv[5], encoding="utf-8") as question:
+            initiate(int(argv[2]), bytes.fromhex(argv[3]), argv[4].encode(), json.load(question))
     elif mode == "transcript":
         transcript(bytes.fromhex(argv[2]), argv[3].encode(), bytes.fromhex(argv[4]), bytes.fromhex(argv[5]),
                    argv[6].encode())

@@ -36,7 +36,8 @@ std::string next_line(FILE* out) {
 
 // The path of a file holding `question` (too long for a command line).
 std::string question_file(const Value& question) {
-  const std::string path = ::testing::TempDir() + "noise_peer_question.json";
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string path = ::testing::TempDir() + "noise_peer_" + test->name() + ".json";
   FILE* file = std::fopen(path.c_str(), "w");
   const std::string text = question.dump();
   std::fwrite(text.data(), 1, text.size(), file);

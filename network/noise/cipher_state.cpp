@@ -1,5 +1,6 @@
 #include "network/noise/cipher_state.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <openssl/evp.h>
@@ -86,23 +87,37 @@ bool CipherState::encrypt(ByteView ad, std::initializer_list<ByteView> plaintext
 }
 
 bool CipherState::decrypt(ByteView ad, ByteView ciphertext, Bytes& out) {
-  if (ciphertext.size() < tag_length || !start(0)) return false;
-  const std::size_t body = ciphertext.size() - tag_length;
+  if (ciphertext.size() < tag_length) return false;
   const std::size_t at = out.size();
-  out.resize(at + body);
-  int length = 0;
-  bool fine = ad.empty() || EVP_DecryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
-  fine = fine && (body == 0 || EVP_DecryptUpdate(ctx_, out.data() + at, &length, ciphertext.data(),
-                                                 static_cast<int>(body)) == 1);
-  // OpenSSL takes the expected tag through a non-const pointer but only reads it.
-  auto* tag = const_cast<std::uint8_t*>(ciphertext.data() + body);
-  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, tag_length, tag) == 1;
-  fine = fine && EVP_DecryptFinal_ex(ctx_, out.data() + at + body, &length) == 1;
-  if (!fine) {
+  out.resize(at + ciphertext.size() - tag_length);
+  if (!decrypt_into(ad, ciphertext, {std::span(out).subspan(at)})) {
     wipe(std::span(out).subspan(at));
     out.resize(at);
     return false;
   }
+  return true;
+}
+
+bool CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::initializer_list<std::span<std::uint8_t>> out) {
+  if (ciphertext.size() < tag_length) return false;
+  std::size_t room = 0;
+  for (auto piece : out) room += piece.size();
+  ByteView body = ciphertext.first(ciphertext.size() - tag_length);
+  if (room < body.size() || !start(0)) return false;
+  int length = 0;
+  bool fine = ad.empty() || EVP_DecryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
+  for (auto piece : out) {
+    const std::size_t n = std::min(piece.size(), body.size());
+    if (!fine || n == 0) continue;
+    fine = EVP_DecryptUpdate(ctx_, piece.data(), &length, body.data(), static_cast<int>(n)) == 1;
+    body = body.subspan(n);
+  }
+  // OpenSSL takes the expected tag through a non-const pointer but only reads it.
+  auto* tag = const_cast<std::uint8_t*>(ciphertext.data() + ciphertext.size() - tag_length);
+  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, tag_length, tag) == 1;
+  std::uint8_t none[1];
+  fine = fine && EVP_DecryptFinal_ex(ctx_, none, &length) == 1;
+  if (!fine) return false;
   ++counter_;
   return true;
 }

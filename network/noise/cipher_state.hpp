@@ -41,6 +41,10 @@ class CipherState {
   // Checks and decrypts `ciphertext` (at least the 16-byte tag) and appends
   // the plaintext to `out`; adds 1 to the counter only when it authenticates.
   [[nodiscard]] bool decrypt(ByteView ad, ByteView ciphertext, Bytes& out);
+  // The same into the given pieces of memory, filled in turn; together they
+  // must hold the ciphertext less its tag. What was written there is not
+  // authentic unless this returns true.
+  [[nodiscard]] bool decrypt_into(ByteView ad, ByteView ciphertext, std::initializer_list<std::span<std::uint8_t>> out);
 
  private:
   [[nodiscard]] bool start(int encrypting);

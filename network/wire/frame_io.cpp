@@ -86,14 +86,21 @@ bool write_all(int socket, std::initializer_list<ByteView> bytes, Deadline deadl
   return true;
 }
 
-core::Result<Bytes> read_frame(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long) {
+core::Result<void> read_frame_into(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long,
+                                   Bytes& body) {
   std::array<std::uint8_t, 2> header{};
   if (read_exact(socket, header, deadline) != Io::done) return core::fail(std::string(messages::connection_broken));
   const std::size_t length = std::size_t{header[0]} << 8 | header[1];
   if (length == 0) return core::fail(std::string(messages::empty_frame));
   if (length > max_body) return core::fail(std::string(too_long));
-  Bytes body(length);
+  body.resize(length);
   if (read_exact(socket, body, deadline) != Io::done) return core::fail(std::string(messages::frame_broken));
+  return core::ok();
+}
+
+core::Result<Bytes> read_frame(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long) {
+  Bytes body;
+  CORE_CHECK(read_frame_into(socket, deadline, max_body, too_long, body));
   return body;
 }
 

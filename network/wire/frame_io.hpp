@@ -41,6 +41,9 @@ enum class Io { done, closed, failed };
 // does not take it.
 [[nodiscard]] core::Result<Bytes> read_frame(int socket, Deadline deadline, std::size_t max_body,
                                              std::string_view too_long);
+// The same into `body`, whose memory is kept from frame to frame.
+[[nodiscard]] core::Result<void> read_frame_into(int socket, Deadline deadline, std::size_t max_body,
+                                                 std::string_view too_long, Bytes& body);
 [[nodiscard]] core::Result<void> write_frame(int socket, ByteView body, Deadline deadline);
 
 // The frame forms whose deadline is the socket's own receive or send

@@ -25,11 +25,21 @@ core::Result<void> OutgoingMessage::next(Transport& transport, Bytes& body) {
 }
 
 core::Result<bool> IncomingMessage::add(Transport& transport, ByteView body) {
-  CORE_CHECK(transport.open(body, plaintext_));
-  if (plaintext_.size() < 2 || plaintext_[0] > 1 || text_.size() + plaintext_.size() - 1 > max_message)
+  // The piece's data is decrypted straight onto the end of the text; the
+  // flag byte goes to its own place.
+  const std::size_t at = text_.size();
+  const std::size_t data = body.size() > tag_bytes ? body.size() - tag_bytes - 1 : 0;
+  std::uint8_t flag[1] = {};
+  text_.resize(at + data);
+  const std::span<std::uint8_t> tail(reinterpret_cast<std::uint8_t*>(text_.data()) + at, data);
+  auto opened = transport.open_into(body, {std::span(flag), tail});
+  const bool piece = body.size() >= tag_bytes + 2 && flag[0] <= 1 && at + data <= max_message;
+  if (!opened || !piece) {
+    text_.resize(at);
+    if (!opened) return core::unexpected(opened.take_error());
     return core::fail(std::string(messages::piece_invalid));
-  text_.append(reinterpret_cast<const char*>(plaintext_.data()) + 1, plaintext_.size() - 1);
-  return plaintext_[0] == 1;
+  }
+  return flag[0] == 1;
 }
 
 }  // namespace network::wire

@@ -41,7 +41,6 @@ class IncomingMessage {
 
  private:
   std::string text_;
-  Bytes plaintext_;
 };
 
 }  // namespace network::wire

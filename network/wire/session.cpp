@@ -106,10 +106,11 @@ core::Result<void> send_text(WireSession& session, std::string_view text) {
 
 core::Result<std::string> receive_text(WireSession& session) {
   IncomingMessage message;
+  Bytes body;
   for (;;) {
     CORE_CHECK(check_deadline(session.deadline()));
-    CORE_TRY(Bytes body, read_frame(session.socket(), receive_deadline(session.socket()), max_frame_body,
-                                    messages::not_authentic));
+    CORE_CHECK(read_frame_into(session.socket(), receive_deadline(session.socket()), max_frame_body,
+                               messages::not_authentic, body));
     CORE_TRY(bool last, message.add(session.transport(), body));
     if (last) return message.take_text();
   }

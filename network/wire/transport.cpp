@@ -20,4 +20,10 @@ core::Result<void> Transport::open(ByteView body, Bytes& plaintext) {
   return core::ok();
 }
 
+core::Result<void> Transport::open_into(ByteView body, std::initializer_list<std::span<std::uint8_t>> plaintext) {
+  if (body.size() < tag_bytes || body.size() > max_frame_body || !receiving_.decrypt_into({}, body, plaintext))
+    return core::fail(std::string(messages::not_authentic));
+  return core::ok();
+}
+
 }  // namespace network::wire

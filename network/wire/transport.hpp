@@ -34,6 +34,8 @@ class Transport {
   // any decryption), without a key, at the exhausted counter, or when it does
   // not authenticate; the counter then stays.
   [[nodiscard]] core::Result<void> open(ByteView body, Bytes& plaintext);
+  // The same into the given pieces of memory (see CipherState::decrypt_into).
+  [[nodiscard]] core::Result<void> open_into(ByteView body, std::initializer_list<std::span<std::uint8_t>> plaintext);
 
  private:
   noise::CipherState sending_;

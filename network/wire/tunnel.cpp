@@ -63,13 +63,12 @@ std::uint64_t pump_up(Shared& shared, int channel, int plain) {
 // Channel to plain socket, until either fails or a frame carries nothing.
 std::uint64_t pump_down(Shared& shared, int channel, int plain) {
   std::uint64_t carried = 0;
-  Bytes plaintext;
+  Bytes body, plaintext;
   for (;;) {
-    auto body = read_frame(channel, shared.end, max_frame_body, messages::not_authentic);
-    if (!body) return carried;
+    if (!read_frame_into(channel, shared.end, max_frame_body, messages::not_authentic, body)) return carried;
     {
       auto transport = shared.transport.lock();
-      if (transport.poisoned() || !transport->open(*body, plaintext)) return carried;
+      if (transport.poisoned() || !transport->open(body, plaintext)) return carried;
     }
     if (plaintext.empty() || !write_all(plain, {plaintext}, shared.end)) return carried;
     carried += plaintext.size();

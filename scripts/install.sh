@@ -13,6 +13,8 @@ packages=(
   unicode-data tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 locales
+  # an independent peer of the encrypted channel (Noise)
+  python3-dissononce
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32

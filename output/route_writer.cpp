@@ -44,7 +44,16 @@ void target_json(const Target& t, std::string& out) {
   object.close();
 }
 
-void write_host(core::json::ObjectText& object, const core::Ipv4& host) { object.text("host", core::ipv4_text(host)); }
+void write_host(core::json::ObjectText& object, const core::Ipv4& host) {
+  // Written in place: the journal writes one host per packet on every save.
+  auto& out = object.member("host");
+  out.push_back('"');
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (i > 0) out.push_back('.');
+    core::json::append_unsigned(out, host[i]);
+  }
+  out.push_back('"');
+}
 
 void write_port(core::json::ObjectText& object, std::uint16_t port) { object.number("port", port); }
 

@@ -49,17 +49,34 @@ bool job_is_utf8(const Job& j) {
   return true;
 }
 
+// The hot spot of every save: a journal near its limit holds some 20,000
+// packets, so their keys go in as literal text rather than through the
+// general member writer. Same bytes as ObjectText would give.
 void append_packet(std::string& out, const Packet& p) {
-  core::json::ObjectText object(out);
-  object.number("at_ms", p.at_ms);
-  object.text("route", p.route);
-  object.text("transport", p.transport);
-  write_host(object, p.host);
-  write_port(object, p.port);
-  core::json::append_array(object.member("bytes"), p.bytes,
-                           [](std::string& text, std::uint8_t b) { core::json::append_unsigned(text, b); });
-  write_android(object, p.android);
-  object.close();
+  out += "{\"at_ms\":";
+  core::json::append_unsigned(out, p.at_ms);
+  out += ",\"route\":";
+  core::json::append_string(out, p.route);
+  out += ",\"transport\":";
+  core::json::append_string(out, p.transport);
+  out += ",\"host\":\"";
+  for (std::size_t i = 0; i < p.host.size(); ++i) {
+    if (i > 0) out.push_back('.');
+    core::json::append_unsigned(out, p.host[i]);
+  }
+  out += "\",\"port\":";
+  core::json::append_unsigned(out, p.port);
+  out += ",\"bytes\":[";
+  for (std::size_t i = 0; i < p.bytes.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    core::json::append_unsigned(out, p.bytes[i]);
+  }
+  out.push_back(']');
+  if (p.android) {
+    out += ",\"android\":";
+    target_json(*p.android, out);
+  }
+  out.push_back('}');
 }
 
 void append_job(std::string& out, const Job& j) {
@@ -159,8 +176,12 @@ core::Result<std::string> journal_json(const Journal& journal) {
   for (const auto& j : journal.jobs)
     if (!job_is_utf8(j)) return core::fail(std::string(messages::journal_unwritable));
   if (!all_utf8({journal.last_selection_event.value_or("")})) return core::fail(std::string(messages::journal_unwritable));
+  // Room for the usual packet, so that a journal near its limit is written
+  // without growing the buffer on the way.
+  std::size_t packets = 0;
+  for (const auto& j : journal.jobs) packets += j.packets.size();
   std::string out;
-  out.reserve(128);
+  out.reserve(128 + journal.jobs.size() * 512 + packets * 128);
   core::json::ObjectText object(out);
   core::json::append_array(object.member("jobs"), journal.jobs, append_job);
   if (journal.last_selection_event) object.text("last_selection_event", *journal.last_selection_event);

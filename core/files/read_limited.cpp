@@ -17,7 +17,7 @@ LimitedRead unreadable(int error_number) {
 LimitedRead read_open_file(int fd, std::size_t limit) {
   struct stat info{};
   if (::fstat(fd, &info) != 0) return unreadable(errno);
-  if (!S_ISREG(info.st_mode)) return unreadable(0);
+  if (!S_ISREG(info.st_mode)) return unreadable(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   if (static_cast<std::uint64_t>(info.st_size) > limit) return {LimitedRead::Outcome::too_large, {}, 0};
   // Sized for what the file holds now; it grows, up to one byte past the
   // limit, only when the file grew while it was read.

@@ -17,7 +17,7 @@ struct LimitedRead {
   };
   Outcome outcome = Outcome::absent;
   std::string text;
-  int error_number = 0;  // the system's error for `unreadable`, when it gave one
+  int error_number = 0;  // the system's error for `unreadable` (EISDIR, EINVAL for other non-files)
 };
 
 // Opens `path` without following it into a FIFO's wait, takes its size from

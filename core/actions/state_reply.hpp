@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/json/value.hpp"
 
 namespace core {

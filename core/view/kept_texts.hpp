@@ -11,8 +11,8 @@
 #include "core/agenda/event.hpp"
 #include "core/json/object_pieces.hpp"
 #include "core/library/document.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 #include "core/sync/store.hpp"
 #include "core/view/view_cache.hpp"
 

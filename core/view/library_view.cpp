@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
-#include "core/smartlists/smart_lists_value.hpp"
+#include "core/show/smart_lists_value.hpp"
 #include "core/view/array_value.hpp"
 #include "core/view/head_maps.hpp"
 #include "core/view/view_members.hpp"

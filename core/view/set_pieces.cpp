@@ -9,7 +9,7 @@
 #include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/performance_dates.hpp"
-#include "core/smartlists/smart_lists_value.hpp"
+#include "core/show/smart_lists_value.hpp"
 #include "core/smartlists/smart_state.hpp"
 #include "core/view/array_value.hpp"
 #include "core/view/kept_texts.hpp"

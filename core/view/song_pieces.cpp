@@ -6,7 +6,7 @@
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/scopes/records.hpp"
-#include "core/scopes/view.hpp"
+#include "core/scoping/view.hpp"
 #include "core/show/current_song.hpp"
 #include "core/view/kept_texts.hpp"
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/json/object_pieces.hpp"
 
 namespace core {

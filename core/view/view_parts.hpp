@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/agenda/event.hpp"
 #include "core/json/value.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core {
 

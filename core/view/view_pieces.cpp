@@ -1,6 +1,6 @@
 #include "core/view/view_cache.hpp"
 
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/conflicts/summaries.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/following/library_digest.hpp"

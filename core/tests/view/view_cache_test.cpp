@@ -12,7 +12,7 @@
 #include "core/agenda/event_json.hpp"
 #include "core/following/library_digest.hpp"
 #include "core/json/canonical.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/scopes/records.hpp"
 #include "core/smartlists/smart_state.hpp"
 #include "core/sync/commit.hpp"

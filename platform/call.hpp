@@ -3,6 +3,7 @@
 // later the window's web view) hands it to the command table.
 
 #include <cassert>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,14 @@
 namespace platform {
 
 // A command's answer as its canonical JSON text, made once by the command
-// (often from texts it kept) and written out by the IPC layer unchanged.
+// (often from texts it kept) and written out by the IPC layer unchanged. A
+// long text is best made with `reply_room` bytes of spare capacity, so that
+// the envelope around it needs no second copy.
 struct ReplyText {
   std::string json;
 };
+
+inline constexpr std::size_t reply_room = 16;
 
 [[nodiscard]] inline ReplyText reply_text(const core::json::Value& value) { return {core::json::canonical_text(value)}; }
 

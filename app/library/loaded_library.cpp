@@ -32,8 +32,9 @@ class LoadedLibrary final : public LibraryActions, private core::StateViews {
     core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view_pieces(live_, now, cache_);
     action_view_.reset();
     view.set_text("digest", core::json::canonical_text(library_digest()));
+    const auto position = core::following::show_position(live_.document(), song_position(live_, now));
     view.set("position",
-             core::following::stamped_position_to_value(core::following::stamped_show_position(live_, now)));
+             core::following::stamped_position_to_value(core::following::stamped_show_position(live_, position)));
     return view;
   }
 
@@ -41,6 +42,9 @@ class LoadedLibrary final : public LibraryActions, private core::StateViews {
   core::json::Value state_view(const core::LiveLibrary& live, std::uint64_t now) override {
     action_view_ = core::view_pieces(live, now, cache_);
     return view_stand_in();
+  }
+  std::vector<std::string> song_position(const core::LiveLibrary& live, std::uint64_t now) override {
+    return core::cached_song_position(live.document(), now, cache_);
   }
 
   core::LiveLibrary live_;

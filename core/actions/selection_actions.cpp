@@ -37,7 +37,7 @@ ActionResult select_song(ActionCall& call, std::string_view id, std::optional<st
 
   bool same_choice = document.current == id;
   if (index) {
-    const auto list = current_song_position(document, now);
+    const auto list = song_position(call, now);
     if (*index >= list.size() || list[*index] != id) return fail("Nummerpositie is gewijzigd; kies opnieuw");
     same_choice = same_choice && current_song_index(document, list) == index;
   }
@@ -108,7 +108,7 @@ ActionResult song_select(ActionCall& call) {
 ActionResult song_step(ActionCall& call) {
   const auto direction = step_direction(body_member(call.body, "direction"));
   if (!direction) return fail("Ongeldige nummerstap");
-  const auto list = current_song_position(call.document(), unix_time_now(call.inputs.platform));
+  const auto list = song_position(call, unix_time_now(call.inputs.platform));
   if (list.empty()) return fail("Deze lijst is leeg");
   const std::size_t target = step_target(current_song_index(call.document(), list), *direction, list.size());
   return select_song(call, list[target], target);

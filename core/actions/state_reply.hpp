@@ -3,6 +3,8 @@
 // after the action, at the wall clock's second.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/live/action_call.hpp"
 #include "core/json/value.hpp"
@@ -12,5 +14,9 @@ namespace core {
 [[nodiscard]] json::Value state_view(ActionCall& call);
 // The same at `now`, made as `inputs` say.
 [[nodiscard]] json::Value state_view(const LiveLibrary& live, ActionInputs& inputs, std::uint64_t now);
+
+// The current song list at `now` (`current_song_position`), made as `inputs`
+// say.
+[[nodiscard]] std::vector<std::string> song_position(ActionCall& call, std::uint64_t now);
 
 }  // namespace core

@@ -10,12 +10,18 @@ void start_show_time(LiveLibrary& live, PlatformInputs& platform) {
 }
 
 ShowPosition show_position(const Data& document, std::uint64_t now) {
-  const auto list = current_song_position(document, now);
+  return show_position(document, current_song_position(document, now));
+}
+
+ShowPosition show_position(const Data& document, const std::vector<std::string>& list) {
   return {document.current, document.active_set, current_song_index(document, list)};
 }
 
 StampedPosition stamped_show_position(LiveLibrary& live, std::uint64_t now) {
-  ShowPosition position = show_position(live.document(), now);
+  return stamped_show_position(live, show_position(live.document(), now));
+}
+
+StampedPosition stamped_show_position(LiveLibrary& live, ShowPosition position) {
   if (live.last_stamped_position != position) {
     saturating_increment(live.position_sequence);
     live.last_stamped_position = position;

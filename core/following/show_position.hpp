@@ -4,6 +4,8 @@
 // never saved; the caller holds the library lock throughout.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/live/live_library.hpp"
 #include "core/show/position_records.hpp"
@@ -19,9 +21,13 @@ void start_show_time(LiveLibrary& live, PlatformInputs& platform);
 // place in the current song list at `now` (seconds since 1970 UTC).
 [[nodiscard]] ShowPosition show_position(const Data& document, std::uint64_t now);
 
+// The same with the current song list already worked out.
+[[nodiscard]] ShowPosition show_position(const Data& document, const std::vector<std::string>& list);
+
 // The position with this state's session and a sequence number that rises
 // (saturating) whenever the position differs from the one stamped last, so
 // asking twice without a change gives the same number.
 [[nodiscard]] StampedPosition stamped_show_position(LiveLibrary& live, std::uint64_t now);
+[[nodiscard]] StampedPosition stamped_show_position(LiveLibrary& live, ShowPosition position);
 
 }  // namespace core::following

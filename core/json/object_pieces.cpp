@@ -52,9 +52,9 @@ void ObjectPieces::append_to(std::string& out) const {
   out.push_back('}');
 }
 
-std::string ObjectPieces::text() const {
+std::string ObjectPieces::text(std::size_t spare) const {
   std::string out;
-  out.reserve(text_size());
+  out.reserve(text_size() + spare);
   append_to(out);
   return out;
 }

@@ -33,7 +33,8 @@ class ObjectPieces {
   // The canonical text of the object: members in ascending byte order of
   // their names, as the canonical writer orders a JSON object.
   void append_to(std::string& out) const;
-  [[nodiscard]] std::string text() const;
+  // The text, with `spare` bytes of capacity beyond it.
+  [[nodiscard]] std::string text(std::size_t spare = 0) const;
   [[nodiscard]] std::size_t text_size() const;
 
  private:

@@ -15,11 +15,18 @@ void for_each_item_heads(const sync::Store& store, std::string_view prefix,
 
 void for_each_current_value(const sync::Store& store, std::string_view prefix,
                             const std::function<void(const json::Value&)>& visit) {
-  for_each_item_heads(store, prefix, [&](const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
-    if (heads.size() != 1) return;
-    const json::Value* value = item.find(*heads.begin())->second.value();
-    if (value != nullptr) visit(*value);
-  });
+  const auto& revisions = store.revisions();
+  for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it) {
+    const sync::ItemRevisions& item = it->second;
+    // An item of one revision has it as its head, without working out heads.
+    const sync::Revision* head = &item.begin()->second;
+    if (item.size() != 1) {
+      const auto heads = sync::heads(item);
+      if (heads.size() != 1) continue;
+      head = &item.find(*heads.begin())->second;
+    }
+    if (head->value() != nullptr) visit(*head->value());
+  }
 }
 
 void for_each_conflicted_value(const sync::Store& store, std::string_view prefix,

@@ -5,7 +5,9 @@
 // that the front end shows unchanged; there are no error codes.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/live/live_library.hpp"
 #include "core/live/title_sender.hpp"
@@ -27,6 +29,8 @@ class StateViews {
  public:
   virtual ~StateViews() = default;
   [[nodiscard]] virtual json::Value state_view(const LiveLibrary& live, std::uint64_t now) = 0;
+  // `current_song_position(live.document(), now)`, from what the holder keeps.
+  [[nodiscard]] virtual std::vector<std::string> song_position(const LiveLibrary& live, std::uint64_t now) = 0;
 };
 
 struct ActionInputs {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/live/live_library.hpp"
 #include "core/json/object_pieces.hpp"
@@ -36,6 +37,10 @@ class ViewCache {
 
 // The members of `library_view(live, now)`, each as its canonical text.
 [[nodiscard]] json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewCache& cache);
+
+// `current_song_position(document, now)`, from the kept lists.
+[[nodiscard]] std::vector<std::string> cached_song_position(const Data& document, std::uint64_t now,
+                                                            ViewCache& cache);
 
 // `following::library_digest(document)`, hashed again only when the item
 // heads it covers changed.

@@ -11,6 +11,8 @@
 #include "core/view/kept_texts.hpp"
 #include "core/view/view_members.hpp"
 #include "core/view/view_parts.hpp"
+#include "core/view/array_value.hpp"
+#include "core/agenda/event_json.hpp"
 
 namespace core {
 namespace {
@@ -71,6 +73,15 @@ json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewC
   view.set("view", view_members(document, std::move(display.blocked), display.errors));
   kept.sweep();
   return view;
+}
+
+std::vector<std::string> cached_song_position(const Data& document, std::uint64_t now, ViewCache& cache) {
+  ViewCache::Kept& kept = cache.kept();
+  const auto events = agenda::collect_events(document);
+  const ViewSongs songs = view_songs(document, kept);
+  const KeptSongList& list = song_list(songs, kept);
+  const std::string agenda_text = json::canonical_text(array_value(events, agenda::event_to_json));
+  return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
 }
 
 std::string cached_library_digest(const Data& document, ViewCache& cache) {

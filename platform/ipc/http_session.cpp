@@ -109,7 +109,7 @@ void HttpSession::invoke(Invocation invocation) {
   stream_.expires_never();
   Call call{invocation.command, std::move(invocation.args), ReplyHandle([self = shared_from_this()](Reply reply) {
               boost::asio::post(self->stream_.get_executor(),
-                                [self, reply = std::move(reply)] { self->write(reply_answer(reply)); });
+                                [self, reply = std::move(reply)]() mutable { self->write(reply_answer(std::move(reply))); });
             })};
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
 }

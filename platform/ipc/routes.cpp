@@ -34,13 +34,10 @@ std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::str
   return Invocation{std::move(request.command), std::move(read).value()};
 }
 
-Answer reply_answer(const Reply& reply) {
+Answer reply_answer(Reply reply) {
   if (!reply) return error_answer(200, reply.error().message);
-  constexpr std::string_view open = R"({"ok":)";
-  std::string body;
-  body.reserve(open.size() + reply->json.size() + 1);
-  body += open;
-  body += reply->json;
+  std::string body = std::move(reply->json);
+  body.insert(0, R"({"ok":)");
   body.push_back('}');
   return {200, std::move(body)};
 }

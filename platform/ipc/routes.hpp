@@ -63,8 +63,9 @@ using Routed = std::variant<Answer, Invocation, FileRequest>;
 // The admitted command with the arguments its body holds, or the refusal.
 [[nodiscard]] std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body);
 
-// The 200 answer to a command's reply, whose text goes in unchanged.
-[[nodiscard]] Answer reply_answer(const Reply& reply);
+// The 200 answer to a command's reply, whose text goes in unchanged (and in
+// place, where the text has room for the envelope).
+[[nodiscard]] Answer reply_answer(Reply reply);
 
 // The answer when the command table does not know the command.
 [[nodiscard]] Answer unknown_command(std::string_view command);

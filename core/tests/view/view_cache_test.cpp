@@ -20,6 +20,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
+#include "core/show/current_song.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/library_view.hpp"
 
@@ -208,7 +209,8 @@ std::string first_difference(const std::string& got, const std::string& expected
 
 // On libraries drawn from many seeds, and after every change of a drawn
 // sequence, the view put together from kept texts is byte for byte the
-// canonical text of the plain view; the cache lives through the sequence,
+// canonical text of the plain view (and the kept song list and digest are
+// those of the plain functions); the cache lives through the sequence,
 // so a kept text that outlives its inputs shows up as a difference.
 TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -219,6 +221,9 @@ TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
       const std::string got = view_pieces(library.live, library.now(), cache).text();
       ASSERT_TRUE(got == expected) << "seed " << seed << " step " << step << " " << first_difference(got, expected);
       ASSERT_EQ(cached_library_digest(library.document(), cache), following::library_digest(library.document()))
+          << "seed " << seed << " step " << step;
+      ASSERT_EQ(cached_song_position(library.document(), library.now(), cache),
+                current_song_position(library.document(), library.now()))
           << "seed " << seed << " step " << step;
       library.step();
     }

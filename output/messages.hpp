@@ -42,4 +42,14 @@ inline constexpr std::string_view journal_too_large = "Verzendregistratie te gro
 inline constexpr std::string_view journal_damaged = "Verzendregistratie beschadigd; uitvoer blijft uit";
 inline constexpr std::string_view journal_invalid = "Verzendregistratie ongeldig; uitvoer blijft uit";
 
+// Closing and moving jobs.
+inline constexpr std::string_view expired_after_restart = "Voorbereiding vervallen na herstart";
+inline constexpr std::string_view stopped_during_sending = "App stopte tijdens uitvoering; wordt niet opnieuw verstuurd";
+inline constexpr std::string_view output_stopped = "Uitvoer gestopt; niet automatisch herhaald";
+inline constexpr std::string_view new_song_chosen = "Nieuw nummer gekozen; overige berichten gestopt";
+inline constexpr std::string_view preparation_expired = "Voorbereiding vervallen";
+inline constexpr std::string_view cue_already_used = "Cue is al gebruikt; gebruik STOP om uitvoer te stoppen";
+inline constexpr std::string_view preparation_stale =
+    "Voorbereiding is gebruikt of nummer/routes zijn veranderd; bereid opnieuw voor";
+
 }  // namespace output::messages

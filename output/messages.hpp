@@ -52,4 +52,16 @@ inline constexpr std::string_view cue_already_used = "Cue is al gebruikt; gebrui
 inline constexpr std::string_view preparation_stale =
     "Voorbereiding is gebruikt of nummer/routes zijn veranderd; bereid opnieuw voor";
 
+// Building the packets of a cue.
+inline constexpr std::string_view no_broadcast_route = "Geen MIDI-route gekozen voor Alle poorten";
+inline constexpr std::string_view route_missing_prefix = "Uitvoerroute ontbreekt: ";
+inline constexpr std::string_view destination_changed_prefix = "Protocol van bestemming '";
+inline constexpr std::string_view destination_changed_suffix = "' is veranderd; stel de lokale route opnieuw in";
+inline constexpr std::string_view native_midi_unavailable = "Bluetooth/USB-MIDI is op dit apparaat niet beschikbaar";
+inline constexpr std::string_view session_missing_prefix = "MIDI-sessie '";
+inline constexpr std::string_view session_missing_suffix = "' nog niet gevonden";
+inline constexpr std::string_view route_address_missing = "Routeadres ontbreekt";
+inline constexpr std::string_view address_invalid = "Ongeldig ontdekt MIDI-adres";
+inline constexpr std::string_view plan_too_large = "Uitvoerplan te groot";
+
 }  // namespace output::messages

@@ -13,6 +13,8 @@ packages=(
   unicode-data tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 locales
+  # an independent peer of the encrypted channel (Noise)
+  python3-dissononce
   # real peers of the output: MIDI bytes, OSC datagrams, mDNS announcements
   # (inside network namespaces that the tests make with ip)
   python3-mido liblo-tools python3-zeroconf iproute2

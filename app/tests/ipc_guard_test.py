@@ -31,6 +31,17 @@ def resident_bytes(pid):
     raise AssertionError("no VmRSS")
 
 
+def settled_growth(pid, before, limit, wait=3.0):
+    # A call's arguments are freed on its pool thread just after its answer
+    # went out, so the size is read again for a moment before it counts.
+    end = time.monotonic() + wait
+    while True:
+        grown = resident_bytes(pid) - before
+        if grown < limit or time.monotonic() > end:
+            return grown
+        time.sleep(0.05)
+
+
 def read_status_line(connection):
     """The status code of the answer on `connection`, read up to its headers."""
     received = b""
@@ -137,7 +148,7 @@ class IpcGuardTest(unittest.TestCase):
         for connection in uploads:
             connection.close()
         self.assertEqual(self.state_call()[0], 200)
-        grown = resident_bytes(self.app.process.pid) - before
+        grown = settled_growth(self.app.process.pid, before, 4 * 1024 * 1024)
         self.assertLess(grown, 4 * 1024 * 1024)
 
     # The memory of calls with large bodies goes back to the system once
@@ -154,7 +165,7 @@ class IpcGuardTest(unittest.TestCase):
         burst()
         before = resident_bytes(self.app.process.pid)
         burst()
-        grown = resident_bytes(self.app.process.pid) - before
+        grown = settled_growth(self.app.process.pid, before, 4 * 1024 * 1024)
         self.assertLess(grown, 4 * 1024 * 1024)
 
     # A flood of malformed requests leaves one line at once and one with the

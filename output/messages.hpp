@@ -64,4 +64,8 @@ inline constexpr std::string_view route_address_missing = "Routeadres ontbreekt"
 inline constexpr std::string_view address_invalid = "Ongeldig ontdekt MIDI-adres";
 inline constexpr std::string_view plan_too_large = "Uitvoerplan te groot";
 
+// A warning of the output joins one the reply holds already with " · "
+// (a space, U+00B7, a space).
+inline constexpr std::string_view warning_separator = " \xc2\xb7 ";
+
 }  // namespace output::messages

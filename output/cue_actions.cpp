@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text/uuid.hpp"
+#include "core/live/action_call.hpp"
 #include "core/view/library_view.hpp"
 #include "output/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
@@ -45,7 +46,7 @@ Value route_names(const std::vector<journal::Packet>& packets) {
 core::Result<Value> OutputService::cue_action(std::string_view path, const Value& body) {
   bool executed = false;
   CORE_TRY(auto reply, parts_.library->with_library([&](LibraryAccess& library) -> core::Result<Value> {
-    const auto view = core::library_view(library.live(), parts_.inputs->wall_clock_ms());
+    const auto view = core::library_view(library.live(), core::unix_time_now(*parts_.inputs));
     if (!view.contains("current") || !view["current"].is_string()) return refuse(msg::choose_song_first);
     const auto digest = compute_digest(library.live());
     if (path == "output/prepare") return prepare(library, view, digest, body);

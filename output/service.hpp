@@ -66,7 +66,7 @@ struct ServiceParts {
   std::shared_ptr<LibrarySeam> library;
   std::shared_ptr<PeerGate> peer;
   BrowserFactory browsers;        // makes the mDNS browser of session discovery
-  core::PlatformInputs* inputs;   // job ids and the wall clock of the state view; must outlive the service
+  core::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
 };
 

@@ -4,6 +4,7 @@
 // is never tried again.
 
 #include "core/text/uuid.hpp"
+#include "core/live/action_call.hpp"
 #include "core/view/library_view.hpp"
 #include "output/job_digest.hpp"
 #include "output/journal/journal_file.hpp"
@@ -53,7 +54,7 @@ core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, co
   if (!live.document().trigger_settings.selection_action) return core::ok();
   if (newest_event(live) != event_id) return refuse(msg::choice_changed);
   if (!flags_->armed.load()) return refuse(msg::cues_paused);
-  const auto view = core::library_view(live, parts_.inputs->wall_clock_ms());
+  const auto view = core::library_view(live, core::unix_time_now(*parts_.inputs));
   const auto current_it = view.find("current");
   if (current_it == view.end() || !current_it->is_string()) return refuse(msg::choose_song_first);
   const auto current = current_it->get<std::string>();

@@ -244,5 +244,84 @@ TEST_F(Service, HookAndBlocked) {
   EXPECT_EQ(slurp(path("output-journal.json")), "[");
 }
 
+// A browser that starts or refuses, and says when it was shut down.
+class TestBrowser final : public platform::mdns::MdnsBrowser {
+ public:
+  TestBrowser(bool starts, int* shut) : starts_(starts), shut_(shut) {}
+  core::Result<std::shared_ptr<platform::mdns::EventChannel>> browse(std::string_view) override {
+    if (!starts_) return core::fail("no multicast");
+    return std::make_shared<platform::mdns::EventChannel>(16);
+  }
+  void shutdown() override { ++*shut_; }
+
+ private:
+  bool starts_;
+  int* shut_;
+};
+
+// The dispatcher: sleep, the show gate, unknown paths, and the actions
+// that need no leader.
+TEST_F(Service, Dispatch) {
+  bool browser_starts = false;
+  int shut = 0;
+  auto made = OutputService::start(
+      path("output.json"),
+      ServiceParts{library_, peer_,
+                   [&] { return std::make_unique<TestBrowser>(browser_starts, &shut); }, &library_->platform,
+                   [this] { return now_; }});
+  ASSERT_TRUE(made.ok());
+  auto s = *made;
+  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::arm_first);
+  EXPECT_EQ(message(s->handle_action("output/cancel", {{"job_id", 5}})), msg::job_id_missing);
+  EXPECT_EQ(message(s->handle_action("output/cancel", {{"job_id", "x"}})), msg::preparation_expired);
+  EXPECT_EQ(message(s->handle_action("output/routes", Value::object())), msg::routes_invalid);
+  EXPECT_EQ((*s->handle_action("output/native_status", Value::object()))["available"], false);
+
+  EXPECT_EQ(message(s->handle_action("output/discover", Value::object())), msg::discovery_failed);
+  browser_starts = true;
+  const auto discovering = s->handle_action("output/discover", Value::object());
+  ASSERT_TRUE(discovering.ok());
+  EXPECT_EQ((*discovering)["discovering"], true);
+  EXPECT_EQ((*discovering)["discovered"], Value::array());
+  EXPECT_EQ(shut, 1);  // the one that could not browse
+  ASSERT_TRUE(s->disarm().ok());
+  EXPECT_EQ(shut, 2);
+  EXPECT_EQ((*s->status_document())["discovering"], false);
+
+  ASSERT_TRUE(s->handle_action("output/routes", routes_body()).ok());
+  ASSERT_TRUE(s->handle_action("output/arm", Value::object()).ok());
+  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::choose_song_first);
+  ASSERT_TRUE(s->on_song_selected("song/select", {{"id", song_id(1)}}).ok());
+  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::unknown_action);
+  EXPECT_EQ(message(s->on_song_selected("song/edit", Value::object())), msg::not_a_song_choice);
+
+  s->set_sleeping(true);
+  EXPECT_EQ(message(s->handle_action("output/disarm", Value::object())), msg::asleep);
+  EXPECT_TRUE(s->handle_action("output/status", Value::object()).ok());
+}
+
+// Switching off settles the open jobs: uncertain when a packet may have
+// gone out, cancelled otherwise; the journal is written even with none.
+TEST_F(Service, DisarmSettles) {
+  journal::Journal left;
+  left.jobs = {journal::testing::job(1, journal::phase::sent)};
+  ASSERT_TRUE(journal::save(left, path("output-journal.json")).ok());
+  auto s = armed();
+  std::filesystem::remove(path("output-journal.json"));
+  ASSERT_TRUE(s->handle_action("output/disarm", Value::object()).ok());
+  EXPECT_TRUE(std::filesystem::exists(path("output-journal.json")));
+  EXPECT_FALSE(s->flags().armed.load());
+  const auto generation = s->flags().generation.load();
+
+  ASSERT_TRUE(s->handle_action("output/arm", Value::object()).ok());
+  EXPECT_EQ(s->flags().generation.load(), generation);  // arming does not count
+  ASSERT_TRUE(s->on_song_selected("song/select", {{"id", song_id(1)}}).ok());
+  ASSERT_TRUE(s->disarm().ok());
+  const auto j = stored_journal();
+  EXPECT_EQ(j.jobs.back().phase, "cancelled");
+  EXPECT_EQ(j.jobs.back().error, msg::output_stopped);
+  EXPECT_EQ(j.jobs.front().phase, "sent");
+}
+
 }  // namespace
 }  // namespace output

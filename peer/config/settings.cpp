@@ -4,7 +4,7 @@
 
 #include "core/json/object_text.hpp"
 #include "core/json/record.hpp"
-#include "core/library/cue_binding_check.hpp"
+#include "core/records/cue_binding_check.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "peer/messages.hpp"

@@ -14,7 +14,7 @@
 
 #include "core/following/leader_stamp.hpp"
 #include "core/json/reader.hpp"
-#include "core/library/cue_records.hpp"
+#include "core/records/cue_records.hpp"
 #include "core/result.hpp"
 #include "peer/config/seed.hpp"
 

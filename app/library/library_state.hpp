@@ -13,6 +13,7 @@
 
 #include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
+#include "core/live/live_library.hpp"
 #include "core/result.hpp"
 #include "platform/threads/guarded.hpp"
 
@@ -36,6 +37,10 @@ class LibraryActions {
   // action that answered a state view built it already: that view is used,
   // so the view is built once per request.
   [[nodiscard]] virtual core::Result<core::json::ObjectPieces> status_view() = 0;
+
+  // The live library itself, for the output, which plans cues from its
+  // document and song choices; none where there is no real library.
+  [[nodiscard]] virtual core::LiveLibrary* live_library() { return nullptr; }
 };
 
 class LibraryState {

@@ -37,6 +37,7 @@ class LoadedLibrary final : public LibraryActions, private core::StateViews {
              core::following::stamped_position_to_value(core::following::stamped_show_position(live_, position)));
     return view;
   }
+  core::LiveLibrary* live_library() override { return &live_; }
 
  private:
   core::json::Value state_view(const core::LiveLibrary& live, std::uint64_t now) override {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/companion/ensure_sibling.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/dispatch.hpp"
+#include "app/show_api/profile_exchange.hpp"
 #include "app/show_api/routes.hpp"
 #include "app/show_api/status.hpp"
 
@@ -20,7 +22,7 @@ core::Result<Value> bridge_path(AppContext& context, std::string_view path, cons
   return bridge_api(context.bridge, path, body ? *body : Value::object());
 }
 
-core::Result<Value> own_path(AppContext& context, CommandRoute route) {
+core::Result<Value> own_path(AppContext& context, CommandRoute route, const std::optional<Value>& body) {
   AppActivity& activity = *context.activity;
   switch (route) {
     case CommandRoute::gateway_status: return gateway_status();
@@ -30,9 +32,9 @@ core::Result<Value> own_path(AppContext& context, CommandRoute route) {
     }
     case CommandRoute::activity_status:
       return Value{{"sleeping", activity.is_suspended()}, {"epoch", activity.epoch()}};
-    case CommandRoute::companion_ensure: return core::fail(std::string(message::companion_unavailable));
-    case CommandRoute::member_profile_lan:
-    case CommandRoute::member_profile_cloud: return core::fail(std::string(message::profiles_unavailable));
+    case CommandRoute::companion_ensure: return ensure_sibling_app(body);
+    case CommandRoute::member_profile_lan: return lan_profile_exchange(context, body, activity.epoch());
+    case CommandRoute::member_profile_cloud: return cloud_profile_request(context, body, activity.epoch());
     case CommandRoute::bridge:
     case CommandRoute::dispatcher: break;
   }
@@ -50,7 +52,7 @@ core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view
                                            const std::optional<Value>& body) {
   AppActivity& activity = *context.activity;
   const auto route = command_route(path);
-  if (route != CommandRoute::bridge && route != CommandRoute::dispatcher) return as_text(own_path(context, route));
+  if (route != CommandRoute::bridge && route != CommandRoute::dispatcher) return as_text(own_path(context, route, body));
 
   if (activity.is_suspended()) return core::fail(std::string(message::app_paused));
   const auto epoch = activity.epoch();

@@ -23,4 +23,7 @@ inline constexpr std::string_view settings_not_saved = "Netwerkinstellingen kond
 inline constexpr std::string_view old_not_kept = "Oude netwerkgegevens konden niet worden bewaard";
 inline constexpr std::string_view old_not_safe = "Oude netwerkgegevens kunnen niet worden veiliggesteld";
 
+inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
+inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";
+
 }  // namespace peer::messages

@@ -26,4 +26,8 @@ inline constexpr std::string_view old_not_safe = "Oude netwerkgegevens kunnen ni
 inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
 inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";
 
+inline constexpr std::string_view settings_file_invalid = "Netwerkinstellingen ongeldig of te groot";
+inline constexpr std::string_view settings_file_unreadable = "Netwerkinstellingen niet leesbaar";
+inline constexpr std::string_view settings_file_damaged = "Netwerkinstellingen beschadigd";
+
 }  // namespace peer::messages

@@ -1,5 +1,7 @@
 #include "app/setup.hpp"
 
+#include "app/library/file_loader.hpp"
+#include "app/services/output_adapter.hpp"
 #include "app/services/unavailable.hpp"
 
 namespace app {
@@ -28,7 +30,7 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->peer = unavailable_peer_service();
   context->cloud = unavailable_cloud_worker();
   context->member_profiles = unavailable_member_profiles();
-  context->output = unavailable_output_service();
+  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs()));
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));

@@ -101,9 +101,12 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(len(state["digest"]), 64)
         self.assertEqual(len(state["position"]["session"]), 36)
         self.assertEqual(state["midi_mode"], "simulation")
-        for member in ("network", "cloud", "output"):
+        for member in ("network", "cloud"):
             self.assertFalse(state[member]["enabled"])
             self.assertIn("nog niet beschikbaar", state[member]["error"])
+        self.assertFalse(state["output"]["armed"])
+        self.assertEqual(state["output"]["error"], "")
+        self.assertEqual(state["output"]["jobs"], [])
         self.assertEqual(app.invoke("show_api", {"path": "activity/status"}),
                          {"ok": {"sleeping": False, "epoch": 0}})
         self.assertEqual(app.invoke("show_api", {"path": "song/edit", "body": {"title": "x"}}),
@@ -114,6 +117,23 @@ class HeadlessTest(unittest.TestCase):
                          {"err": "Opdracht show_api: argument path ontbreekt"})
         self.assertEqual(app.invoke("app_update_info", {})["ok"]["current"], "0.9.56")
         self.assertEqual(app.invoke("Show_api", {"path": "state"}), {"err": "Opdracht Show_api bestaat niet"})
+
+    # The output's actions reach the output service: arming needs a route,
+    # and a saved route list lands in output.json beside the library.
+    def test_output_actions(self):
+        app = self.start()
+        app.wait_ready()
+        self.assertEqual(app.invoke("show_api", {"path": "output/arm", "body": {}}),
+                         {"err": "Stel eerst een uitvoerroute in"})
+        routes = [{"key": "osc:mixer", "name": "Mixer", "transport": "osc", "host": "127.0.0.1", "port": 10023}]
+        status = app.invoke("show_api", {"path": "output/routes", "body": {"routes": routes}})["ok"]["state"]
+        self.assertEqual([r["name"] for r in status["output"]["routes"]], ["Mixer"])
+        with open(os.path.join(self.data, "output.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)[0]["key"], "osc:mixer")
+        self.assertTrue(app.invoke("show_api", {"path": "output/arm", "body": {}})["ok"]["state"]["output"]["armed"])
+        self.assertEqual(app.invoke("show_api", {"path": "output/status", "body": {}})["ok"]["armed"], True)
+        self.assertEqual(app.invoke("show_api", {"path": "output/routes", "body": {}}),
+                         {"err": "Routes ongeldig"})
 
     # A song edited and selected through show_api is saved: after a restart
     # it is still there and still the current song.

@@ -5,6 +5,7 @@
 #include "core/json/object_text.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
+#include "core/json/u8_list.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "output/limits.hpp"
@@ -95,18 +96,6 @@ void append_job(std::string& out, const Job& j) {
   object.close();
 }
 
-Read<std::vector<std::uint8_t>> bytes_from_value(const Value& value, const Annotations* notes) {
-  if (!value.is_array()) return core::unexpected(core::json::value_error(value, notes, "invalid type: expected bytes"));
-  std::vector<std::uint8_t> out;
-  out.reserve(value.size());
-  for (const auto& item : value.get_ref<const core::json::Array&>()) {
-    if (core::json::number_kind(item) != core::json::NumberKind::unsigned_integer || item.get<std::uint64_t>() > 255)
-      return core::unexpected(core::json::value_error(value, notes, "invalid value: expected a byte"));
-    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
-  }
-  return out;
-}
-
 Read<Packet> packet_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(const auto record, RecordReader::open(value, packet_shape, notes));
   Packet p;
@@ -116,7 +105,7 @@ Read<Packet> packet_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(p.transport, record.text(2));
   CORE_TRY(p.host, host_member(record, 3));
   CORE_TRY(p.port, port_member(record, 4));
-  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(5, bytes_from_value));
+  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(5, core::u8_list_from_value));
   CORE_TRY(p.android, android_member(record, 6));
   return p;
 }

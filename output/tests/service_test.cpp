@@ -43,12 +43,14 @@ class TestPeer final : public PeerGate {
  public:
   bool following = false;
   bool allowed = true;
+  bool hook_refused = false;
   PeerGate::StopHook hook;
   core::Result<bool> device_recently_seen() override { return following; }
   core::Result<bool> output_allowed() override { return allowed; }
   core::Result<void> check_midi_role() override { return core::ok(); }
   core::Result<Value> status_snapshot() override { return alone_in_band("pc-1", "Laptop")->status_snapshot(); }
   core::Result<void> set_output_stop_hook(StopHook h) override {
+    if (hook_refused) return core::fail("Herstart de bandapp");
     hook = std::move(h);
     return core::ok();
   }
@@ -227,7 +229,8 @@ TEST_F(Service, StatusDocument) {
   EXPECT_EQ((*doc)["navigation"], Value::parse(R"({"index":null,"pairs":{}})"));
 }
 
-// The peer side's hook switches output off; a damaged file blocks output.
+// The peer side's hook switches output off, and a refused hook fails the
+// start; a damaged file blocks output.
 TEST_F(Service, HookAndBlocked) {
   auto s = armed();
   ASSERT_TRUE(peer_->hook);
@@ -235,6 +238,12 @@ TEST_F(Service, HookAndBlocked) {
   EXPECT_FALSE(s->flags().armed.load());
   s.reset();
   EXPECT_TRUE(peer_->hook().ok());  // after the release: nothing happens
+
+  peer_->hook_refused = true;
+  const auto refused = OutputService::start(path("output.json"), ServiceParts{library_, peer_, nullptr,
+                                                                             &library_->platform});
+  EXPECT_EQ(refused.error().message, "Herstart de bandapp");
+  peer_->hook_refused = false;
 
   write(path("output-journal.json"), "[");
   auto blocked = start();

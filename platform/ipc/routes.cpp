@@ -25,8 +25,8 @@ std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, 
   // A call without arguments may come without a body.
   core::json::Value args = core::json::Value::object();
   if (!request.body.empty()) {
-    auto read = core::json::read(request.body);
-    if (!read) return error_answer(400, "Verzoek is geen geldige JSON");
+    auto read = core::json::read(request.body, max_body_bytes);
+    if (!read) return read.error().over_limit ? body_too_large() : error_answer(400, "Verzoek is geen geldige JSON");
     args = std::move(read).value();
   }
   return Invocation{std::string(request.target.substr(invoke_prefix.size())), std::move(args)};

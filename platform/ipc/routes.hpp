@@ -11,6 +11,7 @@
 //
 // Every other request answers 404.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,10 @@
 #include "platform/call.hpp"
 
 namespace platform::ipc {
+
+// The largest request body that is read; the server refuses longer ones
+// before this.
+inline constexpr std::size_t max_body_bytes = 16 * 1024 * 1024;
 
 struct RequestView {
   bool is_post = false;

@@ -15,6 +15,7 @@
 #include "app/webui/embedded_asset.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/instance_lock.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/ipc/announcement.hpp"
 #include "platform/ipc/server.hpp"
 #include "platform/ipc/token.hpp"
@@ -172,6 +173,7 @@ int serve_desktop(const std::string& folder) {
 }  // namespace
 
 int run() {
+  platform::give_large_blocks_back();
   const auto folder = platform::resolve_data_folder(platform::data_folder_sources_from_environment());
   if (!folder) return refuse_start(folder.error().message);
   if (!platform::create_data_folder(*folder)) return refuse_start(message::data_folder_missing);

@@ -10,7 +10,7 @@
 
 #include "bench/store_fixture.hpp"
 #include "core/json/canonical.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/view/library_view.hpp"
 
 namespace {

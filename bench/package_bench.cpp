@@ -9,7 +9,7 @@
 #include "bench/store_fixture.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/package.hpp"
-#include "core/sync/package_actions.hpp"
+#include "core/library/package_actions.hpp"
 
 namespace {
 

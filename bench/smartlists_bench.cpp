@@ -11,13 +11,13 @@
 #include <string>
 
 #include "bench/store_fixture.hpp"
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/library/document.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/select_songs.hpp"
-#include "core/smartlists/smart_lists_value.hpp"
+#include "core/show/smart_lists_value.hpp"
 #include "core/smartlists/smart_state.hpp"
 
 namespace {

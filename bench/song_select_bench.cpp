@@ -12,7 +12,7 @@
 #include "bench/save_floor.hpp"
 #include "bench/store_fixture.hpp"
 #include "core/actions/run_action.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 // it cannot be read or fails a check.
 
 #include "app/library/loader.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/library/library_state.hpp"
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/library/save.hpp"
 
 namespace app {

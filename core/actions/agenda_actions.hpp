@@ -2,7 +2,7 @@
 // The agenda: the feed address, the cached online agenda, calendar imports
 // and the link from an appointment to a set list.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

@@ -12,9 +12,9 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 #include "core/library/local_profile.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
-#include "core/library/source_layout.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
+#include "core/records/source_layout.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
 

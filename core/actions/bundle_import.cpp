@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/actions/item_commit.hpp"
-#include "core/library/song_check.hpp"
+#include "core/records/song_check.hpp"
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/presets/stored_items.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/sync/item_check.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/item_check.hpp"
+#include "core/library/store_items.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core {

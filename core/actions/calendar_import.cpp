@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/actions/request_readers.hpp"
 #include "core/agenda/check.hpp"
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
-#include "core/sync/item_check.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/item_check.hpp"
+#include "core/library/store_items.hpp"
 #include "core/text/date_time.hpp"
 
 namespace core {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/agenda/calendar_reader.hpp"
+#include "core/library/calendar_reader.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
 #include "core/result.hpp"

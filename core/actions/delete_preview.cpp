@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
+#include "core/library/store_items.hpp"
 #include "core/sync/store_reader.hpp"
 #include "core/text/uuid.hpp"
 

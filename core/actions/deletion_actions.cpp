@@ -10,11 +10,11 @@
 #include "core/actions/song_removal.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/json/record.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 #include "core/show/current_song.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/store_items.hpp"
 
 namespace core::actions {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Deleting a song after a preview of the set lists it stands in.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

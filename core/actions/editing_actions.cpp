@@ -14,12 +14,12 @@
 #include "core/json/equal.hpp"
 #include "core/json/record.hpp"
 #include "core/library/library_lists.hpp"
-#include "core/library/song_check.hpp"
+#include "core/records/song_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/presets/preset_links.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/store_items.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::actions {

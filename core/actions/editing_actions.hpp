@@ -2,7 +2,7 @@
 // Creating, changing and deleting single songs, set lists and presets, and
 // switching the title link to the mixer app.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

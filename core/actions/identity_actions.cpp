@@ -6,7 +6,7 @@
 
 #include "core/actions/state_reply.hpp"
 #include "core/json/record.hpp"
-#include "core/library/identity_check.hpp"
+#include "core/records/identity_check.hpp"
 #include "core/text/unicode.hpp"
 
 namespace core::actions {

@@ -1,7 +1,7 @@
 #pragma once
 // The paths under "device/": naming this device and its platform and model.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

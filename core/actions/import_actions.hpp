@@ -2,7 +2,7 @@
 // Song lists, title lists, library bundles and outside exports taken in
 // all or nothing, with their previews.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/library/save.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Trigger settings, cue plan previews and MIDI proof runs.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

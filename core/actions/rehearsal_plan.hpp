@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/library/cue_records.hpp"
-#include "core/library/song.hpp"
+#include "core/records/cue_records.hpp"
+#include "core/records/song.hpp"
 #include "core/presets/preset.hpp"
 #include "core/result.hpp"
 

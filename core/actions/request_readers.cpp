@@ -1,6 +1,6 @@
 #include "core/actions/request_readers.hpp"
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core {
 

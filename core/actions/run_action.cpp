@@ -14,9 +14,9 @@
 #include "core/actions/state_reply.hpp"
 #include "core/actions/sync_actions.hpp"
 #include "core/actions/timing_actions.hpp"
-#include "core/presets/management_actions.hpp"
-#include "core/scopes/view_actions.hpp"
-#include "core/smartlists/smart_actions.hpp"
+#include "core/actions/management_actions.hpp"
+#include "core/scoping/view_actions.hpp"
+#include "core/actions/smart_actions.hpp"
 #include "core/view/library_view.hpp"
 
 namespace core {

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core {
 

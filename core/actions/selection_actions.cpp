@@ -7,7 +7,7 @@
 
 #include "core/actions/title_link.hpp"
 #include "core/actions/whole_number.hpp"
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/following/preset_navigation.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/current_song.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 
 namespace core::song_management {
 

@@ -2,7 +2,7 @@
 // The reply of most changing actions: the state view of the live library
 // after the action, at the wall clock's second.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/json/value.hpp"
 
 namespace core {

@@ -7,7 +7,7 @@
 #include "core/conflicts/resolve.hpp"
 #include "core/conflicts/versions.hpp"
 #include "core/sync/package.hpp"
-#include "core/sync/package_actions.hpp"
+#include "core/library/package_actions.hpp"
 
 namespace core::actions {
 ActionResult sync_export(ActionCall& call) { return sync::export_library(call.document()); }

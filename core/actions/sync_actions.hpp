@@ -1,7 +1,7 @@
 #pragma once
 // The whole synchronised library as a sync package, and settling conflicts.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How long a set list, the rest of it or its current block lasts.
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 
 namespace core::actions {
 

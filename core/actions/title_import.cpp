@@ -4,13 +4,13 @@
 #include <set>
 #include <string_view>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/library/library_lists.hpp"
-#include "core/library/song_check.hpp"
-#include "core/library/song_from_title.hpp"
+#include "core/records/song_check.hpp"
+#include "core/records/song_from_title.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/sync/item_check.hpp"
+#include "core/library/item_check.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 

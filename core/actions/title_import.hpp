@@ -9,7 +9,7 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
 namespace core {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/actions/live_library.hpp"
-#include "core/actions/title_sender.hpp"
-#include "core/library/song.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/live/live_library.hpp"
+#include "core/live/title_sender.hpp"
+#include "core/records/song.hpp"
+#include "core/text/platform_inputs.hpp"
 
 namespace core {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::agenda {
 

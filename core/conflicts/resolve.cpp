@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/json/record.hpp"
-#include "core/scopes/routing.hpp"
+#include "core/scoping/routing.hpp"
 #include "core/scopes/scope_check.hpp"
 #include "core/sync/commit.hpp"
-#include "core/sync/item_check.hpp"
+#include "core/library/item_check.hpp"
 #include "core/sync/store_reader.hpp"
 
 namespace core::conflicts {

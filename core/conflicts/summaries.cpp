@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "core/scopes/records.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/store_items.hpp"
 
 namespace core::conflicts {
 namespace {

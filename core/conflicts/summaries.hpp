@@ -13,7 +13,7 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::conflicts {

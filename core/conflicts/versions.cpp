@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/scopes/routing.hpp"
+#include "core/scoping/routing.hpp"
 #include "core/sync/history.hpp"
 
 namespace core::conflicts {

@@ -1,8 +1,8 @@
 #include "core/following/follow_leader.hpp"
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/following/show_position.hpp"
-#include "core/following/song_list.hpp"
+#include "core/show/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
 #include "core/show/song_lookup.hpp"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/actions/live_library.hpp"
-#include "core/following/position_records.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/live/live_library.hpp"
+#include "core/show/position_records.hpp"
+#include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
 namespace core::following {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/following/leader_stamp.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
 namespace core::following {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/library/cue_binding_check.hpp"
+#include "core/records/cue_binding_check.hpp"
 
 namespace core {
 namespace {

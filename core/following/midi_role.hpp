@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/library/cue_records.hpp"
+#include "core/records/cue_records.hpp"
 #include "core/library/document.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
 namespace core {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/actions/action_call.hpp"
+#include "core/live/action_call.hpp"
 #include "core/json/canonical.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/presets/preset_expansion.hpp"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/json/value.hpp"
 #include "core/presets/trigger_plan.hpp"
 #include "core/result.hpp"

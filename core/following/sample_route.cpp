@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/following/song_list.hpp"
+#include "core/show/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
 #include "core/show/song_lookup.hpp"

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/following/song_sample.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/json/equal.hpp"
 #include "core/json/reader.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 #include "core/song_display/source_field.hpp"
 
 namespace core::samples {

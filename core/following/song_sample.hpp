@@ -9,7 +9,7 @@
 
 #include "core/following/builtin_samples.hpp"
 #include "core/json/value.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core::samples {
 

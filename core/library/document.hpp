@@ -11,8 +11,8 @@
 
 #include "core/agenda/event.hpp"
 #include "core/json/reader.hpp"
-#include "core/library/cue_records.hpp"
-#include "core/library/identity.hpp"
+#include "core/records/cue_records.hpp"
+#include "core/records/identity.hpp"
 #include "core/presets/controls.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/agenda/check.hpp"
-#include "core/library/cue_binding_check.hpp"
+#include "core/records/cue_binding_check.hpp"
 #include "core/text/date_time.hpp"
 
 namespace core {

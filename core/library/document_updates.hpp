@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/agenda/event.hpp"
-#include "core/library/cue_records.hpp"
+#include "core/records/cue_records.hpp"
 #include "core/library/save.hpp"
 #include "core/result.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/agenda/event_json.hpp"
 #include "core/library/item_values.hpp"
 #include "core/presets/library_listing.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/library/store_items.hpp"
 
 namespace core {
 namespace {

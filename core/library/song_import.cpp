@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/library/library_lists.hpp"
-#include "core/library/song_check.hpp"
-#include "core/library/song_from_title.hpp"
-#include "core/library/song_import_entry.hpp"
+#include "core/records/song_check.hpp"
+#include "core/records/song_from_title.hpp"
+#include "core/records/song_import_entry.hpp"
 #include "core/library/song_titles.hpp"
 #include "core/sync/commit.hpp"
 

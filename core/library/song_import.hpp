@@ -9,7 +9,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
 #include "core/library/save.hpp"
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
 namespace core {

@@ -1,7 +1,7 @@
 #include "core/library/song_titles.hpp"
 
 #include "core/library/item_values.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core {
 

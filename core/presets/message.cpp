@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/presets/u8_list.hpp"
+#include "core/json/u8_list.hpp"
 
 namespace core {
 namespace {

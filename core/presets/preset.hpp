@@ -12,7 +12,7 @@
 #include "core/json/value.hpp"
 #include "core/presets/message.hpp"
 #include "core/presets/osc.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core {
 

@@ -4,7 +4,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
-#include "core/presets/u8_list.hpp"
+#include "core/json/u8_list.hpp"
 
 namespace core {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
 #include "core/presets/trigger_plan.hpp"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "core/library/song_check.hpp"
+#include "core/records/song_check.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/json/value.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/result.hpp"
 #include "core/scopes/records.hpp"
 

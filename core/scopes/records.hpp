@@ -52,6 +52,12 @@ struct ScopeKeys {
                  : ScopeKeys{personal_word, user_prefix, personal_layer_prefix};
 }
 
+// True for keys that begin with "scope_user:" or "personal_override:": the
+// items of the device's scope store.
+[[nodiscard]] constexpr bool in_scope_store(std::string_view key) {
+  return key.starts_with(user_prefix) || key.starts_with(personal_layer_prefix);
+}
+
 // Both read an object, or the array of the field values in field order;
 // every field is required and an unknown one refused; `fields` must be an
 // object.

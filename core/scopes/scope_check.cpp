@@ -1,7 +1,7 @@
 #include "core/scopes/scope_check.hpp"
 
 #include "core/scopes/layer_check.hpp"
-#include "core/scopes/routing.hpp"
+#include "core/scopes/records.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/library/document.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 
 namespace core {
 

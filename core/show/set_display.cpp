@@ -1,6 +1,6 @@
 #include "core/show/set_display.hpp"
 
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/smartlists/select_songs.hpp"
 #include "core/smartlists/smart_state.hpp"

@@ -8,8 +8,8 @@
 
 #include "core/agenda/event.hpp"
 #include "core/library/document.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 #include "core/result.hpp"
 
 namespace core {

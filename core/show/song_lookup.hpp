@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/library/document.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/smartlists/performance_dates.hpp"
 
 namespace core::smartlists {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/agenda/event.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 
 namespace core::smartlists {
 

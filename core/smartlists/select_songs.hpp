@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/agenda/event.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 #include "core/result.hpp"
 #include "core/smartlists/spec.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/library/set_break_check.hpp"
+#include "core/records/set_break_check.hpp"
 #include "core/smartlists/smart_state.hpp"
 #include "core/smartlists/spec_check.hpp"
 #include "core/text/utf8.hpp"

@@ -2,7 +2,7 @@
 // The one check that every set list passes before it is used or stored,
 // smart lists included.
 
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/result.hpp"
 
 namespace core::smartlists {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 #include "core/smartlists/spec.hpp"
 
 namespace core::smartlists {

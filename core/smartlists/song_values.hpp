@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/agenda/event.hpp"
-#include "core/library/setlist.hpp"
-#include "core/library/song.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
 #include "core/smartlists/field_codes.hpp"
 #include "core/smartlists/field_value.hpp"
 #include "core/smartlists/performance_dates.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::smartlists {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core::song_display {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::guitar_import {
 

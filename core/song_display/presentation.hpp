@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/json/value.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::song_display {
 

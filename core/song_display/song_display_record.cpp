@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/following/song_list.hpp"
+#include "core/show/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/song_lookup.hpp"
 #include "core/song_display/bass_setup.hpp"

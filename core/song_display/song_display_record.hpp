@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/following/position_records.hpp"
+#include "core/show/position_records.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
 

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "core/json/reader.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::song_display {
 

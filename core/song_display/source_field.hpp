@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::song_display {
 

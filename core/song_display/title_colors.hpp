@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::song_display {
 

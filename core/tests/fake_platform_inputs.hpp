@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/platform_inputs.hpp"
+#include "core/text/platform_inputs.hpp"
 
 namespace core::testing {
 

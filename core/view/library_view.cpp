@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/agenda/collect_events.hpp"
+#include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/conflicts/summaries.hpp"
 #include "core/library/library_lists.hpp"
@@ -13,7 +13,7 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
-#include "core/smartlists/smart_lists_value.hpp"
+#include "core/show/smart_lists_value.hpp"
 #include "core/view/array_value.hpp"
 #include "core/view/head_maps.hpp"
 #include "core/view/identity_value.hpp"

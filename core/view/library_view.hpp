@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/json/value.hpp"
 
 namespace core {

@@ -1,7 +1,7 @@
 #include "core/view/view_members.hpp"
 
 #include "core/scopes/records.hpp"
-#include "core/scopes/view.hpp"
+#include "core/scoping/view.hpp"
 #include "core/view/head_maps.hpp"
 #include "core/view/scope_owners.hpp"
 

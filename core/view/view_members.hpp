@@ -10,7 +10,7 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 
 namespace core {
 

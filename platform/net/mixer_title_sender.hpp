@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/actions/title_sender.hpp"
+#include "core/live/title_sender.hpp"
 
 namespace platform {
 

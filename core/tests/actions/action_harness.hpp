@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/actions/run_action.hpp"
-#include "core/library/setlist.hpp"
-#include "core/sync/store_items.hpp"
+#include "core/records/setlist.hpp"
+#include "core/library/store_items.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/tests/actions/action_harness.hpp"
 
 namespace core {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json/equal.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/presets/preset.hpp"
 #include "core/tests/actions/live_fixture.hpp"
 #include "core/tests/repeat.hpp"

@@ -9,8 +9,8 @@
 
 #include "core/actions/run_action.hpp"
 #include "core/library/library_lists.hpp"
-#include "core/library/song_from_title.hpp"
-#include "core/library/source_layout.hpp"
+#include "core/records/song_from_title.hpp"
+#include "core/records/source_layout.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
 #include "core/tests/library/library_fixture.hpp"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "core/actions/run_action.hpp"
-#include "core/actions/title_sender.hpp"
-#include "core/library/setlist.hpp"
+#include "core/live/title_sender.hpp"
+#include "core/records/setlist.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 

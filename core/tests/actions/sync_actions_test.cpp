@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/sync/package.hpp"
-#include "core/sync/package_actions.hpp"
+#include "core/library/package_actions.hpp"
 #include "core/tests/actions/action_harness.hpp"
 
 namespace core {

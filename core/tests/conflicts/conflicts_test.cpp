@@ -5,7 +5,7 @@
 #include "core/conflicts/resolve.hpp"
 #include "core/conflicts/versions.hpp"
 #include "core/scopes/records.hpp"
-#include "core/scopes/routing.hpp"
+#include "core/scoping/routing.hpp"
 #include "core/sync/commit.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 #include "core/tests/read_text.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/library/library_lists.hpp"
 #include "core/scopes/records.hpp"
-#include "core/scopes/routing.hpp"
+#include "core/scoping/routing.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core::conflicts {

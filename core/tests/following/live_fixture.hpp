@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/actions/live_library.hpp"
+#include "core/live/live_library.hpp"
 #include "core/json/value.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/tests/library/library_fixture.hpp"
 
 namespace core::testing {

@@ -9,7 +9,7 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
-#include "core/library/song.hpp"
+#include "core/records/song.hpp"
 #include "core/sync/commit.hpp"
 #include "core/sync/revision.hpp"
 

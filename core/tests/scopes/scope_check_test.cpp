@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scopes/routing.hpp"
+#include "core/scopes/records.hpp"
+#include "core/scoping/routing.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core::scopes {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/tests/library/library_fixture.hpp"
 
 namespace core {

@@ -9,7 +9,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
-#include "core/library/source_fields.hpp"
+#include "core/records/source_fields.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core::testing {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/agenda/event_json.hpp"
-#include "core/library/setlist.hpp"
+#include "core/records/setlist.hpp"
 #include "core/presets/controls.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/scopes/records.hpp"

@@ -1,0 +1,11 @@
+#pragma once
+// The MIDI management actions: saving and deleting devices (paths beginning
+// with "midi/device/") and deleting presets ("midi/preset/delete").
+
+#include "core/live/action_call.hpp"
+
+namespace core::midi_management {
+
+[[nodiscard]] ActionResult run_device_action(ActionCall& call);
+
+}  // namespace core::midi_management

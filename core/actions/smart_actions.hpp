@@ -1,0 +1,12 @@
+#pragma once
+// The smart-list actions (paths beginning with "smart/"): saving a smart list,
+// freezing it into a fixed set list and previewing its selection.
+
+#include "core/live/action_call.hpp"
+
+namespace core::smartlists {
+
+// Any other path under "smart/" answers "Onbekende slimme-lijstactie".
+[[nodiscard]] ActionResult run_action(ActionCall& call);
+
+}  // namespace core::smartlists

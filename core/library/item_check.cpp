@@ -1,0 +1,107 @@
+#include "core/library/item_check.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/agenda/check.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
+#include "core/records/song_check.hpp"
+#include "core/records/source_layout.hpp"
+#include "core/presets/device.hpp"
+#include "core/presets/device_check.hpp"
+#include "core/presets/preset.hpp"
+#include "core/presets/preset_check.hpp"
+#include "core/scopes/layer_check.hpp"
+#include "core/scopes/records.hpp"
+#include "core/smartlists/setlist_check.hpp"
+#include "core/sync/store_check.hpp"
+#include "core/text/uuid.hpp"
+
+namespace core::sync {
+namespace {
+
+using ItemCheck = Result<void> (*)(std::string_view key, const json::Value& value);
+
+bool own_key(std::string_view key, std::string_view prefix, std::string_view id) {
+  return key.size() == prefix.size() + id.size() && key.starts_with(prefix) && key.ends_with(id);
+}
+
+Result<void> check_song(std::string_view key, const json::Value& value) {
+  const auto song = song_from_value(value);
+  if (!song) return fail("Nummergegevens ongeldig");
+  CORE_CHECK(validate_song(*song));
+  if (!own_key(key, "song:", song->id)) return fail("Nummeridentiteit wijkt af");
+  return ok();
+}
+
+// Set lists have no identity message of their own.
+Result<void> check_setlist(std::string_view key, const json::Value& value) {
+  const auto setlist = setlist_from_value(value);
+  if (!setlist) return fail("Zezododagegevens ongeldig");
+  CORE_CHECK(smartlists::spec_of_setlist(*setlist));
+  if (!own_key(key, "set:", setlist->id)) return fail("Zezododagegevens ongeldig");
+  return ok();
+}
+
+Result<void> check_preset(std::string_view key, const json::Value& value) {
+  const auto preset = preset_from_value(value);
+  if (!preset) return fail("Presetgegevens ongeldig");
+  CORE_CHECK(midi_management::validate_preset(*preset));
+  if (!is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail("Presetidentiteit wijkt af");
+  return ok();
+}
+
+Result<void> check_device(std::string_view key, const json::Value& value) {
+  const auto device = device_from_value(value);
+  if (!device) return fail("MIDI-apparaat ongeldig");
+  CORE_CHECK(validate_device(*device));
+  if (!own_key(key, "device:", device->id)) return fail("Apparaatidentiteit wijkt af");
+  return ok();
+}
+
+Result<void> check_source_layout(std::string_view key, const json::Value& value) {
+  CORE_CHECK(check_source_layout_item(key, value));
+  return ok();
+}
+
+Result<void> check_project_item(std::string_view key, const json::Value& value) {
+  return scopes::check_scope_item(key, value, true);
+}
+
+struct Kind {
+  std::string_view prefix;
+  ItemCheck check;
+};
+
+constexpr std::array<Kind, 8> kinds{{
+    {"song:", check_song},
+    {"set:", check_setlist},
+    {"preset:", check_preset},
+    {"device:", check_device},
+    {agenda::item_key_prefix, agenda::validate_item},
+    {source_layout_prefix, check_source_layout},
+    {scopes::project_prefix, check_project_item},
+    {scopes::project_layer_prefix, check_project_item},
+}};
+
+Result<void> check_value(std::string_view key, const json::Value& value) {
+  for (const auto& kind : kinds)
+    if (key.starts_with(kind.prefix)) return kind.check(key, value);
+  return fail("Onbekend bibliotheekitem");
+}
+
+}  // namespace
+
+Result<void> import_values(const Store& store) {
+  CORE_CHECK(validate_store(store));
+  for (const auto& [key, revisions] : store.revisions())
+    for (const auto& [id, revision] : revisions)
+      if (const json::Value* value = revision.value(); value != nullptr) CORE_CHECK(check_value(key, *value));
+  return ok();
+}
+
+Result<void> validate_and_import(const Store& store) { return import_values(store); }
+
+}  // namespace core::sync

@@ -1,0 +1,20 @@
+#include "core/library/store_items.hpp"
+
+namespace core::sync {
+
+std::vector<std::string_view> StoreItems::item_keys() const {
+  std::vector<std::string_view> keys;
+  keys.reserve(store_.revisions().size());
+  for (const auto& item : store_.revisions()) keys.emplace_back(item.first);
+  return keys;
+}
+
+std::vector<const json::Value*> StoreItems::head_values(std::string_view key) const {
+  std::vector<const json::Value*> values;
+  const auto it = store_.revisions().find(key);
+  if (it == store_.revisions().end()) return values;
+  for (const auto& head : heads(it->second)) values.push_back(it->second.find(head)->second.value());
+  return values;
+}
+
+}  // namespace core::sync

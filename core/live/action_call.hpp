@@ -1,0 +1,51 @@
+#pragma once
+// One library action as its handler sees it: the live library, the path,
+// the body and what core takes from outside (random ids, the clock, the
+// title sender, the outside-export converter). A handler answers a JSON reply or the Dutch user message
+// that the front end shows unchanged; there are no error codes.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/live/live_library.hpp"
+#include "core/live/title_sender.hpp"
+#include "core/library/calendar_reader.hpp"
+#include "core/json/reader.hpp"
+#include "core/json/value.hpp"
+#include "core/library/bandhelper_converter.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "core/result.hpp"
+
+namespace core {
+
+using ActionResult = Result<json::Value>;
+
+struct ActionInputs {
+  PlatformInputs& platform;
+  TitleSender* title_sender = nullptr;  // none: titles are not sent
+  const bandhelper::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
+  const agenda::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
+};
+
+struct ActionCall {
+  LiveLibrary& live;
+  std::string_view path;
+  json::Value body;
+  const json::Annotations* notes;  // of the text the body was read from, or null
+  ActionInputs& inputs;
+
+  [[nodiscard]] Data& document() { return live.document(); }
+  [[nodiscard]] std::uint64_t wall_clock_ms() { return inputs.platform.wall_clock_ms(); }
+};
+
+// The member `key` of a body that is an object; nullptr when the body is no
+// object or lacks it. A member that holds JSON null is returned as such.
+[[nodiscard]] const json::Value* body_member(const json::Value& body, std::string_view key);
+
+// The member, with JSON null taken as absent (the rule for optional fields).
+[[nodiscard]] const json::Value* optional_member(const json::Value& body, std::string_view key);
+
+// The wall clock in whole seconds since 1970 UTC; 0 before it.
+[[nodiscard]] std::uint64_t unix_time_now(PlatformInputs& platform);
+
+}  // namespace core

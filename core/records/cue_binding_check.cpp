@@ -1,0 +1,35 @@
+#include "core/records/cue_binding_check.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "core/text/uuid.hpp"
+
+namespace core {
+namespace {
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+Result<void> validate_cue_binding(const CueBinding& binding) {
+  if (binding.group.size() != 32 || !std::all_of(binding.group.begin(), binding.group.end(), is_hex_digit))
+    return fail("MIDI-bandbinding ongeldig");
+  return validate_midi_ownership(binding.ownership);
+}
+
+Result<void> validate_midi_ownership(const Ownership& ownership) {
+  if (!is_uuid_text(ownership.root) || ownership.transfers.size() > max_transfers)
+    return fail("MIDI-eigenaarschap ongeldig of overdrachtshistorie vol");
+  const std::string* holder = &ownership.root;
+  std::set<std::string_view> seen_ids;
+  for (const auto& t : ownership.transfers) {
+    const bool valid = is_uuid_text(t.id) && seen_ids.insert(t.id).second && t.from == *holder && t.to != t.from &&
+                       is_uuid_text(t.to);
+    if (!valid) return fail("Ongeldige MIDI-overdracht");
+    holder = &t.to;
+  }
+  return ok();
+}
+
+}  // namespace core

@@ -1,0 +1,75 @@
+#include "core/scoping/view.hpp"
+
+#include <string>
+
+#include "core/scopes/layer_check.hpp"
+
+namespace core::scopes {
+namespace {
+
+struct CurrentHeads {
+  std::size_t count = 0;
+  const sync::Revision* single = nullptr;  // the head when there is exactly one
+};
+
+CurrentHeads current_heads(const sync::Store& store, std::string_view key) {
+  const auto heads = item_heads(store.revisions(), key);
+  if (heads.size() != 1) return {heads.size(), nullptr};
+  return {1, &store.revisions().find(key)->second.find(*heads.begin())->second};
+}
+
+// Lays the variant of `owner` in scope `word`, if there is one, over `song`.
+Result<Song> lay_over(const sync::Store& store, std::string_view word, const Definition& owner, Song song) {
+  CORE_TRY(const auto layer, find_layer(store, word, owner.id, song.id));
+  if (!layer) return song;
+  return apply_layer(*layer, song);
+}
+
+}  // namespace
+
+Result<std::optional<Definition>> selected_definition(const sync::Store& store, std::string_view word,
+                                                      const std::optional<std::string>& id) {
+  if (!id) return std::optional<Definition>();
+  const sync::Revision* head = current_heads(store, std::string(word) + ":" + *id).single;
+  if (head == nullptr || head->value() == nullptr)
+    return fail("Gekozen profiel/project ontbreekt of heeft verschillende versies. Kies opnieuw of los de versies op.");
+  auto definition = definition_from_value(*head->value());
+  if (!definition) return fail("Profiel-/projectgegevens ongeldig");
+  return std::optional<Definition>(std::move(definition).value());
+}
+
+Result<Selection> selected_definitions(const Data& document) {
+  Selection selection;
+  CORE_TRY(selection.profile, selected_definition(document.scopes.store, user_word, document.scopes.context.user));
+  CORE_TRY(selection.project,
+           selected_definition(document.store, project_definition_word, document.scopes.context.project));
+  return selection;
+}
+
+Result<std::optional<Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
+                                        std::string_view song_id) {
+  const std::string key =
+      std::string(scope_keys(word == project_word).layer_prefix) + variant_id(word, owner_id, song_id);
+  const auto heads = current_heads(store, key);
+  if (heads.count >= 2) return fail("Deze songvariant heeft verschillende versies. Los die eerst op bij Verschillende versies.");
+  if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<Layer>();
+  auto layer = layer_from_value(*heads.single->value());
+  if (!layer) return fail("Songvariant ongeldig");
+  return std::optional<Layer>(std::move(layer).value());
+}
+
+Result<Song> scope_view(const Data& document, const Song& song, bool with_personal) {
+  CORE_TRY(const auto selection, selected_definitions(document));
+  Song shown = song;
+  if (selection.project) {
+    CORE_TRY(auto laid, lay_over(document.store, project_word, *selection.project, std::move(shown)));
+    shown = std::move(laid);
+  }
+  if (with_personal && selection.profile) {
+    CORE_TRY(auto laid, lay_over(document.scopes.store, personal_word, *selection.profile, std::move(shown)));
+    shown = std::move(laid);
+  }
+  return shown;
+}
+
+}  // namespace core::scopes

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a layer above its own.
+
+Inside core/ every folder is one layer and may include only the folders
+before it in CORE_LAYERS (and its own). The top folders may include only
+what TOP_FOLDERS allows them. A folder's tests/ may include what its folder
+may, and the folder itself. Run from anywhere: check_layers.py [ROOT].
+"""
+
+import pathlib
+import re
+import sys
+
+# Bottom first. "" is the files directly in core/ (Result, the constants).
+CORE_LAYERS = [
+    "",
+    "json",
+    "crypto",
+    "text",
+    "files",
+    "sync",
+    "records",
+    "agenda",
+    "presets",
+    "smartlists",
+    "scopes",
+    "library",
+    "scoping",
+    "conflicts",
+    "show",
+    "song_display",
+    "live",
+    "following",
+    "view",
+    "actions",
+    "browser",
+    "wasm",
+]
+
+# What each top folder may include besides itself; None: anything.
+TOP_FOLDERS = {
+    "core": set(),
+    "platform": {"core"},
+    "output": {"core", "platform"},
+    "network": {"core", "platform"},
+    "peer": {"core", "platform", "network", "output"},
+    "cloud": {"core", "platform", "network"},
+    "browser-bridge": {"core", "platform", "peer", "network"},
+    "mirl": {"core", "platform", "network"},
+    "app": None,
+    "bench": None,
+    "fuzz": {"core", "platform"},
+}
+
+SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def core_layer(parts):
+    """The layer of a path below core/ given as its parts after "core"."""
+    return parts[0] if len(parts) > 1 else ""
+
+
+def check_core(source_parts, target_parts):
+    """None when a file in core/ may include the core header, else why not."""
+    if source_parts[0] == "tests":
+        return None
+    own = core_layer(source_parts)
+    theirs = core_layer(target_parts)
+    if theirs == "tests":
+        return "core's code includes a test header"
+    for name in (own, theirs):
+        if name not in CORE_LAYERS:
+            return f"core/{name} is in no layer; add it to CORE_LAYERS and docs/architecture.md"
+    if CORE_LAYERS.index(theirs) > CORE_LAYERS.index(own):
+        return f"core/{theirs or '.'} is a layer above core/{own or '.'}"
+    return None
+
+
+def check_include(source, target):
+    """None when `source` (a repository path) may include `target`, else why not."""
+    source_top, *source_rest = source.parts
+    target_top, *target_rest = pathlib.PurePosixPath(target).parts or ("",)
+    if target_top not in TOP_FOLDERS:
+        return None  # a system, third-party or same-folder header
+    allowed = TOP_FOLDERS.get(source_top)
+    if source_top == target_top:
+        return check_core(source_rest, target_rest) if source_top == "core" else None
+    if allowed is None or target_top in allowed:
+        return None
+    return f"{source_top}/ may not include {target_top}/"
+
+
+def sources(root):
+    for top in TOP_FOLDERS:
+        folder = root / top
+        if folder.is_dir():
+            yield from (p for p in sorted(folder.rglob("*")) if p.suffix in SOURCE_SUFFIXES and p.is_file())
+
+
+def violations(root):
+    for path in sources(root):
+        relative = path.relative_to(root)
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            why = check_include(pathlib.PurePosixPath(relative.as_posix()), match.group(1))
+            if why:
+                yield f"{relative}:{number}: includes {match.group(1)}: {why}"
+
+
+def main(argv):
+    root = pathlib.Path(argv[1]) if len(argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
+    found = list(violations(root))
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} include(s) against the layer order", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

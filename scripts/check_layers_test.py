@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The layer check refuses includes against the order and passes the rest."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import check_layers  # noqa: E402
+
+SCRIPT = pathlib.Path(__file__).resolve().parent / "check_layers.py"
+
+
+class CheckInclude(unittest.TestCase):
+    # Each case: including file, included header, whether it is refused.
+    CASES = [
+        ("core/sync/store.cpp", "core/json/value.hpp", False),
+        ("core/sync/store.cpp", "core/sync/revision.hpp", False),
+        ("core/json/reader.hpp", "core/result.hpp", False),
+        ("core/result.hpp", "core/json/value.hpp", True),
+        ("core/sync/store.cpp", "core/library/document.hpp", True),
+        ("core/library/document.hpp", "core/actions/run_action.hpp", True),
+        ("core/view/library_view.hpp", "core/live/live_library.hpp", False),
+        ("core/live/live_library.hpp", "core/view/library_view.hpp", True),
+        ("core/actions/run_action.cpp", "core/tests/repeat.hpp", True),
+        ("core/tests/actions/run_action_test.cpp", "core/actions/run_action.hpp", False),
+        ("core/tests/json/reader_test.cpp", "core/tests/repeat.hpp", False),
+        ("core/newfolder/thing.cpp", "core/json/value.hpp", True),
+        ("core/json/value.hpp", "nlohmann/json.hpp", False),
+        ("core/json/reader.cpp", "platform/threads/guarded.hpp", True),
+        ("core/json/reader.cpp", "app/run.hpp", True),
+        ("platform/ipc/server.cpp", "core/json/value.hpp", False),
+        ("platform/ipc/server.cpp", "app/run.hpp", True),
+        ("platform/tests/ipc_test.cpp", "core/tests/repeat.hpp", False),
+        ("output/midi/send.cpp", "platform/net/socket.hpp", False),
+        ("output/midi/send.cpp", "network/http.hpp", True),
+        ("app/run.cpp", "output/service.hpp", False),
+        ("bench/view_bench.cpp", "app/run.hpp", False),
+    ]
+
+    def test_cases(self):
+        for source, target, refused in self.CASES:
+            with self.subTest(source=source, target=target):
+                why = check_layers.check_include(pathlib.PurePosixPath(source), target)
+                self.assertEqual(why is not None, refused, why)
+
+
+class WholeTree(unittest.TestCase):
+    def run_on(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in files.items():
+                path = pathlib.Path(root, name)
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(text)
+            return subprocess.run([sys.executable, str(SCRIPT), root], capture_output=True, text=True)
+
+    def test_upward_include_fails_with_its_place(self):
+        done = self.run_on({
+            "core/sync/store.hpp": '#pragma once\n#include "core/json/value.hpp"\n',
+            "core/json/value.hpp": '#pragma once\n\n#include "core/sync/store.hpp"\n',
+        })
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout.splitlines(),
+                         ["core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"])
+
+    def test_tree_in_order_passes(self):
+        done = self.run_on({
+            "core/sync/store.hpp": '#include "core/json/value.hpp"\n#include <vector>\n',
+            "app/run.cpp": '#include "core/sync/store.hpp"\n#include "platform/data.hpp"\n',
+        })
+        self.assertEqual(done.returncode, 0, done.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -26,6 +26,7 @@ class LoadedLibrary final : public LibraryActions {
     view["position"] = core::following::stamped_position_to_value(core::following::stamped_show_position(live_, now));
     return view;
   }
+  core::LiveLibrary* live_library() override { return &live_; }
 
  private:
   core::LiveLibrary live_;

@@ -19,14 +19,14 @@ std::string journal_path(const std::string& config_path) {
   return folder == "/" ? "/output-journal.json" : folder + "/output-journal.json";
 }
 
-core::Result<Journal> load(const std::string& path) {
+core::Result<std::optional<Journal>> load(const std::string& path) {
   using Outcome = core::files::LimitedRead::Outcome;
   const auto file = core::files::read_limited(path, max_journal_bytes);
-  if (file.outcome == Outcome::absent) return Journal{};
+  if (file.outcome == Outcome::absent) return std::optional<Journal>();
   if (file.outcome == Outcome::too_large) return core::fail(std::string(messages::journal_too_large));
   if (file.outcome == Outcome::unreadable) return core::fail(std::string(messages::journal_unreadable));
   auto journal = journal_from_text(file.text);
-  if (journal) return std::move(journal).value();
+  if (journal) return std::optional<Journal>(std::move(journal).value());
   return core::fail(std::string(journal.error() == TextFault::damaged ? messages::journal_damaged
                                                                       : messages::journal_invalid));
 }

@@ -4,6 +4,7 @@
 // before it replaces the live one, so the live journal never holds what the
 // file does not.
 
+#include <optional>
 #include <string>
 
 #include "core/result.hpp"
@@ -15,12 +16,12 @@ namespace output::journal {
 // "output-journal.json".
 [[nodiscard]] std::string journal_path(const std::string& config_path);
 
-// No file gives the empty journal. "Verzendregistratie niet leesbaar" when
+// None when there is no file. "Verzendregistratie niet leesbaar" when
 // the file cannot be examined or read, "Verzendregistratie te groot" above
 // 2 MiB (known before it is read whole), "Verzendregistratie beschadigd;
 // uitvoer blijft uit" for a reading rule, "Verzendregistratie ongeldig;
 // uitvoer blijft uit" for a validity rule. Loading never writes.
-[[nodiscard]] core::Result<Journal> load(const std::string& path);
+[[nodiscard]] core::Result<std::optional<Journal>> load(const std::string& path);
 
 // Writes the journal through output-journal.tmp, flushed, renamed over the
 // file and the folder flushed. The text is made and measured first, so an

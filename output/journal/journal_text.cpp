@@ -5,6 +5,7 @@
 #include "core/json/object_text.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
+#include "core/json/u8_list.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "output/limits.hpp"
@@ -31,6 +32,11 @@ constexpr RecordShape job_shape{"Job", job_names, core::json::Unknown::refuse, j
 constexpr std::array<std::string_view, 7> packet_names = {"at_ms", "route", "transport", "host",
                                                           "port",  "bytes", "android"};
 constexpr RecordShape packet_shape{"Packet", packet_names, core::json::Unknown::refuse, packet_names.size()};
+
+enum PacketField : std::size_t { at_ms, route, transport, host, port, bytes, android };
+enum JobField : std::size_t { id, song_id, title, digest, generation, automatic_event, phase_name, attempted, sent,
+                              error, packets };
+enum JournalField : std::size_t { jobs, last_selection_event };
 
 bool all_utf8(std::initializer_list<std::string_view> texts) {
   for (auto t : texts)
@@ -95,46 +101,34 @@ void append_job(std::string& out, const Job& j) {
   object.close();
 }
 
-Read<std::vector<std::uint8_t>> bytes_from_value(const Value& value, const Annotations* notes) {
-  if (!value.is_array()) return core::unexpected(core::json::value_error(value, notes, "invalid type: expected bytes"));
-  std::vector<std::uint8_t> out;
-  out.reserve(value.size());
-  for (const auto& item : value.get_ref<const core::json::Array&>()) {
-    if (core::json::number_kind(item) != core::json::NumberKind::unsigned_integer || item.get<std::uint64_t>() > 255)
-      return core::unexpected(core::json::value_error(value, notes, "invalid value: expected a byte"));
-    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
-  }
-  return out;
-}
-
 Read<Packet> packet_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(const auto record, RecordReader::open(value, packet_shape, notes));
   Packet p;
-  CORE_TRY(const auto at_ms, record.unsigned_number(0, UINT32_MAX));
-  p.at_ms = static_cast<std::uint32_t>(at_ms);
-  CORE_TRY(p.route, record.text(1));
-  CORE_TRY(p.transport, record.text(2));
-  CORE_TRY(p.host, host_member(record, 3));
-  CORE_TRY(p.port, port_member(record, 4));
-  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(5, bytes_from_value));
-  CORE_TRY(p.android, android_member(record, 6));
+  CORE_TRY(const auto due, record.unsigned_number(at_ms, UINT32_MAX));
+  p.at_ms = static_cast<std::uint32_t>(due);
+  CORE_TRY(p.route, record.text(route));
+  CORE_TRY(p.transport, record.text(transport));
+  CORE_TRY(p.host, host_member(record, host));
+  CORE_TRY(p.port, port_member(record, port));
+  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(bytes, core::u8_list_from_value));
+  CORE_TRY(p.android, android_member(record, android));
   return p;
 }
 
 Read<Job> job_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(const auto record, RecordReader::open(value, job_shape, notes));
   Job j;
-  CORE_TRY(j.id, record.text(0));
-  CORE_TRY(j.song_id, record.text(1));
-  CORE_TRY(j.title, record.text(2));
-  CORE_TRY(j.digest, record.text(3));
-  CORE_TRY(j.generation, record.unsigned_number(4));
-  CORE_TRY(j.automatic_event, record.optional_text(5));
-  CORE_TRY(j.phase, record.text(6));
-  CORE_TRY(j.attempted, record.unsigned_number(7));
-  CORE_TRY(j.sent, record.unsigned_number(8));
-  CORE_TRY(j.error, record.text(9));
-  CORE_TRY(j.packets, record.nested<std::vector<Packet>>(10, [](const Value& v, const Annotations* n) {
+  CORE_TRY(j.id, record.text(id));
+  CORE_TRY(j.song_id, record.text(song_id));
+  CORE_TRY(j.title, record.text(title));
+  CORE_TRY(j.digest, record.text(digest));
+  CORE_TRY(j.generation, record.unsigned_number(generation));
+  CORE_TRY(j.automatic_event, record.optional_text(automatic_event));
+  CORE_TRY(j.phase, record.text(phase_name));
+  CORE_TRY(j.attempted, record.unsigned_number(attempted));
+  CORE_TRY(j.sent, record.unsigned_number(sent));
+  CORE_TRY(j.error, record.text(error));
+  CORE_TRY(j.packets, record.nested<std::vector<Packet>>(packets, [](const Value& v, const Annotations* n) {
     return core::json::list_from_value<Packet>(v, n, packet_from_value, "packets");
   }));
   return j;
@@ -143,10 +137,10 @@ Read<Job> job_from_value(const Value& value, const Annotations* notes) {
 Read<Journal> read_journal(const Value& value, const Annotations* notes) {
   CORE_TRY(const auto record, RecordReader::open(value, journal_shape, notes));
   Journal journal;
-  CORE_TRY(journal.jobs, record.nested<std::vector<Job>>(0, [](const Value& v, const Annotations* n) {
+  CORE_TRY(journal.jobs, record.nested<std::vector<Job>>(jobs, [](const Value& v, const Annotations* n) {
     return core::json::list_from_value<Job>(v, n, job_from_value, "jobs");
   }));
-  CORE_TRY(journal.last_selection_event, record.optional_text(1));
+  CORE_TRY(journal.last_selection_event, record.optional_text(last_selection_event));
   return journal;
 }
 

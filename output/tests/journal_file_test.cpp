@@ -43,11 +43,11 @@ TEST(JournalPath, BesideConfig) {
 TEST_F(JournalFile, SaveAndLoad) {
   const auto none = load(file());
   ASSERT_TRUE(none.ok());
-  EXPECT_EQ(*none, Journal{});
+  EXPECT_FALSE(*none);
   ASSERT_TRUE(save(two_jobs(), file()).ok());
   EXPECT_FALSE(fs::exists(path("output-journal.tmp")));
   EXPECT_EQ(slurp(file()), *journal_json(two_jobs()));
-  EXPECT_EQ(*load(file()), two_jobs());
+  EXPECT_EQ(**load(file()), two_jobs());
 }
 
 // The size limit counts exactly, on loading and on saving.
@@ -113,7 +113,7 @@ TEST_F(JournalFile, ChangeJournal) {
   auto add = [](Journal& j) { return add_job(j, job(3, phase::prepared)); };
   ASSERT_TRUE(change_journal(live, file(), add).ok());
   EXPECT_EQ(live.jobs.size(), 3u);
-  EXPECT_EQ(*load(file()), live);
+  EXPECT_EQ(**load(file()), live);
 
   EXPECT_EQ(change_journal(live, file(), add).error().message, messages::job_exists);
   EXPECT_EQ(live.jobs.size(), 3u);

@@ -126,9 +126,9 @@ void BM_StoreWrite(benchmark::State& state) {
 }
 
 void BM_StoreRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::read_store(full_text()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::read_store(full_text(), core::sync::max_store_bytes));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full_text().size()));
-  state.counters["store_check_passes"] = core::sync::validate_store(*core::read_store(full_text())).ok() ? 1 : 0;
+  state.counters["store_check_passes"] = core::sync::validate_store(*core::read_store(full_text(), core::sync::max_store_bytes)).ok() ? 1 : 0;
 }
 
 void BM_ValidateStore(benchmark::State& state) {

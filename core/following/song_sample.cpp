@@ -2,6 +2,7 @@
 
 #include "core/json/equal.hpp"
 #include "core/json/reader.hpp"
+#include "core/records/source_fields.hpp"
 #include "core/song_display/source_field.hpp"
 
 namespace core::samples {
@@ -41,10 +42,11 @@ json::Value sample_entry_to_value(const SampleEntry& entry) {
 }
 
 std::optional<SampleEntry> catalogue_entry_for_song(const Song& song, std::string_view catalogue) {
-  const auto entries = json::read(catalogue);
+  // The catalogue is the program's own text, not outside input.
+  const auto entries = json::read(catalogue, catalogue.size());
   if (!entries || !entries->is_array()) return std::nullopt;
   if (const auto field = song.source_fields.find(sample_field); field != song.source_fields.end()) {
-    const auto choice = json::read(field->second);
+    const auto choice = json::read(field->second, max_source_field_value_bytes);
     if (!choice) return std::nullopt;
     const auto file = choice->find("file");
     if (file == choice->end() || (file->is_string() && file->get_ref<const std::string&>().empty()))

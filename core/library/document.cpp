@@ -4,6 +4,7 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/json/object_text.hpp"
+#include "core/library/save.hpp"
 #include "core/sync/store_reader.hpp"
 
 namespace core {
@@ -95,7 +96,7 @@ Data first_start_document(std::string actor) {
 Data clone_library_document(const Data& document) { return document; }
 
 json::Read<Data> read_library_document(std::string_view text) {
-  CORE_TRY(auto doc, json::read_document(text));
+  CORE_TRY(auto doc, json::read_document(text, max_library_bytes));
   return read_members(doc.value, &doc.notes);
 }
 

@@ -10,10 +10,9 @@
 #include "core/library/document.hpp"
 #include "core/library/save.hpp"
 #include "core/result.hpp"
+#include "core/sync/package.hpp"
 
 namespace core::sync {
-
-inline constexpr std::size_t max_package_text_bytes = 6'291'456;
 
 struct ImportCounts {
   std::size_t added = 0;          // revisions of the package that the library lacked

@@ -58,8 +58,8 @@ json::Read<sync::RevisionIds> revision_ids_from_value(const json::Value& value, 
   return sync::RevisionIds(ids.begin(), ids.end());
 }
 
-json::Read<sync::Store> read_store(std::string_view text) {
-  CORE_TRY(auto document, json::read_document(text));
+json::Read<sync::Store> read_store(std::string_view text, std::size_t max_bytes) {
+  CORE_TRY(auto document, json::read_document(text, max_bytes));
   return store_from_value(std::move(document.value), &document.notes);
 }
 

@@ -10,6 +10,7 @@
 // in the text refuses the store. Reading checks nothing beyond these shapes:
 // callers run the store check, and put read errors in their own words.
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/json/reader.hpp"
@@ -18,8 +19,8 @@
 
 namespace core {
 
-// Reads a store from JSON text.
-[[nodiscard]] json::Read<sync::Store> read_store(std::string_view text);
+// Reads a store from JSON text of at most `max_bytes` bytes.
+[[nodiscard]] json::Read<sync::Store> read_store(std::string_view text, std::size_t max_bytes);
 
 // Reads a store from `value`, whose item values it takes over. `notes` are
 // the annotations of the text the value was read from, or null.

@@ -56,7 +56,7 @@ std::string profile_text(const Profile& profile) {
 }
 
 std::optional<Profile> parse_profile(std::string_view text) {
-  auto document = core::json::read_document(text);
+  auto document = core::json::read_document(text, profile_file_limit);
   if (!document) return std::nullopt;
   const Value& object = document->value;
   if (!object.is_object() || document->notes.duplicate_in(object) != nullptr) return std::nullopt;

@@ -123,7 +123,7 @@ core::Result<void> send_value(WireSession& session, const core::json::Value& val
 
 core::Result<core::json::Value> receive_value(WireSession& session) {
   CORE_TRY(std::string text, receive_text(session));
-  auto value = core::json::read(text);
+  auto value = core::json::read(text, max_message);
   if (!value) return fail(messages::data_unrecognised);
   return std::move(value).value();
 }

@@ -184,7 +184,7 @@ core::Result<std::string> journal_json(const Journal& journal) {
 }
 
 core::Expected<Journal, TextFault> journal_from_text(std::string_view text) {
-  auto document = core::json::read_document(text);
+  auto document = core::json::read_document(text, max_journal_bytes);
   if (!document) return core::unexpected(TextFault::damaged);
   auto journal = read_journal(document->value, &document->notes);
   if (!journal) return core::unexpected(TextFault::damaged);

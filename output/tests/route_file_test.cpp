@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/json/reader.hpp"
+#include "output/limits.hpp"
 #include "output/messages.hpp"
 #include "output/route_reader.hpp"
 #include "output/route_writer.hpp"
@@ -44,7 +45,7 @@ TEST(RoutesJson, ExactBytes) {
 // What is written reads back as the same routes.
 TEST(RoutesJson, RoundTrip) {
   const auto text = routes_json(sample_routes());
-  auto doc = core::json::read_document(*text);
+  auto doc = core::json::read_document(*text, max_routes_file_bytes);
   ASSERT_TRUE(doc.ok());
   const auto back = parse_routes(doc->value, &doc->notes);
   ASSERT_TRUE(back.ok());

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "output/limits.hpp"
 
 namespace output {
 namespace {
 
 core::json::Read<RouteList> parse_text(std::string_view text) {
-  auto doc = core::json::read_document(text);
+  auto doc = core::json::read_document(text, max_routes_file_bytes);
   EXPECT_TRUE(doc.ok()) << text;
   return parse_routes(doc->value, &doc->notes);
 }

@@ -109,7 +109,7 @@ std::string write_settings(const Config& s) {
 }
 
 json::Read<Config> read_settings(std::string_view text) {
-  CORE_TRY(auto document, json::read_document(text));
+  CORE_TRY(auto document, json::read_document(text, max_settings_file));
   const json::Value& value = document.value;
   if (!value.is_object() && !value.is_array())
     return core::unexpected(json::ReadError{"invalid type: expected struct Config", {}});

@@ -6,6 +6,7 @@
 
 #include "peer/config/settings.hpp"
 #include "peer/messages.hpp"
+#include "core/tests/read_text.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer {
@@ -45,7 +46,7 @@ TEST(PeerRequests, SeedAddressRules) {
   EXPECT_EQ(kept->size(), 2u);
 }
 
-core::json::Value parse(const char* text) { return core::json::read(text).value(); }
+core::json::Value parse(const char* text) { return core::json::read(text, core::testing::fixture_json_bytes).value(); }
 
 // What the two request readers take; a member given twice is refused when
 // the text's annotations come along.
@@ -71,7 +72,7 @@ TEST(PeerRequests, RecordReaders) {
       {R"({"name":"a","name":"b"})", false, false},
   };
   for (const auto& c : cases) {
-    auto document = core::json::read_document(c.body);
+    auto document = core::json::read_document(c.body, core::testing::fixture_json_bytes);
     ASSERT_TRUE(document) << c.body;
     const bool readable = c.settings ? read_settings_request(document->value, &document->notes).ok()
                                      : read_join_request(document->value, &document->notes).ok();

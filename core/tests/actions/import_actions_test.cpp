@@ -17,6 +17,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -35,7 +36,7 @@ class LiveFixture {
   ActionResult run(std::string_view path, json::Value body) { return run_action(live, path, std::move(body), inputs); }
 
   ActionResult run_text(std::string_view path, std::string_view text) {
-    auto read = json::read_document(text);
+    auto read = json::read_document(text, core::testing::fixture_json_bytes);
     EXPECT_TRUE(read.ok()) << text;
     return run_action(live, path, std::move(read->value), inputs, &read->notes);
   }

@@ -7,6 +7,7 @@
 #include "core/smartlists/smart_state.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::smartlists {
 namespace {
@@ -73,7 +74,7 @@ class SmartActions : public ::testing::Test {
   }
 
   ActionResult run_text(std::string_view path, std::string_view body) {
-    auto doc = json::read_document(body);
+    auto doc = json::read_document(body, core::testing::fixture_json_bytes);
     EXPECT_TRUE(doc.ok());
     return run(path, std::move(doc->value), &doc->notes);
   }

@@ -8,6 +8,7 @@
 #include "core/scoping/routing.hpp"
 #include "core/sync/commit.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::conflicts {
 namespace {
@@ -173,7 +174,7 @@ TEST(Resolve, RepeatedMember) {
   const std::string mine = head_by_actor(state.document, state.document.actor);
   const std::string text = R"({"id":")" + song_key + R"(","id":")" + song_key + R"(","revision":")" + mine +
                            R"(","heads":)" + heads_of(state.document, song_key).dump() + "}";
-  const auto document = json::read_document(text);
+  const auto document = json::read_document(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(document.ok());
   EXPECT_EQ(message_of(resolve(state, document->value, &document->notes, 50)),
             "Kies een versie en lees zo nodig de versies opnieuw");

@@ -6,6 +6,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::samples {
 namespace {
@@ -74,7 +75,7 @@ bool letters_and_digits(const std::string& text) {
 // names made from the recording ids, one song each, the one folder, and no
 // file or source id twice.
 TEST(SongSample, BuiltinCatalogueForm) {
-  const auto entries = json::read(builtin_sample_catalogue());
+  const auto entries = json::read(builtin_sample_catalogue(), core::testing::fixture_json_bytes);
   ASSERT_TRUE(entries.ok());
   ASSERT_TRUE(entries->is_array());
   ASSERT_EQ(entries->size(), 10u);

@@ -9,6 +9,7 @@
 
 #include "core/library/document_updates.hpp"
 #include "core/tests/agenda/sample_event.hpp"
+#include "core/tests/failing_file_steps.hpp"
 
 namespace core {
 namespace {
@@ -101,6 +102,26 @@ TEST_F(LibrarySave, FailedSaveChangesNothing) {
               }).ok());
   EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
   EXPECT_EQ(slurp(state_.path), library_document_to_text(state_.document));
+}
+
+// A save that fails at any step answers the system's text and leaves a file
+// that reads: the old text up to the rename, the new one after it. The next
+// save reuses library.tmp.
+TEST_F(LibrarySave, EachFailedStepIsReported) {
+  ASSERT_TRUE(save_library(state_).ok());
+  const auto old_text = slurp(state_.path);
+  Data changed = clone_library_document(state_.document);
+  changed.current = "new";
+  for (const auto step : testing::every_file_step) {
+    const auto name = testing::file_step_name(step);
+    const auto saved = save_document(state_, changed, testing::FailingFileSteps(step, ENOSPC));
+    ASSERT_FALSE(saved.ok()) << name;
+    EXPECT_EQ(saved.error().message, files::os_error_text(ENOSPC)) << name;
+    const bool renamed = step == testing::FileStep::open_folder || step == testing::FileStep::flush_folder;
+    EXPECT_EQ(slurp(state_.path), renamed ? library_document_to_text(changed) : old_text) << name;
+    EXPECT_TRUE(read_library_document(slurp(state_.path)).ok()) << name;
+    ASSERT_TRUE(save_library(state_).ok()) << name;
+  }
 }
 
 // A refused change is not saved and not applied.

@@ -11,6 +11,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -20,7 +21,7 @@ using testing::LibraryFixture;
 using testing::song;
 
 Result<json::Value> import_text(LibraryState& state, PlatformInputs& inputs, std::string_view body) {
-  auto doc = json::read_document(body);
+  auto doc = json::read_document(body, core::testing::fixture_json_bytes);
   EXPECT_TRUE(doc.ok()) << body;
   return import_songs(state, doc->value, inputs, &doc->notes);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/records/cue_binding_check.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -12,7 +13,7 @@ const std::string second = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddee01";
 const std::string third = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddee02";
 
 json::Document read_text(const std::string& text) {
-  auto doc = json::read_document(text);
+  auto doc = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(doc.ok()) << text;
   return doc.ok() ? std::move(doc).value() : json::Document{json::Value(), json::Annotations()};
 }

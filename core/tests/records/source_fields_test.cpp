@@ -4,6 +4,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -82,7 +83,7 @@ TEST(SourceFields, WholeMapLimitCountsEscapes) {
 json::Read<SourceFields> read_member(std::string_view text) {
   static constexpr std::string_view names[] = {"source_fields"};
   static constexpr json::RecordShape shape{"Test", names};
-  const auto value = json::read(text);
+  const auto value = json::read(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(value.ok()) << text;
   const auto record = json::RecordReader::open(*value, shape);
   EXPECT_TRUE(record.ok()) << text;

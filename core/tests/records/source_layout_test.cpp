@@ -63,7 +63,7 @@ TEST(SourceLayoutItemCheck, MessagesInOrder) {
       {"set:" + std::string(layout_id), good, "Bronlayout-identiteit wijkt af"},
   };
   for (const auto& c : cases) {
-    const auto doc = json::read_document(c.text);
+    const auto doc = json::read_document(c.text, core::testing::fixture_json_bytes);
     ASSERT_TRUE(doc.ok()) << c.text;
     const auto checked = check_source_layout_item(c.key, doc->value, &doc->notes);
     if (c.message == nullptr) {

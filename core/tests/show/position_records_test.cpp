@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::following {
 namespace {
 
 json::Read<ShowPosition> read_text(std::string_view text) {
-  auto document = json::read_document(text);
+  auto document = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(document.ok()) << text;
   return show_position_from_value(document->value, &document->notes);
 }

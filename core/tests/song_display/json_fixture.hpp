@@ -10,11 +10,12 @@
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "core/records/source_fields.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::testing {
 
 [[nodiscard]] inline json::Value parsed(std::string_view text) {
-  auto v = json::read(text);
+  auto v = json::read(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(v.ok()) << text;
   return v.ok() ? std::move(v).value() : json::Value();
 }

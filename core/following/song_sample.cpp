@@ -4,7 +4,7 @@
 #include "core/json/reader.hpp"
 #include "core/song_display/source_field.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 using song_display::text_member;
@@ -40,7 +40,7 @@ json::Value sample_entry_to_value(const SampleEntry& entry) {
   return {{"file", entry.file}, {"folder", entry.folder}, {"label", entry.label}};
 }
 
-std::optional<SampleEntry> catalogue_entry_for_song(const Song& song, std::string_view catalogue) {
+std::optional<SampleEntry> catalogue_entry_for_song(const records::Song& song, std::string_view catalogue) {
   const auto entries = json::read(catalogue);
   if (!entries || !entries->is_array()) return std::nullopt;
   if (const auto field = song.source_fields.find(sample_field); field != song.source_fields.end()) {
@@ -58,4 +58,4 @@ std::optional<SampleEntry> catalogue_entry_for_song(const Song& song, std::strin
   return first_entry(*entries, [&song](const json::Value& entry) { return lists_source_id(entry, *song.source_id); });
 }
 
-}  // namespace core::samples
+}  // namespace core::following

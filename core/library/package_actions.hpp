@@ -11,7 +11,7 @@
 #include "core/library/save.hpp"
 #include "core/result.hpp"
 
-namespace core::sync {
+namespace core::library {
 
 inline constexpr std::size_t max_package_text_bytes = 6'291'456;
 
@@ -32,7 +32,7 @@ struct ImportCounts {
 
 // The package text in the payload's `text` (at most 6 MiB, a leading
 // byte-order mark dropped), read but not yet checked.
-[[nodiscard]] Result<Store> read_package_text(const json::Value& payload);
+[[nodiscard]] Result<sync::Store> read_package_text(const json::Value& payload);
 
 // `sync/import_text`: `import_package` for the package that
 // `read_package_text` reads.
@@ -41,4 +41,4 @@ struct ImportCounts {
 // The reply of both imports: `added`, `latest_joined` and `state`.
 [[nodiscard]] json::Value import_reply(const ImportCounts& counts, json::Value state);
 
-}  // namespace core::sync
+}  // namespace core::library

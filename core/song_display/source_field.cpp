@@ -6,7 +6,7 @@
 
 namespace core::song_display {
 
-json::Value source_field_json(const SourceFields& fields, std::string_view key) {
+json::Value source_field_json(const records::SourceFields& fields, std::string_view key) {
   const auto field = fields.find(key);
   if (field == fields.end()) return nullptr;
   auto value = json::read(field->second);

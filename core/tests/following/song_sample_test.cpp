@@ -7,7 +7,7 @@
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 constexpr std::string_view catalogue = R"([
@@ -17,8 +17,8 @@ constexpr std::string_view catalogue = R"([
   {"recording_id":"AB0009","file":"ZVS_AB0001.wav","label":"Tweede met dezelfde file","songs":[{"source_id":"SRC001","title":"Een"}]}
 ])";
 
-Song song_with(std::optional<std::string> source_id, std::optional<std::string> choice) {
-  Song song;
+records::Song song_with(std::optional<std::string> source_id, std::optional<std::string> choice) {
+  records::Song song;
   song.id = "6f9619ff-8b86-4011-b42d-000000000001";
   song.title = "Song";
   song.source_id = std::move(source_id);
@@ -35,7 +35,7 @@ TEST(SongSample, Lookup) {
   const SampleEntry three{"DIVADI-Samples", "ZVS_AB0003.wav", "Intro drie"};
   const struct {
     const char* what;
-    Song song;
+    records::Song song;
     std::optional<SampleEntry> expected;
   } cases[] = {
       {"by source id", song_with("SRC002", std::nullopt), two},
@@ -66,7 +66,7 @@ std::string text_of(const json::Value& object, const char* key) {
 bool letters_and_digits(const std::string& text) {
   if (text.size() != 6) return false;
   for (char c : text)
-    if (!is_identity_char(c) || c == '-' || c == ':' || c == '_') return false;
+    if (!text::is_identity_char(c) || c == '-' || c == ':' || c == '_') return false;
   return true;
 }
 
@@ -106,4 +106,4 @@ TEST(SongSample, BuiltinCatalogueForm) {
 }
 
 }  // namespace
-}  // namespace core::samples
+}  // namespace core::following

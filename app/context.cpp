@@ -1,5 +1,7 @@
 #include "app/context.hpp"
 
+#include "network/companion/server.hpp"
+
 namespace app {
 
 AppContext::~AppContext() {
@@ -7,12 +9,14 @@ AppContext::~AppContext() {
   library.reset();
   peer.reset();
   cloud.reset();
+  member_profiles.reset();
   output.reset();
   bridge.running.reset();
   std::string().swap(bridge.start_error);
   activity.reset();
-  // The two local links and the companion registration hold nothing yet;
-  // their releases join here, in this order, when they do.
+  // The two local links hold nothing yet; their releases join here, before
+  // the companion registration's, when they do.
+  network::companion::release_registration(companion);
 }
 
 }  // namespace app

@@ -39,7 +39,6 @@ inline constexpr std::string_view peer_unavailable = "Bandnetwerk is in deze ver
 inline constexpr std::string_view cloud_unavailable = "Online bibliotheek is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view companion_unavailable = "Appkoppeling is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view profiles_unavailable = "Ledenprofielen zijn in deze versie nog niet beschikbaar";
 inline constexpr std::string_view agenda_refresh_unavailable =
     "Agenda verversen is in deze versie nog niet beschikbaar";

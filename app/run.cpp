@@ -13,8 +13,11 @@
 #include "app/setup.hpp"
 #include "app/webui/content_policy.hpp"
 #include "app/webui/embedded_asset.hpp"
+#include "network/companion/ask.hpp"
+#include "network/companion/entry.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/instance_lock.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/ipc/announcement.hpp"
 #include "platform/ipc/server.hpp"
 #include "platform/ipc/token.hpp"
@@ -61,6 +64,16 @@ void announce(const std::string& folder, std::uint16_t port, const std::string& 
   std::printf("ipc: http://127.0.0.1:%u\npage: http://127.0.0.1:%u/#ipc=%s\nipc-file: %s\ndata: %s\n", number,
               number, token.c_str(), file.path().c_str(), folder.c_str());
   std::fflush(stdout);
+}
+
+// A running instance on this data folder took over this start: it was asked
+// to open its window (or, for a background start, only to wake) and said it
+// did. Its failures are dropped; the start goes on to the lock.
+bool handed_over() {
+  using network::companion::CompanionApp;
+  const auto entry = network::companion::read_entry(CompanionApp::setlist);
+  return entry && network::companion::activate_app(CompanionApp::setlist, *entry,
+                                                   !network::companion::is_background_start());
 }
 
 core::Result<RunningApp> start_services(const std::string& folder) {
@@ -127,8 +140,6 @@ core::Result<std::unique_ptr<platform::window::DesktopWindow>> open_window(const
   return platform::window::DesktopWindow::create(std::move(config));
 }
 
-bool is_background_start() { return environment_is("DIVADI_BACKGROUND", "1"); }
-
 // From set-up to the window's close or the stop signal.
 int serve_window(const std::string& folder, std::unique_ptr<platform::window::DesktopWindow> window,
                  FocusTarget& target) {
@@ -138,13 +149,18 @@ int serve_window(const std::string& folder, std::unique_ptr<platform::window::De
   platform::TaskPool pool(blocking_threads, "divadi-task");
   window->serve(command_table(running->context, pool));
   target = {running->context->activity, &pool};
-  if (!is_background_start()) {
+  running->companion->set_window([window = window.get()]() -> core::Result<void> {
+    window->present();
+    return core::ok();
+  });
+  if (!network::companion::is_background_start()) {
     auto shown = window->show();
     if (!shown) return refuse_setup(shown.error().message);
   }
 
   // Ends on a stop signal too (the loop takes them, see `run`).
   const int code = window->run();
+  running->companion->set_window({});
   target = {};
   pool.stop();
   return code;
@@ -172,12 +188,14 @@ int serve_desktop(const std::string& folder) {
 }  // namespace
 
 int run() {
-  const auto folder = platform::resolve_data_folder(platform::data_folder_sources_from_environment());
+  platform::give_large_blocks_back();
+  const auto folder = network::companion::app_data_dir(network::companion::CompanionApp::setlist);
   if (!folder) return refuse_start(folder.error().message);
   if (!platform::create_data_folder(*folder)) return refuse_start(message::data_folder_missing);
   // Held until the process ends.
-  const auto lock = platform::acquire_instance_lock(*folder, platform::instance_lock_patience);
+  const auto lock = platform::acquire_or_hand_over(*folder, platform::instance_lock_patience, handed_over);
   if (!lock) return refuse_start(lock.error().message);
+  if (!lock->held()) return 0;
 
   // Before the first thread starts, so that every thread inherits the mask.
   platform::block_stop_signals();

@@ -3,10 +3,14 @@
 // stand-in until SIGINT or SIGTERM.
 //
 // Start-up, on the main thread: resolve and create the data folder, take the
-// single-instance lock (a second start gives up after 12 s), block the stop
-// signals, run set-up, start the blocking pool and the IPC stand-in, write
+// single-instance lock, block the stop signals, run set-up, start the blocking pool and the IPC stand-in, write
 // `headless-ipc.json`, and print where the IPC and the data folder are. Each
 // failure writes one line to the error output and ends the start.
+//
+// Before each try of the lock (every 100 ms for 12 s) a second start asks
+// the instance that `companion.json` names to open its window (only to wake
+// in a background start); when it confirms, the second start ends at once
+// with status 0 and no message. Otherwise it gives up after 12 s.
 //
 // With a display (and unless `DIVADI_SHOW_HEADLESS` is "1") the program
 // shows the window `main` instead of the IPC stand-in: it creates the window
@@ -17,8 +21,9 @@
 
 namespace app {
 
-// The process's exit status: 0 after a normal end (a stop signal, or the
-// window closed), 1 when the start failed.
+// The process's exit status: 0 after a normal end (a stop signal, the
+// window closed, or a hand-over to the running instance), 1 when the start
+// failed.
 [[nodiscard]] int run();
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/setup.hpp"
 
+#include "app/library/file_loader.hpp"
+#include "app/services/output_adapter.hpp"
 #include "app/services/unavailable.hpp"
 
 namespace app {
@@ -27,13 +29,17 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->library = std::make_shared<LibraryState>(std::move(live));
   context->peer = unavailable_peer_service();
   context->cloud = unavailable_cloud_worker();
-  context->output = unavailable_output_service();
+  context->member_profiles = unavailable_member_profiles();
+  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs()));
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
-  return RunningApp{std::move(context), std::move(ticker)};
+  auto slot = std::make_shared<CompanionSlot>();
+  CORE_TRY(context->companion, network::companion::start_server(data_folder, companion_handlers(slot)));
+  slot->publish(context);
+  return RunningApp{std::move(slot), std::move(context), std::move(ticker)};
 }
 
 }  // namespace app

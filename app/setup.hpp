@@ -2,8 +2,9 @@
 // Set-up: turns the data folder into running services, in a fixed order.
 //
 // The library comes first (its loader may refuse the start), then the
-// services that use it, the activity record with its ticker, and the shared
-// `AppContext`. Services of subsystems this version lacks are stand-ins that
+// services that use it, the activity record with its ticker, the companion
+// endpoint (`companion.json` in the data folder) and the shared
+// `AppContext`, which the endpoint's handlers reach once it is published. Services of subsystems this version lacks are stand-ins that
 // answer "not available" (services/unavailable.hpp); their issues replace
 // them here. A failure releases everything started before it.
 
@@ -12,6 +13,7 @@
 
 #include "app/activity/activity.hpp"
 #include "app/activity/ticker.hpp"
+#include "app/companion/companion_link.hpp"
 #include "app/context.hpp"
 #include "app/library/loader.hpp"
 #include "core/result.hpp"
@@ -19,8 +21,9 @@
 namespace app {
 
 // What set-up started. Releasing it stops the ticker first, then lets go of
-// the context.
+// the context (whose last release stops the companion endpoint).
 struct RunningApp {
+  std::shared_ptr<CompanionSlot> companion;
   std::shared_ptr<AppContext> context;
   std::unique_ptr<ActivityTicker> ticker;
 };

@@ -15,18 +15,21 @@ std::optional<std::string> environment_value(const char* name) {
 
 }  // namespace
 
-DataFolderSources data_folder_sources_from_environment() {
-  return {environment_value("DIVADI_SHOW_DATA"), environment_value("XDG_DATA_HOME"), environment_value("HOME")};
+DataFolderSources data_folder_sources_from_environment(const char* override_variable) {
+  return {environment_value(override_variable), environment_value("XDG_DATA_HOME"), environment_value("HOME")};
 }
 
-core::Result<std::string> resolve_data_folder(const DataFolderSources& sources) {
-  if (sources.show_data) return *sources.show_data;
+core::Result<std::string> resolve_data_root(const DataFolderSources& sources) {
   // The XDG rules: a relative value is invalid and ignored.
-  if (sources.xdg_data_home && sources.xdg_data_home->starts_with('/'))
-    return file_in(*sources.xdg_data_home, data_folder_name);
-  if (sources.home && !sources.home->empty())
-    return file_in(file_in(*sources.home, ".local/share"), data_folder_name);
+  if (sources.xdg_data_home && sources.xdg_data_home->starts_with('/')) return *sources.xdg_data_home;
+  if (sources.home && !sources.home->empty()) return file_in(*sources.home, ".local/share");
   return core::fail("Lokale appopslag niet beschikbaar");
+}
+
+core::Result<std::string> resolve_data_folder(const DataFolderSources& sources, std::string_view folder_name) {
+  if (sources.override_folder) return *sources.override_folder;
+  CORE_TRY(const auto root, resolve_data_root(sources));
+  return file_in(root, folder_name);
 }
 
 core::Result<void> create_data_folder(const std::string& folder) {

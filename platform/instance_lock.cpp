@@ -19,6 +19,11 @@ InstanceLock::~InstanceLock() {
 }
 
 core::Result<InstanceLock> acquire_instance_lock(const std::string& folder, std::chrono::milliseconds patience) {
+  return acquire_or_hand_over(folder, patience, [] { return false; });
+}
+
+core::Result<InstanceLock> acquire_or_hand_over(const std::string& folder, std::chrono::milliseconds patience,
+                                                const std::function<bool()>& hand_over) {
   const auto path = file_in(folder, instance_lock_file_name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return core::fail("Appstart vergrendeld; controleer je appopslag");
@@ -26,6 +31,7 @@ core::Result<InstanceLock> acquire_instance_lock(const std::string& folder, std:
 
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
+    if (hand_over()) return InstanceLock(-1);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return file;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK)

@@ -7,6 +7,7 @@
 // process ends, however it ends, so a crashed instance never blocks the next.
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "core/result.hpp"
@@ -28,6 +29,9 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   ~InstanceLock();
 
+  // False for the answer of a start that a running instance took over.
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+
  private:
   int fd_;
 };
@@ -42,5 +46,13 @@ class InstanceLock {
 // Blocks the calling thread while it waits.
 [[nodiscard]] core::Result<InstanceLock> acquire_instance_lock(const std::string& folder,
                                                                std::chrono::milliseconds patience);
+
+// The same, but before each try (the first at once, then every 100 ms)
+// `hand_over` is asked whether a running instance took this start over;
+// when it answers true the start ends there: a lock that is not `held()`,
+// the lock file closed.
+[[nodiscard]] core::Result<InstanceLock> acquire_or_hand_over(const std::string& folder,
+                                                              std::chrono::milliseconds patience,
+                                                              const std::function<bool()>& hand_over);
 
 }  // namespace platform

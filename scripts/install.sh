@@ -13,6 +13,11 @@ packages=(
   unicode-data tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 locales
+  # an independent peer of the encrypted channel (Noise)
+  python3-dissononce
+  # real peers of the output: MIDI bytes, OSC datagrams, mDNS announcements
+  # (inside network namespaces that the tests make with ip)
+  python3-mido liblo-tools python3-zeroconf iproute2
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32

@@ -7,7 +7,7 @@ import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { desktopOnly, ownFiles, vendorBundles, webOnly } from './files.mjs';
+import { copyFiles, desktopOnly, ownFiles, vendorBundles } from './files.mjs';
 import { readPage } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -71,6 +71,5 @@ if (!out) {
   process.exit(2);
 }
 const files = await allFiles();
-const shared = [...files.keys()].filter((name) => !desktopOnly.includes(name) && !webOnly.includes(name));
-await writeCopy(join(out, 'web'), 'web', files, [...shared, ...webOnly]);
-await writeCopy(join(out, 'desktop'), 'desktop', files, [...shared, ...desktopOnly]);
+await writeCopy(join(out, 'web'), 'web', files, copyFiles('web'));
+await writeCopy(join(out, 'desktop'), 'desktop', files, copyFiles('desktop'));

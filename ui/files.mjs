@@ -11,6 +11,7 @@ export const ownFiles = [
   'compat.css',
   'compat.js',
   'details-accordion.js',
+  'fallbacks.js',
   'local-page.js',
   'native-compat.css',
   'native-compat.js',
@@ -37,7 +38,15 @@ export const vendorBundles = [
 export const desktopOnly = ['native-invoke.js'];
 
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'web.css', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
+
+// The names one copy ships besides its page: every file except those of the
+// other copy only.
+export function copyFiles(copy) {
+  const vendored = vendorBundles.flatMap((vendor) => [vendor.file, vendor.licence[0]]);
+  const otherOnly = copy === 'web' ? desktopOnly : webOnly;
+  return [...new Set([...ownFiles, ...desktopOnly, ...vendored])].filter((name) => !otherOnly.includes(name));
+}

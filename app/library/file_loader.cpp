@@ -1,16 +1,15 @@
 #include "app/library/file_loader.hpp"
 
 #include <openssl/rand.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/library/load_checks.hpp"
 #include "app/library/loaded_library.hpp"
 #include "core/files/atomic_write.hpp"
+#include "core/files/read_limited.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
 #include "platform/net/mixer_title_sender.hpp"
@@ -18,36 +17,16 @@
 namespace app {
 namespace {
 
-core::Result<std::string> read_whole_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return core::fail(core::files::os_error_text(errno));
-  std::string text;
-  char buffer[1 << 16];
-  // Read one byte past the limit at most: enough to know it is too large.
-  while (text.size() <= core::library::max_library_bytes) {
-    const auto n = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return core::fail(core::files::os_error_text(error));
-  if (text.size() > core::library::max_library_bytes) return core::fail("Bibliotheek is te groot");
-  return text;
-}
-
 core::Result<core::library::Data> read_or_first_start(const std::string& path, core::text::PlatformInputs& inputs) {
-  struct stat info{};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return core::library::first_start_document(core::text::random_uuid_text(inputs));
-    return core::fail(core::files::os_error_text(errno));
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > core::library::max_library_bytes)
-    return core::fail("Bibliotheek is te groot");
-  CORE_TRY(const auto text, read_whole_file(path));
-  auto document = core::library::read_library_document(text);
+  using Outcome = core::files::LimitedRead::Outcome;
+  const auto file = core::files::read_limited(path, core::library::max_library_bytes);
+  // A data folder path that runs through a file holds no library either.
+  const bool absent = file.outcome == Outcome::absent ||
+                      (file.outcome == Outcome::unreadable && file.error_number == ENOTDIR);
+  if (absent) return core::library::first_start_document(core::text::random_uuid_text(inputs));
+  if (file.outcome == Outcome::too_large) return core::fail("Bibliotheek is te groot");
+  if (file.outcome == Outcome::unreadable) return core::fail(core::files::os_error_text(file.error_number));
+  auto document = core::library::read_library_document(file.text);
   if (!document.ok()) return core::fail("Bibliotheek beschadigd; origineel bewaard");
   return std::move(document).value();
 }

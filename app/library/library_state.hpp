@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/json/value.hpp"
+#include "core/live/live_library.hpp"
 #include "core/result.hpp"
 #include "platform/threads/guarded.hpp"
 
@@ -33,6 +34,10 @@ class LibraryActions {
   // The state view of the library for the combined status, with its
   // "digest" and "position" (stamping the position may count it on).
   [[nodiscard]] virtual core::Result<core::json::Value> status_view() = 0;
+
+  // The live library itself, for the output, which plans cues from its
+  // document and song choices; none where there is no real library.
+  [[nodiscard]] virtual core::live::LiveLibrary* live_library() { return nullptr; }
 };
 
 class LibraryState {

@@ -27,6 +27,7 @@ class LoadedLibrary final : public LibraryActions {
     view["position"] = core::show::stamped_position_to_value(core::following::stamped_show_position(live_, now));
     return view;
   }
+  core::live::LiveLibrary* live_library() override { return &live_; }
 
  private:
   core::live::LiveLibrary live_;

@@ -3,6 +3,7 @@
 // service owns its threads; releasing its last reference stops and joins
 // them.
 
+#include <optional>
 #include <string_view>
 
 #include "core/json/value.hpp"
@@ -21,6 +22,12 @@ class PeerService {
   [[nodiscard]] virtual core::Result<core::json::Value> status_snapshot() = 0;
   // True while this device follows a leader it heard from lately.
   [[nodiscard]] virtual core::Result<bool> device_recently_seen() = 0;
+  // Exchanges the profile journal of `member` in `namespace_name` with the
+  // band's member-profile journal; `snapshot` is the front end's journal,
+  // none to only read. Answers the merged journal state. Runs on the
+  // caller's thread.
+  [[nodiscard]] virtual core::Result<core::json::Value> profile_exchange(
+      std::string_view namespace_name, std::string_view member, const std::optional<core::json::Value>& snapshot) = 0;
   // Raises the changed flag: the next sessions bring the band up to date.
   virtual void mark_changed() = 0;
   // The app falls asleep (true) or wakes (false).

@@ -18,6 +18,10 @@ class UnavailablePeer final : public PeerService {
   }
   core::Result<core::json::Value> status_snapshot() override { return not_available(message::peer_unavailable); }
   core::Result<bool> device_recently_seen() override { return false; }
+  core::Result<core::json::Value> profile_exchange(std::string_view, std::string_view,
+                                                   const std::optional<core::json::Value>&) override {
+    return core::fail(std::string(message::peer_unavailable));
+  }
   void mark_changed() override {}
   void on_sleep_change(bool) override {}
 };
@@ -48,11 +52,21 @@ class UnavailableOutput final : public OutputService {
   void on_sleep_change(bool) override {}
 };
 
+class UnavailableProfiles final : public MemberProfiles {
+ public:
+  core::Result<core::json::Value> handle_member_profile(const std::string&, const std::string&, bool,
+                                                        const std::string&, const core::json::Value&,
+                                                        const core::json::Value&) override {
+    return core::fail(std::string(message::profiles_unavailable));
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<PeerService> unavailable_peer_service() { return std::make_shared<UnavailablePeer>(); }
 std::shared_ptr<CloudWorker> unavailable_cloud_worker() { return std::make_shared<UnavailableCloud>(); }
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
+std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }
 BridgeState bridge_not_started() { return {nullptr, std::string(message::bridge_unavailable)}; }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "app/services/bridge_state.hpp"
 #include "app/services/cloud_worker.hpp"
+#include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
 
@@ -19,5 +20,6 @@ namespace app {
 // library action directly.
 [[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();
 [[nodiscard]] BridgeState bridge_not_started();
+[[nodiscard]] std::shared_ptr<MemberProfiles> unavailable_member_profiles();
 
 }  // namespace app

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/companion/ensure_sibling.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/dispatch.hpp"
+#include "app/show_api/profile_exchange.hpp"
 #include "app/show_api/routes.hpp"
 #include "app/show_api/status.hpp"
 
@@ -32,9 +34,9 @@ core::Result<Value> show_api(AppContext& context, std::string_view path, const s
     }
     case CommandRoute::activity_status:
       return Value{{"sleeping", activity.is_suspended()}, {"epoch", activity.epoch()}};
-    case CommandRoute::companion_ensure: return core::fail(std::string(message::companion_unavailable));
-    case CommandRoute::member_profile_lan:
-    case CommandRoute::member_profile_cloud: return core::fail(std::string(message::profiles_unavailable));
+    case CommandRoute::companion_ensure: return ensure_sibling_app(body);
+    case CommandRoute::member_profile_lan: return lan_profile_exchange(context, body, activity.epoch());
+    case CommandRoute::member_profile_cloud: return cloud_profile_request(context, body, activity.epoch());
     case CommandRoute::bridge:
     case CommandRoute::dispatcher: break;
   }

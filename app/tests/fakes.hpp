@@ -4,6 +4,7 @@
 // which order.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +68,19 @@ class FakePeer final : public PeerService {
   }
   core::Result<core::json::Value> status_snapshot() override { return status; }
   core::Result<bool> device_recently_seen() override { return following; }
+  core::Result<core::json::Value> profile_exchange(std::string_view namespace_name, std::string_view member,
+                                                   const std::optional<core::json::Value>& snapshot) override {
+    events_->push_back("profile exchange " + std::string(namespace_name) + " " + std::string(member));
+    if (during_exchange) during_exchange();
+    return core::json::Value{{"member", std::string(member)}, {"snapshot", snapshot ? *snapshot : nullptr}};
+  }
   void mark_changed() override { events_->push_back("changed flag"); }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "peer asleep" : "peer awake"); }
 
   core::json::Value status = {{"name", ""}};
   bool following = false;
   std::string network_failure;
+  std::function<void()> during_exchange;
 
  private:
   std::shared_ptr<Events> events_;

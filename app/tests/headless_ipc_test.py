@@ -4,9 +4,11 @@ through its IPC stand-in on 127.0.0.1.
 Usage: headless_ipc_test.py <path of the divadi executable>
 """
 
+import fcntl
 import json
 import os
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -17,6 +19,7 @@ import unittest
 from divadi_instance import Instance, base_environment
 
 DIVADI = None
+NOISE_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "network", "tests", "noise_peer.py")
 LOCK_GIVE_UP = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend"
 
 
@@ -84,7 +87,9 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(app.ipc_file).st_mode), 0o600)
         for folder in (self.data, os.path.dirname(self.data)):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
-        self.assertEqual(sorted(os.listdir(self.data)), ["companion-instance.lock", "headless-ipc.json"])
+        self.assertEqual(sorted(os.listdir(self.data)),
+                         ["companion-instance.lock", "companion.json", "headless-ipc.json"])
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "companion.json")).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam
     # and argument errors over the IPC.
@@ -96,9 +101,12 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(len(state["digest"]), 64)
         self.assertEqual(len(state["position"]["session"]), 36)
         self.assertEqual(state["midi_mode"], "simulation")
-        for member in ("network", "cloud", "output"):
+        for member in ("network", "cloud"):
             self.assertFalse(state[member]["enabled"])
             self.assertIn("nog niet beschikbaar", state[member]["error"])
+        self.assertFalse(state["output"]["armed"])
+        self.assertEqual(state["output"]["error"], "")
+        self.assertEqual(state["output"]["jobs"], [])
         self.assertEqual(app.invoke("show_api", {"path": "activity/status"}),
                          {"ok": {"sleeping": False, "epoch": 0}})
         self.assertEqual(app.invoke("show_api", {"path": "song/edit", "body": {"title": "x"}}),
@@ -109,6 +117,23 @@ class HeadlessTest(unittest.TestCase):
                          {"err": "Opdracht show_api: argument path ontbreekt"})
         self.assertEqual(app.invoke("app_update_info", {})["ok"]["current"], "0.9.56")
         self.assertEqual(app.invoke("Show_api", {"path": "state"}), {"err": "Opdracht Show_api bestaat niet"})
+
+    # The output's actions reach the output service: arming needs a route,
+    # and a saved route list lands in output.json beside the library.
+    def test_output_actions(self):
+        app = self.start()
+        app.wait_ready()
+        self.assertEqual(app.invoke("show_api", {"path": "output/arm", "body": {}}),
+                         {"err": "Stel eerst een uitvoerroute in"})
+        routes = [{"key": "osc:mixer", "name": "Mixer", "transport": "osc", "host": "127.0.0.1", "port": 10023}]
+        status = app.invoke("show_api", {"path": "output/routes", "body": {"routes": routes}})["ok"]["state"]
+        self.assertEqual([r["name"] for r in status["output"]["routes"]], ["Mixer"])
+        with open(os.path.join(self.data, "output.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)[0]["key"], "osc:mixer")
+        self.assertTrue(app.invoke("show_api", {"path": "output/arm", "body": {}})["ok"]["state"]["output"]["armed"])
+        self.assertEqual(app.invoke("show_api", {"path": "output/status", "body": {}})["ok"]["armed"], True)
+        self.assertEqual(app.invoke("show_api", {"path": "output/routes", "body": {}}),
+                         {"err": "Routes ongeldig"})
 
     # A song edited and selected through show_api is saved: after a restart
     # it is still there and still the current song.
@@ -151,22 +176,94 @@ class HeadlessTest(unittest.TestCase):
             self.assertNotIn(app.token, json.dumps(answer))
         self.assertEqual((self.folder_snapshot(), app.invoke("show_api", {"path": "state"})), before)
 
-    # A second start on the same data folder gives up after the deadline with
-    # one line on the error output, starts nothing and leaves the first alone.
-    def test_second_instance_gives_up(self):
+    # A second start on the same data folder asks the running instance to
+    # come forward (or, started in the background, only to wake) and ends at
+    # once with status 0 and no output; the first runs on untouched.
+    def test_second_start_hands_over(self):
         first = self.start()
         first.wait_ready()
         announced = self.folder_snapshot()
-        began = time.monotonic()
-        second = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
-                                capture_output=True, text=True, timeout=60)
-        waited = time.monotonic() - began
+        for arguments, env in (([], {}), (["--divadi-background"], {}), ([], {"DIVADI_BACKGROUND": "1"})):
+            with self.subTest(arguments=arguments, env=env):
+                began = time.monotonic()
+                second = subprocess.run([DIVADI] + arguments, capture_output=True, text=True, timeout=60,
+                                        env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
+                                                             **env))
+                self.assertEqual((second.returncode, second.stdout, second.stderr), (0, "", ""))
+                self.assertLess(time.monotonic() - began, 5)
+                self.assertEqual(self.folder_snapshot(), announced)
+                self.assertIn("ok", first.invoke("show_api", {"path": "state"}))
+
+    # While another process holds the lock and nobody answers, a second start
+    # gives up after the deadline with one line on the error output.
+    def test_second_instance_gives_up(self):
+        os.makedirs(self.data)
+        with open(os.path.join(self.data, "companion-instance.lock"), "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            began = time.monotonic()
+            second = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
+                                    capture_output=True, text=True, timeout=60)
+            waited = time.monotonic() - began
         self.assertNotEqual(second.returncode, 0)
         self.assertEqual(second.stderr, LOCK_GIVE_UP + "\n")
         self.assertEqual(second.stdout, "")
         self.assertGreaterEqual(waited, 11.5)
-        self.assertEqual(self.folder_snapshot(), announced)
-        self.assertIn("ok", first.invoke("show_api", {"path": "state"}))
+        self.assertEqual(os.listdir(self.data), ["companion-instance.lock"])
+
+    # A companion.json left by an instance that died (its port answers no
+    # more) does not stop a start: the new instance runs and writes its own.
+    def test_stale_companion_entry_does_not_block(self):
+        os.makedirs(self.data)
+        gone = socket.socket()
+        gone.bind(("127.0.0.1", 0))
+        stale = json.dumps({"app": "setlist", "port": gone.getsockname()[1], "key": [7] * 32}).encode()
+        gone.close()
+        path = os.path.join(self.data, "companion.json")
+        with open(path, "wb") as f:
+            f.write(stale)
+        os.chmod(path, 0o644)
+        app = self.start()
+        app.wait_ready()
+        with open(path, "rb") as f:
+            fresh = json.loads(f.read())
+        self.assertEqual(fresh["app"], "setlist")
+        self.assertNotEqual(fresh["key"], [7] * 32)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(app.stop(), 0)
+        self.assertFalse(os.path.exists(path))
+
+    # An independent Noise peer with the key of companion.json gets answers
+    # to exact requests; with another key it gets nothing.
+    def test_endpoint_answers_only_the_right_key(self):
+        app = self.start()
+        app.wait_ready()
+        with open(os.path.join(self.data, "companion.json")) as f:
+            entry = json.load(f)
+        key = bytes(entry["key"])
+        wrong = bytes([key[0] ^ 1]) + key[1:]
+        cases = [({"app": "setlist", "query": "diagnostics"},
+                  {"error": "Ondersteuning is in deze versie nog niet beschikbaar"}),
+                 ({"app": "setlist", "query": "recorder_mac_status"}, None),
+                 ({"app": "mixlane", "query": "diagnostics"}, None),
+                 ({"wake": "setlist"}, {"ready": "setlist"}),
+                 ({"open": "setlist"}, {"ready": "setlist"}),
+                 ({"open": "setlist", "wake": "setlist"}, None)]
+        for question, answer in cases:
+            with self.subTest(question=question):
+                self.assertEqual(self.ask_endpoint(entry["port"], key, question), answer)
+        self.assertIsNone(self.ask_endpoint(entry["port"], wrong, {"wake": "setlist"}))
+        self.assertIn("ok", app.invoke("show_api", {"path": "state"}))
+
+    # The answer of the running endpoint to one request, or None when it
+    # closes the connection without one.
+    def ask_endpoint(self, port, key, question):
+        path = os.path.join(self.scratch.name, "question.json")
+        with open(path, "w") as f:
+            json.dump(question, f)
+        peer = subprocess.run(["/usr/bin/python3", NOISE_PEER, "initiate", str(port), key.hex(),
+                               "divadi companion link: status and wake v1", path],
+                              capture_output=True, text=True, timeout=30)
+        return json.loads(peer.stdout) if peer.returncode == 0 else None
 
     # Another data folder is another instance: both run side by side.
     def test_other_data_folder_runs_beside(self):
@@ -186,6 +283,19 @@ class HeadlessTest(unittest.TestCase):
                 app.wait_ready()
                 self.assertEqual(app.stop(sig), 0)
                 self.assertEqual(os.listdir(self.data), ["companion-instance.lock"])
+
+    # At a stop, a companion.json that another instance has rewritten with
+    # its own key is left in place.
+    def test_stop_leaves_another_instances_entry(self):
+        app = self.start()
+        app.wait_ready()
+        path = os.path.join(self.data, "companion.json")
+        other = json.dumps({"app": "setlist", "port": 1, "key": [9] * 32})
+        with open(path, "w") as f:
+            f.write(other)
+        self.assertEqual(app.stop(), 0)
+        with open(path) as f:
+            self.assertEqual(f.read(), other)
 
     # A data folder that cannot be created ends the start with its message.
     def test_uncreatable_data_folder(self):

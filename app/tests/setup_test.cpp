@@ -26,10 +26,11 @@ TEST(Setup, ADamagedLibraryStopsTheStart) {
 // the unknown-action message and whose missing services say so.
 TEST(Setup, TheStartWithoutALibraryRuns) {
   app::testing::FakeClock clock;
-  auto running = app::setup("/data", app::no_library_loader(), clock);
-  ASSERT_TRUE(running.ok());
+  const std::string folder = ::testing::TempDir() + "divadi-setup-runs";
+  auto running = app::setup(folder, app::no_library_loader(), clock);
+  ASSERT_TRUE(running.ok()) << running.error().message;
   auto& context = *running->context;
-  EXPECT_EQ(context.data_folder, "/data");
+  EXPECT_EQ(context.data_folder, folder);
   auto outcome = app::run_library_action(*context.library, "song/edit", core::json::Value::object(), true);
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().message, "Onbekende zezododaactie");

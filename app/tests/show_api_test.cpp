@@ -64,7 +64,7 @@ TEST(ShowApi, BridgePathsReachTheRunningBridge) {
 // Paths of subsystems not built yet answer that they are not available.
 TEST(ShowApi, MissingFunctionsSaySo) {
   FakeApp fake;
-  for (const char* path : {"companion/ensure", "member-profile/lan", "member-profile/cloud", "agenda/refresh"}) {
+  for (const char* path : {"agenda/refresh"}) {
     auto reply = app::show_api(*fake.context, path, std::nullopt);
     ASSERT_FALSE(reply.ok()) << path;
     EXPECT_NE(reply.error().message.find("nog niet beschikbaar"), std::string::npos) << path;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "app/webui/content_policy.hpp"
 #include "app/webui/embedded_asset.hpp"
@@ -70,7 +71,8 @@ TEST(WebFiles, ContentTypesFollowTheExtension) {
 }
 
 // Both embedded copies have their page at "/" and "/index.html"; they are
-// different pages, and each answers with a fresh copy.
+// different pages. The fallbacks both compatibility layers use are in both;
+// each layer and the command bridge only in the copy whose page loads it.
 TEST(WebFiles, BothCopiesCarryTheirPage) {
   const auto lan = app::webui::embedded_asset("/");
   const auto desktop = app::webui::desktop_asset("/");
@@ -78,8 +80,17 @@ TEST(WebFiles, BothCopiesCarryTheirPage) {
   EXPECT_EQ(lan->content_type, "text/html; charset=utf-8");
   EXPECT_EQ(app::webui::embedded_asset("/index.html")->bytes, lan->bytes);
   EXPECT_NE(lan->bytes, desktop->bytes);
-  EXPECT_TRUE(app::webui::desktop_asset("/native-invoke.js"));
-  EXPECT_FALSE(app::webui::embedded_asset("/native-invoke.js"));
+  const std::tuple<std::string_view, bool, bool> files[] = {
+      // path, in the LAN copy, in the desktop copy
+      {"/fallbacks.js", true, true},
+      {"/native-compat.js", true, true},
+      {"/compat.js", true, false},
+      {"/native-invoke.js", false, true},
+  };
+  for (const auto& [path, lan_has, desktop_has] : files) {
+    EXPECT_EQ(app::webui::embedded_asset(path).has_value(), lan_has) << path;
+    EXPECT_EQ(app::webui::desktop_asset(path).has_value(), desktop_has) << path;
+  }
   EXPECT_FALSE(app::webui::embedded_asset(std::string(34, '/')));
 }
 

@@ -93,22 +93,24 @@ json::Read<std::vector<Rehearsal>> read_rehearsals(const json::Value& value, con
   return json::list_from_value<Rehearsal>(value, notes, read_rehearsal, "Rehearsal");
 }
 
+void append_ownership_text(std::string& out, const Ownership& ownership) {
+  json::ObjectText o(out);
+  o.text("root", ownership.root);
+  json::append_array(o.member("transfers"), ownership.transfers, [](std::string& s, const Transfer& t) {
+    json::ObjectText to(s);
+    to.text("id", t.id);
+    to.text("from", t.from);
+    to.text("to", t.to);
+    to.close();
+  });
+  if (ownership.conflict) o.flag("conflict", true);
+  o.close();
+}
+
 void append_cue_binding_text(std::string& out, const CueBinding& binding) {
   json::ObjectText b(out);
   b.text("group", binding.group);
-  {
-    json::ObjectText o(b.member("ownership"));
-    o.text("root", binding.ownership.root);
-    json::append_array(o.member("transfers"), binding.ownership.transfers, [](std::string& s, const Transfer& t) {
-      json::ObjectText to(s);
-      to.text("id", t.id);
-      to.text("from", t.from);
-      to.text("to", t.to);
-      to.close();
-    });
-    if (binding.ownership.conflict) o.flag("conflict", true);
-    o.close();
-  }
+  append_ownership_text(b.member("ownership"), binding.ownership);
   b.close();
 }
 

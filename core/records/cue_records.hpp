@@ -73,6 +73,8 @@ struct Rehearsal {
 
 // Text writers: the value only, compact, members in declared order.
 void append_cue_binding_text(std::string& out, const CueBinding& binding);
+// "root", "transfers", then "conflict" only when set.
+void append_ownership_text(std::string& out, const Ownership& ownership);
 void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehearsals);
 
 }  // namespace core::records

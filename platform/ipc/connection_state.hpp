@@ -1,26 +1,38 @@
 #pragma once
 // What every connection of the IPC stand-in shares (internal to ipc/).
 
-#include <atomic>
-#include <cstddef>
+#include <memory>
 #include <string>
 
 #include <boost/beast/core/error.hpp>
 
+#include "platform/http/connection_slots.hpp"
+#include "platform/http/refusal_reporter.hpp"
 #include "platform/ipc/server.hpp"
 
 namespace platform::ipc {
 
 struct ConnectionState {
+  ConnectionState(Invoke invoke, std::string token, FrontEnd front_end, Limits limits,
+                  std::shared_ptr<http::RefusalReporter> refusals)
+      : invoke(std::move(invoke)),
+        token(std::move(token)),
+        front_end(std::move(front_end)),
+        limits(limits),
+        slots(limits.connections),
+        refusals(std::move(refusals)) {}
+
   Invoke invoke;
   std::string token;
   FrontEnd front_end;
   Limits limits;
-  std::atomic<std::size_t> open_connections{0};
+  http::ConnectionSlots slots;
+  std::shared_ptr<http::RefusalReporter> refusals;  // on the IPC thread only
 };
 
 // The one place where a network error becomes a line on the error output;
 // the expected ones (closed by the peer, cancelled, timed out) are dropped.
+// Refused requests go to the refusal log instead.
 void report_network_error(const boost::beast::error_code& error, const char* during);
 
 }  // namespace platform::ipc

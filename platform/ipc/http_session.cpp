@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/json/canonical.hpp"
+#include "platform/http/lingering_close.hpp"
+#include "platform/ipc/read_request.hpp"
 
 // Asio must add MSG_NOSIGNAL to every send, so that a client that went away
 // never raises SIGPIPE.
@@ -14,43 +16,85 @@
 namespace platform::ipc {
 
 namespace beast = boost::beast;
-namespace http = beast::http;
+namespace beast_http = beast::http;
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, std::shared_ptr<ConnectionState> state)
-    : stream_(std::move(socket)), state_(std::move(state)) {}
+    : stream_(std::move(socket)), state_(std::move(state)), reader_(state_->limits.read) {}
 
-HttpSession::~HttpSession() { state_->open_connections.fetch_sub(1); }
-
-void HttpSession::read_request() {
-  parser_.emplace();
-  parser_->header_limit(static_cast<std::uint32_t>(state_->limits.header_bytes));
-  parser_->body_limit(state_->limits.body_bytes);
-  stream_.expires_after(state_->limits.read_time);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](const beast::error_code& error, std::size_t) { self->on_read(error); });
+void HttpSession::start(http::ConnectionSlots::Slot slot) {
+  slot_ = std::move(slot);
+  read_request();
 }
 
-void HttpSession::on_read(const beast::error_code& error) {
-  if (error == http::error::body_limit) {
+void HttpSession::give_way() {
+  state_->refusals->note(http::Refusal::gave_way);
+  beast::error_code ignored;
+  stream_.socket().close(ignored);
+}
+
+void HttpSession::read_request() {
+  slot_.waiting(http::ConnectionSlots::Clock::now());
+  reader_.read_header(stream_, [self = shared_from_this()](const beast::error_code& error) { self->on_header(error); });
+}
+
+void HttpSession::on_header(const beast::error_code& error) {
+  if (error) {
+    on_read_error(error);
+    return;
+  }
+  const auto& header = reader_.request();
+  version_ = header.version();
+  keep_alive_ = header.keep_alive();
+  auto decided = route_head(request_head(header, reader_.body_too_large()), state_->token);
+  if (auto* command = std::get_if<CommandRequest>(&decided)) {
+    reader_.read_body(
+        stream_, [self = shared_from_this(), command = std::move(*command)](const beast::error_code& error) mutable {
+          self->on_body(std::move(command), error);
+        });
+    return;
+  }
+  // The body, if any, stays unread: the connection ends with the answer.
+  body_unread_ = reader_.has_body();
+  if (body_unread_) keep_alive_ = false;
+  if (auto* answer = std::get_if<Answer>(&decided)) {
+    handle(std::move(*answer));
+    return;
+  }
+  handle(std::get<FileRequest>(std::move(decided)));
+}
+
+void HttpSession::on_body(CommandRequest request, const beast::error_code& error) {
+  if (error == beast_http::error::body_limit) {
     keep_alive_ = false;
-    write(body_too_large());
+    body_unread_ = true;
+    handle(body_too_large());
     return;
   }
   if (error) {
-    report_network_error(error, "reading a request");
-    close();
+    on_read_error(error);
     return;
   }
-  handle(parser_->get());
+  auto arguments = read_arguments(std::move(request), reader_.request().body());
+  std::visit([this](auto&& routed) { handle(std::move(routed)); }, std::move(arguments));
 }
 
-void HttpSession::handle(const Request& request) {
-  version_ = request.version();
-  keep_alive_ = request.keep_alive();
-  const RequestView view{request.method() == http::verb::post, request.target(), request[http::field::authorization],
-                         request.body(), request.method() == http::verb::get};
-  auto routed = route(view, state_->token);
+void HttpSession::on_read_error(const beast::error_code& error) {
+  if (const auto refusal = http::refusal_of(error, reader_.began())) {
+    state_->refusals->note(*refusal);
+  } else {
+    report_network_error(error, "reading a request");
+  }
+  close();
+}
+
+void HttpSession::handle(Routed routed) {
+  // The request is complete: the connection may not be displaced until its
+  // answer is out, and the request's memory goes now.
+  slot_.busy();
+  reader_.release();
   if (auto* answer = std::get_if<Answer>(&routed)) {
+    if (answer->status == 401) state_->refusals->note(http::Refusal::unauthorised);
+    if (answer->status == 413) state_->refusals->note(http::Refusal::too_large);
     write(std::move(*answer));
     return;
   }
@@ -58,14 +102,15 @@ void HttpSession::handle(const Request& request) {
     write_file(*file);
     return;
   }
+  invoke(std::get<Invocation>(std::move(routed)));
+}
 
-  auto& invocation = std::get<Invocation>(routed);
+void HttpSession::invoke(Invocation invocation) {
   // A command may run for a while; the deadline starts again with the answer.
   stream_.expires_never();
   Call call{invocation.command, std::move(invocation.args), ReplyHandle([self = shared_from_this()](Reply reply) {
-              boost::asio::post(self->stream_.get_executor(), [self, reply = std::move(reply)] {
-                self->write(reply_answer(reply));
-              });
+              boost::asio::post(self->stream_.get_executor(),
+                                [self, reply = std::move(reply)] { self->write(reply_answer(reply)); });
             })};
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
 }
@@ -74,13 +119,13 @@ void HttpSession::begin_response(unsigned status, std::string_view content_type)
   response_ = {};
   response_.version(version_);
   response_.result(status);
-  response_.set(http::field::content_type, content_type);
-  response_.set(http::field::cache_control, "no-store");
+  response_.set(beast_http::field::content_type, content_type);
+  response_.set(beast_http::field::cache_control, "no-store");
 }
 
 void HttpSession::write(Answer answer) {
   begin_response(answer.status, "application/json");
-  if (answer.status == 401) response_.set(http::field::www_authenticate, "Bearer");
+  if (answer.status == 401) response_.set(beast_http::field::www_authenticate, "Bearer");
   response_.body() = core::json::canonical_text(answer.body);
   send();
 }
@@ -103,14 +148,22 @@ void HttpSession::send() {
   response_.keep_alive(keep_alive_);
   response_.prepare_payload();
   stream_.expires_after(state_->limits.write_time);
-  http::async_write(stream_, response_,
-                    [self = shared_from_this()](const beast::error_code& error, std::size_t) { self->on_write(error); });
+  beast_http::async_write(stream_, response_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+    self->on_write(error);
+  });
 }
 
 void HttpSession::on_write(const beast::error_code& error) {
+  response_ = {};
   if (error) {
     report_network_error(error, "writing an answer");
     close();
+    return;
+  }
+  if (body_unread_) {
+    // Displaceable again while the rest of the body is dropped.
+    slot_.waiting(http::ConnectionSlots::Clock::now());
+    http::close_lingering(stream_, state_->limits.linger_time, [self = shared_from_this()] {});
     return;
   }
   if (!keep_alive_) {

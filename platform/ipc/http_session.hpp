@@ -1,16 +1,20 @@
 #pragma once
 // One HTTP connection of the IPC stand-in (internal to ipc/): reads one
-// request at a time, hands a command to the table and writes its answer;
-// one write in flight, keep-alive as the client asks.
+// request at a time, headers first, hands a command to the table and writes
+// its answer; one write in flight, keep-alive as the client asks.
+//
+// It holds a connection slot: while it waits for a request a newer
+// connection may need the slot, and then it closes (give_way).
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "platform/http/connection_slots.hpp"
+#include "platform/http/request_reader.hpp"
 #include "platform/ipc/connection_state.hpp"
 #include "platform/ipc/routes.hpp"
 
@@ -18,20 +22,21 @@ namespace platform::ipc {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  // The caller has counted the connection in `state`; the session uncounts it.
   HttpSession(boost::asio::ip::tcp::socket socket, std::shared_ptr<ConnectionState> state);
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
-  ~HttpSession();
 
-  void start() { read_request(); }
+  void start(http::ConnectionSlots::Slot slot);
+  // Closes the connection for a newer one; the IPC thread only.
+  void give_way();
 
  private:
-  using Request = boost::beast::http::request<boost::beast::http::string_body>;
-
   void read_request();
-  void on_read(const boost::beast::error_code& error);
-  void handle(const Request& request);
+  void on_header(const boost::beast::error_code& error);
+  void on_body(CommandRequest request, const boost::beast::error_code& error);
+  void on_read_error(const boost::beast::error_code& error);
+  void handle(Routed routed);
+  void invoke(Invocation invocation);
   // A fresh response with what every answer carries; then headers, body, send().
   void begin_response(unsigned status, std::string_view content_type);
   void write(Answer answer);
@@ -41,12 +46,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void close();
 
   boost::beast::tcp_stream stream_;
-  boost::beast::flat_buffer buffer_;
   std::shared_ptr<ConnectionState> state_;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  http::ConnectionSlots::Slot slot_;
+  http::RequestReader reader_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
   unsigned version_ = 11;
   bool keep_alive_ = false;
+  bool body_unread_ = false;  // answered before (all of) the body came
 };
 
 }  // namespace platform::ipc

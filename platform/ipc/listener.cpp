@@ -27,12 +27,23 @@ void Listener::on_accept(const boost::beast::error_code& error, boost::asio::ip:
   if (error == boost::asio::error::operation_aborted) return;  // the server stops
   if (error) {
     report_network_error(error, "accepting");
-  } else if (state_->open_connections.fetch_add(1) >= state_->limits.connections) {
-    state_->open_connections.fetch_sub(1);
   } else {
-    std::make_shared<HttpSession>(std::move(socket), state_)->start();
+    admit(std::move(socket));
   }
   accept();
+}
+
+void Listener::admit(boost::asio::ip::tcp::socket socket) {
+  auto session = std::make_shared<HttpSession>(std::move(socket), state_);
+  auto slot = state_->slots.admit(http::ConnectionSlots::Clock::now(), [weak = std::weak_ptr(session)] {
+    if (const auto displaced = weak.lock()) displaced->give_way();
+  });
+  // Every connection is busy with a request: the newcomer is closed.
+  if (!slot) {
+    state_->refusals->note(http::Refusal::no_slot);
+    return;
+  }
+  session->start(std::move(*slot));
 }
 
 }  // namespace platform::ipc

@@ -1,6 +1,8 @@
 #pragma once
 // Accepts the IPC stand-in's connections (internal to ipc/), at most
-// `Limits::connections` at once; a connection past that is closed at once.
+// `Limits::connections` at once: past that, the connection that has waited
+// longest for a request gives way, or, when all are busy with one, the
+// newcomer is closed at once.
 
 #include <memory>
 
@@ -19,6 +21,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   void on_accept(const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket);
+  void admit(boost::asio::ip::tcp::socket socket);
 
   boost::asio::ip::tcp::acceptor acceptor_;
   std::shared_ptr<ConnectionState> state_;

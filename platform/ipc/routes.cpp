@@ -14,22 +14,23 @@ Answer error_answer(unsigned status, std::string message) {
 
 }  // namespace
 
-std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, std::string_view token) {
+std::variant<Answer, FileRequest, CommandRequest> route_head(const RequestHead& request, std::string_view token) {
   if (!request.target.starts_with(invoke_prefix)) {
     if (request.is_get) return FileRequest{std::string(request.target)};
     return file_not_found();
   }
   if (!request.is_post) return error_answer(405, "Alleen POST");
   if (!bearer_matches(request.authorization, token)) return error_answer(401, "Geen toegang");
+  if (request.body_too_large) return body_too_large();
+  return CommandRequest{std::string(request.target.substr(invoke_prefix.size()))};
+}
 
+std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body) {
   // A call without arguments may come without a body.
-  core::json::Value args = core::json::Value::object();
-  if (!request.body.empty()) {
-    auto read = core::json::read(request.body);
-    if (!read) return error_answer(400, "Verzoek is geen geldige JSON");
-    args = std::move(read).value();
-  }
-  return Invocation{std::string(request.target.substr(invoke_prefix.size())), std::move(args)};
+  if (body.empty()) return Invocation{std::move(request.command), core::json::Value::object()};
+  auto read = core::json::read(body);
+  if (!read) return error_answer(400, "Verzoek is geen geldige JSON");
+  return Invocation{std::move(request.command), std::move(read).value()};
 }
 
 Answer reply_answer(const Reply& reply) {

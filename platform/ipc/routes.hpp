@@ -5,6 +5,8 @@
 //                           body of the command's named arguments
 //   -> 200 {"ok": reply} or 200 {"err": "<user message>"}
 //   a wrong or missing token -> 401, and the command is not called
+//   a declared body past the limit -> 413
+//   (both decided on the headers, before the body is read)
 //
 //   GET <path>              the front end's file at that path (any other
 //                           target), with the page's content security policy
@@ -20,12 +22,13 @@
 
 namespace platform::ipc {
 
-struct RequestView {
+// What the request line and headers say. The views may not be stored.
+struct RequestHead {
   bool is_post = false;
+  bool is_get = false;
   std::string_view target;
   std::string_view authorization;  // the header's value; empty when absent
-  std::string_view body;
-  bool is_get = false;
+  bool body_too_large = false;     // the declared length is past the limit
 };
 
 // A finished answer: HTTP status and the JSON body.
@@ -45,7 +48,20 @@ struct FileRequest {
   std::string path;
 };
 
-[[nodiscard]] std::variant<Answer, Invocation, FileRequest> route(const RequestView& request, std::string_view token);
+// An admitted command whose arguments are in the body, still to be read.
+struct CommandRequest {
+  std::string command;
+};
+
+// What a request comes to in the end.
+using Routed = std::variant<Answer, Invocation, FileRequest>;
+
+// What the headers alone decide.
+[[nodiscard]] std::variant<Answer, FileRequest, CommandRequest> route_head(const RequestHead& request,
+                                                                           std::string_view token);
+
+// The admitted command with the arguments its body holds, or the refusal.
+[[nodiscard]] std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body);
 
 // The 200 answer to a command's reply.
 [[nodiscard]] Answer reply_answer(const Reply& reply);

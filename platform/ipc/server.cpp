@@ -58,11 +58,10 @@ core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string t
   CORE_TRY(auto acceptor, bind_loopback(runtime->io));
   const auto port = acceptor.local_endpoint().port();
 
-  auto state = std::make_shared<ConnectionState>();
-  state->invoke = std::move(invoke);
-  state->token = std::move(token);
-  state->front_end = std::move(front_end);
-  state->limits = limits;
+  auto refusals = std::make_shared<http::RefusalReporter>(runtime->io.get_executor(), "divadi: ipc: ",
+                                                         limits.refusal_log_interval);
+  auto state = std::make_shared<ConnectionState>(std::move(invoke), std::move(token), std::move(front_end), limits,
+                                                 std::move(refusals));
   std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
 
   runtime->thread = std::thread(run_until_stopped, std::ref(runtime->io));

@@ -17,6 +17,7 @@
 
 #include "core/result.hpp"
 #include "platform/call.hpp"
+#include "platform/http/read_limits.hpp"
 #include "platform/web_file.hpp"
 
 namespace platform::ipc {
@@ -33,14 +34,17 @@ struct FrontEnd {
 
 struct Limits {
   // A command's arguments: room for a 6 MiB sync package sent as a JSON
-  // string (escaping can nearly double it) with its other members.
-  std::size_t body_bytes = 16 * 1024 * 1024;
-  std::size_t header_bytes = 16 * 1024;
-  // From the start of reading a request (also the idle time between requests
-  // of one connection) to its last byte; and for writing one answer.
-  std::chrono::seconds read_time{30};
+  // string (escaping can nearly double it) with its other members. A
+  // request line and headers get a few seconds, as a caller sends them at
+  // once.
+  http::ReadLimits read{16 * 1024, 16 * 1024 * 1024, std::chrono::seconds(5), std::chrono::seconds(30)};
   std::chrono::seconds write_time{30};
+  // How long the rest of a refused request's body is dropped before the
+  // connection closes; the peer has our answer by then.
+  std::chrono::seconds linger_time{2};
   std::size_t connections = 64;
+  // At most one line about refused requests in this time.
+  std::chrono::seconds refusal_log_interval{10};
 };
 
 class Server {

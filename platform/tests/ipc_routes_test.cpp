@@ -5,52 +5,62 @@
 namespace {
 
 using platform::ipc::Answer;
+using platform::ipc::CommandRequest;
 using platform::ipc::Invocation;
-using platform::ipc::RequestView;
+using platform::ipc::RequestHead;
 
 const std::string token(64, '7');
 const std::string bearer = "Bearer " + token;
 
-// Requests that are answered without reaching the command table, and with
-// which status.
+// Requests that the headers alone refuse, and with which status.
 TEST(IpcRoutes, RefusalsNeverReachTheTable) {
   struct Case {
-    RequestView request;
+    RequestHead request;
     unsigned status;
   };
   const Case cases[] = {
-      {{true, "/invoke/show_api", "", "{}"}, 401},
-      {{true, "/invoke/show_api", "Bearer nope", "{}"}, 401},
-      {{false, "/invoke/show_api", bearer, ""}, 405},
-      {{true, "/", bearer, ""}, 404},
-      {{false, "/", "", ""}, 404},
-      {{true, "/invoke", bearer, ""}, 404},
-      {{true, "/invoke/show_api", bearer, "{"}, 400},
-      {{true, "/invoke/show_api", bearer, "{} {}"}, 400},
+      {{true, false, "/invoke/show_api", ""}, 401},
+      {{true, false, "/invoke/show_api", "Bearer nope"}, 401},
+      {{true, false, "/invoke/show_api", "", true}, 401},
+      {{true, false, "/invoke/show_api", bearer, true}, 413},
+      {{false, true, "/invoke/show_api", bearer}, 405},
+      {{true, false, "/", bearer}, 404},
+      {{false, false, "/", ""}, 404},
+      {{true, false, "/invoke", bearer}, 404},
   };
   for (const auto& c : cases) {
-    auto routed = platform::ipc::route(c.request, token);
+    auto routed = platform::ipc::route_head(c.request, token);
     const auto* answer = std::get_if<Answer>(&routed);
     ASSERT_NE(answer, nullptr) << c.request.target;
-    EXPECT_EQ(answer->status, c.status) << c.request.target << " " << c.request.body;
+    EXPECT_EQ(answer->status, c.status) << c.request.target << " " << c.request.authorization;
     EXPECT_TRUE(answer->body["err"].is_string());
   }
 }
 
-// An admitted call carries the name after /invoke/ as it is and its JSON
-// arguments; an empty body is a call without arguments.
+// An admitted call carries the name after /invoke/ as it is; its body holds
+// JSON arguments, and an empty body is a call without arguments.
 TEST(IpcRoutes, AdmittedCallsNameTheirCommand) {
-  auto routed = platform::ipc::route({true, "/invoke/show_api", bearer, R"({"path":"state"})"}, token);
-  auto* call = std::get_if<Invocation>(&routed);
+  auto routed = platform::ipc::route_head({true, false, "/invoke/Show_Api ", bearer}, token);
+  auto* command = std::get_if<CommandRequest>(&routed);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->command, "Show_Api ");
+
+  auto read = platform::ipc::read_arguments({"show_api"}, R"({"path":"state"})");
+  auto* call = std::get_if<Invocation>(&read);
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->command, "show_api");
   EXPECT_EQ(call->args, core::json::Value({{"path", "state"}}));
 
-  routed = platform::ipc::route({true, "/invoke/Show_Api ", bearer, ""}, token);
-  call = std::get_if<Invocation>(&routed);
+  read = platform::ipc::read_arguments({"show_api"}, "");
+  call = std::get_if<Invocation>(&read);
   ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->command, "Show_Api ");
   EXPECT_EQ(call->args, core::json::Value::object());
+
+  for (const std::string_view body : {"{", "{} {}"}) {
+    read = platform::ipc::read_arguments({"show_api"}, body);
+    ASSERT_NE(std::get_if<Answer>(&read), nullptr) << body;
+    EXPECT_EQ(std::get<Answer>(read).status, 400u);
+  }
 }
 
 // A reply becomes {"ok": value} or {"err": message}, both with status 200.
@@ -69,12 +79,12 @@ TEST(IpcRoutes, RepliesAreWrapped) {
 // methods there stay 404.
 TEST(IpcRoutes, GetsAskForFiles) {
   for (const std::string_view target : {"/", "/app.js", "/index.html?x=1", "/invoke"}) {
-    auto routed = platform::ipc::route({false, target, "", "", true}, token);
+    auto routed = platform::ipc::route_head({false, true, target, ""}, token);
     const auto* file = std::get_if<platform::ipc::FileRequest>(&routed);
     ASSERT_NE(file, nullptr) << target;
     EXPECT_EQ(file->path, target);
   }
-  auto routed = platform::ipc::route({true, "/app.js", bearer, "", false}, token);
+  auto routed = platform::ipc::route_head({true, false, "/app.js", bearer}, token);
   ASSERT_NE(std::get_if<Answer>(&routed), nullptr);
   EXPECT_EQ(std::get<Answer>(routed).status, 404u);
 }

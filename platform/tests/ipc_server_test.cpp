@@ -66,7 +66,8 @@ class EchoTable {
 
 struct Fixture {
   explicit Fixture(platform::ipc::Limits limits = {}) {
-    auto started = platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, {}, limits);
+    auto started =
+        platform::ipc::Server::start([this](platform::Call& call) { return table(call); }, token, {}, limits);
     EXPECT_TRUE(started.ok());
     server = std::move(started).value();
   }
@@ -90,9 +91,10 @@ TEST(IpcServer, AnswersCallsOnAKeptAliveConnection) {
 // A wrong token is refused with 401 and the table never sees the call.
 TEST(IpcServer, AWrongTokenNeverReachesTheTable) {
   Fixture fixture;
-  Client client(fixture.server->port());
-  EXPECT_EQ(client.post("/invoke/echo", "{}", "Bearer " + std::string(64, 'd')).status, 401u);
-  EXPECT_EQ(client.post("/invoke/echo", "{}", "").status, 401u);
+  for (const auto& authorization : {"Bearer " + std::string(64, 'd'), std::string()}) {
+    Client client(fixture.server->port());  // a refusal ends its connection
+    EXPECT_EQ(client.post("/invoke/echo", "{}", authorization).status, 401u) << authorization;
+  }
   EXPECT_EQ(fixture.table.calls.load(), 0);
 }
 
@@ -108,7 +110,7 @@ TEST(IpcServer, AnUnknownCommandIsNamed) {
 // A body past the limit is refused with 413 before the table sees it.
 TEST(IpcServer, ABodyPastTheLimitIsRefused) {
   platform::ipc::Limits limits;
-  limits.body_bytes = 64;
+  limits.read.body_bytes = 64;
   Fixture fixture(limits);
   Client client(fixture.server->port());
   const std::string big = R"({"x":")" + std::string(100, 'a') + R"("})";
@@ -116,19 +118,87 @@ TEST(IpcServer, ABodyPastTheLimitIsRefused) {
   EXPECT_EQ(fixture.table.calls.load(), 0);
 }
 
-// A client that never finishes its request is dropped at the read deadline.
+// Reads until the server closes the connection; true when it did.
+bool closed_by_server(tcp::socket& socket) {
+  char byte = 0;
+  boost::system::error_code error;
+  (void)socket.read_some(boost::asio::buffer(&byte, 1), error);
+  return error == boost::asio::error::eof || error == boost::asio::error::connection_reset;
+}
+
+// A client that never finishes its request line and headers is dropped at
+// their deadline, though the body's deadline is long.
 TEST(IpcServer, AStalledRequestIsDroppedAtItsDeadline) {
   platform::ipc::Limits limits;
-  limits.read_time = std::chrono::seconds(1);
+  limits.read.header_time = std::chrono::seconds(1);
+  limits.read.body_time = std::chrono::seconds(60);
   Fixture fixture(limits);
   boost::asio::io_context io;
   tcp::socket socket(io);
   socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
   boost::asio::write(socket, boost::asio::buffer(std::string("POST /invoke/echo HTTP/1.1\r\n")));
-  char byte = 0;
-  boost::system::error_code error;
-  (void)socket.read_some(boost::asio::buffer(&byte, 1), error);
-  EXPECT_TRUE(error == boost::asio::error::eof || error == boost::asio::error::connection_reset) << error.message();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(closed_by_server(socket));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// The body has its own deadline: a body that comes after the headers' time
+// is over is still read, and the call answered.
+TEST(IpcServer, TheBodyHasItsOwnDeadline) {
+  platform::ipc::Limits limits;
+  limits.read.header_time = std::chrono::milliseconds(300);
+  Fixture fixture(limits);
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+  boost::asio::write(socket, boost::asio::buffer("POST /invoke/echo HTTP/1.1\r\nAuthorization: Bearer " + token +
+                                                 "\r\nContent-Length: 7\r\n\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  boost::asio::write(socket, boost::asio::buffer(std::string(R"({"n":1})")));
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(socket, buffer, response);
+  EXPECT_EQ(response.result_int(), 200u);
+  EXPECT_EQ(response.body(), R"({"ok":{"n":1}})");
+}
+
+// A wrong token is answered on its headers, and the connection ends there:
+// the announced body is neither awaited nor read.
+TEST(IpcServer, AWrongTokenIsAnsweredBeforeTheBody) {
+  Fixture fixture;
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+  boost::asio::write(socket,
+                     boost::asio::buffer(std::string("POST /invoke/echo HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n")));
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(socket, buffer, response);
+  EXPECT_EQ(response.result_int(), 401u);
+  EXPECT_FALSE(response.keep_alive());
+  EXPECT_TRUE(closed_by_server(socket));
+  EXPECT_EQ(fixture.table.calls.load(), 0);
+}
+
+// A refused client that sends its body anyway still reads the answer: the
+// body is dropped, not met with a reset.
+TEST(IpcServer, ARefusedClientStillSendingReadsItsAnswer) {
+  Fixture fixture;
+  for (const auto& authorization : {std::string(), "Authorization: Bearer " + token + "\r\n"}) {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+    const std::string body(4 * 1024 * 1024, ' ');
+    const auto declared = authorization.empty() ? body.size() : 17 * 1024 * 1024;
+    boost::asio::write(socket, boost::asio::buffer("POST /invoke/echo HTTP/1.1\r\n" + authorization +
+                                                   "Content-Length: " + std::to_string(declared) + "\r\n\r\n"));
+    boost::asio::write(socket, boost::asio::buffer(body));
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), authorization.empty() ? 401u : 413u);
+  }
+  EXPECT_EQ(fixture.table.calls.load(), 0);
 }
 
 }  // namespace

@@ -126,6 +126,18 @@ core::Result<void> DesktopWindow::show() {
   return {};
 }
 
+void DesktopWindow::present() {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer widget) -> gboolean {
+        gtk_window_deiconify(GTK_WINDOW(widget));
+        gtk_widget_show(GTK_WIDGET(widget));
+        gtk_window_present(GTK_WINDOW(widget));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(parts_->window), g_object_unref);
+}
+
 int DesktopWindow::run() {
   // The stop signals are blocked in every thread of ours (stop_signals.hpp),
   // but threads of the web engine run with them open, where their default

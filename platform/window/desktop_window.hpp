@@ -46,6 +46,9 @@ class DesktopWindow {
   // Starts the page; its calls go to `invoke` from then on.
   void serve(Invoke invoke);
   [[nodiscard]] core::Result<void> show();
+  // Brings the window forward (out of the task bar, shown, on top, with the
+  // focus); callable from any thread, carried out by the event loop.
+  void present();
   // Runs the event loop until the window is closed, `quit` is called or
   // SIGINT or SIGTERM arrives (also one that came before); answers the
   // loop's exit code. The stop signals must be blocked in every thread

@@ -18,7 +18,6 @@
     missing: 'Nummer ontbreekt',
     allSongs: 'Alle nummers',
     renamed: 'Apparaatnaam opgeslagen. Koppelingen blijven behouden.',
-    profileFailed: 'Persoonlijk Vivovazudiriroz is niet gestart',
   };
 
   // Paths that reach other devices on the local network; an Android host
@@ -746,27 +745,6 @@
     return { name: cleanField(info.name, 40), platform: cleanField(info.platform, 20), model: cleanField(info.model, 100) };
   }
 
-  function loadScript(src) {
-    return new Promise(function (resolve, reject) {
-      var script = document.createElement('script');
-      script.src = src;
-      script.onload = resolve;
-      script.onerror = reject;
-      document.body.appendChild(script);
-    });
-  }
-
-  function startMemberProfile() {
-    loadScript('setlist-member-profile.js')
-      .then(function () {
-        if (typeof window.initNativeSetlistMemberProfile !== 'function') throw new Error('ontbreekt');
-        window.DivadiSetlistProfile = window.initNativeSetlistMemberProfile({ api: api, read: read, status: notice });
-      })
-      .catch(function () {
-        console.warn(texts.profileFailed);
-      });
-  }
-
   async function start() {
     if (typeof window.initWorkspaces === 'function') workspaces = window.initWorkspaces();
     var look = window.DivadiPresentation;
@@ -787,7 +765,6 @@
     render();
 
     await action('device/initialize', await platformInfo());
-    if (desktop) startMemberProfile();
     if (web && typeof web.start === 'function') web.start({ refresh: refresh, isBusy: isBusy });
   }
 

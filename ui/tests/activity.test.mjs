@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, watchErrors } from './support/browser.mjs';
+import { launchBrowser } from './support/browser.mjs';
 import { fixturePage, origin, serveFixtures } from './support/fixture-site.mjs';
 
 const loadedAt = Date.parse('2026-03-02T20:00:00Z');
@@ -24,9 +24,7 @@ after(() => browser?.close());
 // (calls, the epoch and sleep flag it reports, how touches fail) and the
 // watch's events and Android host calls recorded.
 async function openWatch(t) {
-  const page = await browser.context.newPage();
-  t.after(() => page.close());
-  const errors = watchErrors(page);
+  const page = await browser.newPage(t);
   await page.clock.install({ time: loadedAt });
   await page.goto(`${origin}/activity.html`);
   await page.clock.pauseAt(loadedAt + 1000);
@@ -53,7 +51,7 @@ async function openWatch(t) {
     window.DivadiSetlistAndroid = { setIdle: (flag) => native.idle.push(flag) };
     window.native = native;
   });
-  return { page, errors };
+  return { page };
 }
 
 const started = (page) => page.evaluate(() => window.DivadiActivity.start(window.native.command));
@@ -71,7 +69,7 @@ const touchTimes = (page) =>
 // Input every second: the start touch, then one touch per 15 s (the last
 // one trailing after the input stopped), and nothing once input has ended.
 test('touches are sent at most once per 15 seconds, with a trailing touch', async (t) => {
-  const { page, errors } = await openWatch(t);
+  const { page } = await openWatch(t);
   await started(page);
   for (let second = 0; second < 40; second += 1) {
     await page.mouse.click(5, 5);
@@ -84,7 +82,6 @@ test('touches are sent at most once per 15 seconds, with a trailing touch', asyn
     times.map((at) => at - first),
     [0, 15_000, 30_000, 45_000],
   );
-  assert.deepEqual(errors, []);
 });
 
 // Input that is not trusted (made by a script) does not count.
@@ -177,7 +174,7 @@ test('activity/status reporting sleeping puts the app to sleep', async (t) => {
 // A touch that fails (rejected or thrown) changes nothing: no page error, the
 // app stays awake and `ready` settles.
 test('errors of the touch are ignored', async (t) => {
-  const { page, errors } = await openWatch(t);
+  const { page } = await openWatch(t);
   for (const failure of ['reject', 'throw']) {
     await page.evaluate((how) => {
       window.native.failTouch = how;
@@ -187,7 +184,6 @@ test('errors of the touch are ignored', async (t) => {
     assert.deepEqual(await page.evaluate(() => [window.DivadiActivity.sleeping, window.DivadiActivity.epoch]), [false, 0]);
   }
   await page.clock.runFor(15_000);
-  assert.deepEqual(errors, []);
 });
 
 // Showing the page again touches at once, inside the 15 s.

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, watchErrors } from './support/browser.mjs';
+import { launchBrowser } from './support/browser.mjs';
 import { fixturePage, origin, serveFixtures } from './support/fixture-site.mjs';
 
 const dialogBody = `
@@ -41,9 +41,9 @@ const settingsBody = `
 <section id="panel" class="hidden"><button id="close" type="button">Sluiten</button></section>`;
 
 const pages = {
-  '/settings.html': fixturePage({ scripts: ['compat.js'], body: settingsBody }),
-  '/compat.html': fixturePage({ styles: ['native-compat.css', 'compat.css'], scripts: ['compat.js'], body: dialogBody }),
-  '/native.html': fixturePage({ styles: ['native-compat.css'], scripts: ['native-compat.js'], body: dialogBody }),
+  '/settings.html': fixturePage({ scripts: ['fallbacks.js', 'compat.js'], body: settingsBody }),
+  '/compat.html': fixturePage({ styles: ['native-compat.css', 'compat.css'], scripts: ['fallbacks.js', 'compat.js'], body: dialogBody }),
+  '/native.html': fixturePage({ styles: ['native-compat.css'], scripts: ['fallbacks.js', 'native-compat.js'], body: dialogBody }),
   '/accordion.html': fixturePage({ scripts: ['details-accordion.js'], body: accordionBody }),
   '/lan.html': fixturePage({ styles: ['web.css'], body: lanBody }),
 };
@@ -63,14 +63,13 @@ before(async () => {
 
 after(() => browser?.close());
 
-// `remove` runs in the page before any of its scripts.
-async function open(t, path, remove) {
-  const page = await browser.context.newPage();
-  t.after(() => page.close());
-  const errors = watchErrors(page);
+// `remove` runs in the page before any of its scripts; `allow` names the
+// faults the test causes on purpose.
+async function open(t, path, remove, allow) {
+  const page = await browser.newPage(t, { allow });
   if (remove) await page.addInitScript(remove);
   await page.goto(`${origin}${path}`);
-  return { page, errors };
+  return { page };
 }
 
 const startText = (message) =>
@@ -79,7 +78,8 @@ const startText = (message) =>
 // Uncaught errors and unhandled rejections fill one alert box at the top of
 // the page, with the link to the app check.
 test('the start-error box shows uncaught errors and rejections', async (t) => {
-  const { page } = await open(t, '/compat.html');
+  const thrown = /^page error: (Appbestand ontbreekt: app\.js|Browsercode kon niet worden geladen|undefined)$/;
+  const { page } = await open(t, '/compat.html', null, [thrown]);
   const cases = [
     { cause: 'error', value: 'Appbestand ontbreekt: app.js', shown: 'Appbestand ontbreekt: app.js' },
     { cause: 'rejection', value: 'Browsercode kon niet worden geladen', shown: 'Browsercode kon niet worden geladen' },
@@ -134,7 +134,7 @@ test('the randomUUID fallback makes version 4 UUIDs', async (t) => {
 // A web view without Object.hasOwn and structuredClone is marked legacy,
 // turns its faders and gets working stand-ins, replaceChildren included.
 test('a legacy desktop web view gets its classes and fallbacks', async (t) => {
-  const { page, errors } = await open(t, '/native.html', () => {
+  const { page } = await open(t, '/native.html', () => {
     delete Object.hasOwn;
     delete window.structuredClone;
     delete Element.prototype.replaceChildren;
@@ -153,7 +153,6 @@ test('a legacy desktop web view gets its classes and fallbacks', async (t) => {
     };
   });
   assert.deepEqual(seen, { classes: [true, true], hasOwn: [true, false], copied: true, children: 'tekst<b></b>' });
-  assert.deepEqual(errors, []);
 });
 
 // A current web view is left alone.
@@ -181,7 +180,7 @@ async function dialogState(page) {
 // give focus back.
 test('dialogs without showModal open, trap focus and close on Escape', async (t) => {
   for (const layer of layers) {
-    const { page, errors } = await open(t, layer.page, () => {
+    const { page } = await open(t, layer.page, () => {
       delete HTMLDialogElement.prototype.showModal;
     });
     await page.focus('#opener');
@@ -208,7 +207,6 @@ test('dialogs without showModal open, trap focus and close on Escape', async (t)
     await page.keyboard.press('Escape');
     assert.deepEqual(await dialogState(page), { open: false, modal: null, backdrops: 0, body: '', focused: 'opener' });
     assert.equal(await page.evaluate(() => window.closes), 1);
-    assert.deepEqual(errors, []);
   }
 });
 
@@ -263,7 +261,7 @@ test('a prevented cancel keeps a desktop dialog open on Escape', async (t) => {
 // sections nested inside keep their state, other workspaces are untouched,
 // and at start only the first open section of a scope stays open.
 test('one open section per scope', async (t) => {
-  const { page, errors } = await open(t, '/accordion.html');
+  const { page } = await open(t, '/accordion.html');
   const openIds = () => page.evaluate(() => [...document.querySelectorAll('details[open]')].map((d) => d.id));
   assert.deepEqual(await openIds(), ['output', 'routes', 'devices', 'library']);
 
@@ -274,7 +272,6 @@ test('one open section per scope', async (t) => {
   await page.evaluate(() => document.getElementById('cloud').setAttribute('open', ''));
   await page.waitForFunction(() => !document.getElementById('midi').open);
   assert.deepEqual(await openIds(), ['routes', 'devices', 'cloud', 'library']);
-  assert.deepEqual(errors, []);
 });
 
 // In a LAN browser unavailable features are hidden, and while following the

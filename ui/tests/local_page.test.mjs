@@ -5,13 +5,12 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { readPage } from '../page.mjs';
-import { launchBrowser, watchErrors } from './support/browser.mjs';
+import { launchBrowser } from './support/browser.mjs';
 import { origin, serveFixtures } from './support/fixture-site.mjs';
 
 let browser;
 
-// The LAN page over the shipped scripts and styles; the files it lacks
-// (the browser entry, icon and manifest) answer 404.
+// The LAN page over the shipped scripts and styles.
 before(async () => {
   browser = await launchBrowser();
   await serveFixtures(browser.context, { '/': await readPage('web') });
@@ -21,25 +20,28 @@ after(async () => {
   await browser?.close();
 });
 
-// Without the browser entry the start-error box gets the loading text;
-// other missing files (here the icon and manifest) are not reported.
-test('missing browser entry is reported', async () => {
-  const page = await browser.context.newPage();
-  const errors = watchErrors(page);
-  await page.addInitScript(() => {
-    window.reported = [];
-    window.DivadiCompat = { showError: (error) => window.reported.push(error.message) };
-  });
+// The page loads every file it names and marks itself before anything else.
+test('the LAN page marks itself as the browser copy', async (t) => {
+  const page = await browser.newPage(t);
   await page.goto(origin + '/');
-  // The compatibility script may bring its own box in place of the stand-in.
-  const reported = () => {
-    const box = document.getElementById('webStartupError');
-    const all = window.reported.concat(box ? [box.textContent] : []);
-    return all.length ? all : null;
-  };
-  const reports = await (await page.waitForFunction(reported)).jsonValue();
-  assert.equal(reports.length, 1);
-  assert.match(reports[0], /Browsercode kon niet worden geladen/);
   assert.equal(await page.evaluate(() => window.DIVADI_LOCAL_SETLIST), true);
-  assert.deepEqual(errors, []);
+  assert.equal(await page.evaluate(() => typeof window.DivadiCompat.showError), 'function');
+});
+
+// A browser entry that cannot be fetched puts the loading text in the
+// start-error box, once; the page itself goes on without an error.
+test('a missing browser entry is reported', async (t) => {
+  const page = await browser.newPage(t, { allow: [/\/setlist\.js\b/] });
+  await page.goto(origin + '/');
+  const missing = page.waitForResponse((response) => response.url().endsWith('/setlist.js'));
+  await page.evaluate(() => {
+    const entry = document.createElement('script');
+    entry.type = 'module';
+    entry.src = 'setlist.js';
+    document.body.append(entry);
+  });
+  assert.equal((await missing).status(), 404);
+  const box = await page.waitForFunction(() => document.getElementById('webStartupError')?.textContent);
+  assert.match(await box.jsonValue(), /^De webapp kon niet volledig starten: Browsercode kon niet worden geladen\./);
+  assert.equal(await page.locator('#webStartupError').count(), 1);
 });

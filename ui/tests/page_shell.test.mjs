@@ -6,9 +6,8 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchBrowser, saveScreenshot, watchErrors } from './support/browser.mjs';
+import { launchBrowser, saveScreenshot } from './support/browser.mjs';
 import { startDivadi } from './support/divadi.mjs';
 
 const ids = {
@@ -43,22 +42,32 @@ async function buildLibrary(divadi) {
   await divadi.invoke('show_api', { path: 'set/save', body: { set: gig, heads: [] } });
 }
 
-// Watches a page for uncaught errors and content-policy refusals.
-function watchPage(page) {
-  const errors = watchErrors(page);
-  page.on('console', (message) => {
-    if (/Content Security Policy/i.test(message.text())) errors.push(message.text());
-  });
-  return errors;
-}
-
-async function openPage(browser, divadi, init) {
-  const page = await browser.context.newPage();
-  const errors = watchPage(page);
+// The page as the program serves it, once its first state is shown. `init`
+// runs in the page before its scripts.
+async function openPage(t, browser, divadi, init) {
+  const page = await browser.newPage(t);
   if (init) await page.addInitScript(init);
   await page.goto(divadi.pageUrl);
   await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
-  return { page, errors };
+  return page;
+}
+
+// Runs `body` with a program of its own, which stops after the test's pages
+// are finished.
+async function withDivadi(t, browser, options, body) {
+  const divadi = await startDivadi(options);
+  const pages = [];
+  const open = async (init) => {
+    const page = await openPage(t, browser, divadi, init);
+    pages.push(page);
+    return page;
+  };
+  try {
+    await body(divadi, open);
+  } finally {
+    for (const page of pages) await browser.finish(page);
+    await divadi.stop();
+  }
 }
 
 function text(page, selector) {
@@ -98,8 +107,8 @@ describe('page shell with a set list', () => {
 
   // Choosing a set reaches the library; the list shows its songs, its breaks
   // with their lengths, and the choice offers every set after "Alle nummers".
-  test('set choice and the song list with breaks', async () => {
-    const { page, errors } = await openPage(browser, divadi);
+  test('set choice and the song list with breaks', async (t) => {
+    const page = await openPage(t, browser, divadi);
     assert.equal(await text(page, '#title'), 'Kies een nummer');
     const options = await page.locator('#setSelect option').allInnerTexts();
     assert.deepEqual(options, ['Alle nummers', 'Optreden']);
@@ -113,14 +122,12 @@ describe('page shell with a set list', () => {
       ['1 Alpha', 'Pauze · 15:05', '2 Beta', '3 Gamma', 'Einde'],
     );
     assert.ok(await page.locator('#editActiveSet').evaluate((e) => !e.classList.contains('hidden')));
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 
   // The next song is the one after the current, wrapping from the last to
   // the first; previous, next and the arrow keys step through the set.
-  test('stepping through the set with wrap-around', async () => {
-    const { page, errors } = await openPage(browser, divadi);
+  test('stepping through the set with wrap-around', async (t) => {
+    const page = await openPage(t, browser, divadi);
     await page.click('#songs button.song[data-index="0"]');
     await page.waitForFunction(() => document.getElementById('title').textContent === 'Alpha');
     assert.equal(await text(page, '#nextTitle'), 'Hierna: Beta');
@@ -148,49 +155,78 @@ describe('page shell with a set list', () => {
     const view = await state(divadi);
     assert.equal(view.current, ids.beta);
     assert.equal(view.current_index, 1);
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 
-  // Two presses on one song within 450 ms open the reader with its lyrics;
-  // presses 500 ms apart are two selections and open nothing.
-  test('double press opens the reader', async () => {
-    const { page, errors } = await openPage(browser, divadi);
-    const selections = [];
+  // A second press on the same song within 450 ms opens the reader with its
+  // lyrics once the first selection came through, and selects nothing more;
+  // a later second press, or one from the keyboard, is a selection of its
+  // own and opens nothing. Time between presses runs on the page's clock.
+  test('double press opens the reader', async (t) => {
+    const page = await browser.newPage(t);
+    await page.clock.install();
+    await page.goto(divadi.pageUrl);
+    await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    let selections = 0;
     page.on('request', (request) => {
-      if (!request.url().endsWith('/invoke/show_api')) return;
-      const body = JSON.parse(request.postData() || '{}');
-      if (body.path === 'song/select') selections.push(body.body);
+      if (request.url().endsWith('/invoke/show_api') && JSON.parse(request.postData() || '{}').path === 'song/select') selections += 1;
     });
+    const selected = () =>
+      page.waitForResponse((response) => JSON.parse(response.request().postData() || '{}').path === 'song/select');
+    const idle = () => page.waitForFunction(() => !document.getElementById('next').disabled);
+    const readerShown = () => page.locator('#lyricsPanel').evaluate((e) => !e.classList.contains('hidden'));
 
-    await page.click('#songs button.song[data-index="2"]');
-    await sleep(500);
-    await page.click('#songs button.song[data-index="2"]');
-    await page.waitForFunction(() => document.getElementById('title').textContent === 'Gamma');
-    await sleep(100);
-    assert.equal(selections.length, 2);
-    assert.ok(await page.locator('#lyricsPanel').evaluate((e) => e.classList.contains('hidden')));
+    const cases = [
+      { index: 0, gap: 400, opens: true },
+      { index: 1, gap: 450, opens: true },
+      { index: 2, gap: 451, opens: false },
+      { index: 0, gap: 500, opens: false },
+      { index: 1, gap: 0, keyboard: true, opens: false },
+    ];
+    for (const { index, gap, keyboard, opens } of cases) {
+      const name = `${keyboard ? 'keyboard' : 'pointer'}, ${gap} ms`;
+      const button = page.locator(`#songs button.song[data-index="${index}"]`);
+      const press = () => (keyboard ? button.press('Enter') : button.click());
+      await page.clock.runFor(1000);
+      const before = selections;
+      let answered = selected();
+      await press();
+      await answered;
+      await idle();
+      await page.clock.runFor(gap);
+      if (!opens) answered = selected();
+      await press();
+      if (opens) {
+        await page.waitForFunction(() => !document.getElementById('lyricsPanel').classList.contains('hidden'));
+        assert.equal(selections - before, 1, name);
+        assert.equal(await text(page, '#title'), songs[index].title, name);
+        await page.keyboard.press('Escape');
+      } else {
+        await answered;
+        await idle();
+        assert.equal(selections - before, 2, name);
+        assert.equal(await readerShown(), false, name);
+      }
+    }
 
+    await page.clock.runFor(1000);
     await page.click('#songs button.song[data-index="0"]');
     await page.click('#songs button.song[data-index="0"]');
     await page.waitForFunction(() => !document.getElementById('lyricsPanel').classList.contains('hidden'));
-    assert.equal(selections.length, 3);
     assert.equal(await text(page, '#lyricsText'), 'Eerste regel\nTweede regel');
     assert.equal(await text(page, '#readerNextTitle'), 'Beta');
     assert.ok(await page.evaluate(() => document.body.classList.contains('modal-open')));
     await saveScreenshot(page, 'page-shell-reader');
 
     await page.keyboard.press('Escape');
-    assert.ok(await page.locator('#lyricsPanel').evaluate((e) => e.classList.contains('hidden')));
+    assert.equal(await readerShown(), false);
     assert.ok(await page.evaluate(() => !document.body.classList.contains('modal-open')));
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 
   // The panel opens on the gear, each tab shows only its workspace under its
   // title, arrow keys move between tabs cyclically, Escape closes.
-  test('workspace panel and its tabs', async () => {
-    const { page, errors } = await openPage(browser, divadi);
+  test('workspace panel and its tabs', async (t) => {
+    const page = await openPage(t, browser, divadi);
     await page.click('#settings');
     assert.equal(await text(page, '#workspaceTitle'), 'Instellingen');
     assert.ok(await page.evaluate(() => document.body.classList.contains('modal-open')));
@@ -220,14 +256,12 @@ describe('page shell with a set list', () => {
     assert.ok(await page.locator('#panel').evaluate((e) => e.classList.contains('hidden')));
     assert.ok(await page.evaluate(() => !document.body.classList.contains('modal-open')));
     assert.equal(await page.evaluate(() => document.activeElement.id), 'settings');
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 
   // A rename goes to the library and the page confirms it; the identity
   // line shows platform, model and the id's end.
-  test('device rename', async () => {
-    const { page, errors } = await openPage(browser, divadi);
+  test('device rename', async (t) => {
+    const page = await openPage(t, browser, divadi);
     await page.click('#settings');
     await page.locator('#identityPanel > summary').click();
     await page.fill('#installationName', '  Podiumlaptop  ');
@@ -246,8 +280,6 @@ describe('page shell with a set list', () => {
     assert.equal(await text(page, '#deviceNameResult'), 'Geef dit apparaat een naam');
     assert.equal(await text(page, '#notice'), 'Geef dit apparaat een naam');
     assert.equal((await state(divadi)).identity.name, 'Podiumlaptop');
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 });
 
@@ -264,70 +296,55 @@ describe('page shell edge cases', () => {
 
   // An empty library is a first start: the stage regions give way to the
   // first-start box.
-  test('first start', async () => {
-    const divadi = await startDivadi();
-    try {
-      const { page, errors } = await openPage(browser, divadi);
+  test('first start', async (t) => {
+    await withDivadi(t, browser, {}, async (divadi, open) => {
+      const page = await open();
       assert.ok(await page.evaluate(() => document.body.classList.contains('first-run')));
       assert.ok(await page.locator('#firstLibrary').isVisible());
       assert.ok(!(await page.locator('section.now').isVisible()));
       assert.ok(!(await page.locator('#openLibrary').isVisible()));
-      assert.deepEqual(errors, []);
-    } finally {
-      await divadi.stop();
-    }
+    });
   });
 
   // The host's device name loses its control characters before it is cut
   // to 40 characters.
-  test('device name from an Android host', async () => {
-    const divadi = await startDivadi();
-    try {
-      const name = 'Telefoon\tvan de bassist met een veel te lange naam!';
-      const init = (given) => {
+  test('device name from an Android host', async (t) => {
+    const name = 'Telefoon\tvan de bassist met een veel te lange naam!';
+    await withDivadi(t, browser, {}, async (divadi, open) => {
+      const page = await open(() => {
         window.DivadiSetlistAndroid = {
-          deviceInfo: () => JSON.stringify({ name: given, platform: 'android', model: 'Pixel 7' }),
+          deviceInfo: () =>
+            JSON.stringify({ name: 'Telefoon\tvan de bassist met een veel te lange naam!', platform: 'android', model: 'Pixel 7' }),
         };
-      };
-      const page = await browser.context.newPage();
-      const errors = watchPage(page);
-      await page.addInitScript(init, name);
-      await page.goto(divadi.pageUrl);
+      });
       await page.waitForFunction(() => document.getElementById('deviceIdentification').textContent !== '');
       const identity = (await state(divadi)).identity;
       assert.equal(identity.name, name.replace('\t', '').slice(0, 40));
       assert.equal(identity.platform, 'android');
       assert.equal(identity.model, 'Pixel 7');
-      assert.deepEqual(errors, []);
-    } finally {
-      await divadi.stop();
-    }
+    });
   });
 
   // A set without songs offers its editor and leaves nothing to step to.
-  test('empty set', async () => {
-    const divadi = await startDivadi();
-    try {
+  test('empty set', async (t) => {
+    await withDivadi(t, browser, {}, async (divadi, open) => {
       await buildLibrary(divadi);
       const empty = { id: '55555555-5555-4555-8555-555555555555', name: 'Leeg', songs: [], breaks: [] };
       await divadi.invoke('show_api', { path: 'set/save', body: { set: empty, heads: [] } });
       await divadi.invoke('show_api', { path: 'set/select', body: { id: empty.id } });
-      const { page, errors } = await openPage(browser, divadi);
+      const page = await open();
       assert.ok(await page.locator('#emptySet').isVisible());
       assert.ok(await page.locator('#editActiveSet').isVisible());
       assert.equal(await page.locator('#songs > *').count(), 0);
       for (const id of ['#previous', '#next', '#readerPrevious', '#readerNext']) assert.ok(await page.locator(id).isDisabled(), id);
       assert.equal(await page.getAttribute('#next', 'aria-label'), 'Volgende');
       assert.equal(await text(page, '#nextTitle'), '');
-      assert.deepEqual(errors, []);
-    } finally {
-      await divadi.stop();
-    }
+    });
   });
 
   // A set entry whose song is gone shows "Nummer ontbreekt" and cannot be
   // pressed; without a set the list has no breaks.
-  test('missing song in a set and the list without a set', async () => {
+  test('missing song in a set and the list without a set', async (t) => {
     const first = await startDivadi();
     let library;
     try {
@@ -337,9 +354,8 @@ describe('page shell edge cases', () => {
       await first.stop();
     }
     delete library.store.revisions[`song:${ids.beta}`];
-    const divadi = await startDivadi({ library });
-    try {
-      const { page, errors } = await openPage(browser, divadi);
+    await withDivadi(t, browser, { library }, async (divadi, open) => {
+      const page = await open();
       assert.deepEqual(
         (await songRows(page)).map((row) => row.text),
         ['1 Alpha', '2 Gamma'],
@@ -351,10 +367,7 @@ describe('page shell edge cases', () => {
       await page.click('#songs button.song[data-index="0"]');
       await page.waitForFunction(() => document.getElementById('title').textContent === 'Alpha');
       assert.equal(await text(page, '#nextTitle'), 'Hierna: Nummer ontbreekt');
-      assert.deepEqual(errors, []);
-    } finally {
-      await divadi.stop();
-    }
+    });
   });
 });
 
@@ -391,8 +404,8 @@ describe('page shell while actions run', () => {
 
   // One action at a time: while a step runs the buttons are disabled and a
   // second press is dropped, not queued.
-  test('presses during an action are dropped', async () => {
-    const { page, errors } = await openPage(browser, divadi);
+  test('presses during an action are dropped', async (t) => {
+    const page = await openPage(t, browser, divadi);
     const held = await holdSteps(page);
     await page.click('#next');
     await page.waitForFunction(() => document.getElementById('next').disabled);
@@ -404,21 +417,18 @@ describe('page shell while actions run', () => {
     assert.equal(held.count, 1);
     assert.equal(await text(page, '#title'), 'Beta');
     assert.equal((await state(divadi)).current_index, 1);
-    assert.deepEqual(errors, []);
-    await page.close();
   });
 
   // A request that straddles a sleep of the activity watch is refused with
   // the text for the moment it happened, and nothing is sent after a sleep.
-  test('activity epochs refuse requests across a sleep', async () => {
+  test('activity epochs refuse requests across a sleep', async (t) => {
     const cases = [
       ['asleep at the press', 'before', 'App gepauzeerd na zes uur; tik om verder te gaan.', 0],
       ['epoch moved while the touch was sent', 'touch', 'De opdracht is vervallen doordat de app pauzeerde. Voer de handeling opnieuw uit.', 0],
       ['epoch moved during the call', 'during', 'De app pauzeerde tijdens de opdracht. Open de app opnieuw en controleer de huidige stand.', 1],
     ];
-    for (const [name, moment, message, sent] of cases) {
-      const page = await browser.context.newPage();
-      const errors = watchPage(page);
+    for (const [name, moment, message, calls] of cases) {
+      const page = await browser.newPage(t);
       await page.addInitScript(() => {
         // `lapse` arms the next touch to end with a changed epoch.
         window.DivadiActivity = {
@@ -441,21 +451,22 @@ describe('page shell while actions run', () => {
       await page.waitForFunction(() => !document.getElementById('next').disabled);
       const before = (await state(divadi)).current_index;
       const held = await holdSteps(page);
+      const isStep = (request) => JSON.parse(request.postData() || '{}').path === 'song/step';
+      const sent = moment === 'during' ? page.waitForRequest(isStep) : null;
       if (moment === 'before') await page.evaluate(() => (window.DivadiActivity.sleeping = true));
       if (moment === 'touch') await page.evaluate(() => (window.DivadiActivity.lapse = true));
       await page.click('#next');
       if (moment === 'during') {
         await page.waitForFunction(() => document.getElementById('next').disabled);
-        while (held.count === 0) await sleep(10);
+        await sent;
         await page.evaluate(() => (window.DivadiActivity.epoch += 1));
       }
       held.release();
       await page.waitForFunction((expected) => document.getElementById('notice').textContent === expected, message);
-      assert.equal(held.count, sent, name);
+      assert.equal(held.count, calls, name);
       const after = (await state(divadi)).current_index;
-      assert.equal(after, sent ? (before + 1) % 3 : before, name);
-      assert.deepEqual(errors, [], name);
-      await page.close();
+      assert.equal(after, calls ? (before + 1) % 3 : before, name);
+      await browser.finish(page);
     }
   });
 });

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { copyFiles } from '../files.mjs';
 import { readPage } from '../page.mjs';
 
 const desktop = await readPage('desktop');
@@ -21,6 +22,9 @@ const regionIds = [
   'installationName', 'deviceIdentification', 'saveDeviceName', 'deviceNameResult', 'cloudPanel', 'peerPanel',
 ];
 
+// The order in which the desktop page runs its feature scripts, and the
+// order of the style sheets both pages share. A page names those its copy
+// ships, in this order.
 const desktopScripts = [
   'details-accordion', 'workspace-ui', 'midi-management-ui', 'midi-ui', 'timing-ui', 'song-colors',
   'presentation-ui', 'lyric-editor', 'library-ui', 'agenda-ui', 'peer-ui', 'cloud-ui', 'preset-controls-ui',
@@ -33,6 +37,9 @@ const sharedStyles = [
   'style.css', 'native-compat.css', 'gateway.css', 'mirl.css', 'startpunt-help.css', 'onboarding.css',
   'app-updates.css', 'support-ui.css',
 ];
+
+const shipped = { desktop: copyFiles('desktop'), web: copyFiles('web') };
+const ofCopy = (copy, names) => names.filter((name) => shipped[copy].includes(name));
 
 function ids(html) {
   return [...html.matchAll(/\sid="([^"]+)"/g)].map((match) => match[1]);
@@ -60,25 +67,37 @@ test('both copies share one body with every region', () => {
   assert.match(desktop, /<button[^>]*data-startpunt-help/);
 });
 
+// Every script, style sheet, manifest and icon a page asks for is a file of
+// its own copy: a missing one would fail in the browser.
+test('each page names only files of its copy', () => {
+  for (const [copy, page] of [['desktop', desktop], ['web', web]]) {
+    const named = [...attributes(page, 'script', 'src'), ...attributes(page, 'link', 'href')];
+    assert.ok(named.length > 0, copy);
+    assert.deepEqual(named.filter((name) => !shipped[copy].includes(name)), [], copy);
+  }
+});
+
 // The desktop copy starts its body with the command bridge and the
-// compatibility script and defers the feature scripts in their fixed order.
+// compatibility scripts and defers the feature scripts in their fixed order.
 test('desktop copy loads its scripts in order', () => {
-  const scripts = attributes(desktop, 'script', 'src');
-  assert.deepEqual(scripts, ['native-invoke.js', 'native-compat.js', ...desktopScripts]);
-  const deferred = [...desktop.matchAll(/<script defer src="([^"]+)"/g)].map((match) => match[1]);
-  assert.deepEqual(deferred, desktopScripts);
-  assert.deepEqual(attributes(desktop, 'link', 'href'), sharedStyles);
+  const deferred = ofCopy('desktop', desktopScripts);
+  assert.ok(deferred.includes('app.js'));
+  assert.deepEqual(attributes(desktop, 'script', 'src'), ['native-invoke.js', 'fallbacks.js', 'native-compat.js', ...deferred]);
+  assert.deepEqual([...desktop.matchAll(/<script defer src="([^"]+)"/g)].map((match) => match[1]), deferred);
+  assert.deepEqual(attributes(desktop, 'link', 'href'), ofCopy('desktop', sharedStyles));
   assert.doesNotMatch(desktop, /<base\b|manifest|theme-color|web\.css|<style\b|\sstyle="|\son[a-z]+="/);
 });
 
-// The LAN copy marks itself first, then loads the styles, manifest and icon,
-// and ends with the compatibility layer and the browser entry module.
+// The LAN copy marks itself first, then loads the styles (and the manifest
+// and icon once shipped), and ends with the compatibility layer, the
+// activity watch and, once shipped, the browser entry module.
 test('LAN copy head and closing resources', () => {
-  assert.deepEqual(attributes(web, 'script', 'src'), ['local-page.js', 'compat.js', 'activity.js', 'setlist.js']);
+  const closing = ofCopy('web', ['fallbacks.js', 'compat.js', 'activity.js', 'setlist.js']);
+  assert.deepEqual(attributes(web, 'script', 'src'), ['local-page.js', ...closing]);
   assert.match(web, /<head>\s*<script src="local-page.js"><\/script>\s*<base href="\/" \/>/);
-  assert.match(web, /<script type="module" src="setlist.js"><\/script>\s*<\/body>/);
+  assert.match(web, /<link rel="stylesheet" href="compat.css" \/>\s*<script src="fallbacks.js"><\/script>\s*<script src="compat.js">/);
   assert.deepEqual(attributes(web, 'link', 'href'), [
-    ...sharedStyles, 'manifest.webmanifest', 'icon-192.png', 'web.css', 'compat.css',
+    ...ofCopy('web', [...sharedStyles, 'manifest.webmanifest', 'icon-192.png', 'web.css']), 'compat.css',
   ]);
   assert.match(web, /<meta name="theme-color" content="#11171b" \/>/);
   for (const page of [desktop, web]) assert.match(page, /<meta name="divadi-version" content="0\.9\.56" \/>/);

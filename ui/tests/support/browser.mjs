@@ -1,10 +1,13 @@
 // Debian's Chromium driven by playwright-core, one fresh profile per launch.
 
+import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+
+import { watchFaults } from './faults.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 
@@ -24,7 +27,15 @@ const flags = [
   '--no-first-run',
 ];
 
+// The longest any single wait of a test may take: a page that does not get
+// there by then has failed, it is not slow.
+export const waitLimit = 10_000;
+
 // A browser with its own empty profile; `close` removes the profile too.
+// `newPage(t)` opens a page under the fault watcher; `finish(page)` stops
+// watching, closes the page and fails on any fault but those its `allow`
+// patterns name. The test `t` finishes its pages at its end; a test finishes
+// them earlier when what serves them stops first.
 export async function launchBrowser() {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -33,20 +44,30 @@ export async function launchBrowser() {
     args: flags,
     viewport: { width: 480, height: 900 },
   });
+  context.setDefaultTimeout(waitLimit);
+  const watches = new Map();
+  async function finish(page) {
+    const watch = watches.get(page);
+    if (!watch) return;
+    watches.delete(page);
+    watch.stop();
+    await page.close();
+    assert.deepEqual(watch.faults, [], 'faults of the page');
+  }
   return {
     context,
+    async newPage(t, { allow } = {}) {
+      const page = await context.newPage();
+      watches.set(page, await watchFaults(page, { allow }));
+      t.after(() => finish(page));
+      return page;
+    },
+    finish,
     async close() {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     },
   };
-}
-
-// Collects the page's uncaught errors, so that a test can show there were none.
-export function watchErrors(page) {
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  return errors;
 }
 
 export async function saveScreenshot(page, name) {

@@ -8,6 +8,8 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const readyWithin = 20_000;
+// How long one command or the stop may take.
+const answerWithin = 10_000;
 
 function environment(dataFolder) {
   const env = { ...process.env, DIVADI_SHOW_DATA: dataFolder, DIVADI_SHOW_HEADLESS: '1' };
@@ -49,18 +51,24 @@ export async function startDivadi({ library } = {}) {
         method: 'POST',
         headers: { Authorization: `Bearer ${token}` },
         body: JSON.stringify(args),
+        signal: AbortSignal.timeout(answerWithin),
       });
       const answer = await response.json();
       if ('err' in answer) throw new Error(answer.err);
       return answer.ok;
     },
     async stop() {
-      if (child.exitCode === null) {
+      try {
+        if (child.exitCode !== null) return;
         const ended = new Promise((resolve) => child.once('exit', resolve));
         child.kill('SIGTERM');
+        const late = setTimeout(() => child.kill('SIGKILL'), answerWithin);
         await ended;
+        clearTimeout(late);
+        if (child.signalCode === 'SIGKILL') throw new Error(`divadi did not stop within ${answerWithin} ms`);
+      } finally {
+        await rm(dataFolder, { recursive: true, force: true });
       }
-      await rm(dataFolder, { recursive: true, force: true });
     },
   };
 }

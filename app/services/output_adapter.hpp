@@ -1,0 +1,20 @@
+#pragma once
+// The output service of the program: `output::OutputService` behind the
+// shell's `OutputService`, reaching the live library through its lock.
+
+#include <memory>
+#include <string>
+
+#include "app/library/library_state.hpp"
+#include "app/services/output_service.hpp"
+#include "core/text/platform_inputs.hpp"
+
+namespace app {
+
+// Starts the output on `output.json` in the data folder, with the peer side
+// of a device alone in its band until the peer service exists. A library
+// without a live document (a stand-in) gets the unavailable output.
+[[nodiscard]] core::Result<std::shared_ptr<OutputService>> start_output_service(
+    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs);
+
+}  // namespace app

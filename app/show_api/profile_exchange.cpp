@@ -1,0 +1,78 @@
+#include "app/show_api/profile_exchange.hpp"
+
+#include <string>
+
+#include "network/suite/store.hpp"
+
+namespace app {
+namespace {
+
+using core::json::Value;
+
+constexpr std::string_view lan_protocol = "divadi-member-profile-lan-1";
+
+bool text_equals(const Value& object, const char* name, std::string_view expected) {
+  const auto member = object.find(name);
+  return member != object.end() && member->is_string() && member->get_ref<const std::string&>() == expected;
+}
+
+// The stored profile, or `none_stored` when there is none.
+core::Result<network::Profile> stored_profile(const AppContext& context, const char* none_stored) {
+  CORE_TRY(auto profile, network::load_suite_profile(context.data_folder));
+  if (!profile) return core::fail(none_stored);
+  return std::move(*profile);
+}
+
+}  // namespace
+
+core::Result<Value> lan_profile_exchange(AppContext& context, const std::optional<Value>& body, std::uint64_t epoch) {
+  const Value request = body && !body->is_null() ? *body : Value::object();
+  if (!request.is_object() || request.size() != 1 || !request.contains("snapshot"))
+    return core::fail("Ongeldige profieluitwisseling");
+  const Value snapshot = request["snapshot"];
+  if (!snapshot.is_null() && !snapshot.is_object()) return core::fail("Profielsnapshot ongeldig");
+
+  core::Result<Value> answer = Value();
+  network::Profile profile;
+  {
+    CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+    CORE_TRY(profile, stored_profile(context, "Kies eerst je persoonlijke Dazazozizuridadav"));
+    if (snapshot.is_object() &&
+        (!text_equals(snapshot, "protocol", lan_protocol) ||
+         !text_equals(snapshot, "namespace", profile.namespace_name) ||
+         !text_equals(snapshot, "member", profile.member)))
+      return core::fail("Profielsnapshot hoort niet bij deze Dazazozizuridadav");
+    answer = context.peer->profile_exchange(profile.namespace_name, profile.member,
+                                            snapshot.is_null() ? std::nullopt : std::optional<Value>(snapshot));
+  }
+  if (!answer) return answer;
+  CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+  CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
+  if (!now || !network::suite_identity_eq(*now, profile))
+    return core::fail("Dazazozizuridadav gewijzigd; profielantwoord genegeerd");
+  return answer;
+}
+
+core::Result<Value> cloud_profile_request(AppContext& context, const std::optional<Value>& body,
+                                          std::uint64_t epoch) {
+  const Value request = body && !body->is_null() ? *body : Value::object();
+  network::Profile profile;
+  std::optional<std::string> token;
+  {
+    CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+    CORE_TRY(profile, stored_profile(context, "Kies eerst je bestaande persoonlijke Dazazozizuridadav"));
+    token = context.cloud->access_token();
+    if (!token) return core::fail("Online bibliotheek niet gekoppeld; persoonlijke profielsync blijft lokaal bewaard");
+  }
+  const auto data = request.is_object() && request.contains("body") ? request["body"] : Value::object();
+  CORE_TRY(auto answer, context.member_profiles->handle_member_profile(context.data_folder, *token, false,
+                                                                        profile.member, request, data));
+  CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+  CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
+  if (!now) return core::fail("Bandidentiteit gewijzigd");
+  if (!network::suite_identity_eq(*now, profile) || context.cloud->access_token() != token)
+    return core::fail("Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd");
+  return answer;
+}
+
+}  // namespace app

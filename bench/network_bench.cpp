@@ -1,0 +1,157 @@
+// One encrypted session on loopback: the throughput of 7 MiB messages and
+// the round trip of a 100-byte message, each beside its floor measured in the
+// same run. Throughput's floor is OpenSSL's own ChaCha20-Poly1305 sealing and
+// opening the same bytes in one piece; the round trip's is a bare TCP socket
+// carrying the same 100 bytes there and back. `ratio` says how many times the
+// floor the session takes.
+//
+// A session lives 15 s, so each measurement opens its own.
+
+#include <benchmark/benchmark.h>
+
+#include <cassert>
+#include <future>
+#include <thread>
+
+#include <openssl/evp.h>
+#include <sys/socket.h>
+
+#include "bench/save_floor.hpp"
+#include "network/tests/loopback.hpp"
+#include "network/wire/labels.hpp"
+#include "network/wire/limits.hpp"
+#include "network/wire/session.hpp"
+
+namespace {
+
+using namespace network;
+using bench::seconds_per_run;
+
+// A session whose far end answers every message with the reply that
+// `answer` makes of it, until the session ends.
+class EchoSession {
+ public:
+  template <class Answer>
+  explicit EchoSession(Answer answer) {
+    auto [client, server] = test::tcp_pair();
+    const wire::Key key{0x5e};
+    auto far = std::async(std::launch::async, [&, s = std::move(server)]() mutable {
+      return wire::open_session(std::move(s), key, false, wire::labels::band_session);
+    });
+    auto near = wire::open_session(std::move(client), key, true, wire::labels::band_session);
+    auto far_session = far.get();
+    assert(near.ok() && far_session.ok());
+    near_ = std::make_unique<wire::WireSession>(std::move(near).value());
+    echo_ = std::thread([s = std::move(far_session).value(), answer]() mutable {
+      for (;;) {
+        auto text = wire::receive_text(s);
+        if (!text || !wire::send_text(s, answer(*text))) return;
+      }
+    });
+  }
+  ~EchoSession() {
+    near_.reset();  // closes the socket, which ends the echo loop
+    echo_.join();
+  }
+  wire::WireSession& session() { return *near_; }
+
+ private:
+  std::unique_ptr<wire::WireSession> near_;
+  std::thread echo_;
+};
+
+const std::string& large_text() {
+  static const std::string text = "\"" + std::string(wire::max_message - 2, 'm') + "\"";
+  return text;
+}
+
+void send_large(EchoSession& echo) {
+  const bool sent = wire::send_text(echo.session(), large_text()).ok();
+  const bool acknowledged = wire::receive_text(echo.session()).ok();
+  assert(sent && acknowledged);
+  benchmark::DoNotOptimize(sent && acknowledged);
+}
+
+void raw_chacha_both_ways() {
+  static std::vector<unsigned char> sealed(large_text().size() + 16), opened(large_text().size());
+  const unsigned char key[32] = {1}, nonce[12] = {};
+  int length = 0;
+  EVP_CIPHER_CTX* seal = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(seal, EVP_chacha20_poly1305(), nullptr, key, nonce);
+  EVP_EncryptUpdate(seal, sealed.data(), &length, reinterpret_cast<const unsigned char*>(large_text().data()),
+                    static_cast<int>(large_text().size()));
+  EVP_EncryptFinal_ex(seal, sealed.data() + length, &length);
+  EVP_CIPHER_CTX_ctrl(seal, EVP_CTRL_AEAD_GET_TAG, 16, sealed.data() + large_text().size());
+  EVP_CIPHER_CTX_free(seal);
+  EVP_CIPHER_CTX* open = EVP_CIPHER_CTX_new();
+  EVP_DecryptInit_ex(open, EVP_chacha20_poly1305(), nullptr, key, nonce);
+  EVP_DecryptUpdate(open, opened.data(), &length, sealed.data(), static_cast<int>(large_text().size()));
+  EVP_CIPHER_CTX_ctrl(open, EVP_CTRL_AEAD_SET_TAG, 16, sealed.data() + large_text().size());
+  const bool authentic = EVP_DecryptFinal_ex(open, opened.data() + length, &length) == 1;
+  EVP_CIPHER_CTX_free(open);
+  assert(authentic);
+  benchmark::DoNotOptimize(authentic);
+}
+
+void BM_SessionLargeMessage(benchmark::State& state) {
+  EchoSession echo([](const std::string&) { return std::string("1"); });
+  for (auto _ : state) send_large(echo);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large_text().size()));
+  EchoSession fresh([](const std::string&) { return std::string("1"); });
+  state.counters["ratio"] = seconds_per_run([&] { send_large(fresh); }) / seconds_per_run(raw_chacha_both_ways);
+}
+
+const std::string small_text = "\"" + std::string(98, 's') + "\"";  // 100 bytes
+
+void round_trip(EchoSession& echo) {
+  const bool fine = wire::send_text(echo.session(), small_text).ok() && wire::receive_text(echo.session()).ok();
+  assert(fine);
+  benchmark::DoNotOptimize(fine);
+}
+
+// The bare floor: 100 bytes over a plain loopback TCP connection and back.
+class BareEcho {
+ public:
+  BareEcho() {
+    auto [client, server] = test::tcp_pair();
+    near_ = std::move(client);
+    echo_ = std::thread([s = std::move(server)] {
+      char buffer[100];
+      for (;;) {
+        if (network::wire::read_exact(s.get(), {reinterpret_cast<std::uint8_t*>(buffer), 100}, std::nullopt) !=
+            network::wire::Io::done)
+          return;
+        ::send(s.get(), buffer, 100, MSG_NOSIGNAL);
+      }
+    });
+  }
+  ~BareEcho() {
+    ::shutdown(near_.get(), SHUT_RDWR);
+    echo_.join();
+  }
+  void round_trip() {
+    std::uint8_t buffer[100] = {};
+    ::send(near_.get(), small_text.data(), 100, MSG_NOSIGNAL);
+    const bool fine = network::wire::read_exact(near_.get(), buffer, std::nullopt) == network::wire::Io::done;
+    assert(fine);
+    benchmark::DoNotOptimize(fine);
+  }
+
+ private:
+  network::wire::Socket near_;
+  std::thread echo_;
+};
+
+void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
+  EchoSession echo([](const std::string& text) { return text; });
+  for (auto _ : state) round_trip(echo);
+  EchoSession fresh([](const std::string& text) { return text; });
+  BareEcho bare;
+  state.counters["ratio"] =
+      seconds_per_run([&] { round_trip(fresh); }, 2000) / seconds_per_run([&] { bare.round_trip(); }, 2000);
+}
+
+BENCHMARK(BM_SessionLargeMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SessionRoundTrip100Bytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace

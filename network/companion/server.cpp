@@ -1,0 +1,134 @@
+#include "network/companion/server.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "core/files/read_limited.hpp"
+#include "network/companion/endpoint_key.hpp"
+#include "network/companion/messages.hpp"
+#include "network/companion/serve_connection.hpp"
+#include "platform/data_folder.hpp"
+
+namespace network::companion {
+namespace {
+
+using wire::Socket;
+
+core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+
+core::Result<Socket> bind_listener() {
+  Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (!listener.valid() || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener.get(), SOMAXCONN) != 0)
+    return fail(messages::bind_failed);
+  return listener;
+}
+
+core::Result<std::uint16_t> local_port(int listener) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) return fail(messages::port_missing);
+  return ntohs(address.sin_port);
+}
+
+// Created 0600, and set to 0600 when an older file was there: it holds a key.
+core::Result<void> publish(const std::string& path, const CompanionEntry& entry) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail(messages::entry_not_saved);
+  if (::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    return fail(messages::entry_not_saved);
+  }
+  if (!write_entry(fd, entry)) return fail(messages::entry_not_saved);
+  return core::ok();
+}
+
+bool is_loopback(const sockaddr_storage& peer) {
+  if (peer.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer);
+    return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
+    return IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr);
+  }
+  return false;
+}
+
+// Hands one accepted connection to a thread of its own; a connection that
+// gets no thread is closed (its count given back).
+void serve_on_thread(const std::shared_ptr<Endpoint>& endpoint, Socket connection) {
+  endpoint->connections.fetch_add(1);
+  try {
+    std::thread([endpoint, connection = std::move(connection)]() mutable {
+      serve_connection(*endpoint, std::move(connection));
+      endpoint->connections.fetch_sub(1);
+    }).detach();
+  } catch (const std::system_error&) {
+    endpoint->connections.fetch_sub(1);
+  }
+}
+
+void accept_loop(const std::shared_ptr<Endpoint>& endpoint, Socket listener) {
+  while (!endpoint->stop->load()) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    Socket connection(::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
+    if (!connection.valid()) {
+      std::this_thread::sleep_for(accept_poll);
+      continue;
+    }
+    if (!is_loopback(peer) || endpoint->connections.load() >= max_connections) continue;
+    serve_on_thread(endpoint, std::move(connection));
+  }
+}
+
+}  // namespace
+
+core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::string& folder, Handlers handlers) {
+  CORE_TRY(Socket listener, bind_listener());
+  const int flags = ::fcntl(listener.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) return fail(messages::not_available);
+  const auto key = new_endpoint_key();
+  if (!key) return fail(messages::not_available);
+  CORE_TRY(const auto port, local_port(listener.get()));
+  if (!platform::create_data_folder(folder)) return fail(messages::folder_missing);
+  const auto path = platform::file_in(folder, entry_file_name);
+  CORE_CHECK(publish(path, CompanionEntry{own, port, *key}));
+
+  auto endpoint = std::make_shared<Endpoint>(own, *key, std::move(handlers));
+  try {
+    std::thread([endpoint, listener = std::move(listener)]() mutable { accept_loop(endpoint, std::move(listener)); })
+        .detach();
+  } catch (const std::system_error&) {
+    (void)::unlink(path.c_str());
+    return fail(messages::bind_failed);
+  }
+  return CompanionRegistration{path, endpoint->stop, *key};
+}
+
+core::Result<CompanionRegistration> start_server(const std::string& folder, Handlers handlers) {
+  return start_endpoint(CompanionApp::setlist, folder, std::move(handlers));
+}
+
+void release_registration(const CompanionRegistration& registration) {
+  if (registration.stop) registration.stop->store(true);
+  if (registration.path.empty()) return;
+  const auto file = core::files::read_limited(registration.path, entry_file_limit);
+  if (file.outcome != core::files::LimitedRead::Outcome::text) return;
+  const auto entry = parse_entry(file.text);
+  if (entry && entry->key == registration.key) (void)::unlink(registration.path.c_str());
+}
+
+}  // namespace network::companion

@@ -1,0 +1,125 @@
+#include "network/noise/cipher_state.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <openssl/evp.h>
+
+namespace network::noise {
+
+CipherState::CipherState() = default;
+
+CipherState::~CipherState() {
+  wipe(key_);
+  EVP_CIPHER_CTX_free(ctx_);
+}
+
+CipherState::CipherState(CipherState&& other) noexcept
+    : key_(other.key_),
+      counter_(other.counter_),
+      has_key_(other.has_key_),
+      ctx_(std::exchange(other.ctx_, nullptr)) {
+  wipe(other.key_);
+  other.has_key_ = false;
+}
+
+CipherState& CipherState::operator=(CipherState&& other) noexcept {
+  if (this == &other) return *this;
+  EVP_CIPHER_CTX_free(ctx_);
+  key_ = other.key_;
+  counter_ = other.counter_;
+  has_key_ = other.has_key_;
+  ctx_ = std::exchange(other.ctx_, nullptr);
+  wipe(other.key_);
+  other.has_key_ = false;
+  return *this;
+}
+
+void CipherState::initialize_key(const Key& key) {
+  key_ = key;
+  counter_ = 0;
+  has_key_ = true;
+  EVP_CIPHER_CTX_free(ctx_);
+  ctx_ = nullptr;
+}
+
+// Sets up the context for one message at the current counter. The cipher and
+// key are given once; later messages only change the nonce.
+bool CipherState::start(int encrypting) {
+  if (!has_key_ || counter_ == exhausted) return false;
+  std::uint8_t nonce[12] = {};
+  for (int i = 0; i < 8; ++i) nonce[4 + i] = static_cast<std::uint8_t>(counter_ >> (8 * i));
+  if (ctx_ == nullptr) {
+    ctx_ = EVP_CIPHER_CTX_new();
+    if (ctx_ == nullptr) return false;
+    if (EVP_CipherInit_ex(ctx_, EVP_chacha20_poly1305(), nullptr, key_.data(), nonce, encrypting) != 1) {
+      EVP_CIPHER_CTX_free(ctx_);
+      ctx_ = nullptr;
+      return false;
+    }
+    return true;
+  }
+  return EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce, encrypting) == 1;
+}
+
+bool CipherState::encrypt(ByteView ad, std::initializer_list<ByteView> plaintext, Bytes& out) {
+  if (!start(1)) return false;
+  std::size_t total = 0;
+  for (ByteView piece : plaintext) total += piece.size();
+  const std::size_t at = out.size();
+  out.resize(at + total + tag_length);
+  int length = 0;
+  bool fine = ad.empty() || EVP_EncryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
+  std::size_t written = at;
+  for (ByteView piece : plaintext) {
+    if (!fine || piece.empty()) continue;
+    fine = EVP_EncryptUpdate(ctx_, out.data() + written, &length, piece.data(), static_cast<int>(piece.size())) == 1;
+    written += static_cast<std::size_t>(length);
+  }
+  fine = fine && EVP_EncryptFinal_ex(ctx_, out.data() + written, &length) == 1;
+  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, tag_length, out.data() + at + total) == 1;
+  if (!fine) {
+    out.resize(at);
+    return false;
+  }
+  ++counter_;
+  return true;
+}
+
+bool CipherState::decrypt(ByteView ad, ByteView ciphertext, Bytes& out) {
+  if (ciphertext.size() < tag_length) return false;
+  const std::size_t at = out.size();
+  out.resize(at + ciphertext.size() - tag_length);
+  if (!decrypt_into(ad, ciphertext, {std::span(out).subspan(at)})) {
+    wipe(std::span(out).subspan(at));
+    out.resize(at);
+    return false;
+  }
+  return true;
+}
+
+bool CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::initializer_list<std::span<std::uint8_t>> out) {
+  if (ciphertext.size() < tag_length) return false;
+  std::size_t room = 0;
+  for (auto piece : out) room += piece.size();
+  ByteView body = ciphertext.first(ciphertext.size() - tag_length);
+  if (room < body.size() || !start(0)) return false;
+  int length = 0;
+  bool fine = ad.empty() || EVP_DecryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
+  for (auto piece : out) {
+    const std::size_t n = std::min(piece.size(), body.size());
+    if (!fine || n == 0) continue;
+    fine = EVP_DecryptUpdate(ctx_, piece.data(), &length, body.data(), static_cast<int>(n)) == 1;
+    body = body.subspan(n);
+  }
+  // OpenSSL takes the expected tag through a non-const pointer but only reads it.
+  auto* tag = const_cast<std::uint8_t*>(ciphertext.data() + ciphertext.size() - tag_length);
+  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, tag_length, tag) == 1;
+  std::uint8_t none[1];
+  fine = fine && EVP_DecryptFinal_ex(ctx_, none, &length) == 1;
+  if (!fine) return false;
+  ++counter_;
+  return true;
+}
+
+}  // namespace network::noise

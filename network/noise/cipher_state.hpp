@@ -1,0 +1,58 @@
+#pragma once
+// Noise's CipherState for ChaChaPoly: a 32-byte key, a 64-bit counter used
+// as the nonce (32 zero bits, then the counter in little-endian order), and
+// whether a key is held. The counter value 2^64 - 1 is never used: once it
+// is reached every operation fails.
+//
+// Thread rule: one thread at a time (the tunnel puts its two states behind a
+// lock).
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "network/noise/crypto.hpp"
+
+struct evp_cipher_ctx_st;
+
+namespace network::noise {
+
+class CipherState {
+ public:
+  static constexpr std::uint64_t exhausted = UINT64_MAX;
+
+  CipherState();
+  ~CipherState();
+  CipherState(CipherState&&) noexcept;
+  CipherState& operator=(CipherState&&) noexcept;
+
+  // Takes `key` and sets the counter to 0.
+  void initialize_key(const Key& key);
+  [[nodiscard]] bool has_key() const { return has_key_; }
+  [[nodiscard]] std::uint64_t counter() const { return counter_; }
+  // For tests of the exhausted counter only.
+  void set_counter(std::uint64_t counter) { counter_ = counter; }
+
+  // Encrypts the joined `plaintext` pieces with `ad` and appends the
+  // ciphertext and tag to `out`; adds 1 to the counter. False, with `out`
+  // and the counter unchanged, without a key, at the exhausted counter or
+  // when OpenSSL fails.
+  [[nodiscard]] bool encrypt(ByteView ad, std::initializer_list<ByteView> plaintext, Bytes& out);
+  // Checks and decrypts `ciphertext` (at least the 16-byte tag) and appends
+  // the plaintext to `out`; adds 1 to the counter only when it authenticates.
+  [[nodiscard]] bool decrypt(ByteView ad, ByteView ciphertext, Bytes& out);
+  // The same into the given pieces of memory, filled in turn; together they
+  // must hold the ciphertext less its tag. What was written there is not
+  // authentic unless this returns true.
+  [[nodiscard]] bool decrypt_into(ByteView ad, ByteView ciphertext, std::initializer_list<std::span<std::uint8_t>> out);
+
+ private:
+  [[nodiscard]] bool start(int encrypting);
+
+  Key key_{};
+  std::uint64_t counter_ = 0;
+  bool has_key_ = false;
+  evp_cipher_ctx_st* ctx_ = nullptr;  // holds the key once initialised
+};
+
+}  // namespace network::noise

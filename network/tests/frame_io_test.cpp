@@ -1,0 +1,123 @@
+#include "network/wire/frame_io.hpp"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include "network/tests/loopback.hpp"
+#include "network/wire/limits.hpp"
+#include "network/wire/messages.hpp"
+
+namespace network::wire {
+namespace {
+
+using namespace std::chrono_literals;
+
+void send_raw(int socket, const Bytes& bytes) {
+  ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+struct Broken {
+  const char* name;
+  Bytes sent;  // then the writer closes
+  std::string_view message;
+};
+
+// What the reader says for each way a frame can end early or be wrong.
+TEST(WireFrames, ReadFailuresByWhereTheStreamEnds) {
+  const Broken cases[] = {
+      {"nothing", {}, messages::connection_broken},
+      {"half a length", {0x00}, messages::connection_broken},
+      {"zero length", {0x00, 0x00}, messages::empty_frame},
+      {"length only", {0x00, 0x05}, messages::frame_broken},
+      {"short body", {0x00, 0x05, 1, 2, 3, 4}, messages::frame_broken},
+  };
+  for (const auto& c : cases) {
+    auto [writer, reader] = test::tcp_pair();
+    send_raw(writer.get(), c.sent);
+    writer.close();
+    auto frame = read_frame(reader.get(), Clock::now() + 2s, max_frame_body, messages::frame_too_large);
+    ASSERT_FALSE(frame) << c.name;
+    EXPECT_EQ(frame.error().message, c.message) << c.name;
+  }
+}
+
+// Frames go through whole at both ends of the size range.
+TEST(WireFrames, CarriesOneToMaximumBytes) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{48}, max_frame_body}) {
+    auto [writer, reader] = test::tcp_pair();
+    Bytes body(size);
+    for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<std::uint8_t>(i * 7);
+    std::thread write([&, fd = writer.get()] { EXPECT_TRUE(write_frame(fd, body, Clock::now() + 2s)); });
+    auto frame = read_frame(reader.get(), Clock::now() + 2s, max_frame_body, messages::frame_too_large);
+    write.join();
+    ASSERT_TRUE(frame) << size;
+    EXPECT_EQ(*frame, body);
+  }
+}
+
+// A body above the length field is never written; an announced length above
+// the reader's limit is refused before any body byte is taken.
+TEST(WireFrames, LimitsOnBothSides) {
+  auto [writer, reader] = test::tcp_pair();
+  EXPECT_EQ(write_frame(writer.get(), Bytes(max_frame_body + 1), Clock::now() + 1s).error().message,
+            messages::frame_too_large);
+  send_raw(writer.get(), {0x04, 0x01, 0xAA});
+  auto frame = read_frame(reader.get(), Clock::now() + 1s, max_handshake_frame, messages::key_mismatch);
+  EXPECT_EQ(frame.error().message, messages::key_mismatch);
+  std::uint8_t left = 0;
+  EXPECT_EQ(::recv(reader.get(), &left, 1, MSG_DONTWAIT), 1) << "the body byte stays unread";
+  EXPECT_EQ(left, 0xAA);
+}
+
+// A peer that sends a frame one byte at a time cannot stretch it past the
+// frame's deadline, however often a byte comes; nor can a silent peer.
+TEST(WireFrames, DeadlineHoldsAgainstSlowAndTricklingPeers) {
+  struct Case {
+    const char* name;
+    bool trickle;
+    std::string_view message;
+  };
+  const Case cases[] = {{"silent", false, messages::connection_broken}, {"trickle", true, messages::frame_broken}};
+  for (const auto& c : cases) {
+    auto [writer, reader] = test::tcp_pair();
+    std::atomic<bool> stop{false};
+    std::thread peer([&, fd = writer.get()] {
+      if (!c.trickle) return;
+      const std::uint8_t header[] = {0x00, 0x64};  // 100 bytes announced
+      ::send(fd, header, 2, MSG_NOSIGNAL);
+      for (int i = 0; i < 100 && !stop; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::uint8_t byte = 1;
+        ::send(fd, &byte, 1, MSG_NOSIGNAL);
+      }
+    });
+    const auto start = Clock::now();
+    auto frame = read_frame(reader.get(), start + 600ms, max_frame_body, messages::frame_too_large);
+    const auto took = Clock::now() - start;
+    stop = true;
+    peer.join();
+    ASSERT_FALSE(frame) << c.name;
+    EXPECT_EQ(frame.error().message, c.message) << c.name;
+    EXPECT_GE(took, 590ms) << c.name;
+    EXPECT_LT(took, 2s) << c.name;
+  }
+}
+
+// The socket-time-out forms take their deadline from the socket: 1 s here.
+TEST(WireFrames, SocketTimeoutBecomesTheFrameDeadline) {
+  auto [writer, reader] = test::tcp_pair();
+  ASSERT_TRUE(set_socket_timeouts(reader.get(), 1s));
+  timeval tv{};
+  socklen_t length = sizeof tv;
+  ::getsockopt(reader.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, &length);
+  EXPECT_EQ(tv.tv_sec, 1);
+  const auto start = Clock::now();
+  auto frame = read_frame(reader.get());
+  EXPECT_EQ(frame.error().message, messages::connection_broken);
+  EXPECT_GE(Clock::now() - start, 990ms);
+}
+
+}  // namespace
+}  // namespace network::wire

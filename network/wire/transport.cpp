@@ -1,0 +1,29 @@
+#include "network/wire/transport.hpp"
+
+#include <string>
+
+#include "network/wire/limits.hpp"
+#include "network/wire/messages.hpp"
+
+namespace network::wire {
+
+core::Result<void> Transport::seal(std::initializer_list<ByteView> plaintext, Bytes& body) {
+  body.clear();
+  if (!sending_.encrypt({}, plaintext, body)) return core::fail(std::string(messages::encrypt_failed));
+  return core::ok();
+}
+
+core::Result<void> Transport::open(ByteView body, Bytes& plaintext) {
+  plaintext.clear();
+  if (body.size() < tag_bytes || body.size() > max_frame_body || !receiving_.decrypt({}, body, plaintext))
+    return core::fail(std::string(messages::not_authentic));
+  return core::ok();
+}
+
+core::Result<void> Transport::open_into(ByteView body, std::initializer_list<std::span<std::uint8_t>> plaintext) {
+  if (body.size() < tag_bytes || body.size() > max_frame_body || !receiving_.decrypt_into({}, body, plaintext))
+    return core::fail(std::string(messages::not_authentic));
+  return core::ok();
+}
+
+}  // namespace network::wire

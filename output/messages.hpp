@@ -1,0 +1,102 @@
+#pragma once
+// The output's user messages: each text is written here once and used by
+// name, so that a message never drifts between the places that give it.
+
+#include <string_view>
+
+namespace output::messages {
+
+// Routes and output.json.
+inline constexpr std::string_view too_many_routes = "Gebruik maximaal 32 uitvoerroutes";
+inline constexpr std::string_view route_key_or_name = "Route heeft geen unieke sleutel of geldige naam";
+inline constexpr std::string_view android_no_network =
+    "Android-MIDI gebruikt een eigen apparaat, zonder netwerkadres of Alle poorten";
+inline constexpr std::string_view android_device_missing = "Android-MIDI-apparaat ontbreekt";
+inline constexpr std::string_view android_target_invalid =
+    "Kies een Bluetooth-MIDI-apparaat of een eigen USB-MIDI-terugval";
+inline constexpr std::string_view transport_or_port = "Routeprotocol of poort ongeldig";
+inline constexpr std::string_view session_name_invalid = "Ongeldige MIDI-sessienaam";
+inline constexpr std::string_view session_or_address = "Kies een gevonden MIDI-sessie OF een lokaal IPv4-adres";
+inline constexpr std::string_view key_kind_mismatch = "Route past niet bij MIDI of OSC";
+inline constexpr std::string_view routes_invalid = "Routes ongeldig";
+inline constexpr std::string_view routes_not_saved = "Routes niet opgeslagen";
+inline constexpr std::string_view config_damaged = "Uitvoerconfiguratie beschadigd; bestand behouden, uitvoer uit";
+
+// The byte codec.
+inline constexpr std::string_view realtime_in_sysex =
+    "Realtime midden in SysEx wordt niet uitgevoerd; splits dit bronbericht bewust";
+inline constexpr std::string_view osc_address_invalid = "OSC-adres ongeldig";
+inline constexpr std::string_view osc_value_invalid = "OSC-waarde ongeldig";
+
+// The send journal.
+inline constexpr std::string_view journal_unwritable = "Verzendregistratie ongeldig";
+inline constexpr std::string_view journal_full = "Verzendregistratie vol; uitvoer geblokkeerd";
+inline constexpr std::string_view folder_missing = "Opslagmap ontbreekt";
+inline constexpr std::string_view folder_unreachable = "Opslagmap niet bereikbaar";
+inline constexpr std::string_view journal_not_saved = "Verzendregistratie niet opgeslagen; niets versturen";
+inline constexpr std::string_view selection_handled = "Deze nummerkeuze is al verwerkt";
+inline constexpr std::string_view job_exists = "Deze cue bestaat al";
+inline constexpr std::string_view too_many_open_jobs = "Te veel openstaande cues";
+inline constexpr std::string_view journal_unreadable = "Verzendregistratie niet leesbaar";
+inline constexpr std::string_view journal_too_large = "Verzendregistratie te groot";
+inline constexpr std::string_view journal_damaged = "Verzendregistratie beschadigd; uitvoer blijft uit";
+inline constexpr std::string_view journal_invalid = "Verzendregistratie ongeldig; uitvoer blijft uit";
+
+// Closing and moving jobs.
+inline constexpr std::string_view expired_after_restart = "Voorbereiding vervallen na herstart";
+inline constexpr std::string_view stopped_during_sending = "App stopte tijdens uitvoering; wordt niet opnieuw verstuurd";
+inline constexpr std::string_view output_stopped = "Uitvoer gestopt; niet automatisch herhaald";
+inline constexpr std::string_view new_song_chosen = "Nieuw nummer gekozen; overige berichten gestopt";
+inline constexpr std::string_view preparation_expired = "Voorbereiding vervallen";
+inline constexpr std::string_view cue_already_used = "Cue is al gebruikt; gebruik STOP om uitvoer te stoppen";
+inline constexpr std::string_view preparation_stale =
+    "Voorbereiding is gebruikt of nummer/routes zijn veranderd; bereid opnieuw voor";
+
+// Building the packets of a cue.
+inline constexpr std::string_view no_broadcast_route = "Geen MIDI-route gekozen voor Alle poorten";
+inline constexpr std::string_view route_missing_prefix = "Uitvoerroute ontbreekt: ";
+inline constexpr std::string_view destination_changed_prefix = "Protocol van bestemming '";
+inline constexpr std::string_view destination_changed_suffix = "' is veranderd; stel de lokale route opnieuw in";
+inline constexpr std::string_view native_midi_unavailable = "Bluetooth/USB-MIDI is op dit apparaat niet beschikbaar";
+inline constexpr std::string_view session_missing_prefix = "MIDI-sessie '";
+inline constexpr std::string_view session_missing_suffix = "' nog niet gevonden";
+inline constexpr std::string_view route_address_missing = "Routeadres ontbreekt";
+inline constexpr std::string_view address_invalid = "Ongeldig ontdekt MIDI-adres";
+inline constexpr std::string_view plan_too_large = "Uitvoerplan te groot";
+
+// The output service and its actions.
+inline constexpr std::string_view restart = "Herstart de app";
+inline constexpr std::string_view asleep = "App slaapt na6uur zonder bediening; open de app opnieuw";
+inline constexpr std::string_view not_a_leader =
+    "Volgen en Zelf bedienen kunnen geen cues versturen. Alleen een bewuste leider via Mij volgen kan uitvoer "
+    "gebruiken; de MIDI-rol blijft apart nodig.";
+inline constexpr std::string_view arm_first = "Zet uitvoer eerst bewust aan";
+inline constexpr std::string_view unknown_action = "Onbekende uitvoeractie";
+inline constexpr std::string_view no_routes = "Stel eerst een uitvoerroute in";
+inline constexpr std::string_view discovery_failed = "MIDI-sessies zoeken kon niet starten";
+inline constexpr std::string_view job_id_missing = "Voorbereiding ontbreekt";
+inline constexpr std::string_view android_app_only = "Bluetooth/USB-MIDI werkt op de Android-app die deze route uitvoert";
+inline constexpr std::string_view choose_song_first = "Kies eerst een nummer";
+inline constexpr std::string_view song_id_missing = "Nummer ontbreekt";
+inline constexpr std::string_view choose_this_song = "Kies dit nummer eerst";
+inline constexpr std::string_view output_off_now = "Uitvoer is gestopt";
+inline constexpr std::string_view no_messages = "Dit nummer heeft geen uitvoerberichten";
+inline constexpr std::string_view slot_expired = "Voorbereiding vervallen; bereid de cue opnieuw voor";
+inline constexpr std::string_view wait_for_cue = "Wacht tot de huidige cue klaar is";
+inline constexpr std::string_view default_title = "Nummer";
+inline constexpr std::string_view this_device = "Dit apparaat";
+inline constexpr std::string_view chosen_device_offline = "Gekozen bandapparaat (offline)";
+
+// A song chosen on this device.
+inline constexpr std::string_view not_a_song_choice = "Ongeldige lokale nummeractie";
+inline constexpr std::string_view stop_following_first = "Stop eerst nummer volgen om zelf een nummer te kiezen";
+inline constexpr std::string_view selection_event_invalid = "Selectiegebeurtenis ongeldig";
+inline constexpr std::string_view choice_changed = "Nummerkeuze is intussen veranderd; oude cue niet verstuurd";
+inline constexpr std::string_view cues_paused = "Nummer gekozen; automatische cues gepauzeerd omdat uitvoer UIT staat";
+inline constexpr std::string_view plan_invalid = "Triggerplan ongeldig";
+
+// A warning of the output joins one the reply holds already with " · "
+// (a space, U+00B7, a space).
+inline constexpr std::string_view warning_separator = " \xc2\xb7 ";
+
+}  // namespace output::messages

@@ -1,0 +1,174 @@
+#include "output/service.hpp"
+
+#include <algorithm>
+
+#include "output/journal/job_steps.hpp"
+#include "output/journal/journal_file.hpp"
+#include "output/limits.hpp"
+#include "output/messages.hpp"
+#include "output/route_check.hpp"
+#include "output/route_file.hpp"
+#include "output/route_reader.hpp"
+#include "output/start_files.hpp"
+#include "output/view_lookup.hpp"
+
+namespace output {
+namespace {
+
+namespace msg = messages;
+using core::json::Value;
+
+core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
+
+Value native_off() { return {{"enabled", false}, {"phase", "off"}, {"error", nullptr}}; }
+
+}  // namespace
+
+OutputService::OutputService(OutputState state, ServiceParts parts)
+    : flags_(std::make_shared<OutputFlags>()),
+      state_(std::make_shared<platform::Guarded<OutputState>>(std::move(state))),
+      parts_(std::move(parts)) {}
+
+core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string config_path, ServiceParts parts) {
+  auto files = load_start_files(config_path);
+  OutputState state;
+  state.config_path = std::move(config_path);
+  state.routes = std::move(files.routes);
+  state.journal = std::move(files.journal);
+  state.error = std::move(files.error);
+  state.blocked = !state.error.empty();
+  state.native_connection = native_off();
+  state.local_song = {{"enabled", true}, {"connected", false}, {"state", "starting"}};
+  std::shared_ptr<OutputService> service(new OutputService(std::move(state), std::move(parts)));
+  // The hook holds the service only weakly, so that it never keeps it alive.
+  std::weak_ptr<OutputService> weak = service;
+  CORE_CHECK(service->parts_.peer->set_output_stop_hook([weak]() -> core::Result<void> {
+    const auto strong = weak.lock();
+    return strong ? strong->disarm() : core::ok();
+  }));
+  return service;
+}
+
+OutputService::~OutputService() {
+  flags_->stop.store(true);
+  flags_->armed.store(false);
+  flags_->generation.fetch_add(1);
+}
+
+core::Result<OutputService::StateAccess> OutputService::lock_state() {
+  auto access = state_->lock();
+  if (access.poisoned()) return refuse(msg::restart);
+  return access;
+}
+
+core::Result<void> OutputService::disarm() {
+  flags_->armed.store(false);
+  flags_->generation.fetch_add(1);
+  CORE_TRY(auto state, lock_state());
+  state->prepared.reset();
+  state->pending_navigation.clear();
+  state->discovery.reset();
+  state->native_connection = native_off();
+  if (state->blocked) return core::fail(state->error);
+  auto settled = journal::change_journal(state->journal, journal::journal_path(state->config_path),
+                                         [](journal::Journal& j) {
+                                           journal::settle_open_jobs(j, msg::output_stopped);
+                                           return core::ok();
+                                         });
+  if (!settled) state->error = settled.error().message;
+  return settled;
+}
+
+core::Result<Value> OutputService::handle_action(std::string_view path, const Value& body) {
+  if (path == "output/status") return status_document();
+  if (flags_->sleeping.load()) return refuse(msg::asleep);
+  if (path == "output/discover") return discover();
+  if (path == "output/native_status") return native_status();
+  if (path == "output/disarm") {
+    CORE_CHECK(disarm());
+    return status_document();
+  }
+  if (path == "output/cancel") return cancel(body);
+  if (path == "output/routes") return save_routes(body);
+  return show_gate(path, body);
+}
+
+core::Result<Value> OutputService::show_gate(std::string_view path, const Value& body) {
+  CORE_CHECK(lock_state());
+  CORE_TRY(const bool allowed, parts_.peer->output_allowed());
+  if (!allowed) return refuse(msg::not_a_leader);
+  CORE_CHECK(parts_.peer->check_midi_role());
+  if (path == "output/arm") return arm();
+  if (!flags_->armed.load()) return refuse(msg::arm_first);
+  return cue_action(path, body);
+}
+
+core::Result<void> OutputService::start_discovery(OutputState& state) {
+  if (state.discovery) return core::ok();
+  auto browser = parts_.browsers ? parts_.browsers() : nullptr;
+  if (!browser) return refuse(msg::discovery_failed);
+  auto events = browser->browse(apple_midi_service);
+  if (!events) {
+    browser->shutdown();
+    return refuse(msg::discovery_failed);
+  }
+  state.discovery.emplace(std::move(browser), std::move(events).value());
+  return core::ok();
+}
+
+core::Result<Value> OutputService::arm() {
+  {
+    CORE_TRY(auto state, lock_state());
+    if (!state->error.empty()) return core::fail(state->error);
+    if (state->routes.empty()) return refuse(msg::no_routes);
+    CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
+                                       [](journal::Journal&) { return core::ok(); }));
+    const bool names_session = std::any_of(state->routes.begin(), state->routes.end(),
+                                           [](const Route& r) { return r.service.has_value(); });
+    if (names_session) CORE_CHECK(start_discovery(*state));
+    flags_->armed.store(true);
+  }
+  return status_document();
+}
+
+core::Result<Value> OutputService::save_routes(const Value& body) {
+  const auto routes = parse_routes(member_or_null(body, "routes"));
+  if (!routes) return refuse(msg::routes_invalid);
+  CORE_CHECK(validate_routes(*routes));
+  CORE_CHECK(disarm());
+  {
+    CORE_TRY(auto state, lock_state());
+    if (!state->error.empty()) return core::fail(state->error);
+    CORE_CHECK(output::save_routes(state->config_path, *routes));
+    state->routes = *routes;
+  }
+  return status_document();
+}
+
+core::Result<Value> OutputService::cancel(const Value& body) {
+  const auto* id = core::json::text_member(body, "job_id");
+  {
+    CORE_TRY(auto state, lock_state());
+    if (id == nullptr) return refuse(msg::job_id_missing);
+    if (state->blocked) return core::fail(state->error);
+    CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
+                                       [&](journal::Journal& j) { return journal::cancel_job(j, *id); }));
+  }
+  return status_document();
+}
+
+core::Result<Value> OutputService::discover() {
+  {
+    CORE_TRY(auto state, lock_state());
+    CORE_CHECK(start_discovery(*state));
+  }
+  return status_document();
+}
+
+core::Result<Value> OutputService::native_status() {
+  CORE_CHECK(lock_state());
+  // No native MIDI provider exists on this platform.
+  return Value{{"available", false}, {"devices", Value::array()}, {"error", std::string(msg::android_app_only)}};
+}
+
+}  // namespace output

@@ -1,0 +1,120 @@
+#pragma once
+// The output service: the routes, the send journal, the output switch and
+// what a cue needs between its preparation and its execution, behind one
+// lock, with the flags that other threads read without it.
+//
+// Thread rule: every operation runs on its caller's thread (the blocking
+// pool of the shell); the output lock serialises them. Lock order: the
+// library lock before the output lock. The output lock is never held while
+// the peer gate is asked, nor while the status document reads the library.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/following/preset_navigation.hpp"
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "output/journal/journal.hpp"
+#include "output/library_seam.hpp"
+#include "output/peer_gate.hpp"
+#include "output/route.hpp"
+#include "output/rtpmidi/session_browser.hpp"
+#include "platform/mdns/browser.hpp"
+#include "platform/threads/guarded.hpp"
+
+namespace output {
+
+// Read and written without the output lock, by any thread.
+struct OutputFlags {
+  std::atomic<std::uint64_t> generation{1};  // raised by every switch-off; a job may only go out in its own
+  std::atomic<bool> armed{false};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> sleeping{false};
+};
+
+struct PreparedSlot {
+  std::string job_id;
+  std::chrono::steady_clock::time_point at;
+};
+
+struct OutputState {
+  std::string config_path;  // output.json; the journal lies beside it
+  RouteList routes;
+  journal::Journal journal;
+  std::string error;     // shown as "error"; while set, routes and song choices answer it
+  bool blocked = false;  // the journal was unusable at start: nothing writes it until the next start
+  std::optional<rtpmidi::SessionBrowser> discovery;
+  std::optional<std::string> active;  // the job being sent
+  std::optional<PreparedSlot> prepared;
+  std::map<std::string, core::following::SentPreset> pending_navigation;  // by job id
+  core::json::Value native_connection;
+  core::json::Value local_song;
+};
+
+using BrowserFactory = std::function<std::unique_ptr<platform::mdns::MdnsBrowser>()>;
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+struct ServiceParts {
+  std::shared_ptr<LibrarySeam> library;
+  std::shared_ptr<PeerGate> peer;
+  BrowserFactory browsers;        // makes the mDNS browser of session discovery
+  core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
+  SteadyClock now = [] { return std::chrono::steady_clock::now(); };
+};
+
+class OutputService : public std::enable_shared_from_this<OutputService> {
+ public:
+  // Reads output.json and the journal, recovers and saves the journal, and
+  // installs the output-stop hook in the peer gate. A damaged file gives a
+  // blocked service, not a failure; only the peer gate's refusal fails.
+  [[nodiscard]] static core::Result<std::shared_ptr<OutputService>> start(std::string config_path, ServiceParts parts);
+
+  // Ending the service stops output: `stop`, `armed` off, `generation` raised.
+  ~OutputService();
+  OutputService(const OutputService&) = delete;
+  OutputService& operator=(const OutputService&) = delete;
+
+  // Every "output/" action; the status document or a user message.
+  [[nodiscard]] core::Result<core::json::Value> handle_action(std::string_view path, const core::json::Value& body);
+  // Switches output off and settles every open job so that none goes out.
+  [[nodiscard]] core::Result<void> disarm();
+  [[nodiscard]] core::Result<core::json::Value> status_document();
+  // "song/select" and "song/step": the library's choice, then its cues.
+  [[nodiscard]] core::Result<core::json::Value> on_song_selected(std::string_view path, const core::json::Value& body);
+  void set_sleeping(bool asleep) { flags_->sleeping.store(asleep); }
+
+  [[nodiscard]] const OutputFlags& flags() const { return *flags_; }
+
+ private:
+  OutputService(OutputState state, ServiceParts parts);
+  using StateAccess = platform::Guarded<OutputState>::Access;
+
+  [[nodiscard]] core::Result<StateAccess> lock_state();
+  [[nodiscard]] core::Result<core::json::Value> show_gate(std::string_view path, const core::json::Value& body);
+  [[nodiscard]] core::Result<core::json::Value> arm();
+  [[nodiscard]] core::Result<core::json::Value> save_routes(const core::json::Value& body);
+  [[nodiscard]] core::Result<core::json::Value> cancel(const core::json::Value& body);
+  [[nodiscard]] core::Result<core::json::Value> discover();
+  [[nodiscard]] core::Result<core::json::Value> native_status();
+  [[nodiscard]] core::Result<core::json::Value> cue_action(std::string_view path, const core::json::Value& body);
+  [[nodiscard]] core::Result<core::json::Value> prepare(LibraryAccess& library, const core::json::Value& view,
+                                                        const std::string& digest, const core::json::Value& body);
+  [[nodiscard]] core::Result<core::json::Value> execute(const core::json::Value& view, const std::string& digest,
+                                                        const core::json::Value& body);
+  [[nodiscard]] core::Result<void> plan_automatic_cues(LibraryAccess& library, const std::string& event_id);
+  [[nodiscard]] core::Result<void> start_discovery(OutputState& state);
+
+  std::shared_ptr<OutputFlags> flags_;
+  std::shared_ptr<platform::Guarded<OutputState>> state_;
+  ServiceParts parts_;
+};
+
+}  // namespace output

@@ -1,0 +1,44 @@
+// The one watcher every browser test runs its pages under: a page error, a
+// console error (Chromium reports content-security refusals and failed
+// loads there too), a failed request or an answer of 400 or more is a fault.
+
+// Content-security refusals also reach the console through this event, in
+// case a browser reports one without a console line of its own.
+function reportRefusals() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(`content-security refusal: ${event.violatedDirective} ${event.blockedURI}`);
+  });
+}
+
+// Chromium asks every origin for /favicon.ico on its own; that is not a
+// file the page asked for.
+const browserOwn = /^(answer 404: |console error: .*\()[a-z]+:\/\/[^/]+\/favicon\.ico\)?$/;
+
+// Starts watching `page`; `allow` lists patterns of faults the test itself
+// causes. Answers the faults seen so far, those that were allowed, and
+// `stop`, after which nothing more is recorded (requests that a closing page
+// cuts off are no fault of the page).
+export async function watchFaults(page, { allow = [] } = {}) {
+  const faults = [];
+  const allowed = [];
+  let watching = true;
+  const record = (text) => {
+    if (watching && !browserOwn.test(text)) (allow.some((pattern) => pattern.test(text)) ? allowed : faults).push(text);
+  };
+  page.on('pageerror', (error) => record(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') record(`console error: ${message.text()} (${message.location().url})`);
+  });
+  page.on('requestfailed', (request) => record(`failed request: ${request.url()} (${request.failure()?.errorText})`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) record(`answer ${response.status()}: ${response.url()}`);
+  });
+  await page.addInitScript(reportRefusals);
+  return {
+    faults,
+    allowed,
+    stop() {
+      watching = false;
+    },
+  };
+}

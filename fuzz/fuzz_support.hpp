@@ -31,7 +31,7 @@ inline void require(bool holds, const char* property) {
 class BandLibrary {
  public:
   BandLibrary() {
-    live.library = core::LibraryState{core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"), "", true};
+    live.library = core::library::LibraryState{core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"), "", true};
     const auto bundle = core::json::read(band_bundle, band_bundle.size());
     require(bundle.ok(), "the band bundle reads");
     const auto imported = run("library/import_bundle", *bundle);
@@ -42,15 +42,15 @@ class BandLibrary {
   BandLibrary(const BandLibrary& other) : live(other.live), platform(other.platform) {}
   BandLibrary& operator=(const BandLibrary&) = delete;
 
-  core::ActionResult run(std::string_view path, core::json::Value body, const core::json::Annotations* notes = nullptr) {
+  core::live::ActionResult run(std::string_view path, core::json::Value body, const core::json::Annotations* notes = nullptr) {
     return core::run_action(live, path, std::move(body), actions, notes);
   }
 
-  core::LiveLibrary live;
+  core::live::LiveLibrary live;
   // Random bytes and a clock that are the same in every run, so that a
   // found input replays.
   core::testing::FakeInputs platform{1'714'000'000'000};
-  core::ActionInputs actions{platform};
+  core::live::ActionInputs actions{platform};
 };
 
 }  // namespace fuzz

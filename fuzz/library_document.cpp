@@ -8,13 +8,13 @@
 #include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto document = core::read_library_document(fuzz::text_of(data, size));
+  const auto document = core::library::read_library_document(fuzz::text_of(data, size));
   if (!document) return 0;
   (void)core::sync::validate_store(document->store);
-  const std::string written = core::library_document_to_text(*document);
-  if (written.size() > core::max_library_bytes) return 0;
-  const auto again = core::read_library_document(written);
+  const std::string written = core::library::library_document_to_text(*document);
+  if (written.size() > core::library::max_library_bytes) return 0;
+  const auto again = core::library::read_library_document(written);
   fuzz::require(again.ok(), "the written document reads");
-  fuzz::require(core::library_document_to_text(*again) == written, "the document is written again alike");
+  fuzz::require(core::library::library_document_to_text(*again) == written, "the document is written again alike");
   return 0;
 }

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto body = core::json::read_document(body_text, body_text.size());
   if (!body) return 0;
   fuzz::BandLibrary library = band;
-  const std::string before = core::library_document_to_text(library.live.document());
+  const std::string before = core::library::library_document_to_text(library.live.document());
   const auto result = library.run(text.substr(0, line_end), std::move(body->value), &body->notes);
   if (!result)
-    fuzz::require(core::library_document_to_text(library.live.document()) == before, "a refused action changes nothing");
+    fuzz::require(core::library::library_document_to_text(library.live.document()) == before, "a refused action changes nothing");
   return 0;
 }

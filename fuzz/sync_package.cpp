@@ -8,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::BandLibrary band;
   fuzz::BandLibrary library = band;
-  const std::string before = core::library_document_to_text(library.live.document());
+  const std::string before = core::library::library_document_to_text(library.live.document());
   const auto imported =
       library.run("sync/import_text", core::json::Value{{"text", std::string(fuzz::text_of(data, size))}});
   if (!imported)
-    fuzz::require(core::library_document_to_text(library.live.document()) == before, "a refused import changes nothing");
+    fuzz::require(core::library::library_document_to_text(library.live.document()) == before, "a refused import changes nothing");
   return 0;
 }

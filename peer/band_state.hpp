@@ -51,13 +51,13 @@ struct BandState {
 };
 
 struct PeerShared {
-  PeerShared(std::string settings_path, std::shared_ptr<LibraryBinding> library, core::PlatformInputs& inputs,
+  PeerShared(std::string settings_path, std::shared_ptr<LibraryBinding> library, core::text::PlatformInputs& inputs,
              BandState state)
       : settings_path(std::move(settings_path)), library(std::move(library)), inputs(inputs), band(std::move(state)) {}
 
   const std::string settings_path;  // peer.json
   const std::shared_ptr<LibraryBinding> library;
-  core::PlatformInputs& inputs;  // outlives the service
+  core::text::PlatformInputs& inputs;  // outlives the service
   platform::Guarded<BandState> band;
   platform::Guarded<> action_lock;
   std::atomic<bool> stop{false};

@@ -17,10 +17,10 @@ class LibraryBinding {
 
   // A copy of the document's binding, or "Herstart de bandapp" when the
   // library lock is poisoned.
-  [[nodiscard]] virtual core::Result<std::optional<core::CueBinding>> cue_binding() = 0;
+  [[nodiscard]] virtual core::Result<std::optional<core::records::CueBinding>> cue_binding() = 0;
   // Puts `binding` (none removes it) in place and saves the library; the
   // library's own messages when it refuses or cannot save.
-  [[nodiscard]] virtual core::Result<void> set_cue_binding(std::optional<core::CueBinding> binding) = 0;
+  [[nodiscard]] virtual core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> binding) = 0;
 };
 
 }  // namespace peer

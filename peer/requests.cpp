@@ -69,7 +69,7 @@ core::Result<Seed> parse_peer_address(std::string_view text) {
 core::Result<std::vector<Seed>> parse_seed_addresses(const std::vector<std::string>& texts) {
   std::vector<Seed> seeds;
   for (const auto& text : texts) {
-    const auto trimmed = core::unicode::trim_white_space(text);
+    const auto trimmed = core::text::unicode::trim_white_space(text);
     if (trimmed.empty()) continue;
     CORE_TRY(Seed seed, parse_peer_address(trimmed));
     seeds.push_back(seed);
@@ -78,15 +78,15 @@ core::Result<std::vector<Seed>> parse_seed_addresses(const std::vector<std::stri
 }
 
 std::optional<std::string> strip_band_code_prefix(std::string_view text) {
-  const auto trimmed = core::unicode::trim_white_space(text);
+  const auto trimmed = core::text::unicode::trim_white_space(text);
   if (trimmed.substr(0, band_code_prefix.size()) != band_code_prefix) return std::nullopt;
   return std::string(trimmed.substr(band_code_prefix.size()));
 }
 
-std::string new_band_key(core::PlatformInputs& random) {
+std::string new_band_key(core::text::PlatformInputs& random) {
   std::string bytes;
   for (int i = 0; i < 2; ++i) {
-    core::Uuid uuid = random.random_bytes();
+    core::text::Uuid uuid = random.random_bytes();
     uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);  // version 4
     uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);  // variant 1
     bytes.append(reinterpret_cast<const char*>(uuid.data()), uuid.size());

@@ -61,6 +61,6 @@ inline constexpr std::uint16_t default_session_port = 17768;
 
 // A new band key text: SHA-256 of two random version-4 UUIDs, in lower-case
 // hexadecimal.
-[[nodiscard]] std::string new_band_key(core::PlatformInputs& random);
+[[nodiscard]] std::string new_band_key(core::text::PlatformInputs& random);
 
 }  // namespace peer

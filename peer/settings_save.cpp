@@ -24,22 +24,22 @@ FileKind kind_of(const std::string& path) {
 
 // The binding the library keeps for `next`, with `next`'s protocol and
 // ownership brought in line; none for settings without a band key.
-core::Result<std::optional<core::CueBinding>> band_binding(LibraryBinding& library, Config& next) {
-  if (!next.key) return std::optional<core::CueBinding>();
+core::Result<std::optional<core::records::CueBinding>> band_binding(LibraryBinding& library, Config& next) {
+  if (!next.key) return std::optional<core::records::CueBinding>();
   const auto group = config::discovery_id(next);
   CORE_TRY(const auto current, library.cue_binding());
   if (current && current->group != *group) return fail(messages::unbind_first);
   next.cue_protocol = 1;
   CORE_TRY(next.cue_owner, local_cue_ownership(library, next));
-  if (!next.cue_owner) return std::optional<core::CueBinding>();
-  return std::optional<core::CueBinding>(core::CueBinding{*group, *next.cue_owner});
+  if (!next.cue_owner) return std::optional<core::records::CueBinding>();
+  return std::optional<core::records::CueBinding>(core::records::CueBinding{*group, *next.cue_owner});
 }
 
 // Moves the unusable old file aside under a name that marks it damaged.
 core::Result<std::string> keep_damaged(PeerShared& shared) {
   if (kind_of(shared.settings_path) != FileKind::regular) return fail(messages::old_not_safe);
   const std::string kept = core::files::parent_folder(shared.settings_path) + "/peer.beschadigd-" +
-                           core::random_uuid_text(shared.inputs) + ".json";
+                           core::text::random_uuid_text(shared.inputs) + ".json";
   if (std::rename(shared.settings_path.c_str(), kept.c_str()) != 0) return fail(messages::old_not_kept);
   (void)::chmod(kept.c_str(), 0600);  // it may hold the band key
   return kept;

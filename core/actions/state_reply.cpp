@@ -2,8 +2,10 @@
 
 #include "core/view/library_view.hpp"
 
-namespace core {
+namespace core::actions {
 
-json::Value state_view(ActionCall& call) { return library_view(call.live, unix_time_now(call.inputs.platform)); }
+json::Value state_view(live::ActionCall& call) {
+  return view::library_view(call.live, live::unix_time_now(call.inputs.platform));
+}
 
-}  // namespace core
+}  // namespace core::actions

@@ -5,8 +5,8 @@
 #include "core/live/action_call.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::actions {
 
-[[nodiscard]] json::Value state_view(ActionCall& call);
+[[nodiscard]] json::Value state_view(live::ActionCall& call);
 
-}  // namespace core
+}  // namespace core::actions

@@ -15,7 +15,7 @@ using Operation = Result<std::string> (*)(std::string_view input);
 
 Result<std::string> canonical(std::string_view input) {
   // The largest JSON that the browser core holds is the library document.
-  const auto value = json::read(input, max_library_bytes);
+  const auto value = json::read(input, library::max_library_bytes);
   if (!value) return fail(value.error().over_limit ? "JSON-tekst is te groot" : "Geen geldige JSON-tekst");
   return json::canonical_text(*value);
 }

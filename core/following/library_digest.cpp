@@ -5,7 +5,7 @@
 
 namespace core::following {
 
-std::string library_digest(const Data& document) {
+std::string library_digest(const library::Data& document) {
   std::string text;
   text.reserve(128);
   text.push_back('{');

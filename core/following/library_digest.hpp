@@ -10,6 +10,6 @@
 namespace core::following {
 
 // 64 lower-case hexadecimal digits; the empty library gives the hash of "{}".
-[[nodiscard]] std::string library_digest(const Data& document);
+[[nodiscard]] std::string library_digest(const library::Data& document);
 
 }  // namespace core::following

@@ -2,7 +2,7 @@
 
 #include "core/files/atomic_write.hpp"
 
-namespace core {
+namespace core::library {
 
 Result<void> save_document(const LibraryState& state, const Data& document, const files::FileSteps& steps) {
   const std::string text = library_document_to_text(document);
@@ -17,4 +17,4 @@ Result<void> save_document(const LibraryState& state, const Data& document, cons
   return files::replace_file(state.path, files::temporary_path(state.path), text, steps);
 }
 
-}  // namespace core
+}  // namespace core::library

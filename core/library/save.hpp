@@ -10,7 +10,7 @@
 #include "core/library/document.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
@@ -50,4 +50,4 @@ template <class Change>
   return result;
 }
 
-}  // namespace core
+}  // namespace core::library

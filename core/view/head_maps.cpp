@@ -1,6 +1,6 @@
 #include "core/view/head_maps.hpp"
 
-namespace core {
+namespace core::view {
 namespace {
 
 void add_heads(json::Object& into, const sync::Store& store) {
@@ -19,11 +19,11 @@ json::Value head_map(const sync::Store& store) {
   return map;
 }
 
-json::Value item_head_map(const Data& document) {
+json::Value item_head_map(const library::Data& document) {
   json::Value map = json::Value::object();
   add_heads(map.get_ref<json::Object&>(), document.store);
   add_heads(map.get_ref<json::Object&>(), document.scopes.store);
   return map;
 }
 
-}  // namespace core
+}  // namespace core::view

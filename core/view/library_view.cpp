@@ -19,46 +19,46 @@
 #include "core/view/identity_value.hpp"
 #include "core/view/view_members.hpp"
 
-namespace core {
+namespace core::view {
 namespace {
 
 // Each list is read from the store once per view and shared by every
 // member that needs it: the view is built for every action reply.
 struct Lists {
-  std::vector<Song> songs;
-  std::vector<Setlist> setlists;
+  std::vector<records::Song> songs;
+  std::vector<records::Setlist> setlists;
   std::vector<agenda::Event> events;
-  std::vector<Setlist> shown;  // `setlists` in display form
+  std::vector<records::Setlist> shown;  // `setlists` in display form
   json::Value smart_lists;     // from the same evaluations as `shown`
 };
 
-Lists collect_lists(const Data& document, std::uint64_t now) {
-  Lists lists{all_songs(document), all_setlists(document), agenda::collect_events(document), {}, {}};
-  auto displays = setlist_displays(lists.setlists, lists.songs, lists.events, now);
-  lists.smart_lists = smartlists::smart_lists_value(lists.setlists, displays);
-  lists.shown = shown_setlists(lists.setlists, std::move(displays));
+Lists collect_lists(const library::Data& document, std::uint64_t now) {
+  Lists lists{library::all_songs(document), library::all_setlists(document), library::collect_events(document), {}, {}};
+  auto displays = show::setlist_displays(lists.setlists, lists.songs, lists.events, now);
+  lists.smart_lists = show::smart_lists_value(lists.setlists, displays);
+  lists.shown = show::shown_setlists(lists.setlists, std::move(displays));
   return lists;
 }
 
-json::Value event_value(const SelectionEvent& event) {
+json::Value event_value(const live::SelectionEvent& event) {
   return json::Value{{"event_id", event.event_id}, {"song_id", event.song_id}, {"title", event.title}};
 }
 
 json::Value optional_number(const auto& number) { return number ? json::Value(*number) : json::Value(); }
 
-void add_document_members(json::Value& view, const Data& document) {
+void add_document_members(json::Value& view, const library::Data& document) {
   view["active_set"] = json::text_or_null(document.active_set);
   view["current"] = json::text_or_null(document.current);
-  view["device_controls"] = device_controls_to_value(document.device_controls);
+  view["device_controls"] = presets::device_controls_to_value(document.device_controls);
   view["identity"] = device_identity_value(document);
   view["midi_mode"] = "simulation";
   view["mixlane_link"] = document.local_title_link.value_or(true);
   view["profile_provenance"] = json::text_or_null(document.profile_provenance);
-  view["simulation_history"] = array_value(document.rehearsals, rehearsal_to_value);
-  view["trigger_settings"] = trigger_settings_to_value(document.trigger_settings);
+  view["simulation_history"] = array_value(document.rehearsals, records::rehearsal_to_value);
+  view["trigger_settings"] = presets::trigger_settings_to_value(document.trigger_settings);
 }
 
-void add_agenda_members(json::Value& view, const Data& document, const std::vector<agenda::Event>& events) {
+void add_agenda_members(json::Value& view, const library::Data& document, const std::vector<agenda::Event>& events) {
   const auto& online = document.online_agenda;
   view["agenda"] = array_value(events, agenda::event_to_json);
   view["agenda_automatic"] = online.has_value();
@@ -67,16 +67,16 @@ void add_agenda_members(json::Value& view, const Data& document, const std::vect
       online ? json::Value(online->fetched_at) : json::text_or_null(document.agenda_refreshed_at);
 }
 
-void add_show_members(json::Value& view, const LiveLibrary& live, const Lists& lists) {
-  const Data& document = live.document();
-  auto playback = current_song_position(document, lists.songs, lists.shown);
-  view["current_index"] = optional_number(current_song_index(document, playback));
+void add_show_members(json::Value& view, const live::LiveLibrary& live, const Lists& lists) {
+  const library::Data& document = live.document();
+  auto playback = show::current_song_position(document, lists.songs, lists.shown);
+  view["current_index"] = optional_number(show::current_song_index(document, playback));
   view["events"] = array_value(live.events, event_value);
   view["playback_songs"] = json::Value(std::move(playback));
   view["preset_index"] = optional_number(live.preset_cursor);
 }
 
-void add_conflict_members(json::Value& view, const Data& document, const std::vector<Song>& songs) {
+void add_conflict_members(json::Value& view, const library::Data& document, const std::vector<records::Song>& songs) {
   const auto titles = conflicts::song_titles(songs);
   const auto names = conflicts::scope_owner_names(document);
   json::Value items = json::Value::array();
@@ -90,19 +90,19 @@ void add_conflict_members(json::Value& view, const Data& document, const std::ve
 
 }  // namespace
 
-json::Value library_view(const LiveLibrary& live, std::uint64_t now) {
-  const Data& document = live.document();
+json::Value library_view(const live::LiveLibrary& live, std::uint64_t now) {
+  const library::Data& document = live.document();
   Lists lists = collect_lists(document, now);
   json::Value view = json::Value::object();
   add_document_members(view, document);
   add_agenda_members(view, document, lists.events);
   add_show_members(view, live, lists);
   add_conflict_members(view, document, lists.songs);
-  view["devices"] = array_value(all_devices(document), device_to_value);
-  view["presets"] = array_value(all_presets(document), preset_to_value);
-  view["sets"] = array_value(lists.shown, setlist_to_value);
+  view["devices"] = array_value(all_devices(document), presets::device_to_value);
+  view["presets"] = array_value(all_presets(document), presets::preset_to_value);
+  view["sets"] = array_value(lists.shown, records::setlist_to_value);
   view["smart_lists"] = std::move(lists.smart_lists);
-  view["songs"] = array_value(lists.songs, song_to_value);
+  view["songs"] = array_value(lists.songs, records::song_to_value);
   view["item_heads"] = item_head_map(document);
   auto scoped = scoped_songs(document, lists.songs);
   view["display_songs"] = std::move(scoped.display_songs);
@@ -110,4 +110,4 @@ json::Value library_view(const LiveLibrary& live, std::uint64_t now) {
   return view;
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -32,7 +32,7 @@ core::Result<void> validate_suite_profile(const Profile& profile) {
   const bool known_member = std::find(suite::member_names.begin(), suite::member_names.end(), profile.member) !=
                             suite::member_names.end();
   if (profile.revision >= revision_bound || profile.version != 1 || profile.namespace_name != suite::profile_namespace ||
-      !known_member || !core::is_uuid_text(profile.installation_id) || !core::is_uuid_text(profile.device_id))
+      !known_member || !core::text::is_uuid_text(profile.installation_id) || !core::text::is_uuid_text(profile.device_id))
     return core::fail("De bandtoegang hoort niet bij een geldige vaste gebruiker");
   return core::ok();
 }

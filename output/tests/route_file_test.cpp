@@ -20,7 +20,7 @@ using testing::TempFolder;
 
 RouteList sample_routes() {
   return {
-      {"osc:mixer", "Mix \"A\" \\ é", "osc", core::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
+      {"osc:mixer", "Mix \"A\" \\ é", "osc", core::text::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
       {"midi:named:S", "Session", "rtp_midi", {}, 5004, "S._apple-midi._udp.local.", true, {}},
       {"midi:named:U", "Phone", "android_midi", {}, 0, {}, false, Target{{}, {}, "USB", {}, 2}},
   };

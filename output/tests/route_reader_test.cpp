@@ -25,7 +25,7 @@ TEST(ParseRoutes, ObjectAndArrayForms) {
   ASSERT_TRUE(routes.ok()) << routes.error().describe();
   ASSERT_EQ(routes->size(), 4u);
   const Route& osc = (*routes)[0];
-  EXPECT_EQ(osc.host, (core::Ipv4{192, 168, 1, 20}));
+  EXPECT_EQ(osc.host, (core::text::Ipv4{192, 168, 1, 20}));
   EXPECT_EQ(osc.port, 10023);
   EXPECT_FALSE(osc.service);
   EXPECT_FALSE(osc.broadcast);

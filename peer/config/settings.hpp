@@ -21,7 +21,7 @@
 namespace peer {
 
 using Leadership = core::following::Leader;
-using Ownership = core::Ownership;
+using Ownership = core::records::Ownership;
 using BandKey = std::array<std::uint8_t, 32>;
 
 // Members in declared order, which is also their order in `peer.json`.

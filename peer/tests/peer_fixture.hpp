@@ -14,20 +14,20 @@ namespace peer::test {
 
 class MemoryBinding : public LibraryBinding {
  public:
-  std::optional<core::CueBinding> binding;
+  std::optional<core::records::CueBinding> binding;
   int sets = 0;
 
-  core::Result<std::optional<core::CueBinding>> cue_binding() override { return binding; }
-  core::Result<void> set_cue_binding(std::optional<core::CueBinding> next) override {
+  core::Result<std::optional<core::records::CueBinding>> cue_binding() override { return binding; }
+  core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> next) override {
     ++sets;
     binding = std::move(next);
     return core::ok();
   }
 };
 
-class FixedInputs : public core::PlatformInputs {
+class FixedInputs : public core::text::PlatformInputs {
  public:
-  core::Uuid random_bytes() override { return {0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ++n_}; }
+  core::text::Uuid random_bytes() override { return {0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ++n_}; }
   std::uint64_t wall_clock_ms() override { return 1'700'000'000'000; }
 
  private:

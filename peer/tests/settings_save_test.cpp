@@ -137,7 +137,7 @@ TEST(PeerSettingsSave, ALateFailureRestoresTheLibraryBinding) {
 TEST(PeerSettingsSave, EarlyRefusals) {
   {
     PeerFixture f;
-    f.library->binding = core::CueBinding{std::string(32, 'f'), Ownership{test::device, {}, false}};
+    f.library->binding = core::records::CueBinding{std::string(32, 'f'), Ownership{test::device, {}, false}};
     auto band = f.shared->band.lock();
     EXPECT_EQ(save_settings(*f.shared, *band, linked()).error().message, messages::unbind_first);
     EXPECT_FALSE(fs::exists(fs::path(f.path()).parent_path()));

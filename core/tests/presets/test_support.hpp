@@ -34,7 +34,7 @@ std::string message_of(const Result<T>& result) {
 }
 
 // A store of items with fixed current versions; none stands for a deletion.
-class FakeStore : public StoredItems {
+class FakeStore : public presets::StoredItems {
  public:
   void put(const std::string& key, std::vector<std::optional<json::Value>> heads) { items_[key] = std::move(heads); }
   void put_value(const std::string& key, json::Value value) { put(key, {std::move(value)}); }

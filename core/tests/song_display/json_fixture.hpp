@@ -22,7 +22,7 @@ namespace core::testing {
 
 // One source field holding the canonical text of `value`, for records whose
 // texts are built in code (limits of a given length).
-[[nodiscard]] inline SourceFields field_of(std::string_view key, const json::Value& value) {
+[[nodiscard]] inline records::SourceFields field_of(std::string_view key, const json::Value& value) {
   return {{std::string(key), json::canonical_text(value)}};
 }
 

@@ -78,20 +78,33 @@ Result<void> create_folders(const std::string& folder) {
   return ok();
 }
 
-Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text) {
-  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+Result<void> write_temporary(const std::string& temporary, std::string_view text) {
+  // Never follow a link planted under the temporary name.
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (file.get() < 0) return os_failure(errno);
+#ifndef __wasi__  // WASI has no file modes
+  // A file left by an earlier run keeps its mode through O_TRUNC.
+  if (::fchmod(file.get(), 0600) != 0) return os_failure(errno);
+#endif
   CORE_CHECK(write_all(file.get(), text));
   if (::fsync(file.get()) != 0) return os_failure(errno);
   if (file.close() != 0) return os_failure(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
+  return ok();
+}
 
+Result<void> move_into_place(const std::string& temporary, const std::string& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
   // The new text is in place; a folder that cannot be flushed does not undo
   // that, so this step only narrows the window of a power loss.
   const auto folder = parent_folder(path);
   Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) (void)::fsync(dir.get());
   return ok();
+}
+
+Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text) {
+  CORE_CHECK(write_temporary(temporary, text));
+  return move_into_place(temporary, path);
 }
 
 }  // namespace core::files

@@ -27,6 +27,12 @@ namespace core::files {
 // message is the operating system's error text.
 [[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text);
 
+// The two steps of `replace_file`, for callers with work between them:
+// `temporary` is created 0600 (never through a link), written and flushed;
+// then renamed over `path` and the folder flushed.
+[[nodiscard]] Result<void> write_temporary(const std::string& temporary, std::string_view text);
+[[nodiscard]] Result<void> move_into_place(const std::string& temporary, const std::string& path);
+
 // The operating system's display text of an error number: its message and
 // the number, e.g. "Permission denied (os error 13)".
 [[nodiscard]] std::string os_error_text(int error_number);

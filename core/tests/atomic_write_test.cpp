@@ -84,5 +84,25 @@ TEST_F(AtomicWrite, CreatesFolders) {
   EXPECT_FALSE(create_folders((dir_ / "file" / "sub").string()).ok());
 }
 
+// The temporary file is never written through a link planted under its
+// name, and a leftover one with a wider mode comes out 0600.
+TEST_F(AtomicWrite, TemporaryFileRefusesLinksAndNarrowsItsMode) {
+  const fs::path target = dir_ / "elsewhere";
+  { std::ofstream(target) << "untouched"; }
+  fs::create_symlink(target, dir_ / "peer.tmp");
+  EXPECT_FALSE(write_temporary((dir_ / "peer.tmp").string(), "secret"));
+  EXPECT_EQ(slurp(target), "untouched");
+  fs::remove(dir_ / "peer.tmp");
+  { std::ofstream(dir_ / "peer.tmp") << "old"; }
+  fs::permissions(dir_ / "peer.tmp", fs::perms(0644));
+  ASSERT_TRUE(write_temporary((dir_ / "peer.tmp").string(), "new"));
+  struct stat info {};
+  ::stat((dir_ / "peer.tmp").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_TRUE(move_into_place((dir_ / "peer.tmp").string(), (dir_ / "peer.json").string()));
+  EXPECT_EQ(slurp(dir_ / "peer.json"), "new");
+  EXPECT_FALSE(fs::exists(dir_ / "peer.tmp"));
+}
+
 }  // namespace
 }  // namespace core::files

@@ -248,6 +248,7 @@ TEST(PeerSeeds, Texts) {
   ASSERT_TRUE(seed);
   EXPECT_EQ(seed_text(*seed), "192.168.178.20:17768");
   EXPECT_EQ(parse_seed("0.0.0.0:0")->port, 0);
+  EXPECT_EQ(parse_seed("10.0.0.1:017768")->port, 17768);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 enum class Port { control, data };
 
 struct Endpoint {
-  core::Ipv4 address{};
+  core::text::Ipv4 address{};
   std::uint16_t port = 0;
   auto operator<=>(const Endpoint&) const = default;
 };

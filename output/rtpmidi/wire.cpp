@@ -18,7 +18,7 @@ std::uint64_t get(std::span<const std::uint8_t> in, std::size_t at, std::size_t 
 
 }  // namespace
 
-Identity identity_from_uuid(const core::Uuid& uuid) {
+Identity identity_from_uuid(const core::text::Uuid& uuid) {
   const std::span<const std::uint8_t> bytes(uuid);
   Identity id;
   id.token = static_cast<std::uint32_t>(get(bytes, 0, 4));

@@ -25,7 +25,7 @@ struct Identity {
   std::uint16_t first_sequence = 0;
   std::uint64_t time_offset = 0;
 };
-[[nodiscard]] Identity identity_from_uuid(const core::Uuid& uuid);
+[[nodiscard]] Identity identity_from_uuid(const core::text::Uuid& uuid);
 
 // "IN" or "BY": 32 bytes with the session name.
 [[nodiscard]] std::array<std::uint8_t, 32> session_packet(std::string_view command, std::uint32_t token,

@@ -12,7 +12,7 @@ namespace app {
 namespace {
 
 std::optional<std::string> usable_name(const char* value) {
-  if (value == nullptr || !core::utf8::is_valid(value)) return std::nullopt;
+  if (value == nullptr || !core::text::utf8::is_valid(value)) return std::nullopt;
   return std::string(value);
 }
 
@@ -33,9 +33,9 @@ std::string clean_text(std::string_view text, std::size_t most) {
   std::string cleaned;
   std::size_t kept = 0;
   for (std::size_t at = 0; at < text.size() && kept < most;) {
-    const char32_t c = core::utf8::next(text, at);
-    if (core::is_control(c)) continue;
-    core::utf8::append(cleaned, c);
+    const char32_t c = core::text::utf8::next(text, at);
+    if (core::text::is_control(c)) continue;
+    core::text::utf8::append(cleaned, c);
     ++kept;
   }
   return cleaned;

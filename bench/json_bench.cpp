@@ -7,6 +7,7 @@
 #include "bench/sample_document.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
+#include "core/library/save.hpp"
 
 namespace {
 
@@ -47,15 +48,15 @@ void BM_NlohmannDump(benchmark::State& state) {
 }
 
 void BM_StrictRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::json::read(document_text()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::json::read(document_text(), core::library::max_library_bytes));
   set_bytes(state);
   state.counters["ratio"] =
-      seconds_per_run([] { benchmark::DoNotOptimize(core::json::read(document_text())); }) /
+      seconds_per_run([] { benchmark::DoNotOptimize(core::json::read(document_text(), core::library::max_library_bytes)); }) /
       seconds_per_run([] { benchmark::DoNotOptimize(core::json::Value::parse(document_text(), nullptr, false)); });
 }
 
 void BM_StrictReadDocument(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::json::read_document(document_text()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::json::read_document(document_text(), core::library::max_library_bytes));
   set_bytes(state);
 }
 

@@ -17,9 +17,9 @@ namespace {
 constexpr int songs = 5000;
 
 // The library store near its 6 MiB limit and the rest in personal variants.
-const core::Data& document() {
-  static const core::Data d = [] {
-    core::Data doc = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+const core::library::Data& document() {
+  static const core::library::Data d = [] {
+    core::library::Data doc = core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
     doc.store = bench::song_store(songs, 670);
     auto scopes = bench::song_store(1500, 850);
     doc.scopes.store = core::sync::Store(std::string(core::sync::store_format), "divadi-local-scopes-1");
@@ -30,7 +30,7 @@ const core::Data& document() {
 }
 
 const std::string& text() {
-  static const std::string t = core::library_document_to_text(document());
+  static const std::string t = core::library::library_document_to_text(document());
   return t;
 }
 
@@ -42,7 +42,7 @@ const std::string& folder() {
 using bench::seconds_per_run;
 
 void read_and_check() {
-  auto d = core::read_library_document(text());
+  auto d = core::library::read_library_document(text());
   assert(d.ok());
   assert(core::sync::validate_store(d->store).ok() && core::sync::validate_store(d->scopes.store).ok());
   benchmark::DoNotOptimize(d);
@@ -51,8 +51,8 @@ void read_and_check() {
 void plain_parse() { benchmark::DoNotOptimize(core::json::Value::parse(text(), nullptr, false)); }
 
 void save() {
-  const core::LibraryState state{document(), folder() + "/library.json", false};
-  const auto saved = core::save_document(state, document());
+  const core::library::LibraryState state{document(), folder() + "/library.json", false};
+  const auto saved = core::library::save_document(state, document());
   assert(saved.ok());
 }
 
@@ -72,7 +72,7 @@ void BM_LibrarySave(benchmark::State& state) {
 }
 
 void BM_LibraryClone(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::clone_library_document(document()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::library::clone_library_document(document()));
 }
 
 BENCHMARK(BM_LibraryReadAndCheck)->Unit(benchmark::kMillisecond);

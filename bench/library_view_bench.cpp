@@ -21,20 +21,20 @@ constexpr int set_length = 20;
 constexpr std::uint64_t now = 1'700'000'000;
 
 core::json::Value setlist_value(int i) {
-  core::Setlist set;
+  core::records::Setlist set;
   char id[40];
   std::snprintf(id, sizeof id, "5a7c9e1f-2b4d-4f6a-8c0e-%012d", i);
   set.id = id;
   set.name = "Optreden " + std::to_string(i);
   for (int k = 0; k < set_length; ++k) set.songs.push_back(bench::song_key((i * 37 + k * 101) % songs).substr(5));
-  return core::setlist_to_value(set);
+  return core::records::setlist_to_value(set);
 }
 
-const core::LiveLibrary& live() {
-  static const core::LiveLibrary l = [] {
-    core::LiveLibrary live;
-    core::Data& doc = live.document();
-    doc = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+const core::live::LiveLibrary& live() {
+  static const core::live::LiveLibrary l = [] {
+    core::live::LiveLibrary live;
+    core::library::Data& doc = live.document();
+    doc = core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
     doc.store = bench::song_store(songs, 400);
     for (int i = 0; i < setlists; ++i) {
       const core::json::Value value = setlist_value(i);
@@ -51,7 +51,7 @@ const core::LiveLibrary& live() {
 void BM_LibraryView(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto view = core::library_view(live(), now);
+    auto view = core::view::library_view(live(), now);
     benchmark::DoNotOptimize(view);
     if (bytes == 0) bytes = core::json::canonical_text(view).size();
   }
@@ -59,7 +59,7 @@ void BM_LibraryView(benchmark::State& state) {
 }
 
 void BM_LibraryViewText(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::json::canonical_text(core::library_view(live(), now)));
+  for (auto _ : state) benchmark::DoNotOptimize(core::json::canonical_text(core::view::library_view(live(), now)));
 }
 
 BENCHMARK(BM_LibraryView)->Unit(benchmark::kMillisecond);

@@ -25,22 +25,23 @@ const std::string& package_text() {
   return text;
 }
 
-core::LibraryState library_lacking(int missing_songs) {
-  core::LibraryState state{core::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "", true};
+core::library::LibraryState library_lacking(int missing_songs) {
+  core::library::LibraryState state{core::library::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "",
+                                    true};
   state.document.store = package_store();
   for (int i = 0; i < missing_songs; ++i) state.document.store.remove_item(bench::song_key(i));
   return state;
 }
 
 void BM_ImportText(benchmark::State& state) {
-  const core::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
+  const core::library::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
   const core::json::Value payload{{"text", package_text()}};
   std::size_t added = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    core::LibraryState library{core::clone_library_document(base.document), "", true};
+    core::library::LibraryState library{core::library::clone_library_document(base.document), "", true};
     state.ResumeTiming();
-    const auto counts = core::sync::import_package_text(library, payload);
+    const auto counts = core::library::import_package_text(library, payload);
     if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
     else added = counts->added;
   }
@@ -50,27 +51,27 @@ void BM_ImportText(benchmark::State& state) {
 }
 
 void BM_ImportValue(benchmark::State& state) {
-  const core::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
+  const core::library::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
   const core::json::Value package = core::sync::export_package(package_store());
   for (auto _ : state) {
     state.PauseTiming();
-    core::LibraryState library{core::clone_library_document(base.document), "", true};
+    core::library::LibraryState library{core::library::clone_library_document(base.document), "", true};
     core::json::Value payload{{"store", package}};
     state.ResumeTiming();
-    const auto counts = core::sync::import_package(library, std::move(payload));
+    const auto counts = core::library::import_package(library, std::move(payload));
     if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
   }
 }
 
 void BM_ExportText(benchmark::State& state) {
-  const core::LibraryState library = library_lacking(0);
-  for (auto _ : state) benchmark::DoNotOptimize(core::sync::export_library_text(library.document));
+  const core::library::LibraryState library = library_lacking(0);
+  for (auto _ : state) benchmark::DoNotOptimize(core::library::export_library_text(library.document));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_text().size()));
 }
 
 void BM_ExportValue(benchmark::State& state) {
-  const core::LibraryState library = library_lacking(0);
-  for (auto _ : state) benchmark::DoNotOptimize(core::sync::export_library(library.document));
+  const core::library::LibraryState library = library_lacking(0);
+  for (auto _ : state) benchmark::DoNotOptimize(core::library::export_library(library.document));
 }
 
 BENCHMARK(BM_ImportText)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);

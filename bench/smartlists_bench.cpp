@@ -35,8 +35,8 @@ std::string uuid(int kind, int i) {
   return id;
 }
 
-core::Song song(int i) {
-  core::Song s;
+core::records::Song song(int i) {
+  core::records::Song s;
   s.id = uuid(0, i);
   s.title = "Nummer " + std::to_string(i);
   s.artist = "Artiest " + std::to_string(i % artists);
@@ -50,8 +50,8 @@ core::Song song(int i) {
   return s;
 }
 
-core::Setlist fixed_setlist(int i) {
-  core::Setlist s;
+core::records::Setlist fixed_setlist(int i) {
+  core::records::Setlist s;
   s.id = uuid(1, i);
   s.name = "Set " + std::to_string(i);
   for (int k = 0; k < 18; ++k) s.songs.push_back(uuid(0, (i * 37 + k * 101) % song_count));
@@ -76,8 +76,8 @@ std::string definition(int i) {
          R"(,"descending":)" + (i % 2 ? "true" : "false") + R"(,"seed":"s)" + std::to_string(i) + R"("})";
 }
 
-core::Setlist smart_setlist(int i) {
-  core::Setlist s;
+core::records::Setlist smart_setlist(int i) {
+  core::records::Setlist s;
   s.id = uuid(2, i);
   s.name = "Slim " + std::to_string(i);
   s.source_fields = {{std::string(core::smartlists::spec_field), definition(i)}};
@@ -97,16 +97,17 @@ core::agenda::Event event(int i) {
   return e;
 }
 
-const core::Data& document() {
-  static const core::Data d = [] {
-    core::Data doc = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+const core::library::Data& document() {
+  static const core::library::Data d = [] {
+    core::library::Data doc = core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
     std::uint64_t clock = bench::base_clock;
     const auto put = [&](const std::string& key, core::json::Value value) {
       bench::commit(doc.store, key, "pc-1", std::move(value), ++clock);
     };
-    for (int i = 0; i < song_count; ++i) put(core::song_item_key(song(i)), core::song_to_value(song(i)));
-    for (int i = 0; i < fixed_count; ++i) put("set:" + uuid(1, i), core::setlist_to_value(fixed_setlist(i)));
-    for (int i = 0; i < smart_count; ++i) put("set:" + uuid(2, i), core::setlist_to_value(smart_setlist(i)));
+    for (int i = 0; i < song_count; ++i)
+      put(core::records::song_item_key(song(i)), core::records::song_to_value(song(i)));
+    for (int i = 0; i < fixed_count; ++i) put("set:" + uuid(1, i), core::records::setlist_to_value(fixed_setlist(i)));
+    for (int i = 0; i < smart_count; ++i) put("set:" + uuid(2, i), core::records::setlist_to_value(smart_setlist(i)));
     for (int i = 0; i < event_count; ++i) put(core::agenda::item_key(event(i)), core::agenda::event_to_json(event(i)));
     return doc;
   }();
@@ -121,23 +122,23 @@ int failed_lists(const core::json::Value& entries) {
 }
 
 void BM_SmartListsPerStateView(benchmark::State& state) {
-  const core::Data& doc = document();
+  const core::library::Data& doc = document();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core::active_setlist(doc, now));
-    benchmark::DoNotOptimize(core::smartlists::smart_lists_value(core::all_setlists(doc), core::all_songs(doc),
-                                                                 core::agenda::collect_events(doc), now));
+    benchmark::DoNotOptimize(core::show::active_setlist(doc, now));
+    benchmark::DoNotOptimize(core::show::smart_lists_value(
+        core::library::all_setlists(doc), core::library::all_songs(doc), core::library::collect_events(doc), now));
   }
-  const auto entries = core::smartlists::smart_lists_value(core::all_setlists(doc), core::all_songs(doc),
-                                                           core::agenda::collect_events(doc), now);
+  const auto entries = core::show::smart_lists_value(core::library::all_setlists(doc), core::library::all_songs(doc),
+                                                     core::library::collect_events(doc), now);
   state.counters["smart_lists"] = static_cast<double>(entries.size());
   state.counters["failed"] = failed_lists(entries);
 }
 
 void BM_EvaluateFiftySmartLists(benchmark::State& state) {
-  const core::Data& doc = document();
-  const auto songs = core::all_songs(doc);
-  const auto setlists = core::all_setlists(doc);
-  const auto events = core::agenda::collect_events(doc);
+  const core::library::Data& doc = document();
+  const auto songs = core::library::all_songs(doc);
+  const auto setlists = core::library::all_setlists(doc);
+  const auto events = core::library::collect_events(doc);
   std::vector<core::smartlists::Spec> specs;
   for (const auto& s : setlists) {
     auto smart = core::smartlists::smart_state_of_setlist(s.source_fields);

@@ -17,10 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchInputs : public core::PlatformInputs {
+class BenchInputs : public core::text::PlatformInputs {
  public:
-  core::Uuid random_bytes() override {
-    core::Uuid bytes{};
+  core::text::Uuid random_bytes() override {
+    core::text::Uuid bytes{};
     ++draws_;
     for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = static_cast<std::uint8_t>(draws_ >> (8 * i));
     return bytes;
@@ -31,8 +31,8 @@ class BenchInputs : public core::PlatformInputs {
   std::uint64_t draws_ = 0;
 };
 
-core::LibraryState library_of(int songs) {
-  core::LibraryState state{core::first_start_document("pc-1"), "", true};
+core::library::LibraryState library_of(int songs) {
+  core::library::LibraryState state{core::library::first_start_document("pc-1"), "", true};
   state.document.store = bench::song_store(songs, 100);
   return state;
 }
@@ -48,11 +48,11 @@ core::json::Value import_body(int songs) {
   return core::json::Value{{"songs", std::move(list)}};
 }
 
-double timed_import(const core::LibraryState& library, const core::json::Value& body) {
+double timed_import(const core::library::LibraryState& library, const core::json::Value& body) {
   auto state = library;
   BenchInputs inputs;
   const auto start = Clock::now();
-  auto reply = core::import_songs(state, body, inputs);
+  auto reply = core::library::import_songs(state, body, inputs);
   const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!reply.ok()) std::abort();
   benchmark::DoNotOptimize(reply);

@@ -27,16 +27,16 @@ std::string setlist_key(int i) {
   return key;
 }
 
-core::Data library() {
-  core::Data doc = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+core::library::Data library() {
+  core::library::Data doc = core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
   doc.store = bench::song_store(songs, 600);
   for (int i = 0; i < setlists; ++i) {
-    core::Setlist s;
+    core::records::Setlist s;
     s.id = setlist_key(i).substr(4);
     s.name = "Set " + std::to_string(i);
     for (int j = 0; j < songs_per_setlist; ++j) s.songs.push_back(bench::song_key((i * 7 + j * 13) % songs).substr(5));
     s.timing = {10, 2, 150, {}, {}};
-    bench::commit(doc.store, setlist_key(i), "pc-1", core::setlist_to_value(s), bench::base_clock + songs + i);
+    bench::commit(doc.store, setlist_key(i), "pc-1", core::records::setlist_to_value(s), bench::base_clock + songs + i);
   }
   return doc;
 }
@@ -46,11 +46,11 @@ const std::string& folder() {
   return f;
 }
 
-core::LiveLibrary& live() {
-  static core::LiveLibrary l = [] {
-    core::LiveLibrary made;
-    made.library = core::LibraryState{library(), folder() + "/library.json", false};
-    const auto saved = core::save_library(made.library);
+core::live::LiveLibrary& live() {
+  static core::live::LiveLibrary l = [] {
+    core::live::LiveLibrary made;
+    made.library = core::library::LibraryState{library(), folder() + "/library.json", false};
+    const auto saved = core::library::save_library(made.library);
     assert(saved.ok());
     return made;
   }();
@@ -59,7 +59,7 @@ core::LiveLibrary& live() {
 
 void select_next() {
   static core::testing::FakeInputs platform(1'700'000'000'000);
-  static core::ActionInputs inputs{platform, nullptr};
+  static core::live::ActionInputs inputs{platform, nullptr};
   static int turn = 0;
   const std::string id = bench::song_key(turn++ % 2).substr(5);
   const auto reply = core::run_action(live(), "song/select", core::json::Value{{"id", id}}, inputs);
@@ -68,7 +68,7 @@ void select_next() {
 }
 
 const std::string& text() {
-  static const std::string t = core::library_document_to_text(live().document());
+  static const std::string t = core::library::library_document_to_text(live().document());
   return t;
 }
 

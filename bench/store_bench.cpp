@@ -30,7 +30,7 @@ const Store& library_of(int songs) {
 double timed_commit(Store& store, int song, int version) {
   const auto key = bench::song_key(song);
   auto before = store.revisions().at(key);
-  const auto heads = core::item_heads(store.revisions(), key);
+  const auto heads = core::sync::item_heads(store.revisions(), key);
   auto value = bench::song_value(song, commit_lyrics, version);
   const auto start = Clock::now();
   auto id = core::sync::commit_change(store, key, "pc-1", std::move(value), heads, bench::base_clock + 10'000'000);
@@ -115,20 +115,21 @@ const Store& full_store() {
 }
 
 const std::string& full_text() {
-  static const std::string text = core::store_to_text(full_store());
+  static const std::string text = core::sync::store_to_text(full_store());
   return text;
 }
 
 void BM_StoreWrite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::store_to_text(full_store()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::sync::store_to_text(full_store()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full_text().size()));
   state.counters["store_bytes"] = static_cast<double>(full_text().size());
 }
 
 void BM_StoreRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::read_store(full_text()));
+  for (auto _ : state) benchmark::DoNotOptimize(core::sync::read_store(full_text(), core::sync::max_store_bytes));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full_text().size()));
-  state.counters["store_check_passes"] = core::sync::validate_store(*core::read_store(full_text())).ok() ? 1 : 0;
+  state.counters["store_check_passes"] =
+      core::sync::validate_store(*core::sync::read_store(full_text(), core::sync::max_store_bytes)).ok() ? 1 : 0;
 }
 
 void BM_ValidateStore(benchmark::State& state) {

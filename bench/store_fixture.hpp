@@ -50,7 +50,7 @@ inline constexpr std::uint64_t base_clock = 1'700'000'000'000;
 inline std::string commit(core::sync::Store& store, const std::string& key, const std::string& device,
                           core::json::Value value, std::uint64_t now) {
   auto id = core::sync::commit_change(store, key, device, std::move(value),
-                                      core::item_heads(store.revisions(), key), now);
+                                      core::sync::item_heads(store.revisions(), key), now);
   assert(id.ok());
   return std::move(id).value();
 }

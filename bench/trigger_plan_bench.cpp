@@ -20,27 +20,31 @@ std::string uuid(int i) {
 }
 
 struct Library {
-  std::vector<core::Preset> presets;
-  std::vector<core::Device> devices;
-  core::TriggerSettings settings = core::default_trigger_settings();
-  core::Song song;
+  std::vector<core::presets::Preset> presets;
+  std::vector<core::presets::Device> devices;
+  core::presets::TriggerSettings settings = core::presets::default_trigger_settings();
+  core::records::Song song;
 };
 
 Library library_of(int preset_count) {
   Library library;
-  core::Device device;
+  core::presets::Device device;
   device.id = uuid(10'000);
   device.name = "Nord";
   device.numbering = "0..127";
   device.port = "USB 1";
   library.devices.push_back(device);
   for (int i = 0; i < preset_count; ++i) {
-    core::Preset preset;
+    core::presets::Preset preset;
     preset.id = uuid(i);
     preset.name = "Preset " + std::to_string(i);
-    preset.steps = {core::Step{device.id, 20, core::Message{core::ProgramMessage{1, 0, 1, static_cast<std::uint8_t>(i)}}},
-                    core::Step{device.id, 10, core::Message{core::ControlMessage{1, 7, 100}}}};
-    preset.trigger.osc = {core::Osc{"Mixer", "/scene/" + std::to_string(i), core::OscValue{std::int32_t{i}}, {}}};
+    preset.steps = {
+        core::presets::Step{
+            device.id, 20,
+            core::presets::Message{core::presets::ProgramMessage{1, 0, 1, static_cast<std::uint8_t>(i)}}},
+        core::presets::Step{device.id, 10, core::presets::Message{core::presets::ControlMessage{1, 7, 100}}}};
+    preset.trigger.osc = {
+        core::presets::Osc{"Mixer", "/scene/" + std::to_string(i), core::presets::OscValue{std::int32_t{i}}, {}}};
     library.presets.push_back(std::move(preset));
     library.song.presets.push_back(uuid(i));
   }
@@ -55,8 +59,7 @@ Library library_of(int preset_count) {
 void BM_TriggerPlan64Presets(benchmark::State& state) {
   const Library library = library_of(64);
   for (auto _ : state) {
-    auto plan = core::midi_management::song_trigger_steps(library.song, library.presets, library.devices,
-                                                          library.settings);
+    auto plan = core::presets::song_trigger_steps(library.song, library.presets, library.devices, library.settings);
     if (!plan.ok() || plan->events.size() != 192) std::abort();
     benchmark::DoNotOptimize(plan);
   }

@@ -8,6 +8,6 @@
 namespace network {
 
 // None when the random source fails.
-[[nodiscard]] std::optional<core::Uuid> random_uuid();
+[[nodiscard]] std::optional<core::text::Uuid> random_uuid();
 
 }  // namespace network

@@ -46,7 +46,7 @@ Value route_names(const std::vector<journal::Packet>& packets) {
 core::Result<Value> OutputService::cue_action(std::string_view path, const Value& body) {
   bool executed = false;
   CORE_TRY(auto reply, parts_.library->with_library([&](LibraryAccess& library) -> core::Result<Value> {
-    const auto view = core::library_view(library.live(), core::unix_time_now(*parts_.inputs));
+    const auto view = core::view::library_view(library.live(), core::live::unix_time_now(*parts_.inputs));
     if (!view.contains("current") || !view["current"].is_string()) return refuse(msg::choose_song_first);
     const auto digest = compute_digest(library.live());
     if (path == "output/prepare") return prepare(library, view, digest, body);
@@ -67,7 +67,7 @@ core::Result<Value> OutputService::prepare(LibraryAccess& library, const Value& 
   if (*song_id != current) return refuse(msg::choose_this_song);
   const auto title = song_title(view, current);
   CORE_TRY(auto navigation,
-           core::preset_navigation::navigate_preset(library.live(), body, flags_->generation.load()));
+           core::following::navigate_preset(library.live(), body, flags_->generation.load()));
   // The library lock stays held here (the caller's `with_library`); the
   // output lock nests inside it, which is the allowed order.
   CORE_TRY(auto state, lock_state());
@@ -78,7 +78,7 @@ core::Result<Value> OutputService::prepare(LibraryAccess& library, const Value& 
   if (packets.empty()) return refuse(msg::no_messages);
 
   journal::Job job;
-  job.id = core::random_uuid_text(*parts_.inputs);
+  job.id = core::text::random_uuid_text(*parts_.inputs);
   job.song_id = current;
   job.title = title;
   job.digest = digest;

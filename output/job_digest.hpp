@@ -13,6 +13,6 @@ namespace output {
 // settings, newest selection event id or null]. It changes with every new
 // head revision, show position, trigger setting and song choice, even of
 // the same song.
-[[nodiscard]] std::string compute_digest(const core::LiveLibrary& live);
+[[nodiscard]] std::string compute_digest(const core::live::LiveLibrary& live);
 
 }  // namespace output

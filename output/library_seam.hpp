@@ -21,7 +21,7 @@ class LibraryAccess {
   [[nodiscard]] virtual core::Result<core::json::Value> run_action(std::string_view path,
                                                                    const core::json::Value& body) = 0;
   // The live library itself: document, song choices, preset navigation.
-  [[nodiscard]] virtual core::LiveLibrary& live() = 0;
+  [[nodiscard]] virtual core::live::LiveLibrary& live() = 0;
 };
 
 class LibrarySeam {

@@ -15,15 +15,15 @@ namespace output {
 namespace {
 
 namespace msg = messages;
-using core::midi_management::PlanEvent;
+using core::presets::PlanEvent;
 
 core::Unexpected<core::Failure> refuse(std::string message) { return core::fail(std::move(message)); }
 
 core::Result<std::vector<std::string>> route_keys(const RouteList& routes, const PlanEvent& e) {
   if (e.osc) return std::vector<std::string>{"osc:" + e.osc->device};
-  if (const auto* named = std::get_if<core::Route::Named>(&e.route.kind))
+  if (const auto* named = std::get_if<core::presets::Route::Named>(&e.route.kind))
     return std::vector<std::string>{"midi:named:" + named->port};
-  if (const auto* to = std::get_if<core::Route::ToDestination>(&e.route.kind))
+  if (const auto* to = std::get_if<core::presets::Route::ToDestination>(&e.route.kind))
     return std::vector<std::string>{"midi:destination:" + to->destination.id};
   std::vector<std::string> keys;
   for (const auto& r : routes)
@@ -33,7 +33,7 @@ core::Result<std::vector<std::string>> route_keys(const RouteList& routes, const
 }
 
 struct Address {
-  core::Ipv4 host{};
+  core::text::Ipv4 host{};
   std::uint16_t port = 0;
 };
 
@@ -82,7 +82,7 @@ core::Result<void> add_event(const PacketSources& sources, const PlanEvent& e, s
   for (const auto& key : keys) {
     const auto r = std::find_if(sources.routes.begin(), sources.routes.end(), [&](const Route& x) { return x.key == key; });
     if (r == sources.routes.end()) return refuse(std::string(msg::route_missing_prefix) + key);
-    if (const auto* to = std::get_if<core::Route::ToDestination>(&e.route.kind); to && r->transport != to->destination.transport)
+    if (const auto* to = std::get_if<core::presets::Route::ToDestination>(&e.route.kind); to && r->transport != to->destination.transport)
       return refuse(std::string(msg::destination_changed_prefix) + to->destination.name +
                     std::string(msg::destination_changed_suffix));
     CORE_TRY(const auto address, route_address(sources, *r));

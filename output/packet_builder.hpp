@@ -26,6 +26,6 @@ struct PacketSources {
 // message), at most 1024; the first fault ends the build with its message
 // and nothing is kept. No events give no packets.
 [[nodiscard]] core::Result<std::vector<journal::Packet>> build_packets(
-    const PacketSources& sources, std::span<const core::midi_management::PlanEvent> events);
+    const PacketSources& sources, std::span<const core::presets::PlanEvent> events);
 
 }  // namespace output

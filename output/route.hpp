@@ -26,7 +26,7 @@ struct Route {
   std::string key;        // "osc:" + device, "midi:named:" + port, "midi:destination:" + id
   std::string name;       // shown to the user
   std::string transport;  // "rtp_midi", "osc" or "android_midi"; any text reads, the check decides
-  std::optional<core::Ipv4> host;
+  std::optional<core::text::Ipv4> host;
   std::uint16_t port = 0;              // for an RTP-MIDI session its control port
   std::optional<std::string> service;  // full mDNS name of a found RTP-MIDI session
   bool broadcast = false;              // also serves steps to all ports

@@ -21,7 +21,7 @@ LoadedRoutes load_routes(const std::string& config_path) {
   auto file = core::files::read_limited(config_path, max_routes_file_bytes);
   if (file.outcome == Outcome::absent) return {};
   if (file.outcome != Outcome::text) return damaged();
-  auto document = core::json::read_document(file.text);
+  auto document = core::json::read_document(file.text, max_routes_file_bytes);
   if (!document) return damaged();
   auto routes = parse_routes(document->value, &document->notes);
   if (!routes || !validate_routes(*routes)) return damaged();

@@ -48,20 +48,20 @@ Read<Target> target_from_value(const Value& value, const core::json::Annotations
   return target;
 }
 
-Read<core::Ipv4> host_member(const RecordReader& record, std::size_t index) {
+Read<core::text::Ipv4> host_member(const RecordReader& record, std::size_t index) {
   const Value* v = record.member(index);
   if (v == nullptr) return core::unexpected(record.missing_error(index));
   if (!v->is_string()) return core::unexpected(record.type_error(index, "an IPv4 address text"));
-  const auto address = core::parse_ipv4_text(v->get_ref<const std::string&>());
+  const auto address = core::text::parse_ipv4_text(v->get_ref<const std::string&>());
   if (!address) return core::unexpected(record.error(index, "invalid IPv4 address"));
   return *address;
 }
 
-Read<std::optional<core::Ipv4>> optional_host_member(const RecordReader& record, std::size_t index) {
+Read<std::optional<core::text::Ipv4>> optional_host_member(const RecordReader& record, std::size_t index) {
   const Value* v = record.member(index);
-  if (v == nullptr || v->is_null()) return std::optional<core::Ipv4>();
+  if (v == nullptr || v->is_null()) return std::optional<core::text::Ipv4>();
   CORE_TRY(const auto address, host_member(record, index));
-  return std::optional<core::Ipv4>(address);
+  return std::optional<core::text::Ipv4>(address);
 }
 
 Read<std::uint16_t> port_member(const RecordReader& record, std::size_t index) {

@@ -6,12 +6,12 @@
 namespace output {
 namespace {
 
-bool utf8_or_none(const std::optional<std::string>& text) { return !text || core::utf8::is_valid(*text); }
+bool utf8_or_none(const std::optional<std::string>& text) { return !text || core::text::utf8::is_valid(*text); }
 
 bool all_utf8(const Route& r) {
   const bool target_ok = !r.android || (utf8_or_none(r.android->ble_name) && utf8_or_none(r.android->ble_address) &&
                                         utf8_or_none(r.android->usb_name) && utf8_or_none(r.android->usb_id));
-  return core::utf8::is_valid(r.key) && core::utf8::is_valid(r.name) && core::utf8::is_valid(r.transport) &&
+  return core::text::utf8::is_valid(r.key) && core::text::utf8::is_valid(r.name) && core::text::utf8::is_valid(r.transport) &&
          utf8_or_none(r.service) && target_ok;
 }
 
@@ -44,7 +44,7 @@ void target_json(const Target& t, std::string& out) {
   object.close();
 }
 
-void write_host(core::json::ObjectText& object, const core::Ipv4& host) {
+void write_host(core::json::ObjectText& object, const core::text::Ipv4& host) {
   // Written in place: the journal writes one host per packet on every save.
   auto& out = object.member("host");
   out.push_back('"');

@@ -20,7 +20,7 @@ namespace output {
 void target_json(const Target& target, std::string& out);
 
 // The members shared with the journal's packets.
-void write_host(core::json::ObjectText& object, const core::Ipv4& host);
+void write_host(core::json::ObjectText& object, const core::text::Ipv4& host);
 void write_port(core::json::ObjectText& object, std::uint16_t port);
 // Leaves `android` out when there is no target.
 void write_android(core::json::ObjectText& object, const std::optional<Target>& target);

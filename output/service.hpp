@@ -54,7 +54,7 @@ struct OutputState {
   std::optional<rtpmidi::SessionBrowser> discovery;
   std::optional<std::string> active;  // the job being sent
   std::optional<PreparedSlot> prepared;
-  std::map<std::string, core::preset_navigation::SentPreset> pending_navigation;  // by job id
+  std::map<std::string, core::following::SentPreset> pending_navigation;  // by job id
   core::json::Value native_connection;
   core::json::Value local_song;
 };
@@ -66,7 +66,7 @@ struct ServiceParts {
   std::shared_ptr<LibrarySeam> library;
   std::shared_ptr<PeerGate> peer;
   BrowserFactory browsers;        // makes the mDNS browser of session discovery
-  core::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
+  core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
 };
 

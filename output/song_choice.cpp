@@ -23,7 +23,7 @@ using core::json::Value;
 
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
-std::optional<std::string> newest_event(const core::LiveLibrary& live) {
+std::optional<std::string> newest_event(const core::live::LiveLibrary& live) {
   if (live.events.empty()) return std::nullopt;
   return live.events.back().event_id;
 }
@@ -49,12 +49,12 @@ core::Result<Value> OutputService::on_song_selected(std::string_view path, const
 
 // Done, or the warning for the reply.
 core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, const std::string& event_id) {
-  if (!core::is_uuid_text(event_id)) return refuse(msg::selection_event_invalid);
+  if (!core::text::is_uuid_text(event_id)) return refuse(msg::selection_event_invalid);
   auto& live = library.live();
   if (!live.document().trigger_settings.selection_action) return core::ok();
   if (newest_event(live) != event_id) return refuse(msg::choice_changed);
   if (!flags_->armed.load()) return refuse(msg::cues_paused);
-  const auto view = core::library_view(live, core::unix_time_now(*parts_.inputs));
+  const auto view = core::view::library_view(live, core::live::unix_time_now(*parts_.inputs));
   const auto current_it = view.find("current");
   if (current_it == view.end() || !current_it->is_string()) return refuse(msg::choose_song_first);
   const auto current = current_it->get<std::string>();
@@ -71,10 +71,10 @@ core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, co
   CORE_TRY(auto packets, build_packets(sources, plan->events));
   if (!flags_->armed.load()) return refuse(msg::output_off_now);
   const auto generation = flags_->generation.fetch_add(1) + 1;
-  CORE_TRY(auto navigation, core::preset_navigation::navigate_preset(live, Value{{"id", current}}, generation));
+  CORE_TRY(auto navigation, core::following::navigate_preset(live, Value{{"id", current}}, generation));
 
   journal::Job job;
-  job.id = core::random_uuid_text(*parts_.inputs);
+  job.id = core::text::random_uuid_text(*parts_.inputs);
   job.song_id = current;
   job.title = song_title(view, current);
   job.digest = compute_digest(live);

@@ -17,9 +17,9 @@ struct LibraryPart {
   bool automatic = false;
 };
 
-Value navigation_of(core::LiveLibrary& live, std::uint64_t generation) {
+Value navigation_of(core::live::LiveLibrary& live, std::uint64_t generation) {
   const auto& sends = live.preset_sends;
-  if (sends.generation != generation || sends.context != core::preset_navigation::preset_context_value(live))
+  if (sends.generation != generation || sends.context != core::following::preset_context_value(live))
     return {{"index", nullptr}, {"pairs", Value::object()}};
   Value pairs = Value::object();
   for (const auto& [id, on] : sends.pair_sides) pairs[id] = on;

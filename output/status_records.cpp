@@ -22,7 +22,7 @@ Value route_value(const Route& r) {
   v["key"] = r.key;
   v["name"] = r.name;
   v["transport"] = r.transport;
-  v["host"] = r.host ? Value(core::ipv4_text(*r.host)) : Value();
+  v["host"] = r.host ? Value(core::text::ipv4_text(*r.host)) : Value();
   v["port"] = r.port;
   v["service"] = core::json::text_or_null(r.service);
   v["broadcast"] = r.broadcast;
@@ -62,7 +62,7 @@ Value session_json(std::span<const rtpmidi::DiscoveredSession> sessions) {
   for (const auto& s : sessions) {
     Value v = Value::object();
     v["service"] = s.service;
-    v["host"] = core::ipv4_text(s.host);
+    v["host"] = core::text::ipv4_text(s.host);
     v["port"] = s.port;
     out.push_back(std::move(v));
   }

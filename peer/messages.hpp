@@ -11,5 +11,23 @@ inline constexpr std::string_view leadership_without_key = "Leiderkeuze mist een
 inline constexpr std::string_view ownership_without_key = "MIDI-eigenaarschap mist een bandcode";
 inline constexpr std::string_view check_name_seeds_follow = "Controleer apparaatnaam, adressen en volgmodus";
 inline constexpr std::string_view link_first = "Koppel eerst met een bandcode";
+inline constexpr std::string_view restart = "Herstart de bandapp";
+inline constexpr std::string_view link_changed = "Netwerkkoppeling is gewijzigd";
+inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
+inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
+inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";
+inline constexpr std::string_view folder_missing = "Opslagmap ontbreekt";
+inline constexpr std::string_view folder_unreachable = "Opslagmap niet bereikbaar";
+inline constexpr std::string_view settings_invalid = "Instellingen ongeldig";
+inline constexpr std::string_view settings_not_saved = "Netwerkinstellingen konden niet worden opgeslagen";
+inline constexpr std::string_view old_not_kept = "Oude netwerkgegevens konden niet worden bewaard";
+inline constexpr std::string_view old_not_safe = "Oude netwerkgegevens kunnen niet worden veiliggesteld";
+
+inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
+inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";
+
+inline constexpr std::string_view settings_file_invalid = "Netwerkinstellingen ongeldig of te groot";
+inline constexpr std::string_view settings_file_unreadable = "Netwerkinstellingen niet leesbaar";
+inline constexpr std::string_view settings_file_damaged = "Netwerkinstellingen beschadigd";
 
 }  // namespace peer::messages

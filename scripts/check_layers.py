@@ -49,6 +49,7 @@ TOP_FOLDERS = {
     "mirl": {"core", "platform", "network"},
     "app": None,
     "bench": None,
+    "fuzz": {"core", "platform", "output"},
 }
 
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}

@@ -21,6 +21,8 @@ packages=(
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32
+  # fuzz targets: clang-14's libFuzzer and sanitizer runtimes
+  libclang-rt-14-dev
   # the desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # browser tests of the front end, and the window's smoke test under Xvfb

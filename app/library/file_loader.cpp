@@ -17,44 +17,44 @@
 namespace app {
 namespace {
 
-core::Result<core::Data> read_or_first_start(const std::string& path, core::PlatformInputs& inputs) {
+core::Result<core::library::Data> read_or_first_start(const std::string& path, core::text::PlatformInputs& inputs) {
   using Outcome = core::files::LimitedRead::Outcome;
-  const auto file = core::files::read_limited(path, core::max_library_bytes);
+  const auto file = core::files::read_limited(path, core::library::max_library_bytes);
   // A data folder path that runs through a file holds no library either.
   const bool absent = file.outcome == Outcome::absent ||
                       (file.outcome == Outcome::unreadable && file.error_number == ENOTDIR);
-  if (absent) return core::first_start_document(core::random_uuid_text(inputs));
+  if (absent) return core::library::first_start_document(core::text::random_uuid_text(inputs));
   if (file.outcome == Outcome::too_large) return core::fail("Bibliotheek is te groot");
   if (file.outcome == Outcome::unreadable) return core::fail(core::files::os_error_text(file.error_number));
-  auto document = core::read_library_document(file.text);
+  auto document = core::library::read_library_document(file.text);
   if (!document.ok()) return core::fail("Bibliotheek beschadigd; origineel bewaard");
   return std::move(document).value();
 }
 
 class FileLoader final : public LibraryLoader {
  public:
-  explicit FileLoader(core::PlatformInputs& inputs) : inputs_(inputs) {}
+  explicit FileLoader(core::text::PlatformInputs& inputs) : inputs_(inputs) {}
 
   core::Result<std::unique_ptr<LibraryActions>> load(const std::string& data_folder) const override {
-    core::LibraryState state{core::Data{}, data_folder + "/library.json", false};
+    core::library::LibraryState state{core::library::Data{}, data_folder + "/library.json", false};
     CORE_TRY(state.document, read_or_first_start(state.path, inputs_));
     CORE_CHECK(check_loaded_document(state.document));
     CORE_TRY(const auto merged, core::sync::merge_store(state.document.store));
     CORE_TRY(const auto merged_scopes, core::sync::merge_store(state.document.scopes.store));
-    if (merged + merged_scopes > 0) CORE_CHECK(core::save_library(state));
+    if (merged + merged_scopes > 0) CORE_CHECK(core::library::save_library(state));
     // One stateless sender serves the program's one library.
     static platform::MixerTitleSender title_sender;
     return loaded_library(std::move(state), inputs_, &title_sender);
   }
 
  private:
-  core::PlatformInputs& inputs_;
+  core::text::PlatformInputs& inputs_;
 };
 
-class SystemInputs final : public core::PlatformInputs {
+class SystemInputs final : public core::text::PlatformInputs {
  public:
-  core::Uuid random_bytes() override {
-    core::Uuid bytes{};
+  core::text::Uuid random_bytes() override {
+    core::text::Uuid bytes{};
     // Without a working random source no id may be made; that is a broken
     // machine, not a user error.
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) std::abort();
@@ -69,11 +69,11 @@ class SystemInputs final : public core::PlatformInputs {
 
 }  // namespace
 
-std::unique_ptr<LibraryLoader> file_library_loader(core::PlatformInputs& inputs) {
+std::unique_ptr<LibraryLoader> file_library_loader(core::text::PlatformInputs& inputs) {
   return std::make_unique<FileLoader>(inputs);
 }
 
-core::PlatformInputs& system_inputs() {
+core::text::PlatformInputs& system_inputs() {
   static SystemInputs inputs;
   return inputs;
 }

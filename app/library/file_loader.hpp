@@ -10,9 +10,9 @@
 namespace app {
 
 // `inputs` must outlive the loader and what it loads.
-[[nodiscard]] std::unique_ptr<LibraryLoader> file_library_loader(core::PlatformInputs& inputs);
+[[nodiscard]] std::unique_ptr<LibraryLoader> file_library_loader(core::text::PlatformInputs& inputs);
 
 // The system's random source and clock.
-[[nodiscard]] core::PlatformInputs& system_inputs();
+[[nodiscard]] core::text::PlatformInputs& system_inputs();
 
 }  // namespace app

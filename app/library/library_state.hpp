@@ -40,7 +40,7 @@ class LibraryActions {
 
   // The live library itself, for the output, which plans cues from its
   // document and song choices; none where there is no real library.
-  [[nodiscard]] virtual core::LiveLibrary* live_library() { return nullptr; }
+  [[nodiscard]] virtual core::live::LiveLibrary* live_library() { return nullptr; }
 };
 
 class LibraryState {

@@ -23,24 +23,24 @@ constexpr std::size_t max_steps = 256;
 constexpr std::size_t max_run_bytes = 16'384;
 constexpr std::uint32_t max_step_gap_ms = 10'000;
 
-core::Result<void> check_run(const core::Rehearsal& run) {
+core::Result<void> check_run(const core::records::Rehearsal& run) {
   std::size_t bytes = 0;
   for (const auto& step : run.steps) bytes += step.bytes.size();
-  if (!core::is_uuid_text(run.request_id) || !core::is_uuid_text(run.song_id) || !core::valid_text(run.title, 1, 80) ||
-      run.steps.size() > max_steps || bytes > max_run_bytes)
+  if (!core::text::is_uuid_text(run.request_id) || !core::text::is_uuid_text(run.song_id) ||
+      !core::text::valid_text(run.title, 1, 80) || run.steps.size() > max_steps || bytes > max_run_bytes)
     return core::fail("MIDI-proefhistorie ongeldig");
   std::uint32_t previous = 0;
   for (const auto& step : run.steps) {
-    if (!core::is_uuid_text(step.preset_id) || !core::valid_text(step.preset_name, 1, 80) ||
-        !core::valid_text(step.device, 1, 80) || step.at_ms < previous || step.at_ms - previous > max_step_gap_ms)
+    if (!core::text::is_uuid_text(step.preset_id) || !core::text::valid_text(step.preset_name, 1, 80) ||
+        !core::text::valid_text(step.device, 1, 80) || step.at_ms < previous || step.at_ms - previous > max_step_gap_ms)
       return core::fail("MIDI-proefstap ongeldig");
-    CORE_CHECK(core::validate_midi_message(core::Message{core::Message::Raw{step.bytes}}));
+    CORE_CHECK(core::presets::validate_midi_message(core::presets::Message{core::presets::Message::Raw{step.bytes}}));
     previous = step.at_ms;
   }
   return core::ok();
 }
 
-core::Result<void> check_rehearsals(const std::vector<core::Rehearsal>& runs) {
+core::Result<void> check_rehearsals(const std::vector<core::records::Rehearsal>& runs) {
   if (runs.size() > max_rehearsals) return core::fail("MIDI-proefhistorie is te groot");
   std::set<std::string_view> seen;
   for (const auto& run : runs) {
@@ -52,20 +52,20 @@ core::Result<void> check_rehearsals(const std::vector<core::Rehearsal>& runs) {
 
 }  // namespace
 
-core::Result<void> check_loaded_document(const core::Data& d) {
-  if (d.cue_binding) CORE_CHECK(core::validate_cue_binding(*d.cue_binding));
-  CORE_CHECK(core::sync::import_values(d.store));
+core::Result<void> check_loaded_document(const core::library::Data& d) {
+  if (d.cue_binding) CORE_CHECK(core::records::validate_cue_binding(*d.cue_binding));
+  CORE_CHECK(core::library::import_values(d.store));
   CORE_CHECK(core::scopes::validate_scopes(d.scopes));
   if (d.agenda_feed_url) CORE_CHECK(core::agenda::check_feed_url(*d.agenda_feed_url));
-  if (d.agenda_refreshed_at && !core::parse_date_time(*d.agenda_refreshed_at))
+  if (d.agenda_refreshed_at && !core::text::parse_date_time(*d.agenda_refreshed_at))
     return core::fail("Agendaversie ongeldig");
-  if (d.online_agenda) CORE_CHECK(core::validate_agenda_cache(*d.online_agenda));
-  CORE_CHECK(core::midi_management::validate_trigger_settings(d.trigger_settings));
-  CORE_CHECK(core::midi_management::validate_device_controls(d.device_controls));
-  CORE_CHECK(core::device_identity::validate_identity(d.identity));
-  if (d.profile_provenance && !core::valid_text(*d.profile_provenance, 1, 160))
+  if (d.online_agenda) CORE_CHECK(core::agenda::validate_agenda_cache(*d.online_agenda));
+  CORE_CHECK(core::presets::validate_trigger_settings(d.trigger_settings));
+  CORE_CHECK(core::presets::validate_device_controls(d.device_controls));
+  CORE_CHECK(core::records::validate_identity(d.identity));
+  if (d.profile_provenance && !core::text::valid_text(*d.profile_provenance, 1, 160))
     return core::fail("Profielherkomst ongeldig");
-  if (!core::is_uuid_text(d.actor)) return core::fail("Apparaatidentiteit ongeldig");
+  if (!core::text::is_uuid_text(d.actor)) return core::fail("Apparaatidentiteit ongeldig");
   return check_rehearsals(d.rehearsals);
 }
 

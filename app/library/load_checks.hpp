@@ -8,6 +8,6 @@
 namespace app {
 
 // The first failed check's message; nothing is changed.
-[[nodiscard]] core::Result<void> check_loaded_document(const core::Data& document);
+[[nodiscard]] core::Result<void> check_loaded_document(const core::library::Data& document);
 
 }  // namespace app

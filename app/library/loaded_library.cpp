@@ -14,9 +14,10 @@ namespace {
 // the view itself is kept as texts until the combined status takes it.
 core::json::Value view_stand_in() { return core::json::Value{{"playback_songs", nullptr}}; }
 
-class LoadedLibrary final : public LibraryActions, private core::StateViews {
+class LoadedLibrary final : public LibraryActions, private core::live::StateViews {
  public:
-  LoadedLibrary(core::LibraryState state, core::PlatformInputs& platform, core::TitleSender* title_sender)
+  LoadedLibrary(core::library::LibraryState state, core::text::PlatformInputs& platform,
+                core::live::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
     inputs_.state_views = this;
     core::following::start_show_time(live_, platform);
@@ -26,39 +27,39 @@ class LoadedLibrary final : public LibraryActions, private core::StateViews {
     action_view_.reset();
     return core::run_action(live_, path, body, inputs_);
   }
-  std::string library_digest() const override { return core::cached_library_digest(live_.document(), cache_); }
+  std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
   core::Result<core::json::ObjectPieces> status_view() override {
-    const std::uint64_t now = core::unix_time_now(inputs_.platform);
-    core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view_pieces(live_, now, cache_);
+    const std::uint64_t now = core::live::unix_time_now(inputs_.platform);
+    core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view::view_pieces(live_, now, cache_);
     action_view_.reset();
     view.set_text("digest", core::json::canonical_text(library_digest()));
     const auto position = core::following::show_position(live_.document(), song_position(live_, now));
     view.set("position",
-             core::following::stamped_position_to_value(core::following::stamped_show_position(live_, position)));
+             core::show::stamped_position_to_value(core::following::stamped_show_position(live_, position)));
     return view;
   }
-  core::LiveLibrary* live_library() override { return &live_; }
+  core::live::LiveLibrary* live_library() override { return &live_; }
 
  private:
-  core::json::Value state_view(const core::LiveLibrary& live, std::uint64_t now) override {
-    action_view_ = core::view_pieces(live, now, cache_);
+  core::json::Value state_view(const core::live::LiveLibrary& live, std::uint64_t now) override {
+    action_view_ = core::view::view_pieces(live, now, cache_);
     return view_stand_in();
   }
-  std::vector<std::string> song_position(const core::LiveLibrary& live, std::uint64_t now) override {
-    return core::cached_song_position(live.document(), now, cache_);
+  std::vector<std::string> song_position(const core::live::LiveLibrary& live, std::uint64_t now) override {
+    return core::view::cached_song_position(live.document(), now, cache_);
   }
 
-  core::LiveLibrary live_;
-  core::ActionInputs inputs_;
+  core::live::LiveLibrary live_;
+  core::live::ActionInputs inputs_;
   // Both are used only under the library lock, like the live library.
-  mutable core::ViewCache cache_;
+  mutable core::view::ViewCache cache_;
   std::optional<core::json::ObjectPieces> action_view_;
 };
 
 }  // namespace
 
-std::unique_ptr<LibraryActions> loaded_library(core::LibraryState state, core::PlatformInputs& inputs,
-                                               core::TitleSender* title_sender) {
+std::unique_ptr<LibraryActions> loaded_library(core::library::LibraryState state, core::text::PlatformInputs& inputs,
+                                               core::live::TitleSender* title_sender) {
   return std::make_unique<LoadedLibrary>(std::move(state), inputs, title_sender);
 }
 

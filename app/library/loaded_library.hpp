@@ -13,7 +13,8 @@ namespace app {
 
 // `inputs` must outlive the library; `title_sender` may be null (no title
 // link to the mixer app).
-[[nodiscard]] std::unique_ptr<LibraryActions> loaded_library(core::LibraryState state, core::PlatformInputs& inputs,
-                                                              core::TitleSender* title_sender);
+[[nodiscard]] std::unique_ptr<LibraryActions> loaded_library(core::library::LibraryState state,
+                                                             core::text::PlatformInputs& inputs,
+                                                             core::live::TitleSender* title_sender);
 
 }  // namespace app

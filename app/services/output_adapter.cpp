@@ -13,15 +13,15 @@ constexpr std::string_view restart = "Herstart de app";
 
 class LiveAccess final : public output::LibraryAccess {
  public:
-  LiveAccess(LibraryActions& actions, core::LiveLibrary& live) : actions_(actions), live_(live) {}
+  LiveAccess(LibraryActions& actions, core::live::LiveLibrary& live) : actions_(actions), live_(live) {}
   core::Result<Value> run_action(std::string_view path, const Value& body) override {
     return actions_.run_action(path, body);
   }
-  core::LiveLibrary& live() override { return live_; }
+  core::live::LiveLibrary& live() override { return live_; }
 
  private:
   LibraryActions& actions_;
-  core::LiveLibrary& live_;
+  core::live::LiveLibrary& live_;
 };
 
 class LibraryBridge final : public output::LibrarySeam {
@@ -60,11 +60,11 @@ class OutputAdapter final : public OutputService {
 
 core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_ptr<LibraryState> library,
                                                                   const std::string& data_folder,
-                                                                  core::PlatformInputs& inputs) {
+                                                                  core::text::PlatformInputs& inputs) {
   std::string device_id, device_name;
   {
     auto access = library->lock();
-    core::LiveLibrary* live = access.poisoned() ? nullptr : (*access)->live_library();
+    core::live::LiveLibrary* live = access.poisoned() ? nullptr : (*access)->live_library();
     if (live == nullptr) return unavailable_output_service();
     device_id = live->document().actor;
     device_name = live->document().identity.name;

@@ -15,6 +15,6 @@ namespace app {
 // of a device alone in its band until the peer service exists. A library
 // without a live document (a stand-in) gets the unavailable output.
 [[nodiscard]] core::Result<std::shared_ptr<OutputService>> start_output_service(
-    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::PlatformInputs& inputs);
+    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs);
 
 }  // namespace app

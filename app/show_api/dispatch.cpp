@@ -59,7 +59,7 @@ core::Result<Value> library_path(AppContext& context, std::string_view path, con
 
 bool is_blank_text(const Value* value) {
   return value == nullptr || !value->is_string() ||
-         core::unicode::trim_white_space(value->get_ref<const std::string&>()).empty();
+         core::text::unicode::trim_white_space(value->get_ref<const std::string&>()).empty();
 }
 
 const Value* member(const Value& object, const char* name) {

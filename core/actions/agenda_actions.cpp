@@ -22,61 +22,61 @@ namespace {
 using json::text_member;
 
 // The application's reader, or `refusing` in a build that has none.
-const agenda::CalendarReader& reader_of(const ActionCall& call, const agenda::CalendarReader& refusing) {
+const library::CalendarReader& reader_of(const live::ActionCall& call, const library::CalendarReader& refusing) {
   return call.inputs.calendar_reader != nullptr ? *call.inputs.calendar_reader : refusing;
 }
 
 // The set list link as the body gives it: absent or null removes it.
-Result<std::optional<std::string>> linked_set(ActionCall& call) {
-  const json::Value* member = body_member(call.body, "set_id");
+Result<std::optional<std::string>> linked_set(live::ActionCall& call) {
+  const json::Value* member = live::body_member(call.body, "set_id");
   if (member == nullptr || member->is_null()) return std::optional<std::string>();
   const auto* id = member->get_ptr<const std::string*>();
   if (id == nullptr) return fail("Zezododa ongeldig");
-  const auto setlists = active_setlist(call.document(), unix_time_now(call.inputs.platform));
-  if (std::none_of(setlists.begin(), setlists.end(), [&](const Setlist& s) { return s.id == *id; }))
+  const auto setlists = show::active_setlist(call.document(), live::unix_time_now(call.inputs.platform));
+  if (std::none_of(setlists.begin(), setlists.end(), [&](const records::Setlist& s) { return s.id == *id; }))
     return fail("Zezododa ontbreekt of heeft een conflict");
   return std::optional<std::string>(*id);
 }
 
 }  // namespace
 
-ActionResult agenda_feed(ActionCall& call) {
+live::ActionResult agenda_feed(live::ActionCall& call) {
   const std::string* url = text_member(call.body, "url");
   if (url == nullptr) return fail("Agenda-adres ontbreekt");
-  const agenda::CalendarReader refusing;
+  const library::CalendarReader refusing;
   if (!url->empty()) CORE_CHECK(reader_of(call, refusing).check_feed_url(*url));
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
     copy.agenda_feed_url = url->empty() ? std::nullopt : std::optional<std::string>(*url);
     return ok();
   }));
   return state_view(call);
 }
 
-ActionResult agenda_cache(ActionCall& call) {
-  const json::Value* member = body_member(call.body, "cache");
+live::ActionResult agenda_cache(live::ActionCall& call) {
+  const json::Value* member = live::body_member(call.body, "cache");
   if (member == nullptr) return fail("Online agenda ongeldig");
   auto cache = agenda::cache_from_json(*member);
   if (!cache) return fail("Online agenda ongeldig");
-  CORE_CHECK(store_online_agenda(call.live.library, std::move(cache).value()));
+  CORE_CHECK(library::store_online_agenda(call.live.library, std::move(cache).value()));
   return state_view(call);
 }
 
-ActionResult agenda_cache_ics(ActionCall& call) {
+live::ActionResult agenda_cache_ics(live::ActionCall& call) {
   const std::string* ics = text_member(call.body, "ics");
   if (ics == nullptr) return fail("ICS-agenda ontbreekt");
   const std::string* fetched_at = text_member(call.body, "fetched_at");
   if (fetched_at == nullptr) return fail("Bijwerktijd ontbreekt");
-  const agenda::CalendarReader refusing;
-  CORE_CHECK(agenda::refresh_online_agenda(call.live.library, reader_of(call, refusing), *ics, *fetched_at));
+  const library::CalendarReader refusing;
+  CORE_CHECK(library::refresh_online_agenda(call.live.library, reader_of(call, refusing), *ics, *fetched_at));
   return state_view(call);
 }
 
 // An appointment that so far stood only in the online agenda becomes a
 // library item here, with empty heads.
-ActionResult agenda_link_set(ActionCall& call) {
+live::ActionResult agenda_link_set(live::ActionCall& call) {
   const std::string* id = text_member(call.body, "id");
   if (id == nullptr) return fail("Afspraak ontbreekt");
-  auto events = agenda::collect_events(call.document());
+  auto events = library::collect_events(call.document());
   const auto event = std::find_if(events.begin(), events.end(), [&](const agenda::Event& e) { return e.id == *id; });
   if (event == events.end()) return fail("Afspraak ontbreekt of heeft een conflict");
   CORE_TRY(event->set_id, linked_set(call));
@@ -85,16 +85,16 @@ ActionResult agenda_link_set(ActionCall& call) {
   return save_item(call, agenda::item_key(*event), agenda::event_to_json(*event), heads);
 }
 
-ActionResult agenda_preview_ics(ActionCall& call) {
-  const agenda::CalendarReader refusing;
-  Data working = clone_library_document(call.document());
+live::ActionResult agenda_preview_ics(live::ActionCall& call) {
+  const library::CalendarReader refusing;
+  library::Data working = library::clone_library_document(call.document());
   CORE_TRY(const auto events, import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms()));
   return json::Value{{"events", events}, {"validated", true}};
 }
 
-ActionResult agenda_import_ics(ActionCall& call) {
-  const agenda::CalendarReader refusing;
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) {
+live::ActionResult agenda_import_ics(live::ActionCall& call) {
+  const library::CalendarReader refusing;
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) {
     return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms());
   }));
   return state_view(call);

@@ -6,11 +6,11 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult agenda_feed(ActionCall& call);
-[[nodiscard]] ActionResult agenda_cache(ActionCall& call);
-[[nodiscard]] ActionResult agenda_cache_ics(ActionCall& call);
-[[nodiscard]] ActionResult agenda_link_set(ActionCall& call);
-[[nodiscard]] ActionResult agenda_preview_ics(ActionCall& call);
-[[nodiscard]] ActionResult agenda_import_ics(ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_feed(live::ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_cache(live::ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_cache_ics(live::ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_link_set(live::ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_preview_ics(live::ActionCall& call);
+[[nodiscard]] live::ActionResult agenda_import_ics(live::ActionCall& call);
 
 }  // namespace core::actions

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::actions {
 namespace {
 
 enum Member : std::size_t { songs, sets, presets, devices, source_layouts, local_profile, heads };
@@ -35,16 +35,17 @@ json::Read<HeadsMap> heads_map(const json::Value& value, const json::Annotations
 json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annotations* notes) {
   CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
   Bundle b;
-  CORE_TRY(b.songs, records<Song>(r, songs, song_from_value));
-  CORE_TRY(b.sets, records<Setlist>(r, sets, setlist_from_value));
-  CORE_TRY(b.presets, records<Preset>(r, presets, preset_from_value));
-  CORE_TRY(b.devices, records<Device>(r, devices, device_from_value));
-  CORE_TRY(b.source_layouts, records<SourceLayout>(r, source_layouts, load_source_layout, std::vector<SourceLayout>()));
+  CORE_TRY(b.songs, records<records::Song>(r, songs, records::song_from_value));
+  CORE_TRY(b.sets, records<records::Setlist>(r, sets, records::setlist_from_value));
+  CORE_TRY(b.presets, records<presets::Preset>(r, presets, presets::preset_from_value));
+  CORE_TRY(b.devices, records<presets::Device>(r, devices, presets::device_from_value));
+  CORE_TRY(b.source_layouts, records<records::SourceLayout>(r, source_layouts, records::load_source_layout,
+                                                            std::vector<records::SourceLayout>()));
   if (const json::Value* v = r.member(local_profile)) {
-    CORE_TRY(b.local_profile, local_profile_from_value(*v, r.notes()));
+    CORE_TRY(b.local_profile, library::local_profile_from_value(*v, r.notes()));
   }
   CORE_TRY(b.heads, r.nested<HeadsMap>(heads, heads_map));
   return b;
 }
 
-}  // namespace core
+}  // namespace core::actions

@@ -18,16 +18,16 @@
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
 
-namespace core {
+namespace core::actions {
 
 // The lists keep the order they were sent in.
 struct Bundle {
-  std::vector<Song> songs;
-  std::vector<Setlist> sets;
-  std::vector<Preset> presets;
-  std::vector<Device> devices;
-  std::vector<SourceLayout> source_layouts;
-  std::optional<LocalProfile> local_profile;
+  std::vector<records::Song> songs;
+  std::vector<records::Setlist> sets;
+  std::vector<presets::Preset> presets;
+  std::vector<presets::Device> devices;
+  std::vector<records::SourceLayout> source_layouts;
+  std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;  // item key → the heads the sender expects
 
   friend bool operator==(const Bundle&, const Bundle&) = default;
@@ -41,4 +41,4 @@ struct Bundle {
 // checked across elements or against the records' rules.
 [[nodiscard]] json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annotations* notes = nullptr);
 
-}  // namespace core
+}  // namespace core::actions

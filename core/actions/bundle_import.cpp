@@ -14,7 +14,7 @@
 #include "core/library/store_items.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
 constexpr std::string_view preset_key_prefix = "preset:";
@@ -40,9 +40,9 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
   return ok();
 }
 
-Result<void> check_preset(const Preset& preset) {
-  CORE_CHECK(midi_management::validate_preset(preset));
-  if (!is_uuid_text(preset.id)) return fail("Preset-id ongeldig");
+Result<void> check_preset(const presets::Preset& preset) {
+  CORE_CHECK(presets::validate_preset(preset));
+  if (!text::is_uuid_text(preset.id)) return fail("Preset-id ongeldig");
   return ok();
 }
 
@@ -52,22 +52,24 @@ void refer(CheckedBundle& out, std::string_view prefix, const std::vector<std::s
 
 void collect_references(CheckedBundle& out, const Bundle& b) {
   for (const auto& song : b.songs) refer(out, preset_key_prefix, song.presets);
-  for (const auto& set : b.sets) refer(out, song_key_prefix, set.songs);
+  for (const auto& set : b.sets) refer(out, records::song_key_prefix, set.songs);
   for (const auto& preset : b.presets) refer(out, preset_key_prefix, preset.trigger.attached);
 }
 
 Result<void> add_all_items(CheckedBundle& out, const Bundle& b) {
-  CORE_CHECK(add_items(out, b.songs, song_key_prefix, validate_song, song_to_value, "Dubbel nummer-id"));
-  CORE_CHECK(
-      add_items(out, b.sets, setlist_key_prefix, smartlists::spec_of_setlist, setlist_to_value, "Dubbel zezododa-id"));
-  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, preset_to_value, "Dubbel preset-id"));
-  CORE_CHECK(add_items(out, b.devices, device_key_prefix, validate_device, device_to_value, "Dubbel apparaat-id"));
-  CORE_CHECK(add_items(out, b.source_layouts, source_layout_prefix, validate_source_layout, source_layout_to_value,
-                       "Dubbel bronlayout-id"));
+  CORE_CHECK(add_items(out, b.songs, records::song_key_prefix, records::validate_song, records::song_to_value,
+                       "Dubbel nummer-id"));
+  CORE_CHECK(add_items(out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, records::setlist_to_value,
+                       "Dubbel zezododa-id"));
+  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value, "Dubbel preset-id"));
+  CORE_CHECK(add_items(out, b.devices, device_key_prefix, presets::validate_device, presets::device_to_value,
+                       "Dubbel apparaat-id"));
+  CORE_CHECK(add_items(out, b.source_layouts, records::source_layout_prefix, records::validate_source_layout,
+                       records::source_layout_to_value, "Dubbel bronlayout-id"));
   return ok();
 }
 
-void take_local_profile(Data& working, const LocalProfile& profile) {
+void take_local_profile(library::Data& working, const library::LocalProfile& profile) {
   if (profile.settings) working.trigger_settings = *profile.settings;
   if (profile.controls) working.device_controls = *profile.controls;
   working.profile_provenance = profile.provenance;
@@ -78,10 +80,10 @@ sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view k
   return it == bundle.heads.end() ? sync::RevisionIds{} : it->second;
 }
 
-bool references_land(const Data& working, const CheckedBundle& bundle) {
-  const sync::StoreItems items(working.store);
+bool references_land(const library::Data& working, const CheckedBundle& bundle) {
+  const library::StoreItems items(working.store);
   for (const auto& key : bundle.references)
-    if (single_current_value(items, key) == nullptr) return false;
+    if (presets::single_current_value(items, key) == nullptr) return false;
   return true;
 }
 
@@ -95,20 +97,20 @@ Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotati
   CheckedBundle out;
   CORE_CHECK(add_all_items(out, bundle));
   if (out.items.empty()) return fail("Import is leeg");
-  if (bundle.local_profile) CORE_CHECK(validate_local_profile(*bundle.local_profile));
+  if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
   collect_references(out, bundle);
   out.local_profile = std::move(read->local_profile);
   out.heads = std::move(read->heads);
   return out;
 }
 
-Result<void> apply_bundle(Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+Result<void> apply_bundle(library::Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
   for (const auto& [key, value] : bundle.items)
     CORE_CHECK(commit_item(working, key, value, expected_heads(bundle, key), wall_clock_ms));
-  CORE_CHECK(sync::import_values(working.store));
+  CORE_CHECK(library::import_values(working.store));
   if (!references_land(working, bundle)) return fail("Import verwijst naar ontbrekende of conflicterende gegevens");
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::actions

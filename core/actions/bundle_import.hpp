@@ -18,7 +18,7 @@
 #include "core/library/document.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::actions {
 
 inline constexpr std::size_t max_bundle_songs = 2000;
 inline constexpr std::size_t max_bundle_sets = 300;
@@ -30,7 +30,7 @@ inline constexpr std::size_t max_bundle_source_layouts = 1000;
 struct CheckedBundle {
   std::map<std::string, json::Value, std::less<>> items;  // item key → the value to store
   std::set<std::string, std::less<>> references;          // item keys that the items name
-  std::optional<LocalProfile> local_profile;
+  std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;
 };
 
@@ -48,6 +48,7 @@ struct CheckedBundle {
 // item with one current version that is no deletion ("Import verwijst naar
 // ontbrekende of conflicterende gegevens"). On failure `working` is left
 // half changed; the caller drops it.
-[[nodiscard]] Result<void> apply_bundle(Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms);
+[[nodiscard]] Result<void> apply_bundle(library::Data& working, const CheckedBundle& bundle,
+                                        std::uint64_t wall_clock_ms);
 
-}  // namespace core
+}  // namespace core::actions

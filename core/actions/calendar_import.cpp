@@ -18,7 +18,7 @@
 #include "core/library/store_items.hpp"
 #include "core/text/date_time.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
 // RFC 3339 lets a space part the date from the time. The text is kept with
@@ -26,7 +26,7 @@ namespace {
 // that the library's start-up check reads it back.
 std::optional<std::string> date_time_text(std::string text) {
   if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
-  if (!parse_date_time(text)) return std::nullopt;
+  if (!text::parse_date_time(text)) return std::nullopt;
   return text;
 }
 
@@ -63,42 +63,42 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   return ok();
 }
 
-Result<void> write_event(Data& working, const agenda::Event& event, const HeadsMap& expected,
+Result<void> write_event(library::Data& working, const agenda::Event& event, const HeadsMap& expected,
                          std::uint64_t wall_clock_ms) {
   CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
-  const auto current = item_heads(working.store.revisions(), key);
+  const auto current = sync::item_heads(working.store.revisions(), key);
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
     return fail("Agenda is intussen gewijzigd; probeer opnieuw");
   json::Value value = agenda::event_to_json(event);
-  const json::Value* stored = single_current_value(sync::StoreItems(working.store), key);
+  const json::Value* stored = presets::single_current_value(library::StoreItems(working.store), key);
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
   return commit_item(working, key, std::move(value), current, wall_clock_ms);
 }
 
 }  // namespace
 
-Result<std::size_t> import_calendar(Data& working, const json::Value& body, const agenda::CalendarReader& reader,
-                                    std::uint64_t wall_clock_ms) {
-  const json::Value* ics = body_member(body, "ics");
+Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
+                                    const library::CalendarReader& reader, std::uint64_t wall_clock_ms) {
+  const json::Value* ics = live::body_member(body, "ics");
   if (ics == nullptr || !ics->is_string()) return fail("ICS-agenda ontbreekt");
   CORE_TRY(auto events, reader.import_ics(ics->get_ref<const std::string&>()));
-  const json::Value* fetched_at = body_member(body, "fetched_at");
+  const json::Value* fetched_at = live::body_member(body, "fetched_at");
   if (fetched_at == nullptr || !fetched_at->is_string()) return fail("Bijwerktijd ontbreekt");
   auto refreshed_at = date_time_text(fetched_at->get_ref<const std::string&>());
   if (!refreshed_at) return fail("Bijwerktijd ongeldig");
-  const json::Value* heads_member = body_member(body, "heads");
+  const json::Value* heads_member = live::body_member(body, "heads");
   const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
   if (!expected) return fail("Revisies ontbreken");
 
   const std::size_t count = distinct_ids(events);
-  const auto appointments = merged_agenda(std::move(events), agenda::collect_events(working));
+  const auto appointments = merged_agenda(std::move(events), library::collect_events(working));
   CORE_CHECK(no_agenda_conflicts(working.store));
   for (const auto& event : appointments) CORE_CHECK(write_event(working, event, *expected, wall_clock_ms));
   working.agenda_refreshed_at = std::move(refreshed_at);
-  CORE_CHECK(sync::import_values(working.store));
+  CORE_CHECK(library::import_values(working.store));
   return count;
 }
 
-}  // namespace core
+}  // namespace core::actions

@@ -12,7 +12,7 @@
 #include "core/library/document.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::actions {
 
 // Changes `working` and answers the number of distinct appointments in the
 // calendar; on a message `working` is half changed and must be dropped.
@@ -20,7 +20,7 @@ namespace core {
 // list links stay with their appointments, unchanged appointments are not
 // committed again, and heads in the body that differ from an appointment's
 // current heads refuse the whole import.
-[[nodiscard]] Result<std::size_t> import_calendar(Data& working, const json::Value& body,
-                                                  const agenda::CalendarReader& reader, std::uint64_t wall_clock_ms);
+[[nodiscard]] Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
+                                                  const library::CalendarReader& reader, std::uint64_t wall_clock_ms);
 
-}  // namespace core
+}  // namespace core::actions

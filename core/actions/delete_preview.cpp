@@ -9,7 +9,7 @@
 #include "core/sync/store_reader.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::song_management {
+namespace core::actions {
 namespace {
 
 constexpr std::array<std::string_view, 4> preview_names{"id", "title", "heads", "sets"};
@@ -25,7 +25,7 @@ json::Read<Affected> affected_from_value(const json::Value& value, const json::A
   Affected affected;
   CORE_TRY(affected.name, r.text(0));
   CORE_TRY(affected.occurrences, r.unsigned_number(1));
-  CORE_TRY(affected.heads, r.nested<sync::RevisionIds>(2, revision_ids_from_value));
+  CORE_TRY(affected.heads, r.nested<sync::RevisionIds>(2, sync::revision_ids_from_value));
   return affected;
 }
 
@@ -51,7 +51,7 @@ Result<void> note_setlist(Sets& sets, const sync::ItemRevisions& item, std::stri
   for (const auto& head : heads) {
     const json::Value* value = item.find(head)->second.value();
     if (value == nullptr) continue;
-    auto setlist = setlist_from_value(*value);
+    auto setlist = records::setlist_from_value(*value);
     if (!setlist) return fail("Zezododagegevens ongeldig");
     std::uint64_t count = 0;
     for (const auto& song : setlist->songs) count += song == song_id ? 1 : 0;
@@ -64,18 +64,18 @@ Result<void> note_setlist(Sets& sets, const sync::ItemRevisions& item, std::stri
 
 }  // namespace
 
-Result<Preview> delete_preview(const Data& document, std::string_view id) {
-  if (!is_uuid_text(id)) return fail("Nummeridentiteit ongeldig");
-  const std::string song_key = std::string(song_key_prefix) + std::string(id);
-  const json::Value* value = single_current_value(sync::StoreItems(document.store), song_key);
+Result<Preview> delete_preview(const library::Data& document, std::string_view id) {
+  if (!text::is_uuid_text(id)) return fail("Nummeridentiteit ongeldig");
+  const std::string song_key = std::string(records::song_key_prefix) + std::string(id);
+  const json::Value* value = presets::single_current_value(library::StoreItems(document.store), song_key);
   if (value == nullptr) return fail("Nummer ontbreekt of heeft een conflict");
-  auto song = song_from_value(*value);
+  auto song = records::song_from_value(*value);
   if (!song) return fail("Nummergegevens ongeldig");
 
   const auto& revisions = document.store.revisions();
-  Preview preview{std::string(id), song->title, item_heads(revisions, song_key), {}};
-  for (auto it = revisions.lower_bound(setlist_key_prefix);
-       it != revisions.end() && it->first.starts_with(setlist_key_prefix); ++it)
+  Preview preview{std::string(id), song->title, sync::item_heads(revisions, song_key), {}};
+  for (auto it = revisions.lower_bound(records::setlist_key_prefix);
+       it != revisions.end() && it->first.starts_with(records::setlist_key_prefix); ++it)
     CORE_CHECK(note_setlist(preview.sets, it->second, id));
   return preview;
 }
@@ -94,9 +94,9 @@ json::Read<Preview> preview_from_value(const json::Value& value, const json::Ann
   Preview preview;
   CORE_TRY(preview.id, r.text(0));
   CORE_TRY(preview.title, r.text(1));
-  CORE_TRY(preview.heads, r.nested<sync::RevisionIds>(2, revision_ids_from_value));
+  CORE_TRY(preview.heads, r.nested<sync::RevisionIds>(2, sync::revision_ids_from_value));
   CORE_TRY(preview.sets, r.nested<Sets>(3, sets_from_value));
   return preview;
 }
 
-}  // namespace core::song_management
+}  // namespace core::actions

@@ -16,7 +16,7 @@
 #include "core/result.hpp"
 #include "core/sync/revision.hpp"
 
-namespace core::song_management {
+namespace core::actions {
 
 // One set list that holds the song.
 struct Affected {
@@ -42,7 +42,7 @@ struct Preview {
 // must be a UUID in any of its text forms; a set list in conflict that holds
 // the song in one of its versions blocks the preview with that version's
 // name.
-[[nodiscard]] Result<Preview> delete_preview(const Data& document, std::string_view id);
+[[nodiscard]] Result<Preview> delete_preview(const library::Data& document, std::string_view id);
 
 // Members in key order: `heads`, `id`, `sets`, `title`; each set list's
 // `heads`, `name`, `occurrences`.
@@ -53,4 +53,4 @@ struct Preview {
 // other allowed.
 [[nodiscard]] json::Read<Preview> preview_from_value(const json::Value& value, const json::Annotations* notes);
 
-}  // namespace core::song_management
+}  // namespace core::actions

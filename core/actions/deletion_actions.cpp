@@ -19,8 +19,6 @@
 namespace core::actions {
 namespace {
 
-using song_management::Preview;
-
 constexpr std::array<std::string_view, 1> request_names{"id"};
 constexpr json::RecordShape request_shape{"Request", request_names, json::Unknown::refuse, request_names.size()};
 
@@ -30,28 +28,28 @@ json::Read<std::string> read_request(const json::Value& body, const json::Annota
 }
 
 // The preview matched, so the set list has one current version.
-Result<Setlist> current_setlist(const Data& document, std::string_view key) {
-  const json::Value* value = single_current_value(sync::StoreItems(document.store), key);
+Result<records::Setlist> current_setlist(const library::Data& document, std::string_view key) {
+  const json::Value* value = presets::single_current_value(library::StoreItems(document.store), key);
   if (value == nullptr) return fail("Zezododagegevens ongeldig");
-  auto setlist = setlist_from_value(*value);
+  auto setlist = records::setlist_from_value(*value);
   if (!setlist) return fail("Zezododagegevens ongeldig");
   return std::move(setlist).value();
 }
 
 // `current` is where the current song stood in the current song list before
 // the deletion, when it was found there.
-Result<void> delete_song(Data& copy, const Preview& confirmed, std::optional<std::uint64_t> current,
+Result<void> delete_song(library::Data& copy, const Preview& confirmed, std::optional<std::uint64_t> current,
                          std::uint64_t wall_clock_ms) {
   for (const auto& [setlist_id, affected] : confirmed.sets) {
-    const std::string key = std::string(setlist_key_prefix) + setlist_id;
-    CORE_TRY(Setlist setlist, current_setlist(copy, key));
-    const song_management::KeptPositions kept(setlist.songs, confirmed.id);
+    const std::string key = std::string(records::setlist_key_prefix) + setlist_id;
+    CORE_TRY(records::Setlist setlist, current_setlist(copy, key));
+    const KeptPositions kept(setlist.songs, confirmed.id);
     if (copy.active_set == setlist_id) copy.current_index = current ? kept.new_position(*current) : std::nullopt;
-    song_management::remove_song(setlist, kept, confirmed.id);
+    remove_song(setlist, kept, confirmed.id);
     CORE_CHECK(smartlists::spec_of_setlist(setlist));
-    CORE_CHECK(commit_item(copy, key, setlist_to_value(setlist), affected.heads, wall_clock_ms));
+    CORE_CHECK(commit_item(copy, key, records::setlist_to_value(setlist), affected.heads, wall_clock_ms));
   }
-  CORE_CHECK(commit_item(copy, std::string(song_key_prefix) + confirmed.id, std::nullopt, confirmed.heads,
+  CORE_CHECK(commit_item(copy, std::string(records::song_key_prefix) + confirmed.id, std::nullopt, confirmed.heads,
                          wall_clock_ms));
   if (copy.current == confirmed.id) {
     copy.current.reset();
@@ -62,28 +60,27 @@ Result<void> delete_song(Data& copy, const Preview& confirmed, std::optional<std
 
 }  // namespace
 
-ActionResult song_delete_preview(ActionCall& call) {
+live::ActionResult song_delete_preview(live::ActionCall& call) {
   const auto id = read_request(call.body, call.notes);
   if (!id) return fail("Verwijderkeuze ongeldig");
-  CORE_TRY(const Preview preview, song_management::delete_preview(call.document(), *id));
-  return song_management::preview_to_value(preview);
+  CORE_TRY(const Preview preview, delete_preview(call.document(), *id));
+  return preview_to_value(preview);
 }
 
 // Deletes exactly what the user confirmed: the body must still be the
 // preview of the library as it is now.
-ActionResult song_delete(ActionCall& call) {
-  const auto confirmed = song_management::preview_from_value(call.body, call.notes);
+live::ActionResult song_delete(live::ActionCall& call) {
+  const auto confirmed = preview_from_value(call.body, call.notes);
   if (!confirmed) return fail("Controleer eerst de verwijdering");
-  CORE_TRY(const Preview fresh, song_management::delete_preview(call.document(), confirmed->id));
+  CORE_TRY(const Preview fresh, delete_preview(call.document(), confirmed->id));
   if (fresh != *confirmed)
     return fail("Nummer of zezododaen zijn intussen gewijzigd. Controleer de verwijdering opnieuw.");
 
-  const std::uint64_t now = unix_time_now(call.inputs.platform);
-  const auto current = current_song_index(call.document(), current_song_position(call.document(), now));
+  const std::uint64_t now = live::unix_time_now(call.inputs.platform);
+  const auto current = show::current_song_index(call.document(), show::current_song_position(call.document(), now));
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) {
-    return delete_song(copy, fresh, current, wall_clock_ms);
-  }));
+  CORE_CHECK(library::update_library(
+      call.live.library, [&](library::Data& copy) { return delete_song(copy, fresh, current, wall_clock_ms); }));
   // The preset-send memory stays: only the cursor points into a song list
   // that may have changed.
   call.live.preset_cursor.reset();

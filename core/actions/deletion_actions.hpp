@@ -5,7 +5,7 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult song_delete_preview(ActionCall& call);
-[[nodiscard]] ActionResult song_delete(ActionCall& call);
+[[nodiscard]] live::ActionResult song_delete_preview(live::ActionCall& call);
+[[nodiscard]] live::ActionResult song_delete(live::ActionCall& call);
 
 }  // namespace core::actions

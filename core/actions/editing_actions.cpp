@@ -33,9 +33,9 @@ using json::text_member;
 // The body member `key` read by `read(value, notes)`; none when it is
 // missing or does not read.
 template <class Reader>
-auto read_member(const ActionCall& call, std::string_view key, Reader read)
+auto read_member(const live::ActionCall& call, std::string_view key, Reader read)
     -> std::optional<std::decay_t<decltype(read(call.body, call.notes).value())>> {
-  const json::Value* member = body_member(call.body, key);
+  const json::Value* member = live::body_member(call.body, key);
   if (member == nullptr) return std::nullopt;
   auto record = read(*member, call.notes);
   if (!record) return std::nullopt;
@@ -58,88 +58,89 @@ bool all_named(const std::vector<std::string>& ids, const std::vector<Record>& r
 
 // True when the set list's stored version holds another song list, so that
 // a position in the show no longer names the same song.
-bool songs_changed(const Data& document, const Setlist& setlist) {
-  const std::string key = std::string(setlist_key_prefix) + setlist.id;
-  const json::Value* stored = single_current_value(sync::StoreItems(document.store), key);
+bool songs_changed(const library::Data& document, const records::Setlist& setlist) {
+  const std::string key = std::string(records::setlist_key_prefix) + setlist.id;
+  const json::Value* stored = presets::single_current_value(library::StoreItems(document.store), key);
   if (stored == nullptr) return false;
-  const json::Value* songs = body_member(*stored, "songs");
+  const json::Value* songs = live::body_member(*stored, "songs");
   return !json::same_value(songs != nullptr ? *songs : json::Value(), json::Value(setlist.songs));
 }
 
 }  // namespace
 
-ActionResult song_edit(ActionCall& call) {
-  auto song = read_member(call, "song", song_from_value);
+live::ActionResult song_edit(live::ActionCall& call) {
+  auto song = read_member(call, "song", records::song_from_value);
   if (!song) return fail("Nummergegevens ongeldig");
-  CORE_CHECK(validate_song(*song));
+  CORE_CHECK(records::validate_song(*song));
   CORE_TRY(const auto heads, read_heads(call.body));
-  return save_item(call, song_item_key(*song), song_to_value(*song), heads);
+  return save_item(call, records::song_item_key(*song), records::song_to_value(*song), heads);
 }
 
 // Changes only the song's preset list, then lets `song/edit` store the song,
 // so that both paths check and answer alike.
-ActionResult song_presets(ActionCall& call) {
+live::ActionResult song_presets(live::ActionCall& call) {
   const std::string* id = text_member(call.body, "id");
   if (id == nullptr) return fail("Nummer-id ontbreekt");
-  auto song = find_by_id(all_songs(call.document()), *id);
+  auto song = find_by_id(library::all_songs(call.document()), *id);
   if (!song) return fail("Nummer ontbreekt of heeft een conflict");
   auto presets = read_member(call, "presets", [](const json::Value& value, const json::Annotations* notes) {
     return json::texts_from_value(value, notes, "presets");
   });
   if (!presets) return fail("Presetkeuze ongeldig");
   song->presets = std::move(*presets);
-  CORE_CHECK(validate_song(*song));
+  CORE_CHECK(records::validate_song(*song));
   if (!all_named(song->presets, all_presets(call.document()))) return fail("Preset ontbreekt of heeft een conflict");
-  const json::Value* heads = body_member(call.body, "heads");
-  json::Value edit = {{"song", song_to_value(*song)}, {"heads", heads != nullptr ? *heads : json::Value()}};
+  const json::Value* heads = live::body_member(call.body, "heads");
+  json::Value edit = {{"song", records::song_to_value(*song)}, {"heads", heads != nullptr ? *heads : json::Value()}};
   return run_action(call.live, "song/edit", std::move(edit), call.inputs);
 }
 
-ActionResult set_save(ActionCall& call) {
-  auto setlist = read_member(call, "set", setlist_from_value);
+live::ActionResult set_save(live::ActionCall& call) {
+  auto setlist = read_member(call, "set", records::setlist_from_value);
   if (!setlist) return fail("Zezododagegevens ongeldig");
   CORE_CHECK(smartlists::spec_of_setlist(*setlist));
-  if (!all_named(setlist->songs, all_songs(call.document()))) return fail("Een nummer ontbreekt of heeft een conflict");
+  if (!all_named(setlist->songs, library::all_songs(call.document())))
+    return fail("Een nummer ontbreekt of heeft een conflict");
   CORE_TRY(const auto heads, read_heads(call.body));
   // The live document is still the one before the change.
   const bool moves_position =
       call.document().active_set == setlist->id && songs_changed(call.document(), *setlist);
-  const std::string key = std::string(setlist_key_prefix) + setlist->id;
-  return save_item(call, key, setlist_to_value(*setlist), heads, [&](Data& copy) {
+  const std::string key = std::string(records::setlist_key_prefix) + setlist->id;
+  return save_item(call, key, records::setlist_to_value(*setlist), heads, [&](library::Data& copy) {
     if (moves_position) copy.current_index.reset();
   });
 }
 
-ActionResult set_delete(ActionCall& call) {
+live::ActionResult set_delete(live::ActionCall& call) {
   const std::string* id = text_member(call.body, "id");
   if (id == nullptr) return fail("Zezododa ontbreekt");
-  if (!find_by_id(active_setlist(call.document(), unix_time_now(call.inputs.platform)), *id))
+  if (!find_by_id(show::active_setlist(call.document(), live::unix_time_now(call.inputs.platform)), *id))
     return fail("Zezododa ontbreekt of heeft een conflict");
   CORE_TRY(const auto heads, read_heads(call.body));
-  return save_item(call, std::string(setlist_key_prefix) + *id, std::nullopt, heads, [&](Data& copy) {
+  return save_item(call, std::string(records::setlist_key_prefix) + *id, std::nullopt, heads, [&](library::Data& copy) {
     if (copy.active_set != *id) return;
     copy.active_set.reset();
     copy.current_index.reset();
   });
 }
 
-ActionResult preset_save(ActionCall& call) {
-  auto preset = read_member(call, "preset", preset_from_value);
+live::ActionResult preset_save(live::ActionCall& call) {
+  auto preset = read_member(call, "preset", presets::preset_from_value);
   if (!preset) return fail("Presetgegevens ongeldig");
-  CORE_CHECK(midi_management::validate_preset(*preset));
-  CORE_CHECK(midi_management::check_paired_preset(sync::StoreItems(call.document().store), *preset));
-  if (!is_uuid_text(preset->id)) return fail("Preset-id ongeldig");
+  CORE_CHECK(presets::validate_preset(*preset));
+  CORE_CHECK(presets::check_paired_preset(library::StoreItems(call.document().store), *preset));
+  if (!text::is_uuid_text(preset->id)) return fail("Preset-id ongeldig");
   CORE_TRY(const auto heads, read_heads(call.body));
-  return save_item(call, std::string(preset_key_prefix) + preset->id, preset_to_value(*preset), heads);
+  return save_item(call, std::string(preset_key_prefix) + preset->id, presets::preset_to_value(*preset), heads);
 }
 
 // The switch is saved first; the title of the current song goes out only
 // once the switch is on disk, and a failed send is a warning, not a failure.
-ActionResult link_set(ActionCall& call) {
-  const json::Value* enabled = body_member(call.body, "enabled");
+live::ActionResult link_set(live::ActionCall& call) {
+  const json::Value* enabled = live::body_member(call.body, "enabled");
   const bool* on = enabled != nullptr ? enabled->get_ptr<const bool*>() : nullptr;
   if (on == nullptr) return fail("Pluginstatus ongeldig");
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
     copy.local_title_link = *on;
     return ok();
   }));
@@ -147,7 +148,7 @@ ActionResult link_set(ActionCall& call) {
   json::Value warning;
   const auto& current = call.document().current;
   if (*on && current) {
-    if (const auto song = find_by_id(all_songs(call.document()), *current)) {
+    if (const auto song = find_by_id(library::all_songs(call.document()), *current)) {
       auto sent = send_title_snapshot(call.live.title_link, call.inputs.title_sender, call.inputs.platform, *song);
       if (sent) warning = std::move(*sent);
     }

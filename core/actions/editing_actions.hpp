@@ -6,11 +6,11 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult song_edit(ActionCall& call);
-[[nodiscard]] ActionResult song_presets(ActionCall& call);
-[[nodiscard]] ActionResult set_save(ActionCall& call);
-[[nodiscard]] ActionResult set_delete(ActionCall& call);
-[[nodiscard]] ActionResult preset_save(ActionCall& call);
-[[nodiscard]] ActionResult link_set(ActionCall& call);
+[[nodiscard]] live::ActionResult song_edit(live::ActionCall& call);
+[[nodiscard]] live::ActionResult song_presets(live::ActionCall& call);
+[[nodiscard]] live::ActionResult set_save(live::ActionCall& call);
+[[nodiscard]] live::ActionResult set_delete(live::ActionCall& call);
+[[nodiscard]] live::ActionResult preset_save(live::ActionCall& call);
+[[nodiscard]] live::ActionResult link_set(live::ActionCall& call);
 
 }  // namespace core::actions

@@ -22,15 +22,15 @@ json::Read<std::string> read_rename(const json::Value& body, const json::Annotat
   return r.text(0);
 }
 
-std::string trimmed(std::string_view name) { return std::string(unicode::trim_white_space(name)); }
+std::string trimmed(std::string_view name) { return std::string(text::unicode::trim_white_space(name)); }
 
 // The identity is the device's own: it is saved with the document but never
 // committed to the shared store. An unchanged identity saves nothing.
-ActionResult store_identity(ActionCall& call, Identity candidate) {
-  CORE_CHECK(device_identity::validate_identity(candidate));
+live::ActionResult store_identity(live::ActionCall& call, records::Identity candidate) {
+  CORE_CHECK(records::validate_identity(candidate));
   if (candidate.name.empty()) return fail(name_missing);
   if (candidate != call.document().identity) {
-    CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+    CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
       copy.identity = std::move(candidate);
       return ok();
     }));
@@ -38,20 +38,20 @@ ActionResult store_identity(ActionCall& call, Identity candidate) {
   return json::Value{{"state", state_view(call)}};
 }
 
-ActionResult rename(ActionCall& call) {
+live::ActionResult rename(live::ActionCall& call) {
   const auto name = read_rename(call.body, call.notes);
   if (!name) return fail(name_missing);
-  Identity candidate = call.document().identity;
+  records::Identity candidate = call.document().identity;
   candidate.name = trimmed(*name);
   return store_identity(call, std::move(candidate));
 }
 
 // Fills only what is still empty, so that it can run at every start.
-ActionResult initialize(ActionCall& call) {
-  auto given = read_identity(call.body, call.notes);
+live::ActionResult initialize(live::ActionCall& call) {
+  auto given = records::read_identity(call.body, call.notes);
   if (!given) return fail("Apparaatgegevens ongeldig");
-  CORE_CHECK(device_identity::validate_identity(*given));
-  Identity candidate = call.document().identity;
+  CORE_CHECK(records::validate_identity(*given));
+  records::Identity candidate = call.document().identity;
   if (candidate.name.empty()) candidate.name = trimmed(given->name);
   if (candidate.platform.empty()) candidate.platform = std::move(given->platform);
   if (candidate.model.empty()) candidate.model = std::move(given->model);
@@ -60,7 +60,7 @@ ActionResult initialize(ActionCall& call) {
 
 }  // namespace
 
-ActionResult device_action(ActionCall& call) {
+live::ActionResult device_action(live::ActionCall& call) {
   if (call.path == "device/rename") return rename(call);
   if (call.path == "device/initialize") return initialize(call);
   return fail("Onbekende apparaatactie");

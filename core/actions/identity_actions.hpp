@@ -5,6 +5,6 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult device_action(ActionCall& call);
+[[nodiscard]] live::ActionResult device_action(live::ActionCall& call);
 
 }  // namespace core::actions

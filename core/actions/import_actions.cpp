@@ -14,53 +14,54 @@ namespace {
 
 // The outside export read and converted into its outcome, by the converter
 // the application handed in, else by the one that refuses.
-Result<json::Value> convert_export(ActionCall& call) {
-  const bandhelper::Converter refusing{};
-  const bandhelper::Converter* converter = call.inputs.bandhelper_converter;
+Result<json::Value> convert_export(live::ActionCall& call) {
+  const library::Converter refusing{};
+  const library::Converter* converter = call.inputs.bandhelper_converter;
   return (converter != nullptr ? *converter : refusing).convert(call.body, call.notes, call.path);
 }
 
 // The outcome's bundle; null, which no bundle reader takes, when it has none.
 json::Value bundle_of(const json::Value& outcome) {
-  const json::Value* bundle = body_member(outcome, "bundle");
+  const json::Value* bundle = live::body_member(outcome, "bundle");
   return bundle != nullptr ? *bundle : json::Value();
 }
 
 }  // namespace
 
-ActionResult import_songs(ActionCall& call) {
-  CORE_CHECK(core::import_songs(call.live.library, call.body, call.inputs.platform, call.notes));
+live::ActionResult import_songs(live::ActionCall& call) {
+  CORE_CHECK(core::library::import_songs(call.live.library, call.body, call.inputs.platform, call.notes));
   return state_view(call);
 }
 
-ActionResult import_titles(ActionCall& call) {
+live::ActionResult import_titles(live::ActionCall& call) {
   CORE_TRY(const TitleList list, read_title_list(call.body));
-  CORE_CHECK(update_library(call.live.library,
-                            [&](Data& working) { return add_title_list(working, list, call.inputs.platform); }));
+  CORE_CHECK(library::update_library(
+      call.live.library, [&](library::Data& working) { return add_title_list(working, list, call.inputs.platform); }));
   return state_view(call);
 }
 
-ActionResult import_bundle(ActionCall& call) {
+live::ActionResult import_bundle(live::ActionCall& call) {
   CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
   const std::uint64_t now = call.wall_clock_ms();
-  CORE_CHECK(update_library(call.live.library, [&](Data& working) { return apply_bundle(working, bundle, now); }));
+  CORE_CHECK(library::update_library(call.live.library,
+                                     [&](library::Data& working) { return apply_bundle(working, bundle, now); }));
   return state_view(call);
 }
 
-ActionResult preview_bundle(ActionCall& call) {
+live::ActionResult preview_bundle(live::ActionCall& call) {
   CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
-  Data working = clone_library_document(call.document());
+  library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, bundle, call.wall_clock_ms()));
   return json::Value{{"items", bundle.items.size()}, {"validated", true}};
 }
 
-ActionResult import_bandhelper(ActionCall& call) {
+live::ActionResult import_bandhelper(live::ActionCall& call) {
   CORE_TRY(const json::Value outcome, convert_export(call));
   return core::run_action(call.live, "library/import_bundle", bundle_of(outcome), call.inputs);
 }
 
 // The outcome is answered only when its bundle would import as it stands.
-ActionResult preview_bandhelper(ActionCall& call) {
+live::ActionResult preview_bandhelper(live::ActionCall& call) {
   CORE_TRY(json::Value outcome, convert_export(call));
   CORE_CHECK(core::run_action(call.live, "library/preview_bundle", bundle_of(outcome), call.inputs));
   return outcome;

@@ -6,11 +6,11 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult import_songs(ActionCall& call);
-[[nodiscard]] ActionResult import_titles(ActionCall& call);
-[[nodiscard]] ActionResult import_bundle(ActionCall& call);
-[[nodiscard]] ActionResult preview_bundle(ActionCall& call);
-[[nodiscard]] ActionResult import_bandhelper(ActionCall& call);
-[[nodiscard]] ActionResult preview_bandhelper(ActionCall& call);
+[[nodiscard]] live::ActionResult import_songs(live::ActionCall& call);
+[[nodiscard]] live::ActionResult import_titles(live::ActionCall& call);
+[[nodiscard]] live::ActionResult import_bundle(live::ActionCall& call);
+[[nodiscard]] live::ActionResult preview_bundle(live::ActionCall& call);
+[[nodiscard]] live::ActionResult import_bandhelper(live::ActionCall& call);
+[[nodiscard]] live::ActionResult preview_bandhelper(live::ActionCall& call);
 
 }  // namespace core::actions

@@ -4,12 +4,12 @@
 
 #include "core/sync/commit.hpp"
 
-namespace core {
+namespace core::actions {
 
-Result<void> commit_item(Data& document, std::string_view key, std::optional<json::Value> value,
+Result<void> commit_item(library::Data& document, std::string_view key, std::optional<json::Value> value,
                          const sync::RevisionIds& heads, std::uint64_t wall_clock_ms) {
   CORE_CHECK(sync::commit_change(document.store, key, document.actor, std::move(value), heads, wall_clock_ms));
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::actions

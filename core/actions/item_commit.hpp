@@ -11,12 +11,12 @@
 #include "core/result.hpp"
 #include "core/sync/revision.hpp"
 
-namespace core {
+namespace core::actions {
 
 // Commits `value` (none deletes the item) as the item `key` of the
 // document's store. Stale `heads` answer "Dit item is gewijzigd. Lees de
 // versies opnieuw."; a refused commit leaves the store as it was.
-[[nodiscard]] Result<void> commit_item(Data& document, std::string_view key, std::optional<json::Value> value,
+[[nodiscard]] Result<void> commit_item(library::Data& document, std::string_view key, std::optional<json::Value> value,
                                        const sync::RevisionIds& heads, std::uint64_t wall_clock_ms);
 
-}  // namespace core
+}  // namespace core::actions

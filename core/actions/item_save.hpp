@@ -13,7 +13,7 @@
 #include "core/library/save.hpp"
 #include "core/sync/revision.hpp"
 
-namespace core {
+namespace core::actions {
 
 // Commits `value` (none deletes) as the item `key` against `heads`, lets
 // `also` change the same copy of the document (the show position fields
@@ -21,10 +21,11 @@ namespace core {
 // commit or a failed save answers its message and leaves the live library
 // as it was.
 template <class Also>
-[[nodiscard]] ActionResult save_item(ActionCall& call, std::string_view key, std::optional<json::Value> value,
-                                     const sync::RevisionIds& heads, Also&& also) {
+[[nodiscard]] live::ActionResult save_item(live::ActionCall& call, std::string_view key,
+                                           std::optional<json::Value> value, const sync::RevisionIds& heads,
+                                           Also&& also) {
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
-  CORE_CHECK(update_library(call.live.library, [&](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
     CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
     also(copy);
     return ok();
@@ -32,9 +33,9 @@ template <class Also>
   return state_view(call);
 }
 
-[[nodiscard]] inline ActionResult save_item(ActionCall& call, std::string_view key, std::optional<json::Value> value,
-                                            const sync::RevisionIds& heads) {
-  return save_item(call, key, std::move(value), heads, [](Data&) {});
+[[nodiscard]] inline live::ActionResult save_item(live::ActionCall& call, std::string_view key,
+                                                  std::optional<json::Value> value, const sync::RevisionIds& heads) {
+  return save_item(call, key, std::move(value), heads, [](library::Data&) {});
 }
 
-}  // namespace core
+}  // namespace core::actions

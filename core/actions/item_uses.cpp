@@ -7,7 +7,7 @@
 #include "core/live/action_call.hpp"
 #include "core/presets/preset.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 namespace {
 
 constexpr std::string_view in_use = "Nog in gebruik. Verwijder eerst de koppelingen in nummers of presets.";
@@ -18,7 +18,7 @@ constexpr std::string_view song_prefix = "song:";
 // every item whose key begins with one of `prefixes`, except `skipped`; the
 // first failure ends the walk.
 template <class Visit>
-Result<void> walk_current_values(const StoredItems& items, std::initializer_list<std::string_view> prefixes,
+Result<void> walk_current_values(const presets::StoredItems& items, std::initializer_list<std::string_view> prefixes,
                                  std::string_view skipped, Visit visit) {
   for (const auto key : items.item_keys()) {
     if (key == skipped) continue;
@@ -40,26 +40,26 @@ bool array_holds(const json::Value* list, std::string_view text) {
   return std::any_of(list->begin(), list->end(), [&](const json::Value& item) { return is_text(&item, text); });
 }
 
-bool preset_names_device(const Preset& preset, std::string_view id) {
+bool preset_names_device(const presets::Preset& preset, std::string_view id) {
   const auto& steps = preset.steps;
   const auto& osc = preset.trigger.osc;
-  return std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.device == id; }) ||
-         std::any_of(osc.begin(), osc.end(), [&](const Osc& o) { return o.device == id; });
+  return std::any_of(steps.begin(), steps.end(), [&](const presets::Step& s) { return s.device == id; }) ||
+         std::any_of(osc.begin(), osc.end(), [&](const presets::Osc& o) { return o.device == id; });
 }
 
 bool value_names_preset(std::string_view key, const json::Value& value, std::string_view id) {
-  if (key.starts_with(song_prefix)) return array_holds(body_member(value, "presets"), id);
-  const json::Value* fields = body_member(value, "source_fields");
-  const json::Value* trigger = body_member(value, "trigger");
-  return is_text(fields != nullptr ? body_member(*fields, "divadi.paired_preset") : nullptr, id) ||
-         array_holds(trigger != nullptr ? body_member(*trigger, "attached") : nullptr, id);
+  if (key.starts_with(song_prefix)) return array_holds(live::body_member(value, "presets"), id);
+  const json::Value* fields = live::body_member(value, "source_fields");
+  const json::Value* trigger = live::body_member(value, "trigger");
+  return is_text(fields != nullptr ? live::body_member(*fields, "divadi.paired_preset") : nullptr, id) ||
+         array_holds(trigger != nullptr ? live::body_member(*trigger, "attached") : nullptr, id);
 }
 
 }  // namespace
 
-Result<void> check_device_unused(const StoredItems& items, std::string_view id) {
+Result<void> check_device_unused(const presets::StoredItems& items, std::string_view id) {
   const auto check = [&](std::string_view, const json::Value& value) -> Result<void> {
-    const auto preset = preset_from_value(value);
+    const auto preset = presets::preset_from_value(value);
     if (!preset) return fail("Preset ongeldig");
     if (preset_names_device(*preset, id)) return fail(std::string(in_use));
     return ok();
@@ -67,7 +67,7 @@ Result<void> check_device_unused(const StoredItems& items, std::string_view id) 
   return walk_current_values(items, {preset_prefix}, {}, check);
 }
 
-Result<void> check_preset_unused(const StoredItems& items, std::string_view id) {
+Result<void> check_preset_unused(const presets::StoredItems& items, std::string_view id) {
   const std::string own_key = std::string(preset_prefix) + std::string(id);
   const auto check = [&](std::string_view key, const json::Value& value) -> Result<void> {
     if (value_names_preset(key, value, id)) return fail(std::string(in_use));
@@ -76,4 +76,4 @@ Result<void> check_preset_unused(const StoredItems& items, std::string_view id) 
   return walk_current_values(items, {preset_prefix, song_prefix}, own_key, check);
 }
 
-}  // namespace core::midi_management
+}  // namespace core::actions

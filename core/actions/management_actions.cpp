@@ -11,7 +11,7 @@
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 namespace {
 
 constexpr std::string_view device_prefix = "device:";
@@ -19,56 +19,56 @@ constexpr std::string_view preset_prefix = "preset:";
 
 // The device that an edit starts from: the stored one, or a new one with no
 // port and no source fields when the item is missing or deleted.
-Result<Device> base_device(const StoredItems& items, const std::string& key, const std::string& id) {
+Result<presets::Device> base_device(const presets::StoredItems& items, const std::string& key, const std::string& id) {
   const auto heads = items.head_values(key);
   if (heads.size() > 1) return fail("Los eerst het apparaatconflict op");
   if (heads.empty() || heads.front() == nullptr) {
-    Device fresh;
+    presets::Device fresh;
     fresh.id = id;
     return fresh;
   }
-  auto stored = device_from_value(*heads.front());
+  auto stored = presets::device_from_value(*heads.front());
   if (!stored) return fail("Apparaat ongeldig");
   return std::move(stored).value();
 }
 
-ActionResult save_device(ActionCall& call) {
+live::ActionResult save_device(live::ActionCall& call) {
   auto edit = device_edit_from_value(call.body, call.notes);
   if (!edit) return fail("Apparaatvelden ongeldig");
-  const std::string_view name = unicode::trim_white_space(edit->name);
+  const std::string_view name = text::unicode::trim_white_space(edit->name);
   if (name.empty()) return fail("Geef het apparaat een naam");
   const std::string key = std::string(device_prefix) + edit->id;
-  CORE_TRY(Device device, base_device(sync::StoreItems(call.document().store), key, edit->id));
+  CORE_TRY(presets::Device device, base_device(library::StoreItems(call.document().store), key, edit->id));
   device.name = std::string(name);
   device.channel = edit->channel;
   device.numbering = std::move(edit->numbering);
   device.enabled = edit->enabled;
   device.destination = std::move(edit->destination);
-  CORE_CHECK(validate_device(device));
-  return save_item(call, key, device_to_value(device), edit->heads);
+  CORE_CHECK(presets::validate_device(device));
+  return save_item(call, key, presets::device_to_value(device), edit->heads);
 }
 
 // Removes the device or preset `prefix` + id once nothing refers to it any
 // more; `check_unused` answers the first use it finds.
 template <class CheckUnused>
-ActionResult remove_item(ActionCall& call, std::string_view prefix, CheckUnused check_unused) {
+live::ActionResult remove_item(live::ActionCall& call, std::string_view prefix, CheckUnused check_unused) {
   auto removal = item_removal_from_value(call.body, call.notes);
   if (!removal) return fail("Verwijderkeuze ongeldig");
-  if (!is_uuid_text(removal->id)) return fail("Identiteit ongeldig");
+  if (!text::is_uuid_text(removal->id)) return fail("Identiteit ongeldig");
   const std::string key = std::string(prefix) + removal->id;
-  const sync::StoreItems items(call.document().store);
-  if (single_current_value(items, key) == nullptr) return fail("Item ontbreekt of heeft een conflict");
+  const library::StoreItems items(call.document().store);
+  if (presets::single_current_value(items, key) == nullptr) return fail("Item ontbreekt of heeft een conflict");
   CORE_CHECK(check_unused(items, removal->id));
   return save_item(call, key, std::nullopt, removal->heads);
 }
 
 }  // namespace
 
-ActionResult run_device_action(ActionCall& call) {
+live::ActionResult run_device_action(live::ActionCall& call) {
   if (call.path == "midi/device/save") return save_device(call);
   if (call.path == "midi/device/delete") return remove_item(call, device_prefix, check_device_unused);
   if (call.path == "midi/preset/delete") return remove_item(call, preset_prefix, check_preset_unused);
   return fail("Onbekende MIDI-beheeractie");
 }
 
-}  // namespace core::midi_management
+}  // namespace core::actions

@@ -4,8 +4,8 @@
 
 #include "core/live/action_call.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 
-[[nodiscard]] ActionResult run_device_action(ActionCall& call);
+[[nodiscard]] live::ActionResult run_device_action(live::ActionCall& call);
 
-}  // namespace core::midi_management
+}  // namespace core::actions

@@ -5,7 +5,7 @@
 
 #include "core/sync/store_reader.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 namespace {
 
 constexpr std::array<std::string_view, 7> edit_names{"id",      "name",        "channel", "numbering",
@@ -26,8 +26,8 @@ json::Read<DeviceEdit> device_edit_from_value(const json::Value& value, const js
   edit.channel = static_cast<std::uint8_t>(channel);
   CORE_TRY(edit.numbering, r.text(3));
   CORE_TRY(edit.enabled, r.flag(4));
-  CORE_TRY(edit.destination, r.optional_nested<Destination>(5, destination_from_value));
-  CORE_TRY(edit.heads, r.nested<sync::RevisionIds>(6, revision_ids_from_value));
+  CORE_TRY(edit.destination, r.optional_nested<presets::Destination>(5, presets::destination_from_value));
+  CORE_TRY(edit.heads, r.nested<sync::RevisionIds>(6, sync::revision_ids_from_value));
   return edit;
 }
 
@@ -35,8 +35,8 @@ json::Read<ItemRemoval> item_removal_from_value(const json::Value& value, const 
   CORE_TRY(const auto r, json::RecordReader::open(value, removal_shape, notes));
   ItemRemoval removal;
   CORE_TRY(removal.id, r.text(0));
-  CORE_TRY(removal.heads, r.nested<sync::RevisionIds>(1, revision_ids_from_value));
+  CORE_TRY(removal.heads, r.nested<sync::RevisionIds>(1, sync::revision_ids_from_value));
   return removal;
 }
 
-}  // namespace core::midi_management
+}  // namespace core::actions

@@ -15,7 +15,7 @@
 #include "core/presets/device.hpp"
 #include "core/sync/revision.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 
 struct DeviceEdit {
   std::string id;
@@ -23,7 +23,7 @@ struct DeviceEdit {
   std::uint8_t channel = 0;
   std::string numbering;
   bool enabled = false;
-  std::optional<Destination> destination;  // none clears the device's own
+  std::optional<presets::Destination> destination;  // none clears the device's own
   sync::RevisionIds heads;                 // empty for a new device
 };
 
@@ -39,4 +39,4 @@ struct ItemRemoval {
 [[nodiscard]] json::Read<ItemRemoval> item_removal_from_value(const json::Value& value,
                                                               const json::Annotations* notes = nullptr);
 
-}  // namespace core::midi_management
+}  // namespace core::actions

@@ -21,27 +21,28 @@ namespace {
 
 using json::text_member;
 
-std::optional<Song> find_song(const Data& document, const std::string* id) {
+std::optional<records::Song> find_song(const library::Data& document, const std::string* id) {
   if (id == nullptr) return std::nullopt;
-  return core::find_song(document, *id);
+  return core::show::find_song(document, *id);
 }
 
 // The plan of the whole song or of `selected`, which the song must link.
-Result<midi_management::Plan> plan_for(const Data& document, const Song& song, const std::vector<Preset>& presets,
-                                       const std::optional<std::string>& selected) {
+Result<presets::Plan> plan_for(const library::Data& document, const records::Song& song,
+                               const std::vector<presets::Preset>& presets,
+                               const std::optional<std::string>& selected) {
   if (selected && std::find(song.presets.begin(), song.presets.end(), *selected) == song.presets.end())
     return fail("Preset hoort niet bij dit nummer");
-  return midi_management::song_trigger_steps(song, presets, all_devices(document), document.trigger_settings,
-                                             selected ? std::optional<std::string_view>(*selected) : std::nullopt);
+  return presets::song_trigger_steps(song, presets, all_devices(document), document.trigger_settings,
+                                     selected ? std::optional<std::string_view>(*selected) : std::nullopt);
 }
 
-json::Value preview_reply(const midi_management::Plan& plan, const LiveLibrary& live) {
-  return {{"plan", midi_management::plan_to_value(plan)},
+json::Value preview_reply(const presets::Plan& plan, const live::LiveLibrary& live) {
+  return {{"plan", presets::plan_to_value(plan)},
           {"preset_index", live.preset_cursor ? json::Value(*live.preset_cursor) : json::Value()}};
 }
 
 // The proof run's song by the body's `id`; an item in conflict is missing.
-Result<Song> proof_song(const Data& document, const json::Value& body) {
+Result<records::Song> proof_song(const library::Data& document, const json::Value& body) {
   const std::string* id = text_member(body, "id");
   if (id == nullptr) return fail("Nummer-id ontbreekt");
   auto song = find_song(document, id);
@@ -49,79 +50,79 @@ Result<Song> proof_song(const Data& document, const json::Value& body) {
   return std::move(*song);
 }
 
-json::Value simulate_reply(ActionCall& call, bool duplicate, const Rehearsal& run) {
-  return {{"duplicate", duplicate}, {"rehearsal", rehearsal_to_value(run)}, {"state", state_view(call)}};
+json::Value simulate_reply(live::ActionCall& call, bool duplicate, const records::Rehearsal& run) {
+  return {{"duplicate", duplicate}, {"rehearsal", records::rehearsal_to_value(run)}, {"state", state_view(call)}};
 }
 
 }  // namespace
 
-ActionResult midi_settings(ActionCall& call) {
-  auto settings = trigger_settings_from_value(call.body, call.notes);
+live::ActionResult midi_settings(live::ActionCall& call) {
+  auto settings = presets::trigger_settings_from_value(call.body, call.notes);
   if (!settings) return fail("Triggerinstellingen ongeldig");
-  CORE_CHECK(midi_management::validate_trigger_settings(*settings));
-  CORE_CHECK(update_library(call.live.library, [&](Data& document) -> Result<void> {
+  CORE_CHECK(presets::validate_trigger_settings(*settings));
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& document) -> Result<void> {
     document.trigger_settings = std::move(*settings);
     document.profile_provenance = "manual_local_settings";
     return ok();
   }));
-  clear_preset_navigation(call.live);
+  live::clear_preset_navigation(call.live);
   return state_view(call);
 }
 
-ActionResult midi_trigger_preview(ActionCall& call) {
+live::ActionResult midi_trigger_preview(live::ActionCall& call) {
   const auto song = find_song(call.document(), text_member(call.body, "id"));
   if (!song) return fail("Nummer ontbreekt");
   std::optional<std::string> selected;
   if (const std::string* preset_id = text_member(call.body, "preset_id")) selected = *preset_id;
-  CORE_TRY(const midi_management::Plan plan, plan_for(call.document(), *song, all_presets(call.document()), selected));
+  CORE_TRY(const presets::Plan plan, plan_for(call.document(), *song, all_presets(call.document()), selected));
   return preview_reply(plan, call.live);
 }
 
-ActionResult midi_navigate_preview(ActionCall& call) {
-  const Data& document = call.document();
+live::ActionResult midi_navigate_preview(live::ActionCall& call) {
+  const library::Data& document = call.document();
   const auto song = find_song(document, text_member(call.body, "id"));
   if (!song) return fail("Nummer ontbreekt");
   if (document.current != song->id) return fail("Kies dit nummer eerst");
-  const json::Value* direction_member = body_member(call.body, "direction");
+  const json::Value* direction_member = live::body_member(call.body, "direction");
   const auto direction =
-      direction_member != nullptr ? preset_navigation::direction_from_value(*direction_member) : std::nullopt;
+      direction_member != nullptr ? following::direction_from_value(*direction_member) : std::nullopt;
   if (!direction) return fail("Presetstap ongeldig");
 
-  const std::vector<Preset> presets = all_presets(document);
-  const auto attached = midi_management::song_attached_presets(song->presets, presets);
-  CORE_TRY(const std::size_t index, preset_navigation::step_index(call.live.preset_cursor, *direction, attached.size(),
-                                                                  document.trigger_settings.wrap));
-  CORE_TRY(const midi_management::Plan plan, plan_for(document, *song, presets, attached[index]->id));
+  const std::vector<presets::Preset> presets = all_presets(document);
+  const auto attached = presets::song_attached_presets(song->presets, presets);
+  CORE_TRY(const std::size_t index,
+           following::step_index(call.live.preset_cursor, *direction, attached.size(), document.trigger_settings.wrap));
+  CORE_TRY(const presets::Plan plan, plan_for(document, *song, presets, attached[index]->id));
   call.live.preset_cursor = index;
   return preview_reply(plan, call.live);
 }
 
-ActionResult midi_preview(ActionCall& call) {
-  CORE_TRY(const Song song, proof_song(call.document(), call.body));
-  CORE_TRY(const Rehearsal run,
-           rehearsal_plan(random_uuid_text(call.inputs.platform), song, all_presets(call.document())));
-  return rehearsal_to_value(run);
+live::ActionResult midi_preview(live::ActionCall& call) {
+  CORE_TRY(const records::Song song, proof_song(call.document(), call.body));
+  CORE_TRY(const records::Rehearsal run,
+           rehearsal_plan(text::random_uuid_text(call.inputs.platform), song, all_presets(call.document())));
+  return records::rehearsal_to_value(run);
 }
 
-ActionResult midi_simulate(ActionCall& call) {
+live::ActionResult midi_simulate(live::ActionCall& call) {
   const std::string* song_id = text_member(call.body, "id");
   if (song_id == nullptr) return fail("Nummer-id ontbreekt");
   const std::string* request_id = text_member(call.body, "request_id");
   if (request_id == nullptr) return fail("Proef-id ontbreekt");
-  if (!is_uuid_text(*request_id)) return fail("Proef-id ongeldig");
+  if (!text::is_uuid_text(*request_id)) return fail("Proef-id ongeldig");
 
   const auto& history = call.document().rehearsals;
   const auto earlier = std::find_if(history.begin(), history.end(),
-                                    [&](const Rehearsal& run) { return run.request_id == *request_id; });
+                                    [&](const records::Rehearsal& run) { return run.request_id == *request_id; });
   if (earlier != history.end()) {
     // A repeated request answers the run it recorded, so callers may retry.
     if (earlier->song_id != *song_id) return fail("Proef-id hoort bij een ander nummer");
     return simulate_reply(call, true, *earlier);
   }
 
-  CORE_TRY(const Song song, proof_song(call.document(), call.body));
-  CORE_TRY(Rehearsal run, rehearsal_plan(*request_id, song, all_presets(call.document())));
-  CORE_CHECK(update_library(call.live.library, [&](Data& document) -> Result<void> {
+  CORE_TRY(const records::Song song, proof_song(call.document(), call.body));
+  CORE_TRY(records::Rehearsal run, rehearsal_plan(*request_id, song, all_presets(call.document())));
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& document) -> Result<void> {
     append_rehearsal(document.rehearsals, run);
     return ok();
   }));

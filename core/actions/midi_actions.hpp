@@ -5,10 +5,10 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult midi_settings(ActionCall& call);
-[[nodiscard]] ActionResult midi_trigger_preview(ActionCall& call);
-[[nodiscard]] ActionResult midi_navigate_preview(ActionCall& call);
-[[nodiscard]] ActionResult midi_preview(ActionCall& call);
-[[nodiscard]] ActionResult midi_simulate(ActionCall& call);
+[[nodiscard]] live::ActionResult midi_settings(live::ActionCall& call);
+[[nodiscard]] live::ActionResult midi_trigger_preview(live::ActionCall& call);
+[[nodiscard]] live::ActionResult midi_navigate_preview(live::ActionCall& call);
+[[nodiscard]] live::ActionResult midi_preview(live::ActionCall& call);
+[[nodiscard]] live::ActionResult midi_simulate(live::ActionCall& call);
 
 }  // namespace core::actions

@@ -8,7 +8,7 @@
 #include "core/presets/preset_check.hpp"
 #include "core/presets/preset_expansion.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
 constexpr std::size_t max_steps = 256;
@@ -19,38 +19,40 @@ struct Totals {
   std::size_t bytes = 0;
 };
 
-Result<void> plan_preset(Rehearsal& run, Totals& totals, const std::string& entry, const Preset& preset) {
-  for (const Step& step : preset.steps) {
+Result<void> plan_preset(records::Rehearsal& run, Totals& totals, const std::string& entry,
+                         const presets::Preset& preset) {
+  for (const presets::Step& step : preset.steps) {
     totals.time_ms += step.delay_ms;
     if (totals.time_ms > std::numeric_limits<std::uint32_t>::max()) return fail("Presetvolgorde is te lang");
-    CORE_TRY(std::vector<std::uint8_t> bytes, validate_midi_message(step.message));
+    CORE_TRY(std::vector<std::uint8_t> bytes, presets::validate_midi_message(step.message));
     if (run.steps.size() >= max_steps || bytes.size() > max_midi_bytes - totals.bytes)
       return fail("Gebruik maximaal 256 stappen en 16 KiB aan MIDI-gegevens per proef.");
     totals.bytes += bytes.size();
-    run.steps.push_back(
-        PlannedStep{entry, preset.name, step.device, static_cast<std::uint32_t>(totals.time_ms), std::move(bytes)});
+    run.steps.push_back(records::PlannedStep{entry, preset.name, step.device,
+                                             static_cast<std::uint32_t>(totals.time_ms), std::move(bytes)});
   }
   return ok();
 }
 
 }  // namespace
 
-Result<Rehearsal> rehearsal_plan(std::string request_id, const Song& song, std::span<const Preset> presets) {
-  Rehearsal run{std::move(request_id), song.id, song.title, {}};
+Result<records::Rehearsal> rehearsal_plan(std::string request_id, const records::Song& song,
+                                          std::span<const presets::Preset> presets) {
+  records::Rehearsal run{std::move(request_id), song.id, song.title, {}};
   Totals totals;
   for (const std::string& entry : song.presets) {
-    const Preset* preset = midi_management::find_preset(presets, entry);
+    const presets::Preset* preset = presets::find_preset(presets, entry);
     if (preset == nullptr) return fail("Een gekoppeld preset ontbreekt of heeft een conflict");
-    CORE_CHECK(midi_management::validate_preset(*preset));
+    CORE_CHECK(presets::validate_preset(*preset));
     if (preset->blocked_reason) return fail("Preset '" + preset->name + "' is geblokkeerd: " + *preset->blocked_reason);
     CORE_CHECK(plan_preset(run, totals, entry, *preset));
   }
   return run;
 }
 
-void append_rehearsal(std::vector<Rehearsal>& history, Rehearsal run) {
+void append_rehearsal(std::vector<records::Rehearsal>& history, records::Rehearsal run) {
   history.push_back(std::move(run));
   if (history.size() > max_rehearsals) history.erase(history.begin(), history.end() - max_rehearsals);
 }
 
-}  // namespace core
+}  // namespace core::actions

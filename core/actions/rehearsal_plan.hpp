@@ -13,16 +13,16 @@
 #include "core/presets/preset.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::actions {
 
 inline constexpr std::size_t max_rehearsals = 32;
 
 // Every preset of the song's list in order, each step after its own delay,
 // on one time line across the presets. Changes nothing.
-[[nodiscard]] Result<Rehearsal> rehearsal_plan(std::string request_id, const Song& song,
-                                               std::span<const Preset> presets);
+[[nodiscard]] Result<records::Rehearsal> rehearsal_plan(std::string request_id, const records::Song& song,
+                                                        std::span<const presets::Preset> presets);
 
 // Appends `run` and drops the oldest runs beyond the newest 32.
-void append_rehearsal(std::vector<Rehearsal>& history, Rehearsal run);
+void append_rehearsal(std::vector<records::Rehearsal>& history, records::Rehearsal run);
 
-}  // namespace core
+}  // namespace core::actions

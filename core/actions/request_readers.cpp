@@ -2,7 +2,7 @@
 
 #include "core/live/action_call.hpp"
 
-namespace core {
+namespace core::actions {
 
 std::optional<sync::RevisionIds> heads_from_value(const json::Value& value) {
   if (!value.is_array()) return std::nullopt;
@@ -34,10 +34,10 @@ std::optional<std::optional<std::string>> optional_text_from_value(const json::V
 }
 
 Result<sync::RevisionIds> read_heads(const json::Value& body) {
-  const json::Value* member = body_member(body, "heads");
+  const json::Value* member = live::body_member(body, "heads");
   auto heads = member != nullptr ? heads_from_value(*member) : std::nullopt;
   if (!heads) return fail("Revisies ontbreken");
   return std::move(*heads);
 }
 
-}  // namespace core
+}  // namespace core::actions

@@ -10,7 +10,7 @@
 #include "core/result.hpp"
 #include "core/sync/revision.hpp"
 
-namespace core {
+namespace core::actions {
 
 // A JSON array of texts as a sorted set (duplicates merge). Anything else,
 // null included, or an element that is no text, does not read.
@@ -27,4 +27,4 @@ using HeadsMap = std::map<std::string, sync::RevisionIds, std::less<>>;
 // The body's required `heads`: "Revisies ontbreken" unless it reads.
 [[nodiscard]] Result<sync::RevisionIds> read_heads(const json::Value& body);
 
-}  // namespace core
+}  // namespace core::actions

@@ -18,63 +18,63 @@
 #include "core/scoping/view_actions.hpp"
 #include "core/actions/smart_actions.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
-using Handler = ActionResult (*)(ActionCall&);
+using Handler = live::ActionResult (*)(live::ActionCall&);
 
 struct Route {
   std::string_view path;
   Handler handler;
 };
 
-ActionResult state(ActionCall& call) { return state_view(call); }
+live::ActionResult state(live::ActionCall& call) { return state_view(call); }
 
-ActionResult view_action(ActionCall& call) {
-  const std::uint64_t now = unix_time_now(call.inputs.platform);
-  scopes::ViewInputs inputs{call.wall_clock_ms(), [&](const Data&) { return state_view(call.live, call.inputs, now); }};
-  return scopes::run_view_action(call.live.library, call.path, std::move(call.body), call.notes, inputs);
+live::ActionResult view_action(live::ActionCall& call) {
+  const std::uint64_t now = live::unix_time_now(call.inputs.platform);
+  scoping::ViewInputs inputs{call.wall_clock_ms(), [&](const library::Data&) { return state_view(call.live, call.inputs, now); }};
+  return scoping::run_view_action(call.live.library, call.path, std::move(call.body), call.notes, inputs);
 }
 
 // Sorted by path, for the binary search below.
 constexpr std::array exact_routes{
-    Route{"agenda/cache", actions::agenda_cache},
-    Route{"agenda/cache_ics", actions::agenda_cache_ics},
-    Route{"agenda/feed", actions::agenda_feed},
-    Route{"agenda/import_ics", actions::agenda_import_ics},
-    Route{"agenda/link_set", actions::agenda_link_set},
-    Route{"agenda/preview_ics", actions::agenda_preview_ics},
-    Route{"library/import_bandhelper", actions::import_bandhelper},
-    Route{"library/import_bundle", actions::import_bundle},
-    Route{"library/import_songs", actions::import_songs},
-    Route{"library/import_titles", actions::import_titles},
-    Route{"library/preview_bandhelper", actions::preview_bandhelper},
-    Route{"library/preview_bundle", actions::preview_bundle},
-    Route{"link/set", actions::link_set},
-    Route{"midi/navigate_preview", actions::midi_navigate_preview},
-    Route{"midi/preview", actions::midi_preview},
-    Route{"midi/settings", actions::midi_settings},
-    Route{"midi/simulate", actions::midi_simulate},
-    Route{"midi/trigger_preview", actions::midi_trigger_preview},
-    Route{"preset/save", actions::preset_save},
-    Route{"set/delete", actions::set_delete},
-    Route{"set/duration", actions::set_duration},
-    Route{"set/plan", actions::set_plan},
-    Route{"set/save", actions::set_save},
-    Route{"set/select", actions::set_select},
-    Route{"song/delete", actions::song_delete},
-    Route{"song/delete_preview", actions::song_delete_preview},
-    Route{"song/edit", actions::song_edit},
-    Route{"song/presets", actions::song_presets},
-    Route{"song/select", actions::song_select},
-    Route{"song/step", actions::song_step},
+    Route{"agenda/cache", agenda_cache},
+    Route{"agenda/cache_ics", agenda_cache_ics},
+    Route{"agenda/feed", agenda_feed},
+    Route{"agenda/import_ics", agenda_import_ics},
+    Route{"agenda/link_set", agenda_link_set},
+    Route{"agenda/preview_ics", agenda_preview_ics},
+    Route{"library/import_bandhelper", import_bandhelper},
+    Route{"library/import_bundle", import_bundle},
+    Route{"library/import_songs", import_songs},
+    Route{"library/import_titles", import_titles},
+    Route{"library/preview_bandhelper", preview_bandhelper},
+    Route{"library/preview_bundle", preview_bundle},
+    Route{"link/set", link_set},
+    Route{"midi/navigate_preview", midi_navigate_preview},
+    Route{"midi/preview", midi_preview},
+    Route{"midi/settings", midi_settings},
+    Route{"midi/simulate", midi_simulate},
+    Route{"midi/trigger_preview", midi_trigger_preview},
+    Route{"preset/save", preset_save},
+    Route{"set/delete", set_delete},
+    Route{"set/duration", set_duration},
+    Route{"set/plan", set_plan},
+    Route{"set/save", set_save},
+    Route{"set/select", set_select},
+    Route{"song/delete", song_delete},
+    Route{"song/delete_preview", song_delete_preview},
+    Route{"song/edit", song_edit},
+    Route{"song/presets", song_presets},
+    Route{"song/select", song_select},
+    Route{"song/step", song_step},
     Route{"state", state},
-    Route{"sync/export", actions::sync_export},
-    Route{"sync/export_text", actions::sync_export_text},
-    Route{"sync/import", actions::sync_import},
-    Route{"sync/import_text", actions::sync_import_text},
-    Route{"sync/resolve", actions::sync_resolve},
-    Route{"sync/versions", actions::sync_versions},
+    Route{"sync/export", sync_export},
+    Route{"sync/export_text", sync_export_text},
+    Route{"sync/import", sync_import},
+    Route{"sync/import_text", sync_import_text},
+    Route{"sync/resolve", sync_resolve},
+    Route{"sync/versions", sync_versions},
 };
 
 constexpr bool sorted_by_path() {
@@ -87,9 +87,9 @@ static_assert(sorted_by_path());
 // The families with handlers of their own; the prefix tests come before the
 // exact paths, so "smart/" alone is a smart-list action and "device" none.
 Handler family_of(std::string_view path) {
-  if (path.starts_with("smart/")) return smartlists::run_action;
-  if (path.starts_with("device/")) return actions::device_action;
-  if (path.starts_with("midi/device/") || path == "midi/preset/delete") return midi_management::run_device_action;
+  if (path.starts_with("smart/")) return smart_action;
+  if (path.starts_with("device/")) return device_action;
+  if (path.starts_with("midi/device/") || path == "midi/preset/delete") return run_device_action;
   if (path.starts_with("view/")) return view_action;
   return nullptr;
 }
@@ -103,12 +103,12 @@ Handler handler_of(std::string_view path) {
 
 }  // namespace
 
-ActionResult run_action(LiveLibrary& live, std::string_view path, json::Value body, ActionInputs& inputs,
-                        const json::Annotations* notes) {
+live::ActionResult run_action(live::LiveLibrary& live, std::string_view path, json::Value body,
+                              live::ActionInputs& inputs, const json::Annotations* notes) {
   const Handler handler = handler_of(path);
   if (handler == nullptr) return fail("Onbekende zezododaactie");
-  ActionCall call{live, path, std::move(body), notes, inputs};
+  live::ActionCall call{live, path, std::move(body), notes, inputs};
   return handler(call);
 }
 
-}  // namespace core
+}  // namespace core::actions

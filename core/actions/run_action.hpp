@@ -9,13 +9,17 @@
 
 #include "core/live/action_call.hpp"
 
-namespace core {
+namespace core::actions {
 
 // Runs the action at `path` (compared byte for byte) with `body`; `notes`
 // are the annotations of the text the body was read from, so that readers
 // can refuse members given twice. A path that no action has answers
 // "Onbekende zezododaactie".
-[[nodiscard]] ActionResult run_action(LiveLibrary& live, std::string_view path, json::Value body,
-                                      ActionInputs& inputs, const json::Annotations* notes = nullptr);
+[[nodiscard]] live::ActionResult run_action(live::LiveLibrary& live, std::string_view path, json::Value body,
+                                            live::ActionInputs& inputs, const json::Annotations* notes = nullptr);
 
+}  // namespace core::actions
+
+namespace core {
+using actions::run_action;
 }  // namespace core

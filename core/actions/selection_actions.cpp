@@ -15,59 +15,56 @@
 #include "core/show/set_display.hpp"
 #include "core/show/song_lookup.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
-json::Value selection_reply(ActionCall& call, std::uint64_t now, const std::optional<std::string>& warning) {
+json::Value selection_reply(live::ActionCall& call, std::uint64_t now, const std::optional<std::string>& warning) {
   return json::Value{{"state", state_view(call.live, call.inputs, now)}, {"warning", json::text_or_null(warning)}};
 }
 
-void remember_event(LiveLibrary& live, SelectionEvent event) {
+void remember_event(live::LiveLibrary& live, live::SelectionEvent event) {
   live.events.push_back(std::move(event));
-  if (live.events.size() > max_selection_events) live.events.pop_front();
+  if (live.events.size() > live::max_selection_events) live.events.pop_front();
 }
 
 }  // namespace
 
-ActionResult select_song(ActionCall& call, std::string_view id, std::optional<std::uint64_t> index) {
-  const std::uint64_t now = unix_time_now(call.inputs.platform);
-  const Data& document = call.document();
-  const auto song = find_song(document, id);
+live::ActionResult select_song(live::ActionCall& call, std::string_view id, std::optional<std::uint64_t> index) {
+  const std::uint64_t now = live::unix_time_now(call.inputs.platform);
+  const library::Data& document = call.document();
+  const auto song = show::find_song(document, id);
   if (!song) return fail("Nummer ontbreekt of heeft een conflict");
 
   bool same_choice = document.current == id;
   if (index) {
     const auto list = song_position(call, now);
     if (*index >= list.size() || list[*index] != id) return fail("Nummerpositie is gewijzigd; kies opnieuw");
-    same_choice = same_choice && current_song_index(document, list) == index;
+    same_choice = same_choice && show::current_song_index(document, list) == index;
   }
   if (same_choice) {
-    saturating_increment(call.live.position_sequence);
-    saturating_increment(call.live.selection_counter);
+    live::saturating_increment(call.live.position_sequence);
+    live::saturating_increment(call.live.selection_counter);
     return selection_reply(call, now, std::nullopt);
   }
 
-  CORE_CHECK(update_library(call.live.library, [&](Data& changed) -> Result<void> {
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& changed) -> Result<void> {
     changed.current = std::string(id);
     changed.current_index = index;
     return ok();
   }));
-  saturating_increment(call.live.selection_counter);
-  clear_preset_navigation(call.live);
-  SelectionEvent event{random_uuid_text(call.inputs.platform), song->id, song->title};
+  live::saturating_increment(call.live.selection_counter);
+  live::clear_preset_navigation(call.live);
+  live::SelectionEvent event{text::random_uuid_text(call.inputs.platform), song->id, song->title};
   const auto warning = send_title_link(call.live.title_link, call.inputs.title_sender, event);
   remember_event(call.live, std::move(event));
   return selection_reply(call, now, warning);
 }
 
-}  // namespace core
-
-namespace core::actions {
 namespace {
 
 // Only the integers 1 and -1; 1.0 is a float and does not count.
 std::optional<int> step_direction(const json::Value* member) {
-  return member != nullptr ? preset_navigation::direction_from_value(*member) : std::nullopt;
+  return member != nullptr ? following::direction_from_value(*member) : std::nullopt;
 }
 
 // The position a step lands on, wrapping at both ends. A stored index may
@@ -81,51 +78,54 @@ std::size_t step_target(std::optional<std::uint64_t> at, int direction, std::siz
 // The songs of the set list `id` as the show would step through them now.
 // `active_setlist` shows a list whose display fails as an empty one; a
 // choice must report that failure instead.
-Result<std::vector<std::string>> chosen_set_songs(const Data& document, const std::string& id, std::uint64_t now) {
-  auto shown = active_setlist(document, now);
-  const auto found = std::find_if(shown.begin(), shown.end(), [&](const Setlist& s) { return s.id == id; });
+Result<std::vector<std::string>> chosen_set_songs(const library::Data& document, const std::string& id,
+                                                  std::uint64_t now) {
+  auto shown = show::active_setlist(document, now);
+  const auto found = std::find_if(shown.begin(), shown.end(), [&](const records::Setlist& s) { return s.id == id; });
   if (found == shown.end()) return fail("Zezododa ontbreekt of heeft een conflict");
-  const auto setlists = all_setlists(document);
-  const auto stored = std::find_if(setlists.begin(), setlists.end(), [&](const Setlist& s) { return s.id == id; });
+  const auto setlists = library::all_setlists(document);
+  const auto stored =
+      std::find_if(setlists.begin(), setlists.end(), [&](const records::Setlist& s) { return s.id == id; });
   if (stored != setlists.end())
-    CORE_CHECK(setlist_display(*stored, all_songs(document), setlists, agenda::collect_events(document), now));
+    CORE_CHECK(
+        show::setlist_display(*stored, library::all_songs(document), setlists, library::collect_events(document), now));
   return std::move(found->songs);
 }
 
 }  // namespace
 
-ActionResult song_select(ActionCall& call) {
+live::ActionResult song_select(live::ActionCall& call) {
   std::optional<std::uint64_t> index;
-  if (const json::Value* given = optional_member(call.body, "index")) {
+  if (const json::Value* given = live::optional_member(call.body, "index")) {
     index = whole_number(*given);
     if (!index) return fail("Nummerpositie ongeldig");
   }
-  const json::Value* id = body_member(call.body, "id");
+  const json::Value* id = live::body_member(call.body, "id");
   if (id == nullptr || !id->is_string()) return fail("Nummer-id ontbreekt");
   return select_song(call, id->get_ref<const std::string&>(), index);
 }
 
-ActionResult song_step(ActionCall& call) {
-  const auto direction = step_direction(body_member(call.body, "direction"));
+live::ActionResult song_step(live::ActionCall& call) {
+  const auto direction = step_direction(live::body_member(call.body, "direction"));
   if (!direction) return fail("Ongeldige nummerstap");
-  const auto list = song_position(call, unix_time_now(call.inputs.platform));
+  const auto list = song_position(call, live::unix_time_now(call.inputs.platform));
   if (list.empty()) return fail("Deze lijst is leeg");
-  const std::size_t target = step_target(current_song_index(call.document(), list), *direction, list.size());
+  const std::size_t target = step_target(show::current_song_index(call.document(), list), *direction, list.size());
   return select_song(call, list[target], target);
 }
 
-ActionResult set_select(ActionCall& call) {
-  const json::Value* member = body_member(call.body, "id");
+live::ActionResult set_select(live::ActionCall& call) {
+  const json::Value* member = live::body_member(call.body, "id");
   if (member == nullptr || !member->is_string()) return fail("Zezododa ontbreekt");
   const std::string& id = member->get_ref<const std::string&>();
-  const std::uint64_t now = unix_time_now(call.inputs.platform);
+  const std::uint64_t now = live::unix_time_now(call.inputs.platform);
 
   // None when the choice is cleared: then the current song stays.
   std::optional<std::vector<std::string>> songs;
   if (!id.empty()) {
     CORE_TRY(songs, chosen_set_songs(call.document(), id, now));
   }
-  CORE_CHECK(update_library(call.live.library, [&](Data& changed) -> Result<void> {
+  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& changed) -> Result<void> {
     changed.active_set = id.empty() ? std::nullopt : std::optional<std::string>(id);
     changed.current_index.reset();
     if (songs && changed.current && std::find(songs->begin(), songs->end(), *changed.current) == songs->end())

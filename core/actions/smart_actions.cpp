@@ -14,47 +14,47 @@
 #include "core/smartlists/spec_check.hpp"
 #include "core/text/unicode.hpp"
 
-namespace core::smartlists {
+namespace core::actions {
 namespace {
 
 // What every evaluation of these actions reads, the clock taken once.
 struct Library {
-  std::vector<Song> songs;
-  std::vector<Setlist> setlists;
+  std::vector<records::Song> songs;
+  std::vector<records::Setlist> setlists;
   std::vector<agenda::Event> events;
   std::uint64_t now = 0;
 };
 
-Library library_of(ActionCall& call) {
-  const Data& document = call.document();
-  return {all_songs(document), all_setlists(document), agenda::collect_events(document),
-          unix_time_now(call.inputs.platform)};
+Library library_of(live::ActionCall& call) {
+  const library::Data& document = call.document();
+  return {library::all_songs(document), library::all_setlists(document), library::collect_events(document),
+          live::unix_time_now(call.inputs.platform)};
 }
 
-Result<std::vector<std::string>> evaluate(const Spec& spec, const Library& library) {
-  return select_songs(spec, library.songs, library.setlists, library.events, library.now);
+Result<std::vector<std::string>> evaluate(const smartlists::Spec& spec, const Library& library) {
+  return smartlists::select_songs(spec, library.songs, library.setlists, library.events, library.now);
 }
 
-const Setlist* find_setlist(const Library& library, std::string_view id) {
+const records::Setlist* find_setlist(const Library& library, std::string_view id) {
   const auto found = std::find_if(library.setlists.begin(), library.setlists.end(),
-                                  [&](const Setlist& setlist) { return setlist.id == id; });
+                                  [&](const records::Setlist& setlist) { return setlist.id == id; });
   return found == library.setlists.end() ? nullptr : &*found;
 }
 
-std::string trimmed(std::string_view name) { return std::string(unicode::trim_white_space(name)); }
+std::string trimmed(std::string_view name) { return std::string(text::unicode::trim_white_space(name)); }
 
 // Stores through the set-list action, so that heads, the set-list check,
 // revisions and the save are those of a set list saved by hand.
-ActionResult store(ActionCall& call, const Setlist& setlist, json::Value heads) {
-  json::Value body = {{"set", setlist_to_value(setlist)}, {"heads", std::move(heads)}};
-  ActionCall save{call.live, "set/save", std::move(body), nullptr, call.inputs};
-  return actions::set_save(save);
+live::ActionResult store(live::ActionCall& call, const records::Setlist& setlist, json::Value heads) {
+  json::Value body = {{"set", records::setlist_to_value(setlist)}, {"heads", std::move(heads)}};
+  live::ActionCall save{call.live, "set/save", std::move(body), nullptr, call.inputs};
+  return set_save(save);
 }
 
 struct Save {
   std::string id;
   std::string name;
-  Spec spec;
+  smartlists::Spec spec;
   json::Value heads;  // passed on as the request gave it
 };
 
@@ -70,7 +70,7 @@ json::Read<Save> read_save(const json::Value& body, const json::Annotations* not
   Save save;
   CORE_TRY(save.id, r.text(id));
   CORE_TRY(save.name, r.text(name));
-  CORE_TRY(save.spec, r.nested<Spec>(spec, spec_from_value));
+  CORE_TRY(save.spec, r.nested<smartlists::Spec>(spec, smartlists::spec_from_value));
   CORE_TRY(const json::Value* given_heads, r.required(heads));
   if (!heads_from_value(*given_heads)) return unexpected(r.type_error(heads, "an array of texts"));
   save.heads = *given_heads;
@@ -79,27 +79,27 @@ json::Read<Save> read_save(const json::Value& body, const json::Annotations* not
 
 // The set list that the definition is saved into: a copy of the listed one
 // with this id, or a new, empty one.
-Result<Setlist> target_setlist(const Library& library, const std::string& id) {
-  const Setlist* found = find_setlist(library, id);
+Result<records::Setlist> target_setlist(const Library& library, const std::string& id) {
+  const records::Setlist* found = find_setlist(library, id);
   if (found == nullptr) {
-    Setlist fresh;
+    records::Setlist fresh;
     fresh.id = id;
     return fresh;
   }
-  if (!is_smart_list(found->source_fields) && !found->songs.empty())
+  if (!smartlists::is_smart_list(found->source_fields) && !found->songs.empty())
     return fail("Maak een nieuwe slimme lijst; een vaste set wordt niet stil vervangen");
   return *found;
 }
 
-ActionResult save(ActionCall& call) {
+live::ActionResult save(live::ActionCall& call) {
   auto request = read_save(call.body, call.notes);
   if (!request) return fail("Controleer de slimme lijst");
-  CORE_CHECK(validate_spec(request->spec));
+  CORE_CHECK(smartlists::validate_spec(request->spec));
   const Library library = library_of(call);
-  CORE_TRY(Setlist setlist, target_setlist(library, request->id));
+  CORE_TRY(records::Setlist setlist, target_setlist(library, request->id));
   setlist.name = trimmed(request->name);
-  setlist.source_fields.erase(std::string(import_error_field));
-  setlist.source_fields[std::string(spec_field)] = spec_to_json(request->spec);
+  setlist.source_fields.erase(std::string(smartlists::import_error_field));
+  setlist.source_fields[std::string(smartlists::spec_field)] = smartlists::spec_to_json(request->spec);
   CORE_TRY(setlist.songs, evaluate(request->spec, library));
   // The order is the definition's: nothing may be placed or marked by hand.
   setlist.breaks.clear();
@@ -108,28 +108,29 @@ ActionResult save(ActionCall& call) {
   return store(call, setlist, std::move(request->heads));
 }
 
-ActionResult freeze(ActionCall& call) {
-  const json::Value* id = body_member(call.body, "id");
+live::ActionResult freeze(live::ActionCall& call) {
+  const json::Value* id = live::body_member(call.body, "id");
   if (id == nullptr || !id->is_string()) return fail("Kies een slimme lijst");
   const Library library = library_of(call);
-  const Setlist* found = find_setlist(library, id->get_ref<const std::string&>());
+  const records::Setlist* found = find_setlist(library, id->get_ref<const std::string&>());
   if (found == nullptr) return fail("Slimme lijst ontbreekt of heeft een conflict");
   // A broken smart list fails here with its own message.
-  CORE_TRY(Setlist copy, setlist_display(*found, library.songs, library.setlists, library.events, library.now));
-  if (!is_smart_list(found->source_fields)) return fail("Dit is al een vaste zezododa");
-  const json::Value* name = body_member(call.body, "name");
-  copy.id = random_uuid_text(call.inputs.platform);
+  CORE_TRY(records::Setlist copy,
+           show::setlist_display(*found, library.songs, library.setlists, library.events, library.now));
+  if (!smartlists::is_smart_list(found->source_fields)) return fail("Dit is al een vaste zezododa");
+  const json::Value* name = live::body_member(call.body, "name");
+  copy.id = text::random_uuid_text(call.inputs.platform);
   copy.name = trimmed(name != nullptr && name->is_string() ? name->get_ref<const std::string&>() : copy.name);
   copy.source_id.reset();
   copy.source_fields.clear();
   return store(call, copy, json::Value::array());
 }
 
-ActionResult preview(ActionCall& call) {
+live::ActionResult preview(live::ActionCall& call) {
   // The body's own member, not a copy: its notes are keyed by its storage.
   const json::Value none;
-  const json::Value* given = body_member(call.body, "spec");
-  const auto spec = spec_from_value(given != nullptr ? *given : none, call.notes);
+  const json::Value* given = live::body_member(call.body, "spec");
+  const auto spec = smartlists::spec_from_value(given != nullptr ? *given : none, call.notes);
   if (!spec) return fail("Controleer de filters");
   CORE_TRY(auto ids, evaluate(*spec, library_of(call)));
   return json::Value{{"count", ids.size()}, {"songs", std::move(ids)}};
@@ -137,11 +138,11 @@ ActionResult preview(ActionCall& call) {
 
 }  // namespace
 
-ActionResult run_action(ActionCall& call) {
+live::ActionResult smart_action(live::ActionCall& call) {
   if (call.path == "smart/save") return save(call);
   if (call.path == "smart/freeze") return freeze(call);
   if (call.path == "smart/preview") return preview(call);
   return fail("Onbekende slimme-lijstactie");
 }
 
-}  // namespace core::smartlists
+}  // namespace core::actions

@@ -4,9 +4,9 @@
 
 #include "core/live/action_call.hpp"
 
-namespace core::smartlists {
+namespace core::actions {
 
 // Any other path under "smart/" answers "Onbekende slimme-lijstactie".
-[[nodiscard]] ActionResult run_action(ActionCall& call);
+[[nodiscard]] live::ActionResult smart_action(live::ActionCall& call);
 
-}  // namespace core::smartlists
+}  // namespace core::actions

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core::song_management {
+namespace core::actions {
 
 KeptPositions::KeptPositions(const std::vector<std::string>& songs, std::string_view removed) {
   kept_.reserve(songs.size());
@@ -23,8 +23,8 @@ std::uint64_t KeptPositions::kept_before(std::uint64_t old) const {
   return kept_before_[std::min<std::uint64_t>(old, kept_.size())];
 }
 
-void remove_song(Setlist& setlist, const KeptPositions& kept, std::string_view song_id) {
-  for (SetBreak& set_break : setlist.breaks) set_break.before_index = kept.kept_before(set_break.before_index);
+void remove_song(records::Setlist& setlist, const KeptPositions& kept, std::string_view song_id) {
+  for (records::SetBreak& set_break : setlist.breaks) set_break.before_index = kept.kept_before(set_break.before_index);
 
   std::vector<std::uint64_t> completed;
   for (const std::uint64_t p : setlist.timing.completed)
@@ -41,4 +41,4 @@ void remove_song(Setlist& setlist, const KeptPositions& kept, std::string_view s
   std::erase(setlist.songs, song_id);
 }
 
-}  // namespace core::song_management
+}  // namespace core::actions

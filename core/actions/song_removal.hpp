@@ -10,7 +10,7 @@
 
 #include "core/records/setlist.hpp"
 
-namespace core::song_management {
+namespace core::actions {
 
 // Where the entries of a song list that are kept stand once the entries of
 // one song are gone. Refers to nothing after construction.
@@ -35,6 +35,6 @@ class KeptPositions {
 // made from. Breaks move with the song they stand before (two may end at one
 // position); a completed mark goes with its song; a link survives only when
 // both songs it joins do. Every other member stays as it was.
-void remove_song(Setlist& setlist, const KeptPositions& kept, std::string_view song_id);
+void remove_song(records::Setlist& setlist, const KeptPositions& kept, std::string_view song_id);
 
-}  // namespace core::song_management
+}  // namespace core::actions

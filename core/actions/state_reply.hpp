@@ -9,14 +9,14 @@
 #include "core/live/action_call.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::actions {
 
-[[nodiscard]] json::Value state_view(ActionCall& call);
+[[nodiscard]] json::Value state_view(live::ActionCall& call);
 // The same at `now`, made as `inputs` say.
-[[nodiscard]] json::Value state_view(const LiveLibrary& live, ActionInputs& inputs, std::uint64_t now);
+[[nodiscard]] json::Value state_view(const live::LiveLibrary& live, live::ActionInputs& inputs, std::uint64_t now);
 
 // The current song list at `now` (`current_song_position`), made as `inputs`
 // say.
-[[nodiscard]] std::vector<std::string> song_position(ActionCall& call, std::uint64_t now);
+[[nodiscard]] std::vector<std::string> song_position(live::ActionCall& call, std::uint64_t now);
 
-}  // namespace core
+}  // namespace core::actions

@@ -10,26 +10,28 @@
 #include "core/library/package_actions.hpp"
 
 namespace core::actions {
-ActionResult sync_export(ActionCall& call) { return sync::export_library(call.document()); }
+live::ActionResult sync_export(live::ActionCall& call) { return library::export_library(call.document()); }
 
-ActionResult sync_export_text(ActionCall& call) { return sync::export_library_text(call.document()); }
+live::ActionResult sync_export_text(live::ActionCall& call) { return library::export_library_text(call.document()); }
 
-ActionResult sync_import(ActionCall& call) {
-  CORE_TRY(const auto counts, sync::import_package(call.live.library, std::move(call.body)));
-  return sync::import_reply(counts, state_view(call));
+live::ActionResult sync_import(live::ActionCall& call) {
+  CORE_TRY(const auto counts, library::import_package(call.live.library, std::move(call.body)));
+  return library::import_reply(counts, state_view(call));
 }
 
 // The text form ends as a value-form import, so that both forms pass the
 // same checks and limits of `sync/import`.
-ActionResult sync_import_text(ActionCall& call) {
-  CORE_TRY(const sync::Store incoming, sync::read_package_text(call.body));
+live::ActionResult sync_import_text(live::ActionCall& call) {
+  CORE_TRY(const sync::Store incoming, library::read_package_text(call.body));
   json::Value body{{"store", sync::export_package(incoming)}};
   return run_action(call.live, "sync/import", std::move(body), call.inputs);
 }
 
-ActionResult sync_versions(ActionCall& call) { return conflicts::list_versions(call.document(), call.body); }
+live::ActionResult sync_versions(live::ActionCall& call) {
+  return conflicts::list_versions(call.document(), call.body);
+}
 
-ActionResult sync_resolve(ActionCall& call) {
+live::ActionResult sync_resolve(live::ActionCall& call) {
   CORE_CHECK(conflicts::resolve(call.live.library, call.body, call.notes, call.wall_clock_ms()));
   return state_view(call);
 }

@@ -5,11 +5,11 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult sync_export(ActionCall& call);
-[[nodiscard]] ActionResult sync_export_text(ActionCall& call);
-[[nodiscard]] ActionResult sync_import(ActionCall& call);
-[[nodiscard]] ActionResult sync_import_text(ActionCall& call);
-[[nodiscard]] ActionResult sync_versions(ActionCall& call);
-[[nodiscard]] ActionResult sync_resolve(ActionCall& call);
+[[nodiscard]] live::ActionResult sync_export(live::ActionCall& call);
+[[nodiscard]] live::ActionResult sync_export_text(live::ActionCall& call);
+[[nodiscard]] live::ActionResult sync_import(live::ActionCall& call);
+[[nodiscard]] live::ActionResult sync_import_text(live::ActionCall& call);
+[[nodiscard]] live::ActionResult sync_versions(live::ActionCall& call);
+[[nodiscard]] live::ActionResult sync_resolve(live::ActionCall& call);
 
 }  // namespace core::actions

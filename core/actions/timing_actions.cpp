@@ -14,20 +14,20 @@ namespace {
 
 // The set list named by the body's `id` as it stands now, smart lists
 // evaluated; none when `id` is no text or names no set list.
-std::optional<Setlist> shown_setlist(ActionCall& call) {
-  const json::Value* id = body_member(call.body, "id");
+std::optional<records::Setlist> shown_setlist(live::ActionCall& call) {
+  const json::Value* id = live::body_member(call.body, "id");
   if (id == nullptr || !id->is_string()) return std::nullopt;
-  auto shown = active_setlist(call.document(), unix_time_now(call.inputs.platform));
+  auto shown = show::active_setlist(call.document(), live::unix_time_now(call.inputs.platform));
   const auto found = std::find_if(shown.begin(), shown.end(),
-                                  [&](const Setlist& s) { return s.id == id->get_ref<const std::string&>(); });
+                                  [&](const records::Setlist& s) { return s.id == id->get_ref<const std::string&>(); });
   if (found == shown.end()) return std::nullopt;
   return std::move(*found);
 }
 
 // A set list being edited comes whole in `set` and is measured as given.
-Result<Setlist> planned_setlist(ActionCall& call) {
-  if (const json::Value* draft = optional_member(call.body, "set")) {
-    auto read = setlist_from_value(*draft, call.notes);
+Result<records::Setlist> planned_setlist(live::ActionCall& call) {
+  if (const json::Value* draft = live::optional_member(call.body, "set")) {
+    auto read = records::setlist_from_value(*draft, call.notes);
     if (!read) return fail("Setconcept ongeldig");
     return std::move(read).value();
   }
@@ -38,32 +38,32 @@ Result<Setlist> planned_setlist(ActionCall& call) {
 
 }  // namespace
 
-ActionResult set_plan(ActionCall& call) {
-  CORE_TRY(const Setlist setlist, planned_setlist(call));
+live::ActionResult set_plan(live::ActionCall& call) {
+  CORE_TRY(const records::Setlist setlist, planned_setlist(call));
   std::uint64_t from = 0;
-  if (const json::Value* given = optional_member(call.body, "from")) {
+  if (const json::Value* given = live::optional_member(call.body, "from")) {
     const auto start = whole_number(*given);
     if (!start) return fail("Startpositie ongeldig");
     from = *start;
   }
-  const auto songs = all_songs(call.document());
-  CORE_TRY(auto total, set_timing::set_plan(setlist, songs, 0, false));
-  CORE_TRY(auto remaining, set_timing::set_plan(setlist, songs, from, false));
-  CORE_TRY(auto block, set_timing::set_plan(setlist, songs, from, true));
+  const auto songs = library::all_songs(call.document());
+  CORE_TRY(auto total, show::set_plan(setlist, songs, 0, false));
+  CORE_TRY(auto remaining, show::set_plan(setlist, songs, from, false));
+  CORE_TRY(auto block, show::set_plan(setlist, songs, from, true));
   return json::Value{{"block", std::move(block)}, {"remaining", std::move(remaining)}, {"total", std::move(total)}};
 }
 
 // Unlike `set/plan`, a `from` or `until_break` that does not read is no
 // error here: it measures from the start, to the end.
-ActionResult set_duration(ActionCall& call) {
+live::ActionResult set_duration(live::ActionCall& call) {
   const auto setlist = shown_setlist(call);
   if (!setlist) return fail("Zezododa ontbreekt");
-  const json::Value* from = body_member(call.body, "from");
+  const json::Value* from = live::body_member(call.body, "from");
   const std::uint64_t start = from != nullptr ? whole_number(*from).value_or(0) : 0;
-  const json::Value* until = body_member(call.body, "until_break");
+  const json::Value* until = live::body_member(call.body, "until_break");
   const bool until_break = until != nullptr && until->is_boolean() && until->get_ref<const bool&>();
-  const auto songs = all_songs(call.document());
-  CORE_TRY(const std::uint32_t seconds, set_timing::set_duration(*setlist, songs, start, until_break));
+  const auto songs = library::all_songs(call.document());
+  CORE_TRY(const std::uint32_t seconds, show::set_duration(*setlist, songs, start, until_break));
   return json::Value{{"seconds", seconds}};
 }
 

@@ -5,7 +5,7 @@
 
 namespace core::actions {
 
-[[nodiscard]] ActionResult set_plan(ActionCall& call);
-[[nodiscard]] ActionResult set_duration(ActionCall& call);
+[[nodiscard]] live::ActionResult set_plan(live::ActionCall& call);
+[[nodiscard]] live::ActionResult set_duration(live::ActionCall& call);
 
 }  // namespace core::actions

@@ -14,35 +14,39 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
 Result<std::string> read_name(const json::Value& body) {
-  const json::Value* member = body_member(body, "name");
+  const json::Value* member = live::body_member(body, "name");
   const std::string* text = member != nullptr ? member->get_ptr<const std::string*>() : nullptr;
-  const std::string_view name = unicode::trim_white_space(text != nullptr ? std::string_view(*text) : "Mijn zezododa");
-  if (name.empty() || utf8::count_scalars(name) > smartlists::max_setlist_name_chars)
+  const std::string_view name =
+      text::unicode::trim_white_space(text != nullptr ? std::string_view(*text) : "Mijn zezododa");
+  if (name.empty() || text::utf8::count_scalars(name) > smartlists::max_setlist_name_chars)
     return fail("Zezododanaam ongeldig");
   return std::string(name);
 }
 
 bool valid_title(std::string_view title) {
-  return !title.empty() && utf8::count_scalars(title) <= max_song_title_chars && !has_control_characters(title);
+  return !title.empty() && text::utf8::count_scalars(title) <= records::max_song_title_chars &&
+         !text::has_control_characters(title);
 }
 
-const Song* first_song_titled(const std::vector<Song>& songs, std::string_view title) {
-  const auto it = std::find_if(songs.begin(), songs.end(), [&](const Song& song) { return song.title == title; });
+const records::Song* first_song_titled(const std::vector<records::Song>& songs, std::string_view title) {
+  const auto it =
+      std::find_if(songs.begin(), songs.end(), [&](const records::Song& song) { return song.title == title; });
   return it == songs.end() ? nullptr : &*it;
 }
 
-Result<void> commit_current(Data& working, const std::string& key, json::Value value, std::uint64_t wall_clock_ms) {
-  return commit_item(working, key, std::move(value), item_heads(working.store.revisions(), key), wall_clock_ms);
+Result<void> commit_current(library::Data& working, const std::string& key, json::Value value,
+                            std::uint64_t wall_clock_ms) {
+  return commit_item(working, key, std::move(value), sync::item_heads(working.store.revisions(), key), wall_clock_ms);
 }
 
 }  // namespace
 
 Result<TitleList> read_title_list(const json::Value& body) {
-  const json::Value* songs = body_member(body, "songs");
+  const json::Value* songs = live::body_member(body, "songs");
   if (songs == nullptr || !songs->is_array() || songs->empty() || songs->size() > max_import_titles)
     return fail("Gebruik1..300 titels");
   TitleList list;
@@ -51,31 +55,32 @@ Result<TitleList> read_title_list(const json::Value& body) {
   for (const auto& element : songs->get_ref<const json::Array&>()) {
     const auto* text = element.get_ptr<const std::string*>();
     if (text == nullptr) return fail("Titel ongeldig");
-    const std::string_view title = unicode::trim_white_space(*text);
+    const std::string_view title = text::unicode::trim_white_space(*text);
     if (!valid_title(title) || !seen.insert(title).second) return fail("Titels moeten geldig en uniek zijn");
     list.titles.emplace_back(title);
   }
   return list;
 }
 
-Result<void> add_title_list(Data& working, const TitleList& list, PlatformInputs& inputs) {
+Result<void> add_title_list(library::Data& working, const TitleList& list, text::PlatformInputs& inputs) {
   const std::uint64_t now = inputs.wall_clock_ms();
-  const std::vector<Song> songs = all_songs(working);
-  Setlist set;
+  const std::vector<records::Song> songs = library::all_songs(working);
+  records::Setlist set;
   for (const auto& title : list.titles) {
-    const Song* found = first_song_titled(songs, title);
-    const Song song = found != nullptr ? *found : new_song_from_title(title, inputs);
-    CORE_CHECK(commit_current(working, song_item_key(song), song_to_value(song), now));
+    const records::Song* found = first_song_titled(songs, title);
+    const records::Song song = found != nullptr ? *found : records::new_song_from_title(title, inputs);
+    CORE_CHECK(commit_current(working, records::song_item_key(song), records::song_to_value(song), now));
     set.songs.push_back(song.id);
   }
-  set.id = random_uuid_text(inputs);
+  set.id = text::random_uuid_text(inputs);
   set.name = list.name;
-  CORE_CHECK(commit_item(working, std::string(setlist_key_prefix) + set.id, setlist_to_value(set), {}, now));
+  CORE_CHECK(
+      commit_item(working, std::string(records::setlist_key_prefix) + set.id, records::setlist_to_value(set), {}, now));
   const auto& ids = set.songs;
   if (working.current && std::find(ids.begin(), ids.end(), *working.current) == ids.end()) working.current.reset();
   working.active_set = set.id;
   working.current_index.reset();
-  return sync::import_values(working.store);
+  return library::import_values(working.store);
 }
 
-}  // namespace core
+}  // namespace core::actions

@@ -12,7 +12,7 @@
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::actions {
 
 inline constexpr std::size_t max_import_titles = 300;
 
@@ -34,6 +34,6 @@ struct TitleList {
 // of those songs, makes it the active set list, keeps the current song only
 // when the set list holds it, clears the current index and checks the whole
 // store. On failure `working` is left half changed; the caller drops it.
-[[nodiscard]] Result<void> add_title_list(Data& working, const TitleList& list, PlatformInputs& inputs);
+[[nodiscard]] Result<void> add_title_list(library::Data& working, const TitleList& list, text::PlatformInputs& inputs);
 
-}  // namespace core
+}  // namespace core::actions

@@ -2,7 +2,7 @@
 
 #include "core/text/utf8.hpp"
 
-namespace core {
+namespace core::actions {
 namespace {
 
 void append_osc_string(std::string& out, std::string_view text) {
@@ -20,21 +20,21 @@ std::string title_datagram(std::string_view title) {
   return datagram;
 }
 
-std::optional<std::string> send_title_link(TitleLinkState& link, TitleSender* sender,
-                                           const SelectionEvent& event) {
+std::optional<std::string> send_title_link(live::TitleLinkState& link, live::TitleSender* sender,
+                                           const live::SelectionEvent& event) {
   if (!link.enabled || sender == nullptr) return std::nullopt;
   if (link.delivered.contains(event.event_id)) return std::nullopt;
-  if (event.event_id.empty() || !valid_text(event.title, 1, max_title_link_chars))
+  if (event.event_id.empty() || !text::valid_text(event.title, 1, max_title_link_chars))
     return "Ongeldig nummerbericht";
   if (auto warning = sender->send(title_datagram(event.title))) return warning;
   link.delivered.insert(event.event_id);
   return std::nullopt;
 }
 
-std::optional<std::string> send_title_snapshot(TitleLinkState& link, TitleSender* sender,
-                                               PlatformInputs& platform, const Song& song) {
-  const SelectionEvent event{"snapshot:" + random_uuid_text(platform), song.id, song.title};
+std::optional<std::string> send_title_snapshot(live::TitleLinkState& link, live::TitleSender* sender,
+                                               text::PlatformInputs& platform, const records::Song& song) {
+  const live::SelectionEvent event{"snapshot:" + text::random_uuid_text(platform), song.id, song.title};
   return send_title_link(link, sender, event);
 }
 
-}  // namespace core
+}  // namespace core::actions

@@ -13,7 +13,7 @@
 #include "core/records/song.hpp"
 #include "core/text/platform_inputs.hpp"
 
-namespace core {
+namespace core::actions {
 
 inline constexpr std::size_t max_title_link_chars = 80;
 
@@ -25,12 +25,12 @@ inline constexpr std::size_t max_title_link_chars = 80;
 // Sends the event's title unless the link is off (or there is no sender) or
 // the event was delivered before; nothing, or the warning text. The event
 // counts as delivered only once the sender reports that it went out.
-[[nodiscard]] std::optional<std::string> send_title_link(TitleLinkState& link, TitleSender* sender,
-                                                         const SelectionEvent& event);
+[[nodiscard]] std::optional<std::string> send_title_link(live::TitleLinkState& link, live::TitleSender* sender,
+                                                         const live::SelectionEvent& event);
 
 // Sends `song` at once as a snapshot event ("snapshot:" and a new UUID),
 // which does not join the selection events.
-[[nodiscard]] std::optional<std::string> send_title_snapshot(TitleLinkState& link, TitleSender* sender,
-                                                             PlatformInputs& platform, const Song& song);
+[[nodiscard]] std::optional<std::string> send_title_snapshot(live::TitleLinkState& link, live::TitleSender* sender,
+                                                             text::PlatformInputs& platform, const records::Song& song);
 
-}  // namespace core
+}  // namespace core::actions

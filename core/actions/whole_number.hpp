@@ -6,7 +6,7 @@
 
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::actions {
 
 // A JSON integer that is not negative, however it is held; floats (1.0
 // included), negative numbers and everything else give none.
@@ -16,4 +16,4 @@ namespace core {
   return static_cast<std::uint64_t>(value.get_ref<const std::int64_t&>());
 }
 
-}  // namespace core
+}  // namespace core::actions

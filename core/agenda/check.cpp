@@ -27,37 +27,38 @@ constexpr std::size_t max_cache_events = 1'000;
 constexpr const char* invalid_event = "Agenda-afspraak ongeldig";
 
 bool valid_free_text_of(std::string_view text, std::size_t most_bytes) {
-  return text.size() <= most_bytes && valid_free_text(text);
+  return text.size() <= most_bytes && text::valid_free_text(text);
 }
 
-bool valid_source_fields(const SourceFields& fields) {
+bool valid_source_fields(const records::SourceFields& fields) {
   if (fields.size() > max_source_fields) return false;
   for (const auto& [name, text] : fields)
-    if (!valid_text(name, 1, max_source_field_name) || !valid_text(text, 0, max_source_field_value)) return false;
+    if (!text::valid_text(name, 1, max_source_field_name) || !text::valid_text(text, 0, max_source_field_value))
+      return false;
   return true;
 }
 
 // Every rule whose failure reads "Agenda-afspraak ongeldig".
 bool valid_fields(const Event& e) {
-  return e.id == derived_id(agenda_kind, e.uid) && valid_text(e.uid, 1, max_uid) &&
-         valid_text(e.title, 1, max_title) && !unicode::is_blank(e.title) &&
+  return e.id == text::derived_id(agenda_kind, e.uid) && text::valid_text(e.uid, 1, max_uid) &&
+         text::valid_text(e.title, 1, max_title) && !text::unicode::is_blank(e.title) &&
          valid_free_text_of(e.location, max_location_bytes) &&
          valid_free_text_of(e.description, max_description_bytes) && is_zone_name(e.zone) &&
-         (!e.set_id || is_uuid_text(*e.set_id)) && valid_source_fields(e.source_fields);
+         (!e.set_id || text::is_uuid_text(*e.set_id)) && valid_source_fields(e.source_fields);
 }
 
 // All-day events end on the day after their last day.
 Result<void> check_dates(const Event& e) {
-  const auto start = parse_calendar_date(e.start);
-  const auto end = parse_calendar_date(e.end);
+  const auto start = text::parse_calendar_date(e.start);
+  const auto end = text::parse_calendar_date(e.end);
   if (!start || !end) return fail("Agendadatum ongeldig");
   if (*end <= *start) return fail("Einddatum moet na begindatum liggen");
   return ok();
 }
 
 Result<void> check_times(const Event& e) {
-  const auto start = parse_date_time(e.start);
-  const auto end = parse_date_time(e.end);
+  const auto start = text::parse_date_time(e.start);
+  const auto end = text::parse_date_time(e.end);
   if (!start || !end) return fail("Agendatijd ongeldig");
   if (*end < *start) return fail("Eindtijd ligt voor begintijd");
   return ok();
@@ -82,19 +83,15 @@ Result<void> validate_item(std::string_view key, const json::Value& value) {
   return ok();
 }
 
-}  // namespace core::agenda
-
-namespace core {
-
-Result<void> validate_agenda_cache(const agenda::Cache& cache) {
-  if (!parse_date_time(cache.fetched_at)) return fail("Agendaversie ongeldig");
-  if (cache.events.size() > agenda::max_cache_events) return fail("Te veel agenda-afspraken");
+Result<void> validate_agenda_cache(const Cache& cache) {
+  if (!text::parse_date_time(cache.fetched_at)) return fail("Agendaversie ongeldig");
+  if (cache.events.size() > max_cache_events) return fail("Te veel agenda-afspraken");
   std::set<std::string_view> ids;
   for (const auto& event : cache.events) {
-    CORE_CHECK(agenda::validate_event(event));
+    CORE_CHECK(validate_event(event));
     if (!ids.insert(event.id).second) return fail("Dubbele agenda-afspraak");
   }
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::agenda

@@ -18,12 +18,8 @@ namespace core::agenda {
 // as an event, pass the event check and belong under `key`.
 [[nodiscard]] Result<void> validate_item(std::string_view key, const json::Value& value);
 
-}  // namespace core::agenda
-
-namespace core {
-
 // `fetched_at`, the number of events, then each event and the uniqueness of
 // its id, in list order.
-[[nodiscard]] Result<void> validate_agenda_cache(const agenda::Cache& cache);
+[[nodiscard]] Result<void> validate_agenda_cache(const Cache& cache);
 
-}  // namespace core
+}  // namespace core::agenda

@@ -25,7 +25,7 @@ struct Event {
   bool cancelled = false;
   bool source_present = false;  // listed by the current text of its source
   std::optional<std::string> set_id;
-  SourceFields source_fields;  // byte order of names
+  records::SourceFields source_fields;  // byte order of names
 
   bool operator==(const Event&) const = default;
 };

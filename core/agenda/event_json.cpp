@@ -35,7 +35,7 @@ json::Read<Event> read_event(const json::Value& value, const json::Annotations* 
   CORE_TRY(e.cancelled, r.flag(m_cancelled));
   CORE_TRY(e.source_present, r.flag(m_source_present));
   CORE_TRY(e.set_id, r.optional_text(m_set_id));
-  CORE_TRY(e.source_fields, r.nested<SourceFields>(m_source_fields, source_fields_from_value));
+  CORE_TRY(e.source_fields, r.nested<records::SourceFields>(m_source_fields, records::source_fields_from_value));
   return e;
 }
 
@@ -115,11 +115,7 @@ void cache_to_text(const Cache& cache, std::string& sink) {
   sink += '}';
 }
 
-}  // namespace core::agenda
-
-namespace core {
-
-void event_to_text(const agenda::Event& event, std::string& sink) {
+void event_to_text(const Event& event, std::string& sink) {
   using namespace agenda;
   const auto text_member = [&](EventMember member, std::string_view text) {
     append_key(sink, member);
@@ -156,4 +152,4 @@ void event_to_text(const agenda::Event& event, std::string& sink) {
   sink += "}}";
 }
 
-}  // namespace core
+}  // namespace core::agenda

@@ -41,13 +41,9 @@ namespace core::agenda {
 // Appends the text form of the online agenda: {"events":[...],"fetched_at":"..."}.
 void cache_to_text(const Cache& cache, std::string& sink);
 
-}  // namespace core::agenda
-
-namespace core {
-
 // Appends the text form of one event: compact, members in declaration order,
 // `set_id` null when absent, `source_fields` in byte order of their names.
 // The event check measures an event's size with it.
-void event_to_text(const agenda::Event& event, std::string& sink);
+void event_to_text(const Event& event, std::string& sink);
 
-}  // namespace core
+}  // namespace core::agenda

@@ -5,6 +5,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
+#include "core/library/save.hpp"
 #include "core/result.hpp"
 
 namespace core::browser {
@@ -13,8 +14,9 @@ namespace {
 using Operation = Result<std::string> (*)(std::string_view input);
 
 Result<std::string> canonical(std::string_view input) {
-  const auto value = json::read(input);
-  if (!value) return fail("Geen geldige JSON-tekst");
+  // The largest JSON that the browser core holds is the library document.
+  const auto value = json::read(input, library::max_library_bytes);
+  if (!value) return fail(value.error().over_limit ? "JSON-tekst is te groot" : "Geen geldige JSON-tekst");
   return json::canonical_text(*value);
 }
 

@@ -29,27 +29,27 @@ json::Read<Request> read_request(const json::Value& payload, const json::Annotat
   CORE_TRY(request.key, r.text(0));
   CORE_TRY(request.revision, r.text(1));
   CORE_TRY(const json::Value* heads, r.required(2));
-  CORE_TRY(request.heads, revision_ids_from_value(*heads, notes));
+  CORE_TRY(request.heads, sync::revision_ids_from_value(*heads, notes));
   return request;
 }
 
 }  // namespace
 
-Result<void> resolve(LibraryState& state, const json::Value& payload, const json::Annotations* notes,
+Result<void> resolve(library::LibraryState& state, const json::Value& payload, const json::Annotations* notes,
                      std::uint64_t wall_clock_ms) {
   const auto request = read_request(payload, notes);
   if (!request) return fail("Kies een versie en lees zo nodig de versies opnieuw");
-  const sync::Store& store = scopes::store_for_key(state.document, request->key);
-  const auto current = item_heads(store.revisions(), request->key);
+  const sync::Store& store = scoping::store_for_key(state.document, request->key);
+  const auto current = sync::item_heads(store.revisions(), request->key);
   if (current.size() < 2 || current != request->heads)
     return fail("Dit item is intussen gewijzigd. Lees de versies opnieuw.");
   if (!current.contains(request->revision)) return fail("Deze versie hoort niet bij het huidige conflict");
   const json::Value* chosen = store.revisions().find(request->key)->second.find(request->revision)->second.value();
   std::optional<json::Value> value = chosen != nullptr ? std::optional<json::Value>(*chosen) : std::nullopt;
-  return update_library(state, [&](Data& copy) -> Result<void> {
-    CORE_CHECK(sync::commit_change(scopes::store_for_key(copy, request->key), request->key, copy.actor,
+  return library::update_library(state, [&](library::Data& copy) -> Result<void> {
+    CORE_CHECK(sync::commit_change(scoping::store_for_key(copy, request->key), request->key, copy.actor,
                                    std::move(value), current, wall_clock_ms));
-    CORE_CHECK(sync::import_values(copy.store));
+    CORE_CHECK(library::import_values(copy.store));
     return scopes::validate_scopes(copy.scopes);
   });
 }

@@ -18,7 +18,7 @@ namespace core::conflicts {
 // committed with the document's actor and `wall_clock_ms`; the stores are
 // checked and the document saved before it replaces the live one. The
 // caller answers with the state view.
-[[nodiscard]] Result<void> resolve(LibraryState& state, const json::Value& payload, const json::Annotations* notes,
-                                   std::uint64_t wall_clock_ms);
+[[nodiscard]] Result<void> resolve(library::LibraryState& state, const json::Value& payload,
+                                   const json::Annotations* notes, std::uint64_t wall_clock_ms);
 
 }  // namespace core::conflicts

@@ -69,7 +69,7 @@ std::string owner_name(const Heads& heads) {
 }
 
 void add_owner_names(NameTable& names, const sync::Store& store, std::string_view prefix) {
-  const sync::StoreItems items(store);
+  const library::StoreItems items(store);
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it)
     names.emplace(it->first, owner_name(items.head_values(it->first)));
@@ -77,7 +77,7 @@ void add_owner_names(NameTable& names, const sync::Store& store, std::string_vie
 
 }  // namespace
 
-std::vector<std::string> conflicted_keys(const Data& document) {
+std::vector<std::string> conflicted_keys(const library::Data& document) {
   std::vector<std::string> keys;
   for (const sync::Store* store : {&document.store, &document.scopes.store})
     for (const auto& [key, revisions] : store->revisions())
@@ -85,13 +85,13 @@ std::vector<std::string> conflicted_keys(const Data& document) {
   return keys;
 }
 
-NameTable song_titles(const std::vector<Song>& songs) {
+NameTable song_titles(const std::vector<records::Song>& songs) {
   NameTable titles;
-  for (const Song& song : songs) titles.emplace(song.id, song.title);
+  for (const records::Song& song : songs) titles.emplace(song.id, song.title);
   return titles;
 }
 
-NameTable scope_owner_names(const Data& document) {
+NameTable scope_owner_names(const library::Data& document) {
   NameTable names;
   add_owner_names(names, document.store, scopes::project_prefix);
   add_owner_names(names, document.scopes.store, scopes::user_prefix);
@@ -100,7 +100,7 @@ NameTable scope_owner_names(const Data& document) {
 
 std::optional<ConflictSummary> conflict_summary(const NameTable& titles, const NameTable& names,
                                                 std::string_view key, const sync::Store& store) {
-  const Heads heads = sync::StoreItems(store).head_values(key);
+  const Heads heads = library::StoreItems(store).head_values(key);
   if (heads.size() < 2) return std::nullopt;
   return ConflictSummary{std::string(key), label(titles, names, key, heads), heads.size()};
 }

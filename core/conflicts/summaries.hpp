@@ -30,15 +30,15 @@ struct ConflictSummary {
 
 // The keys with two or more heads: the library store's in ascending order,
 // then the scope store's.
-[[nodiscard]] std::vector<std::string> conflicted_keys(const Data& document);
+[[nodiscard]] std::vector<std::string> conflicted_keys(const library::Data& document);
 
 // The titles of `songs` (the valid ones, so a song in conflict has none).
-[[nodiscard]] NameTable song_titles(const std::vector<Song>& songs);
+[[nodiscard]] NameTable song_titles(const std::vector<records::Song>& songs);
 
 // Every "scope_project:" key of the library store and every "scope_user:" key
 // of the scope store with the name of its single version, or a fixed label
 // when it has none.
-[[nodiscard]] NameTable scope_owner_names(const Data& document);
+[[nodiscard]] NameTable scope_owner_names(const library::Data& document);
 
 // The summary of `key` as `store` holds it; none while it has at most one
 // head. A variant (a version with `song_id`) is named after its song and,

@@ -19,12 +19,12 @@ json::Value version_of(const sync::Revision& head, const std::string& device) {
 
 }  // namespace
 
-Result<json::Value> list_versions(const Data& document, const json::Value& payload) {
+Result<json::Value> list_versions(const library::Data& document, const json::Value& payload) {
   const auto id = payload.is_object() ? payload.find("id") : payload.end();
   if (!payload.is_object() || id == payload.end() || !id->is_string()) return fail("Kies een conflicterend item");
   const auto& key = id->get_ref<const std::string&>();
-  const sync::Store& store = scopes::store_for_key(document, key);
-  const auto heads = item_heads(store.revisions(), key);
+  const sync::Store& store = scoping::store_for_key(document, key);
+  const auto heads = sync::item_heads(store.revisions(), key);
   if (heads.size() < 2) return fail("Dit item heeft geen conflict meer. Werk de lijst bij.");
   const auto& revisions = store.revisions().find(key)->second;
   json::Value head_ids = json::Value::array();

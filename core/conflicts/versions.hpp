@@ -11,6 +11,6 @@ namespace core::conflicts {
 // The payload names the item key in `id`. The reply holds the item's
 // `heads`, its `id` and one version per head (`actor`, `local`, `revision`,
 // `value`); `local` marks the versions that this device made.
-[[nodiscard]] Result<json::Value> list_versions(const Data& document, const json::Value& payload);
+[[nodiscard]] Result<json::Value> list_versions(const library::Data& document, const json::Value& payload);
 
 }  // namespace core::conflicts

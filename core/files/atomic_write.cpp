@@ -12,29 +12,33 @@ namespace {
 
 Result<void> os_failure(int error_number) { return fail(os_error_text(error_number)); }
 
+// Constant-initialised: no constructor runs at start-up.
+constexpr FileSteps system_steps;
+
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(int fd, const FileSteps& steps) : fd_(fd), steps_(steps) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)steps_.close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
   // Closes now and reports what close said.
   [[nodiscard]] int close() {
-    const int rc = ::close(fd_);
+    const int rc = steps_.close(fd_);
     fd_ = -1;
     return rc;
   }
 
  private:
   int fd_;
+  const FileSteps& steps_;
 };
 
-Result<void> write_all(int fd, std::string_view text) {
+Result<void> write_all(const FileSteps& steps, int fd, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const long n = steps.write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return os_failure(errno);
     if (n == 0) return fail("failed to write whole buffer");
@@ -43,7 +47,29 @@ Result<void> write_all(int fd, std::string_view text) {
   return ok();
 }
 
+// Flushes the folder that holds `path`, so that the rename survives.
+Result<void> flush_folder_of(const FileSteps& steps, const std::string& path) {
+  const auto folder = parent_folder(path);
+  Descriptor dir(steps.open_folder(folder.empty() ? "." : folder.c_str()), steps);
+  if (dir.get() < 0) return os_failure(errno);
+  if (steps.flush_folder(dir.get()) != 0 && errno != EINVAL) return os_failure(errno);
+  return ok();
+}
+
 }  // namespace
+
+// Never follows a link planted under the temporary name.
+int FileSteps::create(const char* path) const {
+  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+long FileSteps::write(int fd, const char* data, std::size_t size) const { return ::write(fd, data, size); }
+int FileSteps::flush(int fd) const { return ::fsync(fd); }
+int FileSteps::close(int fd) const { return ::close(fd); }
+int FileSteps::rename(const char* from, const char* to) const { return ::rename(from, to); }
+int FileSteps::open_folder(const char* path) const { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int FileSteps::flush_folder(int fd) const { return ::fsync(fd); }
+
+const FileSteps& system_file_steps() { return system_steps; }
 
 std::string os_error_text(int error_number) {
   return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
@@ -78,20 +104,28 @@ Result<void> create_folders(const std::string& folder) {
   return ok();
 }
 
-Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text) {
-  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+Result<void> write_temporary(const std::string& temporary, std::string_view text, const FileSteps& steps) {
+  Descriptor file(steps.create(temporary.c_str()), steps);
   if (file.get() < 0) return os_failure(errno);
-  CORE_CHECK(write_all(file.get(), text));
-  if (::fsync(file.get()) != 0) return os_failure(errno);
+#ifndef __wasi__  // WASI has no file modes
+  // A file left by an earlier run keeps its mode through O_TRUNC.
+  if (::fchmod(file.get(), 0600) != 0) return os_failure(errno);
+#endif
+  CORE_CHECK(write_all(steps, file.get(), text));
+  if (steps.flush(file.get()) != 0) return os_failure(errno);
   if (file.close() != 0) return os_failure(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
-
-  // The new text is in place; a folder that cannot be flushed does not undo
-  // that, so this step only narrows the window of a power loss.
-  const auto folder = parent_folder(path);
-  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) (void)::fsync(dir.get());
   return ok();
+}
+
+Result<void> move_into_place(const std::string& temporary, const std::string& path, const FileSteps& steps) {
+  if (steps.rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
+  return flush_folder_of(steps, path);
+}
+
+Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text,
+                          const FileSteps& steps) {
+  CORE_CHECK(write_temporary(temporary, text, steps));
+  return move_into_place(temporary, path, steps);
 }
 
 }  // namespace core::files

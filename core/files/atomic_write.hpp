@@ -3,6 +3,7 @@
 // is flushed to the storage device and then renamed over the old file in one
 // step, so the file always holds either the old or the new text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,45 @@ namespace core::files {
 // Failures carry the operating system's error text.
 [[nodiscard]] Result<void> create_folders(const std::string& folder);
 
+// The system calls of a replacement, one per step, so that a test can make
+// any step fail. Each answers as its system call does: -1 (or a negative
+// count) with errno set. The defaults are the system's own calls; the class
+// has no state and a trivial destructor, so the default set is a constant.
+class FileSteps {
+ public:
+  // Opens the temporary file for writing, created 0600 or truncated.
+  virtual int create(const char* path) const;
+  virtual long write(int fd, const char* data, std::size_t size) const;
+  // Flushes a file to the storage device (fsync).
+  virtual int flush(int fd) const;
+  virtual int close(int fd) const;
+  // Replaces `to` with `from` in one step.
+  virtual int rename(const char* from, const char* to) const;
+  virtual int open_folder(const char* path) const;
+  virtual int flush_folder(int fd) const;
+};
+
+// The system's own calls.
+[[nodiscard]] const FileSteps& system_file_steps();
+
 // Writes `text` to `temporary`, flushes it and renames it over `path`; the
 // folder is flushed afterwards so the rename itself survives a power loss.
-// A failure leaves `path` untouched and may leave `temporary` behind; its
-// message is the operating system's error text.
-[[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text);
+// Every failed step is reported with the operating system's error text. A
+// failure up to the rename leaves `path` untouched and may leave `temporary`
+// behind. When the folder cannot be opened or flushed, `path` already holds
+// the new text but it may not survive a power loss: that is reported as a
+// failure too, so that no caller takes an unsure save for a sure one. A file
+// system that cannot flush folders at all (EINVAL) has no such step.
+[[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text,
+                                        const FileSteps& steps = system_file_steps());
+
+// The two steps of `replace_file`, for callers with work between them:
+// `temporary` is created 0600 (never through a link), written and flushed;
+// then renamed over `path` and the folder flushed, reported as above.
+[[nodiscard]] Result<void> write_temporary(const std::string& temporary, std::string_view text,
+                                           const FileSteps& steps = system_file_steps());
+[[nodiscard]] Result<void> move_into_place(const std::string& temporary, const std::string& path,
+                                           const FileSteps& steps = system_file_steps());
 
 // The operating system's display text of an error number: its message and
 // the number, e.g. "Permission denied (os error 13)".

@@ -1,6 +1,6 @@
 #include "core/following/builtin_samples.hpp"
 
-namespace core::samples {
+namespace core::following {
 
 // PLACEHOLDER catalogue: see the header. The device-audio player's list of
 // the same files must change together with this one.
@@ -19,4 +19,4 @@ std::string_view builtin_sample_catalogue() {
 ])json";
 }
 
-}  // namespace core::samples
+}  // namespace core::following

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace core::samples {
+namespace core::following {
 
 // A JSON array of ten entries {`recording_id`, `file`, `label`, `songs`
 // [{`source_id`, `title`}], `folder`}. PLACEHOLDER: the entries in it now
@@ -12,4 +12,4 @@ namespace core::samples {
 // supplied.
 [[nodiscard]] std::string_view builtin_sample_catalogue();
 
-}  // namespace core::samples
+}  // namespace core::following

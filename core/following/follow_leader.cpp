@@ -11,39 +11,40 @@ namespace core::following {
 namespace {
 
 // An index must point at the leader's own song in the list this library has.
-bool index_holds(const ShowPosition& leader, const std::vector<std::string>& list) {
+bool index_holds(const show::ShowPosition& leader, const std::vector<std::string>& list) {
   if (!leader.index) return true;
   return leader.current && *leader.index < list.size() && list[*leader.index] == *leader.current;
 }
 
 }  // namespace
 
-Result<bool> follow_leader_position(LiveLibrary& live, const ShowPosition& leader, std::uint64_t now) {
-  const Data& document = live.document();
-  const std::vector<Song> songs = all_songs(document);
-  if (leader.current && find_song(songs, *leader.current) == nullptr)
+Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader, std::uint64_t now) {
+  const library::Data& document = live.document();
+  const std::vector<records::Song> songs = library::all_songs(document);
+  if (leader.current && show::find_song(songs, *leader.current) == nullptr)
     return fail("Nummer van de leider ontbreekt of heeft een conflict");
-  const auto list = song_list(document, songs, leader.set, now);
+  const auto list = show::song_list(document, songs, leader.set, now);
   if (!list) return fail("Zezododa van de leider ontbreekt of heeft een conflict");
   if (!index_holds(leader, *list)) return fail("Nummerpositie van de leider is gewijzigd");
   if (leader == show_position(document, now)) return false;
-  CORE_CHECK(update_library(live.library, [&leader](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(live.library, [&leader](library::Data& copy) -> Result<void> {
     copy.current = leader.current;
     copy.active_set = leader.set;
     copy.current_index = leader.index;
     return ok();
   }));
-  saturating_increment(live.selection_counter);
-  clear_preset_navigation(live);
+  live::saturating_increment(live.selection_counter);
+  live::clear_preset_navigation(live);
   return true;
 }
 
-Result<bool> follow_leader(LiveLibrary& live, const ShowPosition& leader, bool renew, PlatformInputs& platform) {
-  CORE_TRY(const bool changed, follow_leader_position(live, leader, unix_time_now(platform)));
+Result<bool> follow_leader(live::LiveLibrary& live, const show::ShowPosition& leader, bool renew,
+                           text::PlatformInputs& platform) {
+  CORE_TRY(const bool changed, follow_leader_position(live, leader, live::unix_time_now(platform)));
   if (renew)
-    live.follow_id = random_uuid_text(platform);
+    live.follow_id = text::random_uuid_text(platform);
   else if (!changed)
-    saturating_increment(live.selection_counter);
+    live::saturating_increment(live.selection_counter);
   return changed;
 }
 

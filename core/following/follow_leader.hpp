@@ -20,12 +20,13 @@ namespace core::following {
 // "Nummer van de leider ontbreekt of heeft een conflict", "Zezododa van de
 // leider ontbreekt of heeft een conflict", "Nummerpositie van de leider is
 // gewijzigd", or the save's message; each leaves everything as it was.
-[[nodiscard]] Result<bool> follow_leader_position(LiveLibrary& live, const ShowPosition& leader, std::uint64_t now);
+[[nodiscard]] Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader,
+                                                  std::uint64_t now);
 
 // The same, and then either a new follow id (`renew`) or, when the position
 // was this device's already, one more selection all the same: the leader
 // choosing its song again counts here too.
-[[nodiscard]] Result<bool> follow_leader(LiveLibrary& live, const ShowPosition& leader, bool renew,
-                                         PlatformInputs& platform);
+[[nodiscard]] Result<bool> follow_leader(live::LiveLibrary& live, const show::ShowPosition& leader, bool renew,
+                                         text::PlatformInputs& platform);
 
 }  // namespace core::following

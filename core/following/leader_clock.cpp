@@ -13,12 +13,12 @@ constexpr std::string_view invalid_stamp = "Leidende nummerkeuze ongeldig";
 }  // namespace
 
 Result<Leader> initial_leader_stamp(std::string_view leader_id) {
-  if (!is_uuid_text(leader_id)) return fail(std::string(invalid_stamp));
+  if (!text::is_uuid_text(leader_id)) return fail(std::string(invalid_stamp));
   return Leader{1, std::string(leader_id), 1, 0, std::string(leader_id)};
 }
 
 Result<Leader> next_leader_stamp(const std::optional<Leader>& previous, std::string_view leader_id,
-                                 PlatformInputs& platform) {
+                                 text::PlatformInputs& platform) {
   // A clock before 1970 reads 0, which no stamp may carry.
   const std::uint64_t now = std::max<std::uint64_t>(platform.wall_clock_ms(), 1);
   Leader next{1, std::string(leader_id), now, 0, {}};
@@ -30,8 +30,9 @@ Result<Leader> next_leader_stamp(const std::optional<Leader>& previous, std::str
       next.counter = previous->counter + 1;
     }
   }
-  if (!is_uuid_text(leader_id) || next.milliseconds > max_stamp_milliseconds) return fail(std::string(invalid_stamp));
-  next.choice = random_uuid_text(platform);
+  if (!text::is_uuid_text(leader_id) || next.milliseconds > max_stamp_milliseconds)
+    return fail(std::string(invalid_stamp));
+  next.choice = text::random_uuid_text(platform);
   return next;
 }
 

@@ -23,7 +23,7 @@ namespace core::following {
 // "Leiderkeuzeklok is vol" when the counter cannot rise within the
 // previous stamp's millisecond.
 [[nodiscard]] Result<Leader> next_leader_stamp(const std::optional<Leader>& previous, std::string_view leader_id,
-                                               PlatformInputs& platform);
+                                               text::PlatformInputs& platform);
 
 // Takes `received` in place of `kept` unless the kept stamp is newer; gives
 // whether it was taken. A stamp from another device is checked first: an

@@ -17,8 +17,8 @@ constexpr json::RecordShape leader_shape{"Leader", leader_names, json::Unknown::
 }  // namespace
 
 bool valid_leader_stamp(const Leader& stamp) {
-  return stamp.version == 1 && is_uuid_text(stamp.leader) && is_uuid_text(stamp.choice) && stamp.milliseconds >= 1 &&
-         stamp.milliseconds <= max_stamp_milliseconds;
+  return stamp.version == 1 && text::is_uuid_text(stamp.leader) && text::is_uuid_text(stamp.choice) &&
+         stamp.milliseconds >= 1 && stamp.milliseconds <= max_stamp_milliseconds;
 }
 
 bool newer_stamp(const Leader& a, const Leader& b) {

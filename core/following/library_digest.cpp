@@ -5,7 +5,7 @@
 
 namespace core::following {
 
-std::string library_digest_text(const Data& document) {
+std::string library_digest_text(const library::Data& document) {
   std::string text;
   text.reserve(128);
   text.push_back('{');
@@ -19,6 +19,6 @@ std::string library_digest_text(const Data& document) {
   return text;
 }
 
-std::string library_digest(const Data& document) { return crypto::sha256_hex(library_digest_text(document)); }
+std::string library_digest(const library::Data& document) { return crypto::sha256_hex(library_digest_text(document)); }
 
 }  // namespace core::following

@@ -10,9 +10,9 @@
 namespace core::following {
 
 // 64 lower-case hexadecimal digits; the empty library gives the hash of "{}".
-[[nodiscard]] std::string library_digest(const Data& document);
+[[nodiscard]] std::string library_digest(const library::Data& document);
 
 // The text that the digest hashes: each item key with its heads, as JSON.
-[[nodiscard]] std::string library_digest_text(const Data& document);
+[[nodiscard]] std::string library_digest_text(const library::Data& document);
 
 }  // namespace core::following

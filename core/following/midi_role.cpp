@@ -4,11 +4,11 @@
 
 #include "core/records/cue_binding_check.hpp"
 
-namespace core {
+namespace core::following {
 namespace {
 
 // Same root, and the shorter list is where the longer one began.
-bool one_history(const Ownership& a, const Ownership& b) {
+bool one_history(const records::Ownership& a, const records::Ownership& b) {
   if (a.root != b.root) return false;
   const auto& shorter = a.transfers.size() <= b.transfers.size() ? a.transfers : b.transfers;
   const auto& longer = a.transfers.size() <= b.transfers.size() ? b.transfers : a.transfers;
@@ -17,28 +17,28 @@ bool one_history(const Ownership& a, const Ownership& b) {
 
 }  // namespace
 
-const std::string& midi_role_holder(const Ownership& ownership) {
+const std::string& midi_role_holder(const records::Ownership& ownership) {
   return ownership.transfers.empty() ? ownership.root : ownership.transfers.back().to;
 }
 
-Ownership merge_midi_ownership(const Ownership& local, const Ownership& received) {
-  if (!validate_midi_ownership(received).ok()) return local;
+records::Ownership merge_midi_ownership(const records::Ownership& local, const records::Ownership& received) {
+  if (!records::validate_midi_ownership(received).ok()) return local;
   if (!local.conflict && !received.conflict && one_history(local, received))
     return received.transfers.size() > local.transfers.size() ? received : local;
-  Ownership merged = local;
+  records::Ownership merged = local;
   merged.conflict = true;
   return merged;
 }
 
-Result<Ownership> transfer_midi_role(const Ownership& current, const Data& this_device, std::string_view receiver,
-                                     PlatformInputs& platform) {
+Result<records::Ownership> transfer_midi_role(const records::Ownership& current, const library::Data& this_device,
+                                              std::string_view receiver, text::PlatformInputs& platform) {
   const std::string& giver = this_device.actor;
   if (current.conflict || midi_role_holder(current) != giver)
     return fail("Alleen het huidige MIDI-apparaat kan de rol overdragen");
-  Ownership next = current;
-  next.transfers.push_back({random_uuid_text(platform), giver, std::string(receiver)});
-  CORE_CHECK(validate_midi_ownership(next));
+  records::Ownership next = current;
+  next.transfers.push_back({text::random_uuid_text(platform), giver, std::string(receiver)});
+  CORE_CHECK(records::validate_midi_ownership(next));
   return next;
 }
 
-}  // namespace core
+}  // namespace core::following

@@ -11,17 +11,18 @@
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::following {
 
 // The receiver of the last hand-over, or the root when there is none.
-[[nodiscard]] const std::string& midi_role_holder(const Ownership& ownership);
+[[nodiscard]] const std::string& midi_role_holder(const records::Ownership& ownership);
 
 // The record with the longer history when one history continues the other
 // (the local one when they are equal); otherwise the local record marked as
 // a conflict, which no merge clears again. A received record that fails the
 // ownership check takes no part: the local record comes back unchanged.
 // Never fails.
-[[nodiscard]] Ownership merge_midi_ownership(const Ownership& local, const Ownership& received);
+[[nodiscard]] records::Ownership merge_midi_ownership(const records::Ownership& local,
+                                                      const records::Ownership& received);
 
 // Hands the role from this device to `receiver`. The giver is always this
 // device's own id (the document's `actor`), never one named by a request or
@@ -30,7 +31,8 @@ namespace core {
 // another device holds the role; the ownership check's message when the new
 // record breaks its rules (a full history, a receiver that is no UUID or the
 // holder itself).
-[[nodiscard]] Result<Ownership> transfer_midi_role(const Ownership& current, const Data& this_device,
-                                                   std::string_view receiver, PlatformInputs& platform);
+[[nodiscard]] Result<records::Ownership> transfer_midi_role(const records::Ownership& current,
+                                                            const library::Data& this_device, std::string_view receiver,
+                                                            text::PlatformInputs& platform);
 
-}  // namespace core
+}  // namespace core::following

@@ -13,39 +13,39 @@
 #include "core/presets/trigger_steps.hpp"
 #include "core/show/song_lookup.hpp"
 
-namespace core::preset_navigation {
+namespace core::following {
 namespace {
 
-using midi_management::find_preset;
+using presets::find_preset;
 
 // The library as navigation sees it, read once per call.
 struct Lists {
-  std::vector<Song> songs;
-  std::vector<Preset> presets;
-  std::vector<Device> devices;
+  std::vector<records::Song> songs;
+  std::vector<presets::Preset> presets;
+  std::vector<presets::Device> devices;
 };
 
-Lists read_lists(const Data& document) {
-  return {all_songs(document), all_presets(document), all_devices(document)};
+Lists read_lists(const library::Data& document) {
+  return {library::all_songs(document), all_presets(document), all_devices(document)};
 }
 
-bool links(const Song& song, std::string_view preset_id) {
+bool links(const records::Song& song, std::string_view preset_id) {
   return std::find(song.presets.begin(), song.presets.end(), preset_id) != song.presets.end();
 }
 
-std::string context_text(const Data& document, const Lists& lists) {
-  const Song* current = document.current ? find_song(lists.songs, *document.current) : nullptr;
+std::string context_text(const library::Data& document, const Lists& lists) {
+  const records::Song* current = document.current ? show::find_song(lists.songs, *document.current) : nullptr;
   json::Value presets = json::Value::array();
-  for (const Preset& preset : lists.presets) presets.push_back(preset_to_value(preset));
+  for (const presets::Preset& preset : lists.presets) presets.push_back(presets::preset_to_value(preset));
   json::Value devices = json::Value::array();
-  for (const Device& device : lists.devices) devices.push_back(device_to_value(device));
+  for (const presets::Device& device : lists.devices) devices.push_back(presets::device_to_value(device));
   const json::Value song = current ? json::Value::array({current->id, current->presets}) : json::Value();
-  return json::canonical_text(
-      json::Value::array({song, std::move(presets), std::move(devices), trigger_settings_to_value(document.trigger_settings)}));
+  return json::canonical_text(json::Value::array(
+      {song, std::move(presets), std::move(devices), presets::trigger_settings_to_value(document.trigger_settings)}));
 }
 
-std::optional<std::size_t> attached_index(const std::vector<const Preset*>& attached, std::string_view id) {
-  const auto it = std::find_if(attached.begin(), attached.end(), [&](const Preset* p) { return p->id == id; });
+std::optional<std::size_t> attached_index(const std::vector<const presets::Preset*>& attached, std::string_view id) {
+  const auto it = std::find_if(attached.begin(), attached.end(), [&](const presets::Preset* p) { return p->id == id; });
   if (it == attached.end()) return std::nullopt;
   return static_cast<std::size_t>(it - attached.begin());
 }
@@ -55,11 +55,11 @@ struct Choice {
   std::optional<std::size_t> index;
 };
 
-Result<Choice> step_choice(const PresetSends& sends, const std::vector<const Preset*>& attached, const json::Value& request,
-                           const TriggerSettings& settings) {
-  const auto direction = direction_from_value(*optional_member(request, "direction"));
+Result<Choice> step_choice(const live::PresetSends& sends, const std::vector<const presets::Preset*>& attached,
+                           const json::Value& request, const presets::TriggerSettings& settings) {
+  const auto direction = direction_from_value(*live::optional_member(request, "direction"));
   if (!direction) return fail("Presetstap ongeldig");
-  if (optional_member(request, "preset_id") != nullptr) return fail("Kies een preset of gebruik vorige/volgende");
+  if (live::optional_member(request, "preset_id") != nullptr) return fail("Kies een preset of gebruik vorige/volgende");
   // Stepping back needs a preset that went out before, or a wrap to the end.
   if (*direction < 0 && !sends.last_sent && !(settings.wrap && !attached.empty()))
     return fail("Er is nog geen vorig verstuurd preset");
@@ -67,10 +67,11 @@ Result<Choice> step_choice(const PresetSends& sends, const std::vector<const Pre
   return Choice{attached[index]->id, index};
 }
 
-Result<Choice> choose_preset(const PresetSends& sends, const Song& song, const std::vector<const Preset*>& attached,
-                             const json::Value& request, const TriggerSettings& settings) {
-  if (optional_member(request, "direction") != nullptr) return step_choice(sends, attached, request, settings);
-  const json::Value* preset_id = optional_member(request, "preset_id");
+Result<Choice> choose_preset(const live::PresetSends& sends, const records::Song& song,
+                             const std::vector<const presets::Preset*>& attached, const json::Value& request,
+                             const presets::TriggerSettings& settings) {
+  if (live::optional_member(request, "direction") != nullptr) return step_choice(sends, attached, request, settings);
+  const json::Value* preset_id = live::optional_member(request, "preset_id");
   if (preset_id != nullptr && preset_id->is_string()) {
     const auto& id = preset_id->get_ref<const std::string&>();
     if (!links(song, id)) return fail("Preset hoort niet bij dit nummer");
@@ -81,18 +82,18 @@ Result<Choice> choose_preset(const PresetSends& sends, const Song& song, const s
 }
 
 struct Send {
-  const Preset* preset;
+  const presets::Preset* preset;
   PairSide side;
 };
 
-Result<Send> pair_send(const PresetSends& sends, const Preset& chosen, std::span<const Preset> presets,
-                       const json::Value* action) {
-  CORE_TRY(const std::optional<std::string> off_id, midi_management::paired_preset_id(chosen));
+Result<Send> pair_send(const live::PresetSends& sends, const presets::Preset& chosen,
+                       std::span<const presets::Preset> presets, const json::Value* action) {
+  CORE_TRY(const std::optional<std::string> off_id, presets::paired_preset_id(chosen));
   if (!off_id) {
     if (action != nullptr) return fail("Dit preset heeft geen aan/uit-paar");
     return Send{&chosen, PairSide::none};
   }
-  const Preset* off = find_preset(presets, *off_id);
+  const presets::Preset* off = find_preset(presets, *off_id);
   if (off == nullptr || !off->trigger.active || off->blocked_reason)
     return fail("Het gepaarde preset ontbreekt, staat uit of heeft een conflict");
   const std::string_view verb = action != nullptr ? std::string_view(action->get_ref<const std::string&>()) : "on";
@@ -105,15 +106,15 @@ Result<Send> pair_send(const PresetSends& sends, const Preset& chosen, std::span
 }
 
 // What goes out for the choice: none without a chosen preset.
-Result<std::optional<Send>> resolve_send(const PresetSends& sends, const Choice& choice, std::span<const Preset> presets,
-                                         const json::Value& request) {
-  const json::Value* action = optional_member(request, "pair_action");
+Result<std::optional<Send>> resolve_send(const live::PresetSends& sends, const Choice& choice,
+                                         std::span<const presets::Preset> presets, const json::Value& request) {
+  const json::Value* action = live::optional_member(request, "pair_action");
   if (action != nullptr && !action->is_string()) return fail("Gepaard keuze ongeldig");
   if (!choice.preset_id) {
     if (action != nullptr) return fail("Kies één gepaard preset");
     return std::optional<Send>();
   }
-  const Preset* chosen = find_preset(presets, *choice.preset_id);
+  const presets::Preset* chosen = find_preset(presets, *choice.preset_id);
   if (chosen == nullptr) return fail("Preset ontbreekt of heeft een conflict");
   CORE_TRY(const Send send, pair_send(sends, *chosen, presets, action));
   return std::optional<Send>(send);
@@ -121,15 +122,15 @@ Result<std::optional<Send>> resolve_send(const PresetSends& sends, const Choice&
 
 // The sent preset alone, or the whole song as at a song change when the
 // request named nothing.
-Result<midi_management::Plan> plan_send(const Song& song, const Lists& lists, const TriggerSettings& settings,
-                                        const std::optional<Send>& send, const json::Value& request) {
-  const bool named = optional_member(request, "direction") != nullptr ||
-                     optional_member(request, "preset_id") != nullptr ||
-                     optional_member(request, "pair_action") != nullptr;
-  if (!send || !named) return midi_management::song_trigger_steps(song, lists.presets, lists.devices, settings);
-  Song linking = song;
+Result<presets::Plan> plan_send(const records::Song& song, const Lists& lists, const presets::TriggerSettings& settings,
+                                const std::optional<Send>& send, const json::Value& request) {
+  const bool named = live::optional_member(request, "direction") != nullptr ||
+                     live::optional_member(request, "preset_id") != nullptr ||
+                     live::optional_member(request, "pair_action") != nullptr;
+  if (!send || !named) return presets::song_trigger_steps(song, lists.presets, lists.devices, settings);
+  records::Song linking = song;
   if (!links(linking, send->preset->id)) linking.presets.push_back(send->preset->id);
-  return midi_management::song_trigger_steps(linking, lists.presets, lists.devices, settings, send->preset->id);
+  return presets::song_trigger_steps(linking, lists.presets, lists.devices, settings, send->preset->id);
 }
 
 json::Value answer_of(const Choice& choice, const std::optional<Send>& send) {
@@ -141,9 +142,9 @@ json::Value answer_of(const Choice& choice, const std::optional<Send>& send) {
           {"preset_name", send ? json::Value(send->preset->name) : json::Value()}};
 }
 
-bool sent_as_expected(const Preset& chosen, const SentPreset& sent) {
+bool sent_as_expected(const presets::Preset& chosen, const SentPreset& sent) {
   if (sent.side != PairSide::off) return sent.sent_preset_id == chosen.id;
-  const auto off_id = midi_management::paired_preset_id(chosen);
+  const auto off_id = presets::paired_preset_id(chosen);
   return off_id.ok() && *off_id == sent.sent_preset_id;
 }
 
@@ -170,45 +171,46 @@ Result<std::size_t> step_index(std::optional<std::size_t> current, int direction
   return static_cast<std::size_t>(((i % size) + size) % size);
 }
 
-std::string preset_context_value(const LiveLibrary& live) {
+std::string preset_context_value(const live::LiveLibrary& live) {
   return context_text(live.document(), read_lists(live.document()));
 }
 
-Result<Navigation> navigate_preset(LiveLibrary& live, const json::Value& request, std::uint64_t generation) {
-  const Data& document = live.document();
+Result<Navigation> navigate_preset(live::LiveLibrary& live, const json::Value& request, std::uint64_t generation) {
+  const library::Data& document = live.document();
   const Lists lists = read_lists(document);
-  const json::Value* id = body_member(request, "id");
-  const Song* song = id != nullptr && id->is_string() ? find_song(lists.songs, id->get_ref<const std::string&>()) : nullptr;
+  const json::Value* id = live::body_member(request, "id");
+  const records::Song* song =
+      id != nullptr && id->is_string() ? show::find_song(lists.songs, id->get_ref<const std::string&>()) : nullptr;
   if (song == nullptr) return fail("Nummer ontbreekt");
   if (document.current != song->id) return fail("Kies dit nummer eerst");
 
-  PresetSends& sends = live.preset_sends;
+  live::PresetSends& sends = live.preset_sends;
   std::string context = context_text(document, lists);
   if (sends.generation != generation || sends.context != context)
-    sends = PresetSends{std::nullopt, {}, std::move(context), generation};
+    sends = live::PresetSends{std::nullopt, {}, std::move(context), generation};
 
-  const TriggerSettings& settings = document.trigger_settings;
-  const auto attached = midi_management::song_attached_presets(song->presets, lists.presets);
+  const presets::TriggerSettings& settings = document.trigger_settings;
+  const auto attached = presets::song_attached_presets(song->presets, lists.presets);
   CORE_TRY(const Choice choice, choose_preset(sends, *song, attached, request, settings));
   CORE_TRY(const std::optional<Send> send, resolve_send(sends, choice, lists.presets, request));
-  CORE_TRY(midi_management::Plan plan, plan_send(*song, lists, settings, send, request));
+  CORE_TRY(presets::Plan plan, plan_send(*song, lists, settings, send, request));
 
   std::optional<SentPreset> sent;
   if (send) sent = SentPreset{song->id, *choice.preset_id, send->preset->id, choice.index, send->side, generation};
   return Navigation{std::move(plan), std::move(sent), answer_of(choice, send)};
 }
 
-void record_sent_preset(LiveLibrary& live, const SentPreset& sent) {
-  const Data& document = live.document();
-  PresetSends& sends = live.preset_sends;
+void record_sent_preset(live::LiveLibrary& live, const SentPreset& sent) {
+  const library::Data& document = live.document();
+  live::PresetSends& sends = live.preset_sends;
   if (document.current != sent.song_id || sends.generation != sent.generation) return;
   const Lists lists = read_lists(document);
   if (sends.context != context_text(document, lists)) return;
-  const Song* song = find_song(lists.songs, sent.song_id);
-  const Preset* chosen = find_preset(lists.presets, sent.chosen_preset_id);
+  const records::Song* song = show::find_song(lists.songs, sent.song_id);
+  const presets::Preset* chosen = find_preset(lists.presets, sent.chosen_preset_id);
   if (song == nullptr || chosen == nullptr || !chosen->trigger.active || !links(*song, chosen->id)) return;
   if (sent.index) {
-    const auto attached = midi_management::song_attached_presets(song->presets, lists.presets);
+    const auto attached = presets::song_attached_presets(song->presets, lists.presets);
     if (*sent.index >= attached.size() || attached[*sent.index]->id != chosen->id) return;
   }
   if (!sent_as_expected(*chosen, sent)) return;
@@ -220,4 +222,4 @@ void record_sent_preset(LiveLibrary& live, const SentPreset& sent) {
   if (sent.side != PairSide::none) sends.pair_sides[chosen->id] = sent.side == PairSide::on;
 }
 
-}  // namespace core::preset_navigation
+}  // namespace core::following

@@ -16,7 +16,7 @@
 #include "core/presets/trigger_plan.hpp"
 #include "core/result.hpp"
 
-namespace core::preset_navigation {
+namespace core::following {
 
 enum class PairSide { none, on, off };
 
@@ -34,7 +34,7 @@ struct SentPreset {
 };
 
 struct Navigation {
-  midi_management::Plan plan;
+  presets::Plan plan;
   std::optional<SentPreset> sent;  // none when no preset was chosen
   json::Value answer;  // {index, paired_on, preset_id, preset_name}
 };
@@ -51,17 +51,17 @@ struct Navigation {
 
 // The compact text of what navigation depends on: the current song with its
 // preset list, every listed preset and device, and the trigger settings.
-[[nodiscard]] std::string preset_context_value(const LiveLibrary& live);
+[[nodiscard]] std::string preset_context_value(const live::LiveLibrary& live);
 
 // Chooses what `request` ({id, direction, preset_id, pair_action}) asks to
 // send and plans it. `generation` is the output's song selection count; a
 // new one, or a changed context, starts the memory afresh. Never saves.
-[[nodiscard]] Result<Navigation> navigate_preset(LiveLibrary& live, const json::Value& request,
+[[nodiscard]] Result<Navigation> navigate_preset(live::LiveLibrary& live, const json::Value& request,
                                                  std::uint64_t generation);
 
 // Takes a send that went out into the memory (and the preset cursor), when
 // it still fits the library and selection it was planned for; otherwise
 // does nothing.
-void record_sent_preset(LiveLibrary& live, const SentPreset& sent);
+void record_sent_preset(live::LiveLibrary& live, const SentPreset& sent);
 
-}  // namespace core::preset_navigation
+}  // namespace core::following

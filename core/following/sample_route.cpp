@@ -7,37 +7,38 @@
 #include "core/library/save.hpp"
 #include "core/show/song_lookup.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 // The current song's sample, when the song is a readable library song.
-std::optional<SampleEntry> library_song_sample(const Data& document, std::string_view song_id,
+std::optional<SampleEntry> library_song_sample(const library::Data& document, std::string_view song_id,
                                                std::string_view catalogue) {
-  const std::vector<Song> songs = all_songs(document);
-  const Song* song = find_song(songs, song_id);
+  const std::vector<records::Song> songs = library::all_songs(document);
+  const records::Song* song = show::find_song(songs, song_id);
   if (song == nullptr) return std::nullopt;
   return catalogue_entry_for_song(*song, catalogue);
 }
 
 }  // namespace
 
-std::string_view sample_route(const TriggerSettings& settings) {
+std::string_view sample_route(const presets::TriggerSettings& settings) {
   if (settings.external_sampler) return "midi";
   return settings.sample_device_audio ? "device" : "usb";
 }
 
-Result<void> set_sample_route(LiveLibrary& live, std::string_view route) {
+Result<void> set_sample_route(live::LiveLibrary& live, std::string_view route) {
   if (route != "usb" && route != "device" && route != "midi") return fail("Onbekende sample-afspeelroute");
-  CORE_CHECK(update_library(live.library, [route](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(live.library, [route](library::Data& copy) -> Result<void> {
     copy.trigger_settings.external_sampler = route == "midi";
     copy.trigger_settings.sample_device_audio = route == "device";
     return ok();
   }));
-  clear_preset_navigation(live);
+  live::clear_preset_navigation(live);
   return ok();
 }
 
-Result<SampleEntry> sample_for_song(const Data& document, std::string_view song_id, std::string_view catalogue) {
+Result<SampleEntry> sample_for_song(const library::Data& document, std::string_view song_id,
+                                    std::string_view catalogue) {
   if (document.trigger_settings.external_sampler)
     return fail("Kies X32-USB of Dit toestel als sample-afspeelroute");
   if (document.current != song_id) return fail("Nummer is veranderd; kies het sample opnieuw");
@@ -46,8 +47,8 @@ Result<SampleEntry> sample_for_song(const Data& document, std::string_view song_
   return std::move(*sample);
 }
 
-json::Value sample_status_value(const Data& document, std::string_view catalogue) {
-  const TriggerSettings& settings = document.trigger_settings;
+json::Value sample_status_value(const library::Data& document, std::string_view catalogue) {
+  const presets::TriggerSettings& settings = document.trigger_settings;
   json::Value sample = nullptr;
   if (document.current)
     if (auto entry = library_song_sample(document, *document.current, catalogue)) sample = sample_entry_to_value(*entry);
@@ -57,4 +58,4 @@ json::Value sample_status_value(const Data& document, std::string_view catalogue
           {"song", json::text_or_null(document.current)}};
 }
 
-}  // namespace core::samples
+}  // namespace core::following

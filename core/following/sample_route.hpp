@@ -13,25 +13,25 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
-namespace core::samples {
+namespace core::following {
 
 // "midi" whenever the external sampler is on.
-[[nodiscard]] std::string_view sample_route(const TriggerSettings& settings);
+[[nodiscard]] std::string_view sample_route(const presets::TriggerSettings& settings);
 
 // Sets the route's flags and saves, then ends the current song's preset
 // navigation. Only the exact texts "usb", "device" and "midi" are routes
 // ("Onbekende sample-afspeelroute"); a failed save leaves all as it was.
-[[nodiscard]] Result<void> set_sample_route(LiveLibrary& live, std::string_view route);
+[[nodiscard]] Result<void> set_sample_route(live::LiveLibrary& live, std::string_view route);
 
 // The sample to play for `song_id`, which must still be the current song:
 // the user chose it for the song on screen, and the song may have changed
 // since. Refused with the external sampler, which plays its own samples.
-[[nodiscard]] Result<SampleEntry> sample_for_song(const Data& document, std::string_view song_id,
+[[nodiscard]] Result<SampleEntry> sample_for_song(const library::Data& document, std::string_view song_id,
                                                   std::string_view catalogue = builtin_sample_catalogue());
 
 // {"external_sampler", "route", "sample" (the current song's, or null),
 // "song" (the current song id, or null)}.
-[[nodiscard]] json::Value sample_status_value(const Data& document,
+[[nodiscard]] json::Value sample_status_value(const library::Data& document,
                                               std::string_view catalogue = builtin_sample_catalogue());
 
-}  // namespace core::samples
+}  // namespace core::following

@@ -15,19 +15,19 @@ namespace core::following {
 
 // Gives the live library a session id and a follow id of its own, two new
 // UUID texts; called once when the library state is made.
-void start_show_time(LiveLibrary& live, PlatformInputs& platform);
+void start_show_time(live::LiveLibrary& live, text::PlatformInputs& platform);
 
 // The document's current song and active set list, with the current song's
 // place in the current song list at `now` (seconds since 1970 UTC).
-[[nodiscard]] ShowPosition show_position(const Data& document, std::uint64_t now);
+[[nodiscard]] show::ShowPosition show_position(const library::Data& document, std::uint64_t now);
 
 // The same with the current song list already worked out.
-[[nodiscard]] ShowPosition show_position(const Data& document, const std::vector<std::string>& list);
+[[nodiscard]] show::ShowPosition show_position(const library::Data& document, const std::vector<std::string>& list);
 
 // The position with this state's session and a sequence number that rises
 // (saturating) whenever the position differs from the one stamped last, so
 // asking twice without a change gives the same number.
-[[nodiscard]] StampedPosition stamped_show_position(LiveLibrary& live, std::uint64_t now);
-[[nodiscard]] StampedPosition stamped_show_position(LiveLibrary& live, ShowPosition position);
+[[nodiscard]] show::StampedPosition stamped_show_position(live::LiveLibrary& live, std::uint64_t now);
+[[nodiscard]] show::StampedPosition stamped_show_position(live::LiveLibrary& live, show::ShowPosition position);
 
 }  // namespace core::following

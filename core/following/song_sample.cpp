@@ -2,9 +2,10 @@
 
 #include "core/json/equal.hpp"
 #include "core/json/reader.hpp"
+#include "core/records/source_fields.hpp"
 #include "core/song_display/source_field.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 using song_display::text_member;
@@ -40,11 +41,12 @@ json::Value sample_entry_to_value(const SampleEntry& entry) {
   return {{"file", entry.file}, {"folder", entry.folder}, {"label", entry.label}};
 }
 
-std::optional<SampleEntry> catalogue_entry_for_song(const Song& song, std::string_view catalogue) {
-  const auto entries = json::read(catalogue);
+std::optional<SampleEntry> catalogue_entry_for_song(const records::Song& song, std::string_view catalogue) {
+  // The catalogue is the program's own text, not outside input.
+  const auto entries = json::read(catalogue, catalogue.size());
   if (!entries || !entries->is_array()) return std::nullopt;
   if (const auto field = song.source_fields.find(sample_field); field != song.source_fields.end()) {
-    const auto choice = json::read(field->second);
+    const auto choice = json::read(field->second, records::max_source_field_value_bytes);
     if (!choice) return std::nullopt;
     const auto file = choice->find("file");
     if (file == choice->end() || (file->is_string() && file->get_ref<const std::string&>().empty()))
@@ -58,4 +60,4 @@ std::optional<SampleEntry> catalogue_entry_for_song(const Song& song, std::strin
   return first_entry(*entries, [&song](const json::Value& entry) { return lists_source_id(entry, *song.source_id); });
 }
 
-}  // namespace core::samples
+}  // namespace core::following

@@ -11,7 +11,7 @@
 #include "core/json/value.hpp"
 #include "core/records/song.hpp"
 
-namespace core::samples {
+namespace core::following {
 
 inline constexpr std::string_view sample_field = "divadi.sample.v1";
 inline constexpr std::string_view default_sample_folder = "DIVADI-Samples";
@@ -32,6 +32,6 @@ struct SampleEntry {
 // Nothing when the choice is unreadable, names no file, names the empty
 // file (the song has no sample) or a file the catalogue lacks.
 [[nodiscard]] std::optional<SampleEntry> catalogue_entry_for_song(
-    const Song& song, std::string_view catalogue = builtin_sample_catalogue());
+    const records::Song& song, std::string_view catalogue = builtin_sample_catalogue());
 
-}  // namespace core::samples
+}  // namespace core::following

@@ -187,7 +187,12 @@ class Builder {
   std::optional<ReadError> error_;
 };
 
-Expected<Value, ReadError> parse(std::string_view text, Annotations* notes) {
+Expected<Value, ReadError> parse(std::string_view text, std::size_t max_bytes, Annotations* notes) {
+  if (text.size() > max_bytes)
+    return unexpected(ReadError{"JSON text of " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                                    std::to_string(max_bytes),
+                                {},
+                                true});
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return unexpected(ReadError{"byte-order mark before JSON text", {1, 1}});
   // nlohmann's lexer takes a NUL byte for the end of the input, which would
   // accept whatever follows it; no JSON text holds a raw NUL.
@@ -204,11 +209,13 @@ Expected<Value, ReadError> parse(std::string_view text, Annotations* notes) {
 
 }  // namespace
 
-Expected<Value, ReadError> read(std::string_view text) { return parse(text, nullptr); }
+Expected<Value, ReadError> read(std::string_view text, std::size_t max_bytes) {
+  return parse(text, max_bytes, nullptr);
+}
 
-Expected<Document, ReadError> read_document(std::string_view text) {
+Expected<Document, ReadError> read_document(std::string_view text, std::size_t max_bytes) {
   Document doc{Value(), Annotations(text)};
-  auto value = parse(text, &doc.notes);
+  auto value = parse(text, max_bytes, &doc.notes);
   if (!value) return unexpected(value.take_error());
   doc.value = std::move(value).value();
   return doc;

@@ -33,6 +33,9 @@ struct Position {
 struct ReadError {
   std::string what;
   Position at;
+  // The text was longer than the caller's limit and was not parsed; callers
+  // with a message of their own for an oversized text tell it apart here.
+  bool over_limit = false;
 
   // "what at line L, column C", or just what when the position is unknown.
   [[nodiscard]] std::string describe() const;
@@ -83,10 +86,12 @@ struct Document {
 };
 
 // Reads one JSON value; a later member with the same key replaces the earlier.
-[[nodiscard]] Expected<Value, ReadError> read(std::string_view text);
+// A text of more than `max_bytes` bytes is refused before any parsing.
+[[nodiscard]] Expected<Value, ReadError> read(std::string_view text, std::size_t max_bytes);
 
 // Reads one JSON value and keeps the annotations that record readers need;
-// `text` must outlive the document's annotations.
-[[nodiscard]] Expected<Document, ReadError> read_document(std::string_view text);
+// `text` must outlive the document's annotations. A text of more than
+// `max_bytes` bytes is refused before any parsing.
+[[nodiscard]] Expected<Document, ReadError> read_document(std::string_view text, std::size_t max_bytes);
 
 }  // namespace core::json

@@ -2,33 +2,34 @@
 
 #include <string>
 
-namespace core {
+namespace core::json {
 
-json::Read<std::vector<std::uint8_t>> u8_list_from_value(const json::Value& value, const json::Annotations* notes) {
+Read<std::vector<std::uint8_t>> u8_list_from_value(const Value& value, const Annotations* notes) {
   if (!value.is_array())
-    return unexpected(json::value_error(value, notes, "invalid type: expected a list of integers 0 to 255"));
+    return unexpected(value_error(value, notes, "invalid type: expected a list of integers 0 to 255"));
   std::vector<std::uint8_t> out;
   out.reserve(value.size());
-  for (const auto& item : value.get_ref<const json::Array&>()) {
+  for (const auto& item : value.get_ref<const Array&>()) {
     const auto at = std::to_string(out.size());
-    if (json::number_kind(item) == json::NumberKind::negative_integer)
-      return unexpected(json::value_error(value, notes, "invalid value: negative integer in element " + at));
-    if (json::number_kind(item) != json::NumberKind::unsigned_integer)
-      return unexpected(json::value_error(value, notes, "invalid type: expected an integer 0 to 255 in element " + at));
+    if (number_kind(item) == NumberKind::negative_integer)
+      return unexpected(value_error(value, notes, "invalid value: negative integer in element " + at));
+    if (number_kind(item) != NumberKind::unsigned_integer)
+      return unexpected(value_error(value, notes, "invalid type: expected an integer 0 to 255 in element " + at));
     const auto n = item.is_number_unsigned() ? item.get_ref<const std::uint64_t&>()
                                              : static_cast<std::uint64_t>(item.get_ref<const std::int64_t&>());
     if (n > UINT8_MAX)
-      return unexpected(json::value_error(value, notes, "invalid value: integer " + std::to_string(n) +
-                                                            " in element " + at + ", expected at most 255"));
+      return unexpected(
+          value_error(value, notes,
+                      "invalid value: integer " + std::to_string(n) + " in element " + at + ", expected at most 255"));
     out.push_back(static_cast<std::uint8_t>(n));
   }
   return out;
 }
 
-json::Value u8_list_to_value(const std::vector<std::uint8_t>& list) {
-  json::Value out = json::Value::array();
+Value u8_list_to_value(const std::vector<std::uint8_t>& list) {
+  Value out = Value::array();
   for (const auto byte : list) out.push_back(byte);
   return out;
 }
 
-}  // namespace core
+}  // namespace core::json

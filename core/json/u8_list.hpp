@@ -8,14 +8,14 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::json {
 
 // A JSON array of integers 0 to 255, possibly empty. A larger or negative
 // integer, a number with a fraction or exponent, or anything else ends the
 // read at the first such element.
-[[nodiscard]] json::Read<std::vector<std::uint8_t>> u8_list_from_value(const json::Value& value,
-                                                                       const json::Annotations* notes = nullptr);
+[[nodiscard]] Read<std::vector<std::uint8_t>> u8_list_from_value(const Value& value,
+                                                                 const Annotations* notes = nullptr);
 
-[[nodiscard]] json::Value u8_list_to_value(const std::vector<std::uint8_t>& list);
+[[nodiscard]] Value u8_list_to_value(const std::vector<std::uint8_t>& list);
 
-}  // namespace core
+}  // namespace core::json

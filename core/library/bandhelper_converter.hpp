@@ -10,7 +10,7 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
-namespace core::bandhelper {
+namespace core::library {
 
 class Converter {
  public:
@@ -26,4 +26,4 @@ class Converter {
                                                     std::string_view path) const;
 };
 
-}  // namespace core::bandhelper
+}  // namespace core::library

@@ -5,9 +5,9 @@
 #include "core/agenda/feed_url.hpp"
 #include "core/library/document_updates.hpp"
 
-namespace core::agenda {
+namespace core::library {
 
-Result<std::vector<Event>> CalendarReader::import_ics(std::string_view) const {
+Result<std::vector<agenda::Event>> CalendarReader::import_ics(std::string_view) const {
   return fail(std::string(reader_missing));
 }
 
@@ -16,7 +16,7 @@ Result<void> CalendarReader::check_feed_url(std::string_view url) const { return
 Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader, std::string_view ics,
                                    std::string fetched_at) {
   CORE_TRY(auto events, reader.import_ics(ics));
-  return store_online_agenda(state, Cache{std::move(events), std::move(fetched_at)});
+  return store_online_agenda(state, agenda::Cache{std::move(events), std::move(fetched_at)});
 }
 
-}  // namespace core::agenda
+}  // namespace core::library

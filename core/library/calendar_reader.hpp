@@ -12,7 +12,7 @@
 #include "core/library/save.hpp"
 #include "core/result.hpp"
 
-namespace core::agenda {
+namespace core::library {
 
 inline constexpr std::string_view reader_missing = "Agenda-import is nog niet beschikbaar";
 
@@ -22,7 +22,7 @@ class CalendarReader {
 
   // The appointments of one iCalendar text in import order (ids unique), or
   // the import's message. Reads nothing else.
-  [[nodiscard]] virtual Result<std::vector<Event>> import_ics(std::string_view text) const;
+  [[nodiscard]] virtual Result<std::vector<agenda::Event>> import_ics(std::string_view text) const;
 
   // Nothing when `url` may be linked as the band's agenda feed, else the
   // message that says why not; by default the feed rules of feed_url.hpp.
@@ -36,4 +36,4 @@ class CalendarReader {
 [[nodiscard]] Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader,
                                                  std::string_view ics, std::string fetched_at);
 
-}  // namespace core::agenda
+}  // namespace core::library

@@ -5,11 +5,11 @@
 
 #include "core/library/library_lists.hpp"
 
-namespace core::agenda {
+namespace core::library {
 
-std::vector<Event> collect_events(const Data& document) {
-  std::vector<Event> events;
-  events_from_library(document, [&](Event event) { events.push_back(std::move(event)); });
+std::vector<agenda::Event> collect_events(const Data& document) {
+  std::vector<agenda::Event> events;
+  events_from_library(document, [&](agenda::Event event) { events.push_back(std::move(event)); });
   if (!document.online_agenda) return events;
 
   std::map<std::string, std::size_t, std::less<>> position;
@@ -18,18 +18,18 @@ std::vector<Event> collect_events(const Data& document) {
     position.emplace(events[i].id, i);
   }
   const auto& revisions = document.store.revisions();
-  for (const Event& online : document.online_agenda->events) {
-    if (item_heads(revisions, item_key(online)).size() >= 2) continue;
+  for (const agenda::Event& online : document.online_agenda->events) {
+    if (sync::item_heads(revisions, agenda::item_key(online)).size() >= 2) continue;
     const auto it = position.find(online.id);
     if (it == position.end()) {
       events.push_back(online);
       continue;
     }
-    Event merged = online;
+    agenda::Event merged = online;
     merged.set_id = events[it->second].set_id;
     events[it->second] = std::move(merged);
   }
   return events;
 }
 
-}  // namespace core::agenda
+}  // namespace core::library

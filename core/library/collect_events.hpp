@@ -7,7 +7,7 @@
 #include "core/agenda/event.hpp"
 #include "core/library/document.hpp"
 
-namespace core::agenda {
+namespace core::library {
 
 // The library's appointments in item-key order, each replaced in place by
 // its online version (keeping the library's `set_id`) when the online agenda
@@ -15,6 +15,6 @@ namespace core::agenda {
 // online agenda's order. While an online agenda is stored, library
 // appointments it lacks show `source_present` false. An appointment whose
 // library item is in conflict is left out, online version included.
-[[nodiscard]] std::vector<Event> collect_events(const Data& document);
+[[nodiscard]] std::vector<agenda::Event> collect_events(const Data& document);
 
-}  // namespace core::agenda
+}  // namespace core::library

@@ -4,9 +4,10 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/json/object_text.hpp"
+#include "core/library/save.hpp"
 #include "core/sync/store_reader.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 namespace field {
@@ -47,9 +48,9 @@ json::Read<T> not_null(const json::RecordReader& r, std::size_t index, F read, T
   return read(*v, r.notes());
 }
 
-json::Read<Controls> controls(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(auto read, device_controls_from_value(value, notes));
-  return read ? std::move(*read) : Controls{};
+json::Read<presets::Controls> controls(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(auto read, presets::device_controls_from_value(value, notes));
+  return read ? std::move(*read) : presets::Controls{};
 }
 
 json::Read<Data> read_members(json::Value& value, const json::Annotations* notes) {
@@ -57,24 +58,24 @@ json::Read<Data> read_members(json::Value& value, const json::Annotations* notes
   if (!r.has(field::actor)) return unexpected(r.missing_error(field::actor));
   if (!r.has(field::store)) return unexpected(r.missing_error(field::store));
   Data d;
-  CORE_TRY(d.identity, not_null(r, field::identity, read_identity, Identity{}));
+  CORE_TRY(d.identity, not_null(r, field::identity, records::read_identity, records::Identity{}));
   if (auto* scopes = json::member_of(value, shape, field::scopes)) {
     if (scopes->is_null()) return unexpected(r.type_error(field::scopes, "a record"));
     CORE_TRY(d.scopes, scopes::local_from_json(std::move(*scopes), notes));
   }
   if (const auto* binding = r.member(field::cue_binding)) {
-    CORE_TRY(d.cue_binding, read_cue_binding(*binding, notes));
+    CORE_TRY(d.cue_binding, records::read_cue_binding(*binding, notes));
   }
   CORE_TRY(d.local_title_link, r.optional_flag(field::local_title_link));
   CORE_TRY(d.actor, r.text(field::actor));
-  CORE_TRY(d.store, store_from_value(std::move(*json::member_of(value, shape, field::store)), notes));
+  CORE_TRY(d.store, sync::store_from_value(std::move(*json::member_of(value, shape, field::store)), notes));
   CORE_TRY(d.current, r.optional_text(field::current));
   CORE_TRY(d.active_set, r.optional_text(field::active_set));
-  CORE_TRY(d.rehearsals, not_null(r, field::rehearsals, read_rehearsals, std::vector<Rehearsal>{}));
+  CORE_TRY(d.rehearsals, not_null(r, field::rehearsals, records::read_rehearsals, std::vector<records::Rehearsal>{}));
   CORE_TRY(d.current_index, r.optional_unsigned(field::current_index));
-  CORE_TRY(d.trigger_settings,
-           not_null(r, field::trigger_settings, trigger_settings_from_value, default_trigger_settings()));
-  CORE_TRY(d.device_controls, not_null(r, field::device_controls, controls, Controls{}));
+  CORE_TRY(d.trigger_settings, not_null(r, field::trigger_settings, presets::trigger_settings_from_value,
+                                        presets::default_trigger_settings()));
+  CORE_TRY(d.device_controls, not_null(r, field::device_controls, controls, presets::Controls{}));
   CORE_TRY(d.profile_provenance, r.optional_text(field::profile_provenance));
   CORE_TRY(d.agenda_feed_url, r.optional_text(field::agenda_feed_url));
   CORE_TRY(d.agenda_refreshed_at, r.optional_text(field::agenda_refreshed_at));
@@ -95,7 +96,7 @@ Data first_start_document(std::string actor) {
 Data clone_library_document(const Data& document) { return document; }
 
 json::Read<Data> read_library_document(std::string_view text) {
-  CORE_TRY(auto doc, json::read_document(text));
+  CORE_TRY(auto doc, json::read_document(text, max_library_bytes));
   return read_members(doc.value, &doc.notes);
 }
 
@@ -103,22 +104,22 @@ std::string library_document_to_text(const Data& d) {
   std::string out;
   out.reserve(d.store.text_size() + d.scopes.store.text_size() + 4096);
   json::ObjectText o(out);
-  append_identity_text(o.member("identity"), d.identity);
+  records::append_identity_text(o.member("identity"), d.identity);
   scopes::append_local_text(o.member("scopes"), d.scopes);
-  if (d.cue_binding) append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
+  if (d.cue_binding) records::append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
   if (d.local_title_link) o.flag("local_title_link", *d.local_title_link);
   o.text("actor", d.actor);
-  append_store_text(o.member("store"), d.store);
+  sync::append_store_text(o.member("store"), d.store);
   o.text_or_null("current", d.current);
   o.text_or_null("active_set", d.active_set);
-  append_rehearsals_text(o.member("rehearsals"), d.rehearsals);
+  records::append_rehearsals_text(o.member("rehearsals"), d.rehearsals);
   if (d.current_index) {
     o.number("current_index", *d.current_index);
   } else {
     o.member("current_index") += "null";
   }
-  append_trigger_settings_text(o.member("trigger_settings"), d.trigger_settings);
-  append_device_controls_text(o.member("device_controls"), d.device_controls);
+  presets::append_trigger_settings_text(o.member("trigger_settings"), d.trigger_settings);
+  presets::append_device_controls_text(o.member("device_controls"), d.device_controls);
   o.text_or_null("profile_provenance", d.profile_provenance);
   o.text_or_null("agenda_feed_url", d.agenda_feed_url);
   o.text_or_null("agenda_refreshed_at", d.agenda_refreshed_at);
@@ -127,4 +128,4 @@ std::string library_document_to_text(const Data& d) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::library

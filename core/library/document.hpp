@@ -19,25 +19,25 @@
 #include "core/scopes/local.hpp"
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::library {
 
 inline constexpr std::string_view first_start_library = "divadi";
 
 // Members in the order of the file. A copy is a deep copy that shares only
 // the immutable revisions of the two stores.
 struct Data {
-  Identity identity;
+  records::Identity identity;
   scopes::Local scopes = scopes::default_scopes();
-  std::optional<CueBinding> cue_binding;
+  std::optional<records::CueBinding> cue_binding;
   std::optional<bool> local_title_link;
   std::string actor;
   sync::Store store{std::string(sync::store_format), std::string(first_start_library)};
   std::optional<std::string> current;
   std::optional<std::string> active_set;
-  std::vector<Rehearsal> rehearsals;
+  std::vector<records::Rehearsal> rehearsals;
   std::optional<std::uint64_t> current_index;
-  TriggerSettings trigger_settings = default_trigger_settings();
-  Controls device_controls;
+  presets::TriggerSettings trigger_settings = presets::default_trigger_settings();
+  presets::Controls device_controls;
   std::optional<std::string> profile_provenance;
   std::optional<std::string> agenda_feed_url;
   std::optional<std::string> agenda_refreshed_at;
@@ -58,4 +58,4 @@ struct Data {
 // The compact text that `save_library` writes.
 [[nodiscard]] std::string library_document_to_text(const Data& document);
 
-}  // namespace core
+}  // namespace core::library

@@ -6,12 +6,12 @@
 #include "core/records/cue_binding_check.hpp"
 #include "core/text/date_time.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 // Both texts passed the cache check, so both parse.
 bool fetched_earlier(const agenda::Cache& fresh, const agenda::Cache& stored) {
-  return *parse_date_time(fresh.fetched_at) < *parse_date_time(stored.fetched_at);
+  return *text::parse_date_time(fresh.fetched_at) < *text::parse_date_time(stored.fetched_at);
 }
 
 void keep_vanished(agenda::Cache& fresh, const agenda::Cache& stored) {
@@ -28,8 +28,8 @@ void keep_vanished(agenda::Cache& fresh, const agenda::Cache& stored) {
 
 }  // namespace
 
-Result<void> set_cue_binding(LibraryState& state, std::optional<CueBinding> binding) {
-  if (binding) CORE_CHECK(validate_cue_binding(*binding));
+Result<void> set_cue_binding(LibraryState& state, std::optional<records::CueBinding> binding) {
+  if (binding) CORE_CHECK(records::validate_cue_binding(*binding));
   if (binding == state.document.cue_binding) return ok();
   auto old = std::move(state.document.cue_binding);
   state.document.cue_binding = std::move(binding);
@@ -39,13 +39,13 @@ Result<void> set_cue_binding(LibraryState& state, std::optional<CueBinding> bind
 }
 
 Result<bool> store_online_agenda(LibraryState& state, agenda::Cache cache) {
-  CORE_CHECK(validate_agenda_cache(cache));
+  CORE_CHECK(agenda::validate_agenda_cache(cache));
   const auto& stored = state.document.online_agenda;
   if (stored) {
     if (cache.events == stored->events && cache.fetched_at == stored->fetched_at) return false;
     if (fetched_earlier(cache, *stored)) return false;
     keep_vanished(cache, *stored);
-    CORE_CHECK(validate_agenda_cache(cache));
+    CORE_CHECK(agenda::validate_agenda_cache(cache));
   }
   const bool changed = !stored || cache.events != stored->events;
   return update_library(state, [&](Data& copy) -> Result<bool> {
@@ -54,4 +54,4 @@ Result<bool> store_online_agenda(LibraryState& state, agenda::Cache cache) {
   });
 }
 
-}  // namespace core
+}  // namespace core::library

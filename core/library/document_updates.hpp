@@ -10,15 +10,15 @@
 #include "core/library/save.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::library {
 
 // Puts `binding` (or none) in place of the document's binding after checking
 // it; setting the binding it already holds writes nothing.
-[[nodiscard]] Result<void> set_cue_binding(LibraryState& state, std::optional<CueBinding> binding);
+[[nodiscard]] Result<void> set_cue_binding(LibraryState& state, std::optional<records::CueBinding> binding);
 
 // Stores a fetched cache unless it is older than the stored one. Appointments
 // of the stored cache that the fetch lacks are kept behind the fetched ones
 // with `source_present` false. True when the stored appointments changed.
 [[nodiscard]] Result<bool> store_online_agenda(LibraryState& state, agenda::Cache cache);
 
-}  // namespace core
+}  // namespace core::library

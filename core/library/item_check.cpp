@@ -19,7 +19,7 @@
 #include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::sync {
+namespace core::library {
 namespace {
 
 using ItemCheck = Result<void> (*)(std::string_view key, const json::Value& value);
@@ -29,16 +29,16 @@ bool own_key(std::string_view key, std::string_view prefix, std::string_view id)
 }
 
 Result<void> check_song(std::string_view key, const json::Value& value) {
-  const auto song = song_from_value(value);
+  const auto song = records::song_from_value(value);
   if (!song) return fail("Nummergegevens ongeldig");
-  CORE_CHECK(validate_song(*song));
+  CORE_CHECK(records::validate_song(*song));
   if (!own_key(key, "song:", song->id)) return fail("Nummeridentiteit wijkt af");
   return ok();
 }
 
 // Set lists have no identity message of their own.
 Result<void> check_setlist(std::string_view key, const json::Value& value) {
-  const auto setlist = setlist_from_value(value);
+  const auto setlist = records::setlist_from_value(value);
   if (!setlist) return fail("Zezododagegevens ongeldig");
   CORE_CHECK(smartlists::spec_of_setlist(*setlist));
   if (!own_key(key, "set:", setlist->id)) return fail("Zezododagegevens ongeldig");
@@ -46,23 +46,23 @@ Result<void> check_setlist(std::string_view key, const json::Value& value) {
 }
 
 Result<void> check_preset(std::string_view key, const json::Value& value) {
-  const auto preset = preset_from_value(value);
+  const auto preset = presets::preset_from_value(value);
   if (!preset) return fail("Presetgegevens ongeldig");
-  CORE_CHECK(midi_management::validate_preset(*preset));
-  if (!is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail("Presetidentiteit wijkt af");
+  CORE_CHECK(presets::validate_preset(*preset));
+  if (!text::is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail("Presetidentiteit wijkt af");
   return ok();
 }
 
 Result<void> check_device(std::string_view key, const json::Value& value) {
-  const auto device = device_from_value(value);
+  const auto device = presets::device_from_value(value);
   if (!device) return fail("MIDI-apparaat ongeldig");
-  CORE_CHECK(validate_device(*device));
+  CORE_CHECK(presets::validate_device(*device));
   if (!own_key(key, "device:", device->id)) return fail("Apparaatidentiteit wijkt af");
   return ok();
 }
 
 Result<void> check_source_layout(std::string_view key, const json::Value& value) {
-  CORE_CHECK(check_source_layout_item(key, value));
+  CORE_CHECK(records::check_source_layout_item(key, value));
   return ok();
 }
 
@@ -81,7 +81,7 @@ constexpr std::array<Kind, 8> kinds{{
     {"preset:", check_preset},
     {"device:", check_device},
     {agenda::item_key_prefix, agenda::validate_item},
-    {source_layout_prefix, check_source_layout},
+    {records::source_layout_prefix, check_source_layout},
     {scopes::project_prefix, check_project_item},
     {scopes::project_layer_prefix, check_project_item},
 }};
@@ -94,14 +94,14 @@ Result<void> check_value(std::string_view key, const json::Value& value) {
 
 }  // namespace
 
-Result<void> import_values(const Store& store) {
-  CORE_CHECK(validate_store(store));
+Result<void> import_values(const sync::Store& store) {
+  CORE_CHECK(sync::validate_store(store));
   for (const auto& [key, revisions] : store.revisions())
     for (const auto& [id, revision] : revisions)
       if (const json::Value* value = revision.value(); value != nullptr) CORE_CHECK(check_value(key, *value));
   return ok();
 }
 
-Result<void> validate_and_import(const Store& store) { return import_values(store); }
+Result<void> validate_and_import(const sync::Store& store) { return import_values(store); }
 
-}  // namespace core::sync
+}  // namespace core::library

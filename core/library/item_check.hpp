@@ -7,14 +7,14 @@
 #include "core/result.hpp"
 #include "core/sync/store.hpp"
 
-namespace core::sync {
+namespace core::library {
 
 // The store check, then every revision with a value in key and revision-id
 // order, by the kind of its key ("Onbekend bibliotheekitem" for no known
 // kind). Deletions pass whatever their key. Changes nothing.
-[[nodiscard]] Result<void> import_values(const Store& store);
+[[nodiscard]] Result<void> import_values(const sync::Store& store);
 
 // The same check under the name by which the cloud client runs it.
-[[nodiscard]] Result<void> validate_and_import(const Store& store);
+[[nodiscard]] Result<void> validate_and_import(const sync::Store& store);
 
-}  // namespace core::sync
+}  // namespace core::library

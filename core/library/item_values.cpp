@@ -1,6 +1,6 @@
 #include "core/library/item_values.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 // Calls `visit` with the heads of each item under `prefix`, in key order.
@@ -37,4 +37,4 @@ void for_each_conflicted_value(const sync::Store& store, std::string_view prefix
   });
 }
 
-}  // namespace core
+}  // namespace core::library

@@ -9,7 +9,7 @@
 #include "core/sync/revision.hpp"
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::library {
 
 // Calls `visit` with the value of each item of `store` whose key begins with
 // `prefix`, in ascending key order, that has exactly one head and whose head
@@ -24,4 +24,4 @@ void for_each_current_value(const sync::Store& store, std::string_view prefix,
 void for_each_conflicted_value(const sync::Store& store, std::string_view prefix,
                                const std::function<void(const json::Value*)>& visit);
 
-}  // namespace core
+}  // namespace core::library

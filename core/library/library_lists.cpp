@@ -5,7 +5,7 @@
 #include "core/presets/library_listing.hpp"
 #include "core/library/store_items.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 // Calls `take` with each current value under `prefix` that `read` reads.
@@ -20,22 +20,23 @@ void read_current_values(const Data& document, std::string_view prefix, Reader r
 
 }  // namespace
 
-std::vector<Song> all_songs(const Data& document) {
-  std::vector<Song> songs;
-  read_current_values<Song>(
-      document, song_key_prefix, [](const json::Value& value) { return song_from_value(value); },
-      [&](Song song) { songs.push_back(std::move(song)); });
+std::vector<records::Song> all_songs(const Data& document) {
+  std::vector<records::Song> songs;
+  read_current_values<records::Song>(
+      document, records::song_key_prefix, [](const json::Value& value) { return records::song_from_value(value); },
+      [&](records::Song song) { songs.push_back(std::move(song)); });
   return songs;
 }
 
-void setlists_from_library(const Data& document, const std::function<void(Setlist)>& take) {
-  read_current_values<Setlist>(
-      document, setlist_key_prefix, [](const json::Value& value) { return setlist_from_value(value); }, take);
+void setlists_from_library(const Data& document, const std::function<void(records::Setlist)>& take) {
+  read_current_values<records::Setlist>(
+      document, records::setlist_key_prefix,
+      [](const json::Value& value) { return records::setlist_from_value(value); }, take);
 }
 
-std::vector<Setlist> all_setlists(const Data& document) {
-  std::vector<Setlist> setlists;
-  setlists_from_library(document, [&](Setlist setlist) { setlists.push_back(std::move(setlist)); });
+std::vector<records::Setlist> all_setlists(const Data& document) {
+  std::vector<records::Setlist> setlists;
+  setlists_from_library(document, [&](records::Setlist setlist) { setlists.push_back(std::move(setlist)); });
   return setlists;
 }
 
@@ -43,8 +44,8 @@ void events_from_library(const Data& document, const std::function<void(agenda::
   read_current_values<agenda::Event>(document, agenda::item_key_prefix, agenda::event_from_json, take);
 }
 
-std::vector<Preset> all_presets(const Data& document) { return all_presets(sync::StoreItems(document.store)); }
+std::vector<presets::Preset> all_presets(const Data& document) { return all_presets(StoreItems(document.store)); }
 
-std::vector<Device> all_devices(const Data& document) { return all_devices(sync::StoreItems(document.store)); }
+std::vector<presets::Device> all_devices(const Data& document) { return all_devices(StoreItems(document.store)); }
 
-}  // namespace core
+}  // namespace core::library

@@ -15,16 +15,16 @@
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
 
-namespace core {
+namespace core::library {
 
 // In ascending order of their item keys.
-[[nodiscard]] std::vector<Song> all_songs(const Data& document);
-[[nodiscard]] std::vector<Setlist> all_setlists(const Data& document);
-[[nodiscard]] std::vector<Preset> all_presets(const Data& document);
-[[nodiscard]] std::vector<Device> all_devices(const Data& document);
+[[nodiscard]] std::vector<records::Song> all_songs(const Data& document);
+[[nodiscard]] std::vector<records::Setlist> all_setlists(const Data& document);
+[[nodiscard]] std::vector<presets::Preset> all_presets(const Data& document);
+[[nodiscard]] std::vector<presets::Device> all_devices(const Data& document);
 
 // The walks behind the lists, one record at a time in ascending key order.
-void setlists_from_library(const Data& document, const std::function<void(Setlist)>& take);
+void setlists_from_library(const Data& document, const std::function<void(records::Setlist)>& take);
 void events_from_library(const Data& document, const std::function<void(agenda::Event)>& take);
 
-}  // namespace core
+}  // namespace core::library

@@ -7,7 +7,7 @@
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 enum Member : std::size_t { settings, controls, provenance };
@@ -23,9 +23,9 @@ json::Read<std::optional<LocalProfile>> local_profile_from_value(const json::Val
   if (value.is_null()) return std::optional<LocalProfile>();
   CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
   LocalProfile p;
-  CORE_TRY(p.settings, r.optional_nested<TriggerSettings>(settings, trigger_settings_from_value));
+  CORE_TRY(p.settings, r.optional_nested<presets::TriggerSettings>(settings, presets::trigger_settings_from_value));
   if (const json::Value* v = r.member(controls)) {
-    CORE_TRY(p.controls, device_controls_from_value(*v, r.notes()));
+    CORE_TRY(p.controls, presets::device_controls_from_value(*v, r.notes()));
   }
   CORE_TRY(p.provenance, r.text(provenance));
   return std::optional<LocalProfile>(std::move(p));
@@ -33,14 +33,14 @@ json::Read<std::optional<LocalProfile>> local_profile_from_value(const json::Val
 
 Result<void> validate_local_profile(const LocalProfile& profile) {
   constexpr auto invalid = "Lokaal bronprofiel ongeldig";
-  if (!valid_text(profile.provenance, 1, max_profile_provenance_chars)) return fail(invalid);
+  if (!text::valid_text(profile.provenance, 1, max_profile_provenance_chars)) return fail(invalid);
   if (profile.settings) {
-    CORE_CHECK(midi_management::validate_trigger_settings(*profile.settings));
+    CORE_CHECK(presets::validate_trigger_settings(*profile.settings));
     if (profile.settings->selection_action) return fail("Bronimport activeert geen selectie-MIDI");
   }
   if (!profile.settings && !profile.controls) return fail(invalid);
-  if (profile.controls) CORE_CHECK(midi_management::validate_device_controls(*profile.controls));
+  if (profile.controls) CORE_CHECK(presets::validate_device_controls(*profile.controls));
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::library

@@ -13,13 +13,13 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::library {
 
 inline constexpr std::size_t max_profile_provenance_chars = 160;
 
 struct LocalProfile {
-  std::optional<TriggerSettings> settings;
-  std::optional<Controls> controls;
+  std::optional<presets::TriggerSettings> settings;
+  std::optional<presets::Controls> controls;
   std::string provenance;
 
   friend bool operator==(const LocalProfile&, const LocalProfile&) = default;
@@ -39,4 +39,4 @@ struct LocalProfile {
 // ("Lokaal bronprofiel ongeldig"); the controls' own check.
 [[nodiscard]] Result<void> validate_local_profile(const LocalProfile& profile);
 
-}  // namespace core
+}  // namespace core::library

@@ -7,7 +7,7 @@
 #include "core/sync/merge.hpp"
 #include "core/sync/package.hpp"
 
-namespace core::sync {
+namespace core::library {
 namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
@@ -16,44 +16,44 @@ constexpr const char* unreadable = "Synchronisatiepakket ongeldig";
 // The import of a package that has been read: checked on its own, then
 // joined and merged into a copy of the document, which replaces the live
 // one only once it is saved.
-Result<ImportCounts> import_store(LibraryState& state, const Store& incoming) {
+Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incoming) {
   CORE_CHECK(import_values(incoming));
   return update_library(state, [&](Data& copy) -> Result<ImportCounts> {
     ImportCounts counts;
-    CORE_TRY(counts.added, check_same_library(copy.store, incoming));
-    CORE_TRY(counts.latest_joined, merge_store(copy.store));
+    CORE_TRY(counts.added, sync::check_same_library(copy.store, incoming));
+    CORE_TRY(counts.latest_joined, sync::merge_store(copy.store));
     return counts;
   });
 }
 
 }  // namespace
 
-json::Value export_library(const Data& document) { return export_package(document.store); }
+json::Value export_library(const Data& document) { return sync::export_package(document.store); }
 
-json::Value export_library_text(const Data& document) { return json::Value(export_text(document.store)); }
+json::Value export_library_text(const Data& document) { return json::Value(sync::export_text(document.store)); }
 
 Result<ImportCounts> import_package(LibraryState& state, json::Value payload) {
   // A payload without `store` holds null there, which is no package.
-  auto incoming = package_from_value(payload.is_object() ? std::move(payload["store"]) : json::Value());
+  auto incoming = sync::package_from_value(payload.is_object() ? std::move(payload["store"]) : json::Value());
   if (!incoming) return fail(unreadable);
   return import_store(state, *incoming);
 }
 
-Result<Store> read_package_text(const json::Value& payload) {
+Result<sync::Store> read_package_text(const json::Value& payload) {
   const json::Value* member = nullptr;
   if (payload.is_object())
     if (const auto it = payload.find("text"); it != payload.end()) member = &*it;
   if (member == nullptr || !member->is_string()) return fail("Synchronisatietekst ontbreekt");
   std::string_view text = member->get_ref<const std::string&>();
-  if (text.size() > max_package_text_bytes) return fail("Synchronisatiepakket is te groot");
+  if (text.size() > sync::max_package_text_bytes) return fail("Synchronisatiepakket is te groot");
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  auto incoming = package_from_text(text);
+  auto incoming = sync::package_from_text(text);
   if (!incoming) return fail(unreadable);
   return std::move(*incoming);
 }
 
 Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload) {
-  CORE_TRY(const Store incoming, read_package_text(payload));
+  CORE_TRY(const sync::Store incoming, read_package_text(payload));
   return import_store(state, incoming);
 }
 
@@ -61,4 +61,4 @@ json::Value import_reply(const ImportCounts& counts, json::Value state) {
   return json::Value{{"added", counts.added}, {"latest_joined", counts.latest_joined}, {"state", std::move(state)}};
 }
 
-}  // namespace core::sync
+}  // namespace core::library

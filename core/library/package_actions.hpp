@@ -10,10 +10,9 @@
 #include "core/library/document.hpp"
 #include "core/library/save.hpp"
 #include "core/result.hpp"
+#include "core/sync/package.hpp"
 
-namespace core::sync {
-
-inline constexpr std::size_t max_package_text_bytes = 6'291'456;
+namespace core::library {
 
 struct ImportCounts {
   std::size_t added = 0;          // revisions of the package that the library lacked
@@ -32,7 +31,7 @@ struct ImportCounts {
 
 // The package text in the payload's `text` (at most 6 MiB, a leading
 // byte-order mark dropped), read but not yet checked.
-[[nodiscard]] Result<Store> read_package_text(const json::Value& payload);
+[[nodiscard]] Result<sync::Store> read_package_text(const json::Value& payload);
 
 // `sync/import_text`: `import_package` for the package that
 // `read_package_text` reads.
@@ -41,4 +40,4 @@ struct ImportCounts {
 // The reply of both imports: `added`, `latest_joined` and `state`.
 [[nodiscard]] json::Value import_reply(const ImportCounts& counts, json::Value state);
 
-}  // namespace core::sync
+}  // namespace core::library

@@ -2,9 +2,9 @@
 
 #include "core/files/atomic_write.hpp"
 
-namespace core {
+namespace core::library {
 
-Result<void> save_document(const LibraryState& state, const Data& document) {
+Result<void> save_document(const LibraryState& state, const Data& document, const files::FileSteps& steps) {
   const std::string text = library_document_to_text(document);
   if (state.no_file) {
     if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
@@ -14,7 +14,7 @@ Result<void> save_document(const LibraryState& state, const Data& document) {
   if (folder.empty()) return fail("Opslagmap ontbreekt");
   CORE_CHECK(files::create_folders(folder));
   if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
-  return files::replace_file(state.path, files::temporary_path(state.path), text);
+  return files::replace_file(state.path, files::temporary_path(state.path), text, steps);
 }
 
-}  // namespace core
+}  // namespace core::library

@@ -6,10 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "core/files/atomic_write.hpp"
 #include "core/library/document.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
@@ -24,8 +25,12 @@ struct LibraryState {
 
 // Writes `document` as the state's file (or, without a file, only checks
 // it): at most 8,388,608 bytes, through `library.tmp` beside the file,
-// flushed and renamed over it in one step.
-[[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document);
+// flushed and renamed over it in one step. A failed step answers the
+// operating system's error text; when only the flush of the folder failed,
+// the file holds the new text while the caller keeps its live document, and
+// the next save writes that over it.
+[[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document,
+                                         const files::FileSteps& steps = files::system_file_steps());
 
 // Saves the live document.
 [[nodiscard]] inline Result<void> save_library(const LibraryState& state) {
@@ -45,4 +50,4 @@ template <class Change>
   return result;
 }
 
-}  // namespace core
+}  // namespace core::library

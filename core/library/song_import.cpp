@@ -14,7 +14,7 @@
 #include "core/library/song_titles.hpp"
 #include "core/sync/commit.hpp"
 
-namespace core {
+namespace core::library {
 namespace {
 
 constexpr std::size_t several = static_cast<std::size_t>(-1);
@@ -22,7 +22,7 @@ constexpr std::size_t several = static_cast<std::size_t>(-1);
 // What the entries are matched against: the library as it stood before the
 // import, gathered once so that an entry costs no walk over the store.
 struct Library {
-  std::vector<Song> songs;
+  std::vector<records::Song> songs;
   // Title → position in `songs` of the one song with it, or `several`.
   std::unordered_map<std::string_view, std::size_t> titles;
   std::set<std::string, std::less<>> conflicted;
@@ -38,43 +38,45 @@ void gather(const Data& document, Library& library) {
   library.conflicted = conflicted_song_titles(document.store);
 }
 
-Result<std::vector<Entry>> read_entries(const json::Value& body, const json::Annotations* notes) {
+Result<std::vector<records::Entry>> read_entries(const json::Value& body, const json::Annotations* notes) {
   constexpr auto unreadable = "Gebruik nummers met title, artist en lyrics";
   const auto songs = body.find("songs");
   if (songs == body.end()) return fail(unreadable);
-  auto entries = song_import_from_value(*songs, notes);
+  auto entries = records::song_import_from_value(*songs, notes);
   if (!entries) return fail(unreadable);
   return std::move(entries).value();
 }
 
 // The song that `entry` makes: the one song of its title, else a new one.
-Result<Song> song_of(const Entry& entry, const Library& library, PlatformInputs& inputs) {
+Result<records::Song> song_of(const records::Entry& entry, const Library& library, text::PlatformInputs& inputs) {
   const auto match = library.titles.find(entry.title);
   if (match != library.titles.end() && match->second == several)
     return fail("Titel past bij meerdere nummers; bewerk die apart");
   if (library.conflicted.contains(entry.title)) return fail("Een importnummer heeft een conflict; los dat eerst op");
-  Song song = match != library.titles.end() ? library.songs[match->second] : new_song_from_title(entry.title, inputs);
+  records::Song song =
+      match != library.titles.end() ? library.songs[match->second] : records::new_song_from_title(entry.title, inputs);
   if (entry.artist) song.artist = *entry.artist;
   if (entry.lyrics) song.lyrics = *entry.lyrics;
   return song;
 }
 
-Result<void> commit_song(Data& document, const Song& song, std::uint64_t wall_clock_ms) {
-  const std::string key = song_item_key(song);
-  CORE_CHECK(sync::commit_change(document.store, key, document.actor, song_to_value(song),
-                                 item_heads(document.store.revisions(), key), wall_clock_ms));
+Result<void> commit_song(Data& document, const records::Song& song, std::uint64_t wall_clock_ms) {
+  const std::string key = records::song_item_key(song);
+  CORE_CHECK(sync::commit_change(document.store, key, document.actor, records::song_to_value(song),
+                                 sync::item_heads(document.store.revisions(), key), wall_clock_ms));
   return ok();
 }
 
-Result<json::Value> import_entries(Data& document, const std::vector<Entry>& entries, PlatformInputs& inputs) {
+Result<json::Value> import_entries(Data& document, const std::vector<records::Entry>& entries,
+                                   text::PlatformInputs& inputs) {
   Library library;
   gather(document, library);
   std::unordered_set<std::string_view> seen;
   std::size_t created = 0;
-  for (const Entry& entry : entries) {
+  for (const records::Entry& entry : entries) {
     if (!seen.insert(entry.title).second) return fail("Dubbele titel in import; kies aparte namen");
-    CORE_TRY(const Song song, song_of(entry, library, inputs));
-    CORE_CHECK(validate_song(song));
+    CORE_TRY(const records::Song song, song_of(entry, library, inputs));
+    CORE_CHECK(records::validate_song(song));
     CORE_CHECK(commit_song(document, song, inputs.wall_clock_ms()));
     if (!library.titles.contains(entry.title)) ++created;
   }
@@ -83,7 +85,7 @@ Result<json::Value> import_entries(Data& document, const std::vector<Entry>& ent
 
 }  // namespace
 
-Result<json::Value> import_songs(LibraryState& state, const json::Value& body, PlatformInputs& inputs,
+Result<json::Value> import_songs(LibraryState& state, const json::Value& body, text::PlatformInputs& inputs,
                                  const json::Annotations* notes) {
   CORE_TRY(const auto entries, read_entries(body, notes));
   if (entries.empty() || entries.size() > max_import_songs)
@@ -91,4 +93,4 @@ Result<json::Value> import_songs(LibraryState& state, const json::Value& body, P
   return update_library(state, [&](Data& copy) { return import_entries(copy, entries, inputs); });
 }
 
-}  // namespace core
+}  // namespace core::library

@@ -12,7 +12,7 @@
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::library {
 
 inline constexpr std::size_t max_import_songs = 2000;
 
@@ -22,7 +22,7 @@ inline constexpr std::size_t max_import_songs = 2000;
 // given twice is refused; may be null. Answers the numbers of songs
 // `created` and `updated`; the user's reply is the state view, which the
 // caller builds from the saved document.
-[[nodiscard]] Result<json::Value> import_songs(LibraryState& state, const json::Value& body, PlatformInputs& inputs,
-                                               const json::Annotations* notes = nullptr);
+[[nodiscard]] Result<json::Value> import_songs(LibraryState& state, const json::Value& body,
+                                               text::PlatformInputs& inputs, const json::Annotations* notes = nullptr);
 
-}  // namespace core
+}  // namespace core::library

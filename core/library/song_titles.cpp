@@ -3,11 +3,11 @@
 #include "core/library/item_values.hpp"
 #include "core/records/song.hpp"
 
-namespace core {
+namespace core::library {
 
 std::set<std::string, std::less<>> conflicted_song_titles(const sync::Store& store) {
   std::set<std::string, std::less<>> titles;
-  for_each_conflicted_value(store, song_key_prefix, [&](const json::Value* value) {
+  for_each_conflicted_value(store, records::song_key_prefix, [&](const json::Value* value) {
     if (value == nullptr || !value->is_object()) return;
     const auto title = value->find("title");
     if (title != value->end() && title->is_string()) titles.insert(title->get_ref<const std::string&>());
@@ -20,4 +20,4 @@ bool find_song_by_title(const sync::Store& store, std::string_view title) {
   return titles.find(title) != titles.end();
 }
 
-}  // namespace core
+}  // namespace core::library

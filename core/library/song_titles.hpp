@@ -9,7 +9,7 @@
 
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::library {
 
 // The `title` texts of the head values of every "song:" item with two or more
 // heads; head values that are not objects or whose `title` is no text add
@@ -19,4 +19,4 @@ namespace core {
 // True when `title` equals, byte for byte, one of `conflicted_song_titles`.
 [[nodiscard]] bool find_song_by_title(const sync::Store& store, std::string_view title);
 
-}  // namespace core
+}  // namespace core::library

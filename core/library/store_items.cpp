@@ -1,6 +1,6 @@
 #include "core/library/store_items.hpp"
 
-namespace core::sync {
+namespace core::library {
 
 std::vector<std::string_view> StoreItems::item_keys() const {
   std::vector<std::string_view> keys;
@@ -13,8 +13,8 @@ std::vector<const json::Value*> StoreItems::head_values(std::string_view key) co
   std::vector<const json::Value*> values;
   const auto it = store_.revisions().find(key);
   if (it == store_.revisions().end()) return values;
-  for (const auto& head : heads(it->second)) values.push_back(it->second.find(head)->second.value());
+  for (const auto& head : sync::heads(it->second)) values.push_back(it->second.find(head)->second.value());
   return values;
 }
 
-}  // namespace core::sync
+}  // namespace core::library

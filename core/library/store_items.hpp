@@ -4,17 +4,17 @@
 #include "core/presets/stored_items.hpp"
 #include "core/sync/store.hpp"
 
-namespace core::sync {
+namespace core::library {
 
-class StoreItems final : public StoredItems {
+class StoreItems final : public presets::StoredItems {
  public:
-  explicit StoreItems(const Store& store) : store_(store) {}
+  explicit StoreItems(const sync::Store& store) : store_(store) {}
 
   [[nodiscard]] std::vector<std::string_view> item_keys() const override;
   [[nodiscard]] std::vector<const json::Value*> head_values(std::string_view key) const override;
 
  private:
-  const Store& store_;
+  const sync::Store& store_;
 };
 
-}  // namespace core::sync
+}  // namespace core::library

@@ -1,6 +1,6 @@
 #include "core/live/action_call.hpp"
 
-namespace core {
+namespace core::live {
 
 const json::Value* body_member(const json::Value& body, std::string_view key) {
   if (!body.is_object()) return nullptr;
@@ -14,6 +14,6 @@ const json::Value* optional_member(const json::Value& body, std::string_view key
   return member != nullptr && !member->is_null() ? member : nullptr;
 }
 
-std::uint64_t unix_time_now(PlatformInputs& platform) { return platform.wall_clock_ms() / 1000; }
+std::uint64_t unix_time_now(text::PlatformInputs& platform) { return platform.wall_clock_ms() / 1000; }
 
-}  // namespace core
+}  // namespace core::live

@@ -18,7 +18,7 @@
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::live {
 
 using ActionResult = Result<json::Value>;
 
@@ -28,16 +28,16 @@ using ActionResult = Result<json::Value>;
 class StateViews {
  public:
   virtual ~StateViews() = default;
-  [[nodiscard]] virtual json::Value state_view(const LiveLibrary& live, std::uint64_t now) = 0;
+  [[nodiscard]] virtual json::Value state_view(const live::LiveLibrary& live, std::uint64_t now) = 0;
   // `current_song_position(live.document(), now)`, from what the holder keeps.
-  [[nodiscard]] virtual std::vector<std::string> song_position(const LiveLibrary& live, std::uint64_t now) = 0;
+  [[nodiscard]] virtual std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) = 0;
 };
 
 struct ActionInputs {
-  PlatformInputs& platform;
+  text::PlatformInputs& platform;
   TitleSender* title_sender = nullptr;  // none: titles are not sent
-  const bandhelper::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
-  const agenda::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
+  const library::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
+  const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
   StateViews* state_views = nullptr;  // none: the full view
 };
 
@@ -48,7 +48,7 @@ struct ActionCall {
   const json::Annotations* notes;  // of the text the body was read from, or null
   ActionInputs& inputs;
 
-  [[nodiscard]] Data& document() { return live.document(); }
+  [[nodiscard]] library::Data& document() { return live.document(); }
   [[nodiscard]] std::uint64_t wall_clock_ms() { return inputs.platform.wall_clock_ms(); }
 };
 
@@ -60,6 +60,6 @@ struct ActionCall {
 [[nodiscard]] const json::Value* optional_member(const json::Value& body, std::string_view key);
 
 // The wall clock in whole seconds since 1970 UTC; 0 before it.
-[[nodiscard]] std::uint64_t unix_time_now(PlatformInputs& platform);
+[[nodiscard]] std::uint64_t unix_time_now(text::PlatformInputs& platform);
 
-}  // namespace core
+}  // namespace core::live

@@ -16,7 +16,7 @@
 #include "core/show/position_records.hpp"
 #include "core/library/save.hpp"
 
-namespace core {
+namespace core::live {
 
 // One accepted song choice.
 struct SelectionEvent {
@@ -46,7 +46,7 @@ struct TitleLinkState {
 };
 
 struct LiveLibrary {
-  LibraryState library;
+  library::LibraryState library;
   std::optional<std::size_t> preset_cursor;  // into the current song's attached presets
   PresetSends preset_sends;
   std::deque<SelectionEvent> events;  // oldest first, at most max_selection_events
@@ -55,12 +55,12 @@ struct LiveLibrary {
   TitleLinkState title_link;
   // Identifies this library state in every position stamp it makes.
   std::string session;
-  std::optional<following::ShowPosition> last_stamped_position;
+  std::optional<show::ShowPosition> last_stamped_position;
   // Renewed when a peer session starts following afresh.
   std::string follow_id;
 
-  [[nodiscard]] Data& document() { return library.document; }
-  [[nodiscard]] const Data& document() const { return library.document; }
+  [[nodiscard]] library::Data& document() { return library.document; }
+  [[nodiscard]] const library::Data& document() const { return library.document; }
 };
 
 // A new song, or a new set list, leaves the preset navigation of the old one.
@@ -74,4 +74,4 @@ inline void saturating_increment(std::uint64_t& counter) {
   if (counter != UINT64_MAX) ++counter;
 }
 
-}  // namespace core
+}  // namespace core::live

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace core::live {
 
 class TitleSender {
  public:
@@ -20,4 +20,4 @@ class TitleSender {
   [[nodiscard]] virtual std::optional<std::string> send(std::string_view datagram) = 0;
 };
 
-}  // namespace core
+}  // namespace core::live

@@ -4,7 +4,7 @@
 
 #include "core/json/object_text.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::array<std::string_view, 4> binding_names{"key", "source_key", "source_action_id", "action"};
@@ -72,4 +72,4 @@ void append_device_controls_text(std::string& out, const Controls& controls) {
   object.close();
 }
 
-}  // namespace core
+}  // namespace core::presets

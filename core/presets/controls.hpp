@@ -13,7 +13,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::presets {
 
 // One input bound to one action. The source's own input name and action
 // number are kept beside the key and action derived from them.
@@ -55,4 +55,4 @@ struct Controls {
 // holds it.
 void append_device_controls_text(std::string& out, const Controls& controls);
 
-}  // namespace core
+}  // namespace core::presets

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::array<std::string_view, 3> destination_names{"id", "name", "transport"};
@@ -40,7 +40,8 @@ json::Read<Device> device_from_value(const json::Value& value, const json::Annot
   CORE_TRY(d.destination, r.optional_nested<Destination>(5, destination_from_value));
   CORE_TRY(d.enabled, r.optional_flag(6));
   CORE_TRY(d.source_id, r.optional_text(7));
-  CORE_TRY(d.source_fields, r.nested<SourceFields>(8, source_fields_from_value, SourceFields{}));
+  CORE_TRY(d.source_fields,
+           r.nested<records::SourceFields>(8, records::source_fields_from_value, records::SourceFields{}));
   return d;
 }
 
@@ -51,10 +52,10 @@ json::Value device_to_value(const Device& device) {
                      {"numbering", device.numbering},
                      {"port", device.port},
                      {"source_id", json::text_or_null(device.source_id)},
-                     {"source_fields", source_fields_to_value(device.source_fields)}};
+                     {"source_fields", records::source_fields_to_value(device.source_fields)}};
   if (device.destination) out["destination"] = destination_to_value(*device.destination);
   if (device.enabled) out["enabled"] = *device.enabled;
   return out;
 }
 
-}  // namespace core
+}  // namespace core::presets

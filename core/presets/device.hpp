@@ -11,7 +11,7 @@
 #include "core/json/value.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core {
+namespace core::presets {
 
 // Where a device's messages go when it has an output of its own: an RTP-MIDI
 // network session or a Bluetooth or USB MIDI connection of an Android device.
@@ -37,7 +37,7 @@ struct Device {
   std::optional<Destination> destination;
   std::optional<bool> enabled;  // unset: follows the source field "active"
   std::optional<std::string> source_id;
-  SourceFields source_fields;
+  records::SourceFields source_fields;
 
   bool operator==(const Device&) const = default;
 };
@@ -56,4 +56,4 @@ struct Device {
 // `source_fields` always.
 [[nodiscard]] json::Value device_to_value(const Device& device);
 
-}  // namespace core
+}  // namespace core::presets

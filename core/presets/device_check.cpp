@@ -8,7 +8,7 @@
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::array<std::string_view, 4> numberings{"0..127", "1..128", "legacy:1", "legacy:2"};
@@ -20,7 +20,7 @@ bool known_numbering(const std::string& numbering) {
 }  // namespace
 
 Result<void> check_own_midi_destination(const Destination& d) {
-  const bool valid = is_uuid_text(d.id) && valid_text(d.name, 1, 80) && !unicode::is_blank(d.name) &&
+  const bool valid = text::is_uuid_text(d.id) && text::valid_text(d.name, 1, 80) && !text::unicode::is_blank(d.name) &&
                      (d.transport == "android_midi" || d.transport == "rtp_midi");
   if (!valid) return fail("Ongeldige eigen MIDI-bestemming");
   return ok();
@@ -28,11 +28,12 @@ Result<void> check_own_midi_destination(const Destination& d) {
 
 Result<void> validate_device(const Device& device) {
   if (device.destination) CORE_CHECK(check_own_midi_destination(*device.destination));
-  const bool valid = is_uuid_text(device.id) && valid_text(device.name, 1, 80) && device.channel >= 1 &&
-                     device.channel <= 16 && known_numbering(device.numbering) && valid_text(device.port, 0, 160) &&
-                     validate_source_fields(device.source_id, device.source_fields);
+  const bool valid = text::is_uuid_text(device.id) && text::valid_text(device.name, 1, 80) && device.channel >= 1 &&
+                     device.channel <= 16 && known_numbering(device.numbering) &&
+                     text::valid_text(device.port, 0, 160) &&
+                     records::validate_source_fields(device.source_id, device.source_fields);
   if (!valid) return fail("MIDI-apparaat ongeldig");
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::presets

@@ -5,7 +5,7 @@
 #include "core/presets/device.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::presets {
 
 // Nothing, or "Ongeldige eigen MIDI-bestemming": the id a UUID text, the name
 // 1 to 80 characters, not only white space, the transport exactly "rtp_midi"
@@ -19,4 +19,4 @@ namespace core {
 // trimmed here; the save action refuses a blank name before.
 [[nodiscard]] Result<void> validate_device(const Device& device);
 
-}  // namespace core
+}  // namespace core::presets

@@ -6,7 +6,7 @@
 
 #include "core/text/utf8.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 constexpr std::size_t most_bindings = 256;
@@ -48,8 +48,9 @@ bool known_input(std::string_view source_key) {
 }
 
 bool valid_binding(const Binding& b) {
-  return valid_text(b.source_key, 1, 100) && known_input(b.source_key) && b.key == binding_key_for_source(b.source_key) &&
-         b.source_action_id != 0 && b.action == action_for_code(b.source_action_id);
+  return text::valid_text(b.source_key, 1, 100) && known_input(b.source_key) &&
+         b.key == binding_key_for_source(b.source_key) && b.source_action_id != 0 &&
+         b.action == action_for_code(b.source_action_id);
 }
 
 bool keys_differ(const std::vector<Binding>& bindings) {
@@ -81,7 +82,7 @@ std::optional<std::string_view> action_for_code(std::uint16_t code) {
 }
 
 Result<void> validate_device_controls(const Controls& c) {
-  const bool valid = valid_text(c.source_device, 0, 80) &&
+  const bool valid = text::valid_text(c.source_device, 0, 80) &&
                      (!c.button_style || *c.button_style == "momentary" || *c.button_style == "latch") &&
                      c.bindings.size() <= most_bindings && keys_differ(c.bindings) &&
                      std::all_of(c.bindings.begin(), c.bindings.end(), valid_binding);
@@ -89,4 +90,4 @@ Result<void> validate_device_controls(const Controls& c) {
   return ok();
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

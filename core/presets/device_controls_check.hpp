@@ -11,7 +11,7 @@
 #include "core/presets/controls.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // The system's key of the input named `source_key`: gestures and song buttons
 // by their exact names, "keyboard:" for Bluetooth keys, "midi:cc:N" and
@@ -30,4 +30,4 @@ namespace core::midi_management {
 // number and carries the key and action derived from them.
 [[nodiscard]] Result<void> validate_device_controls(const Controls& controls);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -1,6 +1,6 @@
 #include "core/presets/library_listing.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 template <class T, class Read>
@@ -41,4 +41,4 @@ std::optional<Preset> load_preset(const StoredItems& items, std::span<const std:
 
 std::vector<Preset> all_presets(const StoredItems& items) { return all_listed<Preset>(items, load_preset); }
 
-}  // namespace core
+}  // namespace core::presets

@@ -15,7 +15,7 @@
 #include "core/presets/preset.hpp"
 #include "core/presets/stored_items.hpp"
 
-namespace core {
+namespace core::presets {
 
 // One step of the device listing over `keys` (the store's item keys): moves
 // `at` past the next key that lists a device and gives that device, or none
@@ -30,4 +30,4 @@ namespace core {
                                                 std::size_t& at);
 [[nodiscard]] std::vector<Preset> all_presets(const StoredItems& items);
 
-}  // namespace core
+}  // namespace core::presets

@@ -5,7 +5,7 @@
 
 #include "core/json/u8_list.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::array<std::string_view, 5> program_names{"kind", "channel", "bank_msb", "bank_lsb", "program"};
@@ -81,7 +81,7 @@ json::Read<Message> control_from(const json::RecordReader& r) {
 
 json::Read<Message> raw_from(const json::RecordReader& r) {
   Message::Raw m;
-  CORE_TRY(m.bytes, r.nested<std::vector<std::uint8_t>>(1, u8_list_from_value));
+  CORE_TRY(m.bytes, r.nested<std::vector<std::uint8_t>>(1, json::u8_list_from_value));
   return Message{std::move(m)};
 }
 
@@ -137,11 +137,11 @@ json::Value message_to_value(const Message& message) {
             {"bank_lsb", optional_byte_value(m->bank_lsb)}};
   if (const auto* m = std::get_if<Message::Control>(&message.kind))
     return {{"kind", "control"}, {"channel", m->channel}, {"controller", m->controller}, {"value", m->value}};
-  return {{"kind", "raw"}, {"bytes", u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes)}};
+  return {{"kind", "raw"}, {"bytes", json::u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes)}};
 }
 
 json::Value step_to_value(const Step& step) {
   return {{"device", step.device}, {"delay_ms", step.delay_ms}, {"message", message_to_value(step.message)}};
 }
 
-}  // namespace core
+}  // namespace core::presets

@@ -14,7 +14,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::presets {
 
 // The four kinds of MIDI message. Channels count 1 to 16 once checked;
 // values are the wire values whatever numbering the device shows.
@@ -81,4 +81,4 @@ struct Step {
 [[nodiscard]] json::Value message_to_value(const Message& message);
 [[nodiscard]] json::Value step_to_value(const Step& step);
 
-}  // namespace core
+}  // namespace core::presets

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr const char* channel_message = "Het MIDI-kanaal moet tussen 1 en 16 liggen.";
@@ -122,4 +122,4 @@ Result<std::vector<std::uint8_t>> validate_midi_message(const Message& message) 
   return raw_bytes(*std::get_if<Message::Raw>(&message.kind));
 }
 
-}  // namespace core
+}  // namespace core::presets

@@ -9,7 +9,7 @@
 #include "core/presets/message.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::presets {
 
 // The message's MIDI bytes, or the first failed check's message: the channel
 // 1 to 16, each present value at most 127, a bank message with a bank value,
@@ -17,4 +17,4 @@ namespace core {
 // select (MSB, then LSB) comes before a program change.
 [[nodiscard]] Result<std::vector<std::uint8_t>> validate_midi_message(const Message& message);
 
-}  // namespace core
+}  // namespace core::presets

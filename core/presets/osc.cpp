@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-namespace core {
+namespace core::presets {
 namespace {
 
 enum class Tag { integer, floating, text };
@@ -107,4 +107,4 @@ json::Value osc_to_value(const Osc& osc) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::presets

@@ -10,7 +10,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::presets {
 
 // One OSC argument: a 32-bit integer, a 32-bit float or a text.
 struct OscValue {
@@ -50,4 +50,4 @@ struct Osc {
 // `value` as null when there is none; `extra` left out when empty.
 [[nodiscard]] json::Value osc_to_value(const Osc& osc);
 
-}  // namespace core
+}  // namespace core::presets

@@ -6,31 +6,31 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::size_t most_extra = 14;
 
 bool has_white_space(std::string_view text) {
   for (std::size_t at = 0; at < text.size();)
-    if (unicode::is_white_space(utf8::next(text, at))) return true;
+    if (text::unicode::is_white_space(text::utf8::next(text, at))) return true;
   return false;
 }
 
 bool valid_address(const std::string& address) {
-  return address.starts_with('/') && valid_text(address, 1, 256) && !has_white_space(address);
+  return address.starts_with('/') && text::valid_text(address, 1, 256) && !has_white_space(address);
 }
 
 bool valid_argument(const OscValue& v) {
   if (const auto* f = std::get_if<float>(&v.value)) return std::isfinite(*f);
-  if (const auto* s = std::get_if<std::string>(&v.value)) return valid_text(*s, 0, 1024);
+  if (const auto* s = std::get_if<std::string>(&v.value)) return text::valid_text(*s, 0, 1024);
   return true;
 }
 
 }  // namespace
 
 Result<void> validate_osc(const Osc& osc) {
-  const bool valid = valid_text(osc.device, 1, 160) && valid_address(osc.address) &&
+  const bool valid = text::valid_text(osc.device, 1, 160) && valid_address(osc.address) &&
                      osc.extra.size() <= most_extra && (osc.value || osc.extra.empty()) &&
                      (!osc.value || valid_argument(*osc.value)) &&
                      std::all_of(osc.extra.begin(), osc.extra.end(), valid_argument);
@@ -38,4 +38,4 @@ Result<void> validate_osc(const Osc& osc) {
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::presets

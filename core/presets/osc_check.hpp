@@ -5,7 +5,7 @@
 #include "core/presets/osc.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::presets {
 
 // Nothing, or "Ongeldig OSC-bericht": the device 1 to 160 characters, the
 // address 1 to 256 characters starting with "/" and without white space, at
@@ -13,4 +13,4 @@ namespace core {
 // most 1,024 characters and finite floats; texts without control characters.
 [[nodiscard]] Result<void> validate_osc(const Osc& osc);
 
-}  // namespace core
+}  // namespace core::presets

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::presets {
 namespace {
 
 constexpr std::array<std::string_view, 6> options_names{"active",        "pinned",   "pinned_breaks",
@@ -39,7 +39,7 @@ json::Read<Preset> preset_from_value(const json::Value& value, const json::Annot
   CORE_TRY(p.name, r.text(1));
   CORE_TRY(p.steps, r.nested<std::vector<Step>>(2, steps_from_value));
   CORE_TRY(p.source_id, r.optional_text(3));
-  CORE_TRY(p.source_fields, r.nested(4, source_fields_from_value, std::optional(SourceFields())));
+  CORE_TRY(p.source_fields, r.nested(4, records::source_fields_from_value, std::optional(records::SourceFields())));
   CORE_TRY(p.blocked_reason, r.optional_text(5));
   CORE_TRY(p.trigger, r.nested(6, preset_options_from_value, std::optional(PresetOptions())));
   return p;
@@ -63,9 +63,9 @@ json::Value preset_to_value(const Preset& preset) {
           {"name", preset.name},
           {"steps", std::move(steps)},
           {"source_id", json::text_or_null(preset.source_id)},
-          {"source_fields", source_fields_to_value(preset.source_fields)},
+          {"source_fields", records::source_fields_to_value(preset.source_fields)},
           {"blocked_reason", json::text_or_null(preset.blocked_reason)},
           {"trigger", preset_trigger_to_value(preset.trigger)}};
 }
 
-}  // namespace core
+}  // namespace core::presets

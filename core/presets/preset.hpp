@@ -14,7 +14,7 @@
 #include "core/presets/osc.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core {
+namespace core::presets {
 
 // When a preset takes part in planning. Only a preset that is active and
 // pinned nowhere is planned for a song on its own accord; pinned presets go
@@ -36,7 +36,7 @@ struct Preset {
   std::vector<Step> steps;  // in sending order
   std::optional<std::string> source_id;
   // The field "divadi.paired_preset" names the preset's off-preset.
-  SourceFields source_fields;
+  records::SourceFields source_fields;
   // When set, planning refuses the preset and the text says why.
   std::optional<std::string> blocked_reason;
   PresetOptions trigger;
@@ -59,4 +59,4 @@ struct Preset {
 // All seven members; `source_id` and `blocked_reason` as null when absent.
 [[nodiscard]] json::Value preset_to_value(const Preset& preset);
 
-}  // namespace core
+}  // namespace core::presets

@@ -9,22 +9,21 @@
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::presets {
 
 bool any_invalid_id(std::span<const std::string> ids) {
-  return std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return !is_uuid_text(id); });
+  return std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return !text::is_uuid_text(id); });
 }
 
-}  // namespace core
-
-namespace core::midi_management {
 namespace {
 
 constexpr std::size_t most_links = 128;
 constexpr std::size_t most_steps = 128;
 constexpr std::uint16_t most_delay_ms = 10'000;
 
-bool valid_name(const std::string& name, std::size_t most) { return valid_text(name, 1, most) && !unicode::is_blank(name); }
+bool valid_name(const std::string& name, std::size_t most) {
+  return text::valid_text(name, 1, most) && !text::unicode::is_blank(name);
+}
 
 Result<void> check_links(const PresetOptions& trigger) {
   if (trigger.attached.size() > most_links || any_invalid_id(trigger.attached) || trigger.osc.size() > most_links)
@@ -34,8 +33,9 @@ Result<void> check_links(const PresetOptions& trigger) {
 }
 
 bool valid_own_fields(const Preset& p) {
-  return valid_name(p.name, 80) && p.steps.size() <= most_steps && validate_source_fields(p.source_id, p.source_fields) &&
-         (!p.blocked_reason || valid_text(*p.blocked_reason, 1, 300));
+  return valid_name(p.name, 80) && p.steps.size() <= most_steps &&
+         records::validate_source_fields(p.source_id, p.source_fields) &&
+         (!p.blocked_reason || text::valid_text(*p.blocked_reason, 1, 300));
 }
 
 Result<void> check_step(const Step& step) {
@@ -54,4 +54,4 @@ Result<void> validate_preset(const Preset& preset) {
   return ok();
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -8,14 +8,10 @@
 #include "core/presets/preset.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::presets {
 
 // True when some text of `ids` is not a UUID text; false for an empty list.
 [[nodiscard]] bool any_invalid_id(std::span<const std::string> ids);
-
-}  // namespace core
-
-namespace core::midi_management {
 
 // Nothing, or the first failure in this order: the links ("Ongeldige
 // presetkoppelingen" for more than 128 attached ids or OSC messages or an
@@ -25,4 +21,4 @@ namespace core::midi_management {
 // wachttijd") and message. Whether a step's device exists is not asked here.
 [[nodiscard]] Result<void> validate_preset(const Preset& preset);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

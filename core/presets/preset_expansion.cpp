@@ -14,7 +14,7 @@
 #include "core/presets/route.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 constexpr const char* cyclic_links = "Cyclische of te diepe presetkoppeling";
@@ -44,7 +44,7 @@ bool is_accompany_device(const TriggerSettings& settings, std::string_view devic
 // as one; any other text names a port. None: the step takes no part.
 Result<std::optional<Route>> route_of_step(const PlanContext& context, std::string_view device) {
   if (const Device* listed = find_device(context.devices, device)) return route_of_device(*listed, context.settings);
-  if (is_uuid_text(device)) return fail("MIDI-route ontbreekt of heeft een conflict");
+  if (text::is_uuid_text(device)) return fail("MIDI-route ontbreekt of heeft een conflict");
   if (device == "All Ports") return std::optional<Route>(Route{Route::AllPorts{}});
   if (device == "port:0") return std::optional<Route>();
   if (device.starts_with("port:")) device.remove_prefix(5);
@@ -159,4 +159,4 @@ bool reaches_accompany_devices(const PlanContext& context, const Preset& preset)
   return false;
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -12,7 +12,7 @@
 #include "core/presets/trigger_plan.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // The first preset whose id is byte-equal to `id`, or nullptr.
 [[nodiscard]] const Preset* find_preset(std::span<const Preset> presets, std::string_view id);
@@ -25,4 +25,4 @@ namespace core::midi_management {
 // step for an accompany device that is listed and switched on.
 [[nodiscard]] bool reaches_accompany_devices(const PlanContext& context, const Preset& preset);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -3,7 +3,7 @@
 #include "core/json/equal.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 constexpr std::string_view paired_field = "divadi.paired_preset";
@@ -44,7 +44,7 @@ bool same_stored_links(const json::Value& stored, const std::vector<std::string>
 Result<std::optional<std::string>> paired_preset_id(const Preset& preset) {
   const auto field = preset.source_fields.find(paired_field);
   if (field == preset.source_fields.end() || field->second.empty()) return std::optional<std::string>();
-  if (!is_uuid_text(field->second) || field->second == preset.id) return fail("Ongeldig gepaard preset");
+  if (!text::is_uuid_text(field->second) || field->second == preset.id) return fail("Ongeldig gepaard preset");
   return std::optional<std::string>(field->second);
 }
 
@@ -69,4 +69,4 @@ Result<void> check_paired_preset(const StoredItems& items, const Preset& preset)
   return check_attached_presets(items, preset, preset.id, path, visits);
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

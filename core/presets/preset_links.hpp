@@ -13,7 +13,7 @@
 #include "core/presets/stored_items.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // The off-preset's id: none when the field is missing or empty, the id when
 // it is a UUID text other than the preset's own id (compared as bytes), else
@@ -37,4 +37,4 @@ namespace core::midi_management {
 // before with the same `attached` list is not walked again.
 [[nodiscard]] Result<void> check_paired_preset(const StoredItems& items, const Preset& preset);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -1,6 +1,6 @@
 #include "core/presets/route.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 // The import source's id of its sample player device.
@@ -29,4 +29,4 @@ std::optional<Route> route_of_device(const Device& device, const TriggerSettings
   return Route{Route::AllPorts{}};
 }
 
-}  // namespace core
+}  // namespace core::presets

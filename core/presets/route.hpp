@@ -10,7 +10,7 @@
 #include "core/presets/device.hpp"
 #include "core/presets/trigger_settings.hpp"
 
-namespace core {
+namespace core::presets {
 
 struct Route {
   // Every output route that takes part in sending to all ports.
@@ -47,4 +47,4 @@ struct Route {
 // external sampler plays the samples. An own destination wins over a port.
 [[nodiscard]] std::optional<Route> route_of_device(const Device& device, const TriggerSettings& settings);
 
-}  // namespace core
+}  // namespace core::presets

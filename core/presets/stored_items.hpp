@@ -8,7 +8,7 @@
 
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::presets {
 
 class StoredItems {
  public:
@@ -28,4 +28,4 @@ class StoredItems {
 // is not a deletion; nullptr when it is missing, deleted or in conflict.
 [[nodiscard]] const json::Value* single_current_value(const StoredItems& items, std::string_view key);
 
-}  // namespace core
+}  // namespace core::presets

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace core::midi_management {
+namespace core::presets {
 
 Result<void> push_plan_event(PlanContext& context, std::optional<std::string_view> preset_id, Route route,
                              std::vector<std::uint8_t> bytes, std::optional<Osc> osc) {
@@ -32,4 +32,4 @@ json::Value plan_to_value(const Plan& plan) {
   return {{"song_id", plan.song_id}, {"events", std::move(events)}, {"mode", plan.mode}};
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

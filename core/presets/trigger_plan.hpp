@@ -20,7 +20,7 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // Bounds that keep a plan small enough for the output to journal and send.
 inline constexpr std::size_t max_plan_events = 256;
@@ -74,4 +74,4 @@ struct PlanContext {
 
 [[nodiscard]] json::Value plan_to_value(const Plan& plan);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

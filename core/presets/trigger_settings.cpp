@@ -6,7 +6,7 @@
 #include "core/json/object_text.hpp"
 #include "core/json/u8_list.hpp"
 
-namespace core {
+namespace core::presets {
 namespace {
 
 // Positions of the members in declared order.
@@ -53,7 +53,8 @@ json::Read<TriggerSettings> trigger_settings_from_value(const json::Value& value
   CORE_TRY(s.accompany_devices, r.nested(field::accompany_devices, device_ids, std::optional(d.accompany_devices)));
   CORE_TRY(s.devices_only, r.flag(field::devices_only, d.devices_only));
   CORE_TRY(s.between_presets_ms, r.unsigned_number(field::between_presets_ms, UINT32_MAX, d.between_presets_ms));
-  CORE_TRY(s.component_order, r.nested(field::component_order, u8_list_from_value, std::optional(d.component_order)));
+  CORE_TRY(s.component_order,
+           r.nested(field::component_order, json::u8_list_from_value, std::optional(d.component_order)));
   CORE_TRY(s.after_component_ms, r.unsigned_number(field::after_component_ms, UINT32_MAX, d.after_component_ms));
   CORE_TRY(s.serial_queue, r.flag(field::serial_queue, d.serial_queue));
   CORE_TRY(s.wrap, r.flag(field::wrap, d.wrap));
@@ -66,7 +67,7 @@ json::Value trigger_settings_to_value(const TriggerSettings& s) {
   json::Value out = {{names[field::all_presets], s.all_presets},
                      {names[field::external_sampler], s.external_sampler},
                      {names[field::between_presets_ms], s.between_presets_ms},
-                     {names[field::component_order], u8_list_to_value(s.component_order)},
+                     {names[field::component_order], json::u8_list_to_value(s.component_order)},
                      {names[field::after_component_ms], s.after_component_ms},
                      {names[field::serial_queue], s.serial_queue},
                      {names[field::wrap], s.wrap},
@@ -86,7 +87,7 @@ void append_trigger_settings_text(std::string& out, const TriggerSettings& s) {
   if (!s.accompany_devices.empty()) json::append_canonical(object.member(names[field::accompany_devices]), s.accompany_devices);
   if (s.devices_only) object.flag(names[field::devices_only], true);
   object.number(names[field::between_presets_ms], s.between_presets_ms);
-  json::append_canonical(object.member(names[field::component_order]), u8_list_to_value(s.component_order));
+  json::append_canonical(object.member(names[field::component_order]), json::u8_list_to_value(s.component_order));
   object.number(names[field::after_component_ms], s.after_component_ms);
   object.flag(names[field::serial_queue], s.serial_queue);
   object.flag(names[field::wrap], s.wrap);
@@ -95,4 +96,4 @@ void append_trigger_settings_text(std::string& out, const TriggerSettings& s) {
   object.close();
 }
 
-}  // namespace core
+}  // namespace core::presets

@@ -12,7 +12,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::presets {
 
 struct TriggerSettings {
   // Plan every attached preset of a song, not only the first.
@@ -59,4 +59,4 @@ struct TriggerSettings {
 // holds it.
 void append_trigger_settings_text(std::string& out, const TriggerSettings& settings);
 
-}  // namespace core
+}  // namespace core::presets

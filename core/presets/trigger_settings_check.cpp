@@ -6,7 +6,7 @@
 
 #include "core/presets/preset_check.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 constexpr std::size_t most_accompany_devices = 128;
@@ -33,4 +33,4 @@ Result<void> validate_trigger_settings(const TriggerSettings& s) {
   return ok();
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

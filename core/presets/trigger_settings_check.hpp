@@ -5,7 +5,7 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // Nothing, or "Ongeldige triggerinstellingen" when `devices_only` and
 // `all_presets` are both on, when the accompany devices are more than 128,
@@ -14,4 +14,4 @@ namespace core::midi_management {
 // accompany devices exist is for planning to find out.
 [[nodiscard]] Result<void> validate_trigger_settings(const TriggerSettings& settings);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -8,7 +8,7 @@
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/text/unicode.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 bool in_plain_attached_state(const PresetOptions& options) {
@@ -33,11 +33,11 @@ Result<std::int64_t> first_number(std::string_view text) {
 }
 
 // A MIDI Song Select at the start, from the song's imported song number.
-Result<void> plan_song_select(PlanContext& context, const Song& song) {
+Result<void> plan_song_select(PlanContext& context, const records::Song& song) {
   if (!context.settings.song_select || context.settings.devices_only) return ok();
   auto field = song.source_fields.find("midiSong");
   if (field == song.source_fields.end()) field = song.source_fields.find("midi_song");
-  if (field == song.source_fields.end() || unicode::is_blank(field->second)) return ok();
+  if (field == song.source_fields.end() || text::unicode::is_blank(field->second)) return ok();
   CORE_TRY(const std::int64_t number, first_number(field->second));
   if (number < 0 || number > 127) return fail("De MIDI-bronwaarde moet tussen 0 en 127 liggen.");
   return push_plan_event(context, std::nullopt, Route{Route::AllPorts{}},
@@ -61,7 +61,7 @@ Result<void> plan_accompany_share(PlanContext& context, const std::vector<const 
   return ok();
 }
 
-Result<void> plan_song_cues(PlanContext& context, const Song& song) {
+Result<void> plan_song_cues(PlanContext& context, const records::Song& song) {
   const TriggerSettings& settings = context.settings;
   context.accompany = settings.devices_only;
   CORE_CHECK(plan_song_select(context, song));
@@ -87,8 +87,9 @@ std::vector<const Preset*> song_attached_presets(std::span<const std::string> id
   return attached;
 }
 
-Result<Plan> song_trigger_steps(const Song& song, std::span<const Preset> presets, std::span<const Device> devices,
-                                const TriggerSettings& settings, std::optional<std::string_view> preset_id) {
+Result<Plan> song_trigger_steps(const records::Song& song, std::span<const Preset> presets,
+                                std::span<const Device> devices, const TriggerSettings& settings,
+                                std::optional<std::string_view> preset_id) {
   if (!validate_trigger_settings(settings).ok()) return fail("Ongeldige triggerinstellingen");
   for (const std::string& id : song.presets)
     if (find_preset(presets, id) == nullptr) return fail("Een gekoppeld preset ontbreekt of heeft een conflict");
@@ -103,4 +104,4 @@ Result<Plan> song_trigger_steps(const Song& song, std::span<const Preset> preset
   return Plan{song.id, std::move(context.events)};
 }
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -15,7 +15,7 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 
 // The presets that `ids` name and that are active and pinned nowhere, in the
 // order of `ids` (an id given twice gives its preset twice); ids without a
@@ -26,8 +26,8 @@ namespace core::midi_management {
 // The plan of the song's automatic cues, or with `preset_id` of that preset
 // alone (the caller makes sure the song links it). Every id of the song's
 // preset list must name one of `presets`, whatever its options.
-[[nodiscard]] Result<Plan> song_trigger_steps(const Song& song, std::span<const Preset> presets,
+[[nodiscard]] Result<Plan> song_trigger_steps(const records::Song& song, std::span<const Preset> presets,
                                               std::span<const Device> devices, const TriggerSettings& settings,
                                               std::optional<std::string_view> preset_id = std::nullopt);
 
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -5,7 +5,7 @@
 
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -19,17 +19,17 @@ Result<void> validate_cue_binding(const CueBinding& binding) {
 }
 
 Result<void> validate_midi_ownership(const Ownership& ownership) {
-  if (!is_uuid_text(ownership.root) || ownership.transfers.size() > max_transfers)
+  if (!text::is_uuid_text(ownership.root) || ownership.transfers.size() > max_transfers)
     return fail("MIDI-eigenaarschap ongeldig of overdrachtshistorie vol");
   const std::string* holder = &ownership.root;
   std::set<std::string_view> seen_ids;
   for (const auto& t : ownership.transfers) {
-    const bool valid = is_uuid_text(t.id) && seen_ids.insert(t.id).second && t.from == *holder && t.to != t.from &&
-                       is_uuid_text(t.to);
+    const bool valid = text::is_uuid_text(t.id) && seen_ids.insert(t.id).second && t.from == *holder &&
+                       t.to != t.from && text::is_uuid_text(t.to);
     if (!valid) return fail("Ongeldige MIDI-overdracht");
     holder = &t.to;
   }
   return ok();
 }
 
-}  // namespace core
+}  // namespace core::records

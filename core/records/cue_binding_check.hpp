@@ -4,7 +4,7 @@
 #include "core/records/cue_records.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::records {
 
 inline constexpr std::size_t max_transfers = 128;
 
@@ -16,4 +16,4 @@ inline constexpr std::size_t max_transfers = 128;
 // as exact texts, so two spellings of one UUID are two holders.
 [[nodiscard]] Result<void> validate_midi_ownership(const Ownership& ownership);
 
-}  // namespace core
+}  // namespace core::records

@@ -6,7 +6,7 @@
 #include "core/json/object_text.hpp"
 #include "core/json/u8_list.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 constexpr std::array<std::string_view, 3> transfer_names{"id", "from", "to"};
@@ -37,7 +37,7 @@ json::Read<PlannedStep> read_planned_step(const json::Value& value, const json::
   CORE_TRY(s.device, r.text(2));
   CORE_TRY(const auto at, r.unsigned_number(3, UINT32_MAX));
   s.at_ms = static_cast<std::uint32_t>(at);
-  CORE_TRY(s.bytes, r.nested<std::vector<std::uint8_t>>(4, u8_list_from_value));
+  CORE_TRY(s.bytes, r.nested<std::vector<std::uint8_t>>(4, json::u8_list_from_value));
   return s;
 }
 
@@ -57,7 +57,7 @@ void append_step_text(std::string& out, const PlannedStep& step) {
   o.text("preset_name", step.preset_name);
   o.text("device", step.device);
   o.number("at_ms", step.at_ms);
-  json::append_canonical(o.member("bytes"), u8_list_to_value(step.bytes));
+  json::append_canonical(o.member("bytes"), json::u8_list_to_value(step.bytes));
   o.close();
 }
 
@@ -139,4 +139,4 @@ json::Value rehearsal_to_value(const Rehearsal& rehearsal) {
           {"title", rehearsal.title}};
 }
 
-}  // namespace core
+}  // namespace core::records

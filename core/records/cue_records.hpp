@@ -12,7 +12,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
-namespace core {
+namespace core::records {
 
 // One hand-over of the MIDI role.
 struct Transfer {
@@ -77,4 +77,4 @@ void append_cue_binding_text(std::string& out, const CueBinding& binding);
 void append_ownership_text(std::string& out, const Ownership& ownership);
 void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehearsals);
 
-}  // namespace core
+}  // namespace core::records

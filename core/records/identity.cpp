@@ -4,7 +4,7 @@
 
 #include "core/json/object_text.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 constexpr std::array<std::string_view, 3> names{"name", "platform", "model"};
@@ -29,4 +29,4 @@ void append_identity_text(std::string& out, const Identity& identity) {
   o.close();
 }
 
-}  // namespace core
+}  // namespace core::records

@@ -6,7 +6,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
-namespace core {
+namespace core::records {
 
 struct Identity {
   std::string name;
@@ -19,4 +19,4 @@ struct Identity {
 [[nodiscard]] json::Read<Identity> read_identity(const json::Value& value, const json::Annotations* notes);
 void append_identity_text(std::string& out, const Identity& identity);
 
-}  // namespace core
+}  // namespace core::records

@@ -7,7 +7,7 @@
 #include "core/records/identity.hpp"
 #include "core/result.hpp"
 
-namespace core::device_identity {
+namespace core::records {
 
 inline constexpr std::size_t max_name_chars = 40;
 inline constexpr std::size_t max_platform_chars = 20;
@@ -28,4 +28,4 @@ inline constexpr std::string_view this_platform = "linux";
 // for every rule.
 [[nodiscard]] Result<void> validate_identity(const Identity& identity);
 
-}  // namespace core::device_identity
+}  // namespace core::records

@@ -6,7 +6,7 @@
 
 #include "core/records/setlist.hpp"
 
-namespace core {
+namespace core::records {
 
 inline constexpr std::size_t max_break_name_chars = 80;
 inline constexpr std::uint16_t max_break_seconds = 10800;
@@ -18,4 +18,4 @@ inline constexpr std::uint16_t max_break_seconds = 10800;
 // most three hours; its source pair follows the source pair rule.
 [[nodiscard]] bool validate_set_breaks(std::span<const SetBreak> breaks, std::size_t song_count);
 
-}  // namespace core
+}  // namespace core::records

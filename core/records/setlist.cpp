@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::records {
 namespace {
 
 constexpr std::uint64_t u16_most = UINT16_MAX;
@@ -131,4 +131,4 @@ json::Value setlist_to_value(const Setlist& s) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::records

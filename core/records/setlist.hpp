@@ -14,7 +14,7 @@
 #include "core/json/value.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core {
+namespace core::records {
 
 // Library items that hold a set list have the key "set:" and its id.
 inline constexpr std::string_view setlist_key_prefix = "set:";
@@ -71,4 +71,4 @@ struct Setlist {
 // five, absent source ids as null.
 [[nodiscard]] json::Value setlist_to_value(const Setlist& setlist);
 
-}  // namespace core
+}  // namespace core::records

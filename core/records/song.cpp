@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::records {
 namespace {
 
 enum Member : std::size_t {
@@ -83,4 +83,4 @@ json::Value song_to_value(const Song& s) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::records

@@ -13,7 +13,7 @@
 #include "core/json/value.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core {
+namespace core::records {
 
 // Library items that hold a song have the key "song:" and the song's id.
 inline constexpr std::string_view song_key_prefix = "song:";
@@ -51,4 +51,4 @@ struct Song {
 
 [[nodiscard]] inline std::string song_item_key(const Song& song) { return std::string(song_key_prefix) + song.id; }
 
-}  // namespace core
+}  // namespace core::records

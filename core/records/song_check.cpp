@@ -6,18 +6,18 @@
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 bool valid_long_text(std::string_view text, std::size_t most_bytes) {
-  return text.size() <= most_bytes && valid_free_text(text);
+  return text.size() <= most_bytes && text::valid_free_text(text);
 }
 
 bool valid_texts(const Song& s) {
-  return valid_text(s.title, 1, max_song_title_chars) && valid_text(s.artist, 0, max_song_artist_chars) &&
+  return text::valid_text(s.title, 1, max_song_title_chars) && text::valid_text(s.artist, 0, max_song_artist_chars) &&
          valid_long_text(s.lyrics, max_song_lyrics_bytes) && valid_long_text(s.chords, max_song_chords_bytes) &&
-         valid_long_text(s.notes, max_song_notes_bytes) && valid_text(s.key, 0, max_song_short_text_chars) &&
-         valid_text(s.time_signature, 0, max_song_short_text_chars);
+         valid_long_text(s.notes, max_song_notes_bytes) && text::valid_text(s.key, 0, max_song_short_text_chars) &&
+         text::valid_text(s.time_signature, 0, max_song_short_text_chars);
 }
 
 bool within(const std::optional<std::uint16_t>& n, std::uint16_t least, std::uint16_t most) {
@@ -33,17 +33,17 @@ bool valid_presets(const std::vector<std::string>& presets) {
   if (presets.size() > max_song_presets) return false;
   std::set<std::string_view> seen;
   for (const auto& id : presets)
-    if (!seen.insert(id).second || !is_uuid_text(id)) return false;
+    if (!seen.insert(id).second || !text::is_uuid_text(id)) return false;
   return true;
 }
 
 }  // namespace
 
 Result<void> validate_song(const Song& s) {
-  if (is_uuid_text(s.id) && valid_texts(s) && valid_numbers(s) && validate_source_fields(s.source_id, s.source_fields) &&
-      valid_presets(s.presets))
+  if (text::is_uuid_text(s.id) && valid_texts(s) && valid_numbers(s) &&
+      validate_source_fields(s.source_id, s.source_fields) && valid_presets(s.presets))
     return ok();
   return fail("Nummergegevens ongeldig");
 }
 
-}  // namespace core
+}  // namespace core::records

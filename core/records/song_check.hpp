@@ -4,7 +4,7 @@
 #include "core/records/song.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::records {
 
 inline constexpr std::size_t max_song_title_chars = 80;
 inline constexpr std::size_t max_song_artist_chars = 120;
@@ -18,4 +18,4 @@ inline constexpr std::size_t max_song_presets = 64;
 // the rules share the message, so their order does not show.
 [[nodiscard]] Result<void> validate_song(const Song& song);
 
-}  // namespace core
+}  // namespace core::records

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-namespace core {
+namespace core::records {
 
-Song new_song_from_title(std::string title, PlatformInputs& inputs) {
+Song new_song_from_title(std::string title, text::PlatformInputs& inputs) {
   Song song;
-  song.id = random_uuid_text(inputs);
+  song.id = text::random_uuid_text(inputs);
   song.title = std::move(title);
   return song;
 }
 
-}  // namespace core
+}  // namespace core::records

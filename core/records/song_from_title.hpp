@@ -6,11 +6,11 @@
 #include "core/records/song.hpp"
 #include "core/text/platform_inputs.hpp"
 
-namespace core {
+namespace core::records {
 
 // A fresh version-4 id drawn from `inputs`, the title as given, and every
 // other member at its default: empty texts, active, no presets, no numbers,
 // no source. The title is not checked here; the song check judges it.
-[[nodiscard]] Song new_song_from_title(std::string title, PlatformInputs& inputs);
+[[nodiscard]] Song new_song_from_title(std::string title, text::PlatformInputs& inputs);
 
-}  // namespace core
+}  // namespace core::records

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace core {
+namespace core::records {
 namespace {
 
 enum Member : std::size_t { title, artist, lyrics };
@@ -34,4 +34,4 @@ json::Read<std::vector<Entry>> song_import_from_value(const json::Value& value, 
   return entries;
 }
 
-}  // namespace core
+}  // namespace core::records

@@ -10,7 +10,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::records {
 
 struct Entry {
   std::string title;
@@ -27,4 +27,4 @@ struct Entry {
 [[nodiscard]] json::Read<std::vector<Entry>> song_import_from_value(const json::Value& value,
                                                                     const json::Annotations* notes = nullptr);
 
-}  // namespace core
+}  // namespace core::records

@@ -3,7 +3,7 @@
 #include "core/json/canonical.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 // The size of the fields as the library file writes them: a compact object
@@ -22,14 +22,14 @@ std::size_t json_bytes(const SourceFields& fields) {
 }
 
 bool valid_field(const std::string& name, const std::string& value) {
-  return valid_text(name, 1, max_source_field_name_chars) && value.size() <= max_source_field_value_bytes &&
-         valid_free_text(value);
+  return text::valid_text(name, 1, max_source_field_name_chars) && value.size() <= max_source_field_value_bytes &&
+         text::valid_free_text(value);
 }
 
 }  // namespace
 
 bool validate_source_fields(const std::optional<std::string>& source_id, const SourceFields& fields) {
-  if (source_id && !is_identity_text(*source_id, 1, max_source_id_bytes)) return false;
+  if (source_id && !text::is_identity_text(*source_id, 1, max_source_id_bytes)) return false;
   if (fields.size() > max_source_fields) return false;
   for (const auto& [name, value] : fields)
     if (!valid_field(name, value)) return false;
@@ -67,4 +67,4 @@ json::Value source_id_to_value(const std::optional<std::string>& source_id) {
   return *source_id;
 }
 
-}  // namespace core
+}  // namespace core::records

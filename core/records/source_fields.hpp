@@ -11,7 +11,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::records {
 
 // Ordered by field name (bytes), so it is written in ascending name order.
 using SourceFields = std::map<std::string, std::string, std::less<>>;
@@ -40,4 +40,4 @@ inline constexpr std::size_t max_source_fields_json_bytes = 24000;
 // A present source id as its text, an absent one as null.
 [[nodiscard]] json::Value source_id_to_value(const std::optional<std::string>& source_id);
 
-}  // namespace core
+}  // namespace core::records

@@ -4,7 +4,7 @@
 
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::records {
 namespace {
 
 enum Member : std::size_t { id, source_id, source_fields };
@@ -34,7 +34,7 @@ json::Value source_layout_to_value(const SourceLayout& layout) {
 }
 
 Result<void> validate_source_layout(const SourceLayout& layout) {
-  if (!is_uuid_text(layout.id) || !validate_source_fields(layout.source_id, layout.source_fields))
+  if (!text::is_uuid_text(layout.id) || !validate_source_fields(layout.source_id, layout.source_fields))
     return fail("Bronlayout ongeldig");
   return ok();
 }
@@ -48,4 +48,4 @@ Result<SourceLayout> check_source_layout_item(std::string_view item_key, const j
   return std::move(layout).value();
 }
 
-}  // namespace core
+}  // namespace core::records

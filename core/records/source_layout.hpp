@@ -12,7 +12,7 @@
 #include "core/records/source_fields.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::records {
 
 inline constexpr std::string_view source_layout_prefix = "source_layout:";
 
@@ -43,4 +43,4 @@ struct SourceLayout {
 [[nodiscard]] Result<SourceLayout> check_source_layout_item(std::string_view item_key, const json::Value& value,
                                                             const json::Annotations* notes = nullptr);
 
-}  // namespace core
+}  // namespace core::records

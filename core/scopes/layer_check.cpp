@@ -23,8 +23,8 @@ bool is_variant_field(std::string_view name) {
 }
 
 // The song that every variant must apply to on its own.
-Song template_song() {
-  Song song;
+records::Song template_song() {
+  records::Song song;
   song.id = "00000000-0000-0000-0000-000000000000";
   song.title = "Validatie";
   song.active = false;
@@ -50,8 +50,8 @@ Result<void> check_layer_item(std::string_view key, const json::Value& value, co
 }  // namespace
 
 Result<void> validate_definition(const Definition& definition) {
-  if (!is_uuid_text(definition.id) || !valid_text(definition.name, 1, max_name_chars) ||
-      unicode::trim_white_space(definition.name) != definition.name)
+  if (!text::is_uuid_text(definition.id) || !text::valid_text(definition.name, 1, max_name_chars) ||
+      text::unicode::trim_white_space(definition.name) != definition.name)
     return fail("Profiel-/projectnaam ongeldig");
   return ok();
 }
@@ -60,22 +60,22 @@ Result<void> validate_layer(const Layer& layer, std::string_view word) {
   const auto& fields = layer.fields.get_ref<const json::Object&>();
   const bool fields_allowed =
       std::all_of(fields.begin(), fields.end(), [](const auto& entry) { return is_variant_field(entry.first); });
-  if (!is_uuid_text(layer.owner_id) || !is_uuid_text(layer.song_id) ||
+  if (!text::is_uuid_text(layer.owner_id) || !text::is_uuid_text(layer.song_id) ||
       layer.id != variant_id(word, layer.owner_id, layer.song_id) || !fields_allowed)
     return fail("Songvariant ongeldig");
   CORE_CHECK(apply_layer(layer, template_song()));
   return ok();
 }
 
-Result<Song> apply_layer(const Layer& layer, const Song& song) {
-  json::Value value = song_to_value(song);
+Result<records::Song> apply_layer(const Layer& layer, const records::Song& song) {
+  json::Value value = records::song_to_value(song);
   for (const auto& [name, field] : layer.fields.get_ref<const json::Object&>()) {
     if (!is_variant_field(name)) return fail("Veld mag niet in een songvariant");
     value[name] = field;
   }
-  auto changed = song_from_value(value);
+  auto changed = records::song_from_value(value);
   if (!changed) return fail("Variantveld heeft een ongeldig type");
-  CORE_CHECK(validate_song(*changed));
+  CORE_CHECK(records::validate_song(*changed));
   return std::move(changed).value();
 }
 

@@ -23,7 +23,7 @@ namespace core::scopes {
 // `song` with the variant's fields in place of its own. Fails with
 // "Veld mag niet in een songvariant", "Variantveld heeft een ongeldig type"
 // or the song check's message; an empty `fields` gives the song unchanged.
-[[nodiscard]] Result<Song> apply_layer(const Layer& layer, const Song& song);
+[[nodiscard]] Result<records::Song> apply_layer(const Layer& layer, const records::Song& song);
 
 // The check of one scope item under `key`: a definition or a variant of the
 // project scope (`project`) or the personal one, read, checked and stored

@@ -32,7 +32,7 @@ json::Read<Local> local_from_json(json::Value value, const json::Annotations* no
   CORE_TRY(const json::Value* context_value, r.required(0));
   CORE_TRY(auto context, context_from_json(*context_value, notes));
   if (!r.has(1)) return unexpected(r.missing_error(1));
-  CORE_TRY(auto store, store_from_value(std::move(*json::member_of(value, local_shape, 1)), notes));
+  CORE_TRY(auto store, sync::store_from_value(std::move(*json::member_of(value, local_shape, 1)), notes));
   return Local{std::move(context), std::move(store)};
 }
 
@@ -48,7 +48,7 @@ void append_local_text(std::string& out, const Local& local) {
     c.text_or_null("project", local.context.project);
     c.close();
   }
-  append_store_text(o.member("store"), local.store);
+  sync::append_store_text(o.member("store"), local.store);
   o.close();
 }
 

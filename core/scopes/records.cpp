@@ -57,7 +57,7 @@ std::string variant_id(std::string_view word, std::string_view owner_id, std::st
   hash.update(owner_id);
   hash.update(":");
   hash.update(song_id);
-  return name_uuid(hash.finish());
+  return text::name_uuid(hash.finish());
 }
 
 }  // namespace core::scopes

@@ -8,7 +8,7 @@
 namespace core::scopes {
 namespace {
 
-bool selectable(const std::optional<std::string>& id) { return !id || is_uuid_text(*id); }
+bool selectable(const std::optional<std::string>& id) { return !id || text::is_uuid_text(*id); }
 
 }  // namespace
 

@@ -7,20 +7,20 @@
 #include "core/scoping/view_steps.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 namespace {
 
 // The value a save stores: the definition's object, or the name's message.
 Result<json::Value> saved_value(const DefinitionRequest& request) {
   if (!request.name) return fail("Naam ontbreekt");
-  const Definition definition{request.id, *request.name};
-  if (!validate_definition(definition)) return fail("Profiel-/projectnaam ongeldig");
-  return definition_to_value(definition);
+  const scopes::Definition definition{request.id, *request.name};
+  if (!scopes::validate_definition(definition)) return fail("Profiel-/projectnaam ongeldig");
+  return scopes::definition_to_value(definition);
 }
 
 // A deletion needs one current version that holds a value.
 Result<void> check_deletable(const sync::Store& store, const std::string& key) {
-  const auto heads = item_heads(store.revisions(), key);
+  const auto heads = sync::item_heads(store.revisions(), key);
   if (heads.size() != 1 || store.revisions().find(key)->second.find(*heads.begin())->second.value() == nullptr)
     return fail("Profiel/project ontbreekt of heeft een conflict");
   return ok();
@@ -28,13 +28,13 @@ Result<void> check_deletable(const sync::Store& store, const std::string& key) {
 
 }  // namespace
 
-Result<json::Value> save_definition(LibraryState& state, const json::Value& body, const json::Annotations* notes,
-                                    const ViewInputs& inputs, bool remove) {
+Result<json::Value> save_definition(library::LibraryState& state, const json::Value& body,
+                                    const json::Annotations* notes, const ViewInputs& inputs, bool remove) {
   const auto request = definition_request(body, notes);
   if (!request) return fail("Profiel-/projectkeuze ongeldig");
   CORE_CHECK(check_active_context(state.document, request->context));
   CORE_TRY(const Side side, side_of(request->kind));
-  if (!is_uuid_text(request->id)) return fail("Profiel-/projectidentiteit ongeldig");
+  if (!text::is_uuid_text(request->id)) return fail("Profiel-/projectidentiteit ongeldig");
   const std::string key = std::string(side.keys.definition_prefix) + request->id;
   std::optional<json::Value> value;
   if (remove) {
@@ -42,10 +42,10 @@ Result<json::Value> save_definition(LibraryState& state, const json::Value& body
   } else {
     CORE_TRY(value, saved_value(*request));
   }
-  return commit_and_save(state, side, key, std::move(value), request->heads, inputs, [&](Data& copy) {
+  return commit_and_save(state, side, key, std::move(value), request->heads, inputs, [&](library::Data& copy) {
     auto& selected = side_selection(copy.scopes.context, side);
     if (remove && selected == request->id) selected.reset();
   });
 }
 
-}  // namespace core::scopes
+}  // namespace core::scoping

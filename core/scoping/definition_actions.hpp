@@ -8,12 +8,12 @@
 #include "core/result.hpp"
 #include "core/scoping/view_actions.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 
 // Commits the definition named in `body` (or, with `remove`, its deletion,
 // which also clears it from the context when it is selected) and saves.
-[[nodiscard]] Result<json::Value> save_definition(LibraryState& state, const json::Value& body,
+[[nodiscard]] Result<json::Value> save_definition(library::LibraryState& state, const json::Value& body,
                                                   const json::Annotations* notes, const ViewInputs& inputs,
                                                   bool remove);
 
-}  // namespace core::scopes
+}  // namespace core::scoping

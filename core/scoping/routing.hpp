@@ -8,9 +8,9 @@
 #include "core/scopes/records.hpp"
 #include "core/sync/store.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 
-[[nodiscard]] const sync::Store& store_for_key(const Data& document, std::string_view key);
-[[nodiscard]] sync::Store& store_for_key(Data& document, std::string_view key);
+[[nodiscard]] const sync::Store& store_for_key(const library::Data& document, std::string_view key);
+[[nodiscard]] sync::Store& store_for_key(library::Data& document, std::string_view key);
 
-}  // namespace core::scopes
+}  // namespace core::scoping

@@ -4,7 +4,7 @@
 
 #include "core/scopes/layer_check.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 namespace {
 
 struct CurrentHeads {
@@ -13,32 +13,33 @@ struct CurrentHeads {
 };
 
 CurrentHeads current_heads(const sync::Store& store, std::string_view key) {
-  const auto heads = item_heads(store.revisions(), key);
+  const auto heads = sync::item_heads(store.revisions(), key);
   if (heads.size() != 1) return {heads.size(), nullptr};
   return {1, &store.revisions().find(key)->second.find(*heads.begin())->second};
 }
 
 // Lays the variant of `owner` in scope `word`, if there is one, over `song`.
-Result<Song> lay_over(const sync::Store& store, std::string_view word, const Definition& owner, Song song) {
+Result<records::Song> lay_over(const sync::Store& store, std::string_view word, const scopes::Definition& owner,
+                               records::Song song) {
   CORE_TRY(const auto layer, find_layer(store, word, owner.id, song.id));
   if (!layer) return song;
-  return apply_layer(*layer, song);
+  return scopes::apply_layer(*layer, song);
 }
 
 }  // namespace
 
-Result<std::optional<Definition>> selected_definition(const sync::Store& store, std::string_view word,
-                                                      const std::optional<std::string>& id) {
-  if (!id) return std::optional<Definition>();
+Result<std::optional<scopes::Definition>> selected_definition(const sync::Store& store, std::string_view word,
+                                                              const std::optional<std::string>& id) {
+  if (!id) return std::optional<scopes::Definition>();
   const sync::Revision* head = current_heads(store, std::string(word) + ":" + *id).single;
   if (head == nullptr || head->value() == nullptr)
     return fail("Gekozen profiel/project ontbreekt of heeft verschillende versies. Kies opnieuw of los de versies op.");
-  auto definition = definition_from_value(*head->value());
+  auto definition = scopes::definition_from_value(*head->value());
   if (!definition) return fail("Profiel-/projectgegevens ongeldig");
-  return std::optional<Definition>(std::move(definition).value());
+  return std::optional<scopes::Definition>(std::move(definition).value());
 }
 
-Result<Selection> selected_definitions(const Data& document) {
+Result<Selection> selected_definitions(const library::Data& document) {
   Selection selection;
   CORE_TRY(selection.profile, selected_definition(document.scopes.store, user_word, document.scopes.context.user));
   CORE_TRY(selection.project,
@@ -47,31 +48,31 @@ Result<Selection> selected_definitions(const Data& document) {
 }
 
 std::string layer_key(std::string_view word, std::string_view owner_id, std::string_view song_id) {
-  return std::string(scope_keys(word == project_word).layer_prefix) + variant_id(word, owner_id, song_id);
+  return std::string(scopes::scope_keys(word == scopes::project_word).layer_prefix) + scopes::variant_id(word, owner_id, song_id);
 }
 
-Result<std::optional<Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
+Result<std::optional<scopes::Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
                                         std::string_view song_id) {
   const auto heads = current_heads(store, layer_key(word, owner_id, song_id));
   if (heads.count >= 2) return fail("Deze songvariant heeft verschillende versies. Los die eerst op bij Verschillende versies.");
-  if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<Layer>();
-  auto layer = layer_from_value(*heads.single->value());
+  if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<scopes::Layer>();
+  auto layer = scopes::layer_from_value(*heads.single->value());
   if (!layer) return fail("Songvariant ongeldig");
-  return std::optional<Layer>(std::move(layer).value());
+  return std::optional<scopes::Layer>(std::move(layer).value());
 }
 
-Result<Song> scope_view(const Data& document, const Song& song, bool with_personal) {
+Result<records::Song> scope_view(const library::Data& document, const records::Song& song, bool with_personal) {
   CORE_TRY(const auto selection, selected_definitions(document));
-  Song shown = song;
+  records::Song shown = song;
   if (selection.project) {
-    CORE_TRY(auto laid, lay_over(document.store, project_word, *selection.project, std::move(shown)));
+    CORE_TRY(auto laid, lay_over(document.store, scopes::project_word, *selection.project, std::move(shown)));
     shown = std::move(laid);
   }
   if (with_personal && selection.profile) {
-    CORE_TRY(auto laid, lay_over(document.scopes.store, personal_word, *selection.profile, std::move(shown)));
+    CORE_TRY(auto laid, lay_over(document.scopes.store, scopes::personal_word, *selection.profile, std::move(shown)));
     shown = std::move(laid);
   }
   return shown;
 }
 
-}  // namespace core::scopes
+}  // namespace core::scoping

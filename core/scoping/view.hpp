@@ -12,7 +12,7 @@
 #include "core/scopes/records.hpp"
 #include "core/sync/store.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 
 inline constexpr std::string_view user_word = "scope_user";
 inline constexpr std::string_view project_definition_word = "scope_project";
@@ -20,17 +20,18 @@ inline constexpr std::string_view project_definition_word = "scope_project";
 // The definition stored under `word` ":" `id`: none when no id is selected;
 // a message when the item is missing, deleted or in conflict, or does not
 // read. Not checked again here.
-[[nodiscard]] Result<std::optional<Definition>> selected_definition(const sync::Store& store, std::string_view word,
-                                                                    const std::optional<std::string>& id);
+[[nodiscard]] Result<std::optional<scopes::Definition>> selected_definition(const sync::Store& store,
+                                                                            std::string_view word,
+                                                                            const std::optional<std::string>& id);
 
 struct Selection {
-  std::optional<Definition> profile;
-  std::optional<Definition> project;
+  std::optional<scopes::Definition> profile;
+  std::optional<scopes::Definition> project;
 };
 
 // The selected profile (scope store), then the selected project (library
 // store).
-[[nodiscard]] Result<Selection> selected_definitions(const Data& document);
+[[nodiscard]] Result<Selection> selected_definitions(const library::Data& document);
 
 // The item key of the variant of `song_id` owned by `owner_id` in the scope
 // `word`.
@@ -38,11 +39,12 @@ struct Selection {
 
 // The variant of `song_id` owned by `owner_id` in the scope `word`: none when
 // it is missing or deleted, a message when it is in conflict or unreadable.
-[[nodiscard]] Result<std::optional<Layer>> find_layer(const sync::Store& store, std::string_view word,
-                                                      std::string_view owner_id, std::string_view song_id);
+[[nodiscard]] Result<std::optional<scopes::Layer>> find_layer(const sync::Store& store, std::string_view word,
+                                                              std::string_view owner_id, std::string_view song_id);
 
 // The song in the project view, and with `with_personal` in the personal
 // view laid over it.
-[[nodiscard]] Result<Song> scope_view(const Data& document, const Song& song, bool with_personal);
+[[nodiscard]] Result<records::Song> scope_view(const library::Data& document, const records::Song& song,
+                                               bool with_personal);
 
-}  // namespace core::scopes
+}  // namespace core::scoping

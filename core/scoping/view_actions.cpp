@@ -10,48 +10,48 @@
 #include "core/sync/package.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 namespace {
 
-bool selectable(const std::optional<std::string>& id) { return !id || is_uuid_text(*id); }
+bool selectable(const std::optional<std::string>& id) { return !id || text::is_uuid_text(*id); }
 
-Result<json::Value> select_view(LibraryState& state, const json::Value& body, const json::Annotations* notes,
+Result<json::Value> select_view(library::LibraryState& state, const json::Value& body, const json::Annotations* notes,
                                 const ViewInputs& inputs) {
   const auto request = settings_request(body, notes);
   if (!request) return fail("Weergavekeuze ongeldig");
   CORE_CHECK(check_active_context(state.document, request->expected));
-  const Context& chosen = request->context;
+  const scopes::Context& chosen = request->context;
   if (!selectable(chosen.user) || !selectable(chosen.project)) return fail("Weergaveprofiel ongeldig");
   CORE_CHECK(selected_definition(state.document.scopes.store, user_word, chosen.user));
   CORE_CHECK(selected_definition(state.document.store, project_definition_word, chosen.project));
-  CORE_CHECK(update_library(state, [&](Data& copy) -> Result<void> {
+  CORE_CHECK(library::update_library(state, [&](library::Data& copy) -> Result<void> {
     copy.scopes.context = chosen;
     return ok();
   }));
   return inputs.state_view(state.document);
 }
 
-json::Value export_personal(const Data& document) {
+json::Value export_personal(const library::Data& document) {
   return json::Value{{"format", personal_package_format}, {"store", sync::export_package(document.scopes.store)}};
 }
 
-Result<json::Value> import_personal(LibraryState& state, json::Value body, const json::Annotations* notes,
+Result<json::Value> import_personal(library::LibraryState& state, json::Value body, const json::Annotations* notes,
                                     const ViewInputs& inputs) {
   auto package = personal_package(std::move(body), notes);
   if (!package) return fail("Persoonlijk pakket ongeldig");
   if (package->format != personal_package_format) return fail("Gebruik een persoonlijk profielpakket");
-  CORE_CHECK(validate_scopes(Local{Context{}, package->store}));
-  CORE_CHECK(update_library(state, [&](Data& copy) -> Result<void> {
+  CORE_CHECK(scopes::validate_scopes(scopes::Local{scopes::Context{}, package->store}));
+  CORE_CHECK(library::update_library(state, [&](library::Data& copy) -> Result<void> {
     CORE_CHECK(sync::check_same_library(copy.scopes.store, package->store));
     CORE_CHECK(sync::merge_store(copy.scopes.store));
-    return validate_scopes(copy.scopes);
+    return scopes::validate_scopes(copy.scopes);
   }));
   return inputs.state_view(state.document);
 }
 
 }  // namespace
 
-Result<json::Value> run_view_action(LibraryState& state, std::string_view path, json::Value body,
+Result<json::Value> run_view_action(library::LibraryState& state, std::string_view path, json::Value body,
                                     const json::Annotations* notes, const ViewInputs& inputs) {
   if (path == "view/settings") return select_view(state, body, notes, inputs);
   if (path == "view/definition/save") return save_definition(state, body, notes, inputs, false);
@@ -63,4 +63,4 @@ Result<json::Value> run_view_action(LibraryState& state, std::string_view path, 
   return fail("Onbekende weergaveactie");
 }
 
-}  // namespace core::scopes
+}  // namespace core::scoping

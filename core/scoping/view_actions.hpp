@@ -15,11 +15,11 @@
 #include "core/library/save.hpp"
 #include "core/result.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 
 inline constexpr std::string_view personal_package_format = "divadi-personal-1";
 
-using StateView = std::function<json::Value(const Data& document)>;
+using StateView = std::function<json::Value(const library::Data& document)>;
 
 // What the actions need from outside core: the wall clock for commits and
 // the builder of the state view.
@@ -31,7 +31,7 @@ struct ViewInputs {
 // Runs the action at `path` (compared whole) on the live document; `notes`
 // are the annotations of the body's text, or null. Any other path answers
 // "Onbekende weergaveactie".
-[[nodiscard]] Result<json::Value> run_view_action(LibraryState& state, std::string_view path, json::Value body,
+[[nodiscard]] Result<json::Value> run_view_action(library::LibraryState& state, std::string_view path, json::Value body,
                                                   const json::Annotations* notes, const ViewInputs& inputs);
 
-}  // namespace core::scopes
+}  // namespace core::scoping

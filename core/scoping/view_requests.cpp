@@ -4,7 +4,7 @@
 
 #include "core/sync/store_reader.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 namespace {
 
 // Every key of these bodies is listed, so the array form holds all of them.
@@ -22,12 +22,12 @@ constexpr auto layer_shape = shape_of("LayerRequest", layer_names);
 constexpr std::array<std::string_view, 2> package_names{"format", "store"};
 constexpr auto package_shape = shape_of("PersonalPackage", package_names);
 
-json::Read<Context> context_member(const json::RecordReader& r, std::size_t index) {
-  return r.nested<Context>(index, context_from_json);
+json::Read<scopes::Context> context_member(const json::RecordReader& r, std::size_t index) {
+  return r.nested<scopes::Context>(index, scopes::context_from_json);
 }
 
 json::Read<sync::RevisionIds> heads_member(const json::RecordReader& r, std::size_t index) {
-  return r.nested<sync::RevisionIds>(index, revision_ids_from_value);
+  return r.nested<sync::RevisionIds>(index, sync::revision_ids_from_value);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ json::Read<LayerRequest> layer_request(const json::Value& body, const json::Anno
     if (!fields->is_object()) return unexpected(r.type_error(3, "an object"));
     request.fields = *fields;
   }
-  CORE_TRY(request.heads, r.optional_nested<sync::RevisionIds>(4, revision_ids_from_value));
+  CORE_TRY(request.heads, r.optional_nested<sync::RevisionIds>(4, sync::revision_ids_from_value));
   return request;
 }
 
@@ -70,8 +70,8 @@ json::Read<PersonalPackage> personal_package(json::Value body, const json::Annot
   CORE_TRY(auto format, r.text(0));
   CORE_TRY(const json::Value* store, r.required(1));
   if (!store->is_object()) return unexpected(r.type_error(1, "an object"));
-  CORE_TRY(auto read, store_from_value(std::move(*json::member_of(body, package_shape, 1)), notes));
+  CORE_TRY(auto read, sync::store_from_value(std::move(*json::member_of(body, package_shape, 1)), notes));
   return PersonalPackage{std::move(format), std::move(read)};
 }
 
-}  // namespace core::scopes
+}  // namespace core::scoping

@@ -14,11 +14,11 @@
 #include "core/sync/revision.hpp"
 #include "core/sync/store.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 
 struct SettingsRequest {
-  Context expected;
-  Context context;
+  scopes::Context expected;
+  scopes::Context context;
 };
 
 struct DefinitionRequest {
@@ -26,13 +26,13 @@ struct DefinitionRequest {
   std::string id;
   std::optional<std::string> name;
   sync::RevisionIds heads;
-  Context context;
+  scopes::Context context;
 };
 
 struct LayerRequest {
   std::string kind;
   std::string song_id;
-  Context context;
+  scopes::Context context;
   std::optional<json::Value> fields;  // an object when given
   std::optional<sync::RevisionIds> heads;
 };
@@ -49,4 +49,4 @@ struct PersonalPackage {
 // Takes the package's store over from `body`.
 [[nodiscard]] json::Read<PersonalPackage> personal_package(json::Value body, const json::Annotations* notes);
 
-}  // namespace core::scopes
+}  // namespace core::scoping

@@ -6,23 +6,23 @@
 #include "core/show/set_display.hpp"
 #include "core/text/unicode.hpp"
 
-namespace core {
+namespace core::show {
 
-std::vector<std::string> songs_by_title(const std::vector<Song>& songs) {
-  std::vector<const Song*> pointers;
+std::vector<std::string> songs_by_title(const std::vector<records::Song>& songs) {
+  std::vector<const records::Song*> pointers;
   pointers.reserve(songs.size());
-  for (const Song& song : songs) pointers.push_back(&song);
+  for (const records::Song& song : songs) pointers.push_back(&song);
   return songs_by_title(pointers);
 }
 
-std::vector<std::string> songs_by_title(const std::vector<const Song*>& songs) {
+std::vector<std::string> songs_by_title(const std::vector<const records::Song*>& songs) {
   struct Keyed {
     std::string key;
-    const Song* song;
+    const records::Song* song;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(songs.size());
-  for (const Song* song : songs) keyed.push_back({unicode::to_lower(song->title), song});
+  for (const records::Song* song : songs) keyed.push_back({text::unicode::to_lower(song->title), song});
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return a.song->id < b.song->id;
@@ -33,22 +33,22 @@ std::vector<std::string> songs_by_title(const std::vector<const Song*>& songs) {
   return ids;
 }
 
-std::vector<std::string> current_song_position(const Data& document, std::uint64_t now) {
-  if (!document.active_set) return songs_by_title(all_songs(document));
-  for (Setlist& setlist : active_setlist(document, now))
+std::vector<std::string> current_song_position(const library::Data& document, std::uint64_t now) {
+  if (!document.active_set) return songs_by_title(library::all_songs(document));
+  for (records::Setlist& setlist : active_setlist(document, now))
     if (setlist.id == *document.active_set) return std::move(setlist.songs);
   return {};
 }
 
-std::vector<std::string> current_song_position(const Data& document, const std::vector<Song>& songs,
-                                               const std::vector<Setlist>& shown) {
+std::vector<std::string> current_song_position(const library::Data& document, const std::vector<records::Song>& songs,
+                                               const std::vector<records::Setlist>& shown) {
   if (!document.active_set) return songs_by_title(songs);
-  for (const Setlist& setlist : shown)
+  for (const records::Setlist& setlist : shown)
     if (setlist.id == *document.active_set) return setlist.songs;
   return {};
 }
 
-std::optional<std::uint64_t> current_song_index(const Data& document, const std::vector<std::string>& list) {
+std::optional<std::uint64_t> current_song_index(const library::Data& document, const std::vector<std::string>& list) {
   if (const auto& stored = document.current_index) {
     if (*stored < list.size()) {
       if (document.current && list[*stored] == *document.current) return stored;
@@ -62,4 +62,4 @@ std::optional<std::uint64_t> current_song_index(const Data& document, const std:
   return static_cast<std::uint64_t>(it - list.begin());
 }
 
-}  // namespace core
+}  // namespace core::show

@@ -5,7 +5,7 @@
 
 #include "core/json/object_text.hpp"
 
-namespace core::following {
+namespace core::show {
 namespace {
 
 enum Member : std::size_t { current, set, index };
@@ -56,4 +56,4 @@ json::Value stamped_position_to_value(const StampedPosition& stamped) {
           {"session", stamped.session}};
 }
 
-}  // namespace core::following
+}  // namespace core::show

@@ -10,7 +10,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
-namespace core::following {
+namespace core::show {
 
 struct ShowPosition {
   std::optional<std::string> current;  // the current song's id
@@ -45,4 +45,4 @@ void append_stamped_position_text(std::string& out, const StampedPosition& stamp
 [[nodiscard]] json::Value show_position_to_value(const ShowPosition& position);
 [[nodiscard]] json::Value stamped_position_to_value(const StampedPosition& stamped);
 
-}  // namespace core::following
+}  // namespace core::show

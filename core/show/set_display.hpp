@@ -12,33 +12,35 @@
 #include "core/records/song.hpp"
 #include "core/result.hpp"
 
-namespace core {
+namespace core::show {
 
 // A fixed set list unchanged; a smart list with `songs` replaced by its
 // selection at `now` (seconds since 1970 UTC). An unreadable definition, a
 // kept import error or a refused selection answers its message.
-[[nodiscard]] Result<Setlist> setlist_display(const Setlist& setlist, const std::vector<Song>& songs,
-                                              const std::vector<Setlist>& setlists,
-                                              const std::vector<agenda::Event>& events, std::uint64_t now);
+[[nodiscard]] Result<records::Setlist> setlist_display(const records::Setlist& setlist,
+                                                       const std::vector<records::Song>& songs,
+                                                       const std::vector<records::Setlist>& setlists,
+                                                       const std::vector<agenda::Event>& events, std::uint64_t now);
 
 // Every valid set list in display form, in key order; a smart list that
 // cannot be evaluated comes with no songs. Never fails.
-[[nodiscard]] std::vector<Setlist> active_setlist(const Data& document, std::uint64_t now);
+[[nodiscard]] std::vector<records::Setlist> active_setlist(const library::Data& document, std::uint64_t now);
 // The same over lists already collected from one document, for callers that
 // need them for more than this.
-[[nodiscard]] std::vector<Setlist> active_setlist(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
-                                                  const std::vector<agenda::Event>& events, std::uint64_t now);
+[[nodiscard]] std::vector<records::Setlist> active_setlist(const std::vector<records::Setlist>& setlists,
+                                                           const std::vector<records::Song>& songs,
+                                                           const std::vector<agenda::Event>& events, std::uint64_t now);
 
 // The display form or the evaluation's message of each of `setlists`, in
 // their order; callers that need both the forms and the messages evaluate
 // each smart list once.
-[[nodiscard]] std::vector<Result<Setlist>> setlist_displays(const std::vector<Setlist>& setlists,
-                                                            const std::vector<Song>& songs,
-                                                            const std::vector<agenda::Event>& events,
-                                                            std::uint64_t now);
+[[nodiscard]] std::vector<Result<records::Setlist>> setlist_displays(const std::vector<records::Setlist>& setlists,
+                                                                     const std::vector<records::Song>& songs,
+                                                                     const std::vector<agenda::Event>& events,
+                                                                     std::uint64_t now);
 // The forms of setlist_displays, a failed one as its stored list without
 // songs.
-[[nodiscard]] std::vector<Setlist> shown_setlists(const std::vector<Setlist>& setlists,
-                                                  std::vector<Result<Setlist>> displays);
+[[nodiscard]] std::vector<records::Setlist> shown_setlists(const std::vector<records::Setlist>& setlists,
+                                                           std::vector<Result<records::Setlist>> displays);
 
-}  // namespace core
+}  // namespace core::show

@@ -6,33 +6,33 @@
 #include "core/show/song_lookup.hpp"
 #include "core/smartlists/setlist_check.hpp"
 
-namespace core::set_timing {
+namespace core::show {
 namespace {
 
 // Every kind but "set" is a pause.
-bool is_set_break(const SetBreak& b) { return b.kind == "set"; }
+bool is_set_break(const records::SetBreak& b) { return b.kind == "set"; }
 
 // A duration of 0 is as unknown as a missing one.
-std::optional<std::uint16_t> known_duration(const Song& song) {
+std::optional<std::uint16_t> known_duration(const records::Song& song) {
   if (song.duration_seconds && *song.duration_seconds > 0) return song.duration_seconds;
   return std::nullopt;
 }
 
 // The first position that is not counted.
-std::uint64_t end_position(const Setlist& setlist, std::uint64_t from, bool until_break) {
+std::uint64_t end_position(const records::Setlist& setlist, std::uint64_t from, bool until_break) {
   std::uint64_t end = setlist.songs.size();
   if (!until_break) return end;
-  for (const SetBreak& b : setlist.breaks)
+  for (const records::SetBreak& b : setlist.breaks)
     if (is_set_break(b) && b.before_index > from) end = std::min(end, b.before_index);
   return end;
 }
 
 // Whether the set that `from` stands in is left out: the last set break at
 // or before it decides.
-bool excluded_at(const Setlist& setlist, std::uint64_t from) {
+bool excluded_at(const records::Setlist& setlist, std::uint64_t from) {
   bool excluded = false;
   if (from == 0) return excluded;
-  for (const SetBreak& b : setlist.breaks)
+  for (const records::SetBreak& b : setlist.breaks)
     if (is_set_break(b) && b.before_index <= from) excluded = b.exclude_duration;
   return excluded;
 }
@@ -49,8 +49,8 @@ struct Walk {
 // The breaks before position `p`, in list order. A set break counts only
 // between two counted sets: after a counted song, and not straight after a
 // left-out set unless a set break was counted before.
-void take_breaks(Walk& walk, const Setlist& setlist, std::uint64_t p, bool stop_at_set_break) {
-  for (const SetBreak& b : setlist.breaks) {
+void take_breaks(Walk& walk, const records::Setlist& setlist, std::uint64_t p, bool stop_at_set_break) {
+  for (const records::SetBreak& b : setlist.breaks) {
     if (b.before_index != p) continue;
     if (!is_set_break(b)) {
       if (walk.excluded) continue;
@@ -80,11 +80,11 @@ std::uint64_t gaps(const Walk& walk) {
 
 }  // namespace
 
-Result<std::uint32_t> set_duration(const Setlist& setlist, const std::vector<Song>& songs, std::uint64_t from,
-                                   bool until_break) {
+Result<std::uint32_t> set_duration(const records::Setlist& setlist, const std::vector<records::Song>& songs,
+                                   std::uint64_t from, bool until_break) {
   CORE_CHECK(smartlists::spec_of_setlist(setlist));
   if (from > setlist.songs.size()) return fail("Ongeldige startpositie");
-  const Timing& timing = setlist.timing;
+  const records::Timing& timing = setlist.timing;
   const std::uint64_t end = end_position(setlist, from, until_break);
   Walk walk;
   walk.excluded = excluded_at(setlist, from);
@@ -97,7 +97,7 @@ Result<std::uint32_t> set_duration(const Setlist& setlist, const std::vector<Son
       walk.seconds += timing.between_linked;
       ++walk.linked;
     }
-    const Song* song = find_song(songs, setlist.songs[p]);
+    const records::Song* song = find_song(songs, setlist.songs[p]);
     if (song == nullptr) return fail("Duur onbekend: nummer ontbreekt of heeft een conflict");
     walk.seconds += known_duration(*song).value_or(timing.default_song);
     ++walk.songs;
@@ -107,18 +107,18 @@ Result<std::uint32_t> set_duration(const Setlist& setlist, const std::vector<Son
   return static_cast<std::uint32_t>(walk.seconds);
 }
 
-Result<json::Value> set_plan(const Setlist& setlist, const std::vector<Song>& songs, std::uint64_t from,
-                             bool until_break) {
+Result<json::Value> set_plan(const records::Setlist& setlist, const std::vector<records::Song>& songs,
+                             std::uint64_t from, bool until_break) {
   CORE_TRY(const std::uint32_t seconds, set_duration(setlist, songs, from, until_break));
   const std::uint64_t until = end_position(setlist, from, until_break);
   std::uint64_t unknown = 0;
   std::uint64_t defaulted = 0;
   bool excluded = false;
   for (std::uint64_t j = 0; j < until; ++j) {
-    for (const SetBreak& b : setlist.breaks)
+    for (const records::SetBreak& b : setlist.breaks)
       if (is_set_break(b) && b.before_index == j) excluded = b.exclude_duration;
     if (j < from || excluded) continue;
-    const Song* song = find_song(songs, setlist.songs[j]);
+    const records::Song* song = find_song(songs, setlist.songs[j]);
     if (song == nullptr) return fail("Nummer ontbreekt of heeft een conflict");
     if (known_duration(*song)) continue;
     ++(setlist.timing.default_song > 0 ? defaulted : unknown);
@@ -127,4 +127,4 @@ Result<json::Value> set_plan(const Setlist& setlist, const std::vector<Song>& so
       {"defaulted", defaulted}, {"from", from}, {"seconds", seconds}, {"unknown", unknown}, {"until", until}};
 }
 
-}  // namespace core::set_timing
+}  // namespace core::show

@@ -11,16 +11,17 @@
 #include "core/records/song.hpp"
 #include "core/result.hpp"
 
-namespace core::smartlists {
+namespace core::show {
 
 // One object per smart list of `setlists`, in their order: `id`, `spec` (an
 // object, or null when the stored definition does not read), `error` (a
 // message or null) and `count` (0 when the evaluation fails). Fixed set
 // lists yield nothing.
-[[nodiscard]] json::Value smart_lists_value(const std::vector<Setlist>& setlists, const std::vector<Song>& songs,
+[[nodiscard]] json::Value smart_lists_value(const std::vector<records::Setlist>& setlists,
+                                            const std::vector<records::Song>& songs,
                                             const std::vector<agenda::Event>& events, std::uint64_t now);
 // The same from the set lists' evaluations (`core::setlist_displays`).
-[[nodiscard]] json::Value smart_lists_value(const std::vector<Setlist>& setlists,
-                                            const std::vector<Result<Setlist>>& displays);
+[[nodiscard]] json::Value smart_lists_value(const std::vector<records::Setlist>& setlists,
+                                            const std::vector<Result<records::Setlist>>& displays);
 
-}  // namespace core::smartlists
+}  // namespace core::show

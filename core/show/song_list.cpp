@@ -3,14 +3,15 @@
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
 
-namespace core::following {
+namespace core::show {
 
-std::optional<std::vector<std::string>> song_list(const Data& document, const std::vector<Song>& songs,
+std::optional<std::vector<std::string>> song_list(const library::Data& document,
+                                                  const std::vector<records::Song>& songs,
                                                   const std::optional<std::string>& set, std::uint64_t now) {
   if (!set) return songs_by_title(songs);
-  for (Setlist& setlist : active_setlist(document, now))
+  for (records::Setlist& setlist : active_setlist(document, now))
     if (setlist.id == *set) return std::move(setlist.songs);
   return std::nullopt;
 }
 
-}  // namespace core::following
+}  // namespace core::show

@@ -10,15 +10,15 @@
 #include "core/library/document.hpp"
 #include "core/records/song.hpp"
 
-namespace core {
+namespace core::show {
 
 // The first song in item key order whose id is `id`, byte for byte, among
 // the items with one current value that reads as a song. A value whose own
 // `id` differs is passed over unread, since it could not match once read.
-[[nodiscard]] std::optional<Song> find_song(const Data& document, std::string_view id);
+[[nodiscard]] std::optional<records::Song> find_song(const library::Data& document, std::string_view id);
 
 // The first of `songs` whose id is `id`, or nullptr; it lives as long as
 // `songs`.
-[[nodiscard]] const Song* find_song(std::span<const Song> songs, std::string_view id);
+[[nodiscard]] const records::Song* find_song(std::span<const records::Song> songs, std::string_view id);
 
-}  // namespace core
+}  // namespace core::show

@@ -19,22 +19,23 @@ FieldValue missing() { return {}; }
 
 FieldValue optional_number(const std::optional<std::uint16_t>& n) { return n ? number(*n) : missing(); }
 
-std::optional<std::string_view> source_field(const Song& song, std::string_view camel, std::string_view snake) {
+std::optional<std::string_view> source_field(const records::Song& song, std::string_view camel,
+                                             std::string_view snake) {
   return source_field_value(song.source_fields, camel, snake);
 }
 
-FieldValue source_text(const Song& song, std::string_view name) {
+FieldValue source_text(const records::Song& song, std::string_view name) {
   return text(source_field(song, name, name).value_or(""));
 }
 
-FieldValue source_number(const Song& song, std::string_view camel, std::string_view snake) {
+FieldValue source_number(const records::Song& song, std::string_view camel, std::string_view snake) {
   const auto found = source_field(song, camel, snake);
   if (!found) return missing();
-  const auto n = parse_decimal(*found);
+  const auto n = text::parse_decimal(*found);
   return n && std::isfinite(*n) ? number(*n) : missing();
 }
 
-FieldValue source_date(const Song& song, std::string_view camel, std::string_view snake) {
+FieldValue source_date(const records::Song& song, std::string_view camel, std::string_view snake) {
   const auto found = source_field(song, camel, snake);
   if (!found) return missing();
   const auto seconds = parse_date(*found);
@@ -42,7 +43,7 @@ FieldValue source_date(const Song& song, std::string_view camel, std::string_vie
 }
 
 // The non-empty pieces between commas; a piece of spaces counts.
-FieldValue entry_count(const Song& song, std::string_view name) {
+FieldValue entry_count(const records::Song& song, std::string_view name) {
   const std::string_view list = source_field(song, name, name).value_or("");
   double count = 0;
   std::size_t from = 0;
@@ -54,22 +55,22 @@ FieldValue entry_count(const Song& song, std::string_view name) {
   return number(count);
 }
 
-const std::vector<std::int64_t>* dates_of(const Song& song, const FieldInputs& inputs) {
+const std::vector<std::int64_t>* dates_of(const records::Song& song, const FieldInputs& inputs) {
   const auto found = inputs.played.find(song.id);
   return found == inputs.played.end() ? nullptr : &found->second;
 }
 
-FieldValue last_played(const Song& song, const FieldInputs& inputs) {
+FieldValue last_played(const records::Song& song, const FieldInputs& inputs) {
   const auto* dates = dates_of(song, inputs);
   return dates ? number(static_cast<double>(dates->back())) : missing();
 }
 
-FieldValue times_played(const Song& song, const FieldInputs& inputs) {
+FieldValue times_played(const records::Song& song, const FieldInputs& inputs) {
   const auto* dates = dates_of(song, inputs);
   return number(dates ? static_cast<double>(dates->size()) : 0);
 }
 
-FieldValue random_key(const Song& song, std::string_view seed) {
+FieldValue random_key(const records::Song& song, std::string_view seed) {
   std::string keyed(seed);
   keyed.push_back(':');
   keyed += song.id;
@@ -78,7 +79,7 @@ FieldValue random_key(const Song& song, std::string_view seed) {
 
 }  // namespace
 
-std::optional<std::string_view> source_field_value(const SourceFields& fields, std::string_view camel,
+std::optional<std::string_view> source_field_value(const records::SourceFields& fields, std::string_view camel,
                                                    std::string_view snake) {
   const std::string prefixed = "divadi." + std::string(snake);
   for (const std::string_view name : {std::string_view(prefixed), snake, camel})
@@ -86,7 +87,7 @@ std::optional<std::string_view> source_field_value(const SourceFields& fields, s
   return std::nullopt;
 }
 
-FieldValue field_value(std::uint8_t code, const Song& song, const FieldInputs& inputs) {
+FieldValue field_value(std::uint8_t code, const records::Song& song, const FieldInputs& inputs) {
   switch (code) {
     case field::title: return text(song.title);
     case field::artist: return text(song.artist);
@@ -120,7 +121,8 @@ ComparedValue compared_value(const FieldValue& value) { return {value.kind, valu
 
 std::string field_text(const FieldValue& value) {
   switch (value.kind) {
-    case FieldValue::Kind::text: return unicode::to_lower(value.text);
+    case FieldValue::Kind::text:
+      return text::unicode::to_lower(value.text);
     case FieldValue::Kind::number: {
       // Fixed notation without a precision is the shortest text that reads
       // back as the same double; the largest doubles need 309 digits.

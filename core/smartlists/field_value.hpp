@@ -28,7 +28,7 @@ struct FieldInputs {
 };
 
 // Missing for codes that name no field.
-[[nodiscard]] FieldValue field_value(std::uint8_t code, const Song& song, const FieldInputs& inputs);
+[[nodiscard]] FieldValue field_value(std::uint8_t code, const records::Song& song, const FieldInputs& inputs);
 
 // Texts lower-cased (full Unicode mapping), numbers in their shortest plain
 // decimal form ("120", "120.5", never an exponent), missing as "".
@@ -47,7 +47,7 @@ struct ComparedValue {
 // A source field under "divadi." and the snake-case name, the snake-case
 // name, then the camel-case name; the first present wins. Fields with one
 // spelling pass it twice. The view points into `fields`.
-[[nodiscard]] std::optional<std::string_view> source_field_value(const SourceFields& fields, std::string_view camel,
-                                                                 std::string_view snake);
+[[nodiscard]] std::optional<std::string_view> source_field_value(const records::SourceFields& fields,
+                                                                 std::string_view camel, std::string_view snake);
 
 }  // namespace core::smartlists

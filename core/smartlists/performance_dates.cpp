@@ -13,9 +13,10 @@ namespace core::smartlists {
 namespace {
 
 // The first set list with each id; smart lists are never played.
-std::map<std::string_view, const Setlist*, std::less<>> fixed_setlists(const std::vector<Setlist>& setlists) {
-  std::map<std::string_view, const Setlist*, std::less<>> by_id;
-  for (const Setlist& setlist : setlists) by_id.emplace(setlist.id, &setlist);
+std::map<std::string_view, const records::Setlist*, std::less<>> fixed_setlists(
+    const std::vector<records::Setlist>& setlists) {
+  std::map<std::string_view, const records::Setlist*, std::less<>> by_id;
+  for (const records::Setlist& setlist : setlists) by_id.emplace(setlist.id, &setlist);
   std::erase_if(by_id, [](const auto& entry) { return is_smart_list(entry.second->source_fields); });
   return by_id;
 }
@@ -29,7 +30,7 @@ std::optional<std::int64_t> played_start(const agenda::Event& event, std::uint64
   return start;
 }
 
-PerformanceDates performance_dates_by_song(const std::vector<Setlist>& setlists,
+PerformanceDates performance_dates_by_song(const std::vector<records::Setlist>& setlists,
                                            const std::vector<agenda::Event>& events, std::uint64_t now) {
   const auto by_id = fixed_setlists(setlists);
   PerformanceDates dates;

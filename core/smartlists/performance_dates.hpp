@@ -26,8 +26,7 @@ using PerformanceDates = std::unordered_map<std::string_view, std::vector<std::i
 // not cancelled, its source still lists it, its `start` is a date text at or
 // before `now` and its `set_id` names a set list of `setlists` that is no
 // smart list. A song listed twice in that set list is played once.
-[[nodiscard]] PerformanceDates performance_dates_by_song(const std::vector<Setlist>& setlists,
-                                                         const std::vector<agenda::Event>& events,
-                                                         std::uint64_t now);
+[[nodiscard]] PerformanceDates performance_dates_by_song(const std::vector<records::Setlist>& setlists,
+                                                         const std::vector<agenda::Event>& events, std::uint64_t now);
 
 }  // namespace core::smartlists

@@ -20,7 +20,7 @@ std::optional<double> value_number(const Rule& rule) {
     const auto seconds = parse_date(rule.value);
     return seconds ? std::optional<double>(static_cast<double>(*seconds)) : std::nullopt;
   }
-  return parse_decimal(rule.value);
+  return text::parse_decimal(rule.value);
 }
 
 std::vector<std::string> list_entries(std::string_view list) {
@@ -28,7 +28,7 @@ std::vector<std::string> list_entries(std::string_view list) {
   std::size_t from = 0;
   while (from <= list.size()) {
     const auto semicolon = std::min(list.find(';', from), list.size());
-    const auto piece = unicode::trim_white_space(list.substr(from, semicolon - from));
+    const auto piece = text::unicode::trim_white_space(list.substr(from, semicolon - from));
     if (!piece.empty()) entries.emplace_back(piece);
     from = semicolon + 1;
   }
@@ -50,7 +50,7 @@ bool listed(const PreparedRule& rule, std::string_view text) {
 }  // namespace
 
 PreparedRule prepare_rule(const Rule& rule) {
-  PreparedRule prepared{rule.field, rule.operator_, unicode::to_lower(rule.value), value_number(rule), {}};
+  PreparedRule prepared{rule.field, rule.operator_, text::unicode::to_lower(rule.value), value_number(rule), {}};
   if (rule.operator_ == op::one_of || rule.operator_ == op::none_of) prepared.entries = list_entries(prepared.text);
   return prepared;
 }

@@ -33,8 +33,8 @@ class Selection {
   std::vector<PreparedRule> rules_;
 };
 
-std::vector<SortKey> sort_keys(const Spec& spec, const std::vector<Song>& songs, const std::vector<std::size_t>& picked,
-                               SongValues& values) {
+std::vector<SortKey> sort_keys(const Spec& spec, const std::vector<records::Song>& songs,
+                               const std::vector<std::size_t>& picked, SongValues& values) {
   std::vector<SortKey> keys;
   keys.reserve(picked.size());
   for (const std::size_t song : picked) {
@@ -45,8 +45,8 @@ std::vector<SortKey> sort_keys(const Spec& spec, const std::vector<Song>& songs,
 
 }  // namespace
 
-Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vector<Song>& songs,
-                                              const std::vector<Setlist>& setlists,
+Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vector<records::Song>& songs,
+                                              const std::vector<records::Setlist>& setlists,
                                               const std::vector<agenda::Event>& events, std::uint64_t now) {
   CORE_CHECK(validate_spec(spec));
   SongValues values(songs, setlists, events, now, spec.seed);

@@ -19,9 +19,9 @@ inline constexpr std::size_t max_selected_songs = 300;
 // key; `now` is the time in whole seconds since 1970 UTC. More than 300
 // songs answer "Meer dan 300 nummers gevonden. Verfijn de filters of gebruik
 // Alle nummers.".
-[[nodiscard]] Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vector<Song>& songs,
-                                                           const std::vector<Setlist>& setlists,
-                                                           const std::vector<agenda::Event>& events,
-                                                           std::uint64_t now);
+[[nodiscard]] Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vector<records::Song>& songs,
+                                                            const std::vector<records::Setlist>& setlists,
+                                                            const std::vector<agenda::Event>& events,
+                                                            std::uint64_t now);
 
 }  // namespace core::smartlists

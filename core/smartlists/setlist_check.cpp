@@ -11,7 +11,7 @@
 namespace core::smartlists {
 namespace {
 
-Result<void> check_definition(const SourceFields& fields) {
+Result<void> check_definition(const records::SourceFields& fields) {
   const auto text = fields.find(spec_field);
   if (text == fields.end()) return ok();
   const auto spec = spec_from_text(text->second);
@@ -19,7 +19,7 @@ Result<void> check_definition(const SourceFields& fields) {
   return validate_spec(*spec);
 }
 
-bool has_hand_made_order(const Setlist& s) {
+bool has_hand_made_order(const records::Setlist& s) {
   return !s.breaks.empty() || !s.timing.linked.empty() || !s.timing.completed.empty();
 }
 
@@ -35,23 +35,23 @@ bool valid_positions(const std::vector<std::uint64_t>& positions, std::uint64_t 
          no_repeats(positions);
 }
 
-bool valid_timing(const Timing& t, std::size_t song_count) {
+bool valid_timing(const records::Timing& t, std::size_t song_count) {
   // The first song has no song before it to be linked to.
   return t.between_songs <= max_setlist_seconds && t.between_linked <= max_setlist_seconds &&
          t.default_song <= max_setlist_seconds && valid_positions(t.linked, 1, song_count) &&
          valid_positions(t.completed, 0, song_count);
 }
 
-bool valid_contents(const Setlist& s) {
-  return is_uuid_text(s.id) && valid_text(s.name, 1, max_setlist_name_chars) &&
-         s.songs.size() <= max_setlist_songs && std::all_of(s.songs.begin(), s.songs.end(), is_uuid_text) &&
-         validate_source_fields(s.source_id, s.source_fields) && s.breaks.size() <= max_setlist_breaks &&
-         !validate_set_breaks(s.breaks, s.songs.size());
+bool valid_contents(const records::Setlist& s) {
+  return text::is_uuid_text(s.id) && text::valid_text(s.name, 1, max_setlist_name_chars) &&
+         s.songs.size() <= max_setlist_songs && std::all_of(s.songs.begin(), s.songs.end(), text::is_uuid_text) &&
+         records::validate_source_fields(s.source_id, s.source_fields) && s.breaks.size() <= max_setlist_breaks &&
+         !records::validate_set_breaks(s.breaks, s.songs.size());
 }
 
 }  // namespace
 
-Result<void> spec_of_setlist(const Setlist& s) {
+Result<void> spec_of_setlist(const records::Setlist& s) {
   CORE_CHECK(check_definition(s.source_fields));
   if (is_smart_list(s.source_fields) && has_hand_made_order(s))
     return fail("Een slimme lijst heeft filters; maak een vaste kopie voor pauzes en volgordewijzigingen");

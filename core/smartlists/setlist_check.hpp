@@ -20,6 +20,6 @@ inline constexpr std::uint16_t max_setlist_seconds = 10800;
 // voor pauzes en volgordewijzigingen"), timing and positions ("Ongeldige
 // setposities of tijden"), then identity and contents ("Zezododagegevens
 // ongeldig"). Song ids are not looked up in the library.
-[[nodiscard]] Result<void> spec_of_setlist(const Setlist& setlist);
+[[nodiscard]] Result<void> spec_of_setlist(const records::Setlist& setlist);
 
 }  // namespace core::smartlists

@@ -11,11 +11,11 @@ SmartState broken(std::string message) {
 
 }  // namespace
 
-bool is_smart_list(const SourceFields& fields) {
+bool is_smart_list(const records::SourceFields& fields) {
   return fields.contains(spec_field) || fields.contains(import_error_field);
 }
 
-SmartState smart_state_of_setlist(const SourceFields& fields) {
+SmartState smart_state_of_setlist(const records::SourceFields& fields) {
   if (const auto kept = fields.find(import_error_field); kept != fields.end()) return broken(kept->second);
   const auto text = fields.find(spec_field);
   if (text == fields.end()) return {};

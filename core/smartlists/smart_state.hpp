@@ -17,7 +17,7 @@ inline constexpr std::string_view spec_field = "divadi.smartlist.v1";
 inline constexpr std::string_view import_error_field = "divadi.smartlist.import_error";
 
 // True when the source fields hold either key.
-[[nodiscard]] bool is_smart_list(const SourceFields& fields);
+[[nodiscard]] bool is_smart_list(const records::SourceFields& fields);
 
 struct SmartState {
   enum class Kind { none, smart, broken };
@@ -31,6 +31,6 @@ struct SmartState {
 // A kept import error first (even beside a definition), then the definition:
 // unreadable gives "Slimme-lijstfilters zijn beschadigd", invalid the check's
 // message.
-[[nodiscard]] SmartState smart_state_of_setlist(const SourceFields& fields);
+[[nodiscard]] SmartState smart_state_of_setlist(const records::SourceFields& fields);
 
 }  // namespace core::smartlists

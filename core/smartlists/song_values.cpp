@@ -9,7 +9,7 @@ bool reads_agenda(std::uint8_t code) { return code == field::last_played || code
 
 }  // namespace
 
-SongValues::SongValues(const std::vector<Song>& songs, const std::vector<Setlist>& setlists,
+SongValues::SongValues(const std::vector<records::Song>& songs, const std::vector<records::Setlist>& setlists,
                        const std::vector<agenda::Event>& events, std::uint64_t now, std::string_view seed)
     : songs_(songs), setlists_(setlists), events_(events), now_(now), seed_(seed) {}
 

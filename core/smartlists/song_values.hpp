@@ -22,7 +22,7 @@ namespace core::smartlists {
 class SongValues {
  public:
   // Every argument must outlive this object.
-  SongValues(const std::vector<Song>& songs, const std::vector<Setlist>& setlists,
+  SongValues(const std::vector<records::Song>& songs, const std::vector<records::Setlist>& setlists,
              const std::vector<agenda::Event>& events, std::uint64_t now, std::string_view seed);
 
   // The value of field `code` for song number `song`; the reference stays
@@ -32,8 +32,8 @@ class SongValues {
  private:
   [[nodiscard]] const PerformanceDates& played();
 
-  const std::vector<Song>& songs_;
-  const std::vector<Setlist>& setlists_;
+  const std::vector<records::Song>& songs_;
+  const std::vector<records::Setlist>& setlists_;
   const std::vector<agenda::Event>& events_;
   std::uint64_t now_;
   std::string_view seed_;

@@ -4,6 +4,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::smartlists {
 namespace {
@@ -77,7 +78,7 @@ json::Read<Spec> spec_from_value(const json::Value& value, const json::Annotatio
 }
 
 json::Read<Spec> spec_from_text(std::string_view text) {
-  CORE_TRY(const auto doc, json::read_document(text));
+  CORE_TRY(const auto doc, json::read_document(text, records::max_source_field_value_bytes));
   return spec_from_value(doc.value, &doc.notes);
 }
 

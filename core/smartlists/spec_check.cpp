@@ -27,18 +27,18 @@ bool compares_numbers(std::uint8_t op) { return op >= 3 && op <= 6; }
 
 // The whole text is one finite decimal number, an optional sign included.
 bool finite_number(std::string_view text) {
-  const auto d = parse_decimal(text);
+  const auto d = text::parse_decimal(text);
   return d && std::isfinite(*d);
 }
 
 bool valid_header(const Spec& spec) {
   return spec.version == 1 && (spec.logic == 1 || spec.logic == 2) && spec.rules.size() <= max_spec_rules &&
-         one_of(sort_fields, spec.sort_field) && valid_text(spec.seed, 0, max_spec_seed_chars);
+         one_of(sort_fields, spec.sort_field) && text::valid_text(spec.seed, 0, max_spec_seed_chars);
 }
 
 Result<void> validate_rule(const Rule& rule) {
   if (rule.field < 1 || rule.field > field::last || rule.field == field::random_order || rule.operator_ < 1 ||
-      rule.operator_ > last_operator || !valid_text(rule.value, 0, max_rule_value_chars))
+      rule.operator_ > last_operator || !text::valid_text(rule.value, 0, max_rule_value_chars))
     return fail("Ongeldig filter in slimme lijst");
   if (field::is_date(rule.field) && !parse_date(rule.value))
     return fail("Gebruik voor een datumfilter JJJJ-MM-DD of een bevestigde tijdstempel");

@@ -21,7 +21,7 @@ std::string label_of(Tuning tuning, const Presentation& presentation) {
 
 }  // namespace
 
-std::string tuning_label(const Song& song) {
+std::string tuning_label(const records::Song& song) {
   const Presentation presentation = song_presentation(song.source_fields);
   const Tuning tuning = song_tuning(song.source_fields, presentation);
   std::vector<std::string> parts;

@@ -9,6 +9,6 @@ namespace core::song_display {
 
 // The cleaned key and tuning label joined, key first; either is left out
 // when it cleans to nothing, so the line may be empty.
-[[nodiscard]] std::string tuning_label(const Song& song);
+[[nodiscard]] std::string tuning_label(const records::Song& song);
 
 }  // namespace core::song_display

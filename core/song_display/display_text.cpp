@@ -15,7 +15,7 @@ std::string without_controls(std::string_view text, std::size_t most_chars) {
   std::size_t kept = 0;
   for (std::size_t at = 0; at < text.size() && kept < most_chars;) {
     const std::size_t start = at;
-    if (is_control(utf8::next(text, at))) continue;
+    if (text::is_control(text::utf8::next(text, at))) continue;
     out.append(text.substr(start, at - start));
     ++kept;
   }
@@ -24,7 +24,7 @@ std::string without_controls(std::string_view text, std::size_t most_chars) {
 
 std::string clean_line(std::string_view text) {
   const std::string cut = without_controls(text, line_chars);
-  return std::string(unicode::trim_white_space(cut));
+  return std::string(text::unicode::trim_white_space(cut));
 }
 
 std::string join_parts(std::span<const std::string> parts) {

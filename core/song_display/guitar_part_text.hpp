@@ -8,7 +8,7 @@
 
 #include "core/records/source_fields.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 
 inline constexpr std::size_t max_part_text_chars = 240;
 inline constexpr std::string_view intro_part_text = "Intro-opname \xc2\xb7 geen live gitaarpartij";
@@ -18,6 +18,6 @@ inline constexpr std::string_view intro_part_text = "Intro-opname \xc2\xb7 geen 
 // control characters and cut, not trimmed. The intro text for an intro
 // recording; empty without a record or a named member. The player form
 // does not enter it.
-[[nodiscard]] std::string guitar_part_text(const SourceFields& fields);
+[[nodiscard]] std::string guitar_part_text(const records::SourceFields& fields);
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -10,7 +10,7 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 enum PlayerMember : std::size_t { player_notes = 3, player_drop = 4 };
@@ -25,7 +25,7 @@ constexpr std::string_view switch_label_keys[] = {"instrument", "tuning", "notes
 constexpr std::string_view drop_label_keys[] = {"instrument", "base_tuning", "target_tuning", "notes"};
 
 bool valid_name(const std::string& name) {
-  return valid_text(name, 1, max_player_name_chars) && !unicode::trim_white_space(name).empty();
+  return text::valid_text(name, 1, max_player_name_chars) && !text::unicode::trim_white_space(name).empty();
 }
 
 // A required text of at most 1600 bytes without control characters, save
@@ -34,8 +34,8 @@ bool valid_name(const std::string& name) {
 bool valid_setup_text(const json::RecordReader& record, std::size_t index, bool line_feeds) {
   const auto text = record.text(index);
   if (!text || text->size() > max_setup_text_bytes) return false;
-  if (!line_feeds) return valid_text(*text, 0, max_setup_text_bytes);
-  return valid_free_text(*text) && text->find_first_of("\t\r") == std::string::npos;
+  if (!line_feeds) return text::valid_text(*text, 0, max_setup_text_bytes);
+  return text::valid_free_text(*text) && text->find_first_of("\t\r") == std::string::npos;
 }
 
 // An object of exactly the five texts.
@@ -63,9 +63,9 @@ bool valid_player(const json::Value& player) {
 PartLabel drop_label(const json::Value* drop) {
   if (drop == nullptr) return {};
   for (std::size_t i = 0; i <= drop_pedal; ++i) {
-    const std::string* text = song_display::text_member(*drop, drop_names[i]);
+    const std::string* text = text_member(*drop, drop_names[i]);
     assert(text != nullptr);
-    if (unicode::trim_white_space(*text).empty()) return {};
+    if (text::unicode::trim_white_space(*text).empty()) return {};
   }
   return player_label(*drop, drop_label_keys);
 }
@@ -91,7 +91,7 @@ void add_player(json::Object& map, const std::string& name, const json::Value& p
   map[name] = std::move(entry);
 }
 
-json::Value guitar_players(const SourceFields& fields) {
+json::Value guitar_players(const records::SourceFields& fields) {
   json::Object map;
   const auto setup = song_guitar_setup(fields);
   if (!setup || setup->intro) return map;
@@ -104,4 +104,4 @@ json::Value guitar_players(const SourceFields& fields) {
   return map;
 }
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -9,7 +9,7 @@
 #include "core/json/value.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 
 inline constexpr std::size_t max_players = 2;
 inline constexpr std::size_t max_player_name_chars = 80;
@@ -23,6 +23,6 @@ void add_player(json::Object& map, const std::string& name, const json::Value& p
 // Name to entry, in name order; an empty object when no player qualifies,
 // when the song's guitar part is an intro recording, and when the player
 // form names more players than a song has.
-[[nodiscard]] json::Value guitar_players(const SourceFields& fields);
+[[nodiscard]] json::Value guitar_players(const records::SourceFields& fields);
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -4,7 +4,7 @@
 
 #include "core/song_display/source_field.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 enum Member : std::size_t { intro, players, member, instrument, tuning, pedal, notes };
@@ -12,7 +12,7 @@ constexpr std::string_view setup_names[] = {"intro", "players", "member", "instr
 constexpr json::RecordShape setup_shape{"GuitarSetup", setup_names, json::Unknown::skip};
 
 std::optional<std::string> optional_text(const json::RecordReader& record, Member index) {
-  const std::string* text = song_display::as_text(record.member(index));
+  const std::string* text = as_text(record.member(index));
   if (text == nullptr) return std::nullopt;
   return *text;
 }
@@ -20,7 +20,7 @@ std::optional<std::string> optional_text(const json::RecordReader& record, Membe
 }  // namespace
 
 std::optional<GuitarSetup> guitar_setup_from_value(const json::Value& value) {
-  const auto record = song_display::open_object(value, setup_shape);
+  const auto record = open_object(value, setup_shape);
   if (!record) return std::nullopt;
   GuitarSetup out;
   const json::Value* intro_flag = record->member(intro);
@@ -32,8 +32,8 @@ std::optional<GuitarSetup> guitar_setup_from_value(const json::Value& value) {
   return out;
 }
 
-std::optional<GuitarSetup> song_guitar_setup(const SourceFields& fields) {
-  return guitar_setup_from_value(song_display::source_field_json(fields, song_display::guitar_field));
+std::optional<GuitarSetup> song_guitar_setup(const records::SourceFields& fields) {
+  return guitar_setup_from_value(source_field_json(fields, guitar_field));
 }
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -11,7 +11,7 @@
 #include "core/json/value.hpp"
 #include "core/records/source_fields.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 
 // The flat form. A member of another JSON type than text reads as absent.
 struct FlatPlayer {
@@ -42,6 +42,6 @@ struct GuitarSetup {
 
 // The record kept in a song's source fields; nothing when it is missing,
 // not valid JSON or not an object.
-[[nodiscard]] std::optional<GuitarSetup> song_guitar_setup(const SourceFields& fields);
+[[nodiscard]] std::optional<GuitarSetup> song_guitar_setup(const records::SourceFields& fields);
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

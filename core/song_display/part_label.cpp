@@ -3,10 +3,8 @@
 #include "core/song_display/display_text.hpp"
 #include "core/song_display/source_field.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
-
-using song_display::text_member;
 
 std::string_view prefix_of(std::string_view key) {
   if (key == "base_tuning") return "Basis: ";
@@ -34,8 +32,8 @@ std::vector<std::string> label_parts(const json::Value& record, std::span<const 
 
 PartLabel player_label(const json::Value& record, std::span<const std::string_view> keys) {
   const std::string* pedal = text_member(record, "pedal");
-  return {song_display::without_controls(song_display::join_parts(label_parts(record, keys)), max_label_chars),
-          song_display::without_controls(pedal != nullptr ? *pedal : std::string_view(), max_pedal_chars)};
+  return {without_controls(join_parts(label_parts(record, keys)), max_label_chars),
+          without_controls(pedal != nullptr ? *pedal : std::string_view(), max_pedal_chars)};
 }
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -10,7 +10,7 @@
 
 #include "core/json/value.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 
 inline constexpr std::size_t max_label_chars = 240;
 inline constexpr std::size_t max_pedal_chars = 100;
@@ -34,4 +34,4 @@ struct PartLabel {
 // without control characters and cut to its length; nothing is trimmed.
 [[nodiscard]] PartLabel player_label(const json::Value& record, std::span<const std::string_view> keys);
 
-}  // namespace core::guitar_import
+}  // namespace core::song_display

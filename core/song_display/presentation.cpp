@@ -54,16 +54,16 @@ Presentation presentation_from_value(const json::Value& value) {
   return out;
 }
 
-Presentation song_presentation(const SourceFields& fields) {
+Presentation song_presentation(const records::SourceFields& fields) {
   return presentation_from_value(source_field_json(fields, presentation_field));
 }
 
-Tuning song_tuning(const SourceFields& fields, const Presentation& presentation) {
+Tuning song_tuning(const records::SourceFields& fields, const Presentation& presentation) {
   if (presentation.tuning) return *presentation.tuning;
   const json::Value import_fields = source_field_json(fields, import_fields_field);
   const std::string* colour = import_colour(import_fields);
   if (colour == nullptr) return Tuning::none;
-  return tuning_from_import_colour(unicode::to_lower(*colour));
+  return tuning_from_import_colour(text::unicode::to_lower(*colour));
 }
 
 }  // namespace core::song_display

@@ -30,11 +30,11 @@ struct Presentation {
 [[nodiscard]] Presentation presentation_from_value(const json::Value& value);
 
 // The record kept in the song's source fields; empty when missing or unreadable.
-[[nodiscard]] Presentation song_presentation(const SourceFields& fields);
+[[nodiscard]] Presentation song_presentation(const records::SourceFields& fields);
 
 // The presentation's own tuning, else the tuning that the import colour (the
 // first `Kleur` of "ui_fields", lower-cased) stands for. `presentation` is the
 // record that song_presentation reads from the same fields.
-[[nodiscard]] Tuning song_tuning(const SourceFields& fields, const Presentation& presentation);
+[[nodiscard]] Tuning song_tuning(const records::SourceFields& fields, const Presentation& presentation);
 
 }  // namespace core::song_display

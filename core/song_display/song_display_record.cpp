@@ -25,18 +25,18 @@ std::optional<std::size_t> place_in_list(const std::vector<std::string>& list, c
   return static_cast<std::size_t>(it - list.begin());
 }
 
-json::Value display_block(const Song& song, const Song* next) {
+json::Value display_block(const records::Song& song, const records::Song* next) {
   return {{"bass_setup", tuning_label(song)},
           {"color", title_color(song.source_fields)},
           {"guitar_color", guitar_title_color(song.source_fields)},
-          {"guitar_players", guitar_import::guitar_players(song.source_fields)},
-          {"guitar_setup", guitar_import::guitar_part_text(song.source_fields)},
+          {"guitar_players", guitar_players(song.source_fields)},
+          {"guitar_setup", guitar_part_text(song.source_fields)},
           {"next_color", next != nullptr ? title_color(next->source_fields) : std::string()},
           {"next_guitar_color", next != nullptr ? guitar_title_color(next->source_fields) : std::string()},
           {"next_title", next != nullptr ? next->title : std::string()}};
 }
 
-json::Value recorder_block(const Song& song, const following::StampedPosition& stamped,
+json::Value recorder_block(const records::Song& song, const show::StampedPosition& stamped,
                            std::optional<std::size_t> place) {
   return {{"duration", song.duration_seconds.value_or(0)},
           {"event", stamped.sequence},
@@ -48,17 +48,17 @@ json::Value recorder_block(const Song& song, const following::StampedPosition& s
 
 }  // namespace
 
-std::optional<json::Value> song_display_value(const Data& document, const following::StampedPosition& stamped,
+std::optional<json::Value> song_display_value(const library::Data& document, const show::StampedPosition& stamped,
                                               std::uint64_t now) {
-  const following::ShowPosition& position = stamped.position;
+  const show::ShowPosition& position = stamped.position;
   if (!position.current) return std::nullopt;
-  const std::vector<Song> songs = all_songs(document);
-  const Song* current = find_song(songs, *position.current);
+  const std::vector<records::Song> songs = library::all_songs(document);
+  const records::Song* current = show::find_song(songs, *position.current);
   if (current == nullptr) return std::nullopt;
-  const auto list = following::song_list(document, songs, position.set, now);
+  const auto list = show::song_list(document, songs, position.set, now);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
-  const Song* next = place ? find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
+  const records::Song* next = place ? show::find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
   return json::Value{{"display", display_block(*current, next)},
                      {"recorder", recorder_block(*current, stamped, place)},
                      {"title", current->title}};

@@ -22,8 +22,7 @@ inline constexpr std::string_view recorder_protocol = "divadi-recorder-1";
 // title; the next song follows the current one round the list. Nothing when
 // the position names no current song, a song this library lacks (or holds
 // in conflict), or a set list it lacks.
-[[nodiscard]] std::optional<json::Value> song_display_value(const Data& document,
-                                                            const following::StampedPosition& stamped,
-                                                            std::uint64_t now);
+[[nodiscard]] std::optional<json::Value> song_display_value(const library::Data& document,
+                                                            const show::StampedPosition& stamped, std::uint64_t now);
 
 }  // namespace core::song_display

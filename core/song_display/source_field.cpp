@@ -3,13 +3,14 @@
 #include <cassert>
 
 #include "core/json/reader.hpp"
+#include "core/records/source_fields.hpp"
 
 namespace core::song_display {
 
-json::Value source_field_json(const SourceFields& fields, std::string_view key) {
+json::Value source_field_json(const records::SourceFields& fields, std::string_view key) {
   const auto field = fields.find(key);
   if (field == fields.end()) return nullptr;
-  auto value = json::read(field->second);
+  auto value = json::read(field->second, records::max_source_field_value_bytes);
   if (!value) return nullptr;
   return std::move(value).value();
 }

@@ -22,7 +22,7 @@ inline constexpr std::string_view guitar_field = "divadi.guitar.v1";
 
 // The field under `key` read as one JSON text; null when the key is missing
 // or its text is not valid JSON.
-[[nodiscard]] json::Value source_field_json(const SourceFields& fields, std::string_view key);
+[[nodiscard]] json::Value source_field_json(const records::SourceFields& fields, std::string_view key);
 
 // `value` bound to `shape` when it is an object; nothing for any other value,
 // the array form included. `shape` must skip unknown members. The reader

@@ -29,14 +29,14 @@ std::string automatic_color(Tuning tuning) {
 
 }  // namespace
 
-std::string title_color(const SourceFields& fields) {
+std::string title_color(const records::SourceFields& fields) {
   const Presentation presentation = song_presentation(fields);
   if (one_of(presentation.title_color, fixed_title_colors)) return presentation.title_color;
   if (presentation.title_color == "none") return {};
   return automatic_color(song_tuning(fields, presentation));
 }
 
-std::string guitar_title_color(const SourceFields& fields) {
+std::string guitar_title_color(const records::SourceFields& fields) {
   std::string color = song_presentation(fields).guitar_title_color;
   if (one_of(color, guitar_colors)) return color;
   return {};

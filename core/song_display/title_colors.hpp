@@ -10,9 +10,9 @@
 namespace core::song_display {
 
 // "blue", "orange", "pink", "purple" or empty.
-[[nodiscard]] std::string title_color(const SourceFields& fields);
+[[nodiscard]] std::string title_color(const records::SourceFields& fields);
 
 // "red", "green", "blue", "pink", "orange", "purple", "yellow" or empty.
-[[nodiscard]] std::string guitar_title_color(const SourceFields& fields);
+[[nodiscard]] std::string guitar_title_color(const records::SourceFields& fields);
 
 }  // namespace core::song_display

@@ -36,7 +36,7 @@ Result<std::string> commit_change(Store& store, std::string_view key, std::strin
                                   std::uint64_t wall_clock_ms) {
   auto current = item_heads(store.revisions(), key);
   if (current != expected) return fail("Dit item is gewijzigd. Lees de versies opnieuw.");
-  if (!is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
+  if (!text::is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
   CORE_TRY(const auto greatest, store.greatest_clock());
   CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
   Revision revision(std::string(key), commit_actor(device, clock), std::move(current), std::move(value));

@@ -38,6 +38,6 @@ std::string export_text(const Store& store) { return store_to_text(store); }
 
 json::Read<Store> package_from_value(json::Value value) { return store_from_value(std::move(value), nullptr); }
 
-json::Read<Store> package_from_text(std::string_view text) { return read_store(text); }
+json::Read<Store> package_from_text(std::string_view text) { return read_store(text, max_package_text_bytes); }
 
 }  // namespace core::sync

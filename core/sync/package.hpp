@@ -5,6 +5,7 @@
 // The readers only read; the import checks what they read. Their errors are
 // for logs: callers answer every reading error with one message of their own.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,11 @@ namespace core::sync {
 // file holds it.
 [[nodiscard]] std::string export_text(const Store& store);
 
+// The longest text form that is read at all.
+inline constexpr std::size_t max_package_text_bytes = 6'291'456;
+
 [[nodiscard]] json::Read<Store> package_from_value(json::Value value);
+// Refuses a text of more than `max_package_text_bytes` before reading it.
 [[nodiscard]] json::Read<Store> package_from_text(std::string_view text);
 
 }  // namespace core::sync

@@ -70,16 +70,12 @@ bool same_value(const Revision& a, const Revision& b) {
   return json::same_value(*a.value(), *b.value());
 }
 
-}  // namespace core::sync
+void append_revision(std::string& out, const Revision& revision) { out += revision.text(); }
 
-namespace core {
-
-void append_revision(std::string& out, const sync::Revision& revision) { out += revision.text(); }
-
-std::string revision_to_text(const sync::Revision& revision) {
+std::string revision_to_text(const Revision& revision) {
   std::string out;
   append_revision(out, revision);
   return out;
 }
 
-}  // namespace core
+}  // namespace core::sync

@@ -73,13 +73,9 @@ void append_heads_member(std::string& out, std::string_view key, const ItemRevis
 // The revision id of `revision`: the only id under which it may be stored.
 [[nodiscard]] inline const std::string& revision_id(const Revision& revision) { return revision.revision_id(); }
 
-}  // namespace core::sync
-
-namespace core {
-
 // The canonical text of one revision: `id`, `actor`, `parents` (ascending)
 // and `value` (null when there is none), without white space.
-[[nodiscard]] std::string revision_to_text(const sync::Revision& revision);
-void append_revision(std::string& out, const sync::Revision& revision);
+[[nodiscard]] std::string revision_to_text(const Revision& revision);
+void append_revision(std::string& out, const Revision& revision);
 
-}  // namespace core
+}  // namespace core::sync

@@ -21,7 +21,7 @@ Result<void> check_stored(std::string_view key, std::string_view stored_as, cons
 }  // namespace
 
 Result<void> check_revision(const Revision& revision) {
-  if (!is_identity_text(revision.id()) || !is_identity_text(revision.actor()))
+  if (!text::is_identity_text(revision.id()) || !text::is_identity_text(revision.actor()))
     return fail("Ongeldige item- of apparaatidentiteit");
   if (revision.text_size() > max_revision_bytes || revision.parents().size() > max_parents)
     return fail("Revisie is te groot");

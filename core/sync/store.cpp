@@ -97,19 +97,15 @@ void Store::count_out(const std::string& key, const Facts& facts) {
   if (facts.greatest) clocks_.erase(clocks_.find(*facts.greatest));
 }
 
-}  // namespace core::sync
-
-namespace core {
-
-std::string store_to_text(const sync::Store& store) {
+std::string store_to_text(const Store& store) {
   std::string out;
   append_store_text(out, store);
   return out;
 }
 
-void append_store_text(std::string& out, const sync::Store& store) {
+void append_store_text(std::string& out, const Store& store) {
   out.reserve(out.size() + store.text_size());
-  sync::append_frame_start(out, store.format(), store.library());
+  append_frame_start(out, store.format(), store.library());
   bool first_item = true;
   for (const auto& [key, revisions] : store.revisions()) {
     if (!first_item) out.push_back(',');
@@ -126,13 +122,13 @@ void append_store_text(std::string& out, const sync::Store& store) {
     }
     out.push_back('}');
   }
-  out += sync::frame_end;
+  out += frame_end;
 }
 
-sync::RevisionIds item_heads(const sync::Revisions& revisions, std::string_view key) {
+RevisionIds item_heads(const Revisions& revisions, std::string_view key) {
   const auto it = revisions.find(key);
   if (it == revisions.end()) return {};
-  return sync::heads(it->second);
+  return heads(it->second);
 }
 
-}  // namespace core
+}  // namespace core::sync

@@ -83,17 +83,13 @@ class Store {
   std::multiset<ChangeClock> clocks_;
 };
 
-}  // namespace core::sync
-
-namespace core {
-
 // The canonical text of the whole store: `format`, `library` and `revisions`,
 // items and their revisions in ascending key order, without white space.
-[[nodiscard]] std::string store_to_text(const sync::Store& store);
-void append_store_text(std::string& out, const sync::Store& store);
+[[nodiscard]] std::string store_to_text(const Store& store);
+void append_store_text(std::string& out, const Store& store);
 
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.
-[[nodiscard]] sync::RevisionIds item_heads(const sync::Revisions& revisions, std::string_view key);
+[[nodiscard]] RevisionIds item_heads(const Revisions& revisions, std::string_view key);
 
-}  // namespace core
+}  // namespace core::sync

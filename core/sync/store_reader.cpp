@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace core {
+namespace core::sync {
 namespace {
 
 constexpr std::string_view store_members[] = {"format", "library", "revisions"};
@@ -14,7 +14,7 @@ constexpr json::RecordShape revision_shape{"Revision", revision_members, json::U
 // store reader owns, so their item values may be moved out.
 json::Value& owned(const json::Value* member) { return *const_cast<json::Value*>(member); }
 
-json::Read<sync::Revision> revision_from_value(const json::Value& value, const json::Annotations* notes) {
+json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes) {
   CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
   CORE_TRY(auto id, reader.text(0));
   CORE_TRY(auto actor, reader.text(1));
@@ -22,14 +22,14 @@ json::Read<sync::Revision> revision_from_value(const json::Value& value, const j
   CORE_TRY(auto parents, revision_ids_from_value(*parents_value, notes));
   std::optional<json::Value> content;
   if (const auto* member = reader.member(3)) content = std::move(owned(member));
-  return sync::Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
+  return Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
 }
 
-json::Read<sync::ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
-                                                const json::Annotations* notes) {
+json::Read<ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
+                                          const json::Annotations* notes) {
   if (!item.is_object())
     return unexpected(json::value_error(revisions, notes, "invalid type: an item of `revisions` is no object"));
-  sync::ItemRevisions out;
+  ItemRevisions out;
   for (const auto& [id, revision] : item.get_ref<const json::Object&>()) {
     CORE_TRY(auto read, revision_from_value(revision, notes));
     out.emplace_hint(out.end(), id, std::move(read));
@@ -39,13 +39,13 @@ json::Read<sync::ItemRevisions> item_from_value(const json::Value& item, const j
 
 }  // namespace
 
-json::Read<sync::Store> store_from_value(json::Value value, const json::Annotations* notes) {
+json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes) {
   CORE_TRY(const auto reader, json::RecordReader::open(value, store_shape, notes));
   CORE_TRY(auto format, reader.text(0));
   CORE_TRY(auto library, reader.text(1));
   CORE_TRY(const auto* revisions, reader.required(2));
   if (!revisions->is_object()) return unexpected(reader.type_error(2, "an object"));
-  sync::Store store(std::move(format), std::move(library));
+  Store store(std::move(format), std::move(library));
   for (const auto& [key, item] : revisions->get_ref<const json::Object&>()) {
     CORE_TRY(auto read, item_from_value(item, *revisions, notes));
     store.set_item(key, std::move(read));
@@ -53,14 +53,14 @@ json::Read<sync::Store> store_from_value(json::Value value, const json::Annotati
   return store;
 }
 
-json::Read<sync::RevisionIds> revision_ids_from_value(const json::Value& value, const json::Annotations* notes) {
+json::Read<RevisionIds> revision_ids_from_value(const json::Value& value, const json::Annotations* notes) {
   CORE_TRY(const auto ids, json::texts_from_value(value, notes, "revision ids"));
-  return sync::RevisionIds(ids.begin(), ids.end());
+  return RevisionIds(ids.begin(), ids.end());
 }
 
-json::Read<sync::Store> read_store(std::string_view text) {
-  CORE_TRY(auto document, json::read_document(text));
+json::Read<Store> read_store(std::string_view text, std::size_t max_bytes) {
+  CORE_TRY(auto document, json::read_document(text, max_bytes));
   return store_from_value(std::move(document.value), &document.notes);
 }
 
-}  // namespace core
+}  // namespace core::sync

@@ -10,24 +10,24 @@
 // in the text refuses the store. Reading checks nothing beyond these shapes:
 // callers run the store check, and put read errors in their own words.
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::sync {
 
-// Reads a store from JSON text.
-[[nodiscard]] json::Read<sync::Store> read_store(std::string_view text);
+// Reads a store from JSON text of at most `max_bytes` bytes.
+[[nodiscard]] json::Read<Store> read_store(std::string_view text, std::size_t max_bytes);
 
 // Reads a store from `value`, whose item values it takes over. `notes` are
 // the annotations of the text the value was read from, or null.
-[[nodiscard]] json::Read<sync::Store> store_from_value(json::Value value, const json::Annotations* notes);
+[[nodiscard]] json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes);
 
 // Reads an array of revision ids as a set: every element must be a text, and
 // an id listed twice counts once.
-[[nodiscard]] json::Read<sync::RevisionIds> revision_ids_from_value(const json::Value& value,
-                                                                    const json::Annotations* notes);
+[[nodiscard]] json::Read<RevisionIds> revision_ids_from_value(const json::Value& value, const json::Annotations* notes);
 
-}  // namespace core
+}  // namespace core::sync

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "core/tests/failing_file_steps.hpp"
 
 namespace core::files {
 namespace {
@@ -73,6 +77,59 @@ TEST_F(AtomicWrite, FailureLeavesOldFile) {
   EXPECT_EQ(slurp(path), "old");
 }
 
+// Every failed step is reported with the system's text. Up to the rename the
+// old file stays whole; after it the file holds the new text, and a folder
+// that could not be flushed still makes the replacement a failed one.
+TEST_F(AtomicWrite, EachFailedStepIsReported) {
+  const auto path = (dir_ / "library.json").string();
+  for (const auto step : testing::every_file_step) {
+    const auto name = testing::file_step_name(step);
+    std::ofstream(path) << "old";
+    const auto saved = replace_file(path, temporary_path(path), "new", testing::FailingFileSteps(step, EIO));
+    ASSERT_FALSE(saved.ok()) << name;
+    EXPECT_EQ(saved.error().message, os_error_text(EIO)) << name;
+    const bool renamed = step == testing::FileStep::open_folder || step == testing::FileStep::flush_folder;
+    EXPECT_EQ(slurp(path), renamed ? "new" : "old") << name;
+  }
+}
+
+// Writes that take a few bytes at a time or are interrupted are repeated
+// until the whole text is written; a write that takes nothing is a failure.
+TEST_F(AtomicWrite, ShortAndInterruptedWrites) {
+  class Choppy : public FileSteps {
+   public:
+    explicit Choppy(long most) : most_(most) {}
+    long write(int fd, const char* data, std::size_t size) const override {
+      interrupted_ = !interrupted_;
+      if (interrupted_) {
+        errno = EINTR;
+        return -1;
+      }
+      if (most_ == 0) return 0;
+      return FileSteps::write(fd, data, std::min<std::size_t>(size, static_cast<std::size_t>(most_)));
+    }
+
+   private:
+    long most_;
+    mutable bool interrupted_ = false;
+  };
+  const auto path = (dir_ / "library.json").string();
+  std::ofstream(path) << "old";
+  ASSERT_TRUE(replace_file(path, temporary_path(path), "a longer new text", Choppy(2)).ok());
+  EXPECT_EQ(slurp(path), "a longer new text");
+  EXPECT_FALSE(replace_file(path, temporary_path(path), "newer", Choppy(0)).ok());
+  EXPECT_EQ(slurp(path), "a longer new text");
+}
+
+// A file system that cannot flush folders at all has no such step to fail.
+TEST_F(AtomicWrite, FolderFlushUnsupported) {
+  const auto path = (dir_ / "library.json").string();
+  ASSERT_TRUE(replace_file(path, temporary_path(path), "new",
+                           testing::FailingFileSteps(testing::FileStep::flush_folder, EINVAL))
+                  .ok());
+  EXPECT_EQ(slurp(path), "new");
+}
+
 // Missing folders are made, private to the user.
 TEST_F(AtomicWrite, CreatesFolders) {
   const auto folder = (dir_ / "a" / "b").string();
@@ -82,6 +139,26 @@ TEST_F(AtomicWrite, CreatesFolders) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   std::ofstream((dir_ / "file").string()) << "x";
   EXPECT_FALSE(create_folders((dir_ / "file" / "sub").string()).ok());
+}
+
+// The temporary file is never written through a link planted under its
+// name, and a leftover one with a wider mode comes out 0600.
+TEST_F(AtomicWrite, TemporaryFileRefusesLinksAndNarrowsItsMode) {
+  const fs::path target = dir_ / "elsewhere";
+  { std::ofstream(target) << "untouched"; }
+  fs::create_symlink(target, dir_ / "peer.tmp");
+  EXPECT_FALSE(write_temporary((dir_ / "peer.tmp").string(), "secret"));
+  EXPECT_EQ(slurp(target), "untouched");
+  fs::remove(dir_ / "peer.tmp");
+  { std::ofstream(dir_ / "peer.tmp") << "old"; }
+  fs::permissions(dir_ / "peer.tmp", fs::perms(0644));
+  ASSERT_TRUE(write_temporary((dir_ / "peer.tmp").string(), "new"));
+  struct stat info {};
+  ::stat((dir_ / "peer.tmp").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_TRUE(move_into_place((dir_ / "peer.tmp").string(), (dir_ / "peer.json").string()));
+  EXPECT_EQ(slurp(dir_ / "peer.json"), "new");
+  EXPECT_FALSE(fs::exists(dir_ / "peer.tmp"));
 }
 
 }  // namespace

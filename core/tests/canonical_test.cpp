@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::json {
 namespace {
@@ -54,7 +55,7 @@ TEST(CanonicalFloat, Forms) {
 // Written floats read back as the same float.
 TEST(CanonicalFloat, RoundTrips) {
   for (double d : {0.1, 1.0 / 3, 6.02214076e23, 1e-310, -123456789.123456789, 4.35e15, 9.999999999999999e15}) {
-    const auto back = read(float_text(d));
+    const auto back = read(float_text(d), core::testing::fixture_json_bytes);
     ASSERT_TRUE(back.ok()) << float_text(d);
     EXPECT_EQ(back->get<double>(), d);
   }
@@ -97,7 +98,7 @@ TEST(CanonicalText, ValuesFromText) {
       {R"("\u002F\/")", R"("//")"},
   };
   for (const auto& c : cases) {
-    const auto v = read(c.in);
+    const auto v = read(c.in, core::testing::fixture_json_bytes);
     ASSERT_TRUE(v.ok()) << c.in;
     EXPECT_EQ(canonical_text(*v), c.out) << c.in;
   }

@@ -29,12 +29,12 @@ TEST(CalendarDate, Forms) {
       {"2024-05-01T00:00:00Z", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_calendar_date(c.text).has_value(), c.valid) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::parse_calendar_date(c.text).has_value(), c.valid) << c.text;
 }
 
 // Dates order by year, then month, then day.
 TEST(CalendarDate, Order) {
-  const auto date = [](const char* text) { return *parse_calendar_date(text); };
+  const auto date = [](const char* text) { return *text::parse_calendar_date(text); };
   EXPECT_LT(date("2024-12-31"), date("2025-01-01"));
   EXPECT_LT(date("2024-01-31"), date("2024-02-01"));
   EXPECT_EQ(date("2024-05-01"), date("2024-05-01"));
@@ -72,15 +72,15 @@ TEST(DateTime, Forms) {
       {"2024-05-01", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_date_time(c.text).has_value(), c.valid) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::parse_date_time(c.text).has_value(), c.valid) << c.text;
 }
 
 // Instants compare in UTC, across offsets, days and fractions of any length.
 TEST(DateTime, Order) {
   const auto at = [](const char* text) {
-    const auto instant = parse_date_time(text);
+    const auto instant = text::parse_date_time(text);
     EXPECT_TRUE(instant) << text;
-    return instant.value_or(Instant{});
+    return instant.value_or(text::Instant{});
   };
   EXPECT_EQ(at("2024-05-01T20:00:00+02:00"), at("2024-05-01T18:00:00Z"));
   EXPECT_LT(at("2024-05-01T17:59:59Z"), at("2024-05-01T20:00:00+02:00"));
@@ -98,10 +98,10 @@ TEST(DateTime, Order) {
 
 // Minutes count from the Unix epoch, before it too.
 TEST(DateTime, EpochMinutes) {
-  EXPECT_EQ(parse_date_time("1970-01-01T00:00:00Z")->minute, 0);
-  EXPECT_EQ(parse_date_time("1969-12-31T23:59:00Z")->minute, -1);
-  EXPECT_EQ(parse_date_time("2000-03-01T00:00:00Z")->minute, 951868800 / 60);
-  EXPECT_EQ(parse_date_time("2024-05-01T20:00:00+02:00")->minute, 1714586400 / 60);
+  EXPECT_EQ(text::parse_date_time("1970-01-01T00:00:00Z")->minute, 0);
+  EXPECT_EQ(text::parse_date_time("1969-12-31T23:59:00Z")->minute, -1);
+  EXPECT_EQ(text::parse_date_time("2000-03-01T00:00:00Z")->minute, 951868800 / 60);
+  EXPECT_EQ(text::parse_date_time("2024-05-01T20:00:00+02:00")->minute, 1714586400 / 60);
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ TEST(ParseDecimal, Table) {
       {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1,5", std::nullopt}, {"0x10", std::nullopt},
       {"abc", std::nullopt}, {"1e+", std::nullopt}, {"--1", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::parse_decimal(c.text), c.value) << c.text;
 }
 
 // The words for infinity and not-a-number read, so that callers can refuse them.
 TEST(ParseDecimal, NonFiniteWords) {
-  EXPECT_TRUE(std::isinf(*parse_decimal("inf")));
-  EXPECT_TRUE(std::isinf(*parse_decimal("-Infinity")));
-  EXPECT_TRUE(std::isnan(*parse_decimal("NaN")));
-  EXPECT_TRUE(std::isinf(*parse_decimal("1e400")));
+  EXPECT_TRUE(std::isinf(*text::parse_decimal("inf")));
+  EXPECT_TRUE(std::isinf(*text::parse_decimal("-Infinity")));
+  EXPECT_TRUE(std::isnan(*text::parse_decimal("NaN")));
+  EXPECT_TRUE(std::isinf(*text::parse_decimal("1e400")));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(DerivedId, GoldenValues) {
       {agenda_kind, "caf\xc3\xa9", "9190ee73-793d-5a60-ac4a-b8d0d7f5f5c9"},
       {"device", "dev-1", "4e349185-ebb8-57ea-aacc-6fdc9a249406"},
   };
-  for (const auto& c : cases) EXPECT_EQ(derived_id(c.kind, c.source), c.id) << c.kind << ' ' << c.source;
+  for (const auto& c : cases) EXPECT_EQ(text::derived_id(c.kind, c.source), c.id) << c.kind << ' ' << c.source;
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::json {
 namespace {
 
 Value parsed(const char* text) {
-  auto v = read(text);
+  auto v = read(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(v.ok()) << text;
   return v.ok() ? std::move(v).value() : Value();
 }

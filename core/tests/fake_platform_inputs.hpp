@@ -8,12 +8,12 @@
 
 namespace core::testing {
 
-class FakeInputs : public PlatformInputs {
+class FakeInputs : public text::PlatformInputs {
  public:
   explicit FakeInputs(std::uint64_t now_ms = 1'000) : now_ms_(now_ms) {}
 
-  Uuid random_bytes() override {
-    Uuid bytes{};
+  text::Uuid random_bytes() override {
+    text::Uuid bytes{};
     ++draws_;
     for (std::size_t i = 0; i < 8; ++i) bytes[15 - i] = static_cast<std::uint8_t>(draws_ >> (8 * i));
     return bytes;

@@ -5,11 +5,31 @@
 #include <clocale>
 
 #include "core/json/canonical.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::json {
 namespace {
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// The limit is tested before parsing: a text of exactly the limit reads, one
+// byte more is refused as oversized whatever it holds, and a bad text within
+// the limit is a syntax error, not an oversized one.
+TEST(Reader, ByteLimit) {
+  const std::string text = R"({"a":[1,2]})";
+  EXPECT_TRUE(read(text, text.size()).ok());
+  EXPECT_TRUE(read_document(text, text.size()).ok());
+  for (const std::string over : {text, std::string(R"({"a":)"), std::string("\xEF\xBB\xBF{}")}) {
+    const auto value = read(over, over.size() - 1);
+    const auto doc = read_document(over, over.size() - 1);
+    ASSERT_FALSE(value.ok() || doc.ok()) << over;
+    EXPECT_TRUE(value.error().over_limit) << over;
+    EXPECT_TRUE(doc.error().over_limit) << over;
+  }
+  const auto bad = read(R"({"a":)", 5);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_FALSE(bad.error().over_limit);
+}
 
 // Texts the reader must refuse, each for its own reason.
 TEST(Reader, Refusals) {
@@ -46,25 +66,25 @@ TEST(Reader, Refusals) {
       {"// c\n{}", "comment"},
   };
   for (const auto& c : cases) {
-    const auto v = read(c.text);
+    const auto v = read(c.text, core::testing::fixture_json_bytes);
     EXPECT_FALSE(v.ok()) << c.why;
   }
 }
 
 // Exactly 127 levels read; the 128th is refused at its own bracket.
 TEST(Reader, DepthLimit) {
-  EXPECT_TRUE(read(nested(127)).ok());
-  const auto too_deep = read(nested(128));
+  EXPECT_TRUE(read(nested(127), core::testing::fixture_json_bytes).ok());
+  const auto too_deep = read(nested(128), core::testing::fixture_json_bytes);
   ASSERT_FALSE(too_deep.ok());
   EXPECT_EQ(too_deep.error().at.line, 1u);
   EXPECT_EQ(too_deep.error().at.column, 128u);
-  EXPECT_TRUE(read("{\"a\":" + nested(126) + "}").ok());
-  EXPECT_FALSE(read("{\"a\":" + nested(127) + "}").ok());
+  EXPECT_TRUE(read("{\"a\":" + nested(126) + "}", core::testing::fixture_json_bytes).ok());
+  EXPECT_FALSE(read("{\"a\":" + nested(127) + "}", core::testing::fixture_json_bytes).ok());
 }
 
 // Errors say where the problem is, counted in lines and byte columns.
 TEST(Reader, ErrorPositions) {
-  const auto v = read("{\n  \"a\": 1,\n  \"b\": tru\n}");
+  const auto v = read("{\n  \"a\": 1,\n  \"b\": tru\n}", core::testing::fixture_json_bytes);
   ASSERT_FALSE(v.ok());
   EXPECT_EQ(v.error().at.line, 3u);
   EXPECT_NE(v.error().describe().find("line 3"), std::string::npos);
@@ -90,7 +110,7 @@ TEST(Reader, NumberKinds) {
       {"-0.0", NumberKind::floating},
   };
   for (const auto& c : cases) {
-    const auto v = read(c.text);
+    const auto v = read(c.text, core::testing::fixture_json_bytes);
     ASSERT_TRUE(v.ok()) << c.text;
     EXPECT_EQ(number_kind(*v), c.kind) << c.text;
   }
@@ -102,7 +122,7 @@ TEST(Reader, NumbersIgnoreTheLocale) {
   const std::string saved = old ? old : "C";
   if (std::setlocale(LC_NUMERIC, "nl_NL.UTF-8") == nullptr)
     GTEST_SKIP() << "no locale with a decimal comma on this machine";
-  const auto v = read("[1.5, 2.25e3]");
+  const auto v = read("[1.5, 2.25e3]", core::testing::fixture_json_bytes);
   std::setlocale(LC_NUMERIC, saved.c_str());
   ASSERT_TRUE(v.ok());
   EXPECT_EQ(canonical_text(*v), "[1.5,2250.0]");
@@ -111,11 +131,11 @@ TEST(Reader, NumbersIgnoreTheLocale) {
 // A later member replaces the earlier; read_document notes the object.
 TEST(Reader, DuplicateMembers) {
   const std::string text = R"({"a":{"x":1,"x":2},"b":{"y":1}})";
-  const auto plain = read(text);
+  const auto plain = read(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(canonical_text(*plain), R"({"a":{"x":2},"b":{"y":1}})");
 
-  const auto doc = read_document(text);
+  const auto doc = read_document(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(doc.ok());
   const auto* dup = doc->notes.duplicate_in(doc->value["a"]);
   ASSERT_NE(dup, nullptr);
@@ -127,7 +147,7 @@ TEST(Reader, DuplicateMembers) {
 // Container positions survive moving the value out of the document.
 TEST(Reader, ContainerPositions) {
   const std::string text = "{\n \"list\": [1, {\"k\": 2}]\n}";
-  auto doc = read_document(text);
+  auto doc = read_document(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(doc.ok());
   const Value moved = std::move(doc->value);
   const auto at = doc->notes.position_of(moved["list"][1]);
@@ -138,7 +158,7 @@ TEST(Reader, ContainerPositions) {
 
 // Escapes decode to their UTF-8 bytes, surrogate pairs included.
 TEST(Reader, StringEscapes) {
-  const auto v = read(R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac", "\ud83c\udfb8"])");
+  const auto v = read(R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac", "\ud83c\udfb8"])", core::testing::fixture_json_bytes);
   ASSERT_TRUE(v.ok());
   EXPECT_EQ((*v)[0].get_ref<const std::string&>(), "\"\\/\b\f\n\r\t");
   EXPECT_EQ((*v)[1].get_ref<const std::string&>(), "\xc3\xa9\xe2\x82\xac");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace core::unicode {
+namespace core::text::unicode {
 namespace {
 
 // Full lower-casing: simple mappings in every script, the unconditional
@@ -26,18 +26,18 @@ TEST(ToLower, Table) {
       {"\xf0\x90\x90\x80", "\xf0\x90\x90\xa8"},                                // Deseret capital long I
       {"\xc3\x9f", "\xc3\x9f"},                                                // ß stays
   };
-  for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(text::unicode::to_lower(c.in), c.out) << c.in;
 }
 
 // White space is the Unicode property, not just ASCII.
 TEST(WhiteSpace, PropertyAndTrim) {
   for (char32_t c : {0x9u, 0xDu, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x2029u, 0x202Fu,
                      0x205Fu, 0x3000u})
-    EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
-  for (char32_t c : {0x8u, 0xEu, 0x200Bu, 0xFEFFu, 0x41u}) EXPECT_FALSE(is_white_space(c));
-  EXPECT_EQ(trim_white_space("\xe3\x80\x80 a b\xc2\xa0\n"), "a b");
-  EXPECT_EQ(trim_white_space("\xc2\x85\xc2\xa0"), "");
-  EXPECT_EQ(trim_white_space(""), "");
+    EXPECT_TRUE(text::unicode::is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {0x8u, 0xEu, 0x200Bu, 0xFEFFu, 0x41u}) EXPECT_FALSE(text::unicode::is_white_space(c));
+  EXPECT_EQ(text::unicode::trim_white_space("\xe3\x80\x80 a b\xc2\xa0\n"), "a b");
+  EXPECT_EQ(text::unicode::trim_white_space("\xc2\x85\xc2\xa0"), "");
+  EXPECT_EQ(text::unicode::trim_white_space(""), "");
 }
 
 // Blank means empty or only white space; any other character, or broken UTF-8, is not blank.
@@ -49,4 +49,4 @@ TEST(IsBlank, WhiteSpaceOnly) {
 }
 
 }  // namespace
-}  // namespace core::unicode
+}  // namespace core::text::unicode

@@ -31,14 +31,15 @@ TEST(ValidText, Limits) {
       {"\xff", 0, 80, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(valid_text(c.text, c.least, c.most), c.valid) << '"' << c.text << "\" " << c.least << ".." << c.most;
+    EXPECT_EQ(text::valid_text(c.text, c.least, c.most), c.valid)
+        << '"' << c.text << "\" " << c.least << ".." << c.most;
 }
 
 // Long free texts allow tab, line feed and carriage return only.
 TEST(ValidFreeText, LineBreaksOnly) {
-  EXPECT_TRUE(valid_free_text("a\tb\r\nc"));
-  EXPECT_FALSE(valid_free_text("a\x0b"));
-  EXPECT_FALSE(valid_free_text("a\xc2\x85"));
+  EXPECT_TRUE(text::valid_free_text("a\tb\r\nc"));
+  EXPECT_FALSE(text::valid_free_text("a\x0b"));
+  EXPECT_FALSE(text::valid_free_text("a\xc2\x85"));
 }
 
 // The control ranges end at U+001F and U+009F: U+0020, U+007E and U+00A0 are
@@ -52,7 +53,7 @@ TEST(HasControlCharacters, BothRanges) {
       {"\x1f" "a", true}, {"a\x7f", true},      {"a\xc2\x80b", true},    {"\xc2\x9f", true},
       {"a\tb", true},    {"eind\n", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(has_control_characters(c.text), c.found) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(text::has_control_characters(c.text), c.found) << '"' << c.text << '"';
 }
 
 // Well-formed UTF-8 only: overlongs, surrogates, truncation and values past U+10FFFF fail.
@@ -73,28 +74,28 @@ TEST(Utf8, Validity) {
       {"\x80", false},
       {"\xf8\x88\x80\x80\x80", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8::is_valid(c.bytes), c.valid);
+  for (const auto& c : cases) EXPECT_EQ(text::utf8::is_valid(c.bytes), c.valid);
 }
 
 // Scalars decode back to their code points.
 TEST(Utf8, Decoding) {
   const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8";
-  EXPECT_EQ(utf8::count_scalars(text), 4u);
+  EXPECT_EQ(text::utf8::count_scalars(text), 4u);
   std::size_t at = 0;
   std::u32string decoded;
-  while (at < text.size()) decoded.push_back(utf8::next(text, at));
+  while (at < text.size()) decoded.push_back(text::utf8::next(text, at));
   EXPECT_EQ(decoded, (std::u32string{U'a', 0xE9, 0x20AC, 0x1F3B8}));
 }
 
 // Identity texts: ASCII letters, digits, '-', ':' and '_' within a byte range.
 TEST(IdentityText, Table) {
-  EXPECT_TRUE(is_identity_text("song:0b8e-AZ_z"));
-  EXPECT_TRUE(is_identity_text(std::string(100, 'a')));
-  EXPECT_FALSE(is_identity_text(std::string(101, 'a')));
-  EXPECT_FALSE(is_identity_text(""));
-  EXPECT_FALSE(is_identity_text("a b"));
-  EXPECT_FALSE(is_identity_text("a.b"));
-  EXPECT_FALSE(is_identity_text("caf\xc3\xa9"));
+  EXPECT_TRUE(text::is_identity_text("song:0b8e-AZ_z"));
+  EXPECT_TRUE(text::is_identity_text(std::string(100, 'a')));
+  EXPECT_FALSE(text::is_identity_text(std::string(101, 'a')));
+  EXPECT_FALSE(text::is_identity_text(""));
+  EXPECT_FALSE(text::is_identity_text("a b"));
+  EXPECT_FALSE(text::is_identity_text("a.b"));
+  EXPECT_FALSE(text::is_identity_text("caf\xc3\xa9"));
 }
 
 }  // namespace

@@ -26,16 +26,16 @@ TEST(UuidText, Forms) {
       {"uri:uuid:0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_uuid_text(c.text), c.valid) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::is_uuid_text(c.text), c.valid) << c.text;
 }
 
 // Every form of one UUID parses to the same bytes and prints in the hyphenated form.
 TEST(UuidText, SameValueInEveryForm) {
-  const auto hyphenated = parse_uuid_text("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+  const auto hyphenated = text::parse_uuid_text("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
   ASSERT_TRUE(hyphenated);
-  EXPECT_EQ(parse_uuid_text("0B8E6F1C3A1D4E2B9F00AABBCCDDEEFF"), hyphenated);
-  EXPECT_EQ(parse_uuid_text("urn:Uuid:0b8e6f1c-3a1d-4e2b-9f00-AABBCCDDEEFF"), hyphenated);
-  EXPECT_EQ(uuid_to_text(*hyphenated), "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+  EXPECT_EQ(text::parse_uuid_text("0B8E6F1C3A1D4E2B9F00AABBCCDDEEFF"), hyphenated);
+  EXPECT_EQ(text::parse_uuid_text("urn:Uuid:0b8e6f1c-3a1d-4e2b-9f00-AABBCCDDEEFF"), hyphenated);
+  EXPECT_EQ(text::uuid_to_text(*hyphenated), "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
 }
 
 }  // namespace

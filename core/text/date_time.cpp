@@ -1,6 +1,6 @@
 #include "core/text/date_time.hpp"
 
-namespace core {
+namespace core::text {
 namespace {
 
 // The number written by the `count` decimal digits at `at`, or -1.
@@ -81,4 +81,4 @@ std::optional<Instant> parse_date_time(std::string_view text) {
   return Instant{local_minute - *offset, second, std::move(fraction)};
 }
 
-}  // namespace core
+}  // namespace core::text

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace core::text {
 
 struct CalendarDate {
   int year = 0;   // 0 to 9999
@@ -44,4 +44,4 @@ struct Instant {
 // minutes 00-59, seconds 00-60; offsets up to 23:59.
 [[nodiscard]] std::optional<Instant> parse_date_time(std::string_view text);
 
-}  // namespace core
+}  // namespace core::text

@@ -6,7 +6,7 @@
 
 #include "core/json/float_text.hpp"
 
-namespace core {
+namespace core::text {
 namespace {
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
@@ -66,4 +66,4 @@ std::optional<double> parse_decimal(std::string_view text) {
   return negative ? -*value : *value;
 }
 
-}  // namespace core
+}  // namespace core::text

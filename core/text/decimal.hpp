@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
-namespace core {
+namespace core::text {
 
 // The double that the whole text names (no surrounding spaces), or none.
 // The result may be infinite or not a number; callers that need a finite
 // number test for it.
 [[nodiscard]] std::optional<double> parse_decimal(std::string_view text);
 
-}  // namespace core
+}  // namespace core::text

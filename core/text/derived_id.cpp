@@ -5,7 +5,7 @@
 #include "core/constants.hpp"
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::text {
 
 std::string name_uuid(const crypto::Digest& digest) {
   Uuid id{};
@@ -24,4 +24,4 @@ std::string derived_id(std::string_view kind, std::string_view source) {
   return name_uuid(hash.finish());
 }
 
-}  // namespace core
+}  // namespace core::text

@@ -6,7 +6,7 @@
 
 #include "core/crypto/sha256.hpp"
 
-namespace core {
+namespace core::text {
 
 // The first 16 bytes of `digest` with the version-5 and RFC 4122 variant bits
 // set, written as a lower-case hyphenated UUID (36 characters).
@@ -15,4 +15,4 @@ namespace core {
 // `name_uuid` of the SHA-256 of the namespace label, `kind`, ":" and `source`.
 [[nodiscard]] std::string derived_id(std::string_view kind, std::string_view source);
 
-}  // namespace core
+}  // namespace core::text

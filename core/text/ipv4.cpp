@@ -1,6 +1,6 @@
 #include "core/text/ipv4.hpp"
 
-namespace core {
+namespace core::text {
 
 std::optional<Ipv4> parse_ipv4_text(std::string_view text) {
   if (text.size() > 15) return std::nullopt;
@@ -32,4 +32,4 @@ std::string ipv4_text(const Ipv4& address) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::text

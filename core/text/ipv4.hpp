@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace core::text {
 
 using Ipv4 = std::array<std::uint8_t, 4>;
 
@@ -19,4 +19,4 @@ using Ipv4 = std::array<std::uint8_t, 4>;
 
 [[nodiscard]] std::string ipv4_text(const Ipv4& address);
 
-}  // namespace core
+}  // namespace core::text

@@ -1,6 +1,6 @@
 #include "core/text/platform_inputs.hpp"
 
-namespace core {
+namespace core::text {
 
 std::string random_uuid_text(PlatformInputs& inputs) {
   Uuid bytes = inputs.random_bytes();
@@ -9,4 +9,4 @@ std::string random_uuid_text(PlatformInputs& inputs) {
   return uuid_to_text(bytes);
 }
 
-}  // namespace core
+}  // namespace core::text

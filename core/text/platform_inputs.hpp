@@ -8,7 +8,7 @@
 
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::text {
 
 class PlatformInputs {
  public:
@@ -24,4 +24,4 @@ class PlatformInputs {
 // A fresh random UUID (version 4, variant 1) in the hyphenated lower-case form.
 [[nodiscard]] std::string random_uuid_text(PlatformInputs& inputs);
 
-}  // namespace core
+}  // namespace core::text

@@ -5,10 +5,10 @@
 #include "core/text/unicode_tables.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core::unicode {
+namespace core::text::unicode {
 namespace {
 
-namespace t = core::unicode_tables;
+namespace t = core::text::unicode_tables;
 
 bool in_ranges(const t::CodeRange* ranges, std::size_t count, char32_t c) {
   const auto* end = ranges + count;
@@ -100,4 +100,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace core::unicode
+}  // namespace core::text::unicode

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core::unicode {
+namespace core::text::unicode {
 
 // The full lower-case form of well-formed UTF-8 text: the unconditional
 // mappings (U+0130 becomes "i" and a combining dot), and capital sigma as
@@ -23,4 +23,4 @@ namespace core::unicode {
 // The text without leading and trailing white space.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
 
-}  // namespace core::unicode
+}  // namespace core::text::unicode

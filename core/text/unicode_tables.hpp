@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace core::unicode_tables {
+namespace core::text::unicode_tables {
 
 struct LowerPair {
   char32_t from, to;
@@ -29,4 +29,4 @@ extern const std::size_t case_ignorable_count;
 extern const CodeRange white_space[];
 extern const std::size_t white_space_count;
 
-}  // namespace core::unicode_tables
+}  // namespace core::text::unicode_tables

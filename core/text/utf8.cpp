@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace core::text {
 namespace utf8 {
 
 bool is_valid(std::string_view text) {
@@ -118,4 +118,4 @@ bool is_identity_text(std::string_view text, std::size_t least, std::size_t most
   return text.size() >= least && text.size() <= most && std::all_of(text.begin(), text.end(), is_identity_char);
 }
 
-}  // namespace core
+}  // namespace core::text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace core::text {
 
 namespace utf8 {
 
@@ -56,4 +56,4 @@ void append(std::string& out, char32_t c);
 // True when `text` is `least` to `most` bytes of identity characters.
 [[nodiscard]] bool is_identity_text(std::string_view text, std::size_t least = 1, std::size_t most = 100);
 
-}  // namespace core
+}  // namespace core::text

@@ -1,6 +1,6 @@
 #include "core/text/uuid.hpp"
 
-namespace core {
+namespace core::text {
 namespace {
 
 int hex_value(char c) {
@@ -62,4 +62,4 @@ std::string uuid_to_text(const Uuid& uuid) {
   return out;
 }
 
-}  // namespace core
+}  // namespace core::text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace core::text {
 
 using Uuid = std::array<std::uint8_t, 16>;
 
@@ -21,4 +21,4 @@ using Uuid = std::array<std::uint8_t, 16>;
 // The hyphenated lower-case form.
 [[nodiscard]] std::string uuid_to_text(const Uuid& uuid);
 
-}  // namespace core
+}  // namespace core::text

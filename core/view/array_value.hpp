@@ -3,7 +3,7 @@
 
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::view {
 
 template <class Records, class Write>
 [[nodiscard]] json::Value array_value(const Records& records, Write write) {
@@ -12,4 +12,4 @@ template <class Records, class Write>
   return out;
 }
 
-}  // namespace core
+}  // namespace core::view

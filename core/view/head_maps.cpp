@@ -1,7 +1,7 @@
 #include "core/view/head_maps.hpp"
 
 
-namespace core {
+namespace core::view {
 namespace {
 
 void add_heads(json::Object& into, const sync::Store& store) {
@@ -25,14 +25,14 @@ json::Value head_map(const sync::Store& store) {
   return map;
 }
 
-json::Value item_head_map(const Data& document) {
+json::Value item_head_map(const library::Data& document) {
   json::Value map = json::Value::object();
   add_heads(map.get_ref<json::Object&>(), document.store);
   add_heads(map.get_ref<json::Object&>(), document.scopes.store);
   return map;
 }
 
-void append_item_heads(std::string& out, const Data& document) {
+void append_item_heads(std::string& out, const library::Data& document) {
   const auto& shared = document.store.revisions();
   const auto& local = document.scopes.store.revisions();
   auto a = shared.begin();
@@ -51,4 +51,4 @@ void append_item_heads(std::string& out, const Data& document) {
   out.push_back('}');
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -8,15 +8,15 @@
 #include "core/library/document.hpp"
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::view {
 
 // Every item key of `store` → the ids of its head revisions, ascending.
 [[nodiscard]] json::Value head_map(const sync::Store& store);
 
 // The same over the library store and the scope store together; a key in
 // both takes the scope store's heads.
-[[nodiscard]] json::Value item_head_map(const Data& document);
+[[nodiscard]] json::Value item_head_map(const library::Data& document);
 // The canonical text of `item_head_map(document)`, written without the value.
-void append_item_heads(std::string& out, const Data& document);
+void append_item_heads(std::string& out, const library::Data& document);
 
-}  // namespace core
+}  // namespace core::view

@@ -1,11 +1,11 @@
 #include "core/view/identity_value.hpp"
 
-namespace core {
+namespace core::view {
 
-json::Value device_identity_value(const Data& document) {
-  const Identity& identity = document.identity;
+json::Value device_identity_value(const library::Data& document) {
+  const records::Identity& identity = document.identity;
   return json::Value{
       {"id", document.actor}, {"name", identity.name}, {"platform", identity.platform}, {"model", identity.model}};
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -5,10 +5,10 @@
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
 
-namespace core {
+namespace core::view {
 
 // `id` (the document's actor, which is the device id), `name`, `platform`
 // and `model`, all texts.
-[[nodiscard]] json::Value device_identity_value(const Data& document);
+[[nodiscard]] json::Value device_identity_value(const library::Data& document);
 
-}  // namespace core
+}  // namespace core::view

@@ -16,7 +16,7 @@
 #include "core/sync/store.hpp"
 #include "core/view/view_cache.hpp"
 
-namespace core {
+namespace core::view {
 
 // The single current revision of each item under a prefix, in key order.
 using CurrentRevisions = std::vector<sync::Revision>;
@@ -27,7 +27,7 @@ using CurrentRevisions = std::vector<sync::Revision>;
 [[nodiscard]] bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b);
 
 struct KeptSong {
-  std::optional<Song> song;  // none: the value does not read as a song
+  std::optional<records::Song> song;  // none: the value does not read as a song
   json::SharedText text;     // the song's canonical text, when it reads
 };
 
@@ -50,7 +50,7 @@ struct KeptSets {
   std::vector<bool> played;      // of each appointment, by the clock
   json::SharedText sets;         // the `sets` array
   json::SharedText smart_lists;  // the `smart_lists` array
-  std::vector<Setlist> shown;
+  std::vector<records::Setlist> shown;
 };
 
 struct KeptDigest {
@@ -83,11 +83,11 @@ struct ViewCache::Kept {
 struct ViewSongs {
   CurrentRevisions revisions;            // every current song revision
   std::vector<const KeptSong*> kept;     // one per revision
-  std::vector<const Song*> songs;        // those that read
-  [[nodiscard]] std::vector<Song> copies() const;
+  std::vector<const records::Song*> songs;        // those that read
+  [[nodiscard]] std::vector<records::Song> copies() const;
 };
 
-[[nodiscard]] ViewSongs view_songs(const Data& document, ViewCache::Kept& kept);
+[[nodiscard]] ViewSongs view_songs(const library::Data& document, ViewCache::Kept& kept);
 
 // `songs` and the play order by title, kept while the song revisions stay.
 [[nodiscard]] const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept);
@@ -98,12 +98,12 @@ struct DisplayPieces {
   json::Value blocked = json::Value::array();
   std::set<std::string, std::less<>> errors;
 };
-[[nodiscard]] DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const KeptSongList& list,
+[[nodiscard]] DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs, const KeptSongList& list,
                                            ViewCache::Kept& kept);
 
 // `sets`, `smart_lists` and the set lists in display form.
-[[nodiscard]] const KeptSets& set_pieces(const Data& document, const ViewSongs& songs,
+[[nodiscard]] const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs,
                                          const std::vector<agenda::Event>& events, const std::string& agenda_text,
                                          std::uint64_t now, ViewCache::Kept& kept);
 
-}  // namespace core
+}  // namespace core::view

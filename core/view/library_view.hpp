@@ -8,10 +8,10 @@
 #include "core/live/live_library.hpp"
 #include "core/json/value.hpp"
 
-namespace core {
+namespace core::view {
 
 // `now` is the wall clock in whole seconds since 1970 UTC, for the smart
 // lists evaluated in it.
-[[nodiscard]] json::Value library_view(const LiveLibrary& live, std::uint64_t now);
+[[nodiscard]] json::Value library_view(const live::LiveLibrary& live, std::uint64_t now);
 
-}  // namespace core
+}  // namespace core::view

@@ -7,7 +7,7 @@
 #include "core/text/unicode.hpp"
 #include "core/view/array_value.hpp"
 
-namespace core {
+namespace core::view {
 
 std::vector<scopes::Definition> list_scope_owners(const sync::Store& store, std::string_view prefix) {
   struct Keyed {
@@ -15,10 +15,10 @@ std::vector<scopes::Definition> list_scope_owners(const sync::Store& store, std:
     scopes::Definition owner;
   };
   std::vector<Keyed> keyed;
-  for_each_current_value(store, prefix, [&](const json::Value& value) {
+  library::for_each_current_value(store, prefix, [&](const json::Value& value) {
     auto owner = scopes::definition_from_value(value);
     if (!owner) return;
-    std::string key = unicode::to_lower(owner->name);
+    std::string key = text::unicode::to_lower(owner->name);
     keyed.push_back({std::move(key), std::move(owner).value()});
   });
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
@@ -35,4 +35,4 @@ json::Value scope_owners_value(const std::vector<scopes::Definition>& owners) {
   return array_value(owners, scopes::definition_to_value);
 }
 
-}  // namespace core
+}  // namespace core::view

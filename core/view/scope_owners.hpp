@@ -8,7 +8,7 @@
 #include "core/scopes/records.hpp"
 #include "core/sync/store.hpp"
 
-namespace core {
+namespace core::view {
 
 // The records under `prefix` ("scope_user:" in the scope store,
 // "scope_project:" in the library store) that have one current version
@@ -19,4 +19,4 @@ namespace core {
 // An array of objects with `id` and `name`.
 [[nodiscard]] json::Value scope_owners_value(const std::vector<scopes::Definition>& owners);
 
-}  // namespace core
+}  // namespace core::view

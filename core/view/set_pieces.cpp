@@ -14,7 +14,7 @@
 #include "core/view/array_value.hpp"
 #include "core/view/kept_texts.hpp"
 
-namespace core {
+namespace core::view {
 namespace {
 
 std::vector<bool> played_by(const std::vector<agenda::Event>& events, std::uint64_t now) {
@@ -32,7 +32,7 @@ bool still_holds(const KeptSets& sets, const CurrentRevisions& setlists, const V
          sets.played == played_by(events, now);
 }
 
-bool is_fixed(const Setlist& setlist) {
+bool is_fixed(const records::Setlist& setlist) {
   return smartlists::smart_state_of_setlist(setlist.source_fields).kind == smartlists::SmartState::Kind::none;
 }
 
@@ -42,11 +42,11 @@ json::SharedText shared_text(const json::Value& value) {
 
 }  // namespace
 
-const KeptSets& set_pieces(const Data& document, const ViewSongs& songs, const std::vector<agenda::Event>& events,
+const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs, const std::vector<agenda::Event>& events,
                            const std::string& agenda_text, std::uint64_t now, ViewCache::Kept& kept) {
-  auto setlist_revisions = current_revisions(document.store, setlist_key_prefix);
+  auto setlist_revisions = current_revisions(document.store, records::setlist_key_prefix);
   if (kept.sets && still_holds(*kept.sets, setlist_revisions, songs, events, agenda_text, now)) return *kept.sets;
-  const auto setlists = all_setlists(document);
+  const auto setlists = library::all_setlists(document);
   KeptSets sets;
   sets.setlists = std::move(setlist_revisions);
   sets.any_smart = !std::all_of(setlists.begin(), setlists.end(), is_fixed);
@@ -55,12 +55,12 @@ const KeptSets& set_pieces(const Data& document, const ViewSongs& songs, const s
     sets.agenda = agenda_text;
     sets.played = played_by(events, now);
   }
-  auto displays = setlist_displays(setlists, sets.any_smart ? songs.copies() : std::vector<Song>{}, events, now);
-  sets.smart_lists = shared_text(smartlists::smart_lists_value(setlists, displays));
-  sets.shown = shown_setlists(setlists, std::move(displays));
-  sets.sets = shared_text(array_value(sets.shown, setlist_to_value));
+  auto displays = show::setlist_displays(setlists, sets.any_smart ? songs.copies() : std::vector<records::Song>{}, events, now);
+  sets.smart_lists = shared_text(core::show::smart_lists_value(setlists, displays));
+  sets.shown = show::shown_setlists(setlists, std::move(displays));
+  sets.sets = shared_text(array_value(sets.shown, records::setlist_to_value));
   kept.sets = std::move(sets);
   return *kept.sets;
 }
 
-}  // namespace core
+}  // namespace core::view

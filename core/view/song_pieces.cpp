@@ -10,12 +10,12 @@
 #include "core/show/current_song.hpp"
 #include "core/view/kept_texts.hpp"
 
-namespace core {
+namespace core::view {
 namespace {
 
 json::SharedText shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
-json::SharedText song_text(const Song& song) { return shared(json::canonical_text(song_to_value(song))); }
+json::SharedText song_text(const records::Song& song) { return shared(json::canonical_text(records::song_to_value(song))); }
 
 const sync::Revision* single_head(const sync::ItemRevisions& revisions) {
   if (revisions.size() == 1) return &revisions.begin()->second;
@@ -29,14 +29,14 @@ void append_layer_state(std::string& key, const sync::Store& store, std::string_
                         const std::optional<scopes::Definition>& owner, std::string_view song_id) {
   key.push_back('|');
   if (!owner) return;
-  const auto found = store.revisions().find(scopes::layer_key(word, owner->id, song_id));
+  const auto found = store.revisions().find(core::scoping::layer_key(word, owner->id, song_id));
   if (found == store.revisions().end()) return;
   const sync::Revision* head = single_head(found->second);
   key += head != nullptr ? head->revision_id() : std::string("several");
 }
 
-KeptDisplay display_of(const Data& document, const Song& song, const KeptSong& stored) {
-  auto shown = scopes::scope_view(document, song, true);
+KeptDisplay display_of(const library::Data& document, const records::Song& song, const KeptSong& stored) {
+  auto shown = core::scoping::scope_view(document, song, true);
   if (shown.ok()) return {song_text(*shown), std::nullopt};
   return {stored.text, shown.error().message};
 }
@@ -63,7 +63,7 @@ const KeptSong& ViewCache::Kept::song(const sync::Revision& revision) {
   auto [entry, made] = songs.try_emplace(revision.revision_id());
   entry->second.build = build;
   if (!made) return entry->second.value;
-  auto song = song_from_value(*revision.value());
+  auto song = records::song_from_value(*revision.value());
   if (song) {
     entry->second.value.text = song_text(*song);
     entry->second.value.song = std::move(song).value();
@@ -76,15 +76,15 @@ void ViewCache::Kept::sweep() {
   std::erase_if(displays, [&](const auto& entry) { return entry.second.build != build; });
 }
 
-std::vector<Song> ViewSongs::copies() const {
-  std::vector<Song> out;
+std::vector<records::Song> ViewSongs::copies() const {
+  std::vector<records::Song> out;
   out.reserve(songs.size());
-  for (const Song* song : songs) out.push_back(*song);
+  for (const records::Song* song : songs) out.push_back(*song);
   return out;
 }
 
-ViewSongs view_songs(const Data& document, ViewCache::Kept& kept) {
-  ViewSongs view{current_revisions(document.store, song_key_prefix), {}, {}};
+ViewSongs view_songs(const library::Data& document, ViewCache::Kept& kept) {
+  ViewSongs view{current_revisions(document.store, records::song_key_prefix), {}, {}};
   view.kept.reserve(view.revisions.size());
   view.songs.reserve(view.revisions.size());
   for (const sync::Revision& revision : view.revisions) {
@@ -108,16 +108,16 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
     text += *song->text;
   }
   text.push_back(']');
-  kept.song_list = KeptSongList{songs.revisions, shared(std::move(text)), songs_by_title(songs.songs)};
+  kept.song_list = KeptSongList{songs.revisions, shared(std::move(text)), show::songs_by_title(songs.songs)};
   return *kept.song_list;
 }
 
-DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const KeptSongList& list,
+DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs, const KeptSongList& list,
                              ViewCache::Kept& kept) {
   DisplayPieces pieces{list.text, json::Value::array(), {}};
-  const auto selection = scopes::selected_definitions(document);
+  const auto selection = core::scoping::selected_definitions(document);
   if (!selection.ok()) {
-    for (const Song* song : songs.songs) pieces.blocked.push_back(song->id);
+    for (const records::Song* song : songs.songs) pieces.blocked.push_back(song->id);
     if (!songs.songs.empty()) pieces.errors.insert(selection.error().message);
     return pieces;
   }
@@ -126,7 +126,7 @@ DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const
   for (std::size_t i = 0; i < songs.kept.size(); ++i) {
     const KeptSong& stored = *songs.kept[i];
     if (!stored.song) continue;
-    const Song& song = *stored.song;
+    const records::Song& song = *stored.song;
     std::string key = songs.revisions[i].revision_id();
     append_layer_state(key, document.store, scopes::project_word, selection->project, song.id);
     append_layer_state(key, document.scopes.store, scopes::personal_word, selection->profile, song.id);
@@ -144,4 +144,4 @@ DisplayPieces display_pieces(const Data& document, const ViewSongs& songs, const
   return pieces;
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -18,7 +18,7 @@
 #include "core/live/live_library.hpp"
 #include "core/json/object_pieces.hpp"
 
-namespace core {
+namespace core::view {
 
 class ViewCache {
  public:
@@ -36,14 +36,14 @@ class ViewCache {
 };
 
 // The members of `library_view(live, now)`, each as its canonical text.
-[[nodiscard]] json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewCache& cache);
+[[nodiscard]] json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now, ViewCache& cache);
 
 // `current_song_position(document, now)`, from the kept lists.
-[[nodiscard]] std::vector<std::string> cached_song_position(const Data& document, std::uint64_t now,
+[[nodiscard]] std::vector<std::string> cached_song_position(const library::Data& document, std::uint64_t now,
                                                             ViewCache& cache);
 
 // `following::library_digest(document)`, hashed again only when the item
 // heads it covers changed.
-[[nodiscard]] std::string cached_library_digest(const Data& document, ViewCache& cache);
+[[nodiscard]] std::string cached_library_digest(const library::Data& document, ViewCache& cache);
 
-}  // namespace core
+}  // namespace core::view

@@ -5,24 +5,25 @@
 #include "core/view/head_maps.hpp"
 #include "core/view/scope_owners.hpp"
 
-namespace core {
+namespace core::view {
 
-ScopedSongs scoped_songs(const Data& document, const std::vector<Song>& songs) {
+ScopedSongs scoped_songs(const library::Data& document, const std::vector<records::Song>& songs) {
   ScopedSongs scoped;
-  for (const Song& song : songs) {
-    auto shown = scopes::scope_view(document, song, true);
+  for (const records::Song& song : songs) {
+    auto shown = scoping::scope_view(document, song, true);
     if (shown.ok()) {
-      scoped.display_songs.push_back(song_to_value(*shown));
+      scoped.display_songs.push_back(records::song_to_value(*shown));
       continue;
     }
-    scoped.display_songs.push_back(song_to_value(song));
+    scoped.display_songs.push_back(records::song_to_value(song));
     scoped.blocked.push_back(song.id);
     scoped.errors.insert(shown.error().message);
   }
   return scoped;
 }
 
-json::Value view_members(const Data& document, json::Value blocked, const std::set<std::string, std::less<>>& errors) {
+json::Value view_members(const library::Data& document, json::Value blocked,
+                         const std::set<std::string, std::less<>>& errors) {
   json::Value view = json::Value::object();
   view["blocked"] = std::move(blocked);
   view["context"] = scopes::context_to_value(document.scopes.context);
@@ -33,4 +34,4 @@ json::Value view_members(const Data& document, json::Value blocked, const std::s
   return view;
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -12,7 +12,7 @@
 #include "core/library/document.hpp"
 #include "core/records/song.hpp"
 
-namespace core {
+namespace core::view {
 
 struct ScopedSongs {
   json::Value display_songs = json::Value::array();  // one per song, in song order
@@ -22,11 +22,11 @@ struct ScopedSongs {
 
 // Each of `songs` with the project's and then the profile's variant laid
 // over it; a song whose variants cannot be used is shown as stored.
-[[nodiscard]] ScopedSongs scoped_songs(const Data& document, const std::vector<Song>& songs);
+[[nodiscard]] ScopedSongs scoped_songs(const library::Data& document, const std::vector<records::Song>& songs);
 
 // `blocked`, `errors` (byte order), `context`, `local_heads` (the scope
 // store's heads), `projects` and `users`.
-[[nodiscard]] json::Value view_members(const Data& document, json::Value blocked,
+[[nodiscard]] json::Value view_members(const library::Data& document, json::Value blocked,
                                        const std::set<std::string, std::less<>>& errors);
 
-}  // namespace core
+}  // namespace core::view

@@ -9,18 +9,18 @@
 #include "core/json/value.hpp"
 #include "core/records/song.hpp"
 
-namespace core {
+namespace core::view {
 
 // Every member that comes straight from the document, the agenda and the
 // show-time fields: all but `songs`, `display_songs`, `sets`,
 // `smart_lists`, `playback_songs`, `current_index`, `conflict_items`,
 // `conflicts`, `item_heads` and `view`. `events` is the collected agenda.
-[[nodiscard]] json::Value plain_view_members(const LiveLibrary& live, const std::vector<agenda::Event>& events);
+[[nodiscard]] json::Value plain_view_members(const live::LiveLibrary& live, const std::vector<agenda::Event>& events);
 
 // `conflict_items` (a summary of each item in conflict, the library store's
 // first) and `conflicts` (their keys); `songs` are the valid songs.
-[[nodiscard]] json::Value conflict_members(const Data& document, const std::vector<Song>& songs);
+[[nodiscard]] json::Value conflict_members(const library::Data& document, const std::vector<records::Song>& songs);
 
 [[nodiscard]] json::Value optional_number_value(const std::optional<std::uint64_t>& number);
 
-}  // namespace core
+}  // namespace core::view

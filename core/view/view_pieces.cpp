@@ -14,26 +14,26 @@
 #include "core/view/array_value.hpp"
 #include "core/agenda/event_json.hpp"
 
-namespace core {
+namespace core::view {
 namespace {
 
 // Where the current song stands, as `current_song_position` answers it.
-std::vector<std::string> playback_songs(const Data& document, const KeptSongList& list, const KeptSets& sets) {
+std::vector<std::string> playback_songs(const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
   if (!document.active_set) return list.by_title;
-  for (const Setlist& setlist : sets.shown)
+  for (const records::Setlist& setlist : sets.shown)
     if (setlist.id == *document.active_set) return setlist.songs;
   return {};
 }
 
-void add_show_pieces(json::ObjectPieces& view, const Data& document, const KeptSongList& list, const KeptSets& sets) {
+void add_show_pieces(json::ObjectPieces& view, const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
   const auto playback = playback_songs(document, list, sets);
-  view.set("current_index", optional_number_value(current_song_index(document, playback)));
+  view.set("current_index", optional_number_value(show::current_song_index(document, playback)));
   std::string text;
   json::append_array(text, playback, [](std::string& out, const std::string& id) { json::append_string(out, id); });
   view.set_text("playback_songs", std::move(text));
 }
 
-void add_conflict_pieces(json::ObjectPieces& view, const Data& document, const ViewSongs& songs) {
+void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document, const ViewSongs& songs) {
   if (conflicts::conflicted_keys(document).empty()) {
     view.set_text("conflict_items", std::string("[]"));
     view.set_text("conflicts", std::string("[]"));
@@ -49,11 +49,11 @@ ViewCache::~ViewCache() = default;
 ViewCache::ViewCache(ViewCache&&) noexcept = default;
 ViewCache& ViewCache::operator=(ViewCache&&) noexcept = default;
 
-json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewCache& cache) {
+json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now, ViewCache& cache) {
   ViewCache::Kept& kept = cache.kept();
   ++kept.build;
-  const Data& document = live.document();
-  const auto events = agenda::collect_events(document);
+  const library::Data& document = live.document();
+  const auto events = core::library::collect_events(document);
   const json::Value plain = plain_view_members(live, events);
   json::ObjectPieces view;
   view.set_members(plain);
@@ -75,20 +75,20 @@ json::ObjectPieces view_pieces(const LiveLibrary& live, std::uint64_t now, ViewC
   return view;
 }
 
-std::vector<std::string> cached_song_position(const Data& document, std::uint64_t now, ViewCache& cache) {
+std::vector<std::string> cached_song_position(const library::Data& document, std::uint64_t now, ViewCache& cache) {
   ViewCache::Kept& kept = cache.kept();
-  const auto events = agenda::collect_events(document);
+  const auto events = core::library::collect_events(document);
   const ViewSongs songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
   const std::string agenda_text = json::canonical_text(array_value(events, agenda::event_to_json));
   return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
 }
 
-std::string cached_library_digest(const Data& document, ViewCache& cache) {
+std::string cached_library_digest(const library::Data& document, ViewCache& cache) {
   auto& kept = cache.kept().digest;
   std::string heads = following::library_digest_text(document);
   if (!kept || kept->heads != heads) kept = KeptDigest{heads, crypto::sha256_hex(heads)};
   return kept->digest;
 }
 
-}  // namespace core
+}  // namespace core::view

@@ -41,7 +41,7 @@ std::optional<EndpointKey> key_from(const Value& value) {
 }  // namespace
 
 core::Result<CompanionEntry> parse_entry(std::string_view bytes) {
-  auto document = core::json::read_document(bytes);
+  auto document = core::json::read_document(bytes, entry_file_limit);
   if (!document) return invalid();
   const Value& object = document->value;
   if (!object.is_object() || object.size() != 3 || document->notes.duplicate_in(object) != nullptr)

@@ -32,7 +32,7 @@ core::Result<void> validate_suite_profile(const Profile& profile) {
   const bool known_member = std::find(suite::member_names.begin(), suite::member_names.end(), profile.member) !=
                             suite::member_names.end();
   if (profile.revision >= revision_bound || profile.version != 1 || profile.namespace_name != suite::profile_namespace ||
-      !known_member || !core::is_uuid_text(profile.installation_id) || !core::is_uuid_text(profile.device_id))
+      !known_member || !core::text::is_uuid_text(profile.installation_id) || !core::text::is_uuid_text(profile.device_id))
     return core::fail("De bandtoegang hoort niet bij een geldige vaste gebruiker");
   return core::ok();
 }
@@ -56,7 +56,7 @@ std::string profile_text(const Profile& profile) {
 }
 
 std::optional<Profile> parse_profile(std::string_view text) {
-  auto document = core::json::read_document(text);
+  auto document = core::json::read_document(text, profile_file_limit);
   if (!document) return std::nullopt;
   const Value& object = document->value;
   if (!object.is_object() || document->notes.duplicate_in(object) != nullptr) return std::nullopt;

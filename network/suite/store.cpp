@@ -52,7 +52,7 @@ core::Result<std::string> write_temporary(const std::string& folder, const Profi
                                           const TemporaryTexts& texts) {
   const auto uuid = random_uuid();
   if (!uuid) return core::fail(texts.not_saved);
-  const auto path = platform::file_in(folder, ".suite-" + core::uuid_to_text(*uuid) + ".tmp");
+  const auto path = platform::file_in(folder, ".suite-" + core::text::uuid_to_text(*uuid) + ".tmp");
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!file.valid()) return core::fail(texts.not_saved);
   if (write_whole(file.get(), profile_text(profile)) != 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "network/wire/limits.hpp"
 
 namespace network::diagnostics {
 namespace {
@@ -25,7 +26,7 @@ TEST(DiagnosisSnapshot, ChecksTheOuterShape) {
       {R"(["divadi-diagnose-1"])", "Diagnose ongeldig of te groot"},
   };
   for (const auto& c : cases) {
-    const auto document = snapshot_document(core::json::read(c.text).value());
+    const auto document = snapshot_document(core::json::read(c.text, network::wire::max_message).value());
     if (c.message == nullptr) {
       EXPECT_TRUE(document.ok()) << c.text;
       continue;

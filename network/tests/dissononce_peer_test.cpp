@@ -10,6 +10,7 @@
 
 #include "core/json/reader.hpp"
 #include "network/tests/hex.hpp"
+#include "network/wire/limits.hpp"
 #include "network/tests/loopback.hpp"
 #include "network/wire/labels.hpp"
 #include "network/wire/session.hpp"
@@ -82,7 +83,7 @@ TEST(DissononcePeer, TheirInitiatorOurResponder) {
     ASSERT_TRUE(send_value(*session, Value{{"antwoord", *got}}));
     const std::string answer = next_line(peer);
     EXPECT_EQ(::pclose(peer), 0);
-    EXPECT_EQ(core::json::read(answer).value(), (Value{{"antwoord", question}}));
+    EXPECT_EQ(core::json::read(answer, network::wire::max_message).value(), (Value{{"antwoord", question}}));
   }
 }
 

@@ -53,12 +53,12 @@ core::Result<void> exchange(int socket, noise::Handshake& handshake, bool initia
 bool writable(const core::json::Value& value) {
   switch (value.type()) {
     case core::json::Value::value_t::number_float: return std::isfinite(value.get<double>());
-    case core::json::Value::value_t::string: return core::utf8::is_valid(value.get_ref<const std::string&>());
+    case core::json::Value::value_t::string: return core::text::utf8::is_valid(value.get_ref<const std::string&>());
     case core::json::Value::value_t::array:
       return std::all_of(value.begin(), value.end(), [](const auto& item) { return writable(item); });
     case core::json::Value::value_t::object:
       for (const auto& [key, item] : value.items())
-        if (!core::utf8::is_valid(key) || !writable(item)) return false;
+        if (!core::text::utf8::is_valid(key) || !writable(item)) return false;
       return true;
     case core::json::Value::value_t::binary:
     case core::json::Value::value_t::discarded: return false;
@@ -123,7 +123,7 @@ core::Result<void> send_value(WireSession& session, const core::json::Value& val
 
 core::Result<core::json::Value> receive_value(WireSession& session) {
   CORE_TRY(std::string text, receive_text(session));
-  auto value = core::json::read(text);
+  auto value = core::json::read(text, max_message);
   if (!value) return fail(messages::data_unrecognised);
   return std::move(value).value();
 }

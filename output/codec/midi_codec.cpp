@@ -28,7 +28,7 @@ std::size_t data_bytes(std::uint8_t status) {
 }  // namespace
 
 core::Result<std::vector<Bytes>> encode_midi(std::span<const std::uint8_t> bytes) {
-  CORE_CHECK(core::validate_midi_message(core::Message{core::RawMessage{Bytes(bytes.begin(), bytes.end())}}));
+  CORE_CHECK(core::presets::validate_midi_message(core::presets::Message{core::presets::RawMessage{Bytes(bytes.begin(), bytes.end())}}));
   std::vector<Bytes> out;
   std::uint8_t running = 0;  // the channel status that data bytes repeat; 0 for none
   std::size_t i = 0;

@@ -16,10 +16,10 @@ namespace {
 
 bool valid_address(std::string_view address) {
   if (address.empty() || address.front() != '/' || address.size() > max_osc_address_bytes) return false;
-  if (!core::utf8::is_valid(address)) return false;
+  if (!core::text::utf8::is_valid(address)) return false;
   for (std::size_t at = 0; at < address.size();) {
-    const char32_t c = core::utf8::next(address, at);
-    if (core::is_control(c) || core::unicode::is_white_space(c)) return false;
+    const char32_t c = core::text::utf8::next(address, at);
+    if (core::text::is_control(c) || core::text::unicode::is_white_space(c)) return false;
   }
   return true;
 }
@@ -34,7 +34,7 @@ void append_big_endian(std::string& out, std::uint32_t n) {
 }
 
 // The type tag of one argument, or none when the argument cannot be sent.
-std::optional<char> type_tag(const core::OscValue& v) {
+std::optional<char> type_tag(const core::presets::OscValue& v) {
   if (std::holds_alternative<std::int32_t>(v.value)) return 'i';
   if (const auto* f = std::get_if<float>(&v.value)) return std::isfinite(*f) ? std::optional<char>('f') : std::nullopt;
   const auto& s = std::get<std::string>(v.value);
@@ -42,7 +42,7 @@ std::optional<char> type_tag(const core::OscValue& v) {
   return 's';
 }
 
-void append_argument(std::string& out, const core::OscValue& v) {
+void append_argument(std::string& out, const core::presets::OscValue& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v.value)) return append_big_endian(out, static_cast<std::uint32_t>(*i));
   if (const auto* f = std::get_if<float>(&v.value)) return append_big_endian(out, std::bit_cast<std::uint32_t>(*f));
   append_osc_string(out, std::get<std::string>(v.value));
@@ -52,10 +52,10 @@ core::Result<std::string> value_failure() { return core::fail(std::string(messag
 
 }  // namespace
 
-core::Result<std::string> encode_osc(const core::Osc& osc) {
+core::Result<std::string> encode_osc(const core::presets::Osc& osc) {
   if (!valid_address(osc.address)) return core::fail(std::string(messages::osc_address_invalid));
   if (osc.extra.size() > max_osc_extra || (!osc.value && !osc.extra.empty())) return value_failure();
-  std::vector<const core::OscValue*> arguments;
+  std::vector<const core::presets::OscValue*> arguments;
   if (osc.value) arguments.push_back(&*osc.value);
   for (const auto& v : osc.extra) arguments.push_back(&v);
 

@@ -15,6 +15,6 @@ namespace output::codec {
 // "OSC-waarde ongeldig" for more than 14 further arguments, further arguments
 // without a first, a float that is not finite, or a string longer than 4096
 // bytes or holding NUL. The `device` is the route's business and not read.
-[[nodiscard]] core::Result<std::string> encode_osc(const core::Osc& osc);
+[[nodiscard]] core::Result<std::string> encode_osc(const core::presets::Osc& osc);
 
 }  // namespace output::codec

@@ -34,7 +34,7 @@ struct Packet {
   std::uint32_t at_ms = 0;  // due this long after the job starts
   std::string route;
   std::string transport;
-  core::Ipv4 host{};
+  core::text::Ipv4 host{};
   std::uint16_t port = 0;
   std::vector<std::uint8_t> bytes;
   std::optional<Target> android;

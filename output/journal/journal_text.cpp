@@ -40,7 +40,7 @@ enum JournalField : std::size_t { jobs, last_selection_event };
 
 bool all_utf8(std::initializer_list<std::string_view> texts) {
   for (auto t : texts)
-    if (!core::utf8::is_valid(t)) return false;
+    if (!core::text::utf8::is_valid(t)) return false;
   return true;
 }
 
@@ -110,7 +110,7 @@ Read<Packet> packet_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(p.transport, record.text(transport));
   CORE_TRY(p.host, host_member(record, host));
   CORE_TRY(p.port, port_member(record, port));
-  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(bytes, core::u8_list_from_value));
+  CORE_TRY(p.bytes, record.nested<std::vector<std::uint8_t>>(bytes, core::json::u8_list_from_value));
   CORE_TRY(p.android, android_member(record, android));
   return p;
 }
@@ -144,10 +144,10 @@ Read<Journal> read_journal(const Value& value, const Annotations* notes) {
   return journal;
 }
 
-bool optional_uuid(const std::optional<std::string>& text) { return !text || core::is_uuid_text(*text); }
+bool optional_uuid(const std::optional<std::string>& text) { return !text || core::text::is_uuid_text(*text); }
 
 bool valid_job(const Job& j) {
-  return core::is_uuid_text(j.id) && optional_uuid(j.automatic_event) && j.packets.size() <= max_job_packets &&
+  return core::text::is_uuid_text(j.id) && optional_uuid(j.automatic_event) && j.packets.size() <= max_job_packets &&
          j.sent <= j.attempted && j.attempted <= j.packets.size() && is_phase_name(j.phase);
 }
 
@@ -184,7 +184,7 @@ core::Result<std::string> journal_json(const Journal& journal) {
 }
 
 core::Expected<Journal, TextFault> journal_from_text(std::string_view text) {
-  auto document = core::json::read_document(text);
+  auto document = core::json::read_document(text, max_journal_bytes);
   if (!document) return core::unexpected(TextFault::damaged);
   auto journal = read_journal(document->value, &document->notes);
   if (!journal) return core::unexpected(TextFault::damaged);

@@ -10,10 +10,10 @@ namespace {
 
 namespace mdns = platform::mdns;
 
-std::optional<core::Ipv4> lowest_local(const std::vector<mdns::IpAddress>& addresses) {
-  std::optional<core::Ipv4> lowest;
+std::optional<core::text::Ipv4> lowest_local(const std::vector<mdns::IpAddress>& addresses) {
+  std::optional<core::text::Ipv4> lowest;
   for (const auto& a : addresses) {
-    const auto* v4 = std::get_if<core::Ipv4>(&a);
+    const auto* v4 = std::get_if<core::text::Ipv4>(&a);
     if (v4 == nullptr || !is_local_ipv4(*v4)) continue;
     if (!lowest || *v4 < *lowest) lowest = *v4;
   }

@@ -17,7 +17,7 @@ namespace output::rtpmidi {
 
 struct DiscoveredSession {
   std::string service;  // the full service name, also its key in the table
-  core::Ipv4 host{};
+  core::text::Ipv4 host{};
   std::uint16_t port = 0;
   bool operator==(const DiscoveredSession&) const = default;
 };

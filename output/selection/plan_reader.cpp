@@ -16,8 +16,8 @@ using core::json::RecordReader;
 using core::json::RecordShape;
 using core::json::Unknown;
 using core::json::Value;
-using core::midi_management::Plan;
-using core::midi_management::PlanEvent;
+using core::presets::Plan;
+using core::presets::PlanEvent;
 
 constexpr std::array<std::string_view, 3> plan_names = {"song_id", "events", "mode"};
 constexpr RecordShape plan_shape{"Plan", plan_names, Unknown::skip, plan_names.size()};
@@ -33,7 +33,7 @@ constexpr RecordShape destination_shape{"Route", destination_names, Unknown::ski
 constexpr std::array<std::string_view, 1> all_ports_names = {"kind"};
 constexpr RecordShape all_ports_shape{"Route", all_ports_names, Unknown::skip, all_ports_names.size()};
 
-Read<core::Route> route_from_value(const Value& value, const Annotations* notes) {
+Read<core::presets::Route> route_from_value(const Value& value, const Annotations* notes) {
   const Value* kind = nullptr;
   if (value.is_object()) {
     const auto it = value.find("kind");
@@ -46,17 +46,17 @@ Read<core::Route> route_from_value(const Value& value, const Annotations* notes)
   const auto& name = kind->get_ref<const std::string&>();
   if (name == "all_ports") {
     CORE_CHECK(RecordReader::open(value, all_ports_shape, notes));
-    return core::Route{core::Route::AllPorts{}};
+    return core::presets::Route{core::presets::Route::AllPorts{}};
   }
   if (name == "named") {
     CORE_TRY(const auto r, RecordReader::open(value, named_shape, notes));
     CORE_TRY(auto port, r.text(1));
-    return core::Route{core::Route::Named{std::move(port)}};
+    return core::presets::Route{core::presets::Route::Named{std::move(port)}};
   }
   if (name == "destination") {
     CORE_TRY(const auto r, RecordReader::open(value, destination_shape, notes));
-    CORE_TRY(auto d, r.nested<core::Destination>(1, core::destination_from_value));
-    return core::Route{core::Route::ToDestination{std::move(d)}};
+    CORE_TRY(auto d, r.nested<core::presets::Destination>(1, core::presets::destination_from_value));
+    return core::presets::Route{core::presets::Route::ToDestination{std::move(d)}};
   }
   return core::unexpected(core::json::value_error(value, notes, "unknown route kind " + name));
 }
@@ -67,9 +67,9 @@ Read<PlanEvent> event_from_value(const Value& value, const Annotations* notes) {
   CORE_TRY(const auto ms, r.unsigned_number(at_ms, UINT32_MAX));
   e.at_ms = static_cast<std::uint32_t>(ms);
   CORE_TRY(e.preset_id, r.optional_text(preset_id));
-  CORE_TRY(e.route, r.nested<core::Route>(route, route_from_value));
-  CORE_TRY(e.bytes, r.nested<std::vector<std::uint8_t>>(bytes, core::u8_list_from_value));
-  CORE_TRY(e.osc, r.optional_nested<core::Osc>(osc, core::osc_from_value));
+  CORE_TRY(e.route, r.nested<core::presets::Route>(route, route_from_value));
+  CORE_TRY(e.bytes, r.nested<std::vector<std::uint8_t>>(bytes, core::json::u8_list_from_value));
+  CORE_TRY(e.osc, r.optional_nested<core::presets::Osc>(osc, core::presets::osc_from_value));
   return e;
 }
 

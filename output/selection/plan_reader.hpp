@@ -15,6 +15,6 @@ namespace output::selection {
 // tagged by `kind` ("all_ports", "named" with `port`, "destination" with
 // `destination`) or its array of the kind and its one field. Shapes, kinds
 // and ranges only: the codec judges the bytes when packets are built.
-[[nodiscard]] core::json::Read<core::midi_management::Plan> read_plan(const core::json::Value& value);
+[[nodiscard]] core::json::Read<core::presets::Plan> read_plan(const core::json::Value& value);
 
 }  // namespace output::selection

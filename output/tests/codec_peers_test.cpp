@@ -107,8 +107,8 @@ std::string message_part(const std::string& line) {
 
 // liblo reads every datagram the codec makes, with its types and values.
 TEST(CodecPeers, OscdumpReadsDatagrams) {
-  using core::Osc;
-  using core::OscValue;
+  using core::presets::Osc;
+  using core::presets::OscValue;
   const std::uint16_t port = free_udp_port();
   testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(port)});
   ASSERT_TRUE(oscdump.started());

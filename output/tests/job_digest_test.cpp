@@ -9,9 +9,9 @@
 namespace output {
 namespace {
 
-core::LiveLibrary live_library() {
-  core::LiveLibrary live;
-  live.library.document = core::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
+core::live::LiveLibrary live_library() {
+  core::live::LiveLibrary live;
+  live.library.document = core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
   return live;
 }
 
@@ -30,12 +30,12 @@ TEST(ComputeDigest, ChangesWithTheState) {
     change(live);
     return seen.insert(compute_digest(live)).second;
   };
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) { l.document().current = "song-1"; }));
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) { l.document().current_index = 0; }));
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) { l.document().active_set = "set-1"; }));
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) { l.document().trigger_settings.selection_action = true; }));
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) { l.events.push_back({"e1", "song-1", "T"}); }));
-  EXPECT_TRUE(changed([](core::LiveLibrary& l) {
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) { l.document().current = "song-1"; }));
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) { l.document().current_index = 0; }));
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) { l.document().active_set = "set-1"; }));
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) { l.document().trigger_settings.selection_action = true; }));
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) { l.events.push_back({"e1", "song-1", "T"}); }));
+  EXPECT_TRUE(changed([](core::live::LiveLibrary& l) {
     l.events.push_back({"e1", "song-1", "T"});
     l.events.push_back({"e2", "song-1", "T"});  // the same song chosen again
   }));

@@ -14,7 +14,7 @@ inline std::string uuid(unsigned n) {
 }
 
 inline Packet packet(std::uint32_t at_ms, std::uint8_t first_byte = 0x90) {
-  return {at_ms, "Synth", "rtp_midi", core::Ipv4{10, 0, 0, 5}, 5004, {first_byte, 0x3C, 0x64}, {}};
+  return {at_ms, "Synth", "rtp_midi", core::text::Ipv4{10, 0, 0, 5}, 5004, {first_byte, 0x3C, 0x64}, {}};
 }
 
 inline Job job(unsigned n, std::string_view phase_name, std::optional<std::string> event = {}) {

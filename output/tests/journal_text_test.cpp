@@ -31,8 +31,8 @@ TEST(JournalJson, ExactBytes) {
   EXPECT_EQ(*journal_json({}), R"({"jobs":[]})");
   Journal journal;
   Job j = job(1, phase::queued, uuid(9));
-  j.packets = {{5, "R", "android_midi", core::Ipv4{127, 0, 0, 1}, 0, {0xF8}, Target{"K", {}, {}, {}, 1}},
-               {7, "S", "osc", core::Ipv4{10, 0, 0, 5}, 9000, {}, {}}};
+  j.packets = {{5, "R", "android_midi", core::text::Ipv4{127, 0, 0, 1}, 0, {0xF8}, Target{"K", {}, {}, {}, 1}},
+               {7, "S", "osc", core::text::Ipv4{10, 0, 0, 5}, 9000, {}, {}}};
   j.error = "x\"y";
   journal.jobs = {j, job(2, phase::prepared)};
   journal.last_selection_event = uuid(9);

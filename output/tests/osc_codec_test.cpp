@@ -10,8 +10,8 @@
 namespace output::codec {
 namespace {
 
-using core::Osc;
-using core::OscValue;
+using core::presets::Osc;
+using core::presets::OscValue;
 
 std::string hex(const std::string& bytes) {
   static constexpr char digits[] = "0123456789ABCDEF";

@@ -7,26 +7,26 @@
 namespace output {
 namespace {
 
-using core::midi_management::PlanEvent;
+using core::presets::PlanEvent;
 namespace msg = messages;
 
-const Route synth{"midi:named:Synth", "Synth", "rtp_midi", core::Ipv4{10, 0, 0, 5}, 5004, {}, true, {}};
-const Route keys{"midi:named:Keys", "Keys", "rtp_midi", core::Ipv4{10, 0, 0, 6}, 5006, {}, true, {}};
+const Route synth{"midi:named:Synth", "Synth", "rtp_midi", core::text::Ipv4{10, 0, 0, 5}, 5004, {}, true, {}};
+const Route keys{"midi:named:Keys", "Keys", "rtp_midi", core::text::Ipv4{10, 0, 0, 6}, 5006, {}, true, {}};
 const Route session{"midi:named:Studio", "Studio", "rtp_midi", {}, 5004, "S._apple-midi._udp.local.", false, {}};
-const Route mixer{"osc:mixer", "Mixer", "osc", core::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}};
+const Route mixer{"osc:mixer", "Mixer", "osc", core::text::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}};
 const Route phone{"midi:destination:d1", "Phone", "android_midi", {}, 0, {}, false, Target{"BLE", {}, {}, {}, 0}};
 
-PlanEvent midi(std::uint32_t at, core::Route route, std::vector<std::uint8_t> bytes) {
+PlanEvent midi(std::uint32_t at, core::presets::Route route, std::vector<std::uint8_t> bytes) {
   return {at, std::string("p"), std::move(route), std::move(bytes), std::nullopt};
 }
-core::Route named(const std::string& port) { return {core::Route::Named{port}}; }
-core::Route to_destination(const std::string& id, const std::string& transport) {
-  return {core::Route::ToDestination{{id, "Mijn apparaat", transport}}};
+core::presets::Route named(const std::string& port) { return {core::presets::Route::Named{port}}; }
+core::presets::Route to_destination(const std::string& id, const std::string& transport) {
+  return {core::presets::Route::ToDestination{{id, "Mijn apparaat", transport}}};
 }
-const core::Route all_ports{core::Route::AllPorts{}};
+const core::presets::Route all_ports{core::presets::Route::AllPorts{}};
 
 PlanEvent osc(std::uint32_t at, const std::string& device) {
-  return {at, std::nullopt, all_ports, {}, core::Osc{device, "/go", core::OscValue{1}, {}}};
+  return {at, std::nullopt, all_ports, {}, core::presets::Osc{device, "/go", core::presets::OscValue{1}, {}}};
 }
 
 std::vector<std::uint8_t> sysex(std::size_t total) {
@@ -55,7 +55,7 @@ TEST(BuildPackets, Fields) {
   EXPECT_EQ(o.at_ms, 10u);
   EXPECT_EQ(o.route, "Mixer");
   EXPECT_EQ(o.transport, "osc");
-  EXPECT_EQ(o.host, (core::Ipv4{192, 168, 1, 20}));
+  EXPECT_EQ(o.host, (core::text::Ipv4{192, 168, 1, 20}));
   EXPECT_EQ(o.port, 10023);
   EXPECT_EQ(o.bytes.size(), 12u);
   EXPECT_EQ((*packets)[1].bytes.size(), 1024u);
@@ -64,7 +64,7 @@ TEST(BuildPackets, Fields) {
   EXPECT_EQ((*packets)[2].bytes.front(), 0xF7);
   const auto& a = (*packets)[3];
   EXPECT_EQ(a.bytes.size(), 2046u);
-  EXPECT_EQ(a.host, (core::Ipv4{127, 0, 0, 1}));
+  EXPECT_EQ(a.host, (core::text::Ipv4{127, 0, 0, 1}));
   EXPECT_EQ(a.port, 0);
   EXPECT_EQ(a.android, phone.android);
   EXPECT_TRUE(build_packets(sources, {})->empty());
@@ -96,7 +96,7 @@ TEST(BuildPackets, Sessions) {
   browser.table["S._apple-midi._udp.local."] = {"S._apple-midi._udp.local.", {192, 168, 1, 30}, 5008};
   const auto packets = build_packets({routes, &browser}, std::vector<PlanEvent>{midi(0, named("Studio"), {0xF8})});
   ASSERT_TRUE(packets.ok());
-  EXPECT_EQ(packets->front().host, (core::Ipv4{192, 168, 1, 30}));
+  EXPECT_EQ(packets->front().host, (core::text::Ipv4{192, 168, 1, 30}));
   EXPECT_EQ(packets->front().port, 5008);
 }
 
@@ -126,13 +126,13 @@ TEST(BuildPackets, Refusals) {
        midi(0, to_destination("d1", "android_midi"), {0xF8}), std::string(msg::android_target_invalid)},
       {"no address", {with(synth, [](Route& r) { r.host.reset(); })}, false, midi(0, named("Synth"), {0xF8}),
        std::string(msg::route_address_missing)},
-      {"broadcast address", {with(synth, [](Route& r) { r.host = core::Ipv4{192, 168, 1, 255}; })}, false,
+      {"broadcast address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{192, 168, 1, 255}; })}, false,
        midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"network address", {with(synth, [](Route& r) { r.host = core::Ipv4{10, 0, 0, 0}; })}, false,
+      {"network address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 0}; })}, false,
        midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"public address", {with(synth, [](Route& r) { r.host = core::Ipv4{8, 8, 8, 8}; })}, false,
+      {"public address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{8, 8, 8, 8}; })}, false,
        midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"172.32", {with(synth, [](Route& r) { r.host = core::Ipv4{172, 32, 0, 5}; })}, false,
+      {"172.32", {with(synth, [](Route& r) { r.host = core::text::Ipv4{172, 32, 0, 5}; })}, false,
        midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
       {"rtp port 65535", {with(synth, [](Route& r) { r.port = 65535; })}, false, midi(0, named("Synth"), {0xF8}),
        std::string(msg::address_invalid)},
@@ -147,7 +147,7 @@ TEST(BuildPackets, Refusals) {
   for (const auto& c : cases) EXPECT_EQ(failure({c.routes, nullptr, c.provider}, {c.event}), c.message) << c.what;
 
   const RouteList ok_routes = {with(mixer, [](Route& r) { r.port = 65535; }),
-                               with(synth, [](Route& r) { r.host = core::Ipv4{172, 31, 0, 5}; })};
+                               with(synth, [](Route& r) { r.host = core::text::Ipv4{172, 31, 0, 5}; })};
   EXPECT_EQ(failure({ok_routes}, {osc(0, "mixer"), midi(0, named("Synth"), {0xF8})}), "");
 }
 

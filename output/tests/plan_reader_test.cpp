@@ -35,13 +35,13 @@ TEST(ReadPlan, Forms) {
   const auto& e0 = plan->events[0];
   EXPECT_EQ(e0.at_ms, 5u);
   EXPECT_EQ(e0.preset_id, "p");
-  EXPECT_EQ(e0.route, (core::Route{core::Route::Named{"A"}}));
+  EXPECT_EQ(e0.route, (core::presets::Route{core::presets::Route::Named{"A"}}));
   EXPECT_EQ(e0.bytes, (std::vector<std::uint8_t>{176, 7, 100}));
   EXPECT_FALSE(e0.osc);
   const auto& e1 = plan->events[1];
-  EXPECT_EQ(e1.route, (core::Route{core::Route::ToDestination{{"d", "Synth", "rtp_midi"}}}));
+  EXPECT_EQ(e1.route, (core::presets::Route{core::presets::Route::ToDestination{{"d", "Synth", "rtp_midi"}}}));
   ASSERT_TRUE(e1.osc);
-  EXPECT_EQ(e1.osc->value, (core::OscValue{3.0f}));
+  EXPECT_EQ(e1.osc->value, (core::presets::OscValue{3.0f}));
   EXPECT_TRUE(e1.osc->extra.empty());
   EXPECT_EQ(plan->events[2].at_ms, 4294967295u);
   EXPECT_FALSE(plan->events[2].preset_id);

@@ -11,8 +11,8 @@ namespace {
 
 namespace msg = messages;
 
-Route osc_route() { return {"osc:mixer", "Mixer", "osc", core::Ipv4{192, 168, 1, 10}, 10023, {}, false, {}}; }
-Route rtp_route() { return {"midi:named:A", "Synth", "rtp_midi", core::Ipv4{10, 0, 0, 5}, 5004, {}, false, {}}; }
+Route osc_route() { return {"osc:mixer", "Mixer", "osc", core::text::Ipv4{192, 168, 1, 10}, 10023, {}, false, {}}; }
+Route rtp_route() { return {"midi:named:A", "Synth", "rtp_midi", core::text::Ipv4{10, 0, 0, 5}, 5004, {}, false, {}}; }
 Route session_route() {
   return {"midi:named:S", "Session", "rtp_midi", {}, 5004, "Studio._apple-midi._udp.local.", true, {}};
 }
@@ -68,7 +68,7 @@ TEST(ValidateRoutes, RuleTable) {
       {"rtp port 65535", with(rtp_route, [](Route& r) { r.port = 65535; }), msg::transport_or_port},
       {"rtp port 0", with(rtp_route, [](Route& r) { r.port = 0; }), msg::transport_or_port},
       {"rtp port 65534", with(rtp_route, [](Route& r) { r.port = 65534; }), ""},
-      {"rtp service and host", with(session_route, [](Route& r) { r.host = core::Ipv4{10, 0, 0, 1}; }),
+      {"rtp service and host", with(session_route, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 1}; }),
        msg::session_or_address},
       {"rtp neither", with(rtp_route, [](Route& r) { r.host.reset(); }), msg::session_or_address},
       {"bare service type", with(session_route, [](Route& r) { r.service = "_apple-midi._udp.local."; }), ""},
@@ -82,7 +82,7 @@ TEST(ValidateRoutes, RuleTable) {
       {"rtp key osc:", with(rtp_route, [](Route& r) { r.key = "osc:x"; }), msg::key_kind_mismatch},
       {"rtp key midi: alone", with(rtp_route, [](Route& r) { r.key = "midi:"; }), ""},
       {"android broadcast", with(android_route, [](Route& r) { r.broadcast = true; }), msg::android_no_network},
-      {"android host", with(android_route, [](Route& r) { r.host = core::Ipv4{10, 0, 0, 1}; }),
+      {"android host", with(android_route, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 1}; }),
        msg::android_no_network},
       {"android port", with(android_route, [](Route& r) { r.port = 1; }), msg::android_no_network},
       {"android service", with(android_route, [](Route& r) { r.service = "a._apple-midi._udp.local."; }),
@@ -100,18 +100,18 @@ TEST(ValidateRoutes, RuleTable) {
 
 // The address rule of fixed hosts.
 TEST(ValidateRoutes, LocalHosts) {
-  const core::Ipv4 local[] = {{192, 168, 1, 10}, {127, 0, 0, 1}, {169, 254, 3, 4}, {172, 31, 0, 9}, {10, 9, 8, 254}};
-  const core::Ipv4 refused[] = {{192, 168, 1, 255}, {10, 0, 0, 0}, {172, 32, 0, 1}, {8, 8, 8, 8},
+  const core::text::Ipv4 local[] = {{192, 168, 1, 10}, {127, 0, 0, 1}, {169, 254, 3, 4}, {172, 31, 0, 9}, {10, 9, 8, 254}};
+  const core::text::Ipv4 refused[] = {{192, 168, 1, 255}, {10, 0, 0, 0}, {172, 32, 0, 1}, {8, 8, 8, 8},
                                 {172, 15, 0, 1},    {169, 253, 1, 1}, {192, 169, 0, 1}};
   for (const auto& host : local) {
     Route r = osc_route();
     r.host = host;
-    EXPECT_EQ(check({r}), "") << core::ipv4_text(host);
+    EXPECT_EQ(check({r}), "") << core::text::ipv4_text(host);
   }
   for (const auto& host : refused) {
     Route r = rtp_route();
     r.host = host;
-    EXPECT_EQ(check({r}), msg::session_or_address) << core::ipv4_text(host);
+    EXPECT_EQ(check({r}), msg::session_or_address) << core::text::ipv4_text(host);
   }
 }
 

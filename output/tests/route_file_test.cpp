@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/json/reader.hpp"
+#include "output/limits.hpp"
 #include "output/messages.hpp"
 #include "output/route_reader.hpp"
 #include "output/route_writer.hpp"
@@ -19,7 +20,7 @@ using testing::TempFolder;
 
 RouteList sample_routes() {
   return {
-      {"osc:mixer", "Mix \"A\" \\ é", "osc", core::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
+      {"osc:mixer", "Mix \"A\" \\ é", "osc", core::text::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
       {"midi:named:S", "Session", "rtp_midi", {}, 5004, "S._apple-midi._udp.local.", true, {}},
       {"midi:named:U", "Phone", "android_midi", {}, 0, {}, false, Target{{}, {}, "USB", {}, 2}},
   };
@@ -44,7 +45,7 @@ TEST(RoutesJson, ExactBytes) {
 // What is written reads back as the same routes.
 TEST(RoutesJson, RoundTrip) {
   const auto text = routes_json(sample_routes());
-  auto doc = core::json::read_document(*text);
+  auto doc = core::json::read_document(*text, max_routes_file_bytes);
   ASSERT_TRUE(doc.ok());
   const auto back = parse_routes(doc->value, &doc->notes);
   ASSERT_TRUE(back.ok());

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "output/limits.hpp"
 
 namespace output {
 namespace {
 
 core::json::Read<RouteList> parse_text(std::string_view text) {
-  auto doc = core::json::read_document(text);
+  auto doc = core::json::read_document(text, max_routes_file_bytes);
   EXPECT_TRUE(doc.ok()) << text;
   return parse_routes(doc->value, &doc->notes);
 }
@@ -24,7 +25,7 @@ TEST(ParseRoutes, ObjectAndArrayForms) {
   ASSERT_TRUE(routes.ok()) << routes.error().describe();
   ASSERT_EQ(routes->size(), 4u);
   const Route& osc = (*routes)[0];
-  EXPECT_EQ(osc.host, (core::Ipv4{192, 168, 1, 20}));
+  EXPECT_EQ(osc.host, (core::text::Ipv4{192, 168, 1, 20}));
   EXPECT_EQ(osc.port, 10023);
   EXPECT_FALSE(osc.service);
   EXPECT_FALSE(osc.broadcast);

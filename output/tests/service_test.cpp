@@ -23,7 +23,7 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
  public:
   core::testing::LiveItems show;
   core::testing::FakeInputs platform{1'700'000'000'000};
-  core::ActionInputs inputs{platform};
+  core::live::ActionInputs inputs{platform};
 
   core::Result<Value> with_library(const Work& work) override {
     std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
   core::Result<Value> run_action(std::string_view path, const Value& body) override {
     return core::run_action(show.live, path, body, inputs);
   }
-  core::LiveLibrary& live() override { return show.live; }
+  core::live::LiveLibrary& live() override { return show.live; }
 
  private:
   std::mutex mutex_;
@@ -122,7 +122,7 @@ TEST_F(Service, SongChoiceQueuesItsPlan) {
   EXPECT_EQ(job.packets[1].bytes, (std::vector<std::uint8_t>{0xB0, 7, 90}));
   EXPECT_LE(job.packets[0].at_ms, job.packets[1].at_ms);
   EXPECT_EQ(job.packets[0].route, "Synth");
-  EXPECT_EQ(job.packets[0].host, (core::Ipv4{127, 0, 0, 1}));
+  EXPECT_EQ(job.packets[0].host, (core::text::Ipv4{127, 0, 0, 1}));
 
   // Choosing the current song again makes no new choice and no job.
   ASSERT_TRUE(s->on_song_selected("song/select", {{"id", song_id(1)}}).ok());

@@ -43,34 +43,34 @@ class Sessions : public ::testing::Test {
 
 // A resolution keeps the lowest local IPv4 address; a later one replaces it.
 TEST_F(Sessions, Resolutions) {
-  resolve("A", {core::Ipv4{192, 168, 1, 20}, core::Ipv4{10, 0, 0, 5}, mdns::Ipv6{}});
+  resolve("A", {core::text::Ipv4{192, 168, 1, 20}, core::text::Ipv4{10, 0, 0, 5}, mdns::Ipv6{}});
   absorb_discoveries(browser_);
   ASSERT_NE(find("A"), nullptr);
   EXPECT_EQ(*find("A"), (DiscoveredSession{"A._apple-midi._udp.local.", {10, 0, 0, 5}, 5004}));
-  resolve("A", {core::Ipv4{192, 168, 1, 30}}, 5006);
+  resolve("A", {core::text::Ipv4{192, 168, 1, 30}}, 5006);
   absorb_discoveries(browser_);
-  EXPECT_EQ(find("A")->host, (core::Ipv4{192, 168, 1, 30}));
+  EXPECT_EQ(find("A")->host, (core::text::Ipv4{192, 168, 1, 30}));
   EXPECT_EQ(find("A")->port, 5006);
   EXPECT_EQ(browser_.table.size(), 1u);
 }
 
 // Without a local address a name is not entered, and an earlier entry goes.
 TEST_F(Sessions, NoLocalAddress) {
-  resolve("A", {core::Ipv4{127, 0, 0, 1}});
-  resolve("B", {core::Ipv4{8, 8, 8, 8}});
-  resolve("C", {core::Ipv4{192, 168, 1, 0}, core::Ipv4{10, 0, 0, 255}});
+  resolve("A", {core::text::Ipv4{127, 0, 0, 1}});
+  resolve("B", {core::text::Ipv4{8, 8, 8, 8}});
+  resolve("C", {core::text::Ipv4{192, 168, 1, 0}, core::text::Ipv4{10, 0, 0, 255}});
   resolve("D", {mdns::Ipv6{0xfe, 0x80}});
   absorb_discoveries(browser_);
   EXPECT_EQ(browser_.table.size(), 1u);
-  resolve("A", {core::Ipv4{8, 8, 4, 4}});
+  resolve("A", {core::text::Ipv4{8, 8, 4, 4}});
   absorb_discoveries(browser_);
   EXPECT_TRUE(browser_.table.empty());
 }
 
 // Removals take their name out; other events change nothing.
 TEST_F(Sessions, RemovalsAndOthers) {
-  resolve("A", {core::Ipv4{10, 0, 0, 1}});
-  resolve("B", {core::Ipv4{10, 0, 0, 2}});
+  resolve("A", {core::text::Ipv4{10, 0, 0, 1}});
+  resolve("B", {core::text::Ipv4{10, 0, 0, 2}});
   send(mdns::ServiceRemoved{"_apple-midi._udp.local.", "Z._apple-midi._udp.local."});
   send(mdns::ServiceFound{"_apple-midi._udp.local.", "C._apple-midi._udp.local."});
   send(mdns::ServiceRemoved{"_apple-midi._udp.local.", "A._apple-midi._udp.local."});
@@ -82,13 +82,13 @@ TEST_F(Sessions, RemovalsAndOthers) {
 
 // At 32 entries a new name is ignored and a known one still updated.
 TEST_F(Sessions, TableLimit) {
-  for (int i = 0; i < 33; ++i) resolve("S" + std::to_string(100 + i), {core::Ipv4{10, 0, 0, 1}});
+  for (int i = 0; i < 33; ++i) resolve("S" + std::to_string(100 + i), {core::text::Ipv4{10, 0, 0, 1}});
   absorb_discoveries(browser_);
   EXPECT_EQ(browser_.table.size(), 32u);
   EXPECT_EQ(find("S132"), nullptr);
-  resolve("S100", {core::Ipv4{10, 0, 0, 9}});
+  resolve("S100", {core::text::Ipv4{10, 0, 0, 9}});
   absorb_discoveries(browser_);
-  EXPECT_EQ(find("S100")->host, (core::Ipv4{10, 0, 0, 9}));
+  EXPECT_EQ(find("S100")->host, (core::text::Ipv4{10, 0, 0, 9}));
   EXPECT_EQ(browser_.table.size(), 32u);
   EXPECT_EQ(browser_.table.begin()->first, "S100._apple-midi._udp.local.");
 }
@@ -97,8 +97,8 @@ TEST_F(Sessions, TableLimit) {
 // into different calls.
 TEST_F(Sessions, EventsPerCall) {
   for (int i = 0; i < 300; ++i) {
-    if (i == 255) resolve("A", {core::Ipv4{10, 0, 0, 1}});
-    else if (i == 256) resolve("B", {core::Ipv4{10, 0, 0, 2}});
+    if (i == 255) resolve("A", {core::text::Ipv4{10, 0, 0, 1}});
+    else if (i == 256) resolve("B", {core::text::Ipv4{10, 0, 0, 2}});
     else send(mdns::ServiceRemoved{"_apple-midi._udp.local.", "Z._apple-midi._udp.local."});
   }
   absorb_discoveries(browser_);
@@ -111,7 +111,7 @@ TEST_F(Sessions, EventsPerCall) {
 
 // Ending discovery shuts the browser down; a new start has an empty table.
 TEST_F(Sessions, EndAndRestart) {
-  resolve("A", {core::Ipv4{10, 0, 0, 1}});
+  resolve("A", {core::text::Ipv4{10, 0, 0, 1}});
   absorb_discoveries(browser_);
   { SessionBrowser ended = std::move(browser_); }
   EXPECT_TRUE(shut_);

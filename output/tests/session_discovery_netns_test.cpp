@@ -59,7 +59,7 @@ std::string discover() {
   if (!found) {
     failure = "the announced session was not found";
   } else if (sessions.table.at(studio) != DiscoveredSession{studio, {10, 0, 0, 5}, 5004}) {
-    failure = "found with host " + core::ipv4_text(sessions.table.at(studio).host) + " port " +
+    failure = "found with host " + core::text::ipv4_text(sessions.table.at(studio).host) + " port " +
               std::to_string(sessions.table.at(studio).port);
   }
   std::fputs("\n", python);

@@ -22,7 +22,7 @@ class StartFilesTest : public testing::TempFolder {
  protected:
   std::string config() const { return path("output.json"); }
   std::string journal_file() const { return path("output-journal.json"); }
-  static RouteList routes() { return {{"osc:m", "Mixer", "osc", core::Ipv4{10, 0, 0, 2}, 9000, {}, false, {}}}; }
+  static RouteList routes() { return {{"osc:m", "Mixer", "osc", core::text::Ipv4{10, 0, 0, 2}, 9000, {}, false, {}}}; }
 };
 
 // Neither file: a normal start that creates nothing.

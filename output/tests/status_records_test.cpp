@@ -13,7 +13,7 @@ using journal::testing::job;
 // Routes as JSON values: null for what is absent, "android" only with a target.
 TEST(StatusRecords, Routes) {
   const RouteList routes = {
-      {"osc:m", "Mixer", "osc", core::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
+      {"osc:m", "Mixer", "osc", core::text::Ipv4{192, 168, 1, 20}, 10023, {}, false, {}},
       {"midi:named:U", "Phone", "android_midi", {}, 0, {}, false, Target{{}, {}, {}, {}, 4}},
   };
   EXPECT_EQ(route_json(routes), Value::parse(R"([

@@ -10,6 +10,9 @@
 
 namespace peer {
 
+// The lowest port a seed may name.
+inline constexpr std::uint16_t least_seed_port = 1024;
+
 struct Seed {
   std::array<std::uint8_t, 4> address{};
   std::uint16_t port = 0;
@@ -17,7 +20,7 @@ struct Seed {
 };
 
 // Four decimal octets (0 to 255, no leading zeros), a colon and a decimal
-// port (0 to 65535); nothing around them.
+// port (0 to 65535, leading zeros allowed); nothing around them.
 [[nodiscard]] std::optional<Seed> parse_seed(std::string_view text);
 [[nodiscard]] std::string seed_text(const Seed& seed);
 

@@ -24,8 +24,8 @@ int hex_digit(char c) {
 }
 
 bool valid_name(const std::string& name) {
-  return core::utf8::is_valid(name) && core::utf8::count_scalars(name) <= max_name_scalars &&
-         !core::has_control_characters(name);
+  return core::text::utf8::is_valid(name) && core::text::utf8::count_scalars(name) <= max_name_scalars &&
+         !core::text::has_control_characters(name);
 }
 
 bool valid_seeds(const std::vector<Seed>& seeds) {
@@ -37,7 +37,7 @@ bool valid_seeds(const std::vector<Seed>& seeds) {
 bool valid_follow_mode(const Config& s) {
   if (s.publish && (s.follow || s.auto_follow)) return false;
   if (s.auto_follow && s.follow) return false;
-  return !s.follow || core::is_uuid_text(*s.follow);
+  return !s.follow || core::text::is_uuid_text(*s.follow);
 }
 
 constexpr std::string_view member_names[] = {"name",   "key",       "enabled",           "seeds",
@@ -69,13 +69,13 @@ core::Result<BandKey> parse_band_key(std::string_view text) {
 core::Result<void> validate_settings(const Config& s) {
   if (s.leadership) {
     const Leadership& stamp = *s.leadership;
-    if (stamp.version != 1 || !core::is_uuid_text(stamp.leader) || !core::is_uuid_text(stamp.choice) ||
+    if (stamp.version != 1 || !core::text::is_uuid_text(stamp.leader) || !core::text::is_uuid_text(stamp.choice) ||
         stamp.milliseconds < 1 || stamp.milliseconds > core::following::max_stamp_milliseconds)
       return fail(messages::leadership_invalid);
     if (!s.key) return fail(messages::leadership_without_key);
   }
   if (s.cue_owner) {
-    CORE_CHECK(core::validate_midi_ownership(*s.cue_owner));
+    CORE_CHECK(core::records::validate_midi_ownership(*s.cue_owner));
     if (!s.key) return fail(messages::ownership_without_key);
   }
   if (s.cue_protocol > 1 || !valid_name(s.name) || !valid_seeds(s.seeds) || !valid_follow_mode(s))
@@ -101,7 +101,7 @@ std::string write_settings(const Config& s) {
   o.text_or_null("follow", s.follow);
   if (s.auto_follow) o.flag("auto_follow", true);
   if (s.bootstrap_blocked) o.flag("bootstrap_blocked", true);
-  if (s.cue_owner) core::append_ownership_text(o.member("cue_owner"), *s.cue_owner);
+  if (s.cue_owner) core::records::append_ownership_text(o.member("cue_owner"), *s.cue_owner);
   if (s.cue_protocol != 0) o.number("cue_protocol", s.cue_protocol);
   if (s.leadership) core::following::append_leader_text(o.member("leadership"), *s.leadership);
   o.close();
@@ -109,7 +109,7 @@ std::string write_settings(const Config& s) {
 }
 
 json::Read<Config> read_settings(std::string_view text) {
-  CORE_TRY(auto document, json::read_document(text));
+  CORE_TRY(auto document, json::read_document(text, max_settings_file));
   const json::Value& value = document.value;
   if (!value.is_object() && !value.is_array())
     return core::unexpected(json::ReadError{"invalid type: expected struct Config", {}});
@@ -140,7 +140,7 @@ json::Read<std::optional<Leadership>> read_leader_stamp(const json::Value& value
 
 json::Read<std::optional<Ownership>> read_cue_ownership(const json::Value& value, const json::Annotations* notes) {
   if (value.is_null()) return std::optional<Ownership>();
-  CORE_TRY(auto ownership, core::read_ownership(value, notes));
+  CORE_TRY(auto ownership, core::records::read_ownership(value, notes));
   return std::optional<Ownership>(std::move(ownership));
 }
 

@@ -21,7 +21,7 @@
 namespace peer {
 
 using Leadership = core::following::Leader;
-using Ownership = core::Ownership;
+using Ownership = core::records::Ownership;
 using BandKey = std::array<std::uint8_t, 32>;
 
 // Members in declared order, which is also their order in `peer.json`.
@@ -43,7 +43,6 @@ struct Config {
 inline constexpr std::size_t max_settings_file = 65'536;
 inline constexpr std::size_t max_name_scalars = 40;
 inline constexpr std::size_t max_seeds = 16;
-inline constexpr std::uint16_t least_seed_port = 1024;
 
 // The 32 bytes of a band key text: exactly 64 hexadecimal digits of either
 // case, not all "0"; the text is taken as it is (no trimming). Otherwise

@@ -226,16 +226,16 @@ TEST(PeerStoredRecords, LeaderStampAndOwnership) {
       {"true", false, false},
   };
   for (const auto& c : cases) {
-    auto document = core::json::read_document(c.text);
+    auto document = core::json::read_document(c.text, max_settings_file);
     ASSERT_TRUE(document) << c.text;
     const bool ok = c.stamp ? read_leader_stamp(document->value, &document->notes).ok()
                             : read_cue_ownership(document->value, &document->notes).ok();
     EXPECT_EQ(ok, c.ok) << c.text;
   }
-  auto document = core::json::read_document(R"([1,"a",5,0,"b"])");
+  auto document = core::json::read_document(R"([1,"a",5,0,"b"])", max_settings_file);
   auto read = read_leader_stamp(document->value, &document->notes);
   EXPECT_EQ(**read, (Leadership{1, "a", 5, 0, "b"}));
-  auto owned = core::json::read_document(R"(["r",[]])");
+  auto owned = core::json::read_document(R"(["r",[]])", max_settings_file);
   EXPECT_EQ(**read_cue_ownership(owned->value, &owned->notes), (Ownership{"r", {}, false}));
 }
 
@@ -248,6 +248,7 @@ TEST(PeerSeeds, Texts) {
   ASSERT_TRUE(seed);
   EXPECT_EQ(seed_text(*seed), "192.168.178.20:17768");
   EXPECT_EQ(parse_seed("0.0.0.0:0")->port, 0);
+  EXPECT_EQ(parse_seed("10.0.0.1:017768")->port, 17768);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ core::Expected<Routed, boost::beast::error_code> read_request(std::string_view b
     if (error == beast_http::error::body_limit) return Routed(body_too_large());
     return core::unexpected(error);
   }
-  auto arguments = read_arguments(std::get<CommandRequest>(std::move(decided)), parser.get().body());
+  auto arguments = read_arguments(std::get<CommandRequest>(std::move(decided)), parser.get().body(), limits.body_bytes);
   return std::visit([](auto&& routed) { return Routed(std::move(routed)); }, std::move(arguments));
 }
 

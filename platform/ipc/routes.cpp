@@ -26,11 +26,11 @@ std::variant<Answer, FileRequest, CommandRequest> route_head(const RequestHead& 
   return CommandRequest{std::string(request.target.substr(invoke_prefix.size()))};
 }
 
-std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body) {
+std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body, std::size_t max_bytes) {
   // A call without arguments may come without a body.
   if (body.empty()) return Invocation{std::move(request.command), core::json::Value::object()};
-  auto read = core::json::read(body);
-  if (!read) return error_answer(400, "Verzoek is geen geldige JSON");
+  auto read = core::json::read(body, max_bytes);
+  if (!read) return read.error().over_limit ? body_too_large() : error_answer(400, "Verzoek is geen geldige JSON");
   return Invocation{std::move(request.command), std::move(read).value()};
 }
 

@@ -13,6 +13,7 @@
 //
 // Every other request answers 404.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -60,8 +61,10 @@ using Routed = std::variant<Answer, Invocation, FileRequest>;
 [[nodiscard]] std::variant<Answer, FileRequest, CommandRequest> route_head(const RequestHead& request,
                                                                            std::string_view token);
 
-// The admitted command with the arguments its body holds, or the refusal.
-[[nodiscard]] std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body);
+// The admitted command with the arguments its body holds, or the refusal; a
+// body of more than `max_bytes` bytes is refused unread.
+[[nodiscard]] std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body,
+                                                              std::size_t max_bytes);
 
 // The 200 answer to a command's reply, whose text goes in unchanged (and in
 // place, where the text has room for the envelope).

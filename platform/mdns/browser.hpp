@@ -19,7 +19,7 @@
 namespace platform::mdns {
 
 using Ipv6 = std::array<std::uint8_t, 16>;
-using IpAddress = std::variant<core::Ipv4, Ipv6>;
+using IpAddress = std::variant<core::text::Ipv4, Ipv6>;
 
 // An instance was seen (its name announced) but not yet resolved.
 struct ServiceFound {

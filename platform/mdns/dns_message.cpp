@@ -128,7 +128,7 @@ std::optional<decltype(Record::data)> record_data(Cursor& c, std::uint16_t type,
     data = std::move(srv);
   } else if (type == type_a && length == 4) {
     const auto b = c.take(4);
-    if (!c.failed()) data = core::Ipv4{b[0], b[1], b[2], b[3]};
+    if (!c.failed()) data = core::text::Ipv4{b[0], b[1], b[2], b[3]};
   } else if (type == type_aaaa && length == 16) {
     const auto b = c.take(16);
     std::array<std::uint8_t, 16> v6{};

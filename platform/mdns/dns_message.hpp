@@ -47,7 +47,7 @@ struct Record {
   bool cache_flush = false;  // the top bit of the class: this set replaces what is known
   std::uint32_t ttl = 0;     // seconds; 0 says goodbye
   // PTR: the name it points to; SRV; A; AAAA.
-  std::variant<std::string, SrvData, core::Ipv4, std::array<std::uint8_t, 16>> data;
+  std::variant<std::string, SrvData, core::text::Ipv4, std::array<std::uint8_t, 16>> data;
   bool operator==(const Record&) const = default;
 };
 

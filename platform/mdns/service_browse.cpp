@@ -98,7 +98,7 @@ void ServiceBrowse::read_address(const Record& r, std::uint64_t now_ms, std::set
                                  [&](const auto& s) { return lower(s.second.data.target) == key; });
   if (!named) return;
   IpAddress address;
-  if (const auto* v4 = std::get_if<core::Ipv4>(&r.data)) {
+  if (const auto* v4 = std::get_if<core::text::Ipv4>(&r.data)) {
     address = *v4;
   } else {
     address = std::get<Ipv6>(r.data);

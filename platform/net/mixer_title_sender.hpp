@@ -15,7 +15,7 @@ namespace platform {
 
 inline constexpr std::uint16_t mixer_title_port = 17767;
 
-class MixerTitleSender : public core::TitleSender {
+class MixerTitleSender : public core::live::TitleSender {
  public:
   // Tests give a port of their own on loopback.
   explicit MixerTitleSender(std::uint16_t port = mixer_title_port) : port_(port) {}

@@ -32,7 +32,7 @@ TEST(ParseResponse, Announcement) {
                                    std::string("Studio._apple-midi._udp.local.")}));
   EXPECT_EQ((*records)[1], (Record{"Studio._apple-midi._udp.local.", type_srv, true, 120,
                                    SrvData{5004, "studio.local."}}));
-  EXPECT_EQ((*records)[2], (Record{"studio.local.", type_a, true, 120, core::Ipv4{127, 0, 0, 1}}));
+  EXPECT_EQ((*records)[2], (Record{"studio.local.", type_a, true, 120, core::text::Ipv4{127, 0, 0, 1}}));
 }
 
 // Malformed messages are refused whole, never read past their end.

@@ -68,6 +68,19 @@ TEST_F(InstanceLockTest, AnExistingLockFileIsReusedUnchanged) {
   EXPECT_EQ(content, "left by an older version");
 }
 
+// Before each try the running instance may take the start over: the first
+// ask comes before the first try, the next after each refusal, and a
+// taken-over start holds no lock.
+TEST_F(InstanceLockTest, ARunningInstanceTakesTheStartOver) {
+  auto first = platform::acquire_instance_lock(folder(), 0ms);
+  ASSERT_TRUE(first.ok());
+  int asked = 0;
+  auto handed = platform::acquire_or_hand_over(folder(), 10s, [&asked] { return ++asked == 3; });
+  ASSERT_TRUE(handed.ok());
+  EXPECT_FALSE(handed->held());
+  EXPECT_EQ(asked, 3);
+}
+
 // A folder where the lock file cannot be opened ends the start with its own
 // message.
 TEST_F(InstanceLockTest, AnUnopenableLockFileIsReported) {

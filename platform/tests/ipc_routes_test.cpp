@@ -11,6 +11,8 @@ using platform::ipc::RequestHead;
 
 const std::string token(64, '7');
 const std::string bearer = "Bearer " + token;
+// Room for every body of these tests.
+constexpr std::size_t body_bytes = 1024;
 
 // Requests that the headers alone refuse, and with which status.
 TEST(IpcRoutes, RefusalsNeverReachTheTable) {
@@ -45,22 +47,26 @@ TEST(IpcRoutes, AdmittedCallsNameTheirCommand) {
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->command, "Show_Api ");
 
-  auto read = platform::ipc::read_arguments({"show_api"}, R"({"path":"state"})");
+  auto read = platform::ipc::read_arguments({"show_api"}, R"({"path":"state"})", body_bytes);
   auto* call = std::get_if<Invocation>(&read);
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->command, "show_api");
   EXPECT_EQ(call->args, core::json::Value({{"path", "state"}}));
 
-  read = platform::ipc::read_arguments({"show_api"}, "");
+  read = platform::ipc::read_arguments({"show_api"}, "", body_bytes);
   call = std::get_if<Invocation>(&read);
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->args, core::json::Value::object());
 
   for (const std::string_view body : {"{", "{} {}"}) {
-    read = platform::ipc::read_arguments({"show_api"}, body);
+    read = platform::ipc::read_arguments({"show_api"}, body, body_bytes);
     ASSERT_NE(std::get_if<Answer>(&read), nullptr) << body;
     EXPECT_EQ(std::get<Answer>(read).status, 400u);
   }
+  // A body past the limit is refused as too large, unread.
+  read = platform::ipc::read_arguments({"show_api"}, R"({"path":"state"})", 15);
+  ASSERT_NE(std::get_if<Answer>(&read), nullptr);
+  EXPECT_EQ(std::get<Answer>(read).status, 413u);
 }
 
 // A reply becomes {"ok": value} with the reply's text as it came, or

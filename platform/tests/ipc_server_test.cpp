@@ -41,7 +41,7 @@ class Client {
     http::write(socket_, request);
     http::response<http::string_body> response;
     http::read(socket_, buffer_, response);
-    auto read = core::json::read(response.body());
+    auto read = core::json::read(response.body(), response.body().size());
     return {response.result_int(), read ? *read : core::json::Value()};
   }
 

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> response(std::vector<Record> records) {
       data = {0, 0, 0, 0, static_cast<std::uint8_t>(srv->port >> 8), static_cast<std::uint8_t>(srv->port)};
       name(data, srv->target);
     }
-    if (const auto* a = std::get_if<core::Ipv4>(&r.data)) data.assign(a->begin(), a->end());
+    if (const auto* a = std::get_if<core::text::Ipv4>(&r.data)) data.assign(a->begin(), a->end());
     if (const auto* a = std::get_if<Ipv6>(&r.data)) data.assign(a->begin(), a->end());
     put16(static_cast<unsigned>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
@@ -62,7 +62,7 @@ Record ptr(const std::string& instance, std::uint32_t ttl = 4500) {
 Record srv(const std::string& instance, std::uint16_t port, const std::string& host, std::uint32_t ttl = 120) {
   return {instance, type_srv, true, ttl, SrvData{port, host}};
 }
-Record a(const std::string& host, core::Ipv4 address, bool flush = true, std::uint32_t ttl = 120) {
+Record a(const std::string& host, core::text::Ipv4 address, bool flush = true, std::uint32_t ttl = 120) {
   return {host, type_a, flush, ttl, address};
 }
 
@@ -72,7 +72,7 @@ TEST(ServiceBrowse, AnnouncementResolves) {
   const auto events = browse.on_datagram(from_hex(studio_announcement), 10);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], BrowseEvent(ServiceFound{std::string(type), studio}));
-  EXPECT_EQ(events[1], BrowseEvent(ServiceResolved{studio, {core::Ipv4{127, 0, 0, 1}}, 5004}));
+  EXPECT_EQ(events[1], BrowseEvent(ServiceResolved{studio, {core::text::Ipv4{127, 0, 0, 1}}, 5004}));
   EXPECT_TRUE(browse.on_datagram(from_hex(studio_announcement), 20).empty());  // nothing new
 }
 
@@ -97,11 +97,11 @@ TEST(ServiceBrowse, PiecesAndChanges) {
   EXPECT_TRUE(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 1})}), 1).empty());  // no SRV names it yet
   EXPECT_TRUE(browse.on_datagram(response({srv(b, 5008, "rig.local.")}), 2).empty());
   EXPECT_EQ(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 7})}), 3),
-            one_event(ServiceResolved{b, {core::Ipv4{10, 0, 0, 7}}, 5008}));
+            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 7}}, 5008}));
   EXPECT_EQ(browse.on_datagram(response({a("RIG.local.", {10, 0, 0, 8}, false)}), 4),
-            one_event(ServiceResolved{b, {core::Ipv4{10, 0, 0, 7}, core::Ipv4{10, 0, 0, 8}}, 5008}));
+            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 7}, core::text::Ipv4{10, 0, 0, 8}}, 5008}));
   EXPECT_EQ(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 9})}), 5),
-            one_event(ServiceResolved{b, {core::Ipv4{10, 0, 0, 9}}, 5008}));
+            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 9}}, 5008}));
 }
 
 // Pointers of other types, and instances of another type, are not ours.

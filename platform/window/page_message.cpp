@@ -5,9 +5,8 @@
 namespace platform::window {
 
 core::Result<PageMessage> read_page_message(std::string_view text) {
-  if (text.size() > page_message_bytes) return core::fail("Verzoek is te groot");
-  auto read = core::json::read(text);
-  if (!read) return core::fail("Verzoek is geen geldige JSON");
+  auto read = core::json::read(text, page_message_bytes);
+  if (!read) return core::fail(read.error().over_limit ? "Verzoek is te groot" : "Verzoek is geen geldige JSON");
   auto& message = read.value();
   if (!message.is_object()) return core::fail("Verzoek moet een JSON-object zijn");
 

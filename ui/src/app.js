@@ -37,6 +37,10 @@
   var pendingLink = null;
   var lastPress = null;
   var cache = { identity: '', songs: '', sets: '' };
+  // The song buttons by index, and the indices now marked current and next.
+  var songRows = [];
+  var marked = { current: -1, next: -1 };
+  var laterPending = false;
   var screens = {};
   var workspaces = { open: function () {}, close: function () {}, syncScrollLock: function () {} };
   var presentation = null;
@@ -225,10 +229,19 @@
     });
   }
 
+  // Songs by id, built once per state view: a list of thousands of songs
+  // looks up every entry on each render.
+  var songIndex = { view: null, byId: null };
+
   function songById(id) {
-    var songs = data.display_songs || data.songs || [];
-    for (var i = 0; i < songs.length; i += 1) if (songs[i].id === id) return songs[i];
-    return null;
+    if (songIndex.view !== data) {
+      var byId = new Map();
+      (data.display_songs || data.songs || []).forEach(function (song) {
+        if (!byId.has(song.id)) byId.set(song.id, song);
+      });
+      songIndex = { view: data, byId: byId };
+    }
+    return songIndex.byId.get(id) || null;
   }
 
   function currentIndex() {
@@ -343,15 +356,18 @@
     var title = document.createElement('span');
     title.className = 'song-title';
     title.textContent = song ? song.title : texts.missing;
-    if (!song) button.dataset.unavailable = 'true';
+    if (!song) {
+      button.dataset.unavailable = 'true';
+      button.disabled = true;
+    }
     button.append(number, title);
     return button;
   }
 
-  function renderSongList(ids) {
-    var set = activeSet();
-    var breaks = set ? set.breaks || [] : [];
-    var key = JSON.stringify({
+  // What the song list is built from: the active set, its song ids with
+  // their titles, and its breaks.
+  function listKey(ids, breaks) {
+    return JSON.stringify({
       set: data.active_set || '',
       songs: ids.map(function (id) {
         var song = songById(id);
@@ -359,30 +375,61 @@
       }),
       breaks: breaks,
     });
-    var list = $('songs');
-    if (key !== cache.songs) {
-      cache.songs = key;
-      var rows = [];
-      var breaksBefore = function (index, last) {
-        breaks.forEach(function (entry) {
-          if (entry.before_index === index || (last && entry.before_index > index)) rows.push(breakLine(entry));
-        });
-      };
-      ids.forEach(function (id, index) {
-        breaksBefore(index, false);
-        rows.push(songButton(id, index));
+  }
+
+  function rebuildSongList(ids, breaks) {
+    var rows = [];
+    var buttons = [];
+    var breaksBefore = function (index, last) {
+      breaks.forEach(function (entry) {
+        if (entry.before_index === index || (last && entry.before_index > index)) rows.push(breakLine(entry));
       });
-      breaksBefore(ids.length, true);
-      list.replaceChildren.apply(list, rows);
-    }
+    };
+    ids.forEach(function (id, index) {
+      breaksBefore(index, false);
+      buttons.push(songButton(id, index));
+      rows.push(buttons[index]);
+    });
+    breaksBefore(ids.length, true);
+    var list = $('songs');
+    list.replaceChildren.apply(list, rows);
+    songRows = buttons;
+    marked = { current: -1, next: -1 };
+  }
+
+  function renderSongList(ids) {
+    var set = activeSet();
+    var breaks = set ? set.breaks || [] : [];
+    var key = listKey(ids, breaks);
+    if (key === cache.songs) return;
+    cache.songs = key;
+    rebuildSongList(ids, breaks);
+  }
+
+  function markRow(index, current, next) {
+    var button = songRows[index];
+    if (!button) return;
+    button.classList.toggle('active', index === current);
+    if (index === current) button.setAttribute('aria-current', 'true');
+    else button.removeAttribute('aria-current');
+    button.classList.toggle('next-song', index === next);
+  }
+
+  // Only the buttons whose marks move are touched.
+  function renderMarks(ids) {
     var current = currentIndex();
     var next = ids.length ? nextIndex(ids.length) : -1;
-    list.querySelectorAll('button.song').forEach(function (button) {
-      var index = Number(button.dataset.index);
-      button.classList.toggle('active', index === current);
-      if (index === current) button.setAttribute('aria-current', 'true');
-      else button.removeAttribute('aria-current');
-      button.classList.toggle('next-song', index === next);
+    if (current === marked.current && next === marked.next) return;
+    [marked.current, marked.next, current, next].forEach(function (index) {
+      markRow(index, current, next);
+    });
+    marked = { current: current, next: next };
+  }
+
+  function renderTitleMarks() {
+    var look = window.DivadiPresentation;
+    if (!look || typeof look.markTitle !== 'function') return;
+    songRows.forEach(function (button) {
       markTitle(button.querySelector('.song-title'), songById(button.dataset.song));
     });
   }
@@ -393,8 +440,8 @@
   }
 
   function renderButtons(ids) {
-    document.querySelectorAll('button').forEach(function (button) {
-      if (!button.classList.contains('song')) button.disabled = busy;
+    document.querySelectorAll('button:not(.song)').forEach(function (button) {
+      button.disabled = busy;
     });
     ['previous', 'next', 'readerPrevious', 'readerNext'].forEach(function (id) {
       if ($(id)) $(id).disabled = busy || !ids.length;
@@ -418,6 +465,9 @@
     presentation.followList(live, (data && data.active_set) || null, data ? currentIndex() : -1, Boolean(force));
   }
 
+  // The current and next song and the controls are painted at once; what
+  // may be large (the song list when it changed, title colours, the feature
+  // screens) waits until that frame is on screen.
   function render() {
     renderScreen('mirl');
     renderScreen('gateway');
@@ -428,12 +478,31 @@
       return;
     }
     var ids = listedIds();
+    renderCurrent(ids);
     renderIdentity();
     renderFirstStart();
-    renderCurrent(ids);
     renderSetChoice();
-    renderSongList(ids);
+    renderMarks(ids);
     renderButtons(ids);
+    renderAfterPaint();
+  }
+
+  function renderAfterPaint() {
+    if (laterPending) return;
+    laterPending = true;
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        laterPending = false;
+        renderLarge();
+      });
+    });
+  }
+
+  function renderLarge() {
+    var ids = listedIds();
+    renderSongList(ids);
+    renderMarks(ids);
+    renderTitleMarks();
     ['midi', 'metronome', 'agenda', 'library', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
       renderScreen,
     );

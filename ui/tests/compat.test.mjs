@@ -41,6 +41,7 @@ const settingsBody = `
 <section id="panel" class="hidden"><button id="close" type="button">Sluiten</button></section>`;
 
 const pages = {
+  '/alone.html': fixturePage({ scripts: ['compat.js'], body: settingsBody }),
   '/settings.html': fixturePage({ scripts: ['fallbacks.js', 'compat.js'], body: settingsBody }),
   '/compat.html': fixturePage({ styles: ['native-compat.css', 'compat.css'], scripts: ['fallbacks.js', 'compat.js'], body: dialogBody }),
   '/native.html': fixturePage({ styles: ['native-compat.css'], scripts: ['fallbacks.js', 'native-compat.js'], body: dialogBody }),
@@ -112,6 +113,14 @@ test('the start-error box shows uncaught errors and rejections', async (t) => {
     };
   });
   assert.deepEqual(box, { count: 1, first: true, tag: 'P', role: 'alert', link: ['/appcontrole/', ' OPEN APPCONTROLE'] });
+});
+
+// compat.js wires the start-error box before it needs the shared
+// fallbacks, so a page without them still says why it did not start.
+test('a missing fallbacks script is reported in the start-error box', async (t) => {
+  const { page } = await open(t, '/alone.html', null, [/^page error: .*DivadiFallbacks|installFeatures/]);
+  const box = await page.waitForFunction(() => document.getElementById('webStartupError')?.textContent);
+  assert.match(await box.jsonValue(), /^De webapp kon niet volledig starten: .*installFeatures/);
 });
 
 // Without the browser's own, random UUIDs are version 4, variant 10, lower

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { launchBrowser, waitLimit } from './support/browser.mjs';
+import { launchBrowser, limited, waitLimit } from './support/browser.mjs';
 import { watchFaults } from './support/faults.mjs';
 import { fixturePage, origin, serveFixtures } from './support/fixture-site.mjs';
 
@@ -80,7 +80,7 @@ test('every kind of fault is seen', async (t) => {
 // names is kept apart from the others.
 test('a clean page has none, and allowed faults are kept apart', async (t) => {
   const clean = await open(t, '/clean.html');
-  await clean.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  await limited(clean.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve))), 'a frame');
   assert.deepEqual(clean.watch.faults, []);
 
   const allowing = await open(t, '/missing.html', [/gone\.js/]);

@@ -49,7 +49,14 @@ async function openPage(t, browser, divadi, init) {
   if (init) await page.addInitScript(init);
   await page.goto(divadi.pageUrl);
   await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+  await settled(page);
   return page;
+}
+
+// The page paints the current song first and the rest after that frame;
+// this waits until the rest is done too.
+function settled(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
 }
 
 // Runs `body` with a program of its own, which stops after the test's pages
@@ -162,10 +169,13 @@ describe('page shell with a set list', () => {
   // a later second press, or one from the keyboard, is a selection of its
   // own and opens nothing. Time between presses runs on the page's clock.
   test('double press opens the reader', async (t) => {
-    const page = await browser.newPage(t);
+    const timed = await launchBrowser();
+    const page = await timed.newPage(t);
+    t.after(() => timed.close());
     await page.clock.install();
     await page.goto(divadi.pageUrl);
     await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+    await settled(page);
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     let selections = 0;
     page.on('request', (request) => {
@@ -280,6 +290,36 @@ describe('page shell with a set list', () => {
     assert.equal(await text(page, '#deviceNameResult'), 'Geef dit apparaat een naam');
     assert.equal(await text(page, '#notice'), 'Geef dit apparaat een naam');
     assert.equal((await state(divadi)).identity.name, 'Podiumlaptop');
+  });
+
+  // A song change leaves the song list as it was built; a list whose titles
+  // changed is built again, with the new title.
+  test('the song list is rebuilt only when what it shows changed', async (t) => {
+    const page = await openPage(t, browser, divadi);
+    const tag = () => page.evaluate(() => document.querySelectorAll('#songs button.song').forEach((b) => (b.kept = true)));
+    const kept = () => page.evaluate(() => [...document.querySelectorAll('#songs button.song')].map((b) => b.kept === true));
+    const rename = async (title) => {
+      const heads = (await state(divadi)).item_heads[`song:${ids.gamma}`];
+      await divadi.invoke('show_api', { path: 'song/edit', body: { song: { ...songs[2], title }, heads } });
+    };
+    await page.click('#songs button.song[data-index="0"]');
+    await page.waitForFunction(() => document.getElementById('title').textContent === 'Alpha');
+    await settled(page);
+    await tag();
+    await stepAndWait(page, '#next', 'Beta');
+    await settled(page);
+    assert.deepEqual(await kept(), [true, true, true]);
+
+    await rename('Gamma Twee');
+    try {
+      await stepAndWait(page, '#next', 'Gamma Twee');
+      await settled(page);
+      assert.deepEqual(await kept(), [false, false, false]);
+      assert.deepEqual((await songRows(page)).filter((row) => row.kind.startsWith('song')).map((row) => row.text), ['1 Alpha', '2 Beta', '3 Gamma Twee']);
+      assert.equal(await page.locator('#songs button.song.active').getAttribute('data-index'), '2');
+    } finally {
+      await rename('Gamma');
+    }
   });
 });
 

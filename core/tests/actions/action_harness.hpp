@@ -16,7 +16,7 @@
 
 namespace core::testing {
 
-inline std::string message_of(const ActionResult& result) { return result.ok() ? "" : result.error().message; }
+inline std::string message_of(const live::ActionResult& result) { return result.ok() ? "" : result.error().message; }
 
 // One row of a table of refused actions.
 struct RefusedAction {
@@ -29,9 +29,9 @@ class ActionHarness : public LibraryFixture {
  public:
   ActionHarness() { live.library.no_file = true; }
 
-  ActionResult run(std::string_view path, json::Value body) {
+  live::ActionResult run(std::string_view path, json::Value body) {
     live.library.document = std::move(document);
-    auto result = run_action(live, path, std::move(body), inputs);
+    auto result = actions::run_action(live, path, std::move(body), inputs);
     document = std::move(live.library.document);
     return result;
   }
@@ -44,21 +44,21 @@ class ActionHarness : public LibraryFixture {
 
   // The item's value when it has one current version that is no deletion.
   [[nodiscard]] const json::Value* current(std::string_view key) const {
-    return single_current_value(sync::StoreItems(document.store), key);
+    return presets::single_current_value(library::StoreItems(document.store), key);
   }
 
-  [[nodiscard]] std::optional<Setlist> setlist(std::string_view id) const {
-    const json::Value* value = current(std::string(setlist_key_prefix) + std::string(id));
+  [[nodiscard]] std::optional<records::Setlist> setlist(std::string_view id) const {
+    const json::Value* value = current(std::string(records::setlist_key_prefix) + std::string(id));
     if (value == nullptr) return std::nullopt;
-    auto read = setlist_from_value(*value);
-    return read ? std::optional<Setlist>(std::move(read).value()) : std::nullopt;
+    auto read = records::setlist_from_value(*value);
+    return read ? std::optional<records::Setlist>(std::move(read).value()) : std::nullopt;
   }
 
-  [[nodiscard]] std::string document_text() const { return library_document_to_text(document); }
+  [[nodiscard]] std::string document_text() const { return library::library_document_to_text(document); }
 
-  LiveLibrary live;
+  live::LiveLibrary live;
   FakeInputs platform{1'714'000'000'000};
-  ActionInputs inputs{platform};
+  live::ActionInputs inputs{platform};
 };
 
 }  // namespace core::testing

@@ -21,7 +21,7 @@ const std::string set_id = "5e1a0c2b-7d3e-4f60-9a1b-000000000001";
 
 // Reads every calendar text as the events it was given ("kapot" as a broken
 // one) and takes every https address as a feed.
-class FakeReader : public agenda::CalendarReader {
+class FakeReader : public library::CalendarReader {
  public:
   std::vector<Event> events;
 
@@ -38,10 +38,10 @@ class FakeReader : public agenda::CalendarReader {
 class AgendaActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    Setlist s;
+    records::Setlist s;
     s.id = set_id;
     s.name = "Zaterdag";
-    h.put(std::string(setlist_key_prefix) + s.id, setlist_to_value(s));
+    h.put(std::string(records::setlist_key_prefix) + s.id, records::setlist_to_value(s));
   }
 
   void put(const Event& e) { h.put(agenda::item_key(e), agenda::event_to_json(e)); }
@@ -54,7 +54,7 @@ class AgendaActions : public ::testing::Test {
   }
 
   [[nodiscard]] json::Value heads_of(const Event& e) const {
-    return json::Value(item_heads(h.document.store.revisions(), agenda::item_key(e)));
+    return json::Value(sync::item_heads(h.document.store.revisions(), agenda::item_key(e)));
   }
 
   // The heads of every agenda item, as the state view lists them.
@@ -103,11 +103,11 @@ TEST_F(AgendaActions, LinkSetRefusals) {
   const Event forked = sample_event("conflict@example.org");
   put(forked);
   h.fork(agenda::item_key(forked), agenda::event_to_json(forked), agenda::event_to_json(sample_event("x@y")));
-  Setlist gone;
+  records::Setlist gone;
   gone.id = "5e1a0c2b-7d3e-4f60-9a1b-000000000002";
   gone.name = "Weg";
-  h.put(std::string(setlist_key_prefix) + gone.id, setlist_to_value(gone));
-  h.put(std::string(setlist_key_prefix) + gone.id, std::nullopt);
+  h.put(std::string(records::setlist_key_prefix) + gone.id, records::setlist_to_value(gone));
+  h.put(std::string(records::setlist_key_prefix) + gone.id, std::nullopt);
   const std::string before = h.document_text();
   const json::Value no_heads = json::Value::array();
   const struct {

@@ -12,8 +12,9 @@ namespace {
 
 using testing::read_text;
 
-json::Read<Bundle> read(std::string_view text) {
-  return read_text(text, [](const json::Value& v, const json::Annotations* n) { return bundle_from_json(v, n); });
+json::Read<actions::Bundle> read(std::string_view text) {
+  return read_text(text,
+                   [](const json::Value& v, const json::Annotations* n) { return actions::bundle_from_json(v, n); });
 }
 
 const std::string song_json = R"({"id":")" + testing::song_id(1) + R"(","title":"Een"})";
@@ -28,13 +29,13 @@ TEST(BundleFromJson, ObjectForm) {
   EXPECT_EQ(full->songs[0], testing::song(1, "Een"));
   ASSERT_TRUE(full->local_profile.has_value());
   EXPECT_EQ(full->local_profile->provenance, "bron");
-  EXPECT_EQ(full->heads, (HeadsMap{{"song:x", {"a", "b"}}}));
+  EXPECT_EQ(full->heads, (actions::HeadsMap{{"song:x", {"a", "b"}}}));
 
   for (const auto* text : {R"({"songs":[],"sets":[],"presets":[],"devices":[],"heads":{}})",
                            R"({"songs":[],"sets":[],"presets":[],"devices":[],"local_profile":null,"heads":{}})"}) {
     const auto bare = read(text);
     ASSERT_TRUE(bare.ok()) << text;
-    EXPECT_EQ(*bare, Bundle{}) << text;
+    EXPECT_EQ(*bare, actions::Bundle{}) << text;
   }
 }
 
@@ -42,7 +43,7 @@ TEST(BundleFromJson, ObjectForm) {
 TEST(BundleFromJson, ArrayForm) {
   const auto seven = read(R"([[)" + song_json + R"(],[],[],[],[],null,{}])");
   ASSERT_TRUE(seven.ok()) << seven.error().describe();
-  EXPECT_EQ(seven->songs, std::vector<Song>{testing::song(1, "Een")});
+  EXPECT_EQ(seven->songs, std::vector<records::Song>{testing::song(1, "Een")});
   EXPECT_FALSE(read(R"([[],[],[],[],[],null])").ok());
   EXPECT_FALSE(read(R"([[],[],[],[],[],null,{},1])").ok());
 }

@@ -20,8 +20,8 @@ const std::string A = song_id(1), X = song_id(2), B = song_id(3), C = song_id(4)
 
 std::string setlist_id(int i) { return "5e1a0c2b-7d3e-4f60-9a1b-" + std::string(11, '0') + std::to_string(i); }
 
-SetBreak set_break(std::uint64_t before, const char* kind, const char* name) {
-  SetBreak b;
+records::SetBreak set_break(std::uint64_t before, const char* kind, const char* name) {
+  records::SetBreak b;
   b.before_index = before;
   b.kind = kind;
   b.name = name;
@@ -29,8 +29,8 @@ SetBreak set_break(std::uint64_t before, const char* kind, const char* name) {
   return b;
 }
 
-Setlist make_setlist(int i, std::string name, std::vector<std::string> songs) {
-  Setlist s;
+records::Setlist make_setlist(int i, std::string name, std::vector<std::string> songs) {
+  records::Setlist s;
   s.id = setlist_id(i);
   s.name = std::move(name);
   s.songs = std::move(songs);
@@ -48,12 +48,14 @@ class SongDeletion : public ::testing::Test {
     h.put(song(5, "D"));
   }
 
-  void put(const Setlist& s) { h.put(std::string(setlist_key_prefix) + s.id, setlist_to_value(s)); }
+  void put(const records::Setlist& s) {
+    h.put(std::string(records::setlist_key_prefix) + s.id, records::setlist_to_value(s));
+  }
 
-  ActionResult preview(const std::string& id) { return h.run("song/delete_preview", json::Value{{"id", id}}); }
+  live::ActionResult preview(const std::string& id) { return h.run("song/delete_preview", json::Value{{"id", id}}); }
 
   // Previews the deletion and confirms exactly that preview.
-  ActionResult delete_song(const std::string& id) {
+  live::ActionResult delete_song(const std::string& id) {
     auto seen = preview(id);
     if (!seen) return seen;
     return h.run("song/delete", std::move(seen).value());
@@ -66,12 +68,12 @@ class SongDeletion : public ::testing::Test {
 // position stay with their songs; a second set list is remapped in the same
 // deletion, a set list without the song gets no new revision.
 TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
-  Setlist first = make_setlist(1, "Zaterdag", {A, X, B, X, C});
+  records::Setlist first = make_setlist(1, "Zaterdag", {A, X, B, X, C});
   first.breaks = {set_break(3, "pause", "Pauze"), set_break(5, "set", "Toegift")};
   first.timing.linked = {1, 2, 4};
   first.timing.completed = {1, 2};
   put(first);
-  Setlist second = make_setlist(2, "Zondag", {A, B, X, C});
+  records::Setlist second = make_setlist(2, "Zondag", {A, B, X, C});
   second.timing.linked = {1, 3};
   second.timing.completed = {0, 3};
   put(second);
@@ -80,7 +82,7 @@ TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
   h.document.current = C;
   h.document.current_index = 4;
   h.live.preset_cursor = 2;
-  const auto untouched = item_heads(h.document.store.revisions(), "set:" + setlist_id(3));
+  const auto untouched = sync::item_heads(h.document.store.revisions(), "set:" + setlist_id(3));
 
   const auto seen = preview(X);
   ASSERT_TRUE(seen.ok()) << message_of(seen);
@@ -107,10 +109,10 @@ TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
   EXPECT_EQ(now_second->songs, (std::vector<std::string>{A, B, C}));
   EXPECT_EQ(now_second->timing.linked, (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(now_second->timing.completed, (std::vector<std::uint64_t>{0, 2}));
-  EXPECT_EQ(item_heads(h.document.store.revisions(), "set:" + setlist_id(3)), untouched);
+  EXPECT_EQ(sync::item_heads(h.document.store.revisions(), "set:" + setlist_id(3)), untouched);
 
   const std::string song_key = "song:" + X;
-  EXPECT_EQ(item_heads(h.document.store.revisions(), song_key).size(), 1u);
+  EXPECT_EQ(sync::item_heads(h.document.store.revisions(), song_key).size(), 1u);
   EXPECT_EQ(h.current(song_key), nullptr);
   EXPECT_EQ(h.document.current, C);
   EXPECT_EQ(h.document.current_index, 2u);
@@ -122,7 +124,7 @@ TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
 TEST_F(SongDeletion, PreviewFormAndSongWithoutSetLists) {
   const auto seen = preview(D);
   ASSERT_TRUE(seen.ok()) << message_of(seen);
-  const auto heads = item_heads(h.document.store.revisions(), "song:" + D);
+  const auto heads = sync::item_heads(h.document.store.revisions(), "song:" + D);
   EXPECT_EQ(seen->dump(), json::Value({{"heads", heads}, {"id", D}, {"sets", json::Value::object()}, {"title", "D"}})
                               .dump());
   ASSERT_TRUE(h.run("song/delete", *seen).ok());
@@ -149,9 +151,9 @@ TEST_F(SongDeletion, CurrentSongRules) {
       {setlist_id(1), B, 2, B, 1},
       {setlist_id(2), B, 1, B, 1},
   };
-  const Data start = clone_library_document(h.document);
+  const library::Data start = library::clone_library_document(h.document);
   for (const auto& c : cases) {
-    h.document = clone_library_document(start);
+    h.document = library::clone_library_document(start);
     h.document.active_set = c.active;
     h.document.current = c.current;
     h.document.current_index = c.index;
@@ -213,8 +215,8 @@ TEST_F(SongDeletion, StalePreviewIsRefused) {
 // holds the song, and the message names that version.
 TEST_F(SongDeletion, SetListInConflict) {
   put(make_setlist(1, "Zaterdag", {A}));
-  h.fork("set:" + setlist_id(1), setlist_to_value(make_setlist(1, "Links", {A})),
-         setlist_to_value(make_setlist(1, "Rechts", {A, X})));
+  h.fork("set:" + setlist_id(1), records::setlist_to_value(make_setlist(1, "Links", {A})),
+         records::setlist_to_value(make_setlist(1, "Rechts", {A, X})));
   EXPECT_EQ(message_of(preview(X)), "Los eerst het conflict in zezododa \u2018Rechts\u2019 op");
   const auto other = preview(B);
   ASSERT_TRUE(other.ok()) << message_of(other);
@@ -226,7 +228,7 @@ TEST_F(SongDeletion, SetListInConflict) {
 // as they were.
 TEST_F(SongDeletion, FailuresLeaveEverythingUnchanged) {
   put(make_setlist(1, "Zaterdag", {A, X, B}));
-  Setlist broken = make_setlist(2, "Zondag", {X, C});
+  records::Setlist broken = make_setlist(2, "Zondag", {X, C});
   broken.breaks = {set_break(0, "pause", "")};  // a break needs a name
   h.document.current = X;
   h.live.preset_cursor = 1;

@@ -27,16 +27,16 @@ const std::string preset_id = "5e000000-0000-4000-8000-000000000001";
 std::string set_key(const std::string& id) { return "set:" + id; }
 std::string preset_key(const std::string& id) { return "preset:" + id; }
 
-Setlist setlist(const std::string& id, std::vector<std::string> songs) {
-  Setlist s;
+records::Setlist setlist(const std::string& id, std::vector<std::string> songs) {
+  records::Setlist s;
   s.id = id;
   s.name = "Zaterdag";
   s.songs = std::move(songs);
   return s;
 }
 
-Preset preset(const std::string& id, std::string name = "Intro") {
-  Preset p;
+presets::Preset preset(const std::string& id, std::string name = "Intro") {
+  presets::Preset p;
   p.id = id;
   p.name = std::move(name);
   return p;
@@ -49,46 +49,50 @@ class EditingActions : public ::testing::Test, public testing::LiveFixture {
   // Songs 1 to 3, a preset, and the set list [1, 2] as the active set at its second song.
   void SetUp() override {
     for (int i = 1; i <= 3; ++i) put(song(i, "Nummer " + std::to_string(i)));
-    put(preset_key(preset_id), preset_to_value(preset(preset_id)));
-    put(set_key(set_id), setlist_to_value(setlist(set_id, {song_id(1), song_id(2)})));
+    put(preset_key(preset_id), presets::preset_to_value(preset(preset_id)));
+    put(set_key(set_id), records::setlist_to_value(setlist(set_id, {song_id(1), song_id(2)})));
     document.active_set = set_id;
     document.current = song_id(2);
     document.current_index = 1;
   }
 
-  json::Value song_body(const Song& s) { return {{"song", song_to_value(s)}, {"heads", heads(song_item_key(s))}}; }
-  json::Value set_body(const Setlist& s) { return {{"set", setlist_to_value(s)}, {"heads", heads(set_key(s.id))}}; }
-  json::Value preset_body(const Preset& p) {
-    return {{"preset", preset_to_value(p)}, {"heads", heads(preset_key(p.id))}};
+  json::Value song_body(const records::Song& s) {
+    return {{"song", records::song_to_value(s)}, {"heads", heads(records::song_item_key(s))}};
+  }
+  json::Value set_body(const records::Setlist& s) {
+    return {{"set", records::setlist_to_value(s)}, {"heads", heads(set_key(s.id))}};
+  }
+  json::Value preset_body(const presets::Preset& p) {
+    return {{"preset", presets::preset_to_value(p)}, {"heads", heads(preset_key(p.id))}};
   }
 };
 
 // A new id with empty heads creates the song in its written form; the same body again is stale and adds nothing.
 TEST_F(EditingActions, SongEditCreatesOnceThenRefusesStaleHeads) {
-  const Song fresh = song(9, "Nieuw");
+  const records::Song fresh = song(9, "Nieuw");
   const json::Value body = {{"song", {{"id", fresh.id}, {"title", fresh.title}}}, {"heads", no_heads()}};
   ASSERT_EQ(message("song/edit", body), "");
-  ASSERT_NE(stored(song_item_key(fresh)), nullptr);
-  EXPECT_TRUE(json::same_value(*stored(song_item_key(fresh)), song_to_value(fresh)));
+  ASSERT_NE(stored(records::song_item_key(fresh)), nullptr);
+  EXPECT_TRUE(json::same_value(*stored(records::song_item_key(fresh)), records::song_to_value(fresh)));
 
   const auto revisions = document.store.revision_count();
   EXPECT_EQ(message("song/edit", body), stale);
   EXPECT_EQ(document.store.revision_count(), revisions);
 
-  Song changed = fresh;
+  records::Song changed = fresh;
   changed.artist = "De Band";
   ASSERT_EQ(message("song/edit", song_body(changed)), "");
-  EXPECT_TRUE(json::same_value(*stored(song_item_key(fresh)), song_to_value(changed)));
+  EXPECT_TRUE(json::same_value(*stored(records::song_item_key(fresh)), records::song_to_value(changed)));
 }
 
 // Every refusal answers its own message and leaves the document and the title link as they were.
 TEST_F(EditingActions, RefusalsChangeNothing) {
-  Song untitled = song(1, "");
-  Setlist unknown_song = setlist(set_id, {song_id(7)});
-  Setlist slow = setlist(set_id, {song_id(1)});
+  records::Song untitled = song(1, "");
+  records::Setlist unknown_song = setlist(set_id, {song_id(7)});
+  records::Setlist slow = setlist(set_id, {song_id(1)});
   slow.timing.between_songs = 10801;
-  Preset unnamed = preset("abc", "   ");
-  Preset paired = preset(preset_id);
+  presets::Preset unnamed = preset("abc", "   ");
+  presets::Preset paired = preset(preset_id);
   paired.source_fields["divadi.paired_preset"] = "5e000000-0000-4000-8000-000000000099";
   const std::string missing_preset = "5e000000-0000-4000-8000-000000000077";
   const json::Value array = json::Value::array({1, 2});
@@ -98,11 +102,11 @@ TEST_F(EditingActions, RefusalsChangeNothing) {
     std::string expected;
   } cases[] = {
       {"song/edit", array, "Nummergegevens ongeldig"},
-      {"song/edit", {{"song", song_to_value(untitled)}, {"heads", no_heads()}}, "Nummergegevens ongeldig"},
-      {"song/edit", {{"song", song_to_value(song(9, "Nieuw"))}}, "Revisies ontbreken"},
-      {"song/edit", {{"song", song_to_value(song(9, "Nieuw"))}, {"heads", nullptr}}, "Revisies ontbreken"},
+      {"song/edit", {{"song", records::song_to_value(untitled)}, {"heads", no_heads()}}, "Nummergegevens ongeldig"},
+      {"song/edit", {{"song", records::song_to_value(song(9, "Nieuw"))}}, "Revisies ontbreken"},
+      {"song/edit", {{"song", records::song_to_value(song(9, "Nieuw"))}, {"heads", nullptr}}, "Revisies ontbreken"},
       {"song/edit",
-       {{"song", song_to_value(song(9, "Nieuw"))}, {"heads", json::Value::array({1})}},
+       {{"song", records::song_to_value(song(9, "Nieuw"))}, {"heads", json::Value::array({1})}},
        "Revisies ontbreken"},
       {"song/presets", array, "Nummer-id ontbreekt"},
       {"song/presets", {{"id", 1}}, "Nummer-id ontbreekt"},
@@ -113,26 +117,30 @@ TEST_F(EditingActions, RefusalsChangeNothing) {
       {"song/presets", {{"id", song_id(1)}, {"presets", {missing_preset}}}, "Preset ontbreekt of heeft een conflict"},
       {"song/presets", {{"id", song_id(1)}, {"presets", {preset_id}}}, "Revisies ontbreken"},
       {"set/save", array, "Zezododagegevens ongeldig"},
-      {"set/save", {{"set", setlist_to_value(slow)}, {"heads", no_heads()}}, "Ongeldige setposities of tijden"},
-      {"set/save", {{"set", setlist_to_value(unknown_song)}}, "Een nummer ontbreekt of heeft een conflict"},
-      {"set/save", {{"set", setlist_to_value(setlist(set_id, {song_id(1)}))}}, "Revisies ontbreken"},
+      {"set/save",
+       {{"set", records::setlist_to_value(slow)}, {"heads", no_heads()}},
+       "Ongeldige setposities of tijden"},
+      {"set/save", {{"set", records::setlist_to_value(unknown_song)}}, "Een nummer ontbreekt of heeft een conflict"},
+      {"set/save", {{"set", records::setlist_to_value(setlist(set_id, {song_id(1)}))}}, "Revisies ontbreken"},
       {"set/delete", array, "Zezododa ontbreekt"},
       {"set/delete", {{"id", other_set_id}, {"heads", no_heads()}}, "Zezododa ontbreekt of heeft een conflict"},
       {"set/delete", {{"id", set_id}}, "Revisies ontbreken"},
       {"preset/save", array, "Presetgegevens ongeldig"},
-      {"preset/save", {{"preset", preset_to_value(unnamed)}, {"heads", no_heads()}}, "Ongeldig MIDI-preset"},
-      {"preset/save", {{"preset", preset_to_value(preset("abc"))}, {"heads", no_heads()}}, "Preset-id ongeldig"},
-      {"preset/save", {{"preset", preset_to_value(paired)}}, "Gepaard preset ontbreekt of heeft een conflict"},
-      {"preset/save", {{"preset", preset_to_value(preset(preset_id))}}, "Revisies ontbreken"},
+      {"preset/save", {{"preset", presets::preset_to_value(unnamed)}, {"heads", no_heads()}}, "Ongeldig MIDI-preset"},
+      {"preset/save",
+       {{"preset", presets::preset_to_value(preset("abc"))}, {"heads", no_heads()}},
+       "Preset-id ongeldig"},
+      {"preset/save", {{"preset", presets::preset_to_value(paired)}}, "Gepaard preset ontbreekt of heeft een conflict"},
+      {"preset/save", {{"preset", presets::preset_to_value(preset(preset_id))}}, "Revisies ontbreken"},
       {"link/set", array, "Pluginstatus ongeldig"},
       {"link/set", {{"enabled", "true"}}, "Pluginstatus ongeldig"},
       {"link/set", {{"enabled", 1}}, "Pluginstatus ongeldig"},
       {"link/set", json::Value::object(), "Pluginstatus ongeldig"},
   };
-  const std::string before = library_document_to_text(document);
+  const std::string before = library::library_document_to_text(document);
   for (const auto& c : cases) {
     EXPECT_EQ(message(c.path, c.body), c.expected) << c.path << " " << c.body.dump();
-    EXPECT_EQ(library_document_to_text(document), before) << c.path << " " << c.body.dump();
+    EXPECT_EQ(library::library_document_to_text(document), before) << c.path << " " << c.body.dump();
     EXPECT_FALSE(live.title_link.enabled);
   }
 }
@@ -142,16 +150,16 @@ TEST_F(EditingActions, TextLimitsCountCharacters) {
   const std::string e = std::string(testing::e_acute);
   int n = 10;
   const auto song_named = [&](const std::string& name) {
-    return json::Value{{"song", song_to_value(song(++n, name))}, {"heads", no_heads()}};
+    return json::Value{{"song", records::song_to_value(song(++n, name))}, {"heads", no_heads()}};
   };
   const auto set_named = [&](const std::string& name) {
-    Setlist s = setlist("7a000000-0000-4000-8000-0000000000" + std::to_string(++n), {});
+    records::Setlist s = setlist("7a000000-0000-4000-8000-0000000000" + std::to_string(++n), {});
     s.name = name;
-    return json::Value{{"set", setlist_to_value(s)}, {"heads", no_heads()}};
+    return json::Value{{"set", records::setlist_to_value(s)}, {"heads", no_heads()}};
   };
   const auto preset_named = [&](const std::string& name) {
-    const Preset p = preset("5e000000-0000-4000-8000-0000000000" + std::to_string(++n), name);
-    return json::Value{{"preset", preset_to_value(p)}, {"heads", no_heads()}};
+    const presets::Preset p = preset("5e000000-0000-4000-8000-0000000000" + std::to_string(++n), name);
+    return json::Value{{"preset", presets::preset_to_value(p)}, {"heads", no_heads()}};
   };
   const struct {
     const char* path;
@@ -173,27 +181,28 @@ TEST_F(EditingActions, TextLimitsCountCharacters) {
 // The list replaces the song's presets in the given order, an empty list clears them, and stale heads are refused.
 TEST_F(EditingActions, SongPresetsReplacesTheList) {
   const std::string second = "5e000000-0000-4000-8000-000000000002";
-  put(preset_key(second), preset_to_value(preset(second)));
-  const std::string key = song_item_key(song(1, ""));
+  put(preset_key(second), presets::preset_to_value(preset(second)));
+  const std::string key = records::song_item_key(song(1, ""));
   const json::Value read_heads = heads(key);
 
   ASSERT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", {second, preset_id}}, {"heads", read_heads}}), "");
-  Song expected = song(1, "Nummer 1");
+  records::Song expected = song(1, "Nummer 1");
   expected.presets = {second, preset_id};
-  EXPECT_TRUE(json::same_value(*stored(key), song_to_value(expected)));
+  EXPECT_TRUE(json::same_value(*stored(key), records::song_to_value(expected)));
 
   EXPECT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", no_heads()}, {"heads", read_heads}}), stale);
   ASSERT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", no_heads()}, {"heads", heads(key)}}), "");
-  EXPECT_TRUE(json::same_value(*stored(key), song_to_value(song(1, "Nummer 1"))));
+  EXPECT_TRUE(json::same_value(*stored(key), records::song_to_value(song(1, "Nummer 1"))));
 }
 
 // A song or a preset in conflict cannot be found by id.
 TEST_F(EditingActions, SongPresetsSeesNoItemsInConflict) {
-  const std::string key = song_item_key(song(1, ""));
-  fork(preset_key(preset_id), preset_to_value(preset(preset_id, "A")), preset_to_value(preset(preset_id, "B")));
+  const std::string key = records::song_item_key(song(1, ""));
+  fork(preset_key(preset_id), presets::preset_to_value(preset(preset_id, "A")),
+       presets::preset_to_value(preset(preset_id, "B")));
   EXPECT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", {preset_id}}, {"heads", heads(key)}}),
             "Preset ontbreekt of heeft een conflict");
-  fork(key, song_to_value(song(1, "A")), song_to_value(song(1, "B")));
+  fork(key, records::song_to_value(song(1, "A")), records::song_to_value(song(1, "B")));
   EXPECT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", no_heads()}, {"heads", heads(key)}}),
             "Nummer ontbreekt of heeft een conflict");
 }
@@ -213,10 +222,10 @@ TEST_F(EditingActions, SetSaveOfTheActiveSetKeepsOrClearsTheIndex) {
   };
   for (const auto& c : cases) {
     document.current_index = 1;
-    Setlist s = setlist(c.saved, c.songs);
+    records::Setlist s = setlist(c.saved, c.songs);
     s.name = "Zondag";
     ASSERT_EQ(message("set/save", set_body(s)), "") << c.what;
-    EXPECT_TRUE(json::same_value(*stored(set_key(c.saved)), setlist_to_value(s))) << c.what;
+    EXPECT_TRUE(json::same_value(*stored(set_key(c.saved)), records::setlist_to_value(s))) << c.what;
     EXPECT_EQ(document.current_index.has_value(), c.index_kept) << c.what;
     EXPECT_EQ(document.current, song_id(2)) << c.what;
     EXPECT_EQ(document.active_set, set_id) << c.what;
@@ -225,7 +234,7 @@ TEST_F(EditingActions, SetSaveOfTheActiveSetKeepsOrClearsTheIndex) {
 
 // Deleting the active set leaves no active set and no index but keeps the current song; any other set leaves both.
 TEST_F(EditingActions, SetDeleteOfTheActiveSet) {
-  put(set_key(other_set_id), setlist_to_value(setlist(other_set_id, {song_id(3)})));
+  put(set_key(other_set_id), records::setlist_to_value(setlist(other_set_id, {song_id(3)})));
   ASSERT_EQ(message("set/delete", {{"id", other_set_id}, {"heads", heads(set_key(other_set_id))}}), "");
   EXPECT_EQ(document.active_set, set_id);
   EXPECT_EQ(document.current_index, 1u);
@@ -234,7 +243,7 @@ TEST_F(EditingActions, SetDeleteOfTheActiveSet) {
   EXPECT_EQ(document.active_set, set_id);
 
   ASSERT_EQ(message("set/delete", {{"id", set_id}, {"heads", heads(set_key(set_id))}}), "");
-  EXPECT_EQ(item_heads(document.store.revisions(), set_key(set_id)).size(), 1u);
+  EXPECT_EQ(sync::item_heads(document.store.revisions(), set_key(set_id)).size(), 1u);
   EXPECT_EQ(stored(set_key(set_id)), nullptr);
   EXPECT_EQ(document.active_set, std::nullopt);
   EXPECT_EQ(document.current_index, std::nullopt);
@@ -243,9 +252,9 @@ TEST_F(EditingActions, SetDeleteOfTheActiveSet) {
 
 // A smart list is a set list item like any other, also when its definition cannot be evaluated.
 TEST_F(EditingActions, SetDeleteOfASmartList) {
-  Setlist smart = setlist(other_set_id, {});
+  records::Setlist smart = setlist(other_set_id, {});
   smart.source_fields["divadi.smartlist.import_error"] = "Onleesbare filters";
-  put(set_key(other_set_id), setlist_to_value(smart));
+  put(set_key(other_set_id), records::setlist_to_value(smart));
   ASSERT_EQ(message("set/delete", {{"id", other_set_id}, {"heads", heads(set_key(other_set_id))}}), "");
   EXPECT_EQ(stored(set_key(other_set_id)), nullptr);
 }
@@ -257,7 +266,7 @@ TEST_F(EditingActions, PresetSaveTakesOtherUuidForms) {
     const json::Value given = {{"id", id}, {"name", "Koor"}, {"steps", json::Value::array()}};
     ASSERT_EQ(message("preset/save", {{"preset", given}, {"heads", no_heads()}}), "") << id;
     ASSERT_NE(stored(preset_key(id)), nullptr) << id;
-    EXPECT_TRUE(json::same_value(*stored(preset_key(id)), preset_to_value(preset(id, "Koor")))) << id;
+    EXPECT_TRUE(json::same_value(*stored(preset_key(id)), presets::preset_to_value(preset(id, "Koor")))) << id;
   }
 }
 
@@ -281,24 +290,25 @@ TEST_F(EditingActions, LinkSetSavesTheSwitch) {
 // A change whose save fails answers the save's message and leaves the document, the store and the link as they were.
 TEST_F(EditingActions, FailedSaveLeavesEverythingAsItWas) {
   break_saving();
-  const std::string expected = save_document(live.library, document).error().message;
+  const std::string expected = library::save_document(live.library, document).error().message;
   ASSERT_FALSE(expected.empty());
-  Setlist reordered = setlist(set_id, {song_id(2), song_id(1)});
+  records::Setlist reordered = setlist(set_id, {song_id(2), song_id(1)});
   const struct {
     const char* path;
     json::Value body;
   } cases[] = {
       {"song/edit", song_body(song(9, "Nieuw"))},
-      {"song/presets", {{"id", song_id(1)}, {"presets", {preset_id}}, {"heads", heads(song_item_key(song(1, "")))}}},
+      {"song/presets",
+       {{"id", song_id(1)}, {"presets", {preset_id}}, {"heads", heads(records::song_item_key(song(1, "")))}}},
       {"set/save", set_body(reordered)},
       {"set/delete", {{"id", set_id}, {"heads", heads(set_key(set_id))}}},
       {"preset/save", preset_body(preset(preset_id, "Refrein"))},
       {"link/set", {{"enabled", true}}},
   };
-  const std::string before = library_document_to_text(document);
+  const std::string before = library::library_document_to_text(document);
   for (const auto& c : cases) {
     EXPECT_EQ(message(c.path, c.body), expected) << c.path;
-    EXPECT_EQ(library_document_to_text(document), before) << c.path;
+    EXPECT_EQ(library::library_document_to_text(document), before) << c.path;
   }
   EXPECT_FALSE(live.title_link.enabled);
 }

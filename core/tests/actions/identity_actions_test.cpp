@@ -23,7 +23,7 @@ TEST(DeviceRename, TrimsAndKeepsTheRest) {
   const auto result = h.run("device/rename", json::Value{{"name", "\t\xC2\xA0 Keys links  "}});
   ASSERT_TRUE(result.ok()) << message_of(result);
   EXPECT_TRUE(result->is_object() && result->size() == 1 && result->contains("state"));
-  EXPECT_EQ(h.document.identity, (Identity{"Keys links", "linux", "ThinkPad"}));
+  EXPECT_EQ(h.document.identity, (records::Identity{"Keys links", "linux", "ThinkPad"}));
   EXPECT_TRUE(h.run("device/rename", json::Value::array({"Bas"})).ok());
   EXPECT_EQ(h.document.identity.name, "Bas");
 }
@@ -51,7 +51,7 @@ TEST(DeviceRename, Refusals) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(message_of(h.run(c.path, c.body)), c.message) << c.path << " " << c.body.dump();
-    EXPECT_EQ(h.document.identity, (Identity{"Oud", "", ""}));
+    EXPECT_EQ(h.document.identity, (records::Identity{"Oud", "", ""}));
   }
 }
 
@@ -62,11 +62,11 @@ TEST(DeviceInitialize, FillsOnlyGaps) {
   ActionHarness h;
   EXPECT_EQ(message_of(h.run("device/initialize", json::Value::object())), no_name);
   ASSERT_TRUE(h.run("device/initialize", json::Value::array({" Keys ", "linux"})).ok());
-  EXPECT_EQ(h.document.identity, (Identity{"Keys", "linux", ""}));
+  EXPECT_EQ(h.document.identity, (records::Identity{"Keys", "linux", ""}));
   ASSERT_TRUE(h.run("device/initialize", json::Value{{"name", "Bas"}, {"platform", "Web"}, {"model", "X1"}}).ok());
-  EXPECT_EQ(h.document.identity, (Identity{"Keys", "linux", "X1"}));
+  EXPECT_EQ(h.document.identity, (records::Identity{"Keys", "linux", "X1"}));
   EXPECT_EQ(message_of(h.run("device/initialize", json::Value{{"name", std::string(41, 'b')}})), too_long);
-  EXPECT_EQ(h.document.identity, (Identity{"Keys", "linux", "X1"}));
+  EXPECT_EQ(h.document.identity, (records::Identity{"Keys", "linux", "X1"}));
 }
 
 // An unchanged identity saves nothing, so it answers even when saving
@@ -79,7 +79,7 @@ TEST(DeviceIdentity, SaveRule) {
   EXPECT_TRUE(h.run("device/initialize", json::Value{{"name", "Bas"}}).ok());
   EXPECT_EQ(message_of(h.run("device/rename", json::Value{{"name", "Bas"}})), "Opslagmap ontbreekt");
   EXPECT_EQ(message_of(h.run("device/initialize", json::Value{{"model", "X1"}})), "Opslagmap ontbreekt");
-  EXPECT_EQ(h.document.identity, (Identity{"Keys", "linux", ""}));
+  EXPECT_EQ(h.document.identity, (records::Identity{"Keys", "linux", ""}));
 }
 
 }  // namespace

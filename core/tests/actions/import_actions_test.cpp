@@ -17,6 +17,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -28,22 +29,24 @@ using testing::song_id;
 // its saves checked for size only unless a file path is given.
 class LiveFixture {
  public:
-  explicit LiveFixture(const Data& document, std::string path = "") {
-    live.library = LibraryState{clone_library_document(document), path, path.empty()};
+  explicit LiveFixture(const library::Data& document, std::string path = "") {
+    live.library = library::LibraryState{library::clone_library_document(document), path, path.empty()};
   }
 
-  ActionResult run(std::string_view path, json::Value body) { return run_action(live, path, std::move(body), inputs); }
+  live::ActionResult run(std::string_view path, json::Value body) {
+    return actions::run_action(live, path, std::move(body), inputs);
+  }
 
-  ActionResult run_text(std::string_view path, std::string_view text) {
-    auto read = json::read_document(text);
+  live::ActionResult run_text(std::string_view path, std::string_view text) {
+    auto read = json::read_document(text, core::testing::fixture_json_bytes);
     EXPECT_TRUE(read.ok()) << text;
-    return run_action(live, path, std::move(read->value), inputs, &read->notes);
+    return actions::run_action(live, path, std::move(read->value), inputs, &read->notes);
   }
 
-  [[nodiscard]] Data& document() { return live.document(); }
-  [[nodiscard]] std::string text() const { return library_document_to_text(live.document()); }
+  [[nodiscard]] library::Data& document() { return live.document(); }
+  [[nodiscard]] std::string text() const { return library::library_document_to_text(live.document()); }
   [[nodiscard]] const json::Value* value(const std::string& key) const {
-    const auto heads = item_heads(live.document().store.revisions(), key);
+    const auto heads = sync::item_heads(live.document().store.revisions(), key);
     if (heads.size() != 1) return nullptr;
     const auto& item = live.document().store.revisions().find(key)->second;
     return item.find(*heads.begin())->second.value();
@@ -53,27 +56,29 @@ class LiveFixture {
     return it == live.document().store.revisions().end() ? 0 : it->second.size();
   }
 
-  LiveLibrary live;
+  live::LiveLibrary live;
   testing::FakeInputs platform;
-  ActionInputs inputs{platform};
+  live::ActionInputs inputs{platform};
 };
 
-std::string message_of(const ActionResult& result) { return result.ok() ? std::string() : result.error().message; }
+std::string message_of(const live::ActionResult& result) {
+  return result.ok() ? std::string() : result.error().message;
+}
 
 std::string preset_id(int i) { return "7a000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
 std::string device_id(int i) { return "de000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
 std::string set_id(int i) { return "5e000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
 
-Preset preset(std::string id, std::vector<std::string> attached = {}) {
-  Preset p{std::move(id), "Intro", {}, std::nullopt, {}, std::nullopt, {}};
+presets::Preset preset(std::string id, std::vector<std::string> attached = {}) {
+  presets::Preset p{std::move(id), "Intro", {}, std::nullopt, {}, std::nullopt, {}};
   p.trigger.attached = std::move(attached);
   return p;
 }
 
-Device midi_device(int i) { return Device{device_id(i), "Synth", 1, "0..127", "", {}, {}, {}, {}}; }
+presets::Device midi_device(int i) { return presets::Device{device_id(i), "Synth", 1, "0..127", "", {}, {}, {}, {}}; }
 
-Setlist setlist(std::string id, std::vector<std::string> songs) {
-  Setlist s;
+records::Setlist setlist(std::string id, std::vector<std::string> songs) {
+  records::Setlist s;
   s.id = std::move(id);
   s.name = "Vrijdag";
   s.songs = std::move(songs);
@@ -82,21 +87,21 @@ Setlist setlist(std::string id, std::vector<std::string> songs) {
 
 // A bundle body built from records, written as the library writes them.
 struct BundleBody {
-  std::vector<Song> songs;
-  std::vector<Setlist> sets;
-  std::vector<Preset> presets;
-  std::vector<Device> devices;
-  std::vector<SourceLayout> source_layouts;
+  std::vector<records::Song> songs;
+  std::vector<records::Setlist> sets;
+  std::vector<presets::Preset> presets;
+  std::vector<presets::Device> devices;
+  std::vector<records::SourceLayout> source_layouts;
   json::Value local_profile;
   json::Value heads = json::Value::object();
 
   [[nodiscard]] json::Value value() const {
     json::Value out = {{"local_profile", local_profile}, {"heads", heads}};
-    out["songs"] = list(songs, song_to_value);
-    out["sets"] = list(sets, setlist_to_value);
-    out["presets"] = list(presets, preset_to_value);
-    out["devices"] = list(devices, device_to_value);
-    out["source_layouts"] = list(source_layouts, source_layout_to_value);
+    out["songs"] = list(songs, records::song_to_value);
+    out["sets"] = list(sets, records::setlist_to_value);
+    out["presets"] = list(presets, presets::preset_to_value);
+    out["devices"] = list(devices, presets::device_to_value);
+    out["source_layouts"] = list(source_layouts, records::source_layout_to_value);
     return out;
   }
 
@@ -122,7 +127,7 @@ json::Value titles_body(std::vector<std::string> titles) { return json::Value{{"
 // only in letter case is a new song; the reply is the state view.
 TEST(ImportSongsAction, MatchesExactTitlesOnly) {
   testing::LibraryFixture f;
-  Song old = song(1, "Bestaand");
+  records::Song old = song(1, "Bestaand");
   old.lyrics = "oude tekst";
   old.bpm = 96;
   f.put(old);
@@ -131,9 +136,9 @@ TEST(ImportSongsAction, MatchesExactTitlesOnly) {
                                      R"({"songs":[{"title":"Bestaand","artist":"Nieuw"},{"title":"bestaand"}]})");
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_TRUE(reply->is_object());
-  Song updated = old;
+  records::Song updated = old;
   updated.artist = "Nieuw";
-  const auto songs = all_songs(device.document());
+  const auto songs = library::all_songs(device.document());
   ASSERT_EQ(songs.size(), 2u);
   EXPECT_EQ(songs[1], updated);  // the new song's id sorts first
   EXPECT_EQ(songs[0].title, "bestaand");
@@ -181,17 +186,17 @@ TEST(ImportTitlesAction, MakesTheActiveSetList) {
       device.run("library/import_titles", {{"songs", {"  Nieuw\u00a0", "Bestaand"}}, {"name", " Vrijdag "}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
 
-  const Data& d = device.document();
+  const library::Data& d = device.document();
   const std::string new_song = "00000000-0000-4000-8000-000000000001";  // the fake's first draw
   const std::string new_set = "00000000-0000-4000-8000-000000000002";
-  Setlist expected = setlist(new_set, {new_song, song_id(1)});
-  EXPECT_EQ(all_setlists(d), std::vector<Setlist>{expected});
+  records::Setlist expected = setlist(new_set, {new_song, song_id(1)});
+  EXPECT_EQ(library::all_setlists(d), std::vector<records::Setlist>{expected});
   EXPECT_EQ(d.active_set, new_set);
   EXPECT_EQ(d.current, song_id(1));
   EXPECT_EQ(d.current_index, std::nullopt);
   testing::FakeInputs draws;
-  EXPECT_EQ(*device.value("song:" + new_song), song_to_value(new_song_from_title("Nieuw", draws)));
-  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(song(1, "Bestaand")));
+  EXPECT_EQ(*device.value("song:" + new_song), records::song_to_value(records::new_song_from_title("Nieuw", draws)));
+  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(song(1, "Bestaand")));
   EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
   EXPECT_EQ(device.revisions("song:" + song_id(2)), 1u);
 }
@@ -207,7 +212,7 @@ TEST(ImportTitlesAction, DefaultNameAndCurrentSongCleared) {
     json::Value body = titles_body({"Nieuw"});
     if (!name.is_null()) body["name"] = name;
     ASSERT_TRUE(device.run("library/import_titles", body).ok());
-    const auto sets = all_setlists(device.document());
+    const auto sets = library::all_setlists(device.document());
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].name, "Mijn zezododa");
     EXPECT_EQ(device.document().current, std::nullopt);
@@ -220,8 +225,8 @@ TEST(ImportTitlesAction, TakesThreeHundredTitles) {
   for (int i = 0; i < 300; ++i) titles.push_back("Lied " + std::to_string(i));
   LiveFixture device(testing::LibraryFixture{}.document);
   ASSERT_TRUE(device.run("library/import_titles", titles_body(titles)).ok());
-  EXPECT_EQ(all_songs(device.document()).size(), 300u);
-  EXPECT_EQ(all_setlists(device.document()).at(0).songs.size(), 300u);
+  EXPECT_EQ(library::all_songs(device.document()).size(), 300u);
+  EXPECT_EQ(library::all_setlists(device.document()).at(0).songs.size(), 300u);
 }
 
 // Every refusal answers its message and changes nothing.
@@ -265,30 +270,31 @@ TEST(ImportTitlesAction, Refusals) {
 TEST(ImportBundleAction, StoresEveryKind) {
   const std::string shared = song_id(1);
   BundleBody b;
-  Song s = song(1, "Een");
+  records::Song s = song(1, "Een");
   s.presets = {shared};
   b.songs = {s};
   b.sets = {setlist(set_id(1), {shared, shared})};
   b.presets = {preset(shared, {preset_id(2)}), preset(preset_id(2))};
   b.devices = {midi_device(1)};
-  b.source_layouts = {SourceLayout{"b0000000-0000-4000-8000-000000000001", std::string("bh:1"), {}}};
-  TriggerSettings settings = default_trigger_settings();
+  b.source_layouts = {records::SourceLayout{"b0000000-0000-4000-8000-000000000001", std::string("bh:1"), {}}};
+  presets::TriggerSettings settings = presets::default_trigger_settings();
   settings.wrap = true;
-  b.local_profile = {{"provenance", "device_preferences_only"}, {"settings", trigger_settings_to_value(settings)}};
+  b.local_profile = {{"provenance", "device_preferences_only"},
+                     {"settings", presets::trigger_settings_to_value(settings)}};
 
   testing::LibraryFixture f;
-  const Controls own_controls = f.document.device_controls;
+  const presets::Controls own_controls = f.document.device_controls;
   LiveFixture device(f.document);
   const auto reply = device.run("library/import_bundle", b.value());
   ASSERT_TRUE(reply.ok()) << reply.error().message;
 
-  EXPECT_EQ(*device.value("song:" + shared), song_to_value(s));
-  EXPECT_EQ(*device.value("preset:" + shared), preset_to_value(b.presets[0]));
-  EXPECT_EQ(*device.value("preset:" + preset_id(2)), preset_to_value(b.presets[1]));
-  EXPECT_EQ(*device.value("set:" + set_id(1)), setlist_to_value(b.sets[0]));
-  EXPECT_EQ(*device.value("device:" + device_id(1)), device_to_value(b.devices[0]));
+  EXPECT_EQ(*device.value("song:" + shared), records::song_to_value(s));
+  EXPECT_EQ(*device.value("preset:" + shared), presets::preset_to_value(b.presets[0]));
+  EXPECT_EQ(*device.value("preset:" + preset_id(2)), presets::preset_to_value(b.presets[1]));
+  EXPECT_EQ(*device.value("set:" + set_id(1)), records::setlist_to_value(b.sets[0]));
+  EXPECT_EQ(*device.value("device:" + device_id(1)), presets::device_to_value(b.devices[0]));
   EXPECT_EQ(*device.value("source_layout:b0000000-0000-4000-8000-000000000001"),
-            source_layout_to_value(b.source_layouts[0]));
+            records::source_layout_to_value(b.source_layouts[0]));
   EXPECT_EQ(device.document().store.revisions().size(), 6u);
   EXPECT_EQ(device.document().trigger_settings, settings);
   EXPECT_EQ(device.document().device_controls, own_controls);
@@ -299,18 +305,18 @@ TEST(ImportBundleAction, StoresEveryKind) {
 // it, and a reference may land on it.
 TEST(ImportBundleAction, UpdatesOverNamedHeads) {
   testing::LibraryFixture f;
-  f.put("preset:" + preset_id(1), preset_to_value(preset(preset_id(1))));
+  f.put("preset:" + preset_id(1), presets::preset_to_value(preset(preset_id(1))));
   f.put(song(1, "Oud"));
-  const auto heads = item_heads(f.document.store.revisions(), "song:" + song_id(1));
+  const auto heads = sync::item_heads(f.document.store.revisions(), "song:" + song_id(1));
   BundleBody b;
-  Song s = song(1, "Nieuw");
+  records::Song s = song(1, "Nieuw");
   s.presets = {preset_id(1)};
   b.songs = {s};
   b.heads = {{"song:" + song_id(1), heads}};
   LiveFixture device(f.document);
   const auto reply = device.run("library/import_bundle", b.value());
   ASSERT_TRUE(reply.ok()) << reply.error().message;
-  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(s));
+  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(s));
   EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
 }
 
@@ -319,11 +325,11 @@ TEST(ImportBundleAction, UpdatesOverNamedHeads) {
 TEST(ImportBundleAction, RefusalsChangeNothing) {
   testing::LibraryFixture f;
   f.put(song(5, "Bestaand"));
-  f.put("preset:" + preset_id(8), preset_to_value(preset(preset_id(8))));
+  f.put("preset:" + preset_id(8), presets::preset_to_value(preset(preset_id(8))));
   f.put("preset:" + preset_id(8), std::nullopt);
-  f.put("preset:" + preset_id(9), preset_to_value(preset(preset_id(9))));
-  f.fork("preset:" + preset_id(9), preset_to_value(preset(preset_id(9))), std::nullopt);
-  const Data library = f.document;
+  f.put("preset:" + preset_id(9), presets::preset_to_value(preset(preset_id(9))));
+  f.fork("preset:" + preset_id(9), presets::preset_to_value(preset(preset_id(9))), std::nullopt);
+  const library::Data library = f.document;
 
   const auto with = [](auto change) {
     BundleBody b;
@@ -428,7 +434,7 @@ TEST(PreviewBundleAction, CountsAndChangesNothing) {
 // --- library/import_bandhelper and library/preview_bandhelper -------------
 
 // A converter that answers a fixed outcome and notes the path it was asked on.
-class FixedConverter : public bandhelper::Converter {
+class FixedConverter : public library::Converter {
  public:
   explicit FixedConverter(Result<json::Value> outcome) : outcome_(std::move(outcome)) {}
 
@@ -449,7 +455,7 @@ json::Value outcome_with(json::Value bundle) {
   return {{"bundle", std::move(bundle)},
           {"warnings", {"Let op"}},
           {"layouts", nullptr},
-          {"trigger_defaults", trigger_settings_to_value(default_trigger_settings())},
+          {"trigger_defaults", presets::trigger_settings_to_value(presets::default_trigger_settings())},
           {"settings_provenance", "static_defaults_device_unverified"}};
 }
 
@@ -480,7 +486,7 @@ TEST(BandhelperActions, ConvertedBundleGoesToTheBundleActions) {
   EXPECT_EQ(device.text(), before);
 
   ASSERT_TRUE(device.run("library/import_bandhelper", request).ok());
-  EXPECT_EQ(*device.value("song:" + song_id(1)), song_to_value(song(1, "Een")));
+  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(song(1, "Een")));
   EXPECT_EQ(converter.paths, (std::vector<std::string>{"library/preview_bandhelper", "library/import_bandhelper"}));
   EXPECT_EQ(converter.bodies, (std::vector<json::Value>{request, request}));
 }

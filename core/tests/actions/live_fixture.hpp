@@ -22,15 +22,15 @@ namespace core::testing {
 
 class LiveFixture : public LibraryFixture {
  public:
-  LiveLibrary live;
+  live::LiveLibrary live;
   FakeInputs platform{1'700'000'000'000};
-  ActionInputs inputs{platform};
+  live::ActionInputs inputs{platform};
 
   LiveFixture() { live.library.no_file = true; }
 
-  ActionResult run(std::string_view path, json::Value body) {
+  live::ActionResult run(std::string_view path, json::Value body) {
     live.library.document = std::move(document);
-    auto result = run_action(live, path, std::move(body), inputs);
+    auto result = actions::run_action(live, path, std::move(body), inputs);
     document = std::move(live.library.document);
     return result;
   }
@@ -42,11 +42,13 @@ class LiveFixture : public LibraryFixture {
   }
 
   // The item's current heads as a request sends them.
-  json::Value heads(const std::string& key) const { return json::Value(item_heads(document.store.revisions(), key)); }
+  json::Value heads(const std::string& key) const {
+    return json::Value(sync::item_heads(document.store.revisions(), key));
+  }
 
   // The item's value when it has one current version that holds one.
   const json::Value* stored(const std::string& key) const {
-    const auto heads = item_heads(document.store.revisions(), key);
+    const auto heads = sync::item_heads(document.store.revisions(), key);
     if (heads.size() != 1) return nullptr;
     return document.store.revisions().find(key)->second.find(*heads.begin())->second.value();
   }

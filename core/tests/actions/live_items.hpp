@@ -15,19 +15,19 @@ namespace core::testing {
 
 class LiveItems {
  public:
-  LiveLibrary live = memory_only_library();
+  live::LiveLibrary live = memory_only_library();
 
   void put(const std::string& key, std::optional<json::Value> value) {
     with_items([&](LibraryFixture& items) { items.put(key, std::move(value)); });
   }
-  void put(const Song& song) { put(song_item_key(song), song_to_value(song)); }
-  void put(const Preset& preset) { put("preset:" + preset.id, preset_to_value(preset)); }
-  void put(const Device& device) { put("device:" + device.id, device_to_value(device)); }
+  void put(const records::Song& song) { put(records::song_item_key(song), records::song_to_value(song)); }
+  void put(const presets::Preset& preset) { put("preset:" + preset.id, presets::preset_to_value(preset)); }
+  void put(const presets::Device& device) { put("device:" + device.id, presets::device_to_value(device)); }
   void fork(const std::string& key, std::optional<json::Value> left, std::optional<json::Value> right) {
     with_items([&](LibraryFixture& items) { items.fork(key, std::move(left), std::move(right)); });
   }
 
-  [[nodiscard]] Data& document() { return live.document(); }
+  [[nodiscard]] library::Data& document() { return live.document(); }
 
  private:
   // Lends the live document to the library fixture for one change.
@@ -38,9 +38,9 @@ class LiveItems {
     std::swap(items_.document, live.library.document);
   }
 
-  static LiveLibrary memory_only_library() {
-    LiveLibrary live;
-    live.library = LibraryState{first_start_document("pc-1"), "", true};
+  static live::LiveLibrary memory_only_library() {
+    live::LiveLibrary live;
+    live.library = library::LibraryState{library::first_start_document("pc-1"), "", true};
     return live;
   }
 

@@ -12,7 +12,7 @@
 #include "core/presets/preset.hpp"
 #include "core/tests/actions/live_fixture.hpp"
 
-namespace core::midi_management {
+namespace core::actions {
 namespace {
 
 using testing::song;
@@ -25,22 +25,24 @@ std::string preset_id(int n) { return "5e000000-0000-4000-8000-00000000000" + st
 std::string device_key(int n) { return "device:" + device_id(n); }
 std::string preset_key(int n) { return "preset:" + preset_id(n); }
 
-Device device(int n) {
-  Device d;
+presets::Device device(int n) {
+  presets::Device d;
   d.id = device_id(n);
   d.name = "Keys";
   d.numbering = "1..128";
   return d;
 }
 
-Preset preset(int n) {
-  Preset p;
+presets::Preset preset(int n) {
+  presets::Preset p;
   p.id = preset_id(n);
   p.name = "Intro";
   return p;
 }
 
-Step step_to(std::string device) { return Step{std::move(device), 0, {Message::Control{1, 7, 100}}}; }
+presets::Step step_to(std::string device) {
+  return presets::Step{std::move(device), 0, {presets::Message::Control{1, 7, 100}}};
+}
 
 json::Value no_heads() { return json::Value::array(); }
 
@@ -53,10 +55,10 @@ struct DeviceLibrary : testing::LiveFixture {
   json::Value removal(const std::string& key, const std::string& id) { return {{"id", id}, {"heads", heads(key)}}; }
 
   // The stored device 1, which must hold a value.
-  Device stored_device() {
+  presets::Device stored_device() {
     const json::Value* value = stored(device_key(1));
     EXPECT_NE(value, nullptr);
-    return value != nullptr ? device_from_value(*value).value() : Device{};
+    return value != nullptr ? presets::device_from_value(*value).value() : presets::Device{};
   }
 };
 
@@ -109,28 +111,28 @@ TEST_F(ManagementActions, SaveCreatesATrimmedDevice) {
   json::Value body = edit("  Keys  ");
   body["destination"] = {{"id", device_id(9)}, {"name", "Netwerk"}, {"transport", "rtp_midi"}};
   ASSERT_EQ(message("midi/device/save", body), "");
-  Device expected = device(1);
+  presets::Device expected = device(1);
   expected.channel = 2;
   expected.numbering = "0..127";
   expected.enabled = true;
-  expected.destination = Destination{device_id(9), "Netwerk", "rtp_midi"};
+  expected.destination = presets::Destination{device_id(9), "Netwerk", "rtp_midi"};
   EXPECT_EQ(stored_device(), expected);
 }
 
 // Saving over an imported device keeps its port and source; a null destination removes its destination.
 TEST_F(ManagementActions, SaveKeepsWhatTheEditDoesNotName) {
-  Device imported = device(1);
+  presets::Device imported = device(1);
   imported.port = "IAC Bus 1";
-  imported.destination = Destination{device_id(9), "Netwerk", "rtp_midi"};
+  imported.destination = presets::Destination{device_id(9), "Netwerk", "rtp_midi"};
   imported.source_id = "bandhelper";
   imported.source_fields["active"] = "0";
-  put(device_key(1), device_to_value(imported));
+  put(device_key(1), presets::device_to_value(imported));
 
   json::Value body = edit("Synth");
   body["destination"] = nullptr;
   body["enabled"] = false;
   ASSERT_EQ(message("midi/device/save", body), "");
-  Device expected = imported;
+  presets::Device expected = imported;
   expected.name = "Synth";
   expected.channel = 2;
   expected.numbering = "0..127";
@@ -141,9 +143,9 @@ TEST_F(ManagementActions, SaveKeepsWhatTheEditDoesNotName) {
 
 // The stored item decides the base: a conflict or an unreadable value is refused, a deletion starts afresh.
 TEST_F(ManagementActions, SaveBaseFromTheStoredItem) {
-  Device imported = device(1);
+  presets::Device imported = device(1);
   imported.port = "IAC Bus 1";
-  put(device_key(1), device_to_value(imported));
+  put(device_key(1), presets::device_to_value(imported));
   put(device_key(1), std::nullopt);
   json::Value blind = edit();
   blind["heads"] = no_heads();
@@ -153,7 +155,7 @@ TEST_F(ManagementActions, SaveBaseFromTheStoredItem) {
 
   put(device_key(1), json::Value{{"id", device_id(1)}});
   EXPECT_EQ(message("midi/device/save", edit()), "Apparaat ongeldig");
-  fork(device_key(1), device_to_value(device(1)), std::nullopt);
+  fork(device_key(1), presets::device_to_value(device(1)), std::nullopt);
   EXPECT_EQ(message("midi/device/save", edit()), "Los eerst het apparaatconflict op");
 }
 
@@ -182,11 +184,11 @@ TEST_F(ManagementActions, SaveRunsTheDeviceCheck) {
 
 // A removal names a UUID and the heads of an item that has one current value.
 TEST_F(ManagementActions, RemovalRequests) {
-  put(device_key(1), device_to_value(device(1)));
-  put(preset_key(1), preset_to_value(preset(1)));
+  put(device_key(1), presets::device_to_value(device(1)));
+  put(preset_key(1), presets::preset_to_value(preset(1)));
   put(device_key(2), std::nullopt);
-  put(preset_key(2), preset_to_value(preset(2)));
-  fork(preset_key(2), preset_to_value(preset(2)), preset_to_value(preset(2)));
+  put(preset_key(2), presets::preset_to_value(preset(2)));
+  fork(preset_key(2), presets::preset_to_value(preset(2)), presets::preset_to_value(preset(2)));
   const struct {
     const char* path;
     json::Value body;
@@ -204,42 +206,42 @@ TEST_F(ManagementActions, RemovalRequests) {
       {"midi/device/delete", {{"id", device_id(1)}, {"heads", no_heads()}}, stale},
       {"midi/preset/delete", {{"id", preset_id(1)}, {"heads", no_heads()}}, stale},
   };
-  const std::string before = library_document_to_text(document);
+  const std::string before = library::library_document_to_text(document);
   for (const auto& c : cases) {
     EXPECT_EQ(message(c.path, c.body), c.expected) << c.path << " " << c.body.dump();
-    EXPECT_EQ(library_document_to_text(document), before) << c.path << " " << c.body.dump();
+    EXPECT_EQ(library::library_document_to_text(document), before) << c.path << " " << c.body.dump();
   }
   ASSERT_EQ(message("midi/preset/delete", json::Value::array({preset_id(1), heads(preset_key(1))})), "");
   EXPECT_EQ(stored(preset_key(1)), nullptr);
-  EXPECT_EQ(item_heads(document.store.revisions(), preset_key(1)).size(), 1u);
+  EXPECT_EQ(sync::item_heads(document.store.revisions(), preset_key(1)).size(), 1u);
 }
 
 // An item is removed only when nothing refers to it, looking at both sides of a conflict and at exact ids.
 TEST_F(ManagementActions, RemovalRefusedWhileInUse) {
-  const auto with_steps = [](int n, std::vector<Step> steps) {
-    Preset p = preset(n);
+  const auto with_steps = [](int n, std::vector<presets::Step> steps) {
+    presets::Preset p = preset(n);
     p.steps = std::move(steps);
-    return preset_to_value(p);
+    return presets::preset_to_value(p);
   };
   const auto with_osc = [](int n, std::string device) {
-    Preset p = preset(n);
-    p.trigger.osc.push_back(Osc{std::move(device), "/go", std::nullopt, {}});
-    return preset_to_value(p);
+    presets::Preset p = preset(n);
+    p.trigger.osc.push_back(presets::Osc{std::move(device), "/go", std::nullopt, {}});
+    return presets::preset_to_value(p);
   };
   const auto attaching = [](int n, std::string id) {
-    Preset p = preset(n);
+    presets::Preset p = preset(n);
     p.trigger.attached.push_back(std::move(id));
-    return preset_to_value(p);
+    return presets::preset_to_value(p);
   };
   const auto pairing = [](int n, std::string id) {
-    Preset p = preset(n);
+    presets::Preset p = preset(n);
     p.source_fields["divadi.paired_preset"] = std::move(id);
-    return preset_to_value(p);
+    return presets::preset_to_value(p);
   };
   const json::Value unreadable = {{"id", preset_id(5)}};
   std::string upper = device_id(1);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  Song listing = song(1, "Nummer");
+  records::Song listing = song(1, "Nummer");
   listing.presets = {preset_id(1)};
 
   const struct {
@@ -252,8 +254,8 @@ TEST_F(ManagementActions, RemovalRefusedWhileInUse) {
       {"osc only", [&](auto& f) { f.put(preset_key(2), with_osc(2, device_id(1))); }, true, in_use},
       {"one side of a conflict",
        [&](auto& f) {
-         f.put(preset_key(2), preset_to_value(preset(2)));
-         f.fork(preset_key(2), preset_to_value(preset(2)), with_steps(2, {step_to(device_id(1))}));
+         f.put(preset_key(2), presets::preset_to_value(preset(2)));
+         f.fork(preset_key(2), presets::preset_to_value(preset(2)), with_steps(2, {step_to(device_id(1))}));
        },
        true, in_use},
       {"other case", [&](auto& f) { f.put(preset_key(2), with_steps(2, {step_to(upper)})); }, true, ""},
@@ -270,12 +272,16 @@ TEST_F(ManagementActions, RemovalRefusedWhileInUse) {
       {"paired", [&](auto& f) { f.put(preset_key(2), pairing(2, preset_id(1))); }, false, in_use},
       {"attached by itself", [&](auto& f) { f.put(preset_key(1), attaching(1, preset_id(1))); }, false, ""},
       {"unreadable preset", [&](auto& f) { f.put(preset_key(5), unreadable); }, false, ""},
-      {"other shapes", [&](auto& f) { f.put("song:x", json::Value{{"presets", preset_id(1)}}); }, false, ""},
+      {"other shapes",
+       [&](auto& f) {
+         f.put("song:x", json::Value{{"presets", preset_id(1)}});
+       },
+       false, ""},
   };
   for (const auto& c : cases) {
     DeviceLibrary f;
-    f.put(device_key(1), device_to_value(device(1)));
-    f.put(preset_key(1), preset_to_value(preset(1)));
+    f.put(device_key(1), presets::device_to_value(device(1)));
+    f.put(preset_key(1), presets::preset_to_value(preset(1)));
     c.arrange(f);
     const std::string key = c.device ? device_key(1) : preset_key(1);
     const std::string path = c.device ? "midi/device/delete" : "midi/preset/delete";
@@ -287,16 +293,16 @@ TEST_F(ManagementActions, RemovalRefusedWhileInUse) {
 
 // A change whose save fails answers the save's message and leaves the document as it was.
 TEST_F(ManagementActions, FailedSaveLeavesTheDocument) {
-  put(device_key(2), device_to_value(device(2)));
-  put(preset_key(1), preset_to_value(preset(1)));
+  put(device_key(2), presets::device_to_value(device(2)));
+  put(preset_key(1), presets::preset_to_value(preset(1)));
   break_saving();
-  const std::string expected = save_document(live.library, document).error().message;
-  const std::string before = library_document_to_text(document);
+  const std::string expected = library::save_document(live.library, document).error().message;
+  const std::string before = library::library_document_to_text(document);
   EXPECT_EQ(message("midi/device/save", edit()), expected);
   EXPECT_EQ(message("midi/device/delete", removal(device_key(2), device_id(2))), expected);
   EXPECT_EQ(message("midi/preset/delete", removal(preset_key(1), preset_id(1))), expected);
-  EXPECT_EQ(library_document_to_text(document), before);
+  EXPECT_EQ(library::library_document_to_text(document), before);
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::actions

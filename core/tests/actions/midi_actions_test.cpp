@@ -25,20 +25,24 @@ class MidiActions : public ::testing::Test {
  protected:
   void SetUp() override {
     show.put(testing::make_device(Nord));
-    auto bank = make_preset(A, {Step{"Synth", 100, Message{ProgramMessage{1, 5, std::nullopt, 10}}},
-                                testing::control_step(Nord, 50, 7, 90)},
-                            "Intro");
+    auto bank =
+        make_preset(A,
+                    {presets::Step{"Synth", 100, presets::Message{presets::ProgramMessage{1, 5, std::nullopt, 10}}},
+                     testing::control_step(Nord, 50, 7, 90)},
+                    "Intro");
     show.put(bank);
     show.put(make_preset(B, {testing::raw_step("port:USB", 0, {0xF0, 0x7D, 0x01, 0xF7})}, "Koor"));
     show.put(make_preset(C, {program_step("Synth", 0, 3)}, "Slot"));
-    Song first = testing::song(1, "Nummer");
+    records::Song first = testing::song(1, "Nummer");
     first.presets = {A, B, C};
     show.put(first);
     show.put(testing::song(2, "Stil"));
     show.document().current = song_id(1);
   }
 
-  ActionResult run(std::string_view path, json::Value body) { return run_action(show.live, path, std::move(body), inputs); }
+  live::ActionResult run(std::string_view path, json::Value body) {
+    return actions::run_action(show.live, path, std::move(body), inputs);
+  }
 
   // The reply without its state view, or the message.
   std::string simulate(int song, const std::string& request_id) {
@@ -50,7 +54,7 @@ class MidiActions : public ::testing::Test {
 
   testing::LiveItems show;
   testing::FakeInputs platform;
-  ActionInputs inputs{platform};
+  live::ActionInputs inputs{platform};
 };
 
 // A body that does not read or does not pass the check changes nothing, nor does a failed save;
@@ -61,9 +65,9 @@ TEST_F(MidiActions, SettingsRefusedOrStored) {
   EXPECT_EQ(message_of(run("midi/settings", {{"wrap", 1}})), "Triggerinstellingen ongeldig");
   EXPECT_EQ(message_of(run("midi/settings", {{"all_presets", true}, {"devices_only", true}})),
             "Ongeldige triggerinstellingen");
-  show.live.library = LibraryState{clone_library_document(show.document()), "library.json", false};
+  show.live.library = library::LibraryState{library::clone_library_document(show.document()), "library.json", false};
   EXPECT_EQ(message_of(run("midi/settings", {{"wrap", true}})), "Opslagmap ontbreekt");
-  EXPECT_EQ(show.document().trigger_settings, default_trigger_settings());
+  EXPECT_EQ(show.document().trigger_settings, presets::default_trigger_settings());
   EXPECT_EQ(show.document().profile_provenance, std::nullopt);
   EXPECT_EQ(show.live.preset_cursor, 2u);
 
@@ -121,13 +125,14 @@ TEST_F(MidiActions, PreviewOfSong) {
   const auto second = run("midi/preview", {{"id", song_id(1)}});
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_NE((*first)["request_id"], (*second)["request_id"]);
-  EXPECT_TRUE(is_uuid_text((*first)["request_id"].get_ref<const std::string&>()));
+  EXPECT_TRUE(text::is_uuid_text((*first)["request_id"].get_ref<const std::string&>()));
   EXPECT_EQ((*first)["steps"].size(), 4u);
   EXPECT_TRUE(show.document().rehearsals.empty());
 
   EXPECT_EQ(message_of(run("midi/preview", {{"id", 1}})), "Nummer-id ontbreekt");
-  Song changed = testing::song(1, "Links");
-  show.fork(song_item_key(changed), song_to_value(changed), song_to_value(testing::song(1, "Rechts")));
+  records::Song changed = testing::song(1, "Links");
+  show.fork(records::song_item_key(changed), records::song_to_value(changed),
+            records::song_to_value(testing::song(1, "Rechts")));
   EXPECT_EQ(message_of(run("midi/preview", {{"id", song_id(1)}})), "Nummer ontbreekt of heeft een conflict");
 }
 
@@ -144,7 +149,7 @@ TEST_F(MidiActions, SimulateRecordsExpectedPackets) {
       R"("title":"Nummer"})";
   EXPECT_EQ(reply, R"({"duplicate":false,"rehearsal":)" + expected_run + "}");
   ASSERT_EQ(show.document().rehearsals.size(), 1u);
-  EXPECT_EQ(json::canonical_text(rehearsal_to_value(show.document().rehearsals[0])), expected_run);
+  EXPECT_EQ(json::canonical_text(records::rehearsal_to_value(show.document().rehearsals[0])), expected_run);
 
   EXPECT_EQ(simulate(1, request), R"({"duplicate":true,"rehearsal":)" + expected_run + "}");
   EXPECT_EQ(show.document().rehearsals.size(), 1u);

@@ -31,32 +31,32 @@ class Dispatch : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  LiveLibrary fresh_library() {
+  live::LiveLibrary fresh_library() {
     testing::LibraryFixture fixture;
     fixture.put(song(1, "Alpha"));
-    Setlist setlist;
+    records::Setlist setlist;
     setlist.id = set_id;
     setlist.name = "Zaal";
     setlist.songs = {song_id(1)};
-    fixture.put("set:" + set_id, setlist_to_value(setlist));
+    fixture.put("set:" + set_id, records::setlist_to_value(setlist));
     fs::remove(library_file());
-    LiveLibrary live;
-    live.library = LibraryState{std::move(fixture.document), library_file().string(), false};
+    live::LiveLibrary live;
+    live.library = library::LibraryState{std::move(fixture.document), library_file().string(), false};
     return live;
   }
   [[nodiscard]] fs::path library_file() const { return folder_ / "library.json"; }
 
   testing::FakeInputs platform_{1'700'000'000'000};
-  ActionInputs inputs_{platform_};
+  live::ActionInputs inputs_{platform_};
   fs::path folder_;
 };
 
 Value set_value() {
-  Setlist setlist;
+  records::Setlist setlist;
   setlist.id = set_id;
   setlist.name = "Zaal";
   setlist.songs = {song_id(1)};
-  return setlist_to_value(setlist);
+  return records::setlist_to_value(setlist);
 }
 
 // Every path of the action table reaches its action, and an action saves the
@@ -67,7 +67,7 @@ TEST_F(Dispatch, RoutingTable) {
     Value body;
     bool saves;
   };
-  const Value new_song = song_to_value(song(2, "Beta"));
+  const Value new_song = records::song_to_value(song(2, "Beta"));
   const std::vector<Case> cases = {
       {"state", Value::object(), false},
       {"song/select", {{"id", song_id(1)}}, true},
@@ -86,8 +86,8 @@ TEST_F(Dispatch, RoutingTable) {
       {"midi/settings", Value("x"), false},  // refused
   };
   for (const Case& c : cases) {
-    LiveLibrary live = fresh_library();
-    const auto answer = run_action(live, c.path, c.body, inputs_);
+    live::LiveLibrary live = fresh_library();
+    const auto answer = actions::run_action(live, c.path, c.body, inputs_);
     if (!answer.ok()) {
       EXPECT_NE(answer.error().message, unknown) << c.path;
     }
@@ -100,8 +100,8 @@ TEST_F(Dispatch, RoutingTable) {
                            "sync/import_text", "sync/versions", "sync/resolve", "agenda/feed", "agenda/cache",
                            "agenda/cache_ics", "agenda/link_set", "agenda/preview_ics", "agenda/import_ics",
                            "midi/navigate_preview", "midi/simulate"}) {
-    LiveLibrary live = fresh_library();
-    const auto answer = run_action(live, path, Value::array(), inputs_);
+    live::LiveLibrary live = fresh_library();
+    const auto answer = actions::run_action(live, path, Value::array(), inputs_);
     ASSERT_FALSE(answer.ok()) << path;
     EXPECT_NE(answer.error().message, unknown) << path;
     EXPECT_FALSE(fs::exists(library_file())) << path;
@@ -111,17 +111,17 @@ TEST_F(Dispatch, RoutingTable) {
 // Prefix families come first and match by prefix only; paths are compared
 // byte for byte.
 TEST_F(Dispatch, PrefixesAndUnknownPaths) {
-  LiveLibrary live = fresh_library();
+  live::LiveLibrary live = fresh_library();
   for (const char* path : {"device", "smart", "State", "state ", "song/Edit", "", "midi/preset", "view"}) {
-    const auto answer = run_action(live, path, Value::object(), inputs_);
+    const auto answer = actions::run_action(live, path, Value::object(), inputs_);
     ASSERT_FALSE(answer.ok()) << path;
     EXPECT_EQ(answer.error().message, unknown) << path;
   }
-  const auto smart = run_action(live, "smart/", Value::object(), inputs_);
+  const auto smart = actions::run_action(live, "smart/", Value::object(), inputs_);
   ASSERT_FALSE(smart.ok());
   EXPECT_EQ(smart.error().message, "Onbekende slimme-lijstactie");
   for (const char* path : {"midi/preset/delete", "midi/device/save", "device/rename", "view/x"}) {
-    const auto answer = run_action(live, path, Value::array(), inputs_);
+    const auto answer = actions::run_action(live, path, Value::array(), inputs_);
     if (!answer.ok()) {
       EXPECT_NE(answer.error().message, unknown) << path;
     }

@@ -24,9 +24,10 @@ using testing::warning_of;
 void fill(ShowLibrary& show) {
   const char* titles[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
   for (int i = 1; i <= 5; ++i) show.put(testing::song(i, titles[i - 1]));
-  const Song conflicted = testing::song(6, "Foxtrot");
+  const records::Song conflicted = testing::song(6, "Foxtrot");
   show.put(conflicted);
-  show.library.fork(song_item_key(conflicted), song_to_value(conflicted), song_to_value(testing::song(6, "Golf")));
+  show.library.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
+                    records::song_to_value(testing::song(6, "Golf")));
   show.put(testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3)}));
   show.put(testing::setlist(set_id(2), {song_id(4), song_id(2), song_id(4)}));
   show.put(testing::setlist(set_id(3), {song_id(1), song_id(99)}));
@@ -35,7 +36,7 @@ void fill(ShowLibrary& show) {
 
 // Where the show stands: set list, current song and index by number.
 void stand(ShowLibrary& show, std::optional<int> set, std::optional<int> song, std::optional<std::uint64_t> index) {
-  Data& d = show.document();
+  library::Data& d = show.document();
   d.active_set = set ? std::optional(set_id(*set)) : std::nullopt;
   d.current = song ? std::optional(song_id(*song)) : std::nullopt;
   d.current_index = index;
@@ -98,13 +99,13 @@ TEST_F(Selection, RefusedRequestsChangeNothing) {
       {"set/select", {{"id", nullptr}}, "Zezododa ontbreekt"},
       {"set/select", {{"id", "onbekend"}}, "Zezododa ontbreekt of heeft een conflict"},
   };
-  const std::string before = library_document_to_text(show.document());
+  const std::string before = library::library_document_to_text(show.document());
   for (const auto& c : cases) {
     const auto reply = show.run(c.path, c.body);
     ASSERT_FALSE(reply.ok()) << c.path << " " << c.body.dump();
     EXPECT_EQ(reply.error().message, c.message) << c.path << " " << c.body.dump();
   }
-  EXPECT_EQ(library_document_to_text(show.document()), before);
+  EXPECT_EQ(library::library_document_to_text(show.document()), before);
   EXPECT_TRUE(show.live.events.empty());
   EXPECT_EQ(show.live.selection_counter, 0u);
   EXPECT_EQ(show.live.position_sequence, 0u);
@@ -125,9 +126,9 @@ TEST_F(Selection, NewChoiceIsAnEvent) {
   EXPECT_EQ(show.live.position_sequence, 5u);
   EXPECT_TRUE(navigation_cleared());
   ASSERT_EQ(show.live.events.size(), 1u);
-  const SelectionEvent& event = show.live.events[0];
-  EXPECT_TRUE(is_uuid_text(event.event_id) && event.event_id.size() == 36) << event.event_id;
-  EXPECT_EQ(event.event_id, uuid_to_text(*parse_uuid_text(event.event_id)));
+  const live::SelectionEvent& event = show.live.events[0];
+  EXPECT_TRUE(text::is_uuid_text(event.event_id) && event.event_id.size() == 36) << event.event_id;
+  EXPECT_EQ(event.event_id, text::uuid_to_text(*text::parse_uuid_text(event.event_id)));
   EXPECT_EQ(event.song_id, song_id(2));
   EXPECT_EQ(event.title, "Bravo");
   EXPECT_EQ(show.sender.sent.size(), 1u);
@@ -168,7 +169,7 @@ TEST_F(Selection, OtherOccurrenceIsAChange) {
   show.open_at(file);
   stand(show, 2, 4, 0);
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(4)}, {"index", 2}}).ok());
-  const auto saved = read_library_document(slurp(file));
+  const auto saved = library::read_library_document(slurp(file));
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->current, song_id(4));
   EXPECT_EQ(saved->current_index, std::optional<std::uint64_t>(2));
@@ -177,7 +178,7 @@ TEST_F(Selection, OtherOccurrenceIsAChange) {
   ASSERT_TRUE(show.run("song/step", {{"direction", 1}}).ok());
   EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(0));
   EXPECT_EQ(show.live.events.size(), 2u);
-  EXPECT_EQ(slurp(file), library_document_to_text(show.document()));
+  EXPECT_EQ(slurp(file), library::library_document_to_text(show.document()));
 }
 
 // Stepping wraps at both ends, starts at an end when the current song is not
@@ -218,7 +219,7 @@ TEST(SelectionStep, WrapsAndFollowsTheStoredIndex) {
 TEST_F(Selection, StepAfterAChoiceOutsideTheList) {
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(5)}}).ok());
   EXPECT_FALSE(show.document().current_index);
-  EXPECT_FALSE(current_song_index(show.document(), current_song_position(show.document(), 1)));
+  EXPECT_FALSE(show::current_song_index(show.document(), show::current_song_position(show.document(), 1)));
   ASSERT_TRUE(show.run("song/step", {{"direction", 1}}).ok());
   EXPECT_EQ(show.document().current, song_id(1));
   EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(0));
@@ -280,7 +281,7 @@ TEST(SetSelect, CurrentSongStaysOnlyInTheChosenList) {
     show.live.preset_cursor = 1;
     const auto reply = show.run("set/select", {{"id", c.chosen ? set_id(*c.chosen) : ""}});
     ASSERT_TRUE(reply.ok()) << reply.error().message;
-    const Data& d = show.document();
+    const library::Data& d = show.document();
     EXPECT_EQ(d.active_set, c.chosen ? std::optional(set_id(*c.chosen)) : std::nullopt);
     EXPECT_EQ(d.current, c.kept ? std::optional(song_id(*c.kept)) : std::nullopt) << c.current;
     EXPECT_FALSE(d.current_index);
@@ -294,7 +295,7 @@ TEST(SetSelect, CurrentSongStaysOnlyInTheChosenList) {
 // Without a set list the show steps through the whole library by title.
 TEST_F(Selection, ClearedSetListGivesTheWholeLibrary) {
   ASSERT_TRUE(show.run("set/select", {{"id", ""}}).ok());
-  EXPECT_EQ(current_song_position(show.document(), 1),
+  EXPECT_EQ(show::current_song_position(show.document(), 1),
             (std::vector<std::string>{song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)}));
 }
 
@@ -302,7 +303,7 @@ TEST_F(Selection, ClearedSetListGivesTheWholeLibrary) {
 TEST_F(Selection, SetListThatCannotBeShownIsRefused) {
   ShowLibrary smart;
   fill(smart);
-  Setlist broken = testing::setlist(set_id(5), {});
+  records::Setlist broken = testing::setlist(set_id(5), {});
   broken.source_fields.emplace(std::string(smartlists::spec_field), "{");
   smart.put(broken);
   smart.open();
@@ -321,8 +322,8 @@ TEST_F(Selection, FailedSaveChangesNothing) {
   stand(show, 1, 1, 0);
   show.live.title_link.enabled = true;
   navigate_presets();
-  const std::string before = library_document_to_text(show.document());
-  const auto refused = save_library(show.live.library);
+  const std::string before = library::library_document_to_text(show.document());
+  const auto refused = library::save_library(show.live.library);
   ASSERT_FALSE(refused.ok());
   const std::pair<const char*, json::Value> requests[] = {
       {"song/select", {{"id", song_id(2)}}},
@@ -335,7 +336,7 @@ TEST_F(Selection, FailedSaveChangesNothing) {
     ASSERT_FALSE(reply.ok()) << path;
     EXPECT_EQ(reply.error().message, refused.error().message) << path;
   }
-  EXPECT_EQ(library_document_to_text(show.document()), before);
+  EXPECT_EQ(library::library_document_to_text(show.document()), before);
   EXPECT_TRUE(show.live.events.empty());
   EXPECT_TRUE(show.sender.sent.empty());
   EXPECT_EQ(show.live.selection_counter, 0u);

@@ -24,8 +24,8 @@ inline std::string set_id(int i) {
   return "5e7a11c0-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
 }
 
-inline Setlist setlist(std::string id, std::vector<std::string> songs) {
-  Setlist s;
+inline records::Setlist setlist(std::string id, std::vector<std::string> songs) {
+  records::Setlist s;
   s.id = std::move(id);
   s.name = "Set";
   s.songs = std::move(songs);
@@ -34,11 +34,11 @@ inline Setlist setlist(std::string id, std::vector<std::string> songs) {
 
 // The set-timing songs, ids 1 to 5: A 180 s, B 200 s, C without a duration,
 // D 240 s, E 100 s.
-inline std::vector<Song> timed_songs() {
+inline std::vector<records::Song> timed_songs() {
   const std::optional<std::uint16_t> durations[] = {180, 200, std::nullopt, 240, 100};
-  std::vector<Song> all;
+  std::vector<records::Song> all;
   for (int i = 0; i < 5; ++i) {
-    Song s = song(i + 1, std::string(1, static_cast<char>('A' + i)));
+    records::Song s = song(i + 1, std::string(1, static_cast<char>('A' + i)));
     s.duration_seconds = durations[i];
     all.push_back(std::move(s));
   }
@@ -46,7 +46,7 @@ inline std::vector<Song> timed_songs() {
 }
 
 // Keeps every datagram; answers `failure` as its warning.
-class RecordingSender : public TitleSender {
+class RecordingSender : public live::TitleSender {
  public:
   std::optional<std::string> send(std::string_view datagram) override {
     sent.emplace_back(datagram);
@@ -77,8 +77,8 @@ class TemporaryFolder {
 // The `warning` of a `{state, warning}` reply; the text "no warning member"
 // when the reply lacks that form.
 inline json::Value warning_of(const json::Value& reply) {
-  const json::Value* warning = body_member(reply, "warning");
-  if (warning == nullptr || body_member(reply, "state") == nullptr || reply.size() != 2)
+  const json::Value* warning = live::body_member(reply, "warning");
+  if (warning == nullptr || live::body_member(reply, "state") == nullptr || reply.size() != 2)
     return "no warning member";
   return *warning;
 }
@@ -86,25 +86,27 @@ inline json::Value warning_of(const json::Value& reply) {
 class ShowLibrary {
  public:
   LibraryFixture library;
-  LiveLibrary live;
+  live::LiveLibrary live;
   FakeInputs platform;
   RecordingSender sender;
-  ActionInputs inputs{platform, &sender};
+  live::ActionInputs inputs{platform, &sender};
 
-  void put(const Song& s) { library.put(s); }
-  void put(const Setlist& s) { library.put(std::string(setlist_key_prefix) + s.id, setlist_to_value(s)); }
-
-  // Hands the committed library to the live library; saves only check sizes.
-  void open() { live.library = LibraryState{clone_library_document(library.document), "", true}; }
-  // The same, saving to `path`.
-  void open_at(const std::filesystem::path& path) {
-    live.library = LibraryState{clone_library_document(library.document), path.string(), false};
+  void put(const records::Song& s) { library.put(s); }
+  void put(const records::Setlist& s) {
+    library.put(std::string(records::setlist_key_prefix) + s.id, records::setlist_to_value(s));
   }
 
-  Data& document() { return live.document(); }
+  // Hands the committed library to the live library; saves only check sizes.
+  void open() { live.library = library::LibraryState{library::clone_library_document(library.document), "", true}; }
+  // The same, saving to `path`.
+  void open_at(const std::filesystem::path& path) {
+    live.library = library::LibraryState{library::clone_library_document(library.document), path.string(), false};
+  }
 
-  ActionResult run(std::string_view path, json::Value body) {
-    return run_action(live, path, std::move(body), inputs);
+  library::Data& document() { return live.document(); }
+
+  live::ActionResult run(std::string_view path, json::Value body) {
+    return actions::run_action(live, path, std::move(body), inputs);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "core/smartlists/smart_state.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::smartlists {
 namespace {
@@ -24,10 +25,11 @@ constexpr const char* conflict_id = "5f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* new_id = "6f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* import_error = "Deze slimme lijst kon niet worden omgezet";
 
-std::string message_of(const ActionResult& r) { return r.ok() ? std::string() : r.error().message; }
+std::string message_of(const live::ActionResult& r) { return r.ok() ? std::string() : r.error().message; }
 
-Setlist setlist(const char* id, const char* name, std::vector<std::string> songs, SourceFields fields = {}) {
-  Setlist s;
+records::Setlist setlist(const char* id, const char* name, std::vector<std::string> songs,
+                         records::SourceFields fields = {}) {
+  records::Setlist s;
   s.id = id;
   s.name = name;
   s.songs = std::move(songs);
@@ -35,9 +37,9 @@ Setlist setlist(const char* id, const char* name, std::vector<std::string> songs
   return s;
 }
 
-SourceFields smart(std::string definition) { return {{std::string(spec_field), std::move(definition)}}; }
+records::SourceFields smart(std::string definition) { return {{std::string(spec_field), std::move(definition)}}; }
 
-std::string setlist_key(std::string_view id) { return std::string(setlist_key_prefix) + std::string(id); }
+std::string setlist_key(std::string_view id) { return std::string(records::setlist_key_prefix) + std::string(id); }
 
 // Three songs, a smart list of titles with an "a", a fixed set list with a
 // song, an empty fixed one, a smart list with a kept import error, one with a
@@ -54,48 +56,48 @@ class SmartActions : public ::testing::Test {
     put(setlist(broken_id, "Import", {}, {{std::string(import_error_field), import_error}}));
     put(setlist(damaged_id, "Stuk", {}, smart("{")));
     put(setlist(conflict_id, "Twee", {}, smart("{}")));
-    const auto value = setlist_to_value(setlist(conflict_id, "Twee", {}, smart("{}")));
+    const auto value = records::setlist_to_value(setlist(conflict_id, "Twee", {}, smart("{}")));
     fixture.fork(setlist_key(conflict_id), value, value);
   }
 
-  void put(const Setlist& s) { fixture.put(setlist_key(s.id), setlist_to_value(s)); }
+  void put(const records::Setlist& s) { fixture.put(setlist_key(s.id), records::setlist_to_value(s)); }
 
-  LiveLibrary& live() {
+  live::LiveLibrary& live() {
     if (!live_) {
       live_.emplace();
-      live_->library = LibraryState{fixture.document, "", true};
+      live_->library = library::LibraryState{fixture.document, "", true};
     }
     return *live_;
   }
 
-  ActionResult run(std::string_view path, json::Value body, const json::Annotations* notes = nullptr) {
+  live::ActionResult run(std::string_view path, json::Value body, const json::Annotations* notes = nullptr) {
     return core::run_action(live(), path, std::move(body), inputs, notes);
   }
 
-  ActionResult run_text(std::string_view path, std::string_view body) {
-    auto doc = json::read_document(body);
+  live::ActionResult run_text(std::string_view path, std::string_view body) {
+    auto doc = json::read_document(body, core::testing::fixture_json_bytes);
     EXPECT_TRUE(doc.ok());
     return run(path, std::move(doc->value), &doc->notes);
   }
 
   json::Value heads(std::string_view id) {
     json::Value out = json::Value::array();
-    for (const auto& head : item_heads(live().document().store.revisions(), setlist_key(id))) out.push_back(head);
+    for (const auto& head : sync::item_heads(live().document().store.revisions(), setlist_key(id))) out.push_back(head);
     return out;
   }
 
-  [[nodiscard]] std::optional<Setlist> stored(std::string_view id) {
-    for (auto& s : all_setlists(live().document()))
+  [[nodiscard]] std::optional<records::Setlist> stored(std::string_view id) {
+    for (auto& s : library::all_setlists(live().document()))
       if (s.id == id) return s;
     return std::nullopt;
   }
 
   core::testing::LibraryFixture fixture;
   core::testing::FakeInputs platform{1'717'200'000'000};
-  ActionInputs inputs{platform};
+  live::ActionInputs inputs{platform};
 
  private:
-  std::optional<LiveLibrary> live_;
+  std::optional<live::LiveLibrary> live_;
 };
 
 json::Value save_body(const char* id, const char* name, json::Value spec, json::Value heads) {
@@ -220,10 +222,9 @@ TEST_F(SmartActions, FreezeStoresFixedCopy) {
   const auto reply = run("smart/freeze", {{"id", smart_id}, {"name", 42}});
   if (message_of(reply) == unbuilt_set_save) GTEST_SKIP() << "set/save is not built yet";
   ASSERT_TRUE(reply.ok()) << reply.error().message;
-  const auto all = all_setlists(live().document());
-  const auto copy = std::find_if(all.begin(), all.end(), [&](const Setlist& s) {
-    return s.name == "Met a" && s.id != smart_id;
-  });
+  const auto all = library::all_setlists(live().document());
+  const auto copy = std::find_if(all.begin(), all.end(),
+                                 [&](const records::Setlist& s) { return s.name == "Met a" && s.id != smart_id; });
   ASSERT_NE(copy, all.end());
   EXPECT_EQ(copy->songs, (std::vector<std::string>{song_id(2), song_id(3), song_id(1)}));
   EXPECT_TRUE(copy->source_fields.empty());

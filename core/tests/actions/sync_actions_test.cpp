@@ -85,7 +85,7 @@ TEST(SyncImport, RefusalsChangeNothing) {
   h.put(song(1, "Een"));
   sync::Store other(std::string(sync::store_format), "andere-band");
   ASSERT_TRUE(
-      sync::commit_change(other, "song:" + song_id(2), "tab-1", song_to_value(song(2, "Twee")), {}, 5).ok());
+      sync::commit_change(other, "song:" + song_id(2), "tab-1", records::song_to_value(song(2, "Twee")), {}, 5).ok());
   const std::string other_text = sync::export_text(other);
   const std::string before = h.document_text();
   const testing::RefusedAction cases[] = {
@@ -110,14 +110,14 @@ TEST(SyncConflicts, VersionsAndResolve) {
   ActionHarness h;
   h.put(song(1, "Een"));
   const std::string key = "song:" + song_id(1);
-  h.fork(key, song_to_value(song(1, "Links")), song_to_value(song(1, "Rechts")));
+  h.fork(key, records::song_to_value(song(1, "Links")), records::song_to_value(song(1, "Rechts")));
   const auto versions = h.run("sync/versions", json::Value{{"id", key}});
   ASSERT_TRUE(versions.ok()) << message_of(versions);
-  const auto heads = item_heads(h.document.store.revisions(), key);
+  const auto heads = sync::item_heads(h.document.store.revisions(), key);
   EXPECT_EQ((*versions)["heads"], json::Value(heads));
   const auto resolved = h.run("sync/resolve", json::Value{{"id", key}, {"revision", *heads.begin()}, {"heads", heads}});
   ASSERT_TRUE(resolved.ok()) << message_of(resolved);
-  EXPECT_EQ(item_heads(h.document.store.revisions(), key).size(), 1u);
+  EXPECT_EQ(sync::item_heads(h.document.store.revisions(), key).size(), 1u);
 }
 
 }  // namespace

@@ -23,19 +23,21 @@ json::Value plan(std::uint64_t seconds, std::uint64_t defaulted, std::uint64_t f
 class SetTiming : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const Song& s : testing::timed_songs()) show.put(s);
-    const Song conflicted = testing::song(6, "F");
+    for (const records::Song& s : testing::timed_songs()) show.put(s);
+    const records::Song conflicted = testing::song(6, "F");
     show.put(conflicted);
-    show.library.fork(song_item_key(conflicted), song_to_value(conflicted), song_to_value(testing::song(6, "G")));
+    show.library.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
+                      records::song_to_value(testing::song(6, "G")));
 
-    Setlist first = testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
+    records::Setlist first = testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
     first.breaks = {{3, "set", "Set 2", 900, false, {}, {}}};
     first.timing = {10, 2, 150, {}, {}};
     show.put(first);
-    const Setlist second = testing::setlist(set_id(2), {song_id(1)});
+    const records::Setlist second = testing::setlist(set_id(2), {song_id(1)});
     show.put(second);
-    const std::string key = std::string(setlist_key_prefix) + second.id;
-    show.library.fork(key, setlist_to_value(second), setlist_to_value(testing::setlist(set_id(2), {})));
+    const std::string key = std::string(records::setlist_key_prefix) + second.id;
+    show.library.fork(key, records::setlist_to_value(second),
+                      records::setlist_to_value(testing::setlist(set_id(2), {})));
     show.put(testing::setlist(set_id(3), {song_id(1), song_id(6)}));
     show.open();
   }
@@ -55,9 +57,9 @@ TEST_F(SetTiming, PlanHasTotalRemainderAndBlock) {
 
 // A set list being edited is measured as sent, before any stored one.
 TEST_F(SetTiming, PlanOfADraft) {
-  Setlist draft = testing::setlist(set_id(9), {song_id(1), song_id(2)});
+  records::Setlist draft = testing::setlist(set_id(9), {song_id(1), song_id(2)});
   draft.timing.between_songs = 5;
-  const auto reply = show.run("set/plan", {{"set", setlist_to_value(draft)}, {"id", set_id(1)}});
+  const auto reply = show.run("set/plan", {{"set", records::setlist_to_value(draft)}, {"id", set_id(1)}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ((*reply)["total"], plan(385, 0, 0, 2));
 

@@ -14,11 +14,11 @@ using testing::repeat;
 
 using namespace std::string_literals;
 
-SelectionEvent event(std::string id, std::string title) { return {std::move(id), "song-1", std::move(title)}; }
+live::SelectionEvent event(std::string id, std::string title) { return {std::move(id), "song-1", std::move(title)}; }
 
 class TitleLink : public ::testing::Test {
  protected:
-  TitleLinkState link{true, {}};
+  live::TitleLinkState link{true, {}};
   RecordingSender sender;
   testing::FakeInputs platform;
 };
@@ -26,21 +26,21 @@ class TitleLink : public ::testing::Test {
 // The datagram is the address, the type tag and the title, each NUL-closed
 // and padded to four bytes, and nothing else.
 TEST(TitleDatagram, OscStringsPaddedToFourBytes) {
-  EXPECT_EQ(title_datagram("abc"), "/mixlane/song\0\0\0,s\0\0abc\0"s);
-  EXPECT_EQ(title_datagram("abc").size(), 24u);
+  EXPECT_EQ(actions::title_datagram("abc"), "/mixlane/song\0\0\0,s\0\0abc\0"s);
+  EXPECT_EQ(actions::title_datagram("abc").size(), 24u);
   const std::string head = "/mixlane/song\0\0\0,s\0\0"s;
-  EXPECT_EQ(title_datagram("abcd"), head + "abcd\0\0\0\0"s);
-  EXPECT_EQ(title_datagram("abcde"), head + "abcde\0\0\0"s);
-  EXPECT_EQ(title_datagram("\xc3\xa9"), head + "\xc3\xa9\0\0"s);
+  EXPECT_EQ(actions::title_datagram("abcd"), head + "abcd\0\0\0\0"s);
+  EXPECT_EQ(actions::title_datagram("abcde"), head + "abcde\0\0\0"s);
+  EXPECT_EQ(actions::title_datagram("\xc3\xa9"), head + "\xc3\xa9\0\0"s);
 }
 
 // Switched off, or without a sender, nothing is checked, sent or recorded,
 // even for a title far too long to send.
 TEST_F(TitleLink, OffOrWithoutSenderSendsNothing) {
   const auto long_title = event("e-1", std::string(200, 'x'));
-  TitleLinkState off;
-  EXPECT_EQ(send_title_link(off, &sender, long_title), std::nullopt);
-  EXPECT_EQ(send_title_link(link, nullptr, long_title), std::nullopt);
+  live::TitleLinkState off;
+  EXPECT_EQ(actions::send_title_link(off, &sender, long_title), std::nullopt);
+  EXPECT_EQ(actions::send_title_link(link, nullptr, long_title), std::nullopt);
   EXPECT_TRUE(sender.sent.empty());
   EXPECT_TRUE(off.delivered.empty());
   EXPECT_TRUE(link.delivered.empty());
@@ -48,17 +48,17 @@ TEST_F(TitleLink, OffOrWithoutSenderSendsNothing) {
 
 // An event goes out once; handed over again it is passed by quietly.
 TEST_F(TitleLink, SameEventIsSentOnce) {
-  EXPECT_EQ(send_title_link(link, &sender, event("e-1", "abc")), std::nullopt);
-  EXPECT_EQ(send_title_link(link, &sender, event("e-1", "abc")), std::nullopt);
+  EXPECT_EQ(actions::send_title_link(link, &sender, event("e-1", "abc")), std::nullopt);
+  EXPECT_EQ(actions::send_title_link(link, &sender, event("e-1", "abc")), std::nullopt);
   ASSERT_EQ(sender.sent.size(), 1u);
-  EXPECT_EQ(sender.sent[0], title_datagram("abc"));
+  EXPECT_EQ(sender.sent[0], actions::title_datagram("abc"));
   EXPECT_EQ(link.delivered, (std::set<std::string, std::less<>>{"e-1"}));
 }
 
 // Invalid events are refused before anything goes out and leave no trace,
 // so a valid event after them is sent; the title limit counts characters.
 TEST_F(TitleLink, InvalidEventsAreRefused) {
-  const SelectionEvent invalid[] = {
+  const live::SelectionEvent invalid[] = {
       event("", "abc"),
       event("e-1", ""),
       event("e-1", repeat(testing::e_acute, 81)),
@@ -69,22 +69,23 @@ TEST_F(TitleLink, InvalidEventsAreRefused) {
       event("e-1", "\xff broken"),
   };
   for (const auto& e : invalid) {
-    EXPECT_EQ(send_title_link(link, &sender, e), std::optional<std::string>("Ongeldig nummerbericht")) << e.title;
+    EXPECT_EQ(actions::send_title_link(link, &sender, e), std::optional<std::string>("Ongeldig nummerbericht"))
+        << e.title;
   }
   EXPECT_TRUE(sender.sent.empty());
   EXPECT_TRUE(link.delivered.empty());
 
   const std::string longest = repeat(testing::e_acute, 80);
-  EXPECT_EQ(send_title_link(link, &sender, event("e-1", longest)), std::nullopt);
+  EXPECT_EQ(actions::send_title_link(link, &sender, event("e-1", longest)), std::nullopt);
   ASSERT_EQ(sender.sent.size(), 1u);
-  EXPECT_EQ(sender.sent[0], title_datagram(longest));
+  EXPECT_EQ(sender.sent[0], actions::title_datagram(longest));
   EXPECT_TRUE(link.delivered.contains("e-1"));
 }
 
 // A sender failure is the warning, and the event does not count as delivered.
 TEST_F(TitleLink, FailedSendIsNotRecorded) {
   sender.failure = "Lokale Mixlane-koppeling kon niet versturen";
-  EXPECT_EQ(send_title_link(link, &sender, event("e-1", "abc")), sender.failure);
+  EXPECT_EQ(actions::send_title_link(link, &sender, event("e-1", "abc")), sender.failure);
   EXPECT_EQ(sender.sent.size(), 1u);
   EXPECT_TRUE(link.delivered.empty());
 }
@@ -92,15 +93,15 @@ TEST_F(TitleLink, FailedSendIsNotRecorded) {
 // Each snapshot is an event of its own ("snapshot:" and a new UUID), so two
 // snapshots of the same song both go out.
 TEST_F(TitleLink, EverySnapshotIsSent) {
-  const Song song = testing::song(1, "Alpha");
-  EXPECT_EQ(send_title_snapshot(link, &sender, platform, song), std::nullopt);
-  EXPECT_EQ(send_title_snapshot(link, &sender, platform, song), std::nullopt);
+  const records::Song song = testing::song(1, "Alpha");
+  EXPECT_EQ(actions::send_title_snapshot(link, &sender, platform, song), std::nullopt);
+  EXPECT_EQ(actions::send_title_snapshot(link, &sender, platform, song), std::nullopt);
   ASSERT_EQ(sender.sent.size(), 2u);
-  EXPECT_EQ(sender.sent[1], title_datagram("Alpha"));
+  EXPECT_EQ(sender.sent[1], actions::title_datagram("Alpha"));
   ASSERT_EQ(link.delivered.size(), 2u);
   for (const auto& id : link.delivered) {
     ASSERT_TRUE(id.starts_with("snapshot:")) << id;
-    EXPECT_TRUE(is_uuid_text(id.substr(9))) << id;
+    EXPECT_TRUE(text::is_uuid_text(id.substr(9))) << id;
     EXPECT_EQ(id.size(), 9u + 36u) << id;
   }
 }
@@ -119,7 +120,7 @@ TEST(TitleLinkSelection, WarningBecomesPartOfTheReply) {
   EXPECT_EQ(testing::warning_of(*first), nullptr);
   ASSERT_EQ(show.live.events.size(), 1u);
   EXPECT_TRUE(show.live.title_link.delivered.contains(show.live.events[0].event_id));
-  EXPECT_EQ(show.sender.sent, std::vector<std::string>{title_datagram("Alpha")});
+  EXPECT_EQ(show.sender.sent, std::vector<std::string>{actions::title_datagram("Alpha")});
 
   show.sender.failure = "Lokale Mixlane-koppeling kon niet versturen";
   auto second = show.run("song/select", {{"id", testing::song_id(2)}});

@@ -7,6 +7,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/tests/agenda/sample_event.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::agenda {
 namespace {
@@ -51,7 +52,7 @@ std::vector<Event> varied_events() {
 }
 
 json::Document read_text(const std::string& text) {
-  auto doc = json::read_document(text);
+  auto doc = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(doc.ok()) << text;
   return doc.ok() ? std::move(doc).value() : json::Document{json::Value(), json::Annotations()};
 }

@@ -11,7 +11,7 @@ namespace core::agenda::testing {
 
 // Gives the event `uid` and the id that belongs to it.
 inline void set_uid(Event& event, std::string uid) {
-  event.id = derived_id(agenda_kind, uid);
+  event.id = text::derived_id(agenda_kind, uid);
   event.uid = std::move(uid);
 }
 

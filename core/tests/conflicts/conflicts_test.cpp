@@ -8,6 +8,7 @@
 #include "core/scoping/routing.hpp"
 #include "core/sync/commit.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::conflicts {
 namespace {
@@ -24,25 +25,25 @@ std::string message_of(const Result<T>& r) {
 
 const std::string song_key = "song:" + std::string(song_id);
 
-json::Value titled(const char* title) { return song_to_value(sample_song(song_id, title)); }
+json::Value titled(const char* title) { return records::song_to_value(sample_song(song_id, title)); }
 
 // A library whose song has a version of this device, one of another device
 // and, optionally, a deletion as third head.
-LibraryState in_conflict(bool with_deletion = false) {
-  LibraryState state{scoped_document(), "", true};
+library::LibraryState in_conflict(bool with_deletion = false) {
+  library::LibraryState state{scoped_document(), "", true};
   put(state.document.store, song_key, titled("Hier"), state.document.actor + ":w10-0");
   put(state.document.store, song_key, titled("Daar"), "tablet:w11-0");
   if (with_deletion) put(state.document.store, song_key, std::nullopt, "phone:w12-0");
   return state;
 }
 
-json::Value heads_of(const Data& document, const std::string& key) {
+json::Value heads_of(const library::Data& document, const std::string& key) {
   json::Value out = json::Value::array();
-  for (const auto& head : item_heads(scopes::store_for_key(document, key).revisions(), key)) out.push_back(head);
+  for (const auto& head : item_heads(scoping::store_for_key(document, key).revisions(), key)) out.push_back(head);
   return out;
 }
 
-std::string head_by_actor(const Data& document, std::string_view actor) {
+std::string head_by_actor(const library::Data& document, std::string_view actor) {
   for (const auto& [id, revision] : document.store.revisions().find(song_key)->second)
     if (revision.actor().starts_with(actor)) return id;
   return {};
@@ -50,7 +51,7 @@ std::string head_by_actor(const Data& document, std::string_view actor) {
 
 // Versions list every head with its value and whether this device made it.
 TEST(ListVersions, HeadsAndLocal) {
-  const LibraryState state = in_conflict(true);
+  const library::LibraryState state = in_conflict(true);
   const auto reply = list_versions(state.document, json::Value{{"id", song_key}});
   ASSERT_TRUE(reply.ok()) << message_of(reply);
   EXPECT_EQ((*reply)["heads"], heads_of(state.document, song_key));
@@ -69,7 +70,7 @@ TEST(ListVersions, HeadsAndLocal) {
 
 // Requests that name no item in conflict.
 TEST(ListVersions, Refusals) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   put(state.document.store, "song:ander", titled("Een"));
   const struct {
     json::Value payload;
@@ -86,7 +87,7 @@ TEST(ListVersions, Refusals) {
 
 // Personal keys are looked up in the scope store, project keys in the library.
 TEST(ListVersions, Routing) {
-  LibraryState state{scoped_document(), "", true};
+  library::LibraryState state{scoped_document(), "", true};
   const auto personal = layer_of(scopes::personal_word, profile_id, json::Value::object());
   const auto project = layer_of(scopes::project_word, project_id, json::Value::object());
   for (const char* actor : {"a:w1-0", "b:w1-0"}) {
@@ -99,7 +100,7 @@ TEST(ListVersions, Routing) {
 
 // Resolving with the heads the user saw makes one head over all of them.
 TEST(Resolve, ChosenVersionBecomesTheHead) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   const auto before = item_heads(state.document.store.revisions(), song_key);
   const std::string chosen = head_by_actor(state.document, "tablet");
   const json::Value request{{"id", song_key}, {"revision", chosen}, {"heads", heads_of(state.document, song_key)}};
@@ -115,7 +116,7 @@ TEST(Resolve, ChosenVersionBecomesTheHead) {
 
 // Choosing a deletion deletes the item without conflict.
 TEST(Resolve, ChoosingADeletion) {
-  LibraryState state = in_conflict(true);
+  library::LibraryState state = in_conflict(true);
   const std::string chosen = head_by_actor(state.document, "phone");
   const json::Value request{{"id", song_key}, {"revision", chosen}, {"heads", heads_of(state.document, song_key)}};
   ASSERT_TRUE(resolve(state, request, nullptr, 50).ok());
@@ -126,7 +127,7 @@ TEST(Resolve, ChoosingADeletion) {
 
 // Stale heads, foreign revisions and unreadable requests change nothing.
 TEST(Resolve, RefusalsChangeNothing) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   const json::Value heads = heads_of(state.document, song_key);
   const std::string mine = head_by_actor(state.document, state.document.actor);
   json::Value some = json::Value::array({heads[0]});
@@ -159,7 +160,7 @@ TEST(Resolve, RefusalsChangeNothing) {
 
 // A change of the heads after the user read them refuses the old request.
 TEST(Resolve, HeadsChangedMeanwhile) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   const json::Value seen = heads_of(state.document, song_key);
   const std::string mine = head_by_actor(state.document, state.document.actor);
   put(state.document.store, song_key, titled("Derde"), "phone:w12-0");
@@ -169,11 +170,11 @@ TEST(Resolve, HeadsChangedMeanwhile) {
 
 // A member given twice in the request text is refused.
 TEST(Resolve, RepeatedMember) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   const std::string mine = head_by_actor(state.document, state.document.actor);
   const std::string text = R"({"id":")" + song_key + R"(","id":")" + song_key + R"(","revision":")" + mine +
                            R"(","heads":)" + heads_of(state.document, song_key).dump() + "}";
-  const auto document = json::read_document(text);
+  const auto document = json::read_document(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(document.ok());
   EXPECT_EQ(message_of(resolve(state, document->value, &document->notes, 50)),
             "Kies een versie en lees zo nodig de versies opnieuw");
@@ -181,7 +182,7 @@ TEST(Resolve, RepeatedMember) {
 
 // A failed save keeps the item in conflict in the live document.
 TEST(Resolve, FailedSave) {
-  LibraryState state = in_conflict();
+  library::LibraryState state = in_conflict();
   state.no_file = false;
   state.path = "library.json";
   const std::string mine = head_by_actor(state.document, state.document.actor);
@@ -192,7 +193,7 @@ TEST(Resolve, FailedSave) {
 
 // A personal variant in conflict is resolved in the scope store.
 TEST(Resolve, ScopeStore) {
-  LibraryState state{scoped_document(), "", true};
+  library::LibraryState state{scoped_document(), "", true};
   const auto a = layer_of(scopes::personal_word, profile_id, json::Value{{"key", "D"}});
   const auto b = layer_of(scopes::personal_word, profile_id, json::Value{{"key", "E"}});
   const std::string key = layer_key(a, false);

@@ -24,24 +24,24 @@ const std::string profile_key = std::string(scopes::user_prefix) + profile_id;
 const std::string project_key = std::string(scopes::project_prefix) + project_id;
 
 // Adds each version as a head of its own to the store that holds `key`.
-void add_heads(Data& document, const std::string& key, const Versions& versions) {
+void add_heads(library::Data& document, const std::string& key, const Versions& versions) {
   int device = 0;
   for (const auto& value : versions)
-    put(scopes::store_for_key(document, key), key, value, "dev" + std::to_string(++device) + ":w1-0");
+    put(scoping::store_for_key(document, key), key, value, "dev" + std::to_string(++device) + ":w1-0");
 }
 
 // The scoped document with the song "Zaterdag" and, for every `extra`
 // entry, further heads of that item.
-Data library(const std::vector<std::pair<std::string, Versions>>& extra = {}) {
-  Data document = scoped_document();
+library::Data library(const std::vector<std::pair<std::string, Versions>>& extra = {}) {
+  library::Data document = scoped_document();
   put(document.store, song_key, sync::fixtures::song_value());
   for (const auto& [key, versions] : extra) add_heads(document, key, versions);
   return document;
 }
 
-std::optional<ConflictSummary> summary_of(const Data& document, const std::string& key) {
-  return conflict_summary(song_titles(all_songs(document)), scope_owner_names(document), key,
-                          scopes::store_for_key(document, key));
+std::optional<ConflictSummary> summary_of(const library::Data& document, const std::string& key) {
+  return conflict_summary(song_titles(library::all_songs(document)), scope_owner_names(document), key,
+                          scoping::store_for_key(document, key));
 }
 
 json::Value variant(const std::string& song, const std::string& owner, const char* key = "D") {
@@ -92,7 +92,7 @@ TEST(ConflictSummary, Labels) {
        "Zaterdag \xc2\xb7 Verwijderd profiel/project"},
   };
   for (const auto& c : cases) {
-    Data document = library(c.extra);
+    library::Data document = library(c.extra);
     add_heads(document, c.key, c.heads);
     const auto summary = summary_of(document, c.key);
     ASSERT_TRUE(summary.has_value()) << c.what;
@@ -102,7 +102,7 @@ TEST(ConflictSummary, Labels) {
 
 // The first head in revision-id order that names itself gives the label.
 TEST(ConflictSummary, LowerRevisionIdWins) {
-  Data document = library();
+  library::Data document = library();
   put(document.store, "song:b", json::Value{{"title", "Links"}}, "pc:w1-0");
   put(document.store, "song:b", json::Value{{"title", "Rechts"}}, "tab:w1-0");
   put(document.store, "song:b", std::nullopt, "fon:w1-0");
@@ -120,14 +120,14 @@ TEST(ConflictSummary, LowerRevisionIdWins) {
 
 // Items with one head, or none at all, have no summary.
 TEST(ConflictSummary, NoneWithoutConflict) {
-  const Data document = library();
+  const library::Data document = library();
   EXPECT_FALSE(summary_of(document, song_key).has_value());
   EXPECT_FALSE(summary_of(document, "song:missing").has_value());
 }
 
 // Every profile and project key gets a name, or the label that says why not.
 TEST(ScopeOwnerNames, NamesAndFallbacks) {
-  Data document = library({{profile_key, {scopes::definition_to_value({profile_id, "Jij"})}}});
+  library::Data document = library({{profile_key, {scopes::definition_to_value({profile_id, "Jij"})}}});
   put(document.scopes.store, std::string(scopes::user_prefix) + "leeg", json::Value{{"id", "leeg"}, {"name", ""}});
   put(document.scopes.store, std::string(scopes::user_prefix) + "weg", std::nullopt);
   put(document.store, std::string(scopes::project_prefix) + "raar", json::Value{{"name", 5}});
@@ -144,7 +144,7 @@ TEST(ScopeOwnerNames, NamesAndFallbacks) {
 
 // Keys of the scope store come after every key of the library store.
 TEST(ConflictedKeys, LibraryStoreFirst) {
-  Data document = library();
+  library::Data document = library();
   const std::string personal = std::string(scopes::personal_layer_prefix) + "v";
   add_heads(document, personal, {variant(song_id, profile_id), std::nullopt});
   add_heads(document, "song:z", {json::Value(1), json::Value(2)});

@@ -25,7 +25,8 @@ class FollowLeader : public ::testing::Test {
     fixture.put(song(2, "alfa"));
     fixture.put(song(3, "Charlie"));
     fixture.put(song(4, "Delta"));
-    fixture.fork(song_item_key(song(4, "")), song_to_value(song(4, "Delta 1")), song_to_value(song(4, "Delta 2")));
+    fixture.fork(records::song_item_key(song(4, "")), records::song_to_value(song(4, "Delta 1")),
+                 records::song_to_value(song(4, "Delta 2")));
     testing::put_setlist(fixture, set_id(1), {song_id(3), song_id(1), song_id(3)});
     testing::put_setlist(fixture, set_id(2), {song_id(1)},
                          {{"divadi.smartlist.v1",
@@ -37,14 +38,14 @@ class FollowLeader : public ::testing::Test {
     live.preset_sends.pair_sides.emplace("p1", true);
   }
   testing::LibraryFixture fixture;
-  LiveLibrary live;
+  live::LiveLibrary live;
 };
 
 // Taking a position over sets the document's three members, counts as a
 // selection and ends the old song's preset navigation, across set lists and
 // back to the list of all songs.
 TEST_F(FollowLeader, TakesPositionsAcrossSetLists) {
-  const ShowPosition positions[] = {
+  const show::ShowPosition positions[] = {
       {song_id(3), set_id(1), 2},
       {song_id(1), set_id(1), 1},
       {song_id(1), std::nullopt, 1},
@@ -77,7 +78,7 @@ TEST_F(FollowLeader, Refusals) {
   const std::string moved = "Nummerpositie van de leider is gewijzigd";
   const struct {
     const char* what;
-    ShowPosition leader;
+    show::ShowPosition leader;
     std::string message;
   } cases[] = {
       {"unknown song", {song_id(9), std::nullopt, std::nullopt}, missing_song},
@@ -90,12 +91,12 @@ TEST_F(FollowLeader, Refusals) {
       {"title order differs", {song_id(1), std::nullopt, 0}, moved},
       {"smart list selects other songs now", {song_id(1), set_id(2), 0}, moved},
   };
-  const std::string before = library_document_to_text(live.document());
+  const std::string before = library::library_document_to_text(live.document());
   for (const auto& c : cases) {
     const auto changed = follow_leader_position(live, c.leader, now);
     ASSERT_FALSE(changed.ok()) << c.what;
     EXPECT_EQ(changed.error().message, c.message) << c.what;
-    EXPECT_EQ(library_document_to_text(live.document()), before) << c.what;
+    EXPECT_EQ(library::library_document_to_text(live.document()), before) << c.what;
     EXPECT_EQ(live.selection_counter, 0u);
     EXPECT_EQ(live.preset_cursor, 2u);
   }
@@ -128,7 +129,7 @@ TEST_F(FollowLeader, SaveFailureAndSamePosition) {
 TEST_F(FollowLeader, FollowId) {
   testing::FakeInputs inputs(now * 1000);
   live.follow_id = "follow-0";
-  const ShowPosition leader{song_id(3), set_id(1), 0};
+  const show::ShowPosition leader{song_id(3), set_id(1), 0};
   ASSERT_TRUE(*follow_leader(live, leader, false, inputs));
   EXPECT_EQ(live.selection_counter, 1u);
   EXPECT_EQ(live.follow_id, "follow-0");
@@ -136,7 +137,7 @@ TEST_F(FollowLeader, FollowId) {
   EXPECT_EQ(live.selection_counter, 2u);
   EXPECT_FALSE(*follow_leader(live, leader, true, inputs));
   EXPECT_EQ(live.selection_counter, 2u);
-  EXPECT_TRUE(is_uuid_text(live.follow_id));
+  EXPECT_TRUE(text::is_uuid_text(live.follow_id));
   const std::string renewed = live.follow_id;
   ASSERT_TRUE(*follow_leader(live, {song_id(1), set_id(1), 1}, true, inputs));
   EXPECT_EQ(live.selection_counter, 3u);

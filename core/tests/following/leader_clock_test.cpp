@@ -15,10 +15,10 @@ const std::string leader_a = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 const std::string leader_b = "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00";
 
 // A wall clock the test sets; random bytes as the shared fake draws them.
-class Clock : public PlatformInputs {
+class Clock : public text::PlatformInputs {
  public:
   explicit Clock(std::uint64_t now_ms) : now_ms(now_ms) {}
-  Uuid random_bytes() override { return random.random_bytes(); }
+  text::Uuid random_bytes() override { return random.random_bytes(); }
   std::uint64_t wall_clock_ms() override { return now_ms; }
 
   std::uint64_t now_ms;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::following {
 namespace {
@@ -11,7 +12,7 @@ const std::string leader_a = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 const std::string choice_a = "7d2c9a4e-1b3f-4a5d-8e6f-001122334455";
 
 json::Read<Leader> read_text(std::string_view text) {
-  auto document = json::read_document(text);
+  auto document = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(document.ok()) << text;
   return leader_stamp_from_value(document->value, &document->notes);
 }

@@ -10,7 +10,7 @@ namespace {
 
 const std::string device = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 
-std::string commit(Data& d, const std::string& key, json::Value value, const sync::RevisionIds& expected,
+std::string commit(library::Data& d, const std::string& key, json::Value value, const sync::RevisionIds& expected,
                    std::uint64_t at) {
   auto id = sync::commit_change(d.store, key, device, std::move(value), expected, at);
   EXPECT_TRUE(id.ok());
@@ -19,18 +19,18 @@ std::string commit(Data& d, const std::string& key, json::Value value, const syn
 
 // The empty library hashes "{}".
 TEST(LibraryDigest, EmptyLibrary) {
-  EXPECT_EQ(library_digest(first_start_document(device)),
+  EXPECT_EQ(library_digest(library::first_start_document(device)),
             "44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a");
 }
 
 // The hashed text: keys in byte order, head ids ascending, conflicts with both heads.
 TEST(LibraryDigest, HashesKeysAndHeads) {
-  Data d = first_start_document(device);
+  library::Data d = library::first_start_document(device);
   const auto song10 = commit(d, "song:10", json::Value{{"t", 1}}, {}, 1000);
   const auto song9 = commit(d, "song:9", json::Value{{"t", 2}}, {}, 1001);
   const auto preset = commit(d, "preset:a", json::Value{{"t", 3}}, {}, 1002);
   // A second head made against the same (empty) expectation by another store.
-  Data other = first_start_document(device);
+  library::Data other = library::first_start_document(device);
   const auto fork = commit(other, "song:9", json::Value{{"t", 4}}, {}, 1003);
   auto revisions = d.store.revisions().at("song:9");
   revisions.insert(*other.store.revisions().at("song:9").begin());
@@ -44,7 +44,7 @@ TEST(LibraryDigest, HashesKeysAndHeads) {
 
 // Device-local members and the scope store do not enter.
 TEST(LibraryDigest, IgnoresDeviceLocalParts) {
-  Data d = first_start_document(device);
+  library::Data d = library::first_start_document(device);
   commit(d, "song:x", json::Value{{"t", 1}}, {}, 1000);
   const auto before = library_digest(d);
   d.current = "song-x";

@@ -6,7 +6,7 @@
 #include "core/tests/presets/plan_fixture.hpp"
 #include "core/tests/presets/test_support.hpp"
 
-namespace core::preset_navigation {
+namespace core::following {
 namespace {
 
 using testing::make_preset;
@@ -27,17 +27,18 @@ class PresetNavigation : public ::testing::Test {
     auto on = make_preset(On, {program_step("Synth", 0, 5)});
     on.source_fields["divadi.paired_preset"] = Off;
     on.trigger.pinned = true;
-    for (const Preset& p : {make_preset(A, {program_step("Synth", 0, 1)}, "Intro"),
-                            make_preset(B, {program_step("Synth", 0, 2)}), make_preset(C, {program_step("Synth", 0, 3)}),
-                            pinned, on, make_preset(Off, {program_step("Synth", 0, 6)}, "Uit")})
+    for (const presets::Preset& p :
+         {make_preset(A, {program_step("Synth", 0, 1)}, "Intro"), make_preset(B, {program_step("Synth", 0, 2)}),
+          make_preset(C, {program_step("Synth", 0, 3)}), pinned, on,
+          make_preset(Off, {program_step("Synth", 0, 6)}, "Uit")})
       show.put(p);
     show.put(song_with({A, B, C, Pinned, On}));
     show.put(testing::song(2, "Ander nummer"));
     show.document().current = testing::song_id(1);
   }
 
-  static Song song_with(std::vector<std::string> presets) {
-    Song s = testing::song(1, "Nummer");
+  static records::Song song_with(std::vector<std::string> presets) {
+    records::Song s = testing::song(1, "Nummer");
     s.presets = std::move(presets);
     return s;
   }
@@ -56,7 +57,7 @@ class PresetNavigation : public ::testing::Test {
   }
 
   // The program numbers the plan sends.
-  static std::vector<int> programs(const midi_management::Plan& plan) {
+  static std::vector<int> programs(const presets::Plan& plan) {
     std::vector<int> out;
     for (const auto& event : plan.events) out.push_back(event.bytes.back());
     return out;
@@ -256,4 +257,4 @@ TEST_F(PresetNavigation, RequestNamingNothingPlansWholeSong) {
 }
 
 }  // namespace
-}  // namespace core::preset_navigation
+}  // namespace core::following

@@ -5,7 +5,7 @@
 #include "core/json/canonical.hpp"
 #include "core/tests/following/live_fixture.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 using testing::song_id;
@@ -14,8 +14,8 @@ constexpr std::string_view catalogue = R"([
   {"recording_id":"AB0001","file":"ZVS_AB0001.wav","label":"Intro","songs":[{"source_id":"SRC001","title":"Een"}],"folder":"DIVADI-Samples"}
 ])";
 
-Song sampled_song(int i, std::optional<std::string> choice = std::nullopt) {
-  Song song = testing::song(i, "Song " + std::to_string(i));
+records::Song sampled_song(int i, std::optional<std::string> choice = std::nullopt) {
+  records::Song song = testing::song(i, "Song " + std::to_string(i));
   song.source_id = "SRC001";
   if (choice) song.source_fields.emplace(std::string(sample_field), *choice);
   return song;
@@ -30,11 +30,11 @@ class SampleRoute : public ::testing::Test {
     fixture.put(sampled_song(2, R"({"file":"","folder":"DIVADI-Samples"})"));
     fixture.put(sampled_song(3, "not json"));
     fixture.put(sampled_song(4));
-    fixture.fork(song_item_key(sampled_song(4)), song_to_value(sampled_song(4)), std::nullopt);
+    fixture.fork(records::song_item_key(sampled_song(4)), records::song_to_value(sampled_song(4)), std::nullopt);
     live = testing::live_of(fixture);
   }
   testing::LibraryFixture fixture;
-  LiveLibrary live;
+  live::LiveLibrary live;
 };
 
 // Each route sets both flags, whatever they held before, and ends the preset
@@ -65,12 +65,12 @@ TEST_F(SampleRoute, SetRoute) {
 // The external sampler wins over the device-audio flag; a failed save keeps
 // the route and the navigation.
 TEST_F(SampleRoute, RouteFlagsAndFailedSave) {
-  TriggerSettings both = default_trigger_settings();
+  presets::TriggerSettings both = presets::default_trigger_settings();
   both.sample_device_audio = true;
   EXPECT_EQ(sample_route(both), "midi");
-  EXPECT_EQ(sample_route(default_trigger_settings()), "midi");
+  EXPECT_EQ(sample_route(presets::default_trigger_settings()), "midi");
 
-  live.library = {clone_library_document(fixture.document), "library.json", false};
+  live.library = {library::clone_library_document(fixture.document), "library.json", false};
   live.preset_cursor = 1;
   EXPECT_EQ(set_sample_route(live, "usb").error().message, "Opslagmap ontbreekt");
   EXPECT_TRUE(live.document().trigger_settings.external_sampler);
@@ -80,7 +80,7 @@ TEST_F(SampleRoute, RouteFlagsAndFailedSave) {
 // A sample plays only through the USB stick or this device, only for the
 // song still current, and only when that song has one.
 TEST_F(SampleRoute, SampleForSong) {
-  Data& d = live.document();
+  library::Data& d = live.document();
   d.current = song_id(1);
   EXPECT_EQ(sample_for_song(d, song_id(1), catalogue).error().message,
             "Kies X32-USB of Dit toestel als sample-afspeelroute");
@@ -103,7 +103,7 @@ TEST_F(SampleRoute, SampleForSong) {
 // The status names the route and the current song with its sample; an
 // unreadable choice or a song in conflict give no sample and no failure.
 TEST_F(SampleRoute, Status) {
-  Data& d = live.document();
+  library::Data& d = live.document();
   EXPECT_EQ(sample_status_value(d, catalogue),
             (json::Value{{"external_sampler", true}, {"route", "midi"}, {"sample", nullptr}, {"song", nullptr}}));
   ASSERT_TRUE(set_sample_route(live, "device").ok());
@@ -120,4 +120,4 @@ TEST_F(SampleRoute, Status) {
 }
 
 }  // namespace
-}  // namespace core::samples
+}  // namespace core::following

@@ -26,11 +26,11 @@ class ShowPositionTest : public ::testing::Test {
 
 // A fresh library state gets a session and a follow id of its own.
 TEST_F(ShowPositionTest, StartGivesTwoIds) {
-  LiveLibrary live;
+  live::LiveLibrary live;
   testing::FakeInputs inputs;
   start_show_time(live, inputs);
-  EXPECT_TRUE(is_uuid_text(live.session));
-  EXPECT_TRUE(is_uuid_text(live.follow_id));
+  EXPECT_TRUE(text::is_uuid_text(live.session));
+  EXPECT_TRUE(text::is_uuid_text(live.follow_id));
   EXPECT_NE(live.session, live.follow_id);
   EXPECT_EQ(live.session[14], '4');
 }
@@ -39,31 +39,31 @@ TEST_F(ShowPositionTest, StartGivesTwoIds) {
 // the current song list: the stored index where it still holds the song, an
 // index at or past the end while no song is current, else the first place.
 TEST_F(ShowPositionTest, Position) {
-  Data& d = fixture.document;
-  EXPECT_EQ(show_position(d, now), ShowPosition{});
+  library::Data& d = fixture.document;
+  EXPECT_EQ(show_position(d, now), show::ShowPosition{});
   d.current = song_id(1);
-  EXPECT_EQ(show_position(d, now), (ShowPosition{song_id(1), std::nullopt, 1}));  // alfa, Bravo, Charlie
+  EXPECT_EQ(show_position(d, now), (show::ShowPosition{song_id(1), std::nullopt, 1}));  // alfa, Bravo, Charlie
   d.active_set = testing::set_id(1);
   d.current = song_id(3);
   d.current_index = 2;
-  EXPECT_EQ(show_position(d, now), (ShowPosition{song_id(3), testing::set_id(1), 2}));
+  EXPECT_EQ(show_position(d, now), (show::ShowPosition{song_id(3), testing::set_id(1), 2}));
   d.current_index = 1;
   EXPECT_EQ(show_position(d, now).index, 0u);
   d.current.reset();
   d.current_index = 3;
-  EXPECT_EQ(show_position(d, now), (ShowPosition{std::nullopt, testing::set_id(1), 3}));
+  EXPECT_EQ(show_position(d, now), (show::ShowPosition{std::nullopt, testing::set_id(1), 3}));
   d.active_set = "gone";
   d.current = song_id(1);
   d.current_index.reset();
-  EXPECT_EQ(show_position(d, now), (ShowPosition{song_id(1), "gone", std::nullopt}));
+  EXPECT_EQ(show_position(d, now), (show::ShowPosition{song_id(1), "gone", std::nullopt}));
 }
 
 // The sequence rises once per change of position, however often it is
 // stamped in between, and a selection of the same song raises it too.
 TEST_F(ShowPositionTest, StampSequence) {
-  LiveLibrary live = testing::live_of(fixture);
+  live::LiveLibrary live = testing::live_of(fixture);
   const auto first = stamped_show_position(live, now);
-  EXPECT_EQ(first, (StampedPosition{"session-1", 1, {}}));
+  EXPECT_EQ(first, (show::StampedPosition{"session-1", 1, {}}));
   EXPECT_EQ(stamped_show_position(live, now).sequence, 1u);
 
   live.document().current = song_id(2);
@@ -73,17 +73,17 @@ TEST_F(ShowPositionTest, StampSequence) {
   live.document().current = song_id(2);
   const auto back = stamped_show_position(live, now);
   EXPECT_EQ(back.sequence, 4u);
-  EXPECT_EQ(back.position, (ShowPosition{song_id(2), std::nullopt, 0}));
+  EXPECT_EQ(back.position, (show::ShowPosition{song_id(2), std::nullopt, 0}));
   EXPECT_EQ(stamped_show_position(live, now).sequence, 4u);
 
-  saturating_increment(live.position_sequence);  // the same song chosen again
+  live::saturating_increment(live.position_sequence);  // the same song chosen again
   EXPECT_EQ(stamped_show_position(live, now).sequence, 5u);
   EXPECT_EQ(live.last_stamped_position, back.position);
 }
 
 // The sequence stops at the largest value instead of wrapping.
 TEST_F(ShowPositionTest, SequenceSaturates) {
-  LiveLibrary live = testing::live_of(fixture);
+  live::LiveLibrary live = testing::live_of(fixture);
   live.position_sequence = UINT64_MAX - 1;
   EXPECT_EQ(stamped_show_position(live, now).sequence, UINT64_MAX);
   live.document().current = song_id(1);

@@ -6,8 +6,9 @@
 
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
+#include "core/tests/read_text.hpp"
 
-namespace core::samples {
+namespace core::following {
 namespace {
 
 constexpr std::string_view catalogue = R"([
@@ -17,8 +18,8 @@ constexpr std::string_view catalogue = R"([
   {"recording_id":"AB0009","file":"ZVS_AB0001.wav","label":"Tweede met dezelfde file","songs":[{"source_id":"SRC001","title":"Een"}]}
 ])";
 
-Song song_with(std::optional<std::string> source_id, std::optional<std::string> choice) {
-  Song song;
+records::Song song_with(std::optional<std::string> source_id, std::optional<std::string> choice) {
+  records::Song song;
   song.id = "6f9619ff-8b86-4011-b42d-000000000001";
   song.title = "Song";
   song.source_id = std::move(source_id);
@@ -35,7 +36,7 @@ TEST(SongSample, Lookup) {
   const SampleEntry three{"DIVADI-Samples", "ZVS_AB0003.wav", "Intro drie"};
   const struct {
     const char* what;
-    Song song;
+    records::Song song;
     std::optional<SampleEntry> expected;
   } cases[] = {
       {"by source id", song_with("SRC002", std::nullopt), two},
@@ -66,7 +67,7 @@ std::string text_of(const json::Value& object, const char* key) {
 bool letters_and_digits(const std::string& text) {
   if (text.size() != 6) return false;
   for (char c : text)
-    if (!is_identity_char(c) || c == '-' || c == ':' || c == '_') return false;
+    if (!text::is_identity_char(c) || c == '-' || c == ':' || c == '_') return false;
   return true;
 }
 
@@ -74,7 +75,7 @@ bool letters_and_digits(const std::string& text) {
 // names made from the recording ids, one song each, the one folder, and no
 // file or source id twice.
 TEST(SongSample, BuiltinCatalogueForm) {
-  const auto entries = json::read(builtin_sample_catalogue());
+  const auto entries = json::read(builtin_sample_catalogue(), core::testing::fixture_json_bytes);
   ASSERT_TRUE(entries.ok());
   ASSERT_TRUE(entries->is_array());
   ASSERT_EQ(entries->size(), 10u);
@@ -106,4 +107,4 @@ TEST(SongSample, BuiltinCatalogueForm) {
 }
 
 }  // namespace
-}  // namespace core::samples
+}  // namespace core::following

@@ -1,4 +1,5 @@
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(ReadDocument, ReplacedMemberLeavesNoNotes) {
           for (int i = 0; i < before; ++i) text += "\"p" + std::to_string(i) + "\":{},";
           text += "\"k\":" + wrapped(R"({"d":1,"d":2})", old_levels, "o", "") + ",\"k\":" +
                   wrapped(R"({"x":1})", new_levels, "n", beside) + "}";
-          const auto doc = read_document(text);
+          const auto doc = read_document(text, core::testing::fixture_json_bytes);
           ASSERT_TRUE(doc.ok()) << text;
           EXPECT_NE(doc->notes.duplicate_in(doc->value), nullptr) << text;
           for (const Value* object : objects_in(doc->value.find("k").value()))
@@ -57,7 +58,7 @@ TEST(ReadDocument, ReplacedMemberLeavesNoNotes) {
 // declares.
 TEST(ReadDocument, NotesEveryRepeatedMember) {
   const std::string text = R"({"skip":1,"skip":2,"id":"a","id":"b"})";
-  const auto doc = read_document(text);
+  const auto doc = read_document(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(doc.ok());
   constexpr std::string_view declared[] = {"id", "actor"};
   constexpr std::string_view other[] = {"actor"};

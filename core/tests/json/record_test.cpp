@@ -1,4 +1,5 @@
 #include "core/json/record.hpp"
+#include "core/tests/read_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ constexpr RecordShape skipping{"Probe", names, Unknown::skip, 2};
 constexpr RecordShape refusing{"Probe", names, Unknown::refuse, 2};
 
 bool opens(const std::string& text, const RecordShape& shape) {
-  const auto doc = read_document(text);
+  const auto doc = read_document(text, core::testing::fixture_json_bytes);
   return doc.ok() && RecordReader::open(doc->value, shape, &doc->notes).ok();
 }
 

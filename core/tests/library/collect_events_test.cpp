@@ -33,18 +33,18 @@ Event titled(const char* uid, const char* title, std::optional<std::string> set 
 // online order with their own link; a library item in conflict hides both.
 TEST(CollectEvents, MergesLibraryAndOnlineAgenda) {
   core::testing::LibraryFixture f;
-  EXPECT_TRUE(collect_events(f.document).empty());
+  EXPECT_TRUE(library::collect_events(f.document).empty());
   const std::vector<Event> own{titled("a", "A", "set-a"), titled("b", "B"), titled("c", "C")};
   for (const auto& e : own) f.put(item_key(e), event_to_json(e));
   f.fork(item_key(own[2]), event_to_json(own[2]), event_to_json(titled("c", "C2")));
-  EXPECT_EQ(titles(collect_events(f.document)), (std::vector<std::string>{"A+set-a", "B+"}));
+  EXPECT_EQ(titles(library::collect_events(f.document)), (std::vector<std::string>{"A+set-a", "B+"}));
 
   const std::vector<Event> online{titled("z", "Z", "set-z"), titled("a", "A online", "set-online"),
                                   titled("c", "C online"), titled("y", "Y")};
   f.document.online_agenda = Cache{online, "2024-04-01T10:00:00Z"};
   std::vector<std::string> expected{"A online+set-a", "B-", "Z+set-z", "Y+"};
   if (item_key(own[1]) < item_key(own[0])) std::swap(expected[0], expected[1]);
-  EXPECT_EQ(titles(collect_events(f.document)), expected);
+  EXPECT_EQ(titles(library::collect_events(f.document)), expected);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ const std::string minimal =
     R"({"actor":"0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff","store":{"format":"divadi-sync-1","library":"divadi","revisions":{}}})";
 
 std::string rewritten(const std::string& text) {
-  const auto doc = read_library_document(text);
+  const auto doc = library::read_library_document(text);
   EXPECT_TRUE(doc.ok()) << text << ": " << (doc.ok() ? "" : doc.error().describe());
-  return doc.ok() ? library_document_to_text(*doc) : "";
+  return doc.ok() ? library::library_document_to_text(*doc) : "";
 }
 
 // The exact text of a document with only actor and store: every member but
@@ -36,7 +36,7 @@ TEST(LibraryDocument, MinimalTextWritesEveryDefault) {
 
 // The first-start document writes the same as the minimal text.
 TEST(LibraryDocument, FirstStartDocument) {
-  EXPECT_EQ(library_document_to_text(first_start_document(actor)), rewritten(minimal));
+  EXPECT_EQ(library::library_document_to_text(library::first_start_document(actor)), rewritten(minimal));
 }
 
 std::string with(const std::string& members) { return "{" + members + "," + minimal.substr(1); }
@@ -70,32 +70,34 @@ TEST(LibraryDocument, Refusals) {
       {"array of seven", R"([{},{"context":{},"store":["f","l",{}]},null,null,"a",["f","l",{}],null])"},
       {"array of seventeen", R"([{},null,null,null,"a",["f","l",{}],null,null,[],null,{},{},null,null,null,null,null])"},
   };
-  for (const auto& c : cases) EXPECT_FALSE(read_library_document(c.text).ok()) << c.what;
+  for (const auto& c : cases) EXPECT_FALSE(library::read_library_document(c.text).ok()) << c.what;
 }
 
 // Texts that read, and what they read as.
 TEST(LibraryDocument, Accepted) {
-  EXPECT_TRUE(read_library_document(" \t\r\n" + minimal + "\n  ").ok());
-  const auto escaped = read_library_document(
+  EXPECT_TRUE(library::read_library_document(" \t\r\n" + minimal + "\n  ").ok());
+  const auto escaped = library::read_library_document(
       R"({"\u0061ctor":"a","store":{"format":"divadi-sync-1","library":"divadi","revisions":{}}})");
   ASSERT_TRUE(escaped.ok());
   EXPECT_EQ(escaped->actor, "a");
 
-  const auto nulls = read_library_document(with(R"("local_title_link":null,"online_agenda":null,"cue_binding":null,"current":null)"));
+  const auto nulls = library::read_library_document(
+      with(R"("local_title_link":null,"online_agenda":null,"cue_binding":null,"current":null)"));
   ASSERT_TRUE(nulls.ok());
   EXPECT_FALSE(nulls->local_title_link);
-  EXPECT_EQ(library_document_to_text(*nulls), rewritten(minimal));
+  EXPECT_EQ(library::library_document_to_text(*nulls), rewritten(minimal));
 
-  const auto off = read_library_document(with(R"("local_title_link":false,"current_index":18446744073709551615)"));
+  const auto off =
+      library::read_library_document(with(R"("local_title_link":false,"current_index":18446744073709551615)"));
   ASSERT_TRUE(off.ok());
   EXPECT_EQ(off->local_title_link, std::optional<bool>(false));
   EXPECT_EQ(off->current_index, std::optional<std::uint64_t>(UINT64_MAX));
 
-  const auto unknown = read_library_document(with(R"("later_member":{"deep":[1,2]},"later_member":3)"));
+  const auto unknown = library::read_library_document(with(R"("later_member":{"deep":[1,2]},"later_member":3)"));
   ASSERT_TRUE(unknown.ok());
-  EXPECT_EQ(library_document_to_text(*unknown).find("later_member"), std::string::npos);
+  EXPECT_EQ(library::library_document_to_text(*unknown).find("later_member"), std::string::npos);
 
-  const auto array = read_library_document(
+  const auto array = library::read_library_document(
       R"([{},{"context":{},"store":["divadi-sync-1","divadi-local-scopes-1",{}]},null,null,"a",["divadi-sync-1","divadi",{}],null,null])");
   ASSERT_TRUE(array.ok()) << array.error().describe();
   EXPECT_EQ(array->actor, "a");
@@ -103,10 +105,10 @@ TEST(LibraryDocument, Accepted) {
 
 // A document with every member set reads back exactly as it was written.
 TEST(LibraryDocument, FullRoundTrip) {
-  Data d = first_start_document(actor);
+  library::Data d = library::first_start_document(actor);
   d.identity = {"Toetsen", "linux", "x86_64"};
   d.scopes.context.user = "u";
-  d.cue_binding = CueBinding{std::string(32, 'a'), {actor, {}, true}};
+  d.cue_binding = records::CueBinding{std::string(32, 'a'), {actor, {}, true}};
   d.local_title_link = false;
   d.current = "song-id";
   d.active_set = "set-id";
@@ -122,14 +124,14 @@ TEST(LibraryDocument, FullRoundTrip) {
   auto committed = sync::commit_change(d.store, "song:x", actor, json::Value{{"title", "Één \"lied\""}}, {}, 1000);
   ASSERT_TRUE(committed.ok()) << committed.error().message;
 
-  const std::string text = library_document_to_text(d);
+  const std::string text = library::library_document_to_text(d);
   EXPECT_EQ(rewritten(text), text);
-  const auto back = read_library_document(text);
+  const auto back = library::read_library_document(text);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->cue_binding, d.cue_binding);
   EXPECT_EQ(back->rehearsals, d.rehearsals);
   EXPECT_EQ(back->trigger_settings, d.trigger_settings);
-  EXPECT_EQ(store_to_text(back->store), store_to_text(d.store));
+  EXPECT_EQ(sync::store_to_text(back->store), sync::store_to_text(d.store));
 }
 
 }  // namespace

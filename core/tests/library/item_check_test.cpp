@@ -59,13 +59,14 @@ TEST(ImportValues, EveryKind) {
       {"scope_user:" + owner, scopes::definition_to_value({owner, "Ik"}), "Onbekend bibliotheekitem"},
       {"foo:1", json::Value(1), "Onbekend bibliotheekitem"},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(import_values(one_item(c.key, c.value))), c.message) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(message_of(library::import_values(one_item(c.key, c.value))), c.message) << c.key;
 }
 
 // Deletions pass under any key, also keys of no kind.
 TEST(ImportValues, DeletionsPass) {
-  EXPECT_TRUE(import_values(one_item("foo:1", std::nullopt)).ok());
-  EXPECT_TRUE(import_values(one_item("scope_user:1", std::nullopt)).ok());
+  EXPECT_TRUE(library::import_values(one_item("foo:1", std::nullopt)).ok());
+  EXPECT_TRUE(library::import_values(one_item("scope_user:1", std::nullopt)).ok());
 }
 
 // Every stored revision counts: an old broken song fails a repaired item.
@@ -77,8 +78,8 @@ TEST(ImportValues, ReadsOldRevisions) {
   const Revision old(key, "dev:w1-0", {}, broken);
   const Revision repaired(key, "dev:w2-0", {old.revision_id()}, song_value());
   store.set_item(key, {{old.revision_id(), old}, {repaired.revision_id(), repaired}});
-  EXPECT_EQ(message_of(import_values(store)), "Nummergegevens ongeldig");
-  EXPECT_EQ(message_of(validate_and_import(store)), "Nummergegevens ongeldig");
+  EXPECT_EQ(message_of(library::import_values(store)), "Nummergegevens ongeldig");
+  EXPECT_EQ(message_of(library::validate_and_import(store)), "Nummergegevens ongeldig");
 }
 
 // The store check comes first and keeps its own message.
@@ -87,7 +88,7 @@ TEST(ImportValues, StoreCheckFirst) {
   put(other, "foo:1", json::Value(1));
   const auto expected = message_of(validate_store(other));
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(message_of(import_values(other)), expected);
+  EXPECT_EQ(message_of(library::import_values(other)), expected);
 }
 
 }  // namespace

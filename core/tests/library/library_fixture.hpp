@@ -20,8 +20,8 @@ inline std::string song_id(int i) {
   return "6f9619ff-8b86-4011-b42d-" + std::string(12 - digits.size(), '0') + digits;
 }
 
-inline Song song(int i, std::string title) {
-  Song s;
+inline records::Song song(int i, std::string title) {
+  records::Song s;
   s.id = song_id(i);
   s.title = std::move(title);
   return s;
@@ -29,19 +29,19 @@ inline Song song(int i, std::string title) {
 
 class LibraryFixture {
  public:
-  Data document = first_start_document("pc-1");
+  library::Data document = library::first_start_document("pc-1");
 
   // Commits `value` (none deletes) over the item's current heads.
   void put(const std::string& key, std::optional<json::Value> value) {
-    const auto heads = item_heads(document.store.revisions(), key);
+    const auto heads = sync::item_heads(document.store.revisions(), key);
     const auto id = sync::commit_change(document.store, key, document.actor, std::move(value), heads, ++clock_);
     ASSERT_TRUE(id.ok()) << id.error().message;
   }
-  void put(const Song& s) { put(song_item_key(s), song_to_value(s)); }
+  void put(const records::Song& s) { put(records::song_item_key(s), records::song_to_value(s)); }
 
   // Gives the item two heads, both following its current one.
   void fork(const std::string& key, std::optional<json::Value> left, std::optional<json::Value> right) {
-    const auto parents = item_heads(document.store.revisions(), key);
+    const auto parents = sync::item_heads(document.store.revisions(), key);
     auto item = document.store.revisions().find(key)->second;
     const auto add = [&](const char* device, std::optional<json::Value> value) {
       const std::string actor = std::string(device) + ":w" + std::to_string(++clock_) + "-0";

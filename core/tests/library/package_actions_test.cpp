@@ -18,8 +18,8 @@ std::string message_of(const Result<T>& r) {
   return r.ok() ? std::string() : r.error().message;
 }
 
-LibraryState library_with_songs(std::initializer_list<const char*> ids) {
-  LibraryState state{first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "", true};
+library::LibraryState library_with_songs(std::initializer_list<const char*> ids) {
+  library::LibraryState state{library::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "", true};
   std::uint64_t clock = 1'000;
   for (const char* id : ids)
     EXPECT_TRUE(commit_change(state.document.store, "song:" + std::string(id), "pc", song_value(id), {}, ++clock).ok());
@@ -31,14 +31,14 @@ json::Value text_payload(std::string text) { return json::Value{{"text", std::mo
 // Export from one library, import into another, export again: the same text;
 // a second import of the same package adds nothing.
 TEST(ImportPackage, RoundTripAndRepeat) {
-  const LibraryState source = library_with_songs({song_id, other_song_id});
-  LibraryState target = library_with_songs({});
-  const auto first = import_package(target, json::Value{{"store", export_library(source.document)}});
+  const library::LibraryState source = library_with_songs({song_id, other_song_id});
+  library::LibraryState target = library_with_songs({});
+  const auto first = library::import_package(target, json::Value{{"store", library::export_library(source.document)}});
   ASSERT_TRUE(first.ok()) << message_of(first);
   EXPECT_EQ(first->added, 2u);
   EXPECT_EQ(first->latest_joined, 0u);
-  EXPECT_EQ(export_library_text(target.document), export_library_text(source.document));
-  const auto again = import_package_text(target, text_payload(export_text(source.document.store)));
+  EXPECT_EQ(library::export_library_text(target.document), library::export_library_text(source.document));
+  const auto again = library::import_package_text(target, text_payload(export_text(source.document.store)));
   ASSERT_TRUE(again.ok()) << message_of(again);
   EXPECT_EQ(again->added, 0u);
   EXPECT_EQ(export_text(target.document.store), export_text(source.document.store));
@@ -46,19 +46,19 @@ TEST(ImportPackage, RoundTripAndRepeat) {
 
 // A fork on both sides is merged by the import, the same on every device.
 TEST(ImportPackage, MergesForks) {
-  LibraryState a = library_with_songs({song_id});
-  LibraryState b = library_with_songs({});
-  ASSERT_TRUE(import_package(b, json::Value{{"store", export_library(a.document)}}).ok());
+  library::LibraryState a = library_with_songs({song_id});
+  library::LibraryState b = library_with_songs({});
+  ASSERT_TRUE(library::import_package(b, json::Value{{"store", library::export_library(a.document)}}).ok());
   const std::string key = "song:" + std::string(song_id);
   const auto heads = item_heads(a.document.store.revisions(), key);
-  auto changed = [&](const char* title) { return song_to_value(sample_song(song_id, title)); };
+  auto changed = [&](const char* title) { return records::song_to_value(sample_song(song_id, title)); };
   ASSERT_TRUE(commit_change(a.document.store, key, "pc", changed("A"), heads, 5'000).ok());
   ASSERT_TRUE(commit_change(b.document.store, key, "tab", changed("B"), heads, 6'000).ok());
-  const auto into_a = import_package(a, json::Value{{"store", export_library(b.document)}});
+  const auto into_a = library::import_package(a, json::Value{{"store", library::export_library(b.document)}});
   ASSERT_TRUE(into_a.ok()) << message_of(into_a);
   EXPECT_EQ(into_a->added, 1u);
   EXPECT_EQ(into_a->latest_joined, 1u);
-  const auto into_b = import_package(b, json::Value{{"store", export_library(a.document)}});
+  const auto into_b = library::import_package(b, json::Value{{"store", library::export_library(a.document)}});
   EXPECT_EQ(into_b->added, 2u);
   EXPECT_EQ(into_b->latest_joined, 0u);
   EXPECT_EQ(export_text(a.document.store), export_text(b.document.store));
@@ -66,7 +66,7 @@ TEST(ImportPackage, MergesForks) {
 
 // Refusals answer their message and leave the library as it was.
 TEST(ImportPackage, RefusalsChangeNothing) {
-  LibraryState state = library_with_songs({song_id});
+  library::LibraryState state = library_with_songs({song_id});
   Store other(std::string(store_format), "andere");
   put(other, "song:" + std::string(other_song_id), song_value(other_song_id));
   Store unknown(std::string(store_format), "divadi");
@@ -86,11 +86,12 @@ TEST(ImportPackage, RefusalsChangeNothing) {
       {json::Value::object(), true, "Synchronisatietekst ontbreekt"},
       {text_payload(""), true, "Synchronisatiepakket ongeldig"},
       {text_payload("  \t"), true, "Synchronisatiepakket ongeldig"},
-      {text_payload(std::string(max_package_text_bytes + 1, 'x')), true, "Synchronisatiepakket is te groot"},
-      {text_payload(std::string(max_package_text_bytes, ' ')), true, "Synchronisatiepakket ongeldig"},
+      {text_payload(std::string(sync::max_package_text_bytes + 1, 'x')), true, "Synchronisatiepakket is te groot"},
+      {text_payload(std::string(sync::max_package_text_bytes, ' ')), true, "Synchronisatiepakket ongeldig"},
   };
   for (const auto& c : cases) {
-    const auto result = c.text ? import_package_text(state, c.payload) : import_package(state, c.payload);
+    const auto result =
+        c.text ? library::import_package_text(state, c.payload) : library::import_package(state, c.payload);
     EXPECT_EQ(message_of(result), c.message) << c.payload.dump().substr(0, 80);
     EXPECT_EQ(export_text(state.document.store), before);
   }
@@ -98,30 +99,30 @@ TEST(ImportPackage, RefusalsChangeNothing) {
 
 // A leading byte-order mark is dropped; a text of exactly 6 MiB is read.
 TEST(ImportPackage, TextEdges) {
-  const LibraryState source = library_with_songs({song_id});
-  LibraryState target = library_with_songs({});
+  const library::LibraryState source = library_with_songs({song_id});
+  library::LibraryState target = library_with_songs({});
   const std::string text = export_text(source.document.store);
-  const auto with_mark = import_package_text(target, text_payload("\xEF\xBB\xBF" + text));
+  const auto with_mark = library::import_package_text(target, text_payload("\xEF\xBB\xBF" + text));
   ASSERT_TRUE(with_mark.ok()) << message_of(with_mark);
   EXPECT_EQ(with_mark->added, 1u);
-  std::string padded = text + std::string(max_package_text_bytes - text.size(), '\n');
-  EXPECT_TRUE(import_package_text(target, text_payload(std::move(padded))).ok());
+  std::string padded = text + std::string(sync::max_package_text_bytes - text.size(), '\n');
+  EXPECT_TRUE(library::import_package_text(target, text_payload(std::move(padded))).ok());
 }
 
 // A failed save leaves the live library as before the import.
 TEST(ImportPackage, FailedSaveRestores) {
-  const LibraryState source = library_with_songs({song_id});
-  LibraryState target = library_with_songs({});
+  const library::LibraryState source = library_with_songs({song_id});
+  library::LibraryState target = library_with_songs({});
   target.no_file = false;
   target.path = "library.json";  // no folder: the save refuses
-  const auto result = import_package(target, json::Value{{"store", export_library(source.document)}});
+  const auto result = library::import_package(target, json::Value{{"store", library::export_library(source.document)}});
   EXPECT_EQ(message_of(result), "Opslagmap ontbreekt");
   EXPECT_TRUE(target.document.store.revisions().empty());
 }
 
 // The reply lists the counts and the state view.
 TEST(ImportPackage, Reply) {
-  EXPECT_EQ(import_reply({3, 1}, json::Value{{"songs", 0}}).dump(),
+  EXPECT_EQ(library::import_reply({3, 1}, json::Value{{"songs", 0}}).dump(),
             R"({"added":3,"latest_joined":1,"state":{"songs":0}})");
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/library/document_updates.hpp"
 #include "core/tests/agenda/sample_event.hpp"
+#include "core/tests/failing_file_steps.hpp"
 
 namespace core {
 namespace {
@@ -30,62 +31,63 @@ class LibrarySave : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("divadi-save-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    state_.document = first_start_document(actor);
+    state_.document = library::first_start_document(actor);
     state_.path = (dir_ / "data" / "library.json").string();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // A document whose text is exactly `bytes` long.
-  Data sized(std::size_t bytes) {
-    Data d = first_start_document(actor);
+  library::Data sized(std::size_t bytes) {
+    library::Data d = library::first_start_document(actor);
     d.profile_provenance = "";
-    const auto base = library_document_to_text(d).size();
+    const auto base = library::library_document_to_text(d).size();
     d.profile_provenance = std::string(bytes - base, 'x');
-    EXPECT_EQ(library_document_to_text(d).size(), bytes);
+    EXPECT_EQ(library::library_document_to_text(d).size(), bytes);
     return d;
   }
 
   fs::path dir_;
-  LibraryState state_;
+  library::LibraryState state_;
 };
 
 // The saved file is the writer's text; missing folders are made.
 TEST_F(LibrarySave, WritesTheDocumentText) {
-  ASSERT_TRUE(save_library(state_).ok());
-  EXPECT_EQ(slurp(state_.path), library_document_to_text(state_.document));
+  ASSERT_TRUE(library::save_library(state_).ok());
+  EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
   EXPECT_FALSE(fs::exists(dir_ / "data" / "library.tmp"));
 }
 
 // 8,388,608 bytes are saved; one more is refused and changes nothing, in both modes.
 TEST_F(LibrarySave, SizeLimit) {
-  ASSERT_TRUE(save_library(state_).ok());
+  ASSERT_TRUE(library::save_library(state_).ok());
   const auto before = slurp(state_.path);
-  EXPECT_TRUE(save_document(state_, sized(max_library_bytes)).ok());
-  ASSERT_TRUE(save_library(state_).ok());
-  const auto refused = save_document(state_, sized(max_library_bytes + 1));
+  EXPECT_TRUE(library::save_document(state_, sized(library::max_library_bytes)).ok());
+  ASSERT_TRUE(library::save_library(state_).ok());
+  const auto refused = library::save_document(state_, sized(library::max_library_bytes + 1));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, "Bibliotheek is te groot");
   EXPECT_EQ(slurp(state_.path), before);
 
-  LibraryState browser{first_start_document(actor), "", true};
-  EXPECT_TRUE(save_document(browser, sized(max_library_bytes)).ok());
-  EXPECT_EQ(save_document(browser, sized(max_library_bytes + 1)).error().message, "Bibliotheek is te groot");
+  library::LibraryState browser{library::first_start_document(actor), "", true};
+  EXPECT_TRUE(library::save_document(browser, sized(library::max_library_bytes)).ok());
+  EXPECT_EQ(library::save_document(browser, sized(library::max_library_bytes + 1)).error().message,
+            "Bibliotheek is te groot");
 }
 
 // A path without a folder has nowhere to save.
 TEST_F(LibrarySave, PathWithoutFolder) {
   state_.path = "library.json";
-  EXPECT_EQ(save_library(state_).error().message, "Opslagmap ontbreekt");
+  EXPECT_EQ(library::save_library(state_).error().message, "Opslagmap ontbreekt");
 }
 
 // A failed save (a folder in library.tmp's place) leaves both the file and
 // the live document as they were, and answers the system's text; the next
 // save after the obstacle is gone succeeds.
 TEST_F(LibrarySave, FailedSaveChangesNothing) {
-  ASSERT_TRUE(save_library(state_).ok());
+  ASSERT_TRUE(library::save_library(state_).ok());
   const auto before = slurp(state_.path);
   fs::create_directory(dir_ / "data" / "library.tmp");
-  const auto changed = update_library(state_, [](Data& d) -> Result<void> {
+  const auto changed = library::update_library(state_, [](library::Data& d) -> Result<void> {
     d.current = "new";
     return ok();
   });
@@ -95,17 +97,37 @@ TEST_F(LibrarySave, FailedSaveChangesNothing) {
   EXPECT_EQ(slurp(state_.path), before);
 
   fs::remove(dir_ / "data" / "library.tmp");
-  ASSERT_TRUE(update_library(state_, [](Data& d) -> Result<void> {
+  ASSERT_TRUE(library::update_library(state_, [](library::Data& d) -> Result<void> {
                 d.current = "new";
                 return ok();
               }).ok());
   EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
-  EXPECT_EQ(slurp(state_.path), library_document_to_text(state_.document));
+  EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
+}
+
+// A save that fails at any step answers the system's text and leaves a file
+// that reads: the old text up to the rename, the new one after it. The next
+// save reuses library.tmp.
+TEST_F(LibrarySave, EachFailedStepIsReported) {
+  ASSERT_TRUE(save_library(state_).ok());
+  const auto old_text = slurp(state_.path);
+  library::Data changed = library::clone_library_document(state_.document);
+  changed.current = "new";
+  for (const auto step : testing::every_file_step) {
+    const auto name = testing::file_step_name(step);
+    const auto saved = library::save_document(state_, changed, testing::FailingFileSteps(step, ENOSPC));
+    ASSERT_FALSE(saved.ok()) << name;
+    EXPECT_EQ(saved.error().message, files::os_error_text(ENOSPC)) << name;
+    const bool renamed = step == testing::FileStep::open_folder || step == testing::FileStep::flush_folder;
+    EXPECT_EQ(slurp(state_.path), renamed ? library::library_document_to_text(changed) : old_text) << name;
+    EXPECT_TRUE(library::read_library_document(slurp(state_.path)).ok()) << name;
+    ASSERT_TRUE(save_library(state_).ok()) << name;
+  }
 }
 
 // A refused change is not saved and not applied.
 TEST_F(LibrarySave, RefusedChangeIsNotApplied) {
-  const auto refused = update_library(state_, [](Data& d) -> Result<void> {
+  const auto refused = library::update_library(state_, [](library::Data& d) -> Result<void> {
     d.current = "new";
     return fail("Nee");
   });
@@ -116,16 +138,17 @@ TEST_F(LibrarySave, RefusedChangeIsNotApplied) {
 
 // Setting the binding the document holds, or clearing an absent one, writes nothing.
 TEST_F(LibrarySave, CueBindingSavesOnlyChanges) {
-  ASSERT_TRUE(set_cue_binding(state_, std::nullopt).ok());
+  ASSERT_TRUE(library::set_cue_binding(state_, std::nullopt).ok());
   EXPECT_FALSE(fs::exists(state_.path));
-  const CueBinding binding{std::string(32, 'a'), {actor, {}}};
-  ASSERT_TRUE(set_cue_binding(state_, binding).ok());
+  const records::CueBinding binding{std::string(32, 'a'), {actor, {}}};
+  ASSERT_TRUE(library::set_cue_binding(state_, binding).ok());
   ASSERT_TRUE(fs::exists(state_.path));
   fs::remove(state_.path);
-  ASSERT_TRUE(set_cue_binding(state_, binding).ok());
+  ASSERT_TRUE(library::set_cue_binding(state_, binding).ok());
   EXPECT_FALSE(fs::exists(state_.path));
-  EXPECT_EQ(set_cue_binding(state_, CueBinding{"short", {actor, {}}}).error().message, "MIDI-bandbinding ongeldig");
-  EXPECT_EQ(state_.document.cue_binding, std::optional<CueBinding>(binding));
+  EXPECT_EQ(library::set_cue_binding(state_, records::CueBinding{"short", {actor, {}}}).error().message,
+            "MIDI-bandbinding ongeldig");
+  EXPECT_EQ(state_.document.cue_binding, std::optional<records::CueBinding>(binding));
 }
 
 // Storing fetched agendas: older fetches are ignored, the same cache twice
@@ -135,30 +158,31 @@ TEST_F(LibrarySave, OnlineAgenda) {
   const auto gig = sample_event("gig");
   const auto rehearsal = sample_event("rehearsal");
   const agenda::Cache first{{gig, rehearsal}, "2024-05-01T10:00:00Z"};
-  EXPECT_EQ(store_online_agenda(state_, first).value(), true);
+  EXPECT_EQ(library::store_online_agenda(state_, first).value(), true);
   fs::remove(state_.path);
-  EXPECT_EQ(store_online_agenda(state_, first).value(), false);
+  EXPECT_EQ(library::store_online_agenda(state_, first).value(), false);
   EXPECT_FALSE(fs::exists(state_.path));
-  EXPECT_EQ(store_online_agenda(state_, agenda::Cache{{}, "2024-04-01T10:00:00Z"}).value(), false);
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "2024-04-01T10:00:00Z"}).value(), false);
   EXPECT_FALSE(fs::exists(state_.path));
 
-  EXPECT_EQ(store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-02T10:00:00Z"}).value(), true);
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-02T10:00:00Z"}).value(), true);
   const auto& stored = state_.document.online_agenda->events;
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].id, gig.id);
   EXPECT_EQ(stored[1].id, rehearsal.id);
   EXPECT_FALSE(stored[1].source_present);
 
-  EXPECT_EQ(store_online_agenda(state_, agenda::Cache{{}, "not a time"}).error().message, "Agendaversie ongeldig");
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "not a time"}).error().message,
+            "Agendaversie ongeldig");
 }
 
 // A kept appointment that pushes the cache past 1,000 refuses the whole fetch.
 TEST_F(LibrarySave, OnlineAgendaLimitAfterKeeping) {
   agenda::Cache full{{}, "2024-05-01T10:00:00Z"};
   for (int i = 0; i < 1000; ++i) full.events.push_back(agenda::testing::sample_event("old-" + std::to_string(i)));
-  ASSERT_TRUE(store_online_agenda(state_, full).ok());
+  ASSERT_TRUE(library::store_online_agenda(state_, full).ok());
   agenda::Cache next{{agenda::testing::sample_event("new")}, "2024-05-02T10:00:00Z"};
-  EXPECT_EQ(store_online_agenda(state_, next).error().message, "Te veel agenda-afspraken");
+  EXPECT_EQ(library::store_online_agenda(state_, next).error().message, "Te veel agenda-afspraken");
   EXPECT_EQ(state_.document.online_agenda->fetched_at, full.fetched_at);
 }
 

@@ -11,6 +11,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -19,13 +20,15 @@ using testing::FakeInputs;
 using testing::LibraryFixture;
 using testing::song;
 
-Result<json::Value> import_text(LibraryState& state, PlatformInputs& inputs, std::string_view body) {
-  auto doc = json::read_document(body);
+Result<json::Value> import_text(library::LibraryState& state, text::PlatformInputs& inputs, std::string_view body) {
+  auto doc = json::read_document(body, core::testing::fixture_json_bytes);
   EXPECT_TRUE(doc.ok()) << body;
-  return import_songs(state, doc->value, inputs, &doc->notes);
+  return library::import_songs(state, doc->value, inputs, &doc->notes);
 }
 
-LibraryState no_file_state(Data document) { return LibraryState{std::move(document), "", true}; }
+library::LibraryState no_file_state(library::Data document) {
+  return library::LibraryState{std::move(document), "", true};
+}
 
 std::string titles_body(std::size_t count) {
   std::string body = R"({"songs":[)";
@@ -33,7 +36,7 @@ std::string titles_body(std::size_t count) {
   return body + "]}";
 }
 
-const Song* find_title(const std::vector<Song>& songs, std::string_view title) {
+const records::Song* find_title(const std::vector<records::Song>& songs, std::string_view title) {
   for (const auto& s : songs)
     if (s.title == title) return &s;
   return nullptr;
@@ -44,16 +47,16 @@ const Song* find_title(const std::vector<Song>& songs, std::string_view title) {
 // fresh version-4 id. Null keeps a field, an empty text clears it.
 TEST(ImportSongs, CreatesAndUpdates) {
   LibraryFixture f;
-  Song old = song(1, "Bestaand");
+  records::Song old = song(1, "Bestaand");
   old.artist = "De Band";
   old.lyrics = "oud";
   old.bpm = 120;
   old.presets = {testing::song_id(9)};
   f.put(old);
-  Song other = song(2, "Ander");
+  records::Song other = song(2, "Ander");
   other.artist = "Iemand";
   f.put(other);
-  const auto old_head = item_heads(f.document.store.revisions(), song_item_key(old));
+  const auto old_head = sync::item_heads(f.document.store.revisions(), records::song_item_key(old));
   auto state = no_file_state(f.document);
   FakeInputs inputs;
 
@@ -65,18 +68,18 @@ TEST(ImportSongs, CreatesAndUpdates) {
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ(*reply, (json::Value{{"created", 2}, {"updated", 2}}));
 
-  const auto songs = all_songs(state.document);
+  const auto songs = library::all_songs(state.document);
   ASSERT_EQ(songs.size(), 4u);
-  Song updated = old;
+  records::Song updated = old;
   updated.lyrics = "nieuw";
   EXPECT_EQ(*find_title(songs, "Bestaand"), updated);
   EXPECT_EQ(find_title(songs, "Ander")->artist, "");
-  const auto& item = state.document.store.revisions().find(song_item_key(old))->second;
+  const auto& item = state.document.store.revisions().find(records::song_item_key(old))->second;
   EXPECT_EQ(item.size(), 2u);
-  const auto head = item_heads(state.document.store.revisions(), song_item_key(old));
+  const auto head = sync::item_heads(state.document.store.revisions(), records::song_item_key(old));
   EXPECT_EQ(item.find(*head.begin())->second.parents(), old_head);
 
-  Song fresh;
+  records::Song fresh;
   fresh.id = "00000000-0000-4000-8000-000000000001";  // the fake's first draw
   fresh.title = "Nieuw";
   fresh.artist = "Band";
@@ -103,7 +106,8 @@ TEST(ImportSongs, RefusalsChangeNothing) {
   };
   const auto conflict = [](LibraryFixture& f) {
     f.put(song(1, "Basis"));
-    f.fork(song_item_key(song(1, "")), song_to_value(song(1, "Links")), song_to_value(song(1, "Rechts")));
+    f.fork(records::song_item_key(song(1, "")), records::song_to_value(song(1, "Links")),
+           records::song_to_value(song(1, "Rechts")));
   };
   const std::string long_title = testing::repeat("x", 81);
   const std::vector<Refusal> cases = {
@@ -130,18 +134,18 @@ TEST(ImportSongs, RefusalsChangeNothing) {
     f.put(song(7, "Blijft"));
     c.setup(f);
     auto state = no_file_state(f.document);
-    const auto before = library_document_to_text(state.document);
+    const auto before = library::library_document_to_text(state.document);
     FakeInputs inputs;
     const auto reply = import_text(state, inputs, c.body);
     ASSERT_FALSE(reply.ok()) << c.what;
     EXPECT_EQ(reply.error().message, c.message) << c.what;
-    EXPECT_EQ(library_document_to_text(state.document), before) << c.what;
+    EXPECT_EQ(library::library_document_to_text(state.document), before) << c.what;
   }
 }
 
 // A refused commit ends the import with the commit's own message.
 TEST(ImportSongs, CommitMessagePassesOn) {
-  Data document = first_start_document("ongeldig apparaat");
+  library::Data document = library::first_start_document("ongeldig apparaat");
   auto state = no_file_state(document);
   FakeInputs inputs;
   const auto reply = import_text(state, inputs, R"({"songs":[["A",null,null]]})");
@@ -153,16 +157,16 @@ TEST(ImportSongs, CommitMessagePassesOn) {
 // 2,000 entries are the most one import takes; titles differing only in
 // letter case are different titles.
 TEST(ImportSongs, TakesTheLimitAndCaseDistinctTitles) {
-  auto state = no_file_state(first_start_document("pc-1"));
+  auto state = no_file_state(library::first_start_document("pc-1"));
   FakeInputs inputs;
   const auto many = import_text(state, inputs, titles_body(2000));
   ASSERT_TRUE(many.ok()) << many.error().message;
-  EXPECT_EQ(all_songs(state.document).size(), 2000u);
+  EXPECT_EQ(library::all_songs(state.document).size(), 2000u);
 
-  auto fresh = no_file_state(first_start_document("pc-1"));
+  auto fresh = no_file_state(library::first_start_document("pc-1"));
   const auto cased = import_text(fresh, inputs, R"({"songs":[["A",null,null],["a",null,null]]})");
   ASSERT_TRUE(cased.ok()) << cased.error().message;
-  EXPECT_EQ(all_songs(fresh.document).size(), 2u);
+  EXPECT_EQ(library::all_songs(fresh.document).size(), 2u);
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -177,20 +181,20 @@ std::string file_text(const std::filesystem::path& path) {
 TEST(ImportSongs, SavesOnlyWhatIsTaken) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / "song_import_test";
   std::filesystem::remove_all(folder);
-  LibraryState state{first_start_document("pc-1"), (folder / "library.json").string(), false};
+  library::LibraryState state{library::first_start_document("pc-1"), (folder / "library.json").string(), false};
   FakeInputs inputs;
   ASSERT_TRUE(import_text(state, inputs, R"({"songs":[["A",null,null]]})").ok());
   const auto saved = file_text(folder / "library.json");
-  EXPECT_EQ(saved, library_document_to_text(state.document));
+  EXPECT_EQ(saved, library::library_document_to_text(state.document));
 
   EXPECT_FALSE(import_text(state, inputs, R"({"songs":[["B",null,null],["B",null,null]]})").ok());
   EXPECT_EQ(file_text(folder / "library.json"), saved);
 
-  LibraryState unsaveable{state.document, "library.json", false};
+  library::LibraryState unsaveable{state.document, "library.json", false};
   const auto reply = import_text(unsaveable, inputs, R"({"songs":[["C",null,null]]})");
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().message, "Opslagmap ontbreekt");
-  EXPECT_EQ(library_document_to_text(unsaveable.document), saved);
+  EXPECT_EQ(library::library_document_to_text(unsaveable.document), saved);
   std::filesystem::remove_all(folder);
 }
 

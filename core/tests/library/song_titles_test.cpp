@@ -15,11 +15,12 @@ using testing::song;
 TEST(FindSongByTitle, MatchesTitlesOfConflictedItemsOnly) {
   LibraryFixture f;
   f.put(song(1, "Basis"));
-  f.fork(song_item_key(song(1, "")), song_to_value(song(1, "Links")), song_to_value(song(1, "Rechts")));
+  f.fork(records::song_item_key(song(1, "")), records::song_to_value(song(1, "Links")),
+         records::song_to_value(song(1, "Rechts")));
   f.put(song(2, "Basis2"));
-  f.fork(song_item_key(song(2, "")), std::nullopt, song_to_value(song(2, "Naast verwijdering")));
+  f.fork(records::song_item_key(song(2, "")), std::nullopt, records::song_to_value(song(2, "Naast verwijdering")));
   f.put(song(3, "Basis3"));
-  f.fork(song_item_key(song(3, "")), json::Value{{"title", 5}}, json::Value("Tekst"));
+  f.fork(records::song_item_key(song(3, "")), json::Value{{"title", 5}}, json::Value("Tekst"));
   f.put(song(4, "Alleen"));
   f.put("set:" + testing::song_id(5), json::Value{{"title", "Set"}});
   f.fork("set:" + testing::song_id(5), json::Value{{"title", "Set A"}}, json::Value{{"title", "Set B"}});
@@ -33,7 +34,7 @@ TEST(FindSongByTitle, MatchesTitlesOfConflictedItemsOnly) {
       {"Alleen", false},  // one head: not in conflict
       {"Tekst", false},  {"5", false},     {"Set A", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(find_song_by_title(f.document.store, c.title), c.found) << c.title;
+  for (const auto& c : cases) EXPECT_EQ(library::find_song_by_title(f.document.store, c.title), c.found) << c.title;
 }
 
 }  // namespace

@@ -13,13 +13,14 @@ using testing::message_of;
 
 constexpr const char* uuid = "6f1c2a4e-8b1d-4c3e-9f2a-1b2c3d4e5f60";
 
-Device valid_device() { return Device{uuid, "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}}; }
-
+presets::Device valid_device() {
+  return presets::Device{uuid, "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}};
+}
 
 // The destination rules at their limits: UUID forms, a blank or long name, the exact transports.
 TEST(CheckOwnMidiDestination, Rules) {
   const struct {
-    Destination destination;
+    presets::Destination destination;
     bool valid;
   } cases[] = {
       {{uuid, "Zaal", "rtp_midi"}, true},
@@ -37,7 +38,8 @@ TEST(CheckOwnMidiDestination, Rules) {
       {{"Zaal", "Zaal", "rtp_midi"}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(message_of(check_own_midi_destination(c.destination)), c.valid ? "" : "Ongeldige eigen MIDI-bestemming")
+    EXPECT_EQ(message_of(presets::check_own_midi_destination(c.destination)),
+              c.valid ? "" : "Ongeldige eigen MIDI-bestemming")
         << c.destination.id << " / " << c.destination.name << " / " << c.destination.transport;
   }
 }
@@ -46,31 +48,31 @@ TEST(CheckOwnMidiDestination, Rules) {
 TEST(ValidateDevice, Rules) {
   const struct {
     const char* what;
-    void (*change)(Device&);
+    void (*change)(presets::Device&);
     bool valid;
   } cases[] = {
-      {"valid", [](Device&) {}, true},
-      {"channel 16", [](Device& d) { d.channel = 16; }, true},
-      {"channel 0", [](Device& d) { d.channel = 0; }, false},
-      {"channel 17", [](Device& d) { d.channel = 17; }, false},
-      {"numbering 1..128", [](Device& d) { d.numbering = "1..128"; }, true},
-      {"numbering legacy:1", [](Device& d) { d.numbering = "legacy:1"; }, true},
-      {"numbering 0..128", [](Device& d) { d.numbering = "0..128"; }, false},
-      {"numbering Legacy:1", [](Device& d) { d.numbering = "Legacy:1"; }, false},
-      {"name of 80", [](Device& d) { d.name = std::string(80, 'n'); }, true},
-      {"name of 81", [](Device& d) { d.name = std::string(81, 'n'); }, false},
-      {"empty name", [](Device& d) { d.name.clear(); }, false},
-      {"name with a tab", [](Device& d) { d.name = "a\tb"; }, false},
-      {"port of 160", [](Device& d) { d.port = std::string(160, 'p'); }, true},
-      {"port of 161", [](Device& d) { d.port = std::string(161, 'p'); }, false},
-      {"id not a UUID", [](Device& d) { d.id = "nord"; }, false},
-      {"bad source id", [](Device& d) { d.source_id = "a b"; }, false},
-      {"empty source id", [](Device& d) { d.source_id = ""; }, false},
+      {"valid", [](presets::Device&) {}, true},
+      {"channel 16", [](presets::Device& d) { d.channel = 16; }, true},
+      {"channel 0", [](presets::Device& d) { d.channel = 0; }, false},
+      {"channel 17", [](presets::Device& d) { d.channel = 17; }, false},
+      {"numbering 1..128", [](presets::Device& d) { d.numbering = "1..128"; }, true},
+      {"numbering legacy:1", [](presets::Device& d) { d.numbering = "legacy:1"; }, true},
+      {"numbering 0..128", [](presets::Device& d) { d.numbering = "0..128"; }, false},
+      {"numbering Legacy:1", [](presets::Device& d) { d.numbering = "Legacy:1"; }, false},
+      {"name of 80", [](presets::Device& d) { d.name = std::string(80, 'n'); }, true},
+      {"name of 81", [](presets::Device& d) { d.name = std::string(81, 'n'); }, false},
+      {"empty name", [](presets::Device& d) { d.name.clear(); }, false},
+      {"name with a tab", [](presets::Device& d) { d.name = "a\tb"; }, false},
+      {"port of 160", [](presets::Device& d) { d.port = std::string(160, 'p'); }, true},
+      {"port of 161", [](presets::Device& d) { d.port = std::string(161, 'p'); }, false},
+      {"id not a UUID", [](presets::Device& d) { d.id = "nord"; }, false},
+      {"bad source id", [](presets::Device& d) { d.source_id = "a b"; }, false},
+      {"empty source id", [](presets::Device& d) { d.source_id = ""; }, false},
   };
   for (const auto& c : cases) {
     auto device = valid_device();
     c.change(device);
-    EXPECT_EQ(message_of(validate_device(device)), c.valid ? "" : "MIDI-apparaat ongeldig") << c.what;
+    EXPECT_EQ(message_of(presets::validate_device(device)), c.valid ? "" : "MIDI-apparaat ongeldig") << c.what;
   }
 }
 
@@ -78,10 +80,10 @@ TEST(ValidateDevice, Rules) {
 TEST(ValidateDevice, DestinationMessageComesFirst) {
   auto device = valid_device();
   device.channel = 0;
-  device.destination = Destination{uuid, "   ", "rtp_midi"};
-  EXPECT_EQ(message_of(validate_device(device)), "Ongeldige eigen MIDI-bestemming");
+  device.destination = presets::Destination{uuid, "   ", "rtp_midi"};
+  EXPECT_EQ(message_of(presets::validate_device(device)), "Ongeldige eigen MIDI-bestemming");
   device.destination->name = "Zaal";
-  EXPECT_EQ(message_of(validate_device(device)), "MIDI-apparaat ongeldig");
+  EXPECT_EQ(message_of(presets::validate_device(device)), "MIDI-apparaat ongeldig");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::message_of;
@@ -124,4 +124,4 @@ TEST(ValidateDeviceControls, Rules) {
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -17,7 +17,7 @@ constexpr const char* full_device = R"({
   "enabled": false, "source_id": "WF8YgV", "source_fields": {"active": "1", "color": "rood"}
 })";
 
-json::Read<Device> read_device(std::string_view text) { return read_text(text, device_from_value); }
+json::Read<presets::Device> read_device(std::string_view text) { return read_text(text, presets::device_from_value); }
 
 // Every member of the object form lands in its field.
 TEST(DeviceRead, ObjectFormFillsEveryField) {
@@ -33,7 +33,7 @@ TEST(DeviceRead, ObjectFormFillsEveryField) {
   EXPECT_EQ(device->destination->transport, "rtp_midi");
   EXPECT_EQ(device->enabled, std::optional<bool>(false));
   EXPECT_EQ(device->source_id, std::optional<std::string>("WF8YgV"));
-  EXPECT_EQ(device->source_fields, (SourceFields{{"active", "1"}, {"color", "rood"}}));
+  EXPECT_EQ(device->source_fields, (records::SourceFields{{"active", "1"}, {"color", "rood"}}));
 }
 
 // The array form needs the first five values; left-off and null values are absent.
@@ -91,34 +91,35 @@ TEST(DeviceRead, RefusesBadShapes) {
 
 // Without destination and `enabled` the writer gives exactly the seven other keys.
 TEST(DeviceWrite, LeavesUnsetDestinationAndEnabledOut) {
-  Device device{"id-1", "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}};
-  EXPECT_EQ(json::canonical_text(device_to_value(device)),
-            R"({"channel":1,"id":"id-1","name":"Nord","numbering":"0..127","port":"","source_fields":{},"source_id":null})");
+  presets::Device device{"id-1", "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}};
+  EXPECT_EQ(
+      json::canonical_text(presets::device_to_value(device)),
+      R"({"channel":1,"id":"id-1","name":"Nord","numbering":"0..127","port":"","source_fields":{},"source_id":null})");
 }
 
 // Reading what the writer wrote gives the same device, set and unset members alike.
 TEST(DeviceWrite, RoundTrips) {
   const auto device = read_device(full_device);
   ASSERT_TRUE(device.ok());
-  const auto again = device_from_value(device_to_value(*device));
+  const auto again = presets::device_from_value(presets::device_to_value(*device));
   ASSERT_TRUE(again.ok()) << again.error().describe();
   EXPECT_EQ(*again, *device);
 
-  Device bare{"id-2", "Rack", 16, "legacy:2", " ", std::nullopt, std::nullopt, std::nullopt, {}};
-  const auto bare_again = device_from_value(device_to_value(bare));
+  presets::Device bare{"id-2", "Rack", 16, "legacy:2", " ", std::nullopt, std::nullopt, std::nullopt, {}};
+  const auto bare_again = presets::device_from_value(presets::device_to_value(bare));
   ASSERT_TRUE(bare_again.ok());
   EXPECT_EQ(*bare_again, bare);
 }
 
 // A destination reads from its object or from exactly three texts, and writes its three keys.
 TEST(DestinationRead, BothFormsAndWriter) {
-  const auto from_array = read_text(R"(["a", "Zaal", "android_midi"])", destination_from_value);
+  const auto from_array = read_text(R"(["a", "Zaal", "android_midi"])", presets::destination_from_value);
   ASSERT_TRUE(from_array.ok());
-  EXPECT_EQ(*from_array, (Destination{"a", "Zaal", "android_midi"}));
-  EXPECT_EQ(json::canonical_text(destination_to_value(*from_array)),
+  EXPECT_EQ(*from_array, (presets::Destination{"a", "Zaal", "android_midi"}));
+  EXPECT_EQ(json::canonical_text(presets::destination_to_value(*from_array)),
             R"({"id":"a","name":"Zaal","transport":"android_midi"})");
-  EXPECT_FALSE(read_text(R"({"id":"a","name":"Zaal"})", destination_from_value).ok());
-  EXPECT_FALSE(read_text(R"(["a", "Zaal", "rtp_midi", "x"])", destination_from_value).ok());
+  EXPECT_FALSE(read_text(R"({"id":"a","name":"Zaal"})", presets::destination_from_value).ok());
+  EXPECT_FALSE(read_text(R"(["a", "Zaal", "rtp_midi", "x"])", presets::destination_from_value).ok());
 }
 
 }  // namespace

@@ -10,11 +10,13 @@ namespace {
 using testing::FakeStore;
 
 json::Value device_value(const std::string& id) {
-  return device_to_value(Device{id, "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}});
+  return presets::device_to_value(
+      presets::Device{id, "Nord", 1, "0..127", "", std::nullopt, std::nullopt, std::nullopt, {}});
 }
 
 json::Value preset_value(const std::string& id) {
-  return preset_to_value(Preset{id, "P", {}, std::nullopt, {}, std::nullopt, PresetOptions{}});
+  return presets::preset_to_value(
+      presets::Preset{id, "P", {}, std::nullopt, {}, std::nullopt, presets::PresetOptions{}});
 }
 
 std::vector<std::string> ids_of(const auto& records) {
@@ -53,9 +55,9 @@ TEST(AllPresets, ListsReadableSingleVersionsStepByStep) {
 
   const auto keys = items.item_keys();
   std::size_t at = 0;
-  EXPECT_EQ(load_preset(items, keys, at)->id, "1");
-  EXPECT_EQ(load_preset(items, keys, at)->id, "5");
-  EXPECT_EQ(load_preset(items, keys, at), std::nullopt);
+  EXPECT_EQ(presets::load_preset(items, keys, at)->id, "1");
+  EXPECT_EQ(presets::load_preset(items, keys, at)->id, "5");
+  EXPECT_EQ(presets::load_preset(items, keys, at), std::nullopt);
   EXPECT_EQ(at, keys.size());
 }
 

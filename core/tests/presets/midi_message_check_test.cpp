@@ -14,7 +14,7 @@ using testing::message_of;
 
 using Bytes = std::vector<std::uint8_t>;
 
-Message raw(Bytes bytes) { return Message{Message::Raw{std::move(bytes)}}; }
+presets::Message raw(Bytes bytes) { return presets::Message{presets::Message::Raw{std::move(bytes)}}; }
 
 // The bytes of program, bank and control messages. Worked out by hand from the
 // MIDI 1.0 standard: control change Bn cc vv with bank select MSB on
@@ -22,24 +22,24 @@ Message raw(Bytes bytes) { return Message{Message::Raw{std::move(bytes)}}; }
 // channel minus one.
 TEST(ValidateMidiMessage, BytesOfChannelMessages) {
   const struct {
-    Message message;
+    presets::Message message;
     Bytes bytes;
   } cases[] = {
-      {{Message::Program{1, std::nullopt, 3, 10}}, {0xB0, 0x20, 0x03, 0xC0, 0x0A}},
-      {{Message::Program{1, std::nullopt, std::nullopt, 10}}, {0xC0, 0x0A}},
-      {{Message::Program{16, std::nullopt, std::nullopt, 127}}, {0xCF, 0x7F}},
-      {{Message::Program{1, 0, 3, 5}}, {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x05}},
-      {{Message::Program{10, 121, 0, 0}}, {0xB9, 0x00, 0x79, 0xB9, 0x20, 0x00, 0xC9, 0x00}},
-      {{Message::Program{3, 127, std::nullopt, 64}}, {0xB2, 0x00, 0x7F, 0xC2, 0x40}},
-      {{Message::Bank{1, 2, std::nullopt}}, {0xB0, 0x00, 0x02}},
-      {{Message::Bank{3, std::nullopt, 64}}, {0xB2, 0x20, 0x40}},
-      {{Message::Bank{16, 127, 127}}, {0xBF, 0x00, 0x7F, 0xBF, 0x20, 0x7F}},
-      {{Message::Control{2, 7, 100}}, {0xB1, 0x07, 0x64}},
-      {{Message::Control{16, 123, 0}}, {0xBF, 0x7B, 0x00}},
-      {{Message::Control{1, 0, 0}}, {0xB0, 0x00, 0x00}},
+      {{presets::Message::Program{1, std::nullopt, 3, 10}}, {0xB0, 0x20, 0x03, 0xC0, 0x0A}},
+      {{presets::Message::Program{1, std::nullopt, std::nullopt, 10}}, {0xC0, 0x0A}},
+      {{presets::Message::Program{16, std::nullopt, std::nullopt, 127}}, {0xCF, 0x7F}},
+      {{presets::Message::Program{1, 0, 3, 5}}, {0xB0, 0x00, 0x00, 0xB0, 0x20, 0x03, 0xC0, 0x05}},
+      {{presets::Message::Program{10, 121, 0, 0}}, {0xB9, 0x00, 0x79, 0xB9, 0x20, 0x00, 0xC9, 0x00}},
+      {{presets::Message::Program{3, 127, std::nullopt, 64}}, {0xB2, 0x00, 0x7F, 0xC2, 0x40}},
+      {{presets::Message::Bank{1, 2, std::nullopt}}, {0xB0, 0x00, 0x02}},
+      {{presets::Message::Bank{3, std::nullopt, 64}}, {0xB2, 0x20, 0x40}},
+      {{presets::Message::Bank{16, 127, 127}}, {0xBF, 0x00, 0x7F, 0xBF, 0x20, 0x7F}},
+      {{presets::Message::Control{2, 7, 100}}, {0xB1, 0x07, 0x64}},
+      {{presets::Message::Control{16, 123, 0}}, {0xBF, 0x7B, 0x00}},
+      {{presets::Message::Control{1, 0, 0}}, {0xB0, 0x00, 0x00}},
   };
   for (const auto& c : cases) {
-    const auto bytes = validate_midi_message(c.message);
+    const auto bytes = presets::validate_midi_message(c.message);
     ASSERT_TRUE(bytes.ok()) << bytes.error().message;
     EXPECT_EQ(*bytes, c.bytes);
   }
@@ -50,22 +50,22 @@ TEST(ValidateMidiMessage, FirstFailedCheckAnswers) {
   const std::string channel = "Het MIDI-kanaal moet tussen 1 en 16 liggen.";
   const std::string value = "MIDI-waarden moeten tussen 0 en 127 liggen.";
   const struct {
-    Message message;
+    presets::Message message;
     std::string expected;
   } cases[] = {
-      {{Message::Program{0, std::nullopt, std::nullopt, 1}}, channel},
-      {{Message::Program{17, 200, std::nullopt, 1}}, channel},
-      {{Message::Program{1, std::nullopt, std::nullopt, 128}}, value},
-      {{Message::Program{1, 128, std::nullopt, 1}}, value},
-      {{Message::Program{1, std::nullopt, 255, 1}}, value},
-      {{Message::Bank{1, std::nullopt, std::nullopt}}, "Leeg bankbericht"},
-      {{Message::Bank{0, std::nullopt, std::nullopt}}, channel},
-      {{Message::Bank{1, 128, std::nullopt}}, value},
-      {{Message::Control{0, 7, 100}}, channel},
-      {{Message::Control{1, 128, 100}}, value},
-      {{Message::Control{1, 7, 255}}, value},
+      {{presets::Message::Program{0, std::nullopt, std::nullopt, 1}}, channel},
+      {{presets::Message::Program{17, 200, std::nullopt, 1}}, channel},
+      {{presets::Message::Program{1, std::nullopt, std::nullopt, 128}}, value},
+      {{presets::Message::Program{1, 128, std::nullopt, 1}}, value},
+      {{presets::Message::Program{1, std::nullopt, 255, 1}}, value},
+      {{presets::Message::Bank{1, std::nullopt, std::nullopt}}, "Leeg bankbericht"},
+      {{presets::Message::Bank{0, std::nullopt, std::nullopt}}, channel},
+      {{presets::Message::Bank{1, 128, std::nullopt}}, value},
+      {{presets::Message::Control{0, 7, 100}}, channel},
+      {{presets::Message::Control{1, 128, 100}}, value},
+      {{presets::Message::Control{1, 7, 255}}, value},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(validate_midi_message(c.message)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(message_of(presets::validate_midi_message(c.message)), c.expected);
 }
 
 // Raw byte streams that form complete MIDI messages pass unchanged.
@@ -88,7 +88,7 @@ TEST(ValidateMidiMessage, AcceptsCompleteRawStreams) {
       {0xB0, 0x07, 0x64, 0xF0, 0x00, 0xF7, 0x90, 0x3C, 0x64},
   };
   for (const auto& bytes : cases) {
-    const auto r = validate_midi_message(raw(bytes));
+    const auto r = presets::validate_midi_message(raw(bytes));
     ASSERT_TRUE(r.ok()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(*r, bytes);
   }
@@ -118,7 +118,7 @@ TEST(ValidateMidiMessage, RefusesBrokenRawStreams) {
       {0x90, 0x3C, 0x64, 0xF7},
   };
   for (const auto& bytes : cases)
-    EXPECT_EQ(message_of(validate_midi_message(raw(bytes))), "Ongeldige of onvolledige raw MIDI-data")
+    EXPECT_EQ(message_of(presets::validate_midi_message(raw(bytes))), "Ongeldige of onvolledige raw MIDI-data")
         << ::testing::PrintToString(bytes);
 }
 
@@ -127,11 +127,11 @@ TEST(ValidateMidiMessage, RawLengthLimit) {
   Bytes longest(4096, 0x01);
   longest.front() = 0xF0;
   longest.back() = 0xF7;
-  EXPECT_TRUE(validate_midi_message(raw(longest)).ok());
+  EXPECT_TRUE(presets::validate_midi_message(raw(longest)).ok());
   Bytes too_long(4097, 0x01);
   too_long.front() = 0xF0;
   too_long.back() = 0xF7;
-  EXPECT_EQ(message_of(validate_midi_message(raw(too_long))), "Ongeldige of onvolledige raw MIDI-data");
+  EXPECT_EQ(message_of(presets::validate_midi_message(raw(too_long))), "Ongeldige of onvolledige raw MIDI-data");
 }
 
 }  // namespace

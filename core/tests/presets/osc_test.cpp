@@ -13,14 +13,16 @@ namespace {
 
 using testing::read_text;
 
-json::Read<OscValue> read_value(std::string_view text) { return read_text(text, osc_value_from_value); }
-json::Read<Osc> read_osc(std::string_view text) { return read_text(text, osc_from_value); }
+json::Read<presets::OscValue> read_value(std::string_view text) {
+  return read_text(text, presets::osc_value_from_value);
+}
+json::Read<presets::Osc> read_osc(std::string_view text) { return read_text(text, presets::osc_from_value); }
 
 // Arguments of each type in both forms, at the edges of their ranges.
 TEST(OscValueRead, AcceptedForms) {
   const struct {
     const char* text;
-    OscValue expected;
+    presets::OscValue expected;
   } cases[] = {
       {R"({"type":"integer","value":-2147483648})", {std::int32_t{-2147483647 - 1}}},
       {R"({"type":"integer","value":2147483647})", {std::int32_t{2147483647}}},
@@ -82,7 +84,7 @@ TEST(OscValueRead, RefusesBadForms) {
 
 // OSC messages: `value` null or missing is none, `extra` may be missing, the array needs three values.
 TEST(OscRead, FormsAndDefaults) {
-  const Osc bare{"Mixer", "/go", std::nullopt, {}};
+  const presets::Osc bare{"Mixer", "/go", std::nullopt, {}};
   for (const char* text : {R"({"device":"Mixer","address":"/go"})", R"({"device":"Mixer","address":"/go","value":null})",
                            R"(["Mixer", "/go", null])"}) {
     const auto osc = read_osc(text);
@@ -91,7 +93,10 @@ TEST(OscRead, FormsAndDefaults) {
   }
   const auto full = read_osc(R"(["Mixer", "/ch/1", ["float", 0.5], [["integer", 2], {"type":"string","value":"x"}]])");
   ASSERT_TRUE(full.ok()) << full.error().describe();
-  EXPECT_EQ(*full, (Osc{"Mixer", "/ch/1", OscValue{0.5f}, {OscValue{std::int32_t{2}}, OscValue{std::string("x")}}}));
+  EXPECT_EQ(*full, (presets::Osc{"Mixer",
+                                 "/ch/1",
+                                 presets::OscValue{0.5f},
+                                 {presets::OscValue{std::int32_t{2}}, presets::OscValue{std::string("x")}}}));
 
   const char* refused[] = {
       R"({"address":"/go"})",
@@ -107,21 +112,28 @@ TEST(OscRead, FormsAndDefaults) {
 
 // `value` is written as null when absent, `extra` only when it holds something, a non-finite float as null.
 TEST(OscWrite, Forms) {
-  EXPECT_EQ(json::canonical_text(osc_to_value(Osc{"Mixer", "/go", std::nullopt, {}})),
+  EXPECT_EQ(json::canonical_text(presets::osc_to_value(presets::Osc{"Mixer", "/go", std::nullopt, {}})),
             R"({"address":"/go","device":"Mixer","value":null})");
-  EXPECT_EQ(json::canonical_text(osc_to_value(Osc{"M", "/a", OscValue{std::int32_t{-3}}, {OscValue{std::string("b")}}})),
-            R"({"address":"/a","device":"M","extra":[{"type":"string","value":"b"}],"value":{"type":"integer","value":-3}})");
-  EXPECT_EQ(json::canonical_text(osc_value_to_value(OscValue{std::numeric_limits<float>::infinity()})),
+  EXPECT_EQ(
+      json::canonical_text(presets::osc_to_value(
+          presets::Osc{"M", "/a", presets::OscValue{std::int32_t{-3}}, {presets::OscValue{std::string("b")}}})),
+      R"({"address":"/a","device":"M","extra":[{"type":"string","value":"b"}],"value":{"type":"integer","value":-3}})");
+  EXPECT_EQ(
+      json::canonical_text(presets::osc_value_to_value(presets::OscValue{std::numeric_limits<float>::infinity()})),
+      R"({"type":"float","value":null})");
+  EXPECT_EQ(json::canonical_text(presets::osc_value_to_value(presets::OscValue{std::nanf("")})),
             R"({"type":"float","value":null})");
-  EXPECT_EQ(json::canonical_text(osc_value_to_value(OscValue{std::nanf("")})), R"({"type":"float","value":null})");
 }
 
 // Written arguments read back to the same single-precision values.
 TEST(OscWrite, RoundTrips) {
-  const Osc osc{"Mixer", "/fader", OscValue{0.1f},
-                {OscValue{3.4028235e38f}, OscValue{-1.5e-45f}, OscValue{std::int32_t{-2147483647 - 1}},
-                 OscValue{std::string("fade \"in\"")}}};
-  const auto again = osc_from_value(osc_to_value(osc));
+  const presets::Osc osc{
+      "Mixer",
+      "/fader",
+      presets::OscValue{0.1f},
+      {presets::OscValue{3.4028235e38f}, presets::OscValue{-1.5e-45f}, presets::OscValue{std::int32_t{-2147483647 - 1}},
+       presets::OscValue{std::string("fade \"in\"")}}};
+  const auto again = presets::osc_from_value(presets::osc_to_value(osc));
   ASSERT_TRUE(again.ok()) << again.error().describe();
   EXPECT_EQ(*again, osc);
 }

@@ -18,32 +18,35 @@ inline std::string preset_uuid(int i) {
   return "1b4e28ba-2fa1-41d2-883f-" + std::string(12 - digits.size(), '0') + digits;
 }
 
-inline Preset make_preset(std::string id, std::vector<Step> steps = {}, std::string name = "Preset") {
-  Preset p;
+inline presets::Preset make_preset(std::string id, std::vector<presets::Step> steps = {}, std::string name = "Preset") {
+  presets::Preset p;
   p.id = std::move(id);
   p.name = std::move(name);
   p.steps = std::move(steps);
   return p;
 }
 
-inline Step program_step(std::string device, std::uint16_t delay_ms, std::uint8_t program, std::uint8_t channel = 1) {
-  return Step{std::move(device), delay_ms, Message{ProgramMessage{channel, std::nullopt, std::nullopt, program}}};
+inline presets::Step program_step(std::string device, std::uint16_t delay_ms, std::uint8_t program,
+                                  std::uint8_t channel = 1) {
+  return presets::Step{std::move(device), delay_ms,
+                       presets::Message{presets::ProgramMessage{channel, std::nullopt, std::nullopt, program}}};
 }
 
-inline Step control_step(std::string device, std::uint16_t delay_ms, std::uint8_t controller, std::uint8_t value) {
-  return Step{std::move(device), delay_ms, Message{ControlMessage{1, controller, value}}};
+inline presets::Step control_step(std::string device, std::uint16_t delay_ms, std::uint8_t controller,
+                                  std::uint8_t value) {
+  return presets::Step{std::move(device), delay_ms, presets::Message{presets::ControlMessage{1, controller, value}}};
 }
 
-inline Step raw_step(std::string device, std::uint16_t delay_ms, std::vector<std::uint8_t> bytes) {
-  return Step{std::move(device), delay_ms, Message{RawMessage{std::move(bytes)}}};
+inline presets::Step raw_step(std::string device, std::uint16_t delay_ms, std::vector<std::uint8_t> bytes) {
+  return presets::Step{std::move(device), delay_ms, presets::Message{presets::RawMessage{std::move(bytes)}}};
 }
 
-inline Osc osc_message(std::string route, std::string address) {
-  return Osc{std::move(route), std::move(address), OscValue{std::int32_t{1}}, {}};
+inline presets::Osc osc_message(std::string route, std::string address) {
+  return presets::Osc{std::move(route), std::move(address), presets::OscValue{std::int32_t{1}}, {}};
 }
 
-inline Device make_device(std::string id, std::string name = "Nord") {
-  Device d;
+inline presets::Device make_device(std::string id, std::string name = "Nord") {
+  presets::Device d;
   d.id = std::move(id);
   d.name = std::move(name);
   d.numbering = "0..127";

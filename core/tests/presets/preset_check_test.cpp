@@ -7,7 +7,7 @@
 
 #include "test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::message_of;
@@ -87,10 +87,11 @@ TEST(ValidatePreset, CheckOrder) {
 
 // Only a list with a text that is no UUID has an invalid id.
 TEST(AnyInvalidId, Lists) {
-  EXPECT_FALSE(core::any_invalid_id(std::vector<std::string>{}));
-  EXPECT_FALSE(core::any_invalid_id(std::vector<std::string>{own_id, "{0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9}"}));
-  EXPECT_TRUE(core::any_invalid_id(std::vector<std::string>{own_id, "Intro"}));
+  EXPECT_FALSE(core::presets::any_invalid_id(std::vector<std::string>{}));
+  EXPECT_FALSE(
+      core::presets::any_invalid_id(std::vector<std::string>{own_id, "{0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9}"}));
+  EXPECT_TRUE(core::presets::any_invalid_id(std::vector<std::string>{own_id, "Intro"}));
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

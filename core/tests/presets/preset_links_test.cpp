@@ -7,7 +7,7 @@
 
 #include "test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::message_of;
@@ -160,4 +160,4 @@ TEST(CheckPairedPreset, ClosingACycleIsRefused) {
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

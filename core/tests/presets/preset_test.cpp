@@ -20,8 +20,10 @@ constexpr const char* full_preset = R"({
               "attached": ["a", "b"], "osc": [{"device": "Mixer", "address": "/go"}]}
 })";
 
-json::Read<Preset> read_preset(std::string_view text) { return read_text(text, preset_from_value); }
-json::Read<PresetOptions> read_options(std::string_view text) { return read_text(text, preset_options_from_value); }
+json::Read<presets::Preset> read_preset(std::string_view text) { return read_text(text, presets::preset_from_value); }
+json::Read<presets::PresetOptions> read_options(std::string_view text) {
+  return read_text(text, presets::preset_options_from_value);
+}
 
 // Every member of the object form lands in its field.
 TEST(PresetRead, ObjectFormFillsEveryField) {
@@ -29,10 +31,11 @@ TEST(PresetRead, ObjectFormFillsEveryField) {
   ASSERT_TRUE(p.ok()) << p.error().describe();
   EXPECT_EQ(p->name, "Intro");
   ASSERT_EQ(p->steps.size(), 2u);
-  EXPECT_EQ(p->steps[1].message, (Message{Message::Raw{{144, 60, 100}}}));
+  EXPECT_EQ(p->steps[1].message, (presets::Message{presets::Message::Raw{{144, 60, 100}}}));
   EXPECT_EQ(p->source_id, std::optional<std::string>("p1"));
   EXPECT_EQ(p->blocked_reason, std::optional<std::string>("Onbekend apparaat"));
-  EXPECT_EQ(p->trigger, (PresetOptions{false, true, true, true, {"a", "b"}, {Osc{"Mixer", "/go", std::nullopt, {}}}}));
+  EXPECT_EQ(p->trigger, (presets::PresetOptions{
+                            false, true, true, true, {"a", "b"}, {presets::Osc{"Mixer", "/go", std::nullopt, {}}}}));
 }
 
 // A preset without trigger, source pair or block reason takes their defaults, in both forms.
@@ -41,7 +44,7 @@ TEST(PresetRead, MissingMembersTakeDefaults) {
                            R"(["p", "n", [], null, {}, null])"}) {
     const auto p = read_preset(text);
     ASSERT_TRUE(p.ok()) << text << ": " << p.error().describe();
-    EXPECT_EQ(*p, (Preset{"p", "n", {}, std::nullopt, {}, std::nullopt, PresetOptions{}})) << text;
+    EXPECT_EQ(*p, (presets::Preset{"p", "n", {}, std::nullopt, {}, std::nullopt, presets::PresetOptions{}})) << text;
     EXPECT_TRUE(p->trigger.active);
   }
   const auto from_array = read_preset(R"(["p", "n", [], null, {}, null, [false]])");
@@ -75,14 +78,15 @@ TEST(PresetRead, RefusesBadShapes) {
 TEST(PresetOptionsRead, Defaults) {
   const struct {
     const char* text;
-    PresetOptions expected;
+    presets::PresetOptions expected;
   } cases[] = {
-      {"{}", PresetOptions{}},
-      {"[]", PresetOptions{}},
-      {R"({"active":false})", PresetOptions{false, false, false, false, {}, {}}},
-      {"[false]", PresetOptions{false, false, false, false, {}, {}}},
-      {R"({"pinned_pauses":true,"attached":["x"]})", PresetOptions{true, false, false, true, {"x"}, {}}},
-      {R"([true, false, true, false, ["x", "y"], []])", PresetOptions{true, false, true, false, {"x", "y"}, {}}},
+      {"{}", presets::PresetOptions{}},
+      {"[]", presets::PresetOptions{}},
+      {R"({"active":false})", presets::PresetOptions{false, false, false, false, {}, {}}},
+      {"[false]", presets::PresetOptions{false, false, false, false, {}, {}}},
+      {R"({"pinned_pauses":true,"attached":["x"]})", presets::PresetOptions{true, false, false, true, {"x"}, {}}},
+      {R"([true, false, true, false, ["x", "y"], []])",
+       presets::PresetOptions{true, false, true, false, {"x", "y"}, {}}},
   };
   for (const auto& c : cases) {
     const auto o = read_options(c.text);
@@ -109,17 +113,18 @@ TEST(PresetOptionsRead, Refused) {
 
 // The writer gives all seven members, nulls for absent texts, and the full trigger.
 TEST(PresetWrite, WritesEveryMember) {
-  const Preset p{"p", "n", {}, std::nullopt, {}, std::nullopt, PresetOptions{}};
-  EXPECT_EQ(json::canonical_text(preset_to_value(p)),
-            R"({"blocked_reason":null,"id":"p","name":"n","source_fields":{},"source_id":null,"steps":[],)"
-            R"("trigger":{"active":true,"attached":[],"osc":[],"pinned":false,"pinned_breaks":false,"pinned_pauses":false}})");
+  const presets::Preset p{"p", "n", {}, std::nullopt, {}, std::nullopt, presets::PresetOptions{}};
+  EXPECT_EQ(
+      json::canonical_text(presets::preset_to_value(p)),
+      R"({"blocked_reason":null,"id":"p","name":"n","source_fields":{},"source_id":null,"steps":[],)"
+      R"("trigger":{"active":true,"attached":[],"osc":[],"pinned":false,"pinned_breaks":false,"pinned_pauses":false}})");
 }
 
 // Reading what the writer wrote gives the same preset.
 TEST(PresetWrite, RoundTrips) {
   const auto p = read_preset(full_preset);
   ASSERT_TRUE(p.ok());
-  const auto again = preset_from_value(preset_to_value(*p));
+  const auto again = presets::preset_from_value(presets::preset_to_value(*p));
   ASSERT_TRUE(again.ok()) << again.error().describe();
   EXPECT_EQ(*again, *p);
 }

@@ -13,6 +13,7 @@
 #include "core/json/reader.hpp"
 #include "core/presets/stored_items.hpp"
 #include "core/result.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::testing {
 
@@ -20,7 +21,7 @@ namespace core::testing {
 // so that members given twice are seen as in a real read from a file.
 template <class F>
 auto read_text(std::string_view text, F&& read) {
-  auto document = json::read_document(text);
+  auto document = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(document.ok()) << text;
   if (!document.ok()) return read(json::Value(), nullptr);
   return read(document->value, &document->notes);
@@ -33,7 +34,7 @@ std::string message_of(const Result<T>& result) {
 }
 
 // A store of items with fixed current versions; none stands for a deletion.
-class FakeStore : public StoredItems {
+class FakeStore : public presets::StoredItems {
  public:
   void put(const std::string& key, std::vector<std::optional<json::Value>> heads) { items_[key] = std::move(heads); }
   void put_value(const std::string& key, json::Value value) { put(key, {std::move(value)}); }

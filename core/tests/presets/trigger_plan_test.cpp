@@ -6,7 +6,7 @@
 #include "core/tests/presets/plan_fixture.hpp"
 #include "core/tests/presets/test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::message_of;
@@ -55,4 +55,4 @@ TEST(PlanToValue, WritesEveryMember) {
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

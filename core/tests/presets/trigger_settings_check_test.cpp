@@ -6,7 +6,7 @@
 
 #include "test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::message_of;
@@ -58,4 +58,4 @@ TEST(ValidateTriggerSettings, Rules) {
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

@@ -10,16 +10,18 @@ namespace {
 
 using testing::read_text;
 
-json::Read<TriggerSettings> read_settings(std::string_view text) { return read_text(text, trigger_settings_from_value); }
+json::Read<presets::TriggerSettings> read_settings(std::string_view text) {
+  return read_text(text, presets::trigger_settings_from_value);
+}
 
-std::string text_of(const TriggerSettings& s) {
+std::string text_of(const presets::TriggerSettings& s) {
   std::string out;
-  append_trigger_settings_text(out, s);
+  presets::append_trigger_settings_text(out, s);
   return out;
 }
 
-TriggerSettings changed_settings() {
-  TriggerSettings s;
+presets::TriggerSettings changed_settings() {
+  presets::TriggerSettings s;
   s.all_presets = true;
   s.external_sampler = false;
   s.sample_device_audio = true;
@@ -37,7 +39,7 @@ TriggerSettings changed_settings() {
 
 // The defaults: only the external sampler on, no pauses, order 1, 4, 6, 2, 3, 5.
 TEST(DefaultTriggerSettings, Values) {
-  const auto d = default_trigger_settings();
+  const auto d = presets::default_trigger_settings();
   EXPECT_FALSE(d.all_presets);
   EXPECT_TRUE(d.external_sampler);
   EXPECT_FALSE(d.sample_device_audio || d.devices_only || d.serial_queue || d.wrap || d.song_select ||
@@ -50,11 +52,11 @@ TEST(DefaultTriggerSettings, Values) {
 
 // Member names map to their declared positions, exactly and case-sensitively.
 TEST(TriggerSettingsField, Positions) {
-  EXPECT_EQ(trigger_settings_field("all_presets").value(), 0u);
-  EXPECT_EQ(trigger_settings_field("component_order").value(), 6u);
-  EXPECT_EQ(trigger_settings_field("selection_action").value(), 11u);
+  EXPECT_EQ(presets::trigger_settings_field("all_presets").value(), 0u);
+  EXPECT_EQ(presets::trigger_settings_field("component_order").value(), 6u);
+  EXPECT_EQ(presets::trigger_settings_field("selection_action").value(), 11u);
   for (const char* name : {"selectionAction", "Wrap", "wrap ", "", "enabled"}) {
-    const auto field = trigger_settings_field(name);
+    const auto field = presets::trigger_settings_field(name);
     ASSERT_FALSE(field.ok()) << name;
     EXPECT_NE(field.error().what.find("`all_presets`, `external_sampler`"), std::string::npos);
   }
@@ -62,8 +64,8 @@ TEST(TriggerSettingsField, Positions) {
 
 // An empty object or array reads as the defaults; given members replace them.
 TEST(TriggerSettingsRead, MissingMembersTakeDefaults) {
-  EXPECT_EQ(read_settings("{}").value(), default_trigger_settings());
-  EXPECT_EQ(read_settings("[]").value(), default_trigger_settings());
+  EXPECT_EQ(read_settings("{}").value(), presets::default_trigger_settings());
+  EXPECT_EQ(read_settings("[]").value(), presets::default_trigger_settings());
   const auto some = read_settings(R"({"wrap":true,"component_order":[],"between_presets_ms":4294967295})");
   ASSERT_TRUE(some.ok()) << some.error().describe();
   EXPECT_TRUE(some->wrap);
@@ -101,9 +103,10 @@ TEST(TriggerSettingsRead, Refused) {
 
 // The text form keeps declared order and leaves out the three members that are at their defaults.
 TEST(TriggerSettingsWrite, TextInDeclaredOrder) {
-  EXPECT_EQ(text_of(default_trigger_settings()),
-            R"({"all_presets":false,"external_sampler":true,"between_presets_ms":0,"component_order":[1,4,6,2,3,5],)"
-            R"("after_component_ms":0,"serial_queue":false,"wrap":false,"song_select":false,"selection_action":false})");
+  EXPECT_EQ(
+      text_of(presets::default_trigger_settings()),
+      R"({"all_presets":false,"external_sampler":true,"between_presets_ms":0,"component_order":[1,4,6,2,3,5],)"
+      R"("after_component_ms":0,"serial_queue":false,"wrap":false,"song_select":false,"selection_action":false})");
   EXPECT_EQ(text_of(changed_settings()),
             R"({"all_presets":true,"external_sampler":false,"sample_device_audio":true,)"
             R"("accompany_devices":["6f1c2a4e-8b1d-4c3e-9f2a-1b2c3d4e5f60","b"],"devices_only":true,)"
@@ -113,17 +116,18 @@ TEST(TriggerSettingsWrite, TextInDeclaredOrder) {
 
 // The value form holds the same members as the text form, ordered by key.
 TEST(TriggerSettingsWrite, ValueLeavesOutTheSameMembers) {
-  EXPECT_EQ(json::canonical_text(trigger_settings_to_value(default_trigger_settings())),
-            R"({"after_component_ms":0,"all_presets":false,"between_presets_ms":0,"component_order":[1,4,6,2,3,5],)"
-            R"("external_sampler":true,"selection_action":false,"serial_queue":false,"song_select":false,"wrap":false})");
-  EXPECT_EQ(trigger_settings_to_value(changed_settings()).size(), 12u);
+  EXPECT_EQ(
+      json::canonical_text(presets::trigger_settings_to_value(presets::default_trigger_settings())),
+      R"({"after_component_ms":0,"all_presets":false,"between_presets_ms":0,"component_order":[1,4,6,2,3,5],)"
+      R"("external_sampler":true,"selection_action":false,"serial_queue":false,"song_select":false,"wrap":false})");
+  EXPECT_EQ(presets::trigger_settings_to_value(changed_settings()).size(), 12u);
 }
 
 // Both writers read back to the same settings.
 TEST(TriggerSettingsWrite, RoundTrips) {
-  for (const auto& s : {default_trigger_settings(), changed_settings()}) {
+  for (const auto& s : {presets::default_trigger_settings(), changed_settings()}) {
     EXPECT_EQ(read_settings(text_of(s)).value(), s);
-    EXPECT_EQ(trigger_settings_from_value(trigger_settings_to_value(s)).value(), s);
+    EXPECT_EQ(presets::trigger_settings_from_value(presets::trigger_settings_to_value(s)).value(), s);
   }
 }
 

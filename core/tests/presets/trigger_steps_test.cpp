@@ -7,7 +7,7 @@
 #include "core/tests/presets/plan_fixture.hpp"
 #include "core/tests/presets/test_support.hpp"
 
-namespace core::midi_management {
+namespace core::presets {
 namespace {
 
 using testing::control_step;
@@ -43,7 +43,7 @@ struct Library {
   std::vector<Preset> presets;
   std::vector<Device> devices;
   TriggerSettings settings = default_trigger_settings();
-  Song song;
+  records::Song song;
 
   Library() {
     song.id = "s-1";
@@ -180,7 +180,7 @@ TEST(SongTriggerSteps, RoutesOfSteps) {
 TEST(SongTriggerSteps, SongSelectFromSourceFields) {
   using Lines = std::vector<std::string>;
   const struct {
-    SourceFields fields;
+    records::SourceFields fields;
     Lines expected;
   } cases[] = {
       {{{"midiSong", "Song 12"}}, {"0 F3 0C", "0 C0 01"}},
@@ -288,4 +288,4 @@ TEST(SongTriggerSteps, RefusesMissingBlockedAndInvalid) {
 }
 
 }  // namespace
-}  // namespace core::midi_management
+}  // namespace core::presets

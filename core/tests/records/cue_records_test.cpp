@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/records/cue_binding_check.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -12,38 +13,40 @@ const std::string second = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddee01";
 const std::string third = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddee02";
 
 json::Document read_text(const std::string& text) {
-  auto doc = json::read_document(text);
+  auto doc = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(doc.ok()) << text;
   return doc.ok() ? std::move(doc).value() : json::Document{json::Value(), json::Annotations()};
 }
 
-Transfer hand_over(std::string id, std::string from, std::string to) { return {std::move(id), std::move(from), std::move(to)}; }
+records::Transfer hand_over(std::string id, std::string from, std::string to) {
+  return {std::move(id), std::move(from), std::move(to)};
+}
 
 // A binding written and read again is the same; conflict is written only when set.
 TEST(CueBindingText, RoundTrip) {
   for (bool conflict : {false, true}) {
-    const CueBinding binding{"00112233445566778899AABBCCDDEEFF",
-                             {root, {hand_over(third, root, second)}, conflict}};
+    const records::CueBinding binding{"00112233445566778899AABBCCDDEEFF",
+                                      {root, {hand_over(third, root, second)}, conflict}};
     std::string text;
-    append_cue_binding_text(text, binding);
+    records::append_cue_binding_text(text, binding);
     EXPECT_EQ(text.find("conflict") != std::string::npos, conflict) << text;
     const auto doc = read_text(text);
-    const auto back = read_cue_binding(doc.value, &doc.notes);
+    const auto back = records::read_cue_binding(doc.value, &doc.notes);
     ASSERT_TRUE(back.ok()) << back.error().describe();
     EXPECT_EQ(*back, binding);
   }
-  EXPECT_FALSE(read_cue_binding(json::Value(), nullptr)->has_value());
+  EXPECT_FALSE(records::read_cue_binding(json::Value(), nullptr)->has_value());
 }
 
 // The exact text of a proof run: declared order, no spaces, bytes as numbers.
 TEST(RehearsalsText, ExactText) {
-  const std::vector<Rehearsal> runs{{"req", "song", "Titel", {{"p", "Preset", "dev", 20, {144, 60, 100}}}}};
+  const std::vector<records::Rehearsal> runs{{"req", "song", "Titel", {{"p", "Preset", "dev", 20, {144, 60, 100}}}}};
   std::string text;
-  append_rehearsals_text(text, runs);
+  records::append_rehearsals_text(text, runs);
   EXPECT_EQ(text, R"([{"request_id":"req","song_id":"song","title":"Titel","steps":[{"preset_id":"p",)"
                   R"("preset_name":"Preset","device":"dev","at_ms":20,"bytes":[144,60,100]}]}])");
   const auto doc = read_text(text);
-  const auto back = read_rehearsals(doc.value, &doc.notes);
+  const auto back = records::read_rehearsals(doc.value, &doc.notes);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, runs);
 }
@@ -68,20 +71,23 @@ TEST(CueRecordsReading, Refusals) {
   };
   for (const auto& c : cases) {
     const auto doc = read_text(c.text);
-    const bool ok = c.binding ? read_cue_binding(doc.value, &doc.notes).ok() : read_rehearsals(doc.value, &doc.notes).ok();
+    const bool ok = c.binding ? records::read_cue_binding(doc.value, &doc.notes).ok()
+                              : records::read_rehearsals(doc.value, &doc.notes).ok();
     EXPECT_FALSE(ok) << c.what;
   }
   const auto positional = read_text(R"(["g",["r",[["a","b","c"]]]])");
-  EXPECT_TRUE(read_cue_binding(positional.value, &positional.notes).ok());
+  EXPECT_TRUE(records::read_cue_binding(positional.value, &positional.notes).ok());
   const auto plain = read_text("{\"group\":\"g\",\"ownership\":{\"root\":\"r\",\"transfers\":[" + good_transfer + "]}}");
-  EXPECT_TRUE(read_cue_binding(plain.value, &plain.notes).ok());
+  EXPECT_TRUE(records::read_cue_binding(plain.value, &plain.notes).ok());
 }
 
 // The binding check: group form, transfer limit and the chain of holders.
 TEST(CueBindingCheck, Table) {
   const std::string group(32, 'a');
-  const auto binding = [&](std::string g, Ownership o) { return CueBinding{std::move(g), std::move(o)}; };
-  std::vector<Transfer> full;
+  const auto binding = [&](std::string g, records::Ownership o) {
+    return records::CueBinding{std::move(g), std::move(o)};
+  };
+  std::vector<records::Transfer> full;
   std::string holder = root;
   for (int i = 0; i < 128; ++i) {
     char buf[40];
@@ -94,7 +100,7 @@ TEST(CueBindingCheck, Table) {
   too_many.push_back(hand_over("0b8e6f1c-3a1d-4e2b-9f00-aaaaaaaaaaaa", holder, holder == root ? second : root));
   const struct {
     const char* what;
-    CueBinding binding;
+    records::CueBinding binding;
     const char* message;  // nullptr: passes
   } cases[] = {
       {"upper-case group", binding(std::string(32, 'F'), {root, {}}), nullptr},
@@ -115,7 +121,7 @@ TEST(CueBindingCheck, Table) {
        "Ongeldige MIDI-overdracht"},
   };
   for (const auto& c : cases) {
-    const auto result = validate_cue_binding(c.binding);
+    const auto result = records::validate_cue_binding(c.binding);
     if (c.message == nullptr) {
       EXPECT_TRUE(result.ok()) << c.what << ": " << result.error().message;
     } else {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace core::device_identity {
+namespace core::records {
 namespace {
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -47,4 +47,4 @@ TEST(ValidateIdentity, ThisPlatformFits) {
 }
 
 }  // namespace
-}  // namespace core::device_identity
+}  // namespace core::records

@@ -8,7 +8,9 @@
 namespace core {
 namespace {
 
-json::Read<Setlist> read_text(std::string_view text) { return testing::read_text_with(text, setlist_from_value); }
+json::Read<records::Setlist> read_text(std::string_view text) {
+  return testing::read_text_with(text, records::setlist_from_value);
+}
 
 std::string with_member(std::string_view member) {
   return R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","name":"Gig","songs":[])" +
@@ -21,10 +23,10 @@ TEST(SetlistReader, DefaultsOfMissingMembers) {
   ASSERT_TRUE(set.ok()) << set.error().describe();
   EXPECT_EQ(set->name, "Gig");
   EXPECT_TRUE(set->breaks.empty());
-  EXPECT_EQ(set->timing, Timing{});
+  EXPECT_EQ(set->timing, records::Timing{});
   EXPECT_FALSE(set->source_id.has_value());
   EXPECT_TRUE(set->source_fields.empty());
-  EXPECT_EQ(read_text(with_member(R"("timing":{})"))->timing, Timing{});
+  EXPECT_EQ(read_text(with_member(R"("timing":{})"))->timing, records::Timing{});
 }
 
 // Members of the set list, its breaks and its timing: what reads and what not.
@@ -80,20 +82,20 @@ TEST(SetlistReader, RefusedValues) {
 // The writer gives all members of all three records, null for absent source
 // ids, and reads back as the same set list.
 TEST(SetlistWriter, StoredFormRoundTrips) {
-  Setlist set;
+  records::Setlist set;
   set.id = "i";
   set.name = "Gig";
   set.songs = {"s2", "s1", "s2"};
-  set.breaks = {SetBreak{3, "pause", "P", 600, false, std::nullopt, {}},
-                SetBreak{1, "set", "S", 0, true, "bh:1", {{"k", "v"}}}};
-  set.timing = Timing{30, 5, 240, {2, 1}, {0}};
-  EXPECT_EQ(json::canonical_text(setlist_to_value(set)),
+  set.breaks = {records::SetBreak{3, "pause", "P", 600, false, std::nullopt, {}},
+                records::SetBreak{1, "set", "S", 0, true, "bh:1", {{"k", "v"}}}};
+  set.timing = records::Timing{30, 5, 240, {2, 1}, {0}};
+  EXPECT_EQ(json::canonical_text(records::setlist_to_value(set)),
             R"({"breaks":[{"before_index":3,"duration_seconds":600,"exclude_duration":false,"kind":"pause",)"
             R"("name":"P","source_fields":{},"source_id":null},{"before_index":1,"duration_seconds":0,)"
             R"("exclude_duration":true,"kind":"set","name":"S","source_fields":{"k":"v"},"source_id":"bh:1"}],)"
             R"("id":"i","name":"Gig","songs":["s2","s1","s2"],"source_fields":{},"source_id":null,)"
             R"("timing":{"between_linked":5,"between_songs":30,"completed":[0],"default_song":240,"linked":[2,1]}})");
-  const auto back = setlist_from_value(setlist_to_value(set));
+  const auto back = records::setlist_from_value(records::setlist_to_value(set));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, set);
 }

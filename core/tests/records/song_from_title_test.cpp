@@ -12,7 +12,7 @@ namespace {
 // the title, empty texts, active, no numbers (null), no pre-roll and no source.
 TEST(NewSongFromTitle, WrittenAsJson) {
   testing::FakeInputs inputs;
-  const Song song = new_song_from_title("Nieuw lied", inputs);
+  const records::Song song = records::new_song_from_title("Nieuw lied", inputs);
   const json::Value expected = {
       {"id", "00000000-0000-4000-8000-000000000001"},
       {"title", "Nieuw lied"},
@@ -31,14 +31,14 @@ TEST(NewSongFromTitle, WrittenAsJson) {
       {"source_id", nullptr},
       {"source_fields", json::Value::object()},
   };
-  EXPECT_EQ(song_to_value(song), expected);
-  EXPECT_TRUE(validate_song(song).ok());
+  EXPECT_EQ(records::song_to_value(song), expected);
+  EXPECT_TRUE(records::validate_song(song).ok());
 }
 
 // Every new song draws an id of its own.
 TEST(NewSongFromTitle, FreshIdEachTime) {
   testing::FakeInputs inputs;
-  EXPECT_NE(new_song_from_title("A", inputs).id, new_song_from_title("A", inputs).id);
+  EXPECT_NE(records::new_song_from_title("A", inputs).id, records::new_song_from_title("A", inputs).id);
   EXPECT_EQ(inputs.draws(), 2u);
 }
 

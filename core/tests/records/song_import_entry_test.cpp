@@ -7,7 +7,9 @@
 namespace core {
 namespace {
 
-json::Read<std::vector<Entry>> read_text(std::string_view text) { return testing::read_text_with(text, song_import_from_value); }
+json::Read<std::vector<records::Entry>> read_text(std::string_view text) {
+  return testing::read_text_with(text, records::song_import_from_value);
+}
 
 // Objects and three-value arrays mix; null and a missing member both mean
 // "not given", while an empty text is given.
@@ -15,7 +17,7 @@ TEST(SongImportList, ReadsBothForms) {
   const auto entries =
       read_text(R"([{"title":"A"},{"title":"B","artist":null,"lyrics":""},["C",null,"la"],["D","Band",null]])");
   ASSERT_TRUE(entries.ok()) << entries.error().describe();
-  const std::vector<Entry> expected = {
+  const std::vector<records::Entry> expected = {
       {"A", std::nullopt, std::nullopt},
       {"B", std::nullopt, ""},
       {"C", std::nullopt, "la"},

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view song_id = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
 
-json::Read<Song> read_text(std::string_view text) { return testing::read_text_with(text, song_from_value); }
+json::Read<records::Song> read_text(std::string_view text) {
+  return testing::read_text_with(text, records::song_from_value);
+}
 
 std::string with_member(std::string_view member) {
   return R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","title":"Intro")" + std::string(member.empty() ? "" : ",") +
@@ -21,7 +23,7 @@ std::string with_member(std::string_view member) {
 TEST(SongReader, DefaultsOfMissingMembers) {
   const auto song = read_text(with_member(""));
   ASSERT_TRUE(song.ok()) << song.error().describe();
-  Song expected;
+  records::Song expected;
   expected.id = song_id;
   expected.title = "Intro";
   EXPECT_EQ(*song, expected);
@@ -97,10 +99,10 @@ TEST(SongReader, ArrayForm) {
 // The writer gives all sixteen members, null for absent values, and reads back
 // as the same song.
 TEST(SongWriter, StoredFormRoundTrips) {
-  Song song;
+  records::Song song;
   song.id = song_id;
   song.title = "Intro";
-  EXPECT_EQ(json::canonical_text(song_to_value(song)),
+  EXPECT_EQ(json::canonical_text(records::song_to_value(song)),
             R"({"active":true,"artist":"","auto_scroll_duration_seconds":null,"auto_scroll_pre_roll_seconds":0,)"
             R"("bpm":null,"chords":"","duration_seconds":null,"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff",)"
             R"("key":"","lyrics":"","notes":"","presets":[],"source_fields":{},"source_id":null,)"
@@ -115,7 +117,7 @@ TEST(SongWriter, StoredFormRoundTrips) {
   song.auto_scroll_duration_seconds = 9;
   song.source_id = "src:1";
   song.source_fields = {{"z", "1"}, {"a", "2"}};
-  const auto back = song_from_value(song_to_value(song));
+  const auto back = records::song_from_value(records::song_to_value(song));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, song);
 }

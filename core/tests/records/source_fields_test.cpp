@@ -4,6 +4,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/tests/repeat.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -27,19 +28,19 @@ TEST(SourceFields, SourceIdRule) {
       {"a/b", false},
       {std::string(e_acute), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(validate_source_fields(c.id, {}), c.valid) << c.id.value_or("(none)");
+  for (const auto& c : cases) EXPECT_EQ(records::validate_source_fields(c.id, {}), c.valid) << c.id.value_or("(none)");
 }
 
-SourceFields numbered_fields(std::size_t n) {
-  SourceFields fields;
+records::SourceFields numbered_fields(std::size_t n) {
+  records::SourceFields fields;
   for (std::size_t i = 0; i < n; ++i) fields.emplace("f" + std::to_string(i), "");
   return fields;
 }
 
 // At most 160 fields, whatever their size.
 TEST(SourceFields, FieldCount) {
-  EXPECT_TRUE(validate_source_fields(std::nullopt, numbered_fields(160)));
-  EXPECT_FALSE(validate_source_fields(std::nullopt, numbered_fields(161)));
+  EXPECT_TRUE(records::validate_source_fields(std::nullopt, numbered_fields(160)));
+  EXPECT_FALSE(records::validate_source_fields(std::nullopt, numbered_fields(161)));
 }
 
 // Names count characters and refuse every control character; values allow
@@ -65,34 +66,38 @@ TEST(SourceFields, NameAndValueRules) {
       {"n", "\xff", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(validate_source_fields(std::nullopt, {{c.name, c.value}}), c.valid) << c.name << " = " << c.value;
+    EXPECT_EQ(records::validate_source_fields(std::nullopt, {{c.name, c.value}}), c.valid)
+        << c.name << " = " << c.value;
 }
 
 // The whole map, as compact JSON with its escapes, is at most 24,000 bytes.
 TEST(SourceFields, WholeMapLimitCountsEscapes) {
   // {"a":"<v1>","b":"<v2>"}: 15 bytes around the values.
-  const auto pair = [](std::string v1, std::string v2) { return SourceFields{{"a", std::move(v1)}, {"b", std::move(v2)}}; };
-  EXPECT_TRUE(validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("x", 7985))));
-  EXPECT_FALSE(validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("x", 7986))));
+  const auto pair = [](std::string v1, std::string v2) {
+    return records::SourceFields{{"a", std::move(v1)}, {"b", std::move(v2)}};
+  };
+  EXPECT_TRUE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("x", 7985))));
+  EXPECT_FALSE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("x", 7986))));
   // A line feed and a quote are written as two bytes each.
-  EXPECT_TRUE(validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\n", 3992) + "x")));
-  EXPECT_FALSE(validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\"", 3993))));
+  EXPECT_TRUE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\n", 3992) + "x")));
+  EXPECT_FALSE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\"", 3993))));
 }
 
-json::Read<SourceFields> read_member(std::string_view text) {
+json::Read<records::SourceFields> read_member(std::string_view text) {
   static constexpr std::string_view names[] = {"source_fields"};
   static constexpr json::RecordShape shape{"Test", names};
-  const auto value = json::read(text);
+  const auto value = json::read(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(value.ok()) << text;
   const auto record = json::RecordReader::open(*value, shape);
   EXPECT_TRUE(record.ok()) << text;
-  return source_fields_member(*record, 0);
+  return records::source_fields_member(*record, 0);
 }
 
 // Source field values are texts only; missing is empty and null refused.
 TEST(SourceFields, ReadingTakesTextsOnly) {
-  EXPECT_EQ(read_member(R"({})").value(), SourceFields{});
-  EXPECT_EQ(read_member(R"({"source_fields":{"b":"2","a":"1"}})").value(), (SourceFields{{"a", "1"}, {"b", "2"}}));
+  EXPECT_EQ(read_member(R"({})").value(), records::SourceFields{});
+  EXPECT_EQ(read_member(R"({"source_fields":{"b":"2","a":"1"}})").value(),
+            (records::SourceFields{{"a", "1"}, {"b", "2"}}));
   for (auto text : {R"({"source_fields":null})", R"({"source_fields":{"a":1}})", R"({"source_fields":{"a":null}})",
                     R"({"source_fields":{"a":{}}})", R"({"source_fields":["a"]})"})
     EXPECT_FALSE(read_member(text).ok()) << text;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view layout_id = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
 
-json::Read<SourceLayout> read_text(std::string_view text) { return testing::read_text_with(text, load_source_layout); }
+json::Read<records::SourceLayout> read_text(std::string_view text) {
+  return testing::read_text_with(text, records::load_source_layout);
+}
 
 // id and source_fields are required, source_id may be absent or null;
 // nothing else is taken.
@@ -38,10 +40,10 @@ TEST(SourceLayoutReader, Members) {
 
 // The written form holds the three members and reads back as the same layout.
 TEST(SourceLayoutWriter, RoundTrips) {
-  const SourceLayout layout{std::string(layout_id), std::nullopt, {{"b", "2"}, {"a", "1"}}};
-  EXPECT_EQ(json::canonical_text(source_layout_to_value(layout)),
+  const records::SourceLayout layout{std::string(layout_id), std::nullopt, {{"b", "2"}, {"a", "1"}}};
+  EXPECT_EQ(json::canonical_text(records::source_layout_to_value(layout)),
             R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","source_fields":{"a":"1","b":"2"},"source_id":null})");
-  EXPECT_EQ(load_source_layout(source_layout_to_value(layout)).value(), layout);
+  EXPECT_EQ(records::load_source_layout(records::source_layout_to_value(layout)).value(), layout);
 }
 
 // The item check: unreadable or invalid values, then the key, in that order.
@@ -63,9 +65,9 @@ TEST(SourceLayoutItemCheck, MessagesInOrder) {
       {"set:" + std::string(layout_id), good, "Bronlayout-identiteit wijkt af"},
   };
   for (const auto& c : cases) {
-    const auto doc = json::read_document(c.text);
+    const auto doc = json::read_document(c.text, core::testing::fixture_json_bytes);
     ASSERT_TRUE(doc.ok()) << c.text;
-    const auto checked = check_source_layout_item(c.key, doc->value, &doc->notes);
+    const auto checked = records::check_source_layout_item(c.key, doc->value, &doc->notes);
     if (c.message == nullptr) {
       EXPECT_TRUE(checked.ok()) << c.key << " " << c.text;
     } else {

@@ -65,7 +65,7 @@ TEST(ValidateDefinition, Names) {
 
 // Applying lays the fields over the song; checks keep their own messages.
 TEST(ApplyLayer, FieldsAndMessages) {
-  const Song song = sample_song();
+  const records::Song song = sample_song();
   EXPECT_EQ(*apply_layer(layer_with(json::Value::object()), song), song);
   const auto changed = apply_layer(layer_with(json::Value{{"key", "D"}, {"bpm", 90}}), song);
   ASSERT_TRUE(changed.ok());

@@ -67,7 +67,7 @@ TEST(ValidateScopes, OldRevisions) {
 
 // Every key prefix goes to its store; only the personal ones to the scope store.
 TEST(StoreRouting, EveryPrefix) {
-  Data document = scoped_document();
+  library::Data document = scoped_document();
   const struct {
     const char* key;
     bool scope_store;
@@ -80,8 +80,8 @@ TEST(StoreRouting, EveryPrefix) {
   for (const auto& c : cases) {
     EXPECT_EQ(in_scope_store(c.key), c.scope_store) << c.key;
     const sync::Store* expected = c.scope_store ? &document.scopes.store : &document.store;
-    EXPECT_EQ(&store_for_key(document, c.key), expected) << c.key;
-    EXPECT_EQ(&store_for_key(static_cast<const Data&>(document), c.key), expected) << c.key;
+    EXPECT_EQ(&scoping::store_for_key(document, c.key), expected) << c.key;
+    EXPECT_EQ(&scoping::store_for_key(static_cast<const library::Data&>(document), c.key), expected) << c.key;
   }
 }
 

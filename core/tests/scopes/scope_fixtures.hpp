@@ -27,8 +27,8 @@ inline std::string layer_key(const Layer& layer, bool project) {
 }
 
 // A document that selects a stored profile and a stored project.
-inline Data scoped_document() {
-  Data document = first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19");
+inline library::Data scoped_document() {
+  library::Data document = library::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19");
   put(document.scopes.store, std::string(user_prefix) + profile_id, definition_to_value({profile_id, "Ik"}));
   put(document.store, std::string(project_prefix) + project_id, definition_to_value({project_id, "Band"}));
   document.scopes.context = {profile_id, project_id};

@@ -10,10 +10,10 @@
 #include "core/sync/package.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
-namespace core::scopes {
+namespace core::scoping {
 namespace {
 
-using namespace fixtures;
+using namespace scopes::fixtures;
 using sync::fixtures::sample_song;
 
 constexpr const char* new_id = "2e3f4a5b-6c7d-4e8f-9a0b-1c2d3e4f5a6b";
@@ -24,38 +24,40 @@ std::string message_of(const Result<T>& r) {
   return r.ok() ? std::string() : r.error().message;
 }
 
-json::Value test_view(const Data& document) { return json::Value{{"view", context_to_value(document.scopes.context)}}; }
+json::Value test_view(const library::Data& document) {
+  return json::Value{{"view", context_to_value(document.scopes.context)}};
+}
 
 const ViewInputs inputs{1'000, test_view};
 
 // A document with a selected profile and project and two songs, one of them
 // with an id that is no UUID text.
-LibraryState library() {
-  LibraryState state{scoped_document(), "", true};
-  put(state.document.store, "song:" + std::string(song_id), song_to_value(sample_song()));
-  put(state.document.store, std::string("song:") + odd_song_id, song_to_value(sample_song(odd_song_id)));
+library::LibraryState library() {
+  library::LibraryState state{scopes::fixtures::scoped_document(), "", true};
+  put(state.document.store, "song:" + std::string(song_id), records::song_to_value(sample_song()));
+  put(state.document.store, std::string("song:") + odd_song_id, records::song_to_value(sample_song(odd_song_id)));
   return state;
 }
 
-json::Value context_of(const Data& document) { return context_to_value(document.scopes.context); }
+json::Value context_of(const library::Data& document) { return context_to_value(document.scopes.context); }
 
 json::Value heads_json(const sync::Store& store, const std::string& key) {
   json::Value out = json::Value::array();
-  for (const auto& head : item_heads(store.revisions(), key)) out.push_back(head);
+  for (const auto& head : sync::item_heads(store.revisions(), key)) out.push_back(head);
   return out;
 }
 
-Result<json::Value> run(LibraryState& state, std::string_view path, json::Value body) {
+Result<json::Value> run(library::LibraryState& state, std::string_view path, json::Value body) {
   return run_view_action(state, path, std::move(body), nullptr, inputs);
 }
 
-json::Value layer_body(const Data& document, const char* kind, const std::string& song = song_id) {
+json::Value layer_body(const library::Data& document, const char* kind, const std::string& song = song_id) {
   return json::Value{{"kind", kind}, {"song_id", song}, {"context", context_of(document)}};
 }
 
 // Paths are compared whole and byte for byte.
 TEST(ViewActions, UnknownPaths) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   for (const char* path : {"view/layer/", "View/layer", "view/unknown", ""})
     EXPECT_EQ(message_of(run(state, path, json::Value::object())), "Onbekende weergaveactie") << path;
 }
@@ -63,7 +65,7 @@ TEST(ViewActions, UnknownPaths) {
 // Selecting: the expected context must hold, new ids must be well formed and
 // stored; success saves the new context and answers the state view.
 TEST(ViewSettings, Selecting) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   const json::Value current = context_of(state.document);
   const json::Value none{{"user", nullptr}, {"project", nullptr}};
   const struct {
@@ -91,7 +93,7 @@ TEST(ViewSettings, Selecting) {
 // Saving definitions: a new one with no heads, refused twice with the same
 // stale heads; the name and id rules.
 TEST(ViewDefinitions, Save) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   auto body = [&](const char* kind, std::string id, json::Value name) {
     return json::Value{{"kind", kind},
                        {"id", std::move(id)},
@@ -100,9 +102,9 @@ TEST(ViewDefinitions, Save) {
                        {"context", context_of(state.document)}};
   };
   ASSERT_TRUE(run(state, "view/definition/save", body("project", new_id, "Tour")).ok());
-  const auto stored = state.document.store.revisions().find(std::string(project_prefix) + new_id);
+  const auto stored = state.document.store.revisions().find(std::string(scopes::project_prefix) + new_id);
   ASSERT_NE(stored, state.document.store.revisions().end());
-  const std::string text_before = library_document_to_text(state.document);
+  const std::string text_before = library::library_document_to_text(state.document);
   const struct {
     json::Value body;
     std::string message;
@@ -117,7 +119,7 @@ TEST(ViewDefinitions, Save) {
   };
   for (const auto& c : refusals) {
     EXPECT_EQ(message_of(run(state, "view/definition/save", c.body)), c.message) << c.body.dump();
-    EXPECT_EQ(library_document_to_text(state.document), text_before);
+    EXPECT_EQ(library::library_document_to_text(state.document), text_before);
   }
   EXPECT_TRUE(run(state, "view/definition/save", body("personal", "urn:uuid:" + std::string(new_id), "Ik")).ok());
 }
@@ -125,22 +127,23 @@ TEST(ViewDefinitions, Save) {
 // Deleting the selected profile clears it from the context in the same save;
 // a second delete finds nothing to delete.
 TEST(ViewDefinitions, Delete) {
-  LibraryState state = library();
-  const std::string key = std::string(user_prefix) + profile_id;
+  library::LibraryState state = library();
+  const std::string key = std::string(scopes::user_prefix) + scopes::fixtures::profile_id;
   auto body = [&] {
     return json::Value{{"kind", "personal"},
-                       {"id", profile_id},
+                       {"id", scopes::fixtures::profile_id},
                        {"heads", heads_json(state.document.scopes.store, key)},
                        {"context", context_of(state.document)}};
   };
   ASSERT_TRUE(run(state, "view/definition/delete", body()).ok());
   EXPECT_FALSE(state.document.scopes.context.user.has_value());
-  EXPECT_EQ(state.document.scopes.context.project, project_id);
+  EXPECT_EQ(state.document.scopes.context.project, scopes::fixtures::project_id);
   EXPECT_EQ(message_of(run(state, "view/definition/delete", body())), "Profiel/project ontbreekt of heeft een conflict");
-  const std::string project_key = std::string(project_prefix) + project_id;
-  put(state.document.store, project_key, definition_to_value({project_id, "Ander"}), "b:w1-0");
+  const std::string project_key = std::string(scopes::project_prefix) + scopes::fixtures::project_id;
+  put(state.document.store, project_key, scopes::definition_to_value({scopes::fixtures::project_id, "Ander"}),
+      "b:w1-0");
   const json::Value forked{{"kind", "project"},
-                           {"id", project_id},
+                           {"id", scopes::fixtures::project_id},
                            {"heads", heads_json(state.document.store, project_key)},
                            {"context", context_of(state.document)}};
   EXPECT_EQ(message_of(run(state, "view/definition/delete", forked)), "Profiel/project ontbreekt of heeft een conflict");
@@ -149,15 +152,15 @@ TEST(ViewDefinitions, Delete) {
 // Opening a variant: an empty one first; a personal one inherits the
 // project's values.
 TEST(ViewLayer, Open) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   const auto empty = run(state, "view/layer", layer_body(state.document, "project"));
   ASSERT_TRUE(empty.ok()) << message_of(empty);
   EXPECT_EQ((*empty)["fields"], json::Value::object());
   EXPECT_EQ((*empty)["heads"], json::Value::array());
   EXPECT_EQ((*empty)["name"], "Band");
-  EXPECT_EQ((*empty)["id"], variant_id("project", project_id, song_id));
-  const Layer project = layer_of(project_word, project_id, json::Value{{"key", "F#"}});
-  put(state.document.store, layer_key(project, true), layer_to_value(project));
+  EXPECT_EQ((*empty)["id"], scopes::variant_id("project", scopes::fixtures::project_id, song_id));
+  const scopes::Layer project = layer_of(scopes::project_word, project_id, json::Value{{"key", "F#"}});
+  put(state.document.store, scopes::fixtures::layer_key(project, true), scopes::layer_to_value(project));
   const auto personal = run(state, "view/layer", layer_body(state.document, "personal"));
   ASSERT_TRUE(personal.ok()) << message_of(personal);
   EXPECT_EQ((*personal)["inherited"]["key"], "F#");
@@ -167,8 +170,9 @@ TEST(ViewLayer, Open) {
 // Saving a variant, then removing it with empty fields: the view then shows
 // no fields and the deletion as its head.
 TEST(ViewLayer, SaveAndRemove) {
-  LibraryState state = library();
-  const std::string key = layer_key(layer_of(personal_word, profile_id, json::Value::object()), false);
+  library::LibraryState state = library();
+  const std::string key = scopes::fixtures::layer_key(
+      scopes::fixtures::layer_of(scopes::personal_word, scopes::fixtures::profile_id, json::Value::object()), false);
   auto save = [&](json::Value fields) {
     json::Value body = layer_body(state.document, "personal");
     body["fields"] = std::move(fields);
@@ -176,7 +180,8 @@ TEST(ViewLayer, SaveAndRemove) {
     return run(state, "view/layer/save", body);
   };
   // Removing a variant that was never stored still commits a deletion.
-  const std::string project_key = layer_key(layer_of(project_word, project_id, json::Value::object()), true);
+  const std::string project_key = scopes::fixtures::layer_key(
+      scopes::fixtures::layer_of(scopes::project_word, scopes::fixtures::project_id, json::Value::object()), true);
   json::Value never = layer_body(state.document, "project");
   never["fields"] = json::Value::object();
   never["heads"] = json::Value::array();
@@ -195,7 +200,7 @@ TEST(ViewLayer, SaveAndRemove) {
 
 // The refusals of the variant actions.
 TEST(ViewLayer, Refusals) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   json::Value no_fields = layer_body(state.document, "project");
   json::Value no_heads = layer_body(state.document, "project");
   no_heads["fields"] = json::Value{{"key", "D"}};
@@ -226,46 +231,47 @@ TEST(ViewLayer, Refusals) {
 
 // A variant in conflict must be resolved before it is opened.
 TEST(ViewLayer, Conflict) {
-  LibraryState state = library();
-  const Layer a = layer_of(project_word, project_id, json::Value{{"key", "D"}});
-  const Layer b = layer_of(project_word, project_id, json::Value{{"key", "E"}});
-  put(state.document.store, layer_key(a, true), layer_to_value(a), "a:w1-0");
-  put(state.document.store, layer_key(b, true), layer_to_value(b), "b:w1-0");
+  library::LibraryState state = library();
+  const scopes::Layer a = layer_of(scopes::project_word, project_id, json::Value{{"key", "D"}});
+  const scopes::Layer b = layer_of(scopes::project_word, project_id, json::Value{{"key", "E"}});
+  put(state.document.store, scopes::fixtures::layer_key(a, true), scopes::layer_to_value(a), "a:w1-0");
+  put(state.document.store, scopes::fixtures::layer_key(b, true), scopes::layer_to_value(b), "b:w1-0");
   EXPECT_EQ(message_of(run(state, "view/layer", layer_body(state.document, "project"))),
             "Los eerst de verschillende versies van deze variant op.");
 }
 
 // A failed save leaves the document, context included, as it was.
 TEST(ViewActions, FailedSave) {
-  LibraryState state = library();
+  library::LibraryState state = library();
   state.no_file = false;
   state.path = "library.json";
-  const std::string before = library_document_to_text(state.document);
+  const std::string before = library::library_document_to_text(state.document);
   const json::Value current = context_of(state.document);
   const json::Value none{{"user", nullptr}, {"project", nullptr}};
   EXPECT_EQ(message_of(run(state, "view/settings", json::Value{{"expected", current}, {"context", none}})),
             "Opslagmap ontbreekt");
-  EXPECT_EQ(library_document_to_text(state.document), before);
+  EXPECT_EQ(library::library_document_to_text(state.document), before);
 }
 
 // The personal package carries profiles and personal variants to another
 // device; foreign formats and project items are refused.
 TEST(PersonalPackage, ExportAndImport) {
-  LibraryState mine = library();
-  const Layer personal = layer_of(personal_word, profile_id, json::Value{{"key", "A"}});
-  put(mine.document.scopes.store, layer_key(personal, false), layer_to_value(personal));
+  library::LibraryState mine = library();
+  const scopes::Layer personal = layer_of(scopes::personal_word, profile_id, json::Value{{"key", "A"}});
+  put(mine.document.scopes.store, scopes::fixtures::layer_key(personal, false), scopes::layer_to_value(personal));
   const auto package = run(mine, "view/personal/export", json::Value());
   ASSERT_TRUE(package.ok());
   EXPECT_EQ((*package)["format"], "divadi-personal-1");
-  LibraryState other{first_start_document("8a9b0c1d-2e3f-4a5b-8c6d-7e8f9a0b1c2d"), "", true};
+  library::LibraryState other{library::first_start_document("8a9b0c1d-2e3f-4a5b-8c6d-7e8f9a0b1c2d"), "", true};
   ASSERT_TRUE(run(other, "view/personal/import", *package).ok());
-  EXPECT_EQ(store_to_text(other.document.scopes.store), store_to_text(mine.document.scopes.store));
+  EXPECT_EQ(sync::store_to_text(other.document.scopes.store), sync::store_to_text(mine.document.scopes.store));
   EXPECT_FALSE(other.document.scopes.context.user.has_value());
 
   json::Value foreign = *package;
   foreign["format"] = "divadi-personal-2";
   sync::Store with_project = mine.document.scopes.store;
-  put(with_project, std::string(project_prefix) + project_id, definition_to_value({project_id, "Band"}));
+  put(with_project, std::string(scopes::project_prefix) + scopes::fixtures::project_id,
+      scopes::definition_to_value({scopes::fixtures::project_id, "Band"}));
   const struct {
     json::Value body;
     std::string message;
@@ -283,4 +289,4 @@ TEST(PersonalPackage, ExportAndImport) {
 }
 
 }  // namespace
-}  // namespace core::scopes
+}  // namespace core::scoping

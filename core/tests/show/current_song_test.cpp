@@ -15,11 +15,11 @@ using testing::song_id;
 std::string set_id(int i) { return "1b4e28ba-2fa1-41d2-883f-" + std::string(11, '0') + std::to_string(i); }
 
 void put_set(LibraryFixture& library, int i, std::vector<std::string> songs) {
-  Setlist setlist;
+  records::Setlist setlist;
   setlist.id = set_id(i);
   setlist.name = "Set " + std::to_string(i);
   setlist.songs = std::move(songs);
-  library.put(std::string(setlist_key_prefix) + setlist.id, setlist_to_value(setlist));
+  library.put(std::string(records::setlist_key_prefix) + setlist.id, records::setlist_to_value(setlist));
 }
 
 // Without a set list the show steps through every song by lower-cased title,
@@ -32,8 +32,8 @@ TEST(CurrentSongPosition, WholeLibraryByTitle) {
   library.put(song(2, "zee"));
   library.put(song(5, "ab"));
   library.put(song(6, "A"));
-  library.fork("song:" + song_id(6), song_to_value(song(6, "A")), song_to_value(song(6, "B")));
-  EXPECT_EQ(current_song_position(library.document, 0),
+  library.fork("song:" + song_id(6), records::song_to_value(song(6, "A")), records::song_to_value(song(6, "B")));
+  EXPECT_EQ(show::current_song_position(library.document, 0),
             (std::vector{song_id(5), song_id(1), song_id(3), song_id(2), song_id(4)}));
 }
 
@@ -44,9 +44,9 @@ TEST(CurrentSongPosition, ActiveSet) {
   library.put(song(1, "a"));
   put_set(library, 1, {song_id(1), song_id(9), song_id(1)});
   library.document.active_set = set_id(1);
-  EXPECT_EQ(current_song_position(library.document, 0), (std::vector{song_id(1), song_id(9), song_id(1)}));
+  EXPECT_EQ(show::current_song_position(library.document, 0), (std::vector{song_id(1), song_id(9), song_id(1)}));
   library.document.active_set = set_id(2);
-  EXPECT_TRUE(current_song_position(library.document, 0).empty());
+  EXPECT_TRUE(show::current_song_position(library.document, 0).empty());
 }
 
 // The stored index decides between occurrences; an index past the end counts
@@ -68,14 +68,15 @@ TEST(CurrentSongIndex, Rules) {
       {"x", std::nullopt, std::nullopt},  // not in the list
   };
   for (const Case& c : cases) {
-    Data document = first_start_document("pc-1");
+    library::Data document = library::first_start_document("pc-1");
     document.current = c.current;
     document.current_index = c.index;
-    EXPECT_EQ(current_song_index(document, list), c.expected) << c.current.value_or("-") << " " << c.index.value_or(99);
+    EXPECT_EQ(show::current_song_index(document, list), c.expected)
+        << c.current.value_or("-") << " " << c.index.value_or(99);
   }
-  Data document = first_start_document("pc-1");
+  library::Data document = library::first_start_document("pc-1");
   document.current = "a";
-  EXPECT_EQ(current_song_index(document, {}), std::nullopt);
+  EXPECT_EQ(show::current_song_index(document, {}), std::nullopt);
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core::following {
 namespace {
 
-json::Read<ShowPosition> read_text(std::string_view text) {
-  auto document = json::read_document(text);
+json::Read<show::ShowPosition> read_text(std::string_view text) {
+  auto document = json::read_document(text, core::testing::fixture_json_bytes);
   EXPECT_TRUE(document.ok()) << text;
-  return show_position_from_value(document->value, &document->notes);
+  return show::show_position_from_value(document->value, &document->notes);
 }
 
 // Every member of the object form is optional; the array form needs all
@@ -18,7 +19,7 @@ json::Read<ShowPosition> read_text(std::string_view text) {
 TEST(ShowPositionReader, AcceptedForms) {
   const struct {
     const char* text;
-    ShowPosition expected;
+    show::ShowPosition expected;
   } cases[] = {
       {"{}", {}},
       {R"({"set":"s1","index":null})", {std::nullopt, "s1", std::nullopt}},
@@ -57,12 +58,12 @@ TEST(ShowPositionReader, Refusals) {
 // The writers keep declared member order and write none as null; the
 // position text reads back as the position.
 TEST(PositionRecords, Text) {
-  const StampedPosition stamped{"session-1", 42, {"song-1", std::nullopt, 0}};
+  const show::StampedPosition stamped{"session-1", 42, {"song-1", std::nullopt, 0}};
   std::string text;
-  append_stamped_position_text(text, stamped);
+  show::append_stamped_position_text(text, stamped);
   EXPECT_EQ(text, R"({"session":"session-1","sequence":42,"position":{"current":"song-1","set":null,"index":0}})");
   std::string position;
-  append_show_position_text(position, ShowPosition{});
+  show::append_show_position_text(position, show::ShowPosition{});
   EXPECT_EQ(position, R"({"current":null,"set":null,"index":null})");
   const auto back = read_text(text.substr(text.find("{\"current\""), text.size() - 1 - text.find("{\"current\"")));
   ASSERT_TRUE(back.ok());

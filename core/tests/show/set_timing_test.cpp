@@ -6,22 +6,23 @@
 
 #include "core/tests/actions/show_fixture.hpp"
 
-namespace core::set_timing {
+namespace core::show {
 namespace {
 
 using testing::song_id;
 using testing::timed_songs;
 
-SetBreak pause(std::uint64_t before, std::uint16_t seconds) {
+records::SetBreak pause(std::uint64_t before, std::uint16_t seconds) {
   return {before, "pause", "Pauze", seconds, false, {}, {}};
 }
-SetBreak set_break(std::uint64_t before, std::uint16_t seconds, bool excluded = false) {
+records::SetBreak set_break(std::uint64_t before, std::uint16_t seconds, bool excluded = false) {
   return {before, "set", "Set", seconds, excluded, {}, {}};
 }
 
 // A to E with 10 s between songs, 2 s into a linked song, 150 s by default.
-Setlist five_songs(std::vector<SetBreak> breaks = {}, std::vector<std::uint64_t> linked = {}) {
-  Setlist s = testing::setlist(testing::set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
+records::Setlist five_songs(std::vector<records::SetBreak> breaks = {}, std::vector<std::uint64_t> linked = {}) {
+  records::Setlist s =
+      testing::setlist(testing::set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
   s.breaks = std::move(breaks);
   s.timing = {10, 2, 150, std::move(linked), {}};
   return s;
@@ -33,16 +34,16 @@ Setlist five_songs(std::vector<SetBreak> breaks = {}, std::vector<std::uint64_t>
 TEST(SetDuration, Table) {
   struct Case {
     const char* name;
-    Setlist setlist;
+    records::Setlist setlist;
     std::uint64_t from;
     bool until_break;
     std::variant<std::uint32_t, const char*> expected;
   };
-  Setlist no_default = five_songs();
+  records::Setlist no_default = five_songs();
   no_default.timing.default_song = 0;
-  Setlist empty = five_songs({pause(0, 45), pause(0, 15)});
+  records::Setlist empty = five_songs({pause(0, 45), pause(0, 15)});
   empty.songs.clear();
-  Setlist missing = five_songs();
+  records::Setlist missing = five_songs();
   missing.songs[3] = song_id(99);
   const Case cases[] = {
       {"no breaks", five_songs(), 0, false, 910u},
@@ -85,12 +86,12 @@ TEST(SetDuration, Table) {
 // A plan counts, within its block, the songs whose duration the default
 // stands in for, or that stay unknown without a default.
 TEST(SetPlan, CountsDefaultedAndUnknownSongs) {
-  const Setlist with_break = five_songs({set_break(3, 900)});
+  const records::Setlist with_break = five_songs({set_break(3, 900)});
   const auto block = set_plan(with_break, timed_songs(), 1, true);
   ASSERT_TRUE(block.ok()) << block.error().message;
   EXPECT_EQ(*block, (json::Value{{"defaulted", 1}, {"from", 1}, {"seconds", 360}, {"unknown", 0}, {"until", 3}}));
 
-  Setlist no_default = with_break;
+  records::Setlist no_default = with_break;
   no_default.timing.default_song = 0;
   const auto unknown = set_plan(no_default, timed_songs(), 1, true);
   ASSERT_TRUE(unknown.ok()) << unknown.error().message;
@@ -105,4 +106,4 @@ TEST(SetPlan, CountsDefaultedAndUnknownSongs) {
 }
 
 }  // namespace
-}  // namespace core::set_timing
+}  // namespace core::show

@@ -11,8 +11,8 @@ namespace {
 using core::testing::song;
 using core::testing::song_id;
 
-Setlist setlist(std::string id, SourceFields fields) {
-  Setlist s;
+records::Setlist setlist(std::string id, records::SourceFields fields) {
+  records::Setlist s;
   s.id = std::move(id);
   s.name = "Lijst";
   s.songs = {song_id(9)};
@@ -24,8 +24,8 @@ Setlist setlist(std::string id, SourceFields fields) {
 // a kept import error and a damaged text with their messages and count 0;
 // fixed set lists give none.
 TEST(SmartListsValue, EntriesInListOrder) {
-  const std::vector<Song> songs{song(1, "Een"), song(2, "Twee")};
-  const std::vector<Setlist> setlists{
+  const std::vector<records::Song> songs{song(1, "Een"), song(2, "Twee")};
+  const std::vector<records::Setlist> setlists{
       setlist("fixed", {}),
       setlist("rules", {{std::string(spec_field), R"({"rules":[{"field":1,"operator":1,"value":"t"}],"seed":"x"})"}}),
       setlist("kept", {{std::string(import_error_field), "Niet omgezet"}, {std::string(spec_field), "{}"}}),
@@ -39,15 +39,15 @@ TEST(SmartListsValue, EntriesInListOrder) {
       {{"id", "kept"}, {"spec", nullptr}, {"error", "Niet omgezet"}, {"count", 0}},
       {{"id", "damaged"}, {"spec", nullptr}, {"error", "Slimme-lijstfilters zijn beschadigd"}, {"count", 0}},
   };
-  EXPECT_EQ(smart_lists_value(setlists, songs, {}, 0), expected);
+  EXPECT_EQ(show::smart_lists_value(setlists, songs, {}, 0), expected);
 }
 
 // A valid definition that selects more than 300 songs keeps its definition
 // beside the limit message.
 TEST(SmartListsValue, OverLimit) {
-  std::vector<Song> songs;
+  std::vector<records::Song> songs;
   for (int i = 0; i < 301; ++i) songs.push_back(song(i, "Nummer"));
-  const auto value = smart_lists_value({setlist("all", {{std::string(spec_field), "{}"}})}, songs, {}, 0);
+  const auto value = show::smart_lists_value({setlist("all", {{std::string(spec_field), "{}"}})}, songs, {}, 0);
   ASSERT_EQ(value.size(), 1U);
   EXPECT_EQ(value[0]["error"], "Meer dan 300 nummers gevonden. Verfijn de filters of gebruik Alle nummers.");
   EXPECT_EQ(value[0]["count"], 0);

@@ -25,7 +25,7 @@ TEST(FieldText, Forms) {
 // prefixed camel-case key is no spelling of the field.
 TEST(SourceFieldValue, LookupOrder) {
   struct Case {
-    SourceFields fields;
+    records::SourceFields fields;
     std::optional<std::string> expected;
   };
   const std::vector<Case> cases{
@@ -44,7 +44,7 @@ TEST(SourceFieldValue, LookupOrder) {
 // Values that do not read as finite numbers or as dates are missing.
 TEST(FieldValue, UnreadableIsMissing) {
   const PerformanceDates none;
-  Song song;
+  records::Song song;
   song.source_fields = {{"rating", "nan"}, {"midiProgram", "1e400"}, {"dateUpdated", "gisteren"}};
   for (const std::uint8_t code : {24, 9, 21, 6, 11})
     EXPECT_EQ(field_value(code, song, {none, ""}).kind, FieldValue::Kind::missing) << int(code);

@@ -16,8 +16,9 @@ using core::testing::song_id;
 constexpr const char* limit_message = "Meer dan 300 nummers gevonden. Verfijn de filters of gebruik Alle nummers.";
 constexpr std::uint64_t now = 1717200000;  // 2024-06-01T00:00:00Z
 
-Song song(int i, std::string title, std::string key, std::optional<std::uint16_t> bpm, SourceFields fields) {
-  Song s = core::testing::song(i, std::move(title));
+records::Song song(int i, std::string title, std::string key, std::optional<std::uint16_t> bpm,
+                   records::SourceFields fields) {
+  records::Song s = core::testing::song(i, std::move(title));
   s.key = std::move(key);
   s.bpm = bpm;
   s.source_fields = std::move(fields);
@@ -27,8 +28,8 @@ Song song(int i, std::string title, std::string key, std::optional<std::uint16_t
 // Five songs that between them hold every kind of value, and the edge of
 // each: two equal titles, a key with a trailing space, numbers that do not
 // read, dates as text and as a timestamp, both spellings of source fields.
-std::vector<Song> library_songs() {
-  std::vector<Song> songs;
+std::vector<records::Song> library_songs() {
+  std::vector<records::Song> songs;
   songs.push_back(song(1, "Endless love", "Am", 120,
                        {{"color", "Red"},
                         {"tags", "rock;ballad"},
@@ -54,8 +55,8 @@ std::vector<Song> library_songs() {
   return songs;
 }
 
-Setlist setlist(std::string id, std::vector<int> songs, bool smart = false) {
-  Setlist s;
+records::Setlist setlist(std::string id, std::vector<int> songs, bool smart = false) {
+  records::Setlist s;
   s.id = std::move(id);
   s.name = s.id;
   for (int i : songs) s.songs.push_back(song_id(i));
@@ -63,7 +64,7 @@ Setlist setlist(std::string id, std::vector<int> songs, bool smart = false) {
   return s;
 }
 
-std::vector<Setlist> library_setlists() {
+std::vector<records::Setlist> library_setlists() {
   return {setlist("gig", {1, 2, 1}), setlist("future", {3}), setlist("cancelled", {4}),
           setlist("smart", {5}, true), setlist("gone", {5})};
 }
@@ -190,7 +191,7 @@ TEST(SelectSongs, SortOrder) {
 // A performance counts from the second it starts.
 TEST(SelectSongs, PlayedFromItsStart) {
   const auto songs = library_songs();
-  const std::vector<Setlist> setlists{setlist("gig", {3})};
+  const std::vector<records::Setlist> setlists{setlist("gig", {3})};
   const std::vector<agenda::Event> events{event("2024-06-01T00:00:00Z", "gig")};
   const auto played = spec_of({{12, 3, "1"}});
   EXPECT_EQ(outcome(select_songs(played, songs, setlists, events, now)), outcome(ids({3})));
@@ -218,9 +219,9 @@ TEST(SelectSongs, SeededOrder) {
 // 300 songs pass, 301 are refused before sorting; the limit counts the songs
 // that pass the rules, not the library.
 TEST(SelectSongs, ThreeHundredLimit) {
-  std::vector<Song> songs;
+  std::vector<records::Song> songs;
   for (int i = 301; i >= 1; --i) songs.push_back(core::testing::song(i, "Nummer " + std::to_string(1000 + i)));
-  const std::vector<Song> first_300(songs.begin() + 1, songs.end());
+  const std::vector<records::Song> first_300(songs.begin() + 1, songs.end());
   const auto all = select_songs(spec_of({}), first_300, {}, {}, now);
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(all->size(), 300U);

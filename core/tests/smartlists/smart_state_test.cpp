@@ -21,7 +21,7 @@ TEST(SmartList, EitherKeyMarksIt) {
 TEST(SmartState, Cases) {
   using Kind = SmartState::Kind;
   const struct {
-    SourceFields fields;
+    records::SourceFields fields;
     SmartState state;
   } cases[] = {
       {{{error_key(), "Filter niet omgezet"}, {spec_key(), "{}"}}, {Kind::broken, {}, "Filter niet omgezet"}},

@@ -11,8 +11,8 @@ using testing::repeat;
 
 const std::string dot = " \xc2\xb7 ";
 
-Song song_with(std::string key, std::string presentation, std::string import = {}) {
-  Song song;
+records::Song song_with(std::string key, std::string presentation, std::string import = {}) {
+  records::Song song;
   song.key = std::move(key);
   if (!presentation.empty()) song.source_fields.emplace("divadi.presentation.v1", std::move(presentation));
   if (!import.empty()) song.source_fields.emplace("ui_fields", std::move(import));
@@ -24,7 +24,7 @@ Song song_with(std::string key, std::string presentation, std::string import = {
 TEST(BassSetup, KeyAndTuningLabel) {
   const struct {
     const char* what;
-    Song song;
+    records::Song song;
     std::string expected;
   } cases[] = {
       {"original", song_with("Am", R"({"tuning":"original"})"), "Am" + dot + "Originele stemming"},
@@ -48,7 +48,7 @@ TEST(BassSetup, KeyAndTuningLabel) {
 // A long custom label is cut to 48 characters and then trimmed.
 TEST(BassSetup, LongLabelCut) {
   const std::string label = repeat("x", 47) + " " + repeat("y", 12);  // 60 characters
-  const Song song = song_with("A", R"({"tuning":"custom","tuningLabel":")" + label + R"("})");
+  const records::Song song = song_with("A", R"({"tuning":"custom","tuningLabel":")" + label + R"("})");
   EXPECT_EQ(tuning_label(song), "A" + dot + repeat("x", 47));
 }
 

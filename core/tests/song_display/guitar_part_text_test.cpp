@@ -5,7 +5,7 @@
 #include "core/tests/repeat.hpp"
 #include "core/tests/song_display/json_fixture.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 using testing::field_of;
@@ -13,7 +13,7 @@ using testing::repeat;
 
 const std::string dot = " \xc2\xb7 ";
 
-SourceFields guitar(const std::string& text) { return {{"divadi.guitar.v1", text}}; }
+records::SourceFields guitar(const std::string& text) { return {{"divadi.guitar.v1", text}}; }
 
 // The flat member comes first as written, then each non-empty text in a
 // fixed order, the pedal with its prefix; the player form never enters.
@@ -59,4 +59,4 @@ TEST(GuitarPartText, CutAfter240Characters) {
 }
 
 }  // namespace
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -7,7 +7,7 @@
 #include "core/tests/repeat.hpp"
 #include "core/tests/song_display/json_fixture.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 using testing::field_of;
@@ -211,4 +211,4 @@ TEST(GuitarPlayers, EmptyMap) {
 }
 
 }  // namespace
-}  // namespace core::guitar_import
+}  // namespace core::song_display

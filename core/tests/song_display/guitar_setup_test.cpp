@@ -4,7 +4,7 @@
 
 #include "core/tests/song_display/json_fixture.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 using testing::parsed;
@@ -41,4 +41,4 @@ TEST(GuitarSetup, NoRecord) {
 }
 
 }  // namespace
-}  // namespace core::guitar_import
+}  // namespace core::song_display

@@ -5,7 +5,7 @@
 #include "core/tests/repeat.hpp"
 #include "core/tests/song_display/json_fixture.hpp"
 
-namespace core::guitar_import {
+namespace core::song_display {
 namespace {
 
 using testing::parsed;
@@ -43,4 +43,4 @@ TEST(PartLabel, ToValue) {
 }
 
 }  // namespace
-}  // namespace core::guitar_import
+}  // namespace core::song_display

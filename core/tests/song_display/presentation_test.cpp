@@ -17,7 +17,7 @@ struct TuningCase {
 };
 
 Tuning tuning_of(const TuningCase& c) {
-  SourceFields fields;
+  records::SourceFields fields;
   if (c.presentation) fields.emplace("divadi.presentation.v1", *c.presentation);
   if (c.import) fields.emplace("ui_fields", *c.import);
   return song_tuning(fields, song_presentation(fields));

@@ -8,15 +8,15 @@
 namespace core::song_display {
 namespace {
 
-using following::ShowPosition;
-using following::StampedPosition;
+using show::ShowPosition;
+using show::StampedPosition;
 using testing::set_id;
 using testing::song_id;
 
 constexpr std::uint64_t now = 1'700'000'000;
 
-Song shown_song(int i, std::string title, SourceFields fields = {}) {
-  Song song = testing::song(i, std::move(title));
+records::Song shown_song(int i, std::string title, records::SourceFields fields = {}) {
+  records::Song song = testing::song(i, std::move(title));
   song.source_fields = std::move(fields);
   return song;
 }
@@ -28,10 +28,11 @@ Song shown_song(int i, std::string title, SourceFields fields = {}) {
 class SongDisplayRecord : public ::testing::Test {
  protected:
   SongDisplayRecord() {
-    Song first = shown_song(1, "Eerste",
-                            {{"divadi.presentation.v1", R"({"tuning":"half","guitarTitleColor":"green"})"},
-                             {"divadi.guitar.v1", R"({"member":"Jan","instrument":"Tele","tuning":"Standaard",)"
-                                                  R"("pedal":"aan","notes":"capo 2"})"}});
+    records::Song first =
+        shown_song(1, "Eerste",
+                   {{"divadi.presentation.v1", R"({"tuning":"half","guitarTitleColor":"green"})"},
+                    {"divadi.guitar.v1", R"({"member":"Jan","instrument":"Tele","tuning":"Standaard",)"
+                                         R"("pedal":"aan","notes":"capo 2"})"}});
     first.key = "Am";
     first.duration_seconds = 245;
     fixture.put(first);
@@ -40,7 +41,8 @@ class SongDisplayRecord : public ::testing::Test {
     fixture.put(shown_song(4, "Zesde"));
     fixture.put(shown_song(5, "Zesde"));
     fixture.put(shown_song(6, "Conflict"));
-    fixture.fork(song_item_key(shown_song(6, "")), song_to_value(shown_song(6, "A")), song_to_value(shown_song(6, "B")));
+    fixture.fork(records::song_item_key(shown_song(6, "")), records::song_to_value(shown_song(6, "A")),
+                 records::song_to_value(shown_song(6, "B")));
     testing::put_setlist(fixture, set_id(1), {song_id(1), song_id(2), song_id(3), song_id(1), song_id(5)});
     testing::put_setlist(fixture, set_id(2), {song_id(4)});
     testing::put_setlist(fixture, set_id(3), {song_id(1), song_id(2)},

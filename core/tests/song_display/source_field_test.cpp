@@ -12,8 +12,9 @@ using testing::parsed;
 
 // A field reads as its one JSON value; missing and unreadable fields read as null.
 TEST(SourceField, ReadsOneJsonText) {
-  const SourceFields fields{{"obj", R"({"a":[1,"x"],"a":2})"}, {"num", " 7 "}, {"bad", "{'a':1}"},
-                            {"two", "1 2"},                   {"empty", ""},    {"bom", "\xef\xbb\xbf{}"}};
+  const records::SourceFields fields{
+      {"obj", R"({"a":[1,"x"],"a":2})"}, {"num", " 7 "}, {"bad", "{'a':1}"}, {"two", "1 2"}, {"empty", ""},
+      {"bom", "\xef\xbb\xbf{}"}};
   EXPECT_TRUE(json::same_value(source_field_json(fields, "obj"), parsed(R"({"a":2})")));
   EXPECT_TRUE(json::same_value(source_field_json(fields, "num"), json::Value(7)));
   for (const char* key : {"bad", "two", "empty", "bom", "missing"})

@@ -5,14 +5,14 @@
 namespace core::song_display {
 namespace {
 
-SourceFields presentation(const std::string& text) { return {{"divadi.presentation.v1", text}}; }
+records::SourceFields presentation(const std::string& text) { return {{"divadi.presentation.v1", text}}; }
 
 // Four colours are fixed, "none" is none, and everything else follows the
 // tuning, which gives blue, orange, pink or nothing.
 TEST(TitleColors, BassTitleColour) {
   const struct {
     const char* what;
-    SourceFields fields;
+    records::SourceFields fields;
     std::string expected;
   } cases[] = {
       {"purple over original", presentation(R"({"tuning":"original","titleColor":"purple"})"), "purple"},

@@ -20,7 +20,8 @@ namespace {
 // --- The checks as the rules state them, from the texts alone.
 
 Result<void> full_revision_check(const Revision& r) {
-  if (!is_identity_text(r.id()) || !is_identity_text(r.actor())) return fail("Ongeldige item- of apparaatidentiteit");
+  if (!text::is_identity_text(r.id()) || !text::is_identity_text(r.actor()))
+    return fail("Ongeldige item- of apparaatidentiteit");
   if (revision_to_text(r).size() > 65'536 || r.parents().size() > 64) return fail("Revisie is te groot");
   return ok();
 }
@@ -67,7 +68,7 @@ Result<std::string> full_commit(Store& store, const std::string& key, const std:
                                 std::optional<json::Value> value, const RevisionIds& expected, std::uint64_t now) {
   const auto current = item_heads(store.revisions(), key);
   if (current != expected) return fail("Dit item is gewijzigd. Lees de versies opnieuw.");
-  if (!is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
+  if (!text::is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
   CORE_TRY(const auto greatest, full_greatest_clock(store));
   ChangeClock clock{now, 0};
   if (now <= greatest.milliseconds) {

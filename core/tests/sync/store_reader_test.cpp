@@ -4,6 +4,7 @@
 
 #include "core/crypto/sha256.hpp"
 #include "core/sync/store_check.hpp"
+#include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
@@ -20,9 +21,9 @@ TEST(ReadStore, CanonicalTextRoundTrips) {
   const auto revision_b = R"({"id":"song:a","actor":"pc-1:w30-0","parents":[")" + id_a + R"("],"value":null})";
   const auto text = store_text(R"("song:a":{")" + id_a + "\":" + revision_a + ",\"" + crypto::sha256_hex(revision_b) +
                                "\":" + revision_b + "}");
-  const auto store = read_store(text);
+  const auto store = sync::read_store(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(store.ok()) << store.error().describe();
-  EXPECT_EQ(store_to_text(*store), text);
+  EXPECT_EQ(sync::store_to_text(*store), text);
   EXPECT_TRUE(sync::validate_store(*store).ok());
 }
 
@@ -37,9 +38,9 @@ TEST(ReadStore, EquivalentForms) {
       " {\"format\" : \"divadi-sync-1\",\n\t\"library\":\"lib\",\r\n\"revisions\":{\"song:a\":{\"r\":{\"id\":\"song:a\",\"actor\":\"x\",\"parents\":[\"p\",\"q\"],\"value\":null}}}} ",
   };
   for (const auto& text : forms) {
-    const auto store = read_store(text);
+    const auto store = sync::read_store(text, core::testing::fixture_json_bytes);
     ASSERT_TRUE(store.ok()) << text << ": " << store.error().describe();
-    EXPECT_EQ(store_to_text(*store), expected) << text;
+    EXPECT_EQ(sync::store_to_text(*store), expected) << text;
   }
 }
 
@@ -49,7 +50,7 @@ TEST(ReadStore, LaterEntryReplacesEarlier) {
   const auto text = store_text(
       R"("song:a":{"r1":{"id":"song:a","id":"x","actor":"a","parents":[]},"r2":{"id":"song:a","actor":"a","parents":[]}},)"
       R"("song:a":{"r3":{"id":"song:a","actor":"old","parents":[]},"r3":{"id":"song:a","actor":"new","parents":[]}})");
-  const auto store = read_store(text);
+  const auto store = sync::read_store(text, core::testing::fixture_json_bytes);
   ASSERT_TRUE(store.ok()) << store.error().describe();
   ASSERT_EQ(store->revisions().size(), 1u);
   const auto& item = store->revisions().at("song:a");
@@ -75,7 +76,7 @@ TEST(ReadStore, Refusals) {
       store_text(R"("song:a":{"r":"text"})"),
       "\xEF\xBB\xBF" + store_text(""),
   };
-  for (const auto& text : refused) EXPECT_FALSE(read_store(text).ok()) << text;
+  for (const auto& text : refused) EXPECT_FALSE(sync::read_store(text, core::testing::fixture_json_bytes).ok()) << text;
 }
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
@@ -90,12 +91,12 @@ TEST(ReadStore, DeeplyNestedSkippedMember) {
   const auto revision_level = [](std::size_t levels) {
     return store_text(R"("song:a":{"r":{"id":"song:a","actor":"x","parents":[],"x":)" + nested(levels) + "}}");
   };
-  EXPECT_TRUE(read_store(store_level(126)).ok());
-  EXPECT_FALSE(read_store(store_level(127)).ok());
-  EXPECT_TRUE(read_store(revision_level(123)).ok());
-  EXPECT_FALSE(read_store(revision_level(124)).ok());
-  EXPECT_FALSE(read_store(store_level(100'000)).ok());
-  EXPECT_FALSE(read_store(revision_level(100'000)).ok());
+  EXPECT_TRUE(sync::read_store(store_level(126), core::testing::fixture_json_bytes).ok());
+  EXPECT_FALSE(sync::read_store(store_level(127), core::testing::fixture_json_bytes).ok());
+  EXPECT_TRUE(sync::read_store(revision_level(123), core::testing::fixture_json_bytes).ok());
+  EXPECT_FALSE(sync::read_store(revision_level(124), core::testing::fixture_json_bytes).ok());
+  EXPECT_FALSE(sync::read_store(store_level(100'000), core::testing::fixture_json_bytes).ok());
+  EXPECT_FALSE(sync::read_store(revision_level(100'000), core::testing::fixture_json_bytes).ok());
 }
 
 // A revision text other than the canonical one reads, but its hash is not
@@ -108,7 +109,7 @@ TEST(ReadStore, NonCanonicalRevisionFailsTheCheck) {
       R"({"id": "song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})",
   };
   for (const auto& revision : variants) {
-    const auto store = read_store(store_text(R"("song:a":{")" + crypto::sha256_hex(revision) + "\":" + revision + "}"));
+    const auto store = sync::read_store(store_text(R"("song:a":{")" + crypto::sha256_hex(revision) + "\":" + revision + "}"), core::testing::fixture_json_bytes);
     ASSERT_TRUE(store.ok()) << revision;
     EXPECT_EQ(sync::validate_store(*store).error().message, "Onvolledige of gewijzigde revisiehistorie") << revision;
   }

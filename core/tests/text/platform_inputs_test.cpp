@@ -5,14 +5,14 @@
 namespace core {
 namespace {
 
-class FixedBytes : public PlatformInputs {
+class FixedBytes : public text::PlatformInputs {
  public:
   explicit FixedBytes(std::uint8_t byte) { bytes_.fill(byte); }
-  Uuid random_bytes() override { return bytes_; }
+  text::Uuid random_bytes() override { return bytes_; }
   std::uint64_t wall_clock_ms() override { return 0; }
 
  private:
-  Uuid bytes_{};
+  text::Uuid bytes_{};
 };
 
 // The version and variant bits are forced whatever the random bytes hold;
@@ -20,8 +20,8 @@ class FixedBytes : public PlatformInputs {
 TEST(RandomUuidText, SetsVersionFourAndVariantOne) {
   FixedBytes zeros(0x00);
   FixedBytes ones(0xff);
-  EXPECT_EQ(random_uuid_text(zeros), "00000000-0000-4000-8000-000000000000");
-  EXPECT_EQ(random_uuid_text(ones), "ffffffff-ffff-4fff-bfff-ffffffffffff");
+  EXPECT_EQ(text::random_uuid_text(zeros), "00000000-0000-4000-8000-000000000000");
+  EXPECT_EQ(text::random_uuid_text(ones), "ffffffff-ffff-4fff-bfff-ffffffffffff");
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ using json::Value;
 using testing::song;
 using testing::song_id;
 
-LiveLibrary live_of(Data document) {
-  LiveLibrary live;
+live::LiveLibrary live_of(library::Data document) {
+  live::LiveLibrary live;
   live.library.document = std::move(document);
   return live;
 }
 
-Value view_of(const Data& document) { return library_view(live_of(document), 1'700'000'000); }
+Value view_of(const library::Data& document) { return view::library_view(live_of(document), 1'700'000'000); }
 
 // A library just loaded, without items and optional fields, gives every
 // member its empty value, in byte order of the keys.
 TEST(LibraryView, EmptyLibrary) {
-  Data document = first_start_document("pc-1");
+  library::Data document = library::first_start_document("pc-1");
   document.identity = {"Laptop", "linux", "x1"};
   const Value none = Value::array();
   const Value expected = {
@@ -46,7 +46,7 @@ TEST(LibraryView, EmptyLibrary) {
       {"conflicts", none},
       {"current", nullptr},
       {"current_index", nullptr},
-      {"device_controls", device_controls_to_value(document.device_controls)},
+      {"device_controls", presets::device_controls_to_value(document.device_controls)},
       {"devices", none},
       {"display_songs", none},
       {"events", none},
@@ -62,7 +62,7 @@ TEST(LibraryView, EmptyLibrary) {
       {"simulation_history", none},
       {"smart_lists", none},
       {"songs", none},
-      {"trigger_settings", trigger_settings_to_value(document.trigger_settings)},
+      {"trigger_settings", presets::trigger_settings_to_value(document.trigger_settings)},
       {"view",
        {{"blocked", none},
         {"context", {{"project", nullptr}, {"user", nullptr}}},
@@ -82,14 +82,14 @@ TEST(LibraryView, ConflictedSong) {
   testing::LibraryFixture f;
   f.put(song(1, "Een"));
   f.put(song(2, "Twee"));
-  const std::string key = song_item_key(song(2, ""));
-  f.fork(key, song_to_value(song(2, "Twee hier")), song_to_value(song(2, "Twee daar")));
+  const std::string key = records::song_item_key(song(2, ""));
+  f.fork(key, records::song_to_value(song(2, "Twee hier")), records::song_to_value(song(2, "Twee daar")));
   const std::string variant = std::string(scopes::personal_layer_prefix) + "v";
   sync::fixtures::put(f.document.scopes.store, variant, Value{{"name", "a"}}, "pc:w1-0");
   sync::fixtures::put(f.document.scopes.store, variant, Value{{"name", "a"}}, "tab:w1-0");
 
   const Value view = view_of(f.document);
-  const Value first_only = Value::array({song_to_value(song(1, "Een"))});
+  const Value first_only = Value::array({records::song_to_value(song(1, "Een"))});
   EXPECT_EQ(view["songs"], first_only);
   EXPECT_EQ(view["display_songs"], first_only);
   EXPECT_EQ(view["playback_songs"], Value::array({song_id(1)}));
@@ -116,7 +116,7 @@ TEST(LibraryView, AgendaMembers) {
       {"2026-03-01T10:00:00Z", "2026-03-02T08:30:00Z", std::nullopt, "2026-03-02T08:30:00Z"},
   };
   for (const auto& c : cases) {
-    Data document = first_start_document("pc-1");
+    library::Data document = library::first_start_document("pc-1");
     document.agenda_refreshed_at = c.stored;
     document.agenda_feed_url = c.feed;
     if (c.fetched) document.online_agenda = agenda::Cache{{agenda::testing::sample_event()}, *c.fetched};
@@ -132,7 +132,7 @@ TEST(LibraryView, AgendaMembers) {
 TEST(LibraryView, MixlaneLink) {
   const std::pair<std::optional<bool>, bool> cases[] = {{std::nullopt, true}, {false, false}, {true, true}};
   for (const auto& [stored, shown] : cases) {
-    Data document = first_start_document("pc-1");
+    library::Data document = library::first_start_document("pc-1");
     document.local_title_link = stored;
     EXPECT_EQ(view_of(document)["mixlane_link"], shown);
   }
@@ -146,27 +146,27 @@ TEST(LibraryView, ShowMembers) {
   f.put(song(1, "b"));
   f.put(song(2, "A"));
   f.put(song(3, "c"));
-  Setlist set;
+  records::Setlist set;
   set.id = "3c5e7a90-1b2d-4e6f-8a9b-0c1d2e3f4a5b";
   set.name = "Avond";
   set.songs = {song_id(3), song_id(1), song_id(3)};
-  f.put(std::string(setlist_key_prefix) + set.id, setlist_to_value(set));
-  LiveLibrary live = live_of(f.document);
+  f.put(std::string(records::setlist_key_prefix) + set.id, records::setlist_to_value(set));
+  live::LiveLibrary live = live_of(f.document);
   live.events = {{"e1", song_id(1), "b"}};
   live.preset_cursor = 2;
   live.document().current = song_id(1);
 
-  Value view = library_view(live, 0);
+  Value view = view::library_view(live, 0);
   EXPECT_EQ(view["playback_songs"], Value::array({song_id(2), song_id(1), song_id(3)}));
   EXPECT_EQ(view["current_index"], 1);
   EXPECT_EQ(view["events"][0], (Value{{"event_id", "e1"}, {"song_id", song_id(1)}, {"title", "b"}}));
   EXPECT_EQ(view["preset_index"], 2);
-  EXPECT_EQ(view["sets"], Value::array({setlist_to_value(set)}));
+  EXPECT_EQ(view["sets"], Value::array({records::setlist_to_value(set)}));
 
   live.document().active_set = set.id;
   live.document().current = song_id(3);
   live.document().current_index = 2;
-  view = library_view(live, 0);
+  view = view::library_view(live, 0);
   EXPECT_EQ(view["active_set"], set.id);
   EXPECT_EQ(view["playback_songs"], Value(set.songs));
   EXPECT_EQ(view["current_index"], 2);

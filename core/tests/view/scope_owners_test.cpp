@@ -26,9 +26,9 @@ TEST(ScopeOwners, Order) {
   put_owner(store, {"2", "beta"});
   put_owner(store, {"3", "Alpha"});
   put_owner(store, {"1", "alpha"});
-  const auto owners = list_scope_owners(store, scopes::user_prefix);
+  const auto owners = view::list_scope_owners(store, scopes::user_prefix);
   EXPECT_EQ(owners, (std::vector<Definition>{{"1", "alpha"}, {"3", "Alpha"}, {"2", "beta"}}));
-  EXPECT_EQ(scope_owners_value(owners)[1], (Value{{"id", "3"}, {"name", "Alpha"}}));
+  EXPECT_EQ(view::scope_owners_value(owners)[1], (Value{{"id", "3"}, {"name", "Alpha"}}));
 }
 
 // Items in conflict, deleted or unreadable, and other prefixes, are left out.
@@ -41,7 +41,7 @@ TEST(ScopeOwners, OnlyUsableRecords) {
   put(store, std::string(scopes::user_prefix) + "d", Value{{"id", "d"}});
   put(store, std::string(scopes::user_prefix) + "e", Value{{"id", "e"}, {"name", "X"}, {"extra", 1}});
   put(store, std::string(scopes::project_prefix) + "f", scopes::definition_to_value({"f", "Band"}));
-  EXPECT_EQ(list_scope_owners(store, scopes::user_prefix), (std::vector<Definition>{{"a", "Ik"}}));
+  EXPECT_EQ(view::list_scope_owners(store, scopes::user_prefix), (std::vector<Definition>{{"a", "Ik"}}));
 }
 
 }  // namespace

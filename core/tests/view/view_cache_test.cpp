@@ -45,7 +45,7 @@ class RandomLibrary {
  public:
   explicit RandomLibrary(unsigned seed) : rng_(seed) {
     live.library.no_file = true;
-    live.library.document = first_start_document("pc-1");
+    live.library.document = library::first_start_document("pc-1");
     for (int i = 0; i < 4 + pick(30); ++i) put_song(i);
     for (int i = 0; i < pick(5); ++i) put_setlist(i);
     for (int i = 0; i < pick(4); ++i) put_event(i);
@@ -76,10 +76,10 @@ class RandomLibrary {
     }
   }
 
-  [[nodiscard]] Data& document() { return live.document(); }
+  [[nodiscard]] library::Data& document() { return live.document(); }
   [[nodiscard]] std::uint64_t now() { return clock.wall_clock_ms() / 1000; }
 
-  LiveLibrary live;
+  live::LiveLibrary live;
   testing::FakeInputs clock{start_ms};
 
  private:
@@ -112,29 +112,29 @@ class RandomLibrary {
   void put_song(int i) {
     songs_ = std::max(songs_, i + 1);
     static constexpr const char* titles[] = {"Een", "een", "Zee", "\xc3\x89\xc3\xa9n", "Twee", "Avond"};
-    Song song = testing::song(i, titles[pick(6)]);
+    records::Song song = testing::song(i, titles[pick(6)]);
     song.bpm = pick(2) == 0 ? std::nullopt : std::optional<std::uint16_t>(80 + pick(80));
     song.notes = pick(2) == 0 ? "" : "noot " + std::to_string(pick(100));
     song.lyrics = std::string(static_cast<std::size_t>(pick(40)), 'l');
-    Value value = song_to_value(song);
+    Value value = records::song_to_value(song);
     if (pick(12) == 0) value["bpm"] = "snel";  // does not read as a song
-    put(document().store, song_item_key(song), std::move(value));
+    put(document().store, records::song_item_key(song), std::move(value));
   }
 
   void edit_song() {
     const std::string key = song_item_key(testing::song(pick(songs_), ""));
-    const auto heads = item_heads(document().store.revisions(), key);
+    const auto heads = sync::item_heads(document().store.revisions(), key);
     if (heads.size() != 1) return;
     const Value* stored = document().store.revisions().find(key)->second.find(*heads.begin())->second.value();
     if (stored == nullptr) return;
-    auto song = song_from_value(*stored);
+    auto song = records::song_from_value(*stored);
     if (!song) return;
     song->title += " bis";
-    run("song/edit", Value{{"song", song_to_value(*song)}, {"heads", Value(heads)}});
+    run("song/edit", Value{{"song", records::song_to_value(*song)}, {"heads", Value(heads)}});
   }
 
   void put_setlist(int i) {
-    Setlist set;
+    records::Setlist set;
     set.id = setlist_id(i);
     set.name = "Lijst " + std::to_string(pick(3));
     for (int n = pick(6); n > 0; --n) set.songs.push_back(song_id(pick(songs_ + 1)));
@@ -147,7 +147,7 @@ class RandomLibrary {
       case 2: set.source_fields[std::string(smartlists::spec_field)] = "[1"; break;
       default: break;
     }
-    put(document().store, std::string(setlist_key_prefix) + set.id, setlist_to_value(set));
+    put(document().store, std::string(records::setlist_key_prefix) + set.id, records::setlist_to_value(set));
   }
 
   void put_event(int i) {
@@ -189,13 +189,13 @@ class RandomLibrary {
   void run(std::string_view path, Value body) { (void)run_action(live, path, std::move(body), inputs_); }
 
   std::mt19937 rng_;
-  ActionInputs inputs_{clock};
+  live::ActionInputs inputs_{clock};
   int songs_ = 0;
   std::uint64_t change_ = 100;
 };
 
-std::string oracle_text(const LiveLibrary& live, std::uint64_t now) {
-  return json::canonical_text(library_view(live, now));
+std::string oracle_text(const live::LiveLibrary& live, std::uint64_t now) {
+  return json::canonical_text(view::library_view(live, now));
 }
 
 // Where two view texts part, with some text around it: the whole views are
@@ -215,15 +215,15 @@ std::string first_difference(const std::string& got, const std::string& expected
 TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
     RandomLibrary library(seed);
-    ViewCache cache;
+    view::ViewCache cache;
     for (int step = 0; step < 40; ++step) {
       const std::string expected = oracle_text(library.live, library.now());
-      const std::string got = view_pieces(library.live, library.now(), cache).text();
+      const std::string got = view::view_pieces(library.live, library.now(), cache).text();
       ASSERT_TRUE(got == expected) << "seed " << seed << " step " << step << " " << first_difference(got, expected);
-      ASSERT_EQ(cached_library_digest(library.document(), cache), following::library_digest(library.document()))
+      ASSERT_EQ(view::cached_library_digest(library.document(), cache), following::library_digest(library.document()))
           << "seed " << seed << " step " << step;
-      ASSERT_EQ(cached_song_position(library.document(), library.now(), cache),
-                current_song_position(library.document(), library.now()))
+      ASSERT_EQ(view::cached_song_position(library.document(), library.now(), cache),
+                show::current_song_position(library.document(), library.now()))
           << "seed " << seed << " step " << step;
       library.step();
     }
@@ -234,13 +234,13 @@ TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
 // no song text is kept.
 TEST(ViewCache, KeepsOnlyWhatTheLastBuildUsed) {
   RandomLibrary library(7);
-  ViewCache cache;
-  (void)view_pieces(library.live, library.now(), cache);
+  view::ViewCache cache;
+  (void)view::view_pieces(library.live, library.now(), cache);
   EXPECT_GT(cache.kept().songs.size(), 0u);
   sync::Store& store = library.document().store;
   std::vector<std::string> keys;
   for (const auto& item : store.revisions())
-    if (item.first.starts_with(song_key_prefix)) keys.push_back(item.first);
+    if (item.first.starts_with(records::song_key_prefix)) keys.push_back(item.first);
   std::uint64_t clock = 10'000;
   for (const auto& key : keys)
     ASSERT_TRUE(sync::commit_change(store, key, "pc-1", std::nullopt, item_heads(store.revisions(), key), ++clock).ok());

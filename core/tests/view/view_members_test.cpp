@@ -18,24 +18,24 @@ using sync::fixtures::sample_song;
 constexpr const char* in_conflict =
     "Deze songvariant heeft verschillende versies. Los die eerst op bij Verschillende versies.";
 
-const std::vector<Song> songs{sample_song("6f9619ff-8b86-4011-b42d-000000000001", "Een"),
-                              sample_song("6f9619ff-8b86-4011-b42d-000000000002", "Twee"),
-                              sample_song("6f9619ff-8b86-4011-b42d-000000000003", "Drie"),
-                              sample_song("6f9619ff-8b86-4011-b42d-000000000004", "Vier")};
+const std::vector<records::Song> songs{sample_song("6f9619ff-8b86-4011-b42d-000000000001", "Een"),
+                                       sample_song("6f9619ff-8b86-4011-b42d-000000000002", "Twee"),
+                                       sample_song("6f9619ff-8b86-4011-b42d-000000000003", "Drie"),
+                                       sample_song("6f9619ff-8b86-4011-b42d-000000000004", "Vier")};
 
-void put_variant(Data& document, const Song& song, Value value, const char* actor = "dev:w1-0") {
+void put_variant(library::Data& document, const records::Song& song, Value value, const char* actor = "dev:w1-0") {
   const scopes::Layer layer = layer_of(scopes::project_word, project_id, Value::object(), song.id);
   put(document.store, layer_key(layer, true), std::move(value), actor);
 }
 
-Value variant_value(const Song& song, const char* key) {
+Value variant_value(const records::Song& song, const char* key) {
   return scopes::layer_to_value(layer_of(scopes::project_word, project_id, Value{{"key", key}}, song.id));
 }
 
 // Songs whose variants cannot be used are shown as stored and listed once
 // in `blocked`; each message comes once, in byte order.
 TEST(ScopedSongs, BlockedAndErrors) {
-  Data document = scoped_document();
+  library::Data document = scoped_document();
   put_variant(document, songs[0], Value(1));
   put_variant(document, songs[1], variant_value(songs[1], "D"), "dev:w1-0");
   put_variant(document, songs[1], variant_value(songs[1], "E"), "tab:w1-0");
@@ -43,11 +43,11 @@ TEST(ScopedSongs, BlockedAndErrors) {
   put_variant(document, songs[2], variant_value(songs[2], "F"), "tab:w1-0");
   put_variant(document, songs[3], variant_value(songs[3], "G"));
 
-  const ScopedSongs scoped = scoped_songs(document, songs);
-  Song fourth = songs[3];
+  const view::ScopedSongs scoped = view::scoped_songs(document, songs);
+  records::Song fourth = songs[3];
   fourth.key = "G";
-  EXPECT_EQ(scoped.display_songs, Value::array({song_to_value(songs[0]), song_to_value(songs[1]),
-                                                song_to_value(songs[2]), song_to_value(fourth)}));
+  EXPECT_EQ(scoped.display_songs, Value::array({records::song_to_value(songs[0]), records::song_to_value(songs[1]),
+                                                records::song_to_value(songs[2]), records::song_to_value(fourth)}));
   EXPECT_EQ(scoped.blocked, Value::array({songs[0].id, songs[1].id, songs[2].id}));
   EXPECT_EQ(scoped.errors, (std::set<std::string, std::less<>>{in_conflict, "Songvariant ongeldig"}));
   EXPECT_EQ(Value(scoped.errors), Value::array({in_conflict, "Songvariant ongeldig"}));
@@ -55,9 +55,9 @@ TEST(ScopedSongs, BlockedAndErrors) {
 
 // A selected profile that cannot be read blocks every song with one message.
 TEST(ScopedSongs, BrokenContextBlocksAll) {
-  Data document = scoped_document();
+  library::Data document = scoped_document();
   document.scopes.context.user = "0b1e6a52-7c1d-4f0e-9a53-2e8f3c1d4b77";
-  const ScopedSongs scoped = scoped_songs(document, songs);
+  const view::ScopedSongs scoped = view::scoped_songs(document, songs);
   EXPECT_EQ(scoped.display_songs.size(), songs.size());
   EXPECT_EQ(scoped.blocked.size(), songs.size());
   EXPECT_EQ(scoped.errors.size(), 1u);
@@ -65,12 +65,12 @@ TEST(ScopedSongs, BrokenContextBlocksAll) {
 
 // Users come from the scope store and projects from the library store.
 TEST(ViewMembers, Members) {
-  const Data document = scoped_document();
-  const Value view = view_members(document, Value::array({"s"}), {"b", "a"});
+  const library::Data document = scoped_document();
+  const Value view = view::view_members(document, Value::array({"s"}), {"b", "a"});
   EXPECT_EQ(view["blocked"], Value::array({"s"}));
   EXPECT_EQ(view["errors"], Value::array({"a", "b"}));
   EXPECT_EQ(view["context"], (Value{{"project", project_id}, {"user", profile_id}}));
-  EXPECT_EQ(view["local_heads"], head_map(document.scopes.store));
+  EXPECT_EQ(view["local_heads"], view::head_map(document.scopes.store));
   EXPECT_EQ(view["projects"], Value::array({Value{{"id", project_id}, {"name", "Band"}}}));
   EXPECT_EQ(view["users"], Value::array({Value{{"id", profile_id}, {"name", "Ik"}}}));
   EXPECT_EQ(view.size(), 6u);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "network/wire/limits.hpp"
 #include "network/companion/ask.hpp"
 #include "network/companion/loopback.hpp"
 #include "network/tests/companion/environment.hpp"
@@ -125,13 +126,13 @@ TEST_F(Endpoint, AnswersOnlyExactRequests) {
       {R"("wake")", nullptr},
   };
   for (const auto& c : cases) {
-    const auto reply = raw(core::json::read(c.request).value());
+    const auto reply = raw(core::json::read(c.request, network::wire::max_message).value());
     if (c.reply == nullptr) {
       EXPECT_FALSE(reply.has_value()) << c.request;
       continue;
     }
     ASSERT_TRUE(reply.has_value()) << c.request;
-    EXPECT_EQ(*reply, core::json::read(c.reply).value()) << c.request;
+    EXPECT_EQ(*reply, core::json::read(c.reply, network::wire::max_message).value()) << c.request;
   }
 }
 

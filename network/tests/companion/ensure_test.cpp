@@ -76,7 +76,8 @@ TEST_F(SiblingStart, StartsAnInstalledAppAndReapsIt) {
   environment.set("STAND_IN_DELAY_MS", "400");
   ASSERT_TRUE(ensure_app_running(CompanionApp::recorder).ok());
   ASSERT_EQ(started().size(), 1u);
-  const auto report = core::json::read(file_text(recorder_folder + "/stand-in.json")).value();
+  const auto report_text = file_text(recorder_folder + "/stand-in.json");
+  const auto report = core::json::read(report_text, report_text.size()).value();
   EXPECT_EQ(report["args"], Value::array({"--divadi-background"}));
   EXPECT_EQ(report["streams"], Value::array({"/dev/null", "/dev/null", "/dev/null"}));
   EXPECT_EQ(report["own_session"], true);

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
+#include "network/wire/limits.hpp"
 
 namespace network::companion {
 namespace {
 
 using core::json::Value;
 
-Value json(const char* text) { return core::json::read(text).value(); }
+Value json(const char* text) { return core::json::read(text, network::wire::max_message).value(); }
 
 const Value good_diagnosis = json(R"({"protocol":"divadi-diagnose-1","apps":[{"app":"setlist"}],"generated_at":5})");
 

@@ -31,8 +31,19 @@ const flags = [
 // there by then has failed, it is not slow.
 export const waitLimit = 10_000;
 
+// `promise`, or a failure once the wait limit has passed.
+export function limited(promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${waitLimit} ms`)), waitLimit);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // A browser with its own empty profile; `close` removes the profile too.
-// `newPage(t)` opens a page under the fault watcher; `finish(page)` stops
+// Playwright's clock belongs to the whole browser: a test that installs it
+// launches a browser of its own. `newPage(t)` opens a page under the fault
+// watcher; `finish(page)` stops
 // watching, closes the page and fails on any fault but those its `allow`
 // patterns name. The test `t` finishes its pages at its end; a test finishes
 // them earlier when what serves them stops first.
@@ -59,6 +70,10 @@ export async function launchBrowser() {
     async newPage(t, { allow } = {}) {
       const page = await context.newPage();
       watches.set(page, await watchFaults(page, { allow }));
+      // Playwright bounds its own waits, but not a promise of the page that
+      // `evaluate` waits for.
+      const evaluate = page.evaluate.bind(page);
+      page.evaluate = (run, argument) => limited(evaluate(run, argument), 'page.evaluate');
       t.after(() => finish(page));
       return page;
     },

@@ -1,0 +1,117 @@
+// From a press on the next-song button to the new current title on screen,
+// in Chromium against the real headless divadi with a large library.
+//
+//   node bench/page_bench.mjs [divadi executable] [songs] [presses]
+//
+// Prints, as p50 and p95 over the presses: the time from the press to the
+// frame that shows the new title; the served time of the press's own
+// `song/step` request (request start to its last byte, from the page's
+// resource timing); what the page adds beyond it, split into the part
+// before the request, after its last byte up to the title in the page, and
+// from there to the frame; and, measured from outside in the same run, the
+// served time of the same request sent without a page.
+
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from '../ui/tests/support/browser.mjs';
+import { startDivadi } from '../ui/tests/support/divadi.mjs';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
+const executable = resolve(process.argv[2] || join(repo, 'build/default/app/divadi'));
+const songCount = Number(process.argv[3] || 2000);
+const presses = Number(process.argv[4] || 40);
+const lyricsBytes = 1000;
+
+function songs() {
+  const line = 'la '.repeat(30) + '\n';
+  const lyrics = line.repeat(Math.ceil(lyricsBytes / line.length)).slice(0, lyricsBytes);
+  return Array.from({ length: songCount }, (_, i) => ({ title: `Nummer ${String(i).padStart(4, '0')}`, lyrics }));
+}
+
+// Runs in the page: presses `next` and answers the moments of what follows.
+// The frame that shows the title is painted right after its animation
+// frame callbacks; a message posted from there arrives once it is.
+function pressNext() {
+  return new Promise((done) => {
+    const title = document.getElementById('title');
+    const before = title.textContent;
+    const moments = {};
+    const observer = new MutationObserver(() => {
+      if (title.textContent === before) return;
+      observer.disconnect();
+      moments.changed = performance.now();
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          moments.painted = performance.now();
+          const request = performance
+            .getEntriesByType('resource')
+            .filter((entry) => entry.name.endsWith('/invoke/show_api'))
+            .pop();
+          moments.requestStart = request.requestStart;
+          moments.responseEnd = request.responseEnd;
+          moments.bytes = request.encodedBodySize;
+          done(moments);
+        };
+        channel.port2.postMessage(null);
+      });
+    });
+    observer.observe(title, { childList: true, characterData: true, subtree: true });
+    performance.clearResourceTimings();
+    moments.pressed = performance.now();
+    document.getElementById('next').click();
+  });
+}
+
+// The same request as the page sends it, timed from outside to its last byte.
+async function servedFromOutside(divadi) {
+  const began = performance.now();
+  await divadi.invoke('show_api', { path: 'song/step', body: { direction: 1 } });
+  return performance.now() - began;
+}
+
+function percentile(values, share) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+}
+
+function row(name, values) {
+  const text = (value) => value.toFixed(1).padStart(7);
+  console.log(`${name.padEnd(44)} p50 ${text(percentile(values, 0.5))} ms   p95 ${text(percentile(values, 0.95))} ms`);
+}
+
+process.env.DIVADI_EXECUTABLE = executable;
+const divadi = await startDivadi();
+const browser = await launchBrowser();
+try {
+  await divadi.invoke('show_api', { path: 'library/import_songs', body: { songs: songs() } });
+  const page = await browser.context.newPage();
+  await page.goto(divadi.pageUrl);
+  await page.waitForFunction((count) => document.querySelectorAll('#songs button.song').length === count, songCount, {
+    timeout: 60_000,
+  });
+  const idle = () => page.waitForFunction(() => !document.getElementById('next').disabled);
+  const rounds = [];
+  const outside = [];
+  for (let i = 0; i < presses + 3; i += 1) {
+    const moments = await page.evaluate(pressNext);
+    await idle();
+    const served = await servedFromOutside(divadi);
+    if (i < 3) continue; // the first presses warm up the page and the program
+    rounds.push(moments);
+    outside.push(served);
+  }
+  const of = (pick) => rounds.map(pick);
+  console.log(`${songCount} songs, ${presses} presses, reply ${(rounds[0].bytes / 2 ** 20).toFixed(2)} MiB`);
+  row('press to the new title painted', of((m) => m.painted - m.pressed));
+  row('served time of that request (page)', of((m) => m.responseEnd - m.requestStart));
+  row('beyond the served time', of((m) => m.painted - m.pressed - (m.responseEnd - m.requestStart)));
+  row('  press to request start', of((m) => m.requestStart - m.pressed));
+  row('  last reply byte to the title in the page', of((m) => m.changed - m.responseEnd));
+  row('  title in the page to its frame painted', of((m) => m.painted - m.changed));
+  row('served time of song/step from outside', outside);
+} finally {
+  await browser.close();
+  await divadi.stop();
+}

@@ -1,0 +1,19 @@
+// Strict JSON text. What reads is written canonically; the canonical text
+// reads back to the same value and writes the same text again.
+
+#include "core/json/canonical.hpp"
+#include "core/json/equal.hpp"
+#include "core/json/reader.hpp"
+#include "fuzz/fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto text = fuzz::text_of(data, size);
+  const auto doc = core::json::read_document(text, text.size());
+  if (!doc) return 0;
+  const std::string canonical = core::json::canonical_text(doc->value);
+  const auto again = core::json::read(canonical, canonical.size());
+  fuzz::require(again.ok(), "the canonical text reads");
+  fuzz::require(core::json::same_value(*again, doc->value), "the canonical text reads as the same value");
+  fuzz::require(core::json::canonical_text(*again) == canonical, "the canonical text is written again alike");
+  return 0;
+}

@@ -1,0 +1,33 @@
+// output.json, the output routes, read as the output service loads them
+// (within the file's limit, then the route check). What reads and passes is
+// written again and reads back to the same text.
+
+#include "fuzz/fuzz_support.hpp"
+#include "output/limits.hpp"
+#include "output/route_check.hpp"
+#include "output/route_reader.hpp"
+#include "output/route_writer.hpp"
+
+namespace {
+
+std::optional<output::RouteList> checked_routes(std::string_view text) {
+  const auto document = core::json::read_document(text, output::max_routes_file_bytes);
+  if (!document) return std::nullopt;
+  auto routes = output::parse_routes(document->value, &document->notes);
+  if (!routes || !output::validate_routes(*routes)) return std::nullopt;
+  return std::move(routes).value();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto routes = checked_routes(fuzz::text_of(data, size));
+  if (!routes) return 0;
+  const auto written = output::routes_json(*routes);
+  if (!written) return 0;
+  const auto again = checked_routes(*written);
+  fuzz::require(again.has_value(), "the written routes read and pass the check");
+  const auto rewritten = output::routes_json(*again);
+  fuzz::require(rewritten.ok() && *rewritten == *written, "the routes are written again alike");
+  return 0;
+}

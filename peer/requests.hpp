@@ -1,0 +1,66 @@
+#pragma once
+// The request records of the peer actions that replace the settings
+// (`peer/settings`) or start a band link (`peer/create`, `peer/join`), the
+// seed address rules every seed list of a request follows, the band code
+// text and the making of a new band key.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/record.hpp"
+#include "core/result.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "peer/config/seed.hpp"
+
+namespace peer {
+
+// The body of `peer/settings`.
+struct SettingsRequest {
+  std::string name;
+  bool enabled = false;
+  bool publish = false;
+  std::optional<std::string> follow;
+  std::vector<std::string> seeds;  // as given; see parse_seed_addresses
+  bool auto_follow = false;
+};
+
+// The body of `peer/create` and `peer/join`.
+struct JoinRequest {
+  std::string name;
+  std::optional<std::string> code;
+  std::vector<std::string> seeds;
+  std::optional<bool> auto_follow;
+  std::optional<bool> publish;
+  std::optional<std::string> follow;
+};
+
+inline constexpr std::string_view band_code_prefix = "divadi-peer-1:";
+inline constexpr std::uint16_t default_session_port = 17768;
+
+// Objects only: members matched exactly, none unknown or given twice; the
+// members without a default must be there. The reader's error is for logs;
+// the actions answer their own message.
+[[nodiscard]] core::json::Read<SettingsRequest> read_settings_request(const core::json::Value& body,
+                                                                     const core::json::Annotations* notes);
+[[nodiscard]] core::json::Read<JoinRequest> read_join_request(const core::json::Value& body,
+                                                             const core::json::Annotations* notes);
+
+// One trimmed, non-empty text: an address without a port gets 17768.
+// "Gebruik een lokaal IPv4-adres, eventueel met :poort" when it does not
+// read, "Gebruik een lokaal adres en een poortnummer vanaf 1024." when it is
+// no local address or its port is below 1024.
+[[nodiscard]] core::Result<Seed> parse_peer_address(std::string_view text);
+// Every text in order, blank ones skipped; the first bad one ends the list.
+[[nodiscard]] core::Result<std::vector<Seed>> parse_seed_addresses(const std::vector<std::string>& texts);
+
+// The key part of a band code: what follows the exact prefix, the text
+// trimmed first; none without the prefix.
+[[nodiscard]] std::optional<std::string> strip_band_code_prefix(std::string_view text);
+
+// A new band key text: SHA-256 of two random version-4 UUIDs, in lower-case
+// hexadecimal.
+[[nodiscard]] std::string new_band_key(core::text::PlatformInputs& random);
+
+}  // namespace peer

@@ -1,0 +1,65 @@
+#include "peer/band_state.hpp"
+
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "peer/messages.hpp"
+#include "peer/tests/peer_fixture.hpp"
+
+namespace peer {
+namespace {
+
+// A session step is refused once its link is no longer the current one.
+TEST(PeerBandState, SessionStepsOfAnOldLinkAreRefused) {
+  struct Case {
+    const char* name;
+    void (*change)(PeerShared&);
+    bool refused;
+  };
+  const Case cases[] = {
+      {"current link", [](PeerShared&) {}, false},
+      {"sleeping", [](PeerShared& s) { s.sleeping = true; }, true},
+      {"switched off", [](PeerShared& s) { s.band.lock()->settings.enabled = false; }, true},
+      {"newer link", [](PeerShared& s) { ++s.band.lock()->link_generation; }, true},
+      {"stopping", [](PeerShared& s) { s.stop = true; }, true},
+  };
+  for (const auto& c : cases) {
+    BandState state;
+    state.settings.key = test::key_text;
+    state.settings.enabled = true;
+    state.link_generation = 4;
+    test::PeerFixture f(std::move(state));
+    c.change(*f.shared);
+    auto band = lock_band_state(*f.shared, 4);
+    EXPECT_EQ(!band, c.refused) << c.name;
+    if (!band) {
+      EXPECT_EQ(band.error().message, messages::link_changed) << c.name;
+    }
+  }
+}
+
+// A holder that failed leaves the lock poisoned for good: every later taker
+// is told to restart, and the lock is free again.
+TEST(PeerBandState, PoisonedLockAsksForARestart) {
+  test::PeerFixture f;
+  std::thread failing([&] {
+    try {
+      auto band = f.shared->band.lock();
+      band->error = "half";
+      throw std::runtime_error("holder failed");
+    } catch (const std::runtime_error&) {
+    }
+  });
+  failing.join();
+  for (int i = 0; i < 2; ++i) {
+    auto band = lock_state(f.shared->band);
+    ASSERT_FALSE(band);
+    EXPECT_EQ(band.error().message, messages::restart);
+  }
+  EXPECT_EQ(lock_band_state(*f.shared, 0).error().message, messages::restart);
+}
+
+}  // namespace
+}  // namespace peer

@@ -1,0 +1,56 @@
+#pragma once
+// A peer service's shared record over a temporary data folder, with a
+// library binding held in memory and fixed random bytes.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "peer/band_state.hpp"
+
+namespace peer::test {
+
+class MemoryBinding : public LibraryBinding {
+ public:
+  std::optional<core::records::CueBinding> binding;
+  int sets = 0;
+
+  core::Result<std::optional<core::records::CueBinding>> cue_binding() override { return binding; }
+  core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> next) override {
+    ++sets;
+    binding = std::move(next);
+    return core::ok();
+  }
+};
+
+class FixedInputs : public core::text::PlatformInputs {
+ public:
+  core::text::Uuid random_bytes() override { return {0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ++n_}; }
+  std::uint64_t wall_clock_ms() override { return 1'700'000'000'000; }
+
+ private:
+  std::uint8_t n_ = 0;
+};
+
+inline const std::string key_text = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+inline const std::string device = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
+inline const std::string other_device = "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00";
+
+struct PeerFixture {
+  std::filesystem::path folder;
+  std::shared_ptr<MemoryBinding> library = std::make_shared<MemoryBinding>();
+  FixedInputs inputs;
+  std::unique_ptr<PeerShared> shared;
+
+  explicit PeerFixture(BandState state = {}) {
+    folder = std::filesystem::path(::testing::TempDir()) /
+             ("peer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    shared = std::make_unique<PeerShared>((folder / "data" / "peer.json").string(), library, inputs, std::move(state));
+  }
+  [[nodiscard]] std::string path() const { return shared->settings_path; }
+};
+
+}  // namespace peer::test

@@ -1,0 +1,86 @@
+#pragma once
+// The live library and the peer side of a test, as the output service
+// reaches them.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include "core/actions/run_action.hpp"
+#include "core/tests/actions/live_items.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
+#include "output/library_seam.hpp"
+#include "output/peer_gate.hpp"
+
+namespace output::testing {
+
+using core::json::Value;
+
+// The live library of a test behind a lock of its own.
+class TestLibrary final : public LibrarySeam, public LibraryAccess {
+ public:
+  core::testing::LiveItems show;
+  core::testing::FakeInputs platform{1'700'000'000'000};
+  core::live::ActionInputs inputs{platform};
+
+  core::Result<Value> with_library(const Work& work) override {
+    std::lock_guard lock(mutex_);
+    return work(*this);
+  }
+  core::Result<Value> run_action(std::string_view path, const Value& body) override {
+    return core::run_action(show.live, path, body, inputs);
+  }
+  core::live::LiveLibrary& live() override { return show.live; }
+
+ private:
+  std::mutex mutex_;
+};
+
+// A peer side whose answers a test sets.
+class TestPeer final : public PeerGate {
+ public:
+  std::atomic<bool> following = false;
+  std::atomic<bool> allowed = true;
+  bool hook_refused = false;
+  PeerGate::StopHook hook;
+  core::Result<bool> device_recently_seen() override { return following.load(); }
+  core::Result<bool> output_allowed() override { return allowed.load(); }
+  core::Result<void> check_midi_role() override { return core::ok(); }
+  core::Result<Value> status_snapshot() override { return alone_in_band("pc-1", "Laptop")->status_snapshot(); }
+  core::Result<void> set_output_stop_hook(StopHook h) override {
+    if (hook_refused) return core::fail("Herstart de bandapp");
+    hook = std::move(h);
+    return core::ok();
+  }
+  core::Result<Value> with_leader_action(const LeaderWork& work) override {
+    std::lock_guard lock(leader_action_);
+    if (leader_lock_broken) return core::fail("Herstart de bandapp");
+    return work();
+  }
+  FollowedShow followed_show() override {
+    std::lock_guard lock(mutex_);
+    return followed;
+  }
+  std::optional<Value> sample_source_choice() override {
+    std::lock_guard lock(mutex_);
+    return source_choice;
+  }
+  void follow(FollowedShow show) {
+    std::lock_guard lock(mutex_);
+    followed = std::move(show);
+  }
+  void choose_source(std::optional<Value> choice) {
+    std::lock_guard lock(mutex_);
+    source_choice = std::move(choice);
+  }
+
+  bool leader_lock_broken = false;
+
+ private:
+  std::recursive_mutex leader_action_;
+  std::mutex mutex_;
+  FollowedShow followed;
+  std::optional<Value> source_choice;
+};
+
+}  // namespace output::testing

@@ -3,6 +3,7 @@
 // library, the session's copy of the settings and its band link. Each
 // session thread gets its own; only `band` and the library are shared.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ struct SessionContext {
   std::uint64_t link_generation = 0;
   std::uint16_t own_port = 0;
   bool initiator = false;
+  // Both taken from the socket before the channel opens.
+  std::array<std::uint8_t, 4> peer_address{};
+  std::array<std::uint8_t, 4> local_address{};
 };
 
 // What the steps of one session learn and leave for the later ones.

@@ -64,7 +64,7 @@ struct Device {
       settings = band->settings;
     }
     return SessionContext{SessionParts{*peer.shared, library, [this] { ++cloud_wakes; }}, settings, 7, port,
-                          initiator};
+                          initiator, {127, 0, 0, 1}, {127, 0, 0, 1}};
   }
 };
 

@@ -35,7 +35,12 @@ core::Result<void> dial(DialTask& task) {
 
 void dial_session(DialTask task) {
   const auto result = dial(task);
-  if (!result) record_failure(*task.handles.band, task.link_generation, result.error().message, &task.peer_address);
+  if (!result) {
+    record_failure(*task.handles.band, task.link_generation, result.error().message, &task.peer_address);
+  } else if (task.completed) {
+    auto completed = task.completed->lock();
+    if (!completed.poisoned()) completed->push_back(task.peer_address);
+  }
   task.handles.running_sessions->fetch_sub(1);
 }
 

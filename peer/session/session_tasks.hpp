@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "network/wire/socket.hpp"
 #include "output/library_seam.hpp"
@@ -27,12 +28,17 @@ struct SessionHandles {
   std::shared_ptr<std::atomic<std::size_t>> running_sessions;
 };
 
+// Addresses whose dialed session completed, for the service thread's dial
+// schedule; session threads add, the service thread takes them.
+using CompletedDials = platform::Guarded<std::vector<Seed>>;
+
 struct DialTask {
   SessionHandles handles;
   Config settings;  // the listener cycle's copy
   std::uint64_t link_generation = 0;
   Seed peer_address;
   std::uint16_t own_port = 0;
+  std::shared_ptr<CompletedDials> completed;  // may be null
 };
 
 struct AcceptTask {

@@ -51,7 +51,7 @@ TEST(BandSession, TwoDevicesOverTcp) {
   std::thread answering([&, &listener = listener] {
     accept_session(AcceptTask{band.handles(answerer), band.settings(answerer), 7, port, accept_one(listener), false});
   });
-  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001});
+  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr});
   answering.join();
   EXPECT_EQ(band.error(dialer), "");
   EXPECT_EQ(band.error(answerer), "");
@@ -75,7 +75,7 @@ TEST(BandSession, DialFailuresAreRecorded) {
     state->peers["b"].address = Seed{{127, 0, 0, 1}, static_cast<std::uint16_t>(port + 1)};
   }
   band.running->store(1);
-  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 7, target, 17001});
+  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 7, target, 17001, nullptr});
   EXPECT_EQ(band.running->load(), 0u);
   {
     auto state = dialer.peer.shared->band.lock();
@@ -86,7 +86,7 @@ TEST(BandSession, DialFailuresAreRecorded) {
     state->peers["a"].error.clear();
   }
   band.running->store(1);
-  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 6, target, 17001});  // an older link
+  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 6, target, 17001, nullptr});  // an older link
   EXPECT_EQ(band.error(dialer), "");
   EXPECT_EQ(band.running->load(), 0u);
 }
@@ -117,7 +117,7 @@ TEST(BandSession, KeysDecideBeforeTheGreeting) {
     });
     Config settings = band.settings(dialer);
     settings.key = c.dialer_key;
-    dial_session(DialTask{band.handles(dialer), settings, 7, Seed{{127, 0, 0, 1}, port}, 17001});
+    dial_session(DialTask{band.handles(dialer), settings, 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr});
     answering.join();
     EXPECT_EQ(band.error(dialer), c.dialer_text);
     EXPECT_EQ(band.error(answerer), c.answerer_text);

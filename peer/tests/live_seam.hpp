@@ -4,6 +4,7 @@
 // shared record with settings that take part in the band.
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,13 @@ class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess 
   core::testing::FakeInputs platform{1'700'000'000'000};
   core::live::ActionInputs inputs{platform};
   bool poisoned = false;
+  std::mutex mutex;  // the library lock, for tests where sessions run on threads
   // Called before each action runs, with its path.
   std::function<void(std::string_view)> before_action;
 
   core::Result<core::json::Value> with_library(const Work& work) override {
     if (poisoned) return core::fail("Herstart de app");
+    std::lock_guard held(mutex);
     return work(*this);
   }
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {

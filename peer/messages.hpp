@@ -30,4 +30,16 @@ inline constexpr std::string_view settings_file_invalid = "Netwerkinstellingen o
 inline constexpr std::string_view settings_file_unreadable = "Netwerkinstellingen niet leesbaar";
 inline constexpr std::string_view settings_file_damaged = "Netwerkinstellingen beschadigd";
 
+inline constexpr std::string_view journal_unreadable = "Profieljournal niet leesbaar";
+inline constexpr std::string_view journal_invalid_or_large = "Profieljournal ongeldig of te groot";
+inline constexpr std::string_view journal_damaged = "Profieljournal beschadigd";
+inline constexpr std::string_view journal_protocol_unknown = "Profieljournalprotocol onbekend";
+inline constexpr std::string_view journal_invalid = "Profieljournal ongeldig";
+inline constexpr std::string_view journal_too_large = "Profieljournal te groot";
+
+// Joined to the reason when a stored file of the band's shared state could
+// not be used at the start and was moved aside.
+inline constexpr std::string_view set_aside_suffix =
+    "; bibliotheek blijft beschikbaar. Het onbruikbare bestand is apart bewaard.";
+
 }  // namespace peer::messages

@@ -13,6 +13,7 @@ inline constexpr std::string_view check_name_seeds_follow = "Controleer apparaat
 inline constexpr std::string_view link_first = "Koppel eerst met een bandcode";
 inline constexpr std::string_view restart = "Herstart de bandapp";
 inline constexpr std::string_view link_changed = "Netwerkkoppeling is gewijzigd";
+inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet gereed";
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
 inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";

@@ -258,7 +258,6 @@
         return lower((song.title || '') + ' ' + (song.artist || '')).indexOf(search) >= 0;
       });
       var picker = $('songPicker');
-      var previous = picker.value || choice;
       picker.replaceChildren.apply(picker, listed.map(function (song) {
         return new Option(song.artist ? song.title + ' · ' + song.artist : song.title, song.id);
       }));
@@ -266,9 +265,10 @@
         return song.id;
       });
       var view = read();
-      var preferred = ids.indexOf(previous) >= 0 ? previous : view && ids.indexOf(view.current) >= 0 ? view.current : ids[0] || '';
+      var preferred = ids.indexOf(choice) >= 0 ? choice : view && ids.indexOf(view.current) >= 0 ? view.current : ids[0] || '';
       picker.value = preferred;
       choice = preferred;
+      $('songEdit').disabled = isBusy() || !preferred;
     }
 
     function renderTuningChoices() {

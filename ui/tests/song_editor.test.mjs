@@ -131,6 +131,8 @@ describe('song editor', () => {
     );
     assert.match(look.lyricColorsFor, /^25:[0-9a-f]+:[0-9a-f]+$/);
     assert.equal(await page.locator('#songPicker').inputValue(), saved.id);
+    // The stage's list shows the title in the bass colour chosen for it.
+    await page.waitForFunction((id) => document.querySelector(`#songs button[data-song="${id}"] .song-title`)?.dataset.songColor === 'purple', saved.id);
 
     // The second save goes over the heads the first one left.
     const paths = watchPaths(page);
@@ -243,6 +245,28 @@ describe('song editor', () => {
     assert.equal(await page.locator('#lyricEditor b').count(), 0);
     await paste({ 'text/html': '<b>vet</b>' });
     assert.equal(await page.locator('#lyricStatus').innerText(), 'Het klembord bevat geen tekst om te plakken.');
+
+    // A drag over the wheel colours the selection as it goes and is undone
+    // in one step.
+    await page.click('#lyricEditor .lyric-editor');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Shift+End');
+    await page.click('#lyricPickerOpen');
+    const wheel = await page.locator('#lyricWheel .IroWheel').boundingBox();
+    assert.ok(wheel && wheel.width === 190, 'a wheel 190 pixels wide');
+    const centre = { x: wheel.x + wheel.width / 2, y: wheel.y + wheel.height / 2 };
+    await page.mouse.move(centre.x + 60, centre.y);
+    await page.mouse.down();
+    for (const step of [10, 20, 30, 40]) await page.mouse.move(centre.x + 60 - step, centre.y + step);
+    await page.mouse.up();
+    const coloured = await page.locator('#lyricEditor span.lyric-color').evaluateAll((spans) => spans.map((span) => [span.textContent, span.dataset.lyricColor]));
+    assert.equal(coloured.length, 1);
+    assert.equal(coloured[0][0], 'een twee a');
+    assert.equal(await page.locator('#lyricHex').inputValue(), coloured[0][1]);
+    await page.click('#lyricPickerClose');
+    await page.click('#lyricUndo');
+    assert.equal(await page.locator('#lyricEditor span.lyric-color').count(), 0);
+    assert.equal(await editorText(page), 'een twee a\nb\nc');
 
     // A stored song with 256 coloured runs: one more is refused.
     const id = '77777777-7777-4777-8777-777777777777';

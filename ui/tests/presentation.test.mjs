@@ -356,3 +356,44 @@ test('appearance settings', async (t) => {
   assert.equal(await page.locator('#themeChoice').inputValue(), 'dark');
   assert.equal(await page.locator('#songs').evaluate((e) => getComputedStyle(e).fontSize), '22px');
 });
+
+// While following a leader the window brings the current song near the top
+// when it is out of reach, each position once; a cover over the list, or
+// following ending, holds it back or starts afresh.
+test('follow view', async (t) => {
+  const page = await openLook(t);
+  await page.evaluate(() => {
+    window.look = window.DivadiPresentation.init();
+    const list = document.getElementById('songs');
+    for (let i = 0; i < 80; i += 1) {
+      const row = document.createElement('button');
+      row.className = 'song';
+      row.textContent = `Nummer ${i + 1}`;
+      list.append(row);
+    }
+    const cover = document.createElement('section');
+    cover.id = 'panel';
+    cover.className = 'hidden';
+    document.body.append(cover);
+  });
+  const follow = (live, index, force = false) =>
+    page.evaluate(
+      (args) =>
+        new Promise((resolve) => {
+          window.scrollTo(0, 0);
+          window.look.followList(args.live, 'set', args.index, args.force);
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(Math.round(document.querySelectorAll('#songs .song')[args.index].getBoundingClientRect().top))));
+        }),
+      { live, index, force },
+    );
+  assert.equal(await follow(true, 30), 160, 'a song below the window comes to 160 px from the top');
+  assert.ok((await follow(true, 30)) > 900, 'a position is handled once');
+  assert.equal(await follow(true, 30, true), 160, 'forcing handles it again');
+  const near = await follow(true, 1);
+  assert.ok(near > 16 && near < 900, 'a song in view with room below is left where it is');
+  assert.ok((await follow(false, 30)) > 900, 'not following: nothing moves');
+  await page.evaluate(() => document.getElementById('panel').classList.remove('hidden'));
+  assert.ok((await follow(true, 30)) > 900, 'the panel covers the list');
+  await page.evaluate(() => document.getElementById('panel').classList.add('hidden'));
+  assert.equal(await follow(true, 30), 160);
+});

@@ -289,9 +289,10 @@
     show($('firstLibrary'), first);
   }
 
+  // Without a song the marks of the song shown before are taken off.
   function markTitle(element, song) {
     var look = window.DivadiPresentation;
-    if (look && typeof look.markTitle === 'function' && song) look.markTitle(element, song);
+    if (look && typeof look.markTitle === 'function') look.markTitle(element, song);
   }
 
   function renderCurrent(ids) {
@@ -511,8 +512,8 @@
   }
 
   // ---- the plain reader --------------------------------------------------
-  // The library screen brings the full reader; until its script is there the
-  // shell shows the lyrics as plain text.
+  // The full reader sets `DivadiReader` when it starts; until its script is
+  // there the shell shows the lyrics as plain text.
 
   var plainReader = false;
   var readerSong = '';
@@ -830,7 +831,7 @@
     register();
     startScreens();
     wireControls();
-    if (typeof window.initLibraryControls !== 'function') wirePlainReader();
+    if (!window.DivadiReader) wirePlainReader();
     render();
 
     await action('device/initialize', await platformInfo());

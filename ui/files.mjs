@@ -13,9 +13,13 @@ export const ownFiles = [
   'details-accordion.js',
   'fallbacks.js',
   'local-page.js',
+  'metronome-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'reader-ui.js',
+  'set-editor-ui.js',
   'style.css',
+  'timing-ui.js',
   'web.css',
   'workspace-ui.js',
 ];

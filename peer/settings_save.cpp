@@ -7,6 +7,7 @@
 #include "core/files/atomic_write.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/damaged_copy.hpp"
 #include "peer/messages.hpp"
 
 namespace peer {
@@ -38,11 +39,9 @@ core::Result<std::optional<core::records::CueBinding>> band_binding(LibraryBindi
 // Moves the unusable old file aside under a name that marks it damaged.
 core::Result<std::string> keep_damaged(PeerShared& shared) {
   if (kind_of(shared.settings_path) != FileKind::regular) return fail(messages::old_not_safe);
-  const std::string kept = core::files::parent_folder(shared.settings_path) + "/peer.beschadigd-" +
-                           core::text::random_uuid_text(shared.inputs) + ".json";
-  if (std::rename(shared.settings_path.c_str(), kept.c_str()) != 0) return fail(messages::old_not_kept);
-  (void)::chmod(kept.c_str(), 0600);  // it may hold the band key
-  return kept;
+  auto kept = move_aside(shared.settings_path, "peer", ".json", shared.inputs);
+  if (!kept) return fail(messages::old_not_kept);
+  return std::move(*kept);
 }
 
 // The new band link: sessions of the old one end at their next step.

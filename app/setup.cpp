@@ -34,6 +34,10 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
+  context->output->watch_activity([activity = std::weak_ptr(context->activity)] {
+    const auto record = activity.lock();
+    return record && record->is_suspended();
+  });
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
   auto slot = std::make_shared<CompanionSlot>();

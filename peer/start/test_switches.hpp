@@ -12,11 +12,9 @@
 
 #include "core/result.hpp"
 #include "peer/band_state.hpp"
+#include "peer/service.hpp"
 
 namespace peer {
-
-inline constexpr SocketAddress default_listen_address{{0, 0, 0, 0}, 17768};
-inline constexpr DiscoverySettings default_discovery{{{0, 0, 0, 0}, 17769}, {{255, 255, 255, 255}, 17769}};
 
 inline constexpr std::string_view test_address_invalid = "Testadres ongeldig";
 

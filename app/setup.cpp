@@ -41,6 +41,10 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
     const auto record = activity.lock();
     return record != nullptr && record->paused();
   });
+  context->output->watch_activity([activity = std::weak_ptr(context->activity)] {
+    const auto record = activity.lock();
+    return record && record->is_suspended();
+  });
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
   auto slot = std::make_shared<CompanionSlot>();

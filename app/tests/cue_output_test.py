@@ -110,11 +110,7 @@ class CueOutputTest(unittest.TestCase):
 
     def tearDown(self):
         for app in self.apps:
-            if app.process.poll() is None:
-                app.process.kill()
-            app.process.wait()
-            app.process.stdout.close()
-            app.process.stderr.close()
+            app.kill()
         self.responder.close()
         self.oscdump.close()
         self.scratch.cleanup()
@@ -165,8 +161,7 @@ class CueOutputTest(unittest.TestCase):
         printed = [line.split(" ", 1)[1].strip() for line in self.oscdump.read(0.5)]
         self.assertEqual(printed, ["/scene/%d i %d" % (i, i) for i in range(4)])
 
-        app.process.terminate()
-        self.assertEqual(app.process.wait(timeout=30), 0)
+        self.assertEqual(app.stop(), 0)
         self.assertEqual(events(self.responder), {"control": ["BY"], "data": ["BY"]})
 
         again = self.start()

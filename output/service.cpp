@@ -13,6 +13,7 @@
 #include "output/samples/sample_actions.hpp"
 #include "output/start_files.hpp"
 #include "output/view_lookup.hpp"
+#include "output/worker/output_worker.hpp"
 
 namespace output {
 namespace {
@@ -57,11 +58,29 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
     const auto strong = weak.lock();
     return strong ? strong->disarm() : core::ok();
   }));
-  const auto& p = service->parts_;
-  CORE_TRY(service->title_thread_,
-           recorder_song::TitleThread::start({service->flags_, p.library, p.peer, service->title_status_, p.title_ports,
-                                              p.inputs, p.now}));
+  CORE_CHECK(service->start_title_thread());
+  if (service->parts_.worker) CORE_CHECK(service->start_worker());
   return service;
+}
+
+core::Result<void> OutputService::start_title_thread() {
+  recorder_song::TitleThreadParts parts{flags_,          parts_.library, parts_.peer, title_status_, activity_,
+                                        parts_.title_ports, parts_.inputs, parts_.now};
+  auto thread = platform::OwnedThread::start(recorder_song::title_thread_name,
+                                             [parts = std::move(parts)] { recorder_song::run_title_link(parts); });
+  if (!thread) return refuse(msg::title_thread_not_started);
+  title_thread_.emplace(std::move(*thread));
+  return core::ok();
+}
+
+core::Result<void> OutputService::start_worker() {
+  WorkerParts parts{{parts_.library, parts_.peer, parts_.inputs}, activity_};
+  auto thread = platform::OwnedThread::start(
+      worker_thread_name,
+      [flags = flags_, state = std::weak_ptr(state_), parts = std::move(parts)] { run_worker(flags, state, parts); });
+  if (!thread) return refuse(msg::worker_not_started);
+  worker_.emplace(std::move(*thread));
+  return core::ok();
 }
 
 void OutputService::stop_device_audio() {
@@ -79,6 +98,10 @@ OutputService::~OutputService() {
   flags_->stop.store(true);
   flags_->armed.store(false);
   flags_->generation.fetch_add(1);
+  // A handler that still holds the lock finishes before the worker is waited for.
+  { auto once = state_->lock(); }
+  if (title_thread_) title_thread_->join_for(platform::OwnedThread::default_join_wait);
+  if (worker_) worker_->join_for(platform::OwnedThread::default_join_wait);
 }
 
 core::Result<OutputService::StateAccess> OutputService::lock_state() {

@@ -24,10 +24,9 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/flags.hpp"
-#include "output/journal/journal.hpp"
 #include "output/library_seam.hpp"
 #include "output/local_audio/local_audio.hpp"
+#include "output/output_state.hpp"
 #include "output/peer_gate.hpp"
 #include "output/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
@@ -35,27 +34,11 @@
 #include "output/titles/title_ports.hpp"
 #include "output/titles/title_thread.hpp"
 #include "platform/mdns/browser.hpp"
+#include "output/worker/activity_watch.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/owned_thread.hpp"
 
 namespace output {
-
-struct PreparedSlot {
-  std::string job_id;
-  std::chrono::steady_clock::time_point at;
-};
-
-struct OutputState {
-  std::string config_path;  // output.json; the journal lies beside it
-  RouteList routes;
-  journal::Journal journal;
-  std::string error;     // shown as "error"; while set, routes and song choices answer it
-  bool blocked = false;  // the journal was unusable at start: nothing writes it until the next start
-  std::optional<rtpmidi::SessionBrowser> discovery;
-  std::optional<std::string> active;  // the job being sent
-  std::optional<PreparedSlot> prepared;
-  std::map<std::string, core::following::SentPreset> pending_navigation;  // by job id
-  core::json::Value native_connection;
-};
 
 using BrowserFactory = std::function<std::unique_ptr<platform::mdns::MdnsBrowser>()>;
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -66,6 +49,7 @@ struct ServiceParts {
   BrowserFactory browsers;        // makes the mDNS browser of session discovery
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
+  bool worker = true;  // false in tests that look at queued jobs without sending them
   // Where the title thread sends; all off unless given.
   titles::TitlePorts title_ports{};
   // The device-audio catalogue; the built-in one unless given.
@@ -88,7 +72,8 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   [[nodiscard]] static core::Result<std::shared_ptr<OutputService>> start(std::string config_path, ServiceParts parts);
 
   // Ending the service stops device audio, then output: `stop`, `armed`
-  // off, `generation` raised; it waits for the title thread to end.
+  // off, `generation` raised; then the worker and the title thread get
+  // about 500 ms each to end.
   ~OutputService();
   OutputService(const OutputService&) = delete;
   OutputService& operator=(const OutputService&) = delete;
@@ -103,6 +88,8 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   // Falling asleep also ends a running sample download and stops device
   // audio; waking does nothing to device audio.
   void set_sleeping(bool asleep);
+  // The app's own sleep question, once its activity record exists.
+  void watch_activity(ActivityWatch::IsSuspended is_suspended) { activity_->install(std::move(is_suspended)); }
 
   [[nodiscard]] const OutputFlags& flags() const { return *flags_; }
   [[nodiscard]] const std::shared_ptr<local_audio::LocalAudio>& audio() const { return audio_; }
@@ -127,6 +114,8 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   [[nodiscard]] core::Result<void> start_discovery(OutputState& state);
   [[nodiscard]] core::Result<core::json::Value> sample_action(std::string_view path, const core::json::Value& body);
   void stop_device_audio();
+  [[nodiscard]] core::Result<void> start_worker();
+  [[nodiscard]] core::Result<void> start_title_thread();
 
   std::shared_ptr<OutputFlags> flags_;
   std::shared_ptr<platform::Guarded<OutputState>> state_;
@@ -134,8 +123,9 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   std::shared_ptr<local_audio::LocalAudio> audio_;
   platform::Guarded<> sample_lock_;  // held by every sample action from its first step to its reply
   std::shared_ptr<recorder_song::TitleStatus> title_status_;
-  // Last, so that it is the first member to go: its thread reads the others.
-  std::unique_ptr<recorder_song::TitleThread> title_thread_;
+  std::shared_ptr<ActivityWatch> activity_ = std::make_shared<ActivityWatch>();
+  std::optional<platform::OwnedThread> title_thread_;
+  std::optional<platform::OwnedThread> worker_;
 };
 
 }  // namespace output

@@ -2,6 +2,7 @@
 
 #include "app/services/unavailable.hpp"
 #include "network/companion/ensure.hpp"
+#include "output/messages.hpp"
 #include "output/service.hpp"
 #include "output/titles/title_ports.hpp"
 #include "platform/mdns/udp_browser.hpp"
@@ -10,8 +11,6 @@ namespace app {
 namespace {
 
 using core::json::Value;
-
-constexpr std::string_view restart = "Herstart de app";
 
 class LiveAccess final : public output::LibraryAccess {
  public:
@@ -31,7 +30,7 @@ class LibraryBridge final : public output::LibrarySeam {
   explicit LibraryBridge(std::shared_ptr<LibraryState> library) : library_(std::move(library)) {}
   core::Result<Value> with_library(const Work& work) override {
     auto access = library_->lock();
-    if (access.poisoned()) return core::fail(std::string(restart));
+    if (access.poisoned()) return core::fail(output::messages::restart);
     LiveAccess live(**access, *(*access)->live_library());
     return work(live);
   }
@@ -53,6 +52,9 @@ class OutputAdapter final : public OutputService {
     return service_->on_song_selected(path, body);
   }
   void on_sleep_change(bool asleep) override { service_->set_sleeping(asleep); }
+  void watch_activity(std::function<bool()> is_suspended) override {
+    service_->watch_activity(std::move(is_suspended));
+  }
 
  private:
   std::shared_ptr<output::OutputService> service_;

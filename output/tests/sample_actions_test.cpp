@@ -10,7 +10,7 @@
 #include "output/sample_messages.hpp"
 #include "output/service.hpp"
 #include "output/tests/device_audio_fakes.hpp"
-#include "output/tests/service_parts.hpp"
+#include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
 
 namespace output {

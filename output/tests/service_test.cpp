@@ -9,7 +9,7 @@
 #include "output/journal/journal_file.hpp"
 #include "output/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
-#include "output/tests/service_parts.hpp"
+#include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
 
 namespace output {
@@ -46,7 +46,7 @@ class Service : public testing::TempFolder {
 
   std::shared_ptr<OutputService> start() {
     auto service = OutputService::start(path("output.json"),
-                                        ServiceParts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, {}});
+                                        ServiceParts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, false});
     EXPECT_TRUE(service.ok());
     return service.ok() ? *service : nullptr;
   }
@@ -242,7 +242,7 @@ TEST_F(Service, Dispatch) {
       path("output.json"),
       ServiceParts{library_, peer_,
                    [&] { return std::make_unique<TestBrowser>(browser_starts, &shut); }, &library_->platform,
-                   [this] { return now_; }});
+                   [this] { return now_; }, false});
   ASSERT_TRUE(made.ok());
   auto s = *made;
   EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::arm_first);

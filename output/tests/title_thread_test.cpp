@@ -7,7 +7,8 @@
 
 #include "core/json/reader.hpp"
 #include "core/records/setlist.hpp"
-#include "output/tests/service_parts.hpp"
+#include "platform/threads/owned_thread.hpp"
+#include "output/tests/service_fakes.hpp"
 #include "output/tests/udp_peer.hpp"
 
 namespace output::recorder_song {
@@ -75,13 +76,14 @@ class TitleThreadTest : public ::testing::Test {
     return own_announcement(library_->show.live, 1'700'000'000);
   }
   TitleThreadParts parts(const titles::TitlePorts& ports) {
-    return {flags_, library_, peer_, status_, ports, &library_->platform, [this] { return now_; }};
+    return {flags_, library_, peer_, status_, activity_, ports, &library_->platform, [this] { return now_; }};
   }
 
   std::shared_ptr<testing::TestLibrary> library_ = std::make_shared<testing::TestLibrary>();
   std::shared_ptr<testing::TestPeer> peer_ = std::make_shared<testing::TestPeer>();
   std::shared_ptr<OutputFlags> flags_ = std::make_shared<OutputFlags>();
   std::shared_ptr<TitleStatus> status_ = std::make_shared<TitleStatus>(starting_status());
+  std::shared_ptr<ActivityWatch> activity_ = std::make_shared<ActivityWatch>();
   Clock::time_point now_{};
   std::string set_id_;
 };
@@ -160,18 +162,27 @@ TEST_F(TitleThreadTest, CycleAnnouncesTheLeadersSong) {
   EXPECT_EQ((*status_->lock())["state"], "test_disabled");
 }
 
-// The thread replaces the starting status and ends at once when it is
-// released.
+// The thread replaces the starting status, idles while the app sleeps
+// (the mixer link closed, its status kept) and ends soon after `stop`.
 TEST_F(TitleThreadTest, ThreadLifetime) {
-  auto thread = TitleThread::start(parts({}));
-  ASSERT_TRUE(thread.ok());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while ((*status_->lock())["state"] == "starting" && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(*status_->lock(), (Value{{"connected", false}, {"enabled", true}, {"state", "test_disabled"}}));
-  const auto released = std::chrono::steady_clock::now();
-  thread->reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(200));
+  testing::UdpPeer mixer;
+  library_->show.document().current = song_id(1);
+  auto thread = platform::OwnedThread::start("test-title", [p = parts({mixer.port(), 0, 0})] { run_title_link(p); });
+  ASSERT_TRUE(thread);
+  EXPECT_TRUE(mixer.next(2000).has_value());
+  EXPECT_EQ((*status_->lock())["state"], "waiting");
+
+  bool asleep = true;
+  activity_->install([&] { return asleep; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  while (mixer.next(0)) {
+  }
+  EXPECT_EQ(mixer.next(600), std::nullopt);
+  EXPECT_EQ((*status_->lock())["state"], "waiting");
+
+  flags_->stop.store(true);
+  EXPECT_TRUE(thread->join_for(std::chrono::milliseconds(300)));
+  activity_->install(nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "output/titles/title_thread.hpp"
 
+#include <thread>
+
 #include "core/library/library_lists.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/song_lookup.hpp"
 #include "core/song_display/song_display_record.hpp"
-#include "output/sample_messages.hpp"
-#include "platform/threads/thread_name.hpp"
 
 namespace output::recorder_song {
 namespace {
@@ -90,35 +90,21 @@ void idle_cycle(TitleSenders& senders, Clock::time_point now) {
   send_title(senders.title, std::nullopt, now);
 }
 
-core::Result<std::unique_ptr<TitleThread>> TitleThread::start(TitleThreadParts parts) {
-  std::unique_ptr<TitleThread> thread(new TitleThread());
-  try {
-    thread->thread_ = std::thread(&TitleThread::run, thread.get(), std::move(parts));
-  } catch (const std::system_error&) {
-    return core::fail(std::string(messages::title_thread_not_started));
-  }
-  return thread;
-}
+namespace {
 
-TitleThread::~TitleThread() {
-  ending_.store(true);
-  if (thread_.joinable()) thread_.join();
-}
-
-bool TitleThread::ending(const TitleThreadParts& parts) const { return ending_.load() || parts.flags->stop.load(); }
-
-// Sleeps in short slices, so that an ending thread is joined quickly.
-void TitleThread::wait(const TitleThreadParts& parts, std::chrono::milliseconds how_long) const {
+// Sleeps in short slices, so that a stopped thread ends quickly.
+void wait(const TitleThreadParts& parts, std::chrono::milliseconds how_long) {
   constexpr auto slice = std::chrono::milliseconds(25);
-  for (auto waited = std::chrono::milliseconds(0); waited < how_long && !ending(parts); waited += slice)
+  for (auto waited = std::chrono::milliseconds(0); waited < how_long && !parts.flags->stop.load(); waited += slice)
     std::this_thread::sleep_for(slice);
 }
 
-void TitleThread::run(TitleThreadParts parts) {
-  platform::name_this_thread("divadi-title");
+}  // namespace
+
+void run_title_link(const TitleThreadParts& parts) {
   TitleSenders senders(parts.ports);
-  while (!ending(parts)) {
-    if (parts.flags->sleeping.load()) {
+  while (!parts.flags->stop.load()) {
+    if (parts.flags->sleeping.load() || parts.activity->app_sleeps()) {
       idle_cycle(senders, parts.now());
       wait(parts, idle_wait);
       continue;

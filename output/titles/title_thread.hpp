@@ -5,34 +5,36 @@
 // link, the recorder app through its title record and the band's
 // sample-source choice. It publishes the link's status in `title_status`.
 //
-// Thread rule: its own thread, named "divadi-title". It holds the library
+// Thread rule: its own thread, named "divadi-title", which the output
+// service owns and stops with `stop`. It holds the library
 // and the peer side only weakly, so it keeps neither alive, and ends when
 // `stop` is set, when the library is gone or when the library lock is
 // broken. Lock order: the library lock alone, then the peer side's, then
 // `title_status` alone; never the peer side's inside the library lock.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 
 #include "core/json/value.hpp"
 #include "core/live/live_library.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/flags.hpp"
 #include "output/library_seam.hpp"
+#include "output/output_state.hpp"
 #include "output/peer_gate.hpp"
 #include "output/titles/local_song_link.hpp"
 #include "output/titles/recorder_title.hpp"
 #include "output/titles/title_ports.hpp"
+#include "output/worker/activity_watch.hpp"
 #include "platform/threads/guarded.hpp"
 
 namespace output::recorder_song {
 
+inline constexpr std::string_view title_thread_name = "divadi-title";
 inline constexpr auto cycle_wait = std::chrono::milliseconds(200);
 inline constexpr auto idle_wait = std::chrono::milliseconds(250);
 
@@ -46,6 +48,7 @@ struct TitleThreadParts {
   std::weak_ptr<LibrarySeam> library;
   std::weak_ptr<PeerGate> peer;
   std::shared_ptr<TitleStatus> title_status;
+  std::shared_ptr<ActivityWatch> activity;  // the whole app's sleep
   titles::TitlePorts ports;
   core::text::PlatformInputs* inputs;  // announcement ids and the wall clock of smart lists; outlives the thread
   std::function<Clock::time_point()> now;
@@ -77,22 +80,8 @@ struct TitleSenders {
 // and forget, the source sender keeps its socket.
 void idle_cycle(TitleSenders& senders, Clock::time_point now);
 
-class TitleThread {
- public:
-  // "Lokale titelkoppeling kon niet starten" when no thread can be made.
-  [[nodiscard]] static core::Result<std::unique_ptr<TitleThread>> start(TitleThreadParts parts);
-  ~TitleThread();  // ends the thread and waits for it, at most one cycle
-  TitleThread(const TitleThread&) = delete;
-  TitleThread& operator=(const TitleThread&) = delete;
-
- private:
-  TitleThread() = default;
-  void run(TitleThreadParts parts);
-  [[nodiscard]] bool ending(const TitleThreadParts& parts) const;
-  void wait(const TitleThreadParts& parts, std::chrono::milliseconds how_long) const;
-
-  std::atomic<bool> ending_{false};
-  std::thread thread_;
-};
+// The thread's body: cycles until `stop` is set, the library is gone or
+// its lock is broken.
+void run_title_link(const TitleThreadParts& parts);
 
 }  // namespace output::recorder_song

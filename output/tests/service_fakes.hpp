@@ -1,8 +1,9 @@
 #pragma once
-// The live library and the peer side of a test, as the output service
-// reaches them.
+// The library and the peer side of output tests: a live library behind a
+// lock of its own, and a peer side whose answers a test sets.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -23,8 +24,12 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
   core::testing::FakeInputs platform{1'700'000'000'000};
   core::live::ActionInputs inputs{platform};
 
+  // While set and answering true, the library counts as poisoned.
+  std::function<bool()> refuse;
+
   core::Result<Value> with_library(const Work& work) override {
     std::lock_guard lock(mutex_);
+    if (refuse && refuse()) return core::fail("Herstart de app");
     return work(*this);
   }
   core::Result<Value> run_action(std::string_view path, const Value& body) override {

@@ -1,5 +1,6 @@
 #include "output/peer_gate.hpp"
 
+#include "output/messages.hpp"
 #include "platform/threads/guarded.hpp"
 
 namespace output {
@@ -22,7 +23,7 @@ class AloneInBand final : public PeerGate {
   core::Result<void> set_output_stop_hook(StopHook) override { return core::ok(); }
   core::Result<core::json::Value> with_leader_action(const LeaderWork& work) override {
     auto held = leader_action_.lock();
-    if (held.poisoned()) return core::fail("Herstart de bandapp");
+    if (held.poisoned()) return core::fail(std::string(messages::band_restart));
     return work();
   }
   // Without a band key nobody is followed.

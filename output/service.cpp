@@ -9,7 +9,6 @@
 #include "output/route_check.hpp"
 #include "output/route_file.hpp"
 #include "output/route_reader.hpp"
-#include "output/sample_messages.hpp"
 #include "output/samples/sample_actions.hpp"
 #include "output/start_files.hpp"
 #include "output/view_lookup.hpp"

@@ -4,11 +4,11 @@
 
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
+#include "output/messages.hpp"
 
 namespace output::local_audio {
 namespace {
 
-constexpr std::string_view catalog_invalid = "Samplecatalogus ongeldig";
 constexpr std::size_t max_catalog_bytes = 65'536;
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -20,7 +20,7 @@ core::Result<Clip> clip_from_value(const core::json::Value& entry) {
   const auto bytes = entry.is_object() ? entry.find("bytes") : entry.end();
   if (file == nullptr || label == nullptr || sha == nullptr || bytes == entry.end() ||
       core::json::number_kind(*bytes) != core::json::NumberKind::unsigned_integer || !is_sample_file_name(*file))
-    return core::fail(std::string(catalog_invalid));
+    return core::fail(std::string(messages::catalog_invalid));
   return Clip{*file, *label, bytes->get<std::uint64_t>(), *sha};
 }
 
@@ -35,7 +35,7 @@ bool is_sample_file_name(std::string_view name) {
 
 core::Result<std::vector<Clip>> parse_catalog(std::string_view text) {
   auto value = core::json::read(text, max_catalog_bytes);
-  if (!value || !value->is_array()) return core::fail(std::string(catalog_invalid));
+  if (!value || !value->is_array()) return core::fail(std::string(messages::catalog_invalid));
   std::vector<Clip> clips;
   for (const auto& entry : *value) {
     CORE_TRY(auto clip, clip_from_value(entry));

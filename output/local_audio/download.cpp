@@ -14,7 +14,7 @@
 
 #include "core/crypto/sha256.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 #include "platform/threads/thread_name.hpp"
 
 namespace output::local_audio {
@@ -24,6 +24,8 @@ namespace msg = messages;
 using StopText = std::optional<std::string>;
 
 constexpr std::size_t block_bytes = 65'536;
+constexpr std::string_view thread_name = "divadi-download";
+static_assert(thread_name.size() <= 15, "Linux keeps 15 bytes of a thread name");
 
 StopText stop(std::string_view text) { return std::string(text); }
 
@@ -164,7 +166,7 @@ StopText run(LocalAudio& audio, SampleFetcher& fetcher, std::uint64_t generation
 
 void download_worker(std::shared_ptr<LocalAudio> audio, std::shared_ptr<SampleFetcher> fetcher,
                      std::uint64_t generation) {
-  platform::name_this_thread("divadi-download");
+  platform::name_this_thread(thread_name);
   RunEnd end(*audio);
   try {
     end.text = run(*audio, *fetcher, generation);

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/crypto/sha256.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 #include "output/view_lookup.hpp"
 
 namespace output::local_audio {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 #include "output/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 

@@ -1,6 +1,6 @@
 #include "output/samples/leader_rule.hpp"
 
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 
 namespace output::samples {
 

@@ -8,7 +8,7 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "output/library_seam.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 
 namespace output::samples {
 

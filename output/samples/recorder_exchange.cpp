@@ -2,7 +2,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 
 namespace output::samples {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/following/sample_route.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 #include "output/view_lookup.hpp"
 #include "output/samples/library_read.hpp"
 

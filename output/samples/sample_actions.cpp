@@ -5,7 +5,6 @@
 #include "core/following/sample_route.hpp"
 #include "output/local_audio/play_sample.hpp"
 #include "output/messages.hpp"
-#include "output/sample_messages.hpp"
 #include "output/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 #include "output/samples/library_read.hpp"

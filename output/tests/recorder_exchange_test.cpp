@@ -8,7 +8,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
-#include "output/sample_messages.hpp"
+#include "output/messages.hpp"
 #include "output/tests/netns.hpp"
 
 namespace output::samples {

@@ -35,6 +35,7 @@
 namespace output::recorder_song {
 
 inline constexpr std::string_view title_thread_name = "divadi-title";
+static_assert(title_thread_name.size() <= 15, "Linux keeps 15 bytes of a thread name");
 inline constexpr auto cycle_wait = std::chrono::milliseconds(200);
 inline constexpr auto idle_wait = std::chrono::milliseconds(250);
 

@@ -332,3 +332,36 @@ TEST_F(SampleActions, AsleepRefusesAll) {
 
 }  // namespace
 }  // namespace output
+
+namespace output {
+namespace {
+
+// Falling asleep and the service's release both end a running download
+// and stop device audio; waking leaves device audio alone.
+TEST_F(SampleActions, SleepAndReleaseStopDeviceAudio) {
+  auto s = start(true);
+  const auto audio = s->audio();
+  s->set_sleeping(true);
+  EXPECT_EQ(audio->stop_generation.load(), 1u);
+  EXPECT_EQ(player_->stops, 1);
+  s->set_sleeping(false);
+  EXPECT_EQ(player_->stops, 1);
+  s.reset();
+  EXPECT_EQ(audio->stop_generation.load(), 2u);
+  EXPECT_EQ(player_->stops, 2);
+}
+
+// The status document shows the title link's status as the title thread
+// publishes it, "starting" until its first cycle.
+TEST_F(SampleActions, StatusDocumentShowsTheTitleLink) {
+  auto s = start();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  Value local_song;
+  do {
+    local_song = (*s->status_document())["local_song"];
+  } while (local_song["state"] == "starting" && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(local_song, (Value{{"connected", false}, {"enabled", true}, {"state", "test_disabled"}}));
+}
+
+}  // namespace
+}  // namespace output

@@ -11,10 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/json/reader.hpp"
 #include "core/json/record.hpp"
-#include "network/wire/messages.hpp"
-#include "network/wire/limits.hpp"
+#include "network/wire/message_text.hpp"
 #include "network/wire/session.hpp"
 
 namespace network::wire {
@@ -31,11 +29,7 @@ template <class ReadRecord>
     -> core::Result<typename std::invoke_result_t<ReadRecord, const core::json::Value&,
                                                   const core::json::Annotations*>::value_type> {
   CORE_TRY(std::string text, receive_text(session));
-  auto document = core::json::read_document(text, max_message);
-  if (!document) return core::fail(std::string(messages::data_unrecognised));
-  auto record = read(document->value, &document->notes);
-  if (!record) return core::fail(std::string(messages::data_unrecognised));
-  return std::move(record).value();
+  return read_record(text, std::forward<ReadRecord>(read));
 }
 
 }  // namespace network::wire

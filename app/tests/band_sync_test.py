@@ -7,6 +7,7 @@ Usage: band_sync_test.py <path of the divadi executable>
 Exits 77 (skipped) where no network namespace can be made.
 """
 
+import ctypes
 import json
 import os
 import shutil
@@ -23,6 +24,27 @@ DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 OTHER_KEY = "a" * 63 + "b"
 SYNC_WITHIN = 20.0
+
+
+CLONE_NEWNET = 0x40000000
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def in_namespace(net_path, work):
+    """Runs `work` with this thread in the network namespace at `net_path`,
+    so that its connections reach an instance's IPC stand-in there."""
+    own = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+    other = os.open(net_path, os.O_RDONLY)
+    try:
+        if LIBC.setns(other, CLONE_NEWNET) != 0:
+            raise OSError(ctypes.get_errno(), "setns")
+        try:
+            return work()
+        finally:
+            LIBC.setns(own, CLONE_NEWNET)
+    finally:
+        os.close(own)
+        os.close(other)
 
 
 def address(n):
@@ -104,6 +126,62 @@ class BandSyncTest(unittest.TestCase):
         add_song(a, "Na de vreemde")
         self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1))
         self.assertEqual(state(stranger)["digest"], stranger_digest)
+
+
+class BeaconTest(unittest.TestCase):
+    """Two devices in two namespaces joined by a veth pair, without seeds:
+    they find each other only by their broadcast beacons."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp()
+        self.instances = []
+        # The second namespace lives as long as this process does.
+        self.holder = subprocess.Popen(["unshare", "--net", "sleep", "600"])
+        self.other_net = "/proc/%d/ns/net" % self.holder.pid
+        deadline = time.monotonic() + 5
+        while os.readlink(self.other_net) == os.readlink("/proc/self/ns/net") and time.monotonic() < deadline:
+            time.sleep(0.01)
+        commands = [
+            ["ip", "link", "add", "band-a", "type", "veth", "peer", "name", "band-b", "netns", str(self.holder.pid)],
+            ["ip", "addr", "add", "10.9.0.1/24", "dev", "band-a"],
+            ["ip", "link", "set", "band-a", "up"],
+            ["ip", "route", "add", "255.255.255.255/32", "dev", "band-a"],
+            ["nsenter", "--net=" + self.other_net, "ip", "link", "set", "lo", "up"],
+            ["nsenter", "--net=" + self.other_net, "ip", "addr", "add", "10.9.0.2/24", "dev", "band-b"],
+            ["nsenter", "--net=" + self.other_net, "ip", "link", "set", "band-b", "up"],
+            ["nsenter", "--net=" + self.other_net, "ip", "route", "add", "255.255.255.255/32", "dev", "band-b"],
+        ]
+        for command in commands:
+            subprocess.run(command, check=True)
+
+    def tearDown(self):
+        for instance in self.instances:
+            instance.stop()
+        subprocess.run(["ip", "link", "del", "band-a"], capture_output=True)
+        self.holder.kill()
+        self.holder.wait()
+        shutil.rmtree(self.scratch)
+
+    def start(self, name, prefix=()):
+        data = os.path.join(self.scratch, name)
+        os.makedirs(data, mode=0o700)
+        with open(os.path.join(data, "peer.json"), "w") as f:
+            json.dump({"name": name, "key": KEY, "enabled": True}, f)
+        env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1")
+        instance = Instance(list(prefix) + [DIVADI], env, os.path.join(data, "headless-ipc.json"))
+        self.instances.append(instance)
+        instance.wait_ready()
+        return instance
+
+    # The beacons cross the veth pair, each side dials the address it heard,
+    # and an edit on one side reaches the other.
+    def test_beacons_over_broadcast(self):
+        a = self.start("Drums")
+        b = self.start("Bas", ["nsenter", "--net=" + self.other_net])
+        b_state = lambda: in_namespace(self.other_net, lambda: state(b))
+        in_namespace(self.other_net, lambda: add_song(b, "Via de bakens"))
+        self.assertTrue(wait_until(lambda: state(a)["digest"] == b_state()["digest"]),
+                        "no sync by beacons: " + json.dumps(state(a)["network"]))
 
 
 def in_network_namespace():

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "output/messages.hpp"
+
 namespace app {
 namespace {
 
 using core::json::Value;
-
-constexpr std::string_view restart = "Herstart de app";
 
 class LiveAccess final : public output::LibraryAccess {
  public:
@@ -27,9 +27,9 @@ class LibraryBridge final : public output::LibrarySeam {
   explicit LibraryBridge(std::shared_ptr<LibraryState> library) : library_(std::move(library)) {}
   core::Result<Value> with_library(const Work& work) override {
     auto access = library_->lock();
-    if (access.poisoned()) return core::fail(std::string(restart));
+    if (access.poisoned()) return core::fail(output::messages::restart);
     core::live::LiveLibrary* live = (*access)->live_library();
-    if (live == nullptr) return core::fail(std::string(restart));
+    if (live == nullptr) return core::fail(output::messages::restart);
     LiveAccess held(**access, *live);
     return work(held);
   }

@@ -31,11 +31,7 @@ class HeadlessTest(unittest.TestCase):
 
     def tearDown(self):
         for instance in self.instances:
-            if instance.process.poll() is None:
-                instance.process.kill()
-            instance.process.wait()
-            instance.process.stdout.close()
-            instance.process.stderr.close()
+            instance.kill()
         self.scratch.cleanup()
 
     def start(self, data=None, ipc_folder=None, **env):

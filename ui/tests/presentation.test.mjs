@@ -330,6 +330,24 @@ test('appearance settings', async (t) => {
   assert.equal(await page.locator('#songs').evaluate((e) => getComputedStyle(e).fontSize), '22px');
   await saveScreenshot(page, 'appearance-settings');
 
+  // Two fingers spreading from 100 to 120 pixels scale 22 to 26; wider
+  // still stops at 28, and only the end of the pinch is stored.
+  const pinch = (spreads) =>
+    page.locator('#songs').evaluate((list, widths) => {
+      const touches = (width) => [0, width].map((x, identifier) => new Touch({ identifier, target: list, clientX: 50 + x, clientY: 50 }));
+      const send = (type, width) => list.dispatchEvent(new TouchEvent(type, { touches: width === null ? [] : touches(width), bubbles: true, cancelable: true }));
+      send('touchstart', widths[0]);
+      const sizes = widths.slice(1).map((width) => {
+        send('touchmove', width);
+        return [getComputedStyle(list).fontSize, localStorage.getItem('setlist.listFont')];
+      });
+      send('touchend', null);
+      return sizes;
+    }, spreads);
+  assert.deepEqual(await pinch([100, 120, 200]), [['26px', '22'], ['28px', '22']]);
+  assert.equal(await page.evaluate(() => localStorage.getItem('setlist.listFont')), '28');
+  assert.deepEqual(await pinch([100, 79]), [['22px', '28']]);
+
   const stored = await page.evaluate(() => ({
     theme: JSON.parse(localStorage.getItem('setlist.theme.v1')),
     titles: localStorage.getItem('setlist.titleColors.v1'),
@@ -340,13 +358,13 @@ test('appearance settings', async (t) => {
   assert.deepEqual(stored.theme, { choice: 'custom', custom: { bg: '#101317', panel: '#191f24', text: '#e8ecef', accent: '#2040ff' } });
   assert.equal(stored.titles, 'off');
   assert.equal(stored.font, '22');
-  assert.deepEqual(stored.edits.map(([field]) => field), ['theme', 'theme', 'theme', 'titleColors', 'listFont']);
+  assert.deepEqual(stored.edits.map(([field]) => field), ['theme', 'theme', 'theme', 'titleColors', 'listFont', 'listFont', 'listFont']);
   assert.deepEqual(stored.profile, { titleColors: false, listFont: 22, theme: stored.theme });
 
   // A profile is applied without being reported again; a bad value is
   // passed over.
   await page.evaluate(() => window.look.applyProfile({ titleColors: true, listFont: 40, theme: { choice: 'dark' } }));
-  assert.equal(await page.evaluate(() => window.edits.length), 5);
+  assert.equal(await page.evaluate(() => window.edits.length), 7);
   assert.equal(await page.evaluate(() => localStorage.getItem('setlist.listFont')), '22');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.titleColors), 'on');
   assert.deepEqual(await root(['--bg']), ['#101317']);

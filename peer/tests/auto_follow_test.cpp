@@ -86,7 +86,7 @@ TEST(AutoFollow, SeveralPublishersOrSwitchedOff) {
   band->auto_follow_candidate = {{test::device, now - 5s}};
   EXPECT_FALSE(auto_follow_step(*f.shared, *band, now));
   EXPECT_FALSE(band->auto_follow_candidate);
-  EXPECT_EQ(band->error, several_publishers);
+  EXPECT_EQ(band->error, messages::several_publishers);
 
   band->error.clear();
   band->settings.auto_follow = false;
@@ -105,7 +105,7 @@ TEST(AutoFollow, FailedSaveWaits) {
   band->peers["a"] = publisher(test::device, 1s);
   band->auto_follow_candidate = {{test::device, now - 3s}};
   EXPECT_FALSE(auto_follow_step(*f.shared, *band, now));
-  EXPECT_EQ(band->error, follow_not_saved);
+  EXPECT_EQ(band->error, messages::follow_not_saved);
   EXPECT_EQ(band->link_generation, 3u);
   EXPECT_TRUE(band->settings.auto_follow);
   ASSERT_TRUE(band->auto_follow_candidate);

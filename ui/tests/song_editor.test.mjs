@@ -131,6 +131,8 @@ describe('song editor', () => {
     );
     assert.match(look.lyricColorsFor, /^25:[0-9a-f]+:[0-9a-f]+$/);
     assert.equal(await page.locator('#songPicker').inputValue(), saved.id);
+    // Its own tuning is offered for other songs.
+    await page.waitForFunction(() => [...document.querySelectorAll('#songCustomTuningChoices option')].some((o) => o.value === 'Open G'));
     // The stage's list shows the title in the bass colour chosen for it.
     await page.waitForFunction((id) => document.querySelector(`#songs button[data-song="${id}"] .song-title`)?.dataset.songColor === 'purple', saved.id);
 
@@ -150,7 +152,7 @@ describe('song editor', () => {
     await show(divadi, 'song/edit', { song: { ...edited, notes: 'Van een ander apparaat' }, heads: (await show(divadi, 'state')).item_heads[`song:${saved.id}`] });
     await page.fill('#songKey', 'Em');
     const refusal = await resultAfter(page, () => page.click('#songSave'));
-    assert.notEqual(refusal, 'Nummer en songtekst opgeslagen.');
+    assert.equal(refusal, 'Dit item is gewijzigd. Lees de versies opnieuw.');
     assert.equal(await page.locator('#songKey').inputValue(), 'Em');
     assert.equal((await songOf(divadi, saved.id)).notes, 'Van een ander apparaat');
   });

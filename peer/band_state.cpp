@@ -12,6 +12,16 @@ core::Result<BandAccess> lock_band_state(PeerShared& shared, std::uint64_t gener
   return band;
 }
 
+void set_sleeping(PeerShared& shared, bool asleep) {
+  shared.sleeping.store(asleep);
+  if (auto band = lock_state(shared.band)) {
+    ++(*band)->link_generation;
+    (*band)->listening.reset();
+    (*band)->peers.clear();
+  }
+  if (!asleep) shared.changed.store(true);
+}
+
 core::Result<void> stop_output(PeerShared& shared) {
   std::shared_ptr<const OutputStopHook> hook;
   {

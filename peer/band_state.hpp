@@ -133,6 +133,11 @@ template <class Callback>
   return core::ok();
 }
 
+// Mirrors the app's sleep: sets `sleeping`, then, unless the band-state lock
+// is poisoned, starts a new band link without a listener or peers. Waking
+// also raises `changed`.
+void set_sleeping(PeerShared& shared, bool asleep);
+
 // Switches the output off through its installed hook: the output's own
 // answer, "MIDI-uitvoer is nog niet gereed" without a hook, "Herstart de
 // bandapp" when the slot's lock is poisoned.

@@ -3,10 +3,13 @@
 
 #include <string_view>
 
+#include "core/following/messages.hpp"
+#include "output/messages.hpp"
+
 namespace peer::messages {
 
 inline constexpr std::string_view band_key_invalid = "Bandcode is ongeldig";
-inline constexpr std::string_view leadership_invalid = "Leidende nummerkeuze ongeldig";
+inline constexpr std::string_view leadership_invalid = core::following::messages::leader_choice_invalid;
 inline constexpr std::string_view leadership_without_key = "Leiderkeuze mist een bandkoppeling";
 inline constexpr std::string_view ownership_without_key = "MIDI-eigenaarschap mist een bandcode";
 inline constexpr std::string_view check_name_seeds_follow = "Controleer apparaatnaam, adressen en volgmodus";
@@ -17,8 +20,8 @@ inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet g
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
 inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";
-inline constexpr std::string_view folder_missing = "Opslagmap ontbreekt";
-inline constexpr std::string_view folder_unreachable = "Opslagmap niet bereikbaar";
+inline constexpr std::string_view folder_missing = core::library::messages::storage_folder_missing;
+inline constexpr std::string_view folder_unreachable = output::messages::folder_unreachable;
 inline constexpr std::string_view settings_invalid = "Instellingen ongeldig";
 inline constexpr std::string_view settings_not_saved = "Netwerkinstellingen konden niet worden opgeslagen";
 inline constexpr std::string_view old_not_kept = "Oude netwerkgegevens konden niet worden bewaard";

@@ -36,14 +36,6 @@ bool bind_to(const platform::Socket& s, core::text::Ipv4 address, std::uint16_t 
   return ::bind(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
 }
 
-std::optional<Endpoint> local_of(const platform::Socket& s) {
-  sockaddr_in a{};
-  socklen_t length = sizeof a;
-  if (::getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0 || a.sin_family != AF_INET)
-    return std::nullopt;
-  return from_sockaddr(a);
-}
-
 bool make_nonblocking(const platform::Socket& s) {
   const int flags = ::fcntl(s.get(), F_GETFL);
   return flags >= 0 && ::fcntl(s.get(), F_SETFL, flags | O_NONBLOCK) == 0;
@@ -57,7 +49,7 @@ core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
   if (!probe.valid() ||
       ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
     return core::fail("MIDI-route niet beschikbaar");
-  const auto local = local_of(probe);
+  const auto local = local_endpoint(probe);
   if (!local) return core::fail("MIDI-route niet beschikbaar");
   return local->address;
 }
@@ -66,7 +58,7 @@ core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core:
   for (int attempt = 0; attempt < pair_attempts; ++attempt) {
     auto control = bound_udp_socket(local, 0);
     if (!control.valid()) return core::fail("MIDI-poort niet beschikbaar");
-    const auto bound = local_of(control);
+    const auto bound = local_endpoint(control);
     if (!bound) return core::fail("MIDI-poort niet beschikbaar");
     if (bound->port == 65535) continue;
     auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
@@ -81,6 +73,14 @@ platform::Socket bound_udp_socket(core::text::Ipv4 address, std::uint16_t port) 
   auto s = udp_socket();
   if (s.valid() && !bind_to(s, address, port)) s.close();
   return s;
+}
+
+std::optional<Endpoint> local_endpoint(const platform::Socket& s) {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  if (::getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0 || a.sin_family != AF_INET)
+    return std::nullopt;
+  return from_sockaddr(a);
 }
 
 long send_to(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes) {

@@ -25,6 +25,9 @@ namespace output::rtpmidi {
 // invalid when the system refused either step.
 [[nodiscard]] platform::Socket bound_udp_socket(core::text::Ipv4 address, std::uint16_t port);
 
+// The address and port a socket is bound to.
+[[nodiscard]] std::optional<Endpoint> local_endpoint(const platform::Socket& socket);
+
 // What one send of the datagram reported: the bytes that went out, or -1.
 [[nodiscard]] long send_to(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes);
 // True only when the whole datagram went out in one send.

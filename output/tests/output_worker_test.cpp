@@ -1,7 +1,5 @@
 #include "output/worker/output_worker.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -30,10 +28,7 @@ using journal::Packet;
 class Receiver {
  public:
   Receiver() : socket_(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0)) {
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&a), &length);
-    port = ntohs(a.sin_port);
+    port = rtpmidi::local_endpoint(socket_)->port;
   }
   std::vector<std::vector<std::uint8_t>> all(std::chrono::milliseconds quiet = 200ms) {
     std::vector<std::vector<std::uint8_t>> out;

@@ -1,9 +1,5 @@
 #include "output/rtpmidi/udp_session.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include "output/rtpmidi/udp_io.hpp"
@@ -69,11 +65,8 @@ TEST(UdpSession, FailedSetUps) {
 // Linux reports no ICMP error on an unconnected UDP socket, so a peer that
 // is not there gives the time-out after 3 s, not "niet bereikbaar".
 TEST(UdpSession, AbsentPeerTimesOut) {
-  const auto probe = bound_udp_socket({127, 0, 0, 1}, 0);
-  sockaddr_in a{};
-  socklen_t length = sizeof a;
-  ASSERT_EQ(::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&a), &length), 0);
-  const Endpoint nobody{{127, 0, 0, 1}, ntohs(a.sin_port)};
+  const auto probe = bound_udp_socket({127, 0, 0, 1}, 0);  // held, so that nobody else takes the port
+  const Endpoint nobody = *local_endpoint(probe);
   const auto began = Clock::now();
   const auto session = open_session(nobody, ids, always);
   ASSERT_FALSE(session.ok());

@@ -31,6 +31,10 @@ bool adopt(PeerShared& shared, BandState& band, const std::string& id, Clock::ti
     band.auto_follow_candidate = {id, now};
     return false;
   }
+  for (auto& [key, entry] : band.peers) {
+    entry.position.reset();
+    entry.retired_sessions.clear();
+  }
   band.settings = std::move(next);
   ++band.link_generation;
   band.listening.reset();

@@ -18,11 +18,6 @@
 
 namespace peer {
 
-struct DiscoverySettings {
-  Seed bind;       // 0.0.0.0:17769 unless a test sets another
-  Seed broadcast;  // 255.255.255.255:17769 unless a test sets another
-};
-
 struct Datagram {
   std::array<std::uint8_t, 4> sender{};
   std::string bytes;  // at most the beacon buffer's 1,024 bytes

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "network/activity.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/discovery/auto_follow.hpp"
 #include "peer/discovery/beacon.hpp"
@@ -57,11 +58,11 @@ class ServiceThread {
       cycle.settings = copy_settings(band->settings);
       cycle.generation = band->link_generation;
     }
-    if (!cycle.settings.enabled || shared_->sleeping.load() || (parts_.app_sleeps && parts_.app_sleeps())) {
+    if (!cycle.settings.enabled || shared_->sleeping.load() || network::is_suspended()) {
       std::this_thread::sleep_for(idle_look);
       return true;
     }
-    auto listener = bind_listener(parts_.listen_address);
+    auto listener = bind_listener(shared_->listen_address);
     if (!listener) {
       auto band = shared_->band.lock();
       if (!band.poisoned()) band->error = std::string(port_busy);
@@ -116,12 +117,12 @@ class ServiceThread {
       cycle.schedule.on_changed(known, now);
       cycle.beacon_clock = now - 10s;
     }
-    if (parts_.discovery && !cycle.discovery && (changed || now >= cycle.next_discovery_attempt))
+    if (shared_->discovery && !cycle.discovery && (changed || now >= cycle.next_discovery_attempt))
       open_discovery(cycle, now);
   }
 
   void open_discovery(Cycle& cycle, Clock::time_point now) {
-    cycle.discovery = DiscoverySocket::open(parts_.discovery->bind);
+    cycle.discovery = DiscoverySocket::open(shared_->discovery->bind);
     cycle.next_discovery_attempt = now + discovery_retry;
     auto band = lock_band_state(*shared_, cycle.generation);
     if (!band) return;
@@ -131,7 +132,7 @@ class ServiceThread {
   }
 
   SessionHandles handles() {
-    return SessionHandles{shared_, parts_.library, parts_.wake_cloud, parts_.running_sessions};
+    return SessionHandles{shared_, parts_.library, parts_.running_sessions};
   }
 
   // Starts a detached session thread; a thread the system refuses counts
@@ -174,9 +175,9 @@ class ServiceThread {
 
   void send_beacon(Cycle& cycle, Clock::time_point now) {
     if (now - cycle.beacon_clock <= beacon_interval) return;
-    if (parts_.discovery && cycle.discovery)
+    if (shared_->discovery && cycle.discovery)
       cycle.discovery->send(beacon_text(Beacon{1, cycle.own_id, cycle.group, cycle.listener.port}),
-                            parts_.discovery->broadcast);
+                            shared_->discovery->broadcast);
     cycle.beacon_clock = now;
   }
 

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,15 +30,9 @@ inline constexpr std::string_view port_busy =
 inline constexpr std::string_view discovery_unavailable =
     "Automatisch zoeken tijdelijk niet beschikbaar; opnieuw proberen…";
 
-inline constexpr Seed default_listen_address{{0, 0, 0, 0}, 17768};
-inline constexpr DiscoverySettings default_discovery{{{0, 0, 0, 0}, 17769}, {{255, 255, 255, 255}, 17769}};
-
+// The listener and discovery addresses are the shared record's.
 struct ServiceParts {
   std::shared_ptr<output::LibrarySeam> library;
-  std::function<void()> wake_cloud;  // may be empty
-  Seed listen_address = default_listen_address;
-  std::optional<DiscoverySettings> discovery = default_discovery;  // none: discovery off
-  std::function<bool()> app_sleeps;  // empty: the app never sleeps
   // The running session threads, shared with each of them; starts at zero.
   std::shared_ptr<std::atomic<std::size_t>> running_sessions = std::make_shared<std::atomic<std::size_t>>(0);
 };

@@ -35,7 +35,12 @@ core::Result<void> import_library(const SessionContext& context, core::sync::Sto
   }
   if (!changed) return core::ok();
   context.parts.band.changed.exchange(true);
-  if (context.parts.wake_cloud) context.parts.wake_cloud();
+  std::shared_ptr<const CloudWakeHook> hook;
+  {
+    CORE_TRY(auto slot, lock_state(context.parts.band.cloud_wake_hook));
+    hook = *slot;
+  }
+  if (hook && *hook) (*hook)();
   return core::ok();
 }
 

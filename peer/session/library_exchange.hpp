@@ -19,8 +19,9 @@ namespace peer {
 [[nodiscard]] core::Result<core::sync::Store> export_library(const SessionContext& context);
 
 // Merges a received store through "sync/import" (whose messages come back
-// unchanged). When the library digest moved, raises `changed` and asks the
-// cloud worker for a sync, after both locks are released.
+// unchanged). When the library digest moved, raises `changed` and, after
+// both locks are released, calls the cloud wake hook (the import stays
+// saved when that slot's lock is poisoned, and its message is given).
 [[nodiscard]] core::Result<void> import_library(const SessionContext& context, core::sync::Store package);
 
 // The wire text of a package (compact, keys and ids in ascending order),

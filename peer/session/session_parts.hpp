@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +20,6 @@ struct SessionParts {
   PeerShared& band;
   // The live library under its own lock; taken after the band-state lock.
   output::LibrarySeam& library;
-  // Asks the cloud worker for a sync after a session changed the library;
-  // empty while none is installed.
-  std::function<void()> wake_cloud;
 };
 
 struct SessionContext {

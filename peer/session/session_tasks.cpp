@@ -9,7 +9,7 @@ namespace {
 
 SessionContext context_of(const SessionHandles& handles, Config settings, std::uint64_t generation,
                           std::uint16_t own_port, bool initiator) {
-  return SessionContext{SessionParts{*handles.band, *handles.library, handles.wake_cloud}, std::move(settings),
+  return SessionContext{SessionParts{*handles.band, *handles.library}, std::move(settings),
                         generation, own_port, initiator, {}, {}};
 }
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +23,6 @@ inline constexpr std::chrono::milliseconds dial_timeout{600};
 struct SessionHandles {
   std::shared_ptr<PeerShared> band;
   std::shared_ptr<output::LibrarySeam> library;
-  std::function<void()> wake_cloud;
   std::shared_ptr<std::atomic<std::size_t>> running_sessions;
 };
 

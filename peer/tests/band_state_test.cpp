@@ -65,6 +65,28 @@ TEST(PeerBandState, PoisonedLockAsksForARestart) {
   EXPECT_EQ(lock_band_state(*f.shared, 0).error().message, messages::restart);
 }
 
+// Every sleep and wake starts a new band link: sessions of the old one
+// fail, the listener binds again and the peer table starts empty.
+TEST(PeerBandState, SleepAndWakeStartANewLink) {
+  BandState state;
+  state.listening = 17768;
+  state.peers.emplace("b", PeerEntry{});
+  test::PeerFixture f(std::move(state));
+  set_sleeping(*f.shared, true);
+  {
+    auto band = f.shared->band.lock();
+    EXPECT_EQ(band->link_generation, 1u);
+    EXPECT_FALSE(band->listening);
+    EXPECT_TRUE(band->peers.empty());
+  }
+  EXPECT_TRUE(f.shared->sleeping);
+  EXPECT_FALSE(f.shared->changed);
+  set_sleeping(*f.shared, false);
+  EXPECT_EQ(f.shared->band.lock()->link_generation, 2u);
+  EXPECT_FALSE(f.shared->sleeping);
+  EXPECT_TRUE(f.shared->changed);
+}
+
 // The output is switched off through the hook the output service installed;
 // without one the answer says it is not ready, and a later hook replaces an
 // earlier one.

@@ -58,7 +58,10 @@ struct Device {
   LiveSeam library;
   int cloud_wakes = 0;
 
-  explicit Device(std::string actor) { library.items.document().actor = std::move(actor); }
+  explicit Device(std::string actor) {
+    library.items.document().actor = std::move(actor);
+    EXPECT_TRUE(set_hook(peer.shared->cloud_wake_hook, CloudWakeHook([this] { ++cloud_wakes; })).ok());
+  }
 
   [[nodiscard]] SessionContext context(bool initiator, std::uint16_t port = 17768) {
     Config settings;
@@ -66,7 +69,7 @@ struct Device {
       auto band = peer.shared->band.lock();
       settings = band->settings;
     }
-    return SessionContext{SessionParts{*peer.shared, library, [this] { ++cloud_wakes; }}, settings, 7, port,
+    return SessionContext{SessionParts{*peer.shared, library}, settings, 7, port,
                           initiator, {127, 0, 0, 1}, {127, 0, 0, 1}};
   }
 };

@@ -44,10 +44,13 @@ struct Running {
   ServiceParts parts;
   std::thread thread;
 
-  Running(std::string id, std::uint16_t own_udp, std::uint16_t other_udp) : device(std::move(id)) {
+  Running(std::string id, std::uint16_t own_udp, std::uint16_t other_udp, std::uint16_t listen_port = 0)
+      : device(std::move(id)) {
     parts.library = borrowed<output::LibrarySeam>(device.library);
-    parts.listen_address = Seed{loopback, 0};
-    parts.discovery = DiscoverySettings{{loopback, own_udp}, {loopback, other_udp}};
+    auto& fixture = device.peer;
+    fixture.shared = std::make_unique<PeerShared>(fixture.path(), fixture.library, fixture.inputs, test::band_member(),
+                                                  Seed{loopback, listen_port},
+                                                  DiscoverySettings{{loopback, own_udp}, {loopback, other_udp}});
   }
   void start() { thread = std::thread(discovery_thread, borrowed(*device.peer.shared), parts); }
   void stop() {
@@ -124,8 +127,7 @@ TEST(ServiceThread, AnotherBandStaysApart) {
 TEST(ServiceThread, PortTakenAndSwitchedOff) {
   auto taken = bind_listener(Seed{loopback, 0});
   ASSERT_TRUE(taken);
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port());
-  a.parts.listen_address = Seed{loopback, taken->port};
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port(), taken->port);
   a.start();
   EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == port_busy; }, 3s));
   EXPECT_FALSE(a.device.peer.shared->band.lock()->listening);

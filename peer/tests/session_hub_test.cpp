@@ -141,6 +141,29 @@ TEST(SessionHub, FailuresEndTheSession) {
   }
 }
 
+// An import that moves the library raises `changed` with or without a wake
+// hook; a poisoned hook slot is reported after the import was kept.
+TEST(SessionHub, WakeHookAfterImport) {
+  for (const bool poisoned : {false, true}) {
+    SCOPED_TRACE(poisoned ? "poisoned slot" : "no hook");
+    Session s;
+    s.dialer.library.items.put(song(1, "Een"));
+    *s.answerer.peer.shared->cloud_wake_hook.lock() = nullptr;
+    if (poisoned) {
+      try {
+        auto held = s.answerer.peer.shared->cloud_wake_hook.lock();
+        throw 1;
+      } catch (int) {
+      }
+    }
+    const auto outcome = s.run();
+    EXPECT_EQ(message_of(outcome.answerer), poisoned ? "Herstart de bandapp" : "");
+    EXPECT_TRUE(s.answerer.peer.shared->changed.load());
+    EXPECT_EQ(s.answerer.cloud_wakes, 0);
+    EXPECT_EQ(s.answerer.library.items.document().store.revisions().count("song:" + core::testing::song_id(1)), 1u);
+  }
+}
+
 // The dialer takes the answerer's verdict as it comes: a reply that calls the
 // libraries equal ends the session with no package, whatever the digests.
 TEST(SessionHub, DialerTrustsTheVerdict) {

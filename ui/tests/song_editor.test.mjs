@@ -354,6 +354,33 @@ describe('song editor', () => {
     assert.ok(await page.locator('#songDeleteQuestion').isHidden());
     assert.ok(await songOf(divadi, ids.beta));
 
+    // An answer that comes after the editor moved on to another song asks
+    // nothing.
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    let asked;
+    const answered = new Promise((resolve) => {
+      asked = resolve;
+    });
+    await page.route('**/invoke/show_api', async (route) => {
+      if (JSON.parse(route.request().postData() || '{}').path === 'song/delete_preview') {
+        asked();
+        await held;
+      }
+      await route.continue();
+    });
+    await page.click('#songDelete');
+    await answered;
+    await page.click('#songNew');
+    release();
+    await page.waitForResponse((response) => JSON.parse(response.request().postData() || '{}').path === 'song/delete_preview');
+    await page.unroute('**/invoke/show_api');
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    assert.ok(await page.locator('#songDeleteQuestion').isHidden());
+
+    await page.click('#songEdit');
     await page.click('#songDelete');
     await page.locator('#songDeleteConfirm').waitFor();
     const done = await resultAfter(page, () => page.click('#songDeleteConfirm'));

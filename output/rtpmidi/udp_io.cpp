@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output/messages.hpp"
+
 namespace output::rtpmidi {
 namespace {
 
@@ -48,18 +50,18 @@ core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
   const auto to = to_sockaddr(peer.address, peer.port);
   if (!probe.valid() ||
       ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
-    return core::fail("MIDI-route niet beschikbaar");
+    return core::fail(messages::midi_route_unavailable);
   const auto local = local_endpoint(probe);
-  if (!local) return core::fail("MIDI-route niet beschikbaar");
+  if (!local) return core::fail(messages::midi_route_unavailable);
   return local->address;
 }
 
 core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core::text::Ipv4 local) {
   for (int attempt = 0; attempt < pair_attempts; ++attempt) {
     auto control = bound_udp_socket(local, 0);
-    if (!control.valid()) return core::fail("MIDI-poort niet beschikbaar");
+    if (!control.valid()) return core::fail(messages::midi_port_unavailable);
     const auto bound = local_endpoint(control);
-    if (!bound) return core::fail("MIDI-poort niet beschikbaar");
+    if (!bound) return core::fail(messages::midi_port_unavailable);
     if (bound->port == 65535) continue;
     auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
     if (!data.valid()) continue;

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
-import { addItems, showApi, withDivadi } from './support/shell.mjs';
+import { addItems, onClock, showApi, withDivadi } from './support/shell.mjs';
 
 const songs = [
   { id: '11111111-1111-4111-8111-111111111111', title: 'A Tempo', bpm: 120, lyrics: 'Tel mee' },
@@ -145,9 +145,7 @@ describe('metronome', () => {
       await addItems(divadi, { songs });
       const page = await open(fakeAudio);
       await page.evaluate(() => localStorage.setItem('divadi.metronome.mode', 'audio'));
-      await page.clock.install();
-      await page.reload();
-      await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+      await onClock(page);
       await openReaderAt(page, 0);
       await pause(page);
       await page.click('#metronomeButton');
@@ -193,9 +191,7 @@ describe('metronome', () => {
     await withDivadi(t, timed, {}, async (divadi, open) => {
       await addItems(divadi, { songs });
       const page = await open();
-      await page.clock.install();
-      await page.reload();
-      await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+      await onClock(page);
       await openReaderAt(page, 0);
       await pause(page);
       await page.click('#metronomeButton');
@@ -237,9 +233,7 @@ describe('metronome', () => {
         delete window.AudioContext;
         delete window.webkitAudioContext;
       });
-      await page.clock.install();
-      await page.reload();
-      await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+      await onClock(page);
       await openReaderAt(page, 0);
       await pause(page);
       const box = await page.locator('#metronomeButton').boundingBox();

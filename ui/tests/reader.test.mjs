@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
-import { addItems, showApi, withDivadi } from './support/shell.mjs';
+import { addItems, onClock, showApi, withDivadi } from './support/shell.mjs';
 
 const ids = {
   long: '11111111-1111-4111-8111-111111111111',
@@ -115,9 +115,7 @@ describe('reader', () => {
     await withDivadi(t, timed, {}, async (divadi, open) => {
       await prepare(divadi);
       const page = await open();
-      await page.clock.install();
-      await page.reload();
-      await page.waitForFunction(() => !document.getElementById('openLyrics').disabled);
+      await onClock(page);
       await pausedReader(page);
       assert.equal(await page.textContent('#lyricsTitle'), 'Lang');
 
@@ -172,9 +170,7 @@ describe('reader', () => {
     await withDivadi(t, timed, {}, async (divadi, open) => {
       await prepare(divadi, 1);
       const page = await open();
-      await page.clock.install();
-      await page.reload();
-      await page.waitForFunction(() => !document.getElementById('openLyrics').disabled);
+      await onClock(page);
       await pausedReader(page);
       for (const [name, stop, before] of stops) {
         if (before) await before(page);

@@ -54,6 +54,14 @@ export async function openPage(t, browser, divadi, init) {
   return page;
 }
 
+// Puts an open page on Playwright's clock: the clock must be there before
+// the page's scripts start, so the page loads again.
+export async function onClock(page) {
+  await page.clock.install();
+  await page.reload();
+  await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+}
+
 // Runs `body` with a program of its own, which stops after the test's pages
 // are finished.
 export async function withDivadi(t, browser, options, body) {

@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "output/messages.hpp"
+#include "platform/messages.hpp"
+
 namespace app {
 
 // The product's name, also the window's title.
@@ -20,16 +23,15 @@ inline constexpr std::string_view band_agenda_path = "/bandagenda/app";
 namespace message {
 
 inline constexpr std::string_view start_failed = "Zezododa-app kon niet starten";
-inline constexpr std::string_view data_folder_missing = "Appopslag ontbreekt";
+inline constexpr std::string_view data_folder_missing = platform::messages::data_folder_missing;
 inline constexpr std::string_view restart_library = "Herstart de zezododa-app";
 inline constexpr std::string_view app_paused = "App gepauzeerd na zes uur; open de app opnieuw";
 inline constexpr std::string_view reopen_app = "Open de app opnieuw";
 inline constexpr std::string_view command_expired =
     "De opdracht is vervallen doordat de app pauzeerde of opnieuw werd geopend. Voer de handeling opnieuw uit.";
-inline constexpr std::string_view stop_following = "Stop eerst nummer volgen om zelf een nummer te kiezen";
+inline constexpr std::string_view stop_following = output::messages::stop_following_first;
 inline constexpr std::string_view browser_failed = "Browser kon niet openen";
 inline constexpr std::string_view gui_test_inactive = "GUI-test niet actief";
-inline constexpr std::string_view unknown_library_action = "Onbekende zezododaactie";
 inline constexpr std::string_view runs_without_window = "De app draait zonder venster";
 inline constexpr std::string_view no_window_yet =
     "Het venster is in deze versie nog niet beschikbaar; de app draait zonder venster";
@@ -46,6 +48,31 @@ inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versi
 inline constexpr std::string_view support_unavailable = "Ondersteuning is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view onboarding_unavailable = "Toestel aanmelden is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view updates_unavailable = "Updates zijn in deze versie nog niet beschikbaar";
+
+inline constexpr std::string_view setlist_still_starting = "Zezododa start nog";
+inline constexpr std::string_view window_still_starting = "Appvenster wordt nog gestart";
+inline constexpr std::string_view app_closing = "App sluit af; open de app opnieuw";
+inline constexpr std::string_view unknown_reading = "Onbekende Zezododa-lezing";
+inline constexpr std::string_view unknown_sibling_app = "Onbekende DIVADI-app";
+inline constexpr std::string_view app_choice_invalid = "Ongeldige appkeuze";
+inline constexpr std::string_view library_damaged = "Bibliotheek beschadigd; origineel bewaard";
+inline constexpr std::string_view proof_history_invalid = "MIDI-proefhistorie ongeldig";
+inline constexpr std::string_view proof_step_invalid = "MIDI-proefstap ongeldig";
+inline constexpr std::string_view proof_history_too_large = "MIDI-proefhistorie is te groot";
+inline constexpr std::string_view duplicate_proof_identity = "Dubbele MIDI-proefidentiteit";
+inline constexpr std::string_view profile_provenance_invalid = "Profielherkomst ongeldig";
+inline constexpr std::string_view device_identity_invalid = "Apparaatidentiteit ongeldig";
+inline constexpr std::string_view profile_exchange_invalid = "Ongeldige profieluitwisseling";
+inline constexpr std::string_view profile_snapshot_invalid = "Profielsnapshot ongeldig";
+inline constexpr std::string_view choose_personal_member_first = "Kies eerst je persoonlijke Dazazozizuridadav";
+inline constexpr std::string_view snapshot_of_other_member = "Profielsnapshot hoort niet bij deze Dazazozizuridadav";
+inline constexpr std::string_view member_changed_answer_ignored = "Dazazozizuridadav gewijzigd; profielantwoord genegeerd";
+inline constexpr std::string_view choose_existing_member_first = "Kies eerst je bestaande persoonlijke Dazazozizuridadav";
+inline constexpr std::string_view profile_sync_stays_local = "Online bibliotheek niet gekoppeld; persoonlijke profielsync blijft lokaal bewaard";
+inline constexpr std::string_view band_identity_changed = "Bandidentiteit gewijzigd";
+inline constexpr std::string_view user_or_link_changed = "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd";
+inline constexpr std::string_view personal_link_only = "Alleen een persoonlijke Zezododa-koppeling heeft profieltoegang";
+inline constexpr std::string_view settings_stay_local = "Online bibliotheek niet gekoppeld; persoonlijke instellingen blijven lokaal bewaard";
 
 }  // namespace message
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -28,6 +29,15 @@ struct Unexpected {
 
 [[nodiscard]] inline Unexpected<Failure> fail(std::string message) {
   return {Failure{std::move(message)}};
+}
+
+// For the named messages of each folder's messages.hpp.
+[[nodiscard]] inline Unexpected<Failure> fail(std::string_view message) {
+  return {Failure{std::string(message)}};
+}
+
+[[nodiscard]] inline Unexpected<Failure> fail(const char* message) {
+  return {Failure{std::string(message)}};
 }
 
 template <class E>

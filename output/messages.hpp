@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "core/following/messages.hpp"
+#include "core/library/messages.hpp"
+
 namespace output::messages {
 
 // Routes and output.json.
@@ -31,7 +34,7 @@ inline constexpr std::string_view osc_value_invalid = "OSC-waarde ongeldig";
 // The send journal.
 inline constexpr std::string_view journal_unwritable = "Verzendregistratie ongeldig";
 inline constexpr std::string_view journal_full = "Verzendregistratie vol; uitvoer geblokkeerd";
-inline constexpr std::string_view folder_missing = "Opslagmap ontbreekt";
+inline constexpr std::string_view folder_missing = core::library::messages::storage_folder_missing;
 inline constexpr std::string_view folder_unreachable = "Opslagmap niet bereikbaar";
 inline constexpr std::string_view journal_not_saved = "Verzendregistratie niet opgeslagen; niets versturen";
 inline constexpr std::string_view selection_handled = "Deze nummerkeuze is al verwerkt";
@@ -51,6 +54,18 @@ inline constexpr std::string_view preparation_expired = "Voorbereiding vervallen
 inline constexpr std::string_view cue_already_used = "Cue is al gebruikt; gebruik STOP om uitvoer te stoppen";
 inline constexpr std::string_view preparation_stale =
     "Voorbereiding is gebruikt of nummer/routes zijn veranderd; bereid opnieuw voor";
+
+// Sending a job.
+inline constexpr std::string_view sending_stopped = "Uitvoer gestopt";
+inline constexpr std::string_view library_changed =
+    "Bibliotheek, instellingen of gekozen nummer veranderd; overige berichten gestopt";
+inline constexpr std::string_view android_unavailable = "Android-MIDI niet beschikbaar";
+inline constexpr std::string_view osc_port_unavailable = "OSC-poort niet beschikbaar";
+inline constexpr std::string_view osc_send_broken = "OSC-verzending onderbroken";
+inline constexpr std::string_view osc_send_short = "OSC-verzending onvolledig";
+inline constexpr std::string_view midi_session_missing = "MIDI-sessie ontbreekt";
+inline constexpr std::string_view cue_missing = "Cue ontbreekt";
+inline constexpr std::string_view worker_not_started = "Uitvoer kon niet starten";
 
 // Building the packets of a cue.
 inline constexpr std::string_view no_broadcast_route = "Geen MIDI-route gekozen voor Alle poorten";
@@ -77,8 +92,8 @@ inline constexpr std::string_view discovery_failed = "MIDI-sessies zoeken kon ni
 inline constexpr std::string_view job_id_missing = "Voorbereiding ontbreekt";
 inline constexpr std::string_view android_app_only = "Bluetooth/USB-MIDI werkt op de Android-app die deze route uitvoert";
 inline constexpr std::string_view choose_song_first = "Kies eerst een nummer";
-inline constexpr std::string_view song_id_missing = "Nummer ontbreekt";
-inline constexpr std::string_view choose_this_song = "Kies dit nummer eerst";
+inline constexpr std::string_view song_id_missing = core::following::messages::song_missing;
+inline constexpr std::string_view choose_this_song = core::following::messages::choose_song_first;
 inline constexpr std::string_view output_off_now = "Uitvoer is gestopt";
 inline constexpr std::string_view no_messages = "Dit nummer heeft geen uitvoerberichten";
 inline constexpr std::string_view slot_expired = "Voorbereiding vervallen; bereid de cue opnieuw voor";

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/files/atomic_write.hpp"
+#include "platform/messages.hpp"
 
 namespace platform {
 namespace {
@@ -23,7 +24,7 @@ core::Result<std::string> resolve_data_root(const DataFolderSources& sources) {
   // The XDG rules: a relative value is invalid and ignored.
   if (sources.xdg_data_home && sources.xdg_data_home->starts_with('/')) return *sources.xdg_data_home;
   if (sources.home && !sources.home->empty()) return file_in(*sources.home, ".local/share");
-  return core::fail("Lokale appopslag niet beschikbaar");
+  return core::fail(messages::app_storage_unavailable);
 }
 
 core::Result<std::string> resolve_data_folder(const DataFolderSources& sources, std::string_view folder_name) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/data_folder.hpp"
+#include "platform/messages.hpp"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ core::Result<InstanceLock> acquire_or_hand_over(const std::string& folder, std::
                                                 const std::function<bool()>& hand_over) {
   const auto path = file_in(folder, instance_lock_file_name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return core::fail("Appstart vergrendeld; controleer je appopslag");
+  if (fd < 0) return core::fail(messages::app_start_locked);
   InstanceLock file(fd);
 
   const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -35,9 +36,9 @@ core::Result<InstanceLock> acquire_or_hand_over(const std::string& folder, std::
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return file;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK)
-      return core::fail("De appvergrendeling is niet beschikbaar; geen tweede instantie gestart");
+      return core::fail(messages::lock_unavailable);
     if (std::chrono::steady_clock::now() >= deadline)
-      return core::fail("De app wordt al gestart of reageert niet; er is geen tweede instantie geopend");
+      return core::fail(messages::already_starting);
     std::this_thread::sleep_for(instance_lock_retry);
   }
 }

@@ -10,16 +10,11 @@ namespace {
 
 using network::companion::CompanionQuery;
 
-constexpr const char* still_starting = "Zezododa start nog";
-constexpr const char* window_starting = "Appvenster wordt nog gestart";
-constexpr const char* app_closing = "App sluit af; open de app opnieuw";
-constexpr const char* unknown_reading = "Onbekende Zezododa-lezing";
-
 core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const CompanionQuery& query) {
-  if (!slot.context()) return core::fail(still_starting);
+  if (!slot.context()) return core::fail(message::setlist_still_starting);
   if (std::holds_alternative<network::companion::RecorderMacStatus>(query) ||
       std::holds_alternative<network::companion::RecorderMacFind>(query))
-    return core::fail(unknown_reading);
+    return core::fail(message::unknown_reading);
   // Diagnostics, their upload and support requests belong to the support
   // code, which this version does not have.
   return core::fail(std::string(message::support_unavailable));
@@ -28,7 +23,7 @@ core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const
 // The stamp that marks use now and ends a sleep.
 core::Result<void> stamp_activity(const CompanionSlot& slot, const char* before_start) {
   const auto context = slot.context();
-  if (!context) return core::fail(slot.published() ? app_closing : before_start);
+  if (!context) return core::fail(slot.published() ? message::app_closing : before_start);
   (void)context->activity->touch_activity();
   return core::ok();
 }
@@ -64,9 +59,9 @@ CompanionSlot::BringForward CompanionSlot::window() const {
 network::companion::Handlers companion_handlers(std::shared_ptr<CompanionSlot> slot) {
   network::companion::Handlers handlers;
   handlers.query = [slot](CompanionQuery query) { return answer_question(*slot, query); };
-  handlers.wake = [slot] { return stamp_activity(*slot, still_starting); };
+  handlers.wake = [slot] { return stamp_activity(*slot, message::setlist_still_starting); };
   handlers.open = [slot]() -> core::Result<void> {
-    CORE_CHECK(stamp_activity(*slot, window_starting));
+    CORE_CHECK(stamp_activity(*slot, message::window_still_starting));
     const auto bring_forward = slot->window();
     if (!bring_forward) return core::ok();
     return bring_forward();

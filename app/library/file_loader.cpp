@@ -8,8 +8,10 @@
 
 #include "app/library/load_checks.hpp"
 #include "app/library/loaded_library.hpp"
+#include "app/messages.hpp"
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
+#include "core/library/messages.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
 #include "platform/net/mixer_title_sender.hpp"
@@ -24,10 +26,10 @@ core::Result<core::library::Data> read_or_first_start(const std::string& path, c
   const bool absent = file.outcome == Outcome::absent ||
                       (file.outcome == Outcome::unreadable && file.error_number == ENOTDIR);
   if (absent) return core::library::first_start_document(core::text::random_uuid_text(inputs));
-  if (file.outcome == Outcome::too_large) return core::fail("Bibliotheek is te groot");
+  if (file.outcome == Outcome::too_large) return core::fail(core::library::messages::library_too_large);
   if (file.outcome == Outcome::unreadable) return core::fail(core::files::os_error_text(file.error_number));
   auto document = core::library::read_library_document(file.text);
-  if (!document.ok()) return core::fail("Bibliotheek beschadigd; origineel bewaard");
+  if (!document.ok()) return core::fail(message::library_damaged);
   return std::move(document).value();
 }
 

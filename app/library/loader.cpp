@@ -1,6 +1,6 @@
 #include "app/library/loader.hpp"
 
-#include "app/messages.hpp"
+#include "core/actions/messages.hpp"
 
 namespace app {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 class NoLibrary final : public LibraryActions {
  public:
   core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
-    return core::fail(std::string(message::unknown_library_action));
+    return core::fail(core::actions::messages::unknown_setlist_action);
   }
   // Nothing ever changes, so one fixed text serves as the digest.
   std::string library_digest() const override { return {}; }

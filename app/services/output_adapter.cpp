@@ -1,6 +1,7 @@
 #include "app/services/output_adapter.hpp"
 
 #include "app/services/unavailable.hpp"
+#include "output/messages.hpp"
 #include "output/service.hpp"
 #include "platform/mdns/udp_browser.hpp"
 
@@ -8,8 +9,6 @@ namespace app {
 namespace {
 
 using core::json::Value;
-
-constexpr std::string_view restart = "Herstart de app";
 
 class LiveAccess final : public output::LibraryAccess {
  public:
@@ -29,7 +28,7 @@ class LibraryBridge final : public output::LibrarySeam {
   explicit LibraryBridge(std::shared_ptr<LibraryState> library) : library_(std::move(library)) {}
   core::Result<Value> with_library(const Work& work) override {
     auto access = library_->lock();
-    if (access.poisoned()) return core::fail(std::string(restart));
+    if (access.poisoned()) return core::fail(output::messages::restart);
     LiveAccess live(**access, *(*access)->live_library());
     return work(live);
   }
@@ -51,6 +50,9 @@ class OutputAdapter final : public OutputService {
     return service_->on_song_selected(path, body);
   }
   void on_sleep_change(bool asleep) override { service_->set_sleeping(asleep); }
+  void watch_activity(std::function<bool()> is_suspended) override {
+    service_->watch_activity(std::move(is_suspended));
+  }
 
  private:
   std::shared_ptr<output::OutputService> service_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/messages.hpp"
 #include "network/suite/store.hpp"
 
 namespace app {
@@ -28,20 +29,20 @@ core::Result<network::Profile> stored_profile(const AppContext& context, const c
 core::Result<Value> lan_profile_exchange(AppContext& context, const std::optional<Value>& body, std::uint64_t epoch) {
   const Value request = body && !body->is_null() ? *body : Value::object();
   if (!request.is_object() || request.size() != 1 || !request.contains("snapshot"))
-    return core::fail("Ongeldige profieluitwisseling");
+    return core::fail(message::profile_exchange_invalid);
   const Value snapshot = request["snapshot"];
-  if (!snapshot.is_null() && !snapshot.is_object()) return core::fail("Profielsnapshot ongeldig");
+  if (!snapshot.is_null() && !snapshot.is_object()) return core::fail(message::profile_snapshot_invalid);
 
   core::Result<Value> answer = Value();
   network::Profile profile;
   {
     CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
-    CORE_TRY(profile, stored_profile(context, "Kies eerst je persoonlijke Dazazozizuridadav"));
+    CORE_TRY(profile, stored_profile(context, message::choose_personal_member_first));
     if (snapshot.is_object() &&
         (!text_equals(snapshot, "protocol", lan_protocol) ||
          !text_equals(snapshot, "namespace", profile.namespace_name) ||
          !text_equals(snapshot, "member", profile.member)))
-      return core::fail("Profielsnapshot hoort niet bij deze Dazazozizuridadav");
+      return core::fail(message::snapshot_of_other_member);
     answer = context.peer->profile_exchange(profile.namespace_name, profile.member,
                                             snapshot.is_null() ? std::nullopt : std::optional<Value>(snapshot));
   }
@@ -49,7 +50,7 @@ core::Result<Value> lan_profile_exchange(AppContext& context, const std::optiona
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
   if (!now || !network::suite_identity_eq(*now, profile))
-    return core::fail("Dazazozizuridadav gewijzigd; profielantwoord genegeerd");
+    return core::fail(message::member_changed_answer_ignored);
   return answer;
 }
 
@@ -60,18 +61,18 @@ core::Result<Value> cloud_profile_request(AppContext& context, const std::option
   std::optional<std::string> token;
   {
     CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
-    CORE_TRY(profile, stored_profile(context, "Kies eerst je bestaande persoonlijke Dazazozizuridadav"));
+    CORE_TRY(profile, stored_profile(context, message::choose_existing_member_first));
     token = context.cloud->access_token();
-    if (!token) return core::fail("Online bibliotheek niet gekoppeld; persoonlijke profielsync blijft lokaal bewaard");
+    if (!token) return core::fail(message::profile_sync_stays_local);
   }
   const auto data = request.is_object() && request.contains("body") ? request["body"] : Value::object();
   CORE_TRY(auto answer, context.member_profiles->handle_member_profile(context.data_folder, *token, false,
                                                                         profile.member, request, data));
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
-  if (!now) return core::fail("Bandidentiteit gewijzigd");
+  if (!now) return core::fail(message::band_identity_changed);
   if (!network::suite_identity_eq(*now, profile) || context.cloud->access_token() != token)
-    return core::fail("Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd");
+    return core::fail(message::user_or_link_changed);
   return answer;
 }
 

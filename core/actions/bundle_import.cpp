@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/actions/item_commit.hpp"
+#include "core/actions/messages.hpp"
 #include "core/records/song_check.hpp"
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
@@ -30,7 +31,7 @@ bool too_large(const Bundle& b) {
 // taken yet.
 template <class Record, class Check, class Write>
 Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, std::string_view prefix, Check check,
-                       Write write, const char* duplicate) {
+                       Write write, std::string_view duplicate) {
   for (const Record& record : records) {
     CORE_CHECK(check(record));
     std::string key = std::string(prefix) + record.id;
@@ -42,7 +43,7 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
 
 Result<void> check_preset(const presets::Preset& preset) {
   CORE_CHECK(presets::validate_preset(preset));
-  if (!text::is_uuid_text(preset.id)) return fail("Preset-id ongeldig");
+  if (!text::is_uuid_text(preset.id)) return fail(messages::preset_id_invalid);
   return ok();
 }
 
@@ -58,14 +59,14 @@ void collect_references(CheckedBundle& out, const Bundle& b) {
 
 Result<void> add_all_items(CheckedBundle& out, const Bundle& b) {
   CORE_CHECK(add_items(out, b.songs, records::song_key_prefix, records::validate_song, records::song_to_value,
-                       "Dubbel nummer-id"));
+                       messages::duplicate_song_id));
   CORE_CHECK(add_items(out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, records::setlist_to_value,
-                       "Dubbel zezododa-id"));
-  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value, "Dubbel preset-id"));
+                       messages::duplicate_setlist_id));
+  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value, messages::duplicate_preset_id));
   CORE_CHECK(add_items(out, b.devices, device_key_prefix, presets::validate_device, presets::device_to_value,
-                       "Dubbel apparaat-id"));
+                       messages::duplicate_device_id));
   CORE_CHECK(add_items(out, b.source_layouts, records::source_layout_prefix, records::validate_source_layout,
-                       records::source_layout_to_value, "Dubbel bronlayout-id"));
+                       records::source_layout_to_value, messages::duplicate_source_layout_id));
   return ok();
 }
 
@@ -91,12 +92,12 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
 
 Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes) {
   auto read = bundle_from_json(body, notes);
-  if (!read) return fail("Bibliotheekimport ongeldig");
+  if (!read) return fail(messages::library_import_invalid);
   const Bundle& bundle = *read;
-  if (too_large(bundle)) return fail("Import is te groot");
+  if (too_large(bundle)) return fail(messages::import_too_large);
   CheckedBundle out;
   CORE_CHECK(add_all_items(out, bundle));
-  if (out.items.empty()) return fail("Import is leeg");
+  if (out.items.empty()) return fail(messages::import_empty);
   if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
   collect_references(out, bundle);
   out.local_profile = std::move(read->local_profile);
@@ -109,7 +110,7 @@ Result<void> apply_bundle(library::Data& working, const CheckedBundle& bundle, s
   for (const auto& [key, value] : bundle.items)
     CORE_CHECK(commit_item(working, key, value, expected_heads(bundle, key), wall_clock_ms));
   CORE_CHECK(library::import_values(working.store));
-  if (!references_land(working, bundle)) return fail("Import verwijst naar ontbrekende of conflicterende gegevens");
+  if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
   return ok();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/actions/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/actions/request_readers.hpp"
@@ -59,7 +60,7 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);
        it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it)
-    if (sync::heads(it->second).size() != 1) return fail("Agenda heeft conflicten; werk die eerst af");
+    if (sync::heads(it->second).size() != 1) return fail(messages::agenda_has_conflicts);
   return ok();
 }
 
@@ -70,7 +71,7 @@ Result<void> write_event(library::Data& working, const agenda::Event& event, con
   const auto current = sync::item_heads(working.store.revisions(), key);
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
-    return fail("Agenda is intussen gewijzigd; probeer opnieuw");
+    return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::event_to_json(event);
   const json::Value* stored = presets::single_current_value(library::StoreItems(working.store), key);
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
@@ -82,15 +83,15 @@ Result<void> write_event(library::Data& working, const agenda::Event& event, con
 Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
                                     const library::CalendarReader& reader, std::uint64_t wall_clock_ms) {
   const json::Value* ics = live::body_member(body, "ics");
-  if (ics == nullptr || !ics->is_string()) return fail("ICS-agenda ontbreekt");
+  if (ics == nullptr || !ics->is_string()) return fail(messages::ics_missing);
   CORE_TRY(auto events, reader.import_ics(ics->get_ref<const std::string&>()));
   const json::Value* fetched_at = live::body_member(body, "fetched_at");
-  if (fetched_at == nullptr || !fetched_at->is_string()) return fail("Bijwerktijd ontbreekt");
+  if (fetched_at == nullptr || !fetched_at->is_string()) return fail(messages::fetched_at_missing);
   auto refreshed_at = date_time_text(fetched_at->get_ref<const std::string&>());
-  if (!refreshed_at) return fail("Bijwerktijd ongeldig");
+  if (!refreshed_at) return fail(messages::fetched_at_invalid);
   const json::Value* heads_member = live::body_member(body, "heads");
   const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
-  if (!expected) return fail("Revisies ontbreken");
+  if (!expected) return fail(messages::revisions_missing);
 
   const std::size_t count = distinct_ids(events);
   const auto appointments = merged_agenda(std::move(events), library::collect_events(working));

@@ -3,9 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "core/actions/messages.hpp"
+#include "core/records/messages.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/library/store_items.hpp"
+#include "core/scoping/messages.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/sync/store_reader.hpp"
 #include "core/text/uuid.hpp"
 
@@ -39,10 +43,6 @@ json::Read<Sets> sets_from_value(const json::Value& value, const json::Annotatio
   return sets;
 }
 
-std::string conflict_message(const std::string& name) {
-  return "Los eerst het conflict in zezododa \u2018" + name + "\u2019 op";
-}
-
 // Records the set list when its current version holds the song. A set list
 // in conflict is passed over unless one of its versions holds the song:
 // then the conflict has to be settled first.
@@ -52,11 +52,11 @@ Result<void> note_setlist(Sets& sets, const sync::ItemRevisions& item, std::stri
     const json::Value* value = item.find(head)->second.value();
     if (value == nullptr) continue;
     auto setlist = records::setlist_from_value(*value);
-    if (!setlist) return fail("Zezododagegevens ongeldig");
+    if (!setlist) return fail(smartlists::messages::setlist_data_invalid);
     std::uint64_t count = 0;
     for (const auto& song : setlist->songs) count += song == song_id ? 1 : 0;
     if (count == 0) continue;
-    if (heads.size() > 1) return fail(conflict_message(setlist->name));
+    if (heads.size() > 1) return fail(messages::setlist_conflict_first(setlist->name));
     sets.insert_or_assign(setlist->id, Affected{setlist->name, count, heads});
   }
   return ok();
@@ -65,12 +65,12 @@ Result<void> note_setlist(Sets& sets, const sync::ItemRevisions& item, std::stri
 }  // namespace
 
 Result<Preview> delete_preview(const library::Data& document, std::string_view id) {
-  if (!text::is_uuid_text(id)) return fail("Nummeridentiteit ongeldig");
+  if (!text::is_uuid_text(id)) return fail(messages::song_identity_invalid);
   const std::string song_key = std::string(records::song_key_prefix) + std::string(id);
   const json::Value* value = presets::single_current_value(library::StoreItems(document.store), song_key);
-  if (value == nullptr) return fail("Nummer ontbreekt of heeft een conflict");
+  if (value == nullptr) return fail(scoping::messages::song_missing_or_conflict);
   auto song = records::song_from_value(*value);
-  if (!song) return fail("Nummergegevens ongeldig");
+  if (!song) return fail(records::messages::song_data_invalid);
 
   const auto& revisions = document.store.revisions();
   Preview preview{std::string(id), song->title, sync::item_heads(revisions, song_key), {}};

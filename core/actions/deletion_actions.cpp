@@ -7,12 +7,14 @@
 
 #include "core/actions/delete_preview.hpp"
 #include "core/actions/item_commit.hpp"
+#include "core/actions/messages.hpp"
 #include "core/actions/song_removal.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/json/record.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/show/current_song.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/setlist_check.hpp"
 #include "core/library/store_items.hpp"
 
@@ -30,9 +32,9 @@ json::Read<std::string> read_request(const json::Value& body, const json::Annota
 // The preview matched, so the set list has one current version.
 Result<records::Setlist> current_setlist(const library::Data& document, std::string_view key) {
   const json::Value* value = presets::single_current_value(library::StoreItems(document.store), key);
-  if (value == nullptr) return fail("Zezododagegevens ongeldig");
+  if (value == nullptr) return fail(smartlists::messages::setlist_data_invalid);
   auto setlist = records::setlist_from_value(*value);
-  if (!setlist) return fail("Zezododagegevens ongeldig");
+  if (!setlist) return fail(smartlists::messages::setlist_data_invalid);
   return std::move(setlist).value();
 }
 
@@ -62,7 +64,7 @@ Result<void> delete_song(library::Data& copy, const Preview& confirmed, std::opt
 
 live::ActionResult song_delete_preview(live::ActionCall& call) {
   const auto id = read_request(call.body, call.notes);
-  if (!id) return fail("Verwijderkeuze ongeldig");
+  if (!id) return fail(messages::deletion_choice_invalid);
   CORE_TRY(const Preview preview, delete_preview(call.document(), *id));
   return preview_to_value(preview);
 }
@@ -71,10 +73,10 @@ live::ActionResult song_delete_preview(live::ActionCall& call) {
 // preview of the library as it is now.
 live::ActionResult song_delete(live::ActionCall& call) {
   const auto confirmed = preview_from_value(call.body, call.notes);
-  if (!confirmed) return fail("Controleer eerst de verwijdering");
+  if (!confirmed) return fail(messages::check_deletion_first);
   CORE_TRY(const Preview fresh, delete_preview(call.document(), confirmed->id));
   if (fresh != *confirmed)
-    return fail("Nummer of zezododaen zijn intussen gewijzigd. Controleer de verwijdering opnieuw.");
+    return fail(messages::deletion_changed_meanwhile);
 
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
   const auto current = show::current_song_index(call.document(), show::current_song_position(call.document(), now));

@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "core/actions/item_save.hpp"
+#include "core/actions/messages.hpp"
 #include "core/actions/request_readers.hpp"
 #include "core/actions/run_action.hpp"
 #include "core/actions/title_link.hpp"
 #include "core/json/equal.hpp"
 #include "core/json/record.hpp"
 #include "core/library/library_lists.hpp"
+#include "core/library/messages.hpp"
+#include "core/presets/messages.hpp"
+#include "core/records/messages.hpp"
 #include "core/records/song_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/presets/preset_links.hpp"
+#include "core/scoping/messages.hpp"
 #include "core/show/set_display.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/setlist_check.hpp"
 #include "core/library/store_items.hpp"
 #include "core/text/uuid.hpp"
@@ -70,7 +76,7 @@ bool songs_changed(const library::Data& document, const records::Setlist& setlis
 
 live::ActionResult song_edit(live::ActionCall& call) {
   auto song = read_member(call, "song", records::song_from_value);
-  if (!song) return fail("Nummergegevens ongeldig");
+  if (!song) return fail(records::messages::song_data_invalid);
   CORE_CHECK(records::validate_song(*song));
   CORE_TRY(const auto heads, read_heads(call.body));
   return save_item(call, records::song_item_key(*song), records::song_to_value(*song), heads);
@@ -80,16 +86,16 @@ live::ActionResult song_edit(live::ActionCall& call) {
 // so that both paths check and answer alike.
 live::ActionResult song_presets(live::ActionCall& call) {
   const std::string* id = text_member(call.body, "id");
-  if (id == nullptr) return fail("Nummer-id ontbreekt");
+  if (id == nullptr) return fail(messages::song_id_missing);
   auto song = find_by_id(library::all_songs(call.document()), *id);
-  if (!song) return fail("Nummer ontbreekt of heeft een conflict");
+  if (!song) return fail(scoping::messages::song_missing_or_conflict);
   auto presets = read_member(call, "presets", [](const json::Value& value, const json::Annotations* notes) {
     return json::texts_from_value(value, notes, "presets");
   });
-  if (!presets) return fail("Presetkeuze ongeldig");
+  if (!presets) return fail(messages::preset_choice_invalid);
   song->presets = std::move(*presets);
   CORE_CHECK(records::validate_song(*song));
-  if (!all_named(song->presets, all_presets(call.document()))) return fail("Preset ontbreekt of heeft een conflict");
+  if (!all_named(song->presets, all_presets(call.document()))) return fail(presets::messages::preset_missing_or_conflict);
   const json::Value* heads = live::body_member(call.body, "heads");
   json::Value edit = {{"song", records::song_to_value(*song)}, {"heads", heads != nullptr ? *heads : json::Value()}};
   return run_action(call.live, "song/edit", std::move(edit), call.inputs);
@@ -97,10 +103,10 @@ live::ActionResult song_presets(live::ActionCall& call) {
 
 live::ActionResult set_save(live::ActionCall& call) {
   auto setlist = read_member(call, "set", records::setlist_from_value);
-  if (!setlist) return fail("Zezododagegevens ongeldig");
+  if (!setlist) return fail(smartlists::messages::setlist_data_invalid);
   CORE_CHECK(smartlists::spec_of_setlist(*setlist));
   if (!all_named(setlist->songs, library::all_songs(call.document())))
-    return fail("Een nummer ontbreekt of heeft een conflict");
+    return fail(messages::a_song_missing_or_conflict);
   CORE_TRY(const auto heads, read_heads(call.body));
   // The live document is still the one before the change.
   const bool moves_position =
@@ -113,9 +119,9 @@ live::ActionResult set_save(live::ActionCall& call) {
 
 live::ActionResult set_delete(live::ActionCall& call) {
   const std::string* id = text_member(call.body, "id");
-  if (id == nullptr) return fail("Zezododa ontbreekt");
+  if (id == nullptr) return fail(messages::setlist_missing);
   if (!find_by_id(show::active_setlist(call.document(), live::unix_time_now(call.inputs.platform)), *id))
-    return fail("Zezododa ontbreekt of heeft een conflict");
+    return fail(messages::setlist_missing_or_conflict);
   CORE_TRY(const auto heads, read_heads(call.body));
   return save_item(call, std::string(records::setlist_key_prefix) + *id, std::nullopt, heads, [&](library::Data& copy) {
     if (copy.active_set != *id) return;
@@ -126,10 +132,10 @@ live::ActionResult set_delete(live::ActionCall& call) {
 
 live::ActionResult preset_save(live::ActionCall& call) {
   auto preset = read_member(call, "preset", presets::preset_from_value);
-  if (!preset) return fail("Presetgegevens ongeldig");
+  if (!preset) return fail(library::messages::preset_data_invalid);
   CORE_CHECK(presets::validate_preset(*preset));
   CORE_CHECK(presets::check_paired_preset(library::StoreItems(call.document().store), *preset));
-  if (!text::is_uuid_text(preset->id)) return fail("Preset-id ongeldig");
+  if (!text::is_uuid_text(preset->id)) return fail(messages::preset_id_invalid);
   CORE_TRY(const auto heads, read_heads(call.body));
   return save_item(call, std::string(preset_key_prefix) + preset->id, presets::preset_to_value(*preset), heads);
 }
@@ -139,7 +145,7 @@ live::ActionResult preset_save(live::ActionCall& call) {
 live::ActionResult link_set(live::ActionCall& call) {
   const json::Value* enabled = live::body_member(call.body, "enabled");
   const bool* on = enabled != nullptr ? enabled->get_ptr<const bool*>() : nullptr;
-  if (on == nullptr) return fail("Pluginstatus ongeldig");
+  if (on == nullptr) return fail(messages::plugin_state_invalid);
   CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
     copy.local_title_link = *on;
     return ok();

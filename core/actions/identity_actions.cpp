@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/actions/messages.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/json/record.hpp"
 #include "core/records/identity_check.hpp"
@@ -11,8 +12,6 @@
 
 namespace core::actions {
 namespace {
-
-constexpr const char* name_missing = "Geef dit apparaat een naam";
 
 constexpr std::array<std::string_view, 1> rename_names{"name"};
 constexpr json::RecordShape rename_shape{"Rename", rename_names, json::Unknown::refuse, rename_names.size()};
@@ -28,7 +27,7 @@ std::string trimmed(std::string_view name) { return std::string(text::unicode::t
 // committed to the shared store. An unchanged identity saves nothing.
 live::ActionResult store_identity(live::ActionCall& call, records::Identity candidate) {
   CORE_CHECK(records::validate_identity(candidate));
-  if (candidate.name.empty()) return fail(name_missing);
+  if (candidate.name.empty()) return fail(messages::name_this_device);
   if (candidate != call.document().identity) {
     CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
       copy.identity = std::move(candidate);
@@ -40,7 +39,7 @@ live::ActionResult store_identity(live::ActionCall& call, records::Identity cand
 
 live::ActionResult rename(live::ActionCall& call) {
   const auto name = read_rename(call.body, call.notes);
-  if (!name) return fail(name_missing);
+  if (!name) return fail(messages::name_this_device);
   records::Identity candidate = call.document().identity;
   candidate.name = trimmed(*name);
   return store_identity(call, std::move(candidate));
@@ -49,7 +48,7 @@ live::ActionResult rename(live::ActionCall& call) {
 // Fills only what is still empty, so that it can run at every start.
 live::ActionResult initialize(live::ActionCall& call) {
   auto given = records::read_identity(call.body, call.notes);
-  if (!given) return fail("Apparaatgegevens ongeldig");
+  if (!given) return fail(messages::device_data_invalid);
   CORE_CHECK(records::validate_identity(*given));
   records::Identity candidate = call.document().identity;
   if (candidate.name.empty()) candidate.name = trimmed(given->name);
@@ -63,7 +62,7 @@ live::ActionResult initialize(live::ActionCall& call) {
 live::ActionResult device_action(live::ActionCall& call) {
   if (call.path == "device/rename") return rename(call);
   if (call.path == "device/initialize") return initialize(call);
-  return fail("Onbekende apparaatactie");
+  return fail(messages::unknown_device_action);
 }
 
 }  // namespace core::actions

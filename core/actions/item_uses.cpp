@@ -4,13 +4,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/actions/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/presets/preset.hpp"
 
 namespace core::actions {
 namespace {
 
-constexpr std::string_view in_use = "Nog in gebruik. Verwijder eerst de koppelingen in nummers of presets.";
 constexpr std::string_view preset_prefix = "preset:";
 constexpr std::string_view song_prefix = "song:";
 
@@ -60,8 +60,8 @@ bool value_names_preset(std::string_view key, const json::Value& value, std::str
 Result<void> check_device_unused(const presets::StoredItems& items, std::string_view id) {
   const auto check = [&](std::string_view, const json::Value& value) -> Result<void> {
     const auto preset = presets::preset_from_value(value);
-    if (!preset) return fail("Preset ongeldig");
-    if (preset_names_device(*preset, id)) return fail(std::string(in_use));
+    if (!preset) return fail(messages::preset_invalid);
+    if (preset_names_device(*preset, id)) return fail(messages::still_in_use);
     return ok();
   };
   return walk_current_values(items, {preset_prefix}, {}, check);
@@ -70,7 +70,7 @@ Result<void> check_device_unused(const presets::StoredItems& items, std::string_
 Result<void> check_preset_unused(const presets::StoredItems& items, std::string_view id) {
   const std::string own_key = std::string(preset_prefix) + std::string(id);
   const auto check = [&](std::string_view key, const json::Value& value) -> Result<void> {
-    if (value_names_preset(key, value, id)) return fail(std::string(in_use));
+    if (value_names_preset(key, value, id)) return fail(messages::still_in_use);
     return ok();
   };
   return walk_current_values(items, {preset_prefix, song_prefix}, own_key, check);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/actions/messages.hpp"
+#include "core/presets/messages.hpp"
 #include "core/presets/midi_message_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/presets/preset_expansion.hpp"
@@ -23,10 +25,10 @@ Result<void> plan_preset(records::Rehearsal& run, Totals& totals, const std::str
                          const presets::Preset& preset) {
   for (const presets::Step& step : preset.steps) {
     totals.time_ms += step.delay_ms;
-    if (totals.time_ms > std::numeric_limits<std::uint32_t>::max()) return fail("Presetvolgorde is te lang");
+    if (totals.time_ms > std::numeric_limits<std::uint32_t>::max()) return fail(messages::preset_order_too_long);
     CORE_TRY(std::vector<std::uint8_t> bytes, presets::validate_midi_message(step.message));
     if (run.steps.size() >= max_steps || bytes.size() > max_midi_bytes - totals.bytes)
-      return fail("Gebruik maximaal 256 stappen en 16 KiB aan MIDI-gegevens per proef.");
+      return fail(messages::proof_too_large);
     totals.bytes += bytes.size();
     run.steps.push_back(records::PlannedStep{entry, preset.name, step.device,
                                              static_cast<std::uint32_t>(totals.time_ms), std::move(bytes)});
@@ -42,9 +44,9 @@ Result<records::Rehearsal> rehearsal_plan(std::string request_id, const records:
   Totals totals;
   for (const std::string& entry : song.presets) {
     const presets::Preset* preset = presets::find_preset(presets, entry);
-    if (preset == nullptr) return fail("Een gekoppeld preset ontbreekt of heeft een conflict");
+    if (preset == nullptr) return fail(presets::messages::linked_preset_missing_or_conflict);
     CORE_CHECK(presets::validate_preset(*preset));
-    if (preset->blocked_reason) return fail("Preset '" + preset->name + "' is geblokkeerd: " + *preset->blocked_reason);
+    if (preset->blocked_reason) return fail(messages::preset_blocked_named(preset->name, *preset->blocked_reason));
     CORE_CHECK(plan_preset(run, totals, entry, *preset));
   }
   return run;

@@ -1,5 +1,6 @@
 #include "core/actions/request_readers.hpp"
 
+#include "core/actions/messages.hpp"
 #include "core/live/action_call.hpp"
 
 namespace core::actions {
@@ -36,7 +37,7 @@ std::optional<std::optional<std::string>> optional_text_from_value(const json::V
 Result<sync::RevisionIds> read_heads(const json::Value& body) {
   const json::Value* member = live::body_member(body, "heads");
   auto heads = member != nullptr ? heads_from_value(*member) : std::nullopt;
-  if (!heads) return fail("Revisies ontbreken");
+  if (!heads) return fail(messages::revisions_missing);
   return std::move(*heads);
 }
 

@@ -9,6 +9,7 @@
 #include "core/actions/editing_actions.hpp"
 #include "core/actions/identity_actions.hpp"
 #include "core/actions/import_actions.hpp"
+#include "core/actions/messages.hpp"
 #include "core/actions/midi_actions.hpp"
 #include "core/actions/selection_actions.hpp"
 #include "core/actions/state_reply.hpp"
@@ -106,7 +107,7 @@ Handler handler_of(std::string_view path) {
 live::ActionResult run_action(live::LiveLibrary& live, std::string_view path, json::Value body,
                               live::ActionInputs& inputs, const json::Annotations* notes) {
   const Handler handler = handler_of(path);
-  if (handler == nullptr) return fail("Onbekende zezododaactie");
+  if (handler == nullptr) return fail(messages::unknown_setlist_action);
   live::ActionCall call{live, path, std::move(body), notes, inputs};
   return handler(call);
 }

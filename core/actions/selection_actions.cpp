@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/actions/messages.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/actions/title_link.hpp"
 #include "core/actions/whole_number.hpp"
 #include "core/library/collect_events.hpp"
 #include "core/following/preset_navigation.hpp"
 #include "core/library/library_lists.hpp"
+#include "core/scoping/messages.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
 #include "core/show/song_lookup.hpp"
@@ -33,12 +35,12 @@ live::ActionResult select_song(live::ActionCall& call, std::string_view id, std:
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
   const library::Data& document = call.document();
   const auto song = show::find_song(document, id);
-  if (!song) return fail("Nummer ontbreekt of heeft een conflict");
+  if (!song) return fail(scoping::messages::song_missing_or_conflict);
 
   bool same_choice = document.current == id;
   if (index) {
     const auto list = song_position(call, now);
-    if (*index >= list.size() || list[*index] != id) return fail("Nummerpositie is gewijzigd; kies opnieuw");
+    if (*index >= list.size() || list[*index] != id) return fail(messages::song_position_changed);
     same_choice = same_choice && show::current_song_index(document, list) == index;
   }
   if (same_choice) {
@@ -82,7 +84,7 @@ Result<std::vector<std::string>> chosen_set_songs(const library::Data& document,
                                                   std::uint64_t now) {
   auto shown = show::active_setlist(document, now);
   const auto found = std::find_if(shown.begin(), shown.end(), [&](const records::Setlist& s) { return s.id == id; });
-  if (found == shown.end()) return fail("Zezododa ontbreekt of heeft een conflict");
+  if (found == shown.end()) return fail(messages::setlist_missing_or_conflict);
   const auto setlists = library::all_setlists(document);
   const auto stored =
       std::find_if(setlists.begin(), setlists.end(), [&](const records::Setlist& s) { return s.id == id; });
@@ -98,25 +100,25 @@ live::ActionResult song_select(live::ActionCall& call) {
   std::optional<std::uint64_t> index;
   if (const json::Value* given = live::optional_member(call.body, "index")) {
     index = whole_number(*given);
-    if (!index) return fail("Nummerpositie ongeldig");
+    if (!index) return fail(messages::song_position_invalid);
   }
   const json::Value* id = live::body_member(call.body, "id");
-  if (id == nullptr || !id->is_string()) return fail("Nummer-id ontbreekt");
+  if (id == nullptr || !id->is_string()) return fail(messages::song_id_missing);
   return select_song(call, id->get_ref<const std::string&>(), index);
 }
 
 live::ActionResult song_step(live::ActionCall& call) {
   const auto direction = step_direction(live::body_member(call.body, "direction"));
-  if (!direction) return fail("Ongeldige nummerstap");
+  if (!direction) return fail(messages::song_step_invalid);
   const auto list = song_position(call, live::unix_time_now(call.inputs.platform));
-  if (list.empty()) return fail("Deze lijst is leeg");
+  if (list.empty()) return fail(messages::list_empty);
   const std::size_t target = step_target(show::current_song_index(call.document(), list), *direction, list.size());
   return select_song(call, list[target], target);
 }
 
 live::ActionResult set_select(live::ActionCall& call) {
   const json::Value* member = live::body_member(call.body, "id");
-  if (member == nullptr || !member->is_string()) return fail("Zezododa ontbreekt");
+  if (member == nullptr || !member->is_string()) return fail(messages::setlist_missing);
   const std::string& id = member->get_ref<const std::string&>();
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/actions/editing_actions.hpp"
+#include "core/actions/messages.hpp"
 #include "core/actions/request_readers.hpp"
 #include "core/library/collect_events.hpp"
 #include "core/library/library_lists.hpp"
@@ -87,13 +88,13 @@ Result<records::Setlist> target_setlist(const Library& library, const std::strin
     return fresh;
   }
   if (!smartlists::is_smart_list(found->source_fields) && !found->songs.empty())
-    return fail("Maak een nieuwe slimme lijst; een vaste set wordt niet stil vervangen");
+    return fail(messages::make_new_smart_list);
   return *found;
 }
 
 live::ActionResult save(live::ActionCall& call) {
   auto request = read_save(call.body, call.notes);
-  if (!request) return fail("Controleer de slimme lijst");
+  if (!request) return fail(messages::check_smart_list);
   CORE_CHECK(smartlists::validate_spec(request->spec));
   const Library library = library_of(call);
   CORE_TRY(records::Setlist setlist, target_setlist(library, request->id));
@@ -110,14 +111,14 @@ live::ActionResult save(live::ActionCall& call) {
 
 live::ActionResult freeze(live::ActionCall& call) {
   const json::Value* id = live::body_member(call.body, "id");
-  if (id == nullptr || !id->is_string()) return fail("Kies een slimme lijst");
+  if (id == nullptr || !id->is_string()) return fail(messages::choose_smart_list);
   const Library library = library_of(call);
   const records::Setlist* found = find_setlist(library, id->get_ref<const std::string&>());
-  if (found == nullptr) return fail("Slimme lijst ontbreekt of heeft een conflict");
+  if (found == nullptr) return fail(messages::smart_list_missing_or_conflict);
   // A broken smart list fails here with its own message.
   CORE_TRY(records::Setlist copy,
            show::setlist_display(*found, library.songs, library.setlists, library.events, library.now));
-  if (!smartlists::is_smart_list(found->source_fields)) return fail("Dit is al een vaste zezododa");
+  if (!smartlists::is_smart_list(found->source_fields)) return fail(messages::already_fixed_setlist);
   const json::Value* name = live::body_member(call.body, "name");
   copy.id = text::random_uuid_text(call.inputs.platform);
   copy.name = trimmed(name != nullptr && name->is_string() ? name->get_ref<const std::string&>() : copy.name);
@@ -131,7 +132,7 @@ live::ActionResult preview(live::ActionCall& call) {
   const json::Value none;
   const json::Value* given = live::body_member(call.body, "spec");
   const auto spec = smartlists::spec_from_value(given != nullptr ? *given : none, call.notes);
-  if (!spec) return fail("Controleer de filters");
+  if (!spec) return fail(messages::check_filters);
   CORE_TRY(auto ids, evaluate(*spec, library_of(call)));
   return json::Value{{"count", ids.size()}, {"songs", std::move(ids)}};
 }
@@ -142,7 +143,7 @@ live::ActionResult smart_action(live::ActionCall& call) {
   if (call.path == "smart/save") return save(call);
   if (call.path == "smart/freeze") return freeze(call);
   if (call.path == "smart/preview") return preview(call);
-  return fail("Onbekende slimme-lijstactie");
+  return fail(messages::unknown_smart_list_action);
 }
 
 }  // namespace core::actions

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/actions/messages.hpp"
 #include "core/actions/whole_number.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
@@ -28,11 +29,11 @@ std::optional<records::Setlist> shown_setlist(live::ActionCall& call) {
 Result<records::Setlist> planned_setlist(live::ActionCall& call) {
   if (const json::Value* draft = live::optional_member(call.body, "set")) {
     auto read = records::setlist_from_value(*draft, call.notes);
-    if (!read) return fail("Setconcept ongeldig");
+    if (!read) return fail(messages::set_concept_invalid);
     return std::move(read).value();
   }
   auto shown = shown_setlist(call);
-  if (!shown) return fail("Zezododa ontbreekt of heeft een conflict");
+  if (!shown) return fail(messages::setlist_missing_or_conflict);
   return std::move(*shown);
 }
 
@@ -43,7 +44,7 @@ live::ActionResult set_plan(live::ActionCall& call) {
   std::uint64_t from = 0;
   if (const json::Value* given = live::optional_member(call.body, "from")) {
     const auto start = whole_number(*given);
-    if (!start) return fail("Startpositie ongeldig");
+    if (!start) return fail(messages::start_position_invalid);
     from = *start;
   }
   const auto songs = library::all_songs(call.document());
@@ -57,7 +58,7 @@ live::ActionResult set_plan(live::ActionCall& call) {
 // error here: it measures from the start, to the end.
 live::ActionResult set_duration(live::ActionCall& call) {
   const auto setlist = shown_setlist(call);
-  if (!setlist) return fail("Zezododa ontbreekt");
+  if (!setlist) return fail(messages::setlist_missing);
   const json::Value* from = live::body_member(call.body, "from");
   const std::uint64_t start = from != nullptr ? whole_number(*from).value_or(0) : 0;
   const json::Value* until = live::body_member(call.body, "until_break");

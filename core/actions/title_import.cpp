@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/actions/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/library/library_lists.hpp"
@@ -23,7 +24,7 @@ Result<std::string> read_name(const json::Value& body) {
   const std::string_view name =
       text::unicode::trim_white_space(text != nullptr ? std::string_view(*text) : "Mijn zezododa");
   if (name.empty() || text::utf8::count_scalars(name) > smartlists::max_setlist_name_chars)
-    return fail("Zezododanaam ongeldig");
+    return fail(messages::setlist_name_invalid);
   return std::string(name);
 }
 
@@ -48,15 +49,15 @@ Result<void> commit_current(library::Data& working, const std::string& key, json
 Result<TitleList> read_title_list(const json::Value& body) {
   const json::Value* songs = live::body_member(body, "songs");
   if (songs == nullptr || !songs->is_array() || songs->empty() || songs->size() > max_import_titles)
-    return fail("Gebruik1..300 titels");
+    return fail(messages::title_count);
   TitleList list;
   CORE_TRY(list.name, read_name(body));
   std::set<std::string_view> seen;
   for (const auto& element : songs->get_ref<const json::Array&>()) {
     const auto* text = element.get_ptr<const std::string*>();
-    if (text == nullptr) return fail("Titel ongeldig");
+    if (text == nullptr) return fail(messages::title_invalid);
     const std::string_view title = text::unicode::trim_white_space(*text);
-    if (!valid_title(title) || !seen.insert(title).second) return fail("Titels moeten geldig en uniek zijn");
+    if (!valid_title(title) || !seen.insert(title).second) return fail(messages::titles_valid_and_unique);
     list.titles.emplace_back(title);
   }
   return list;

@@ -1,5 +1,6 @@
 #include "core/actions/title_link.hpp"
 
+#include "core/actions/messages.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::actions {
@@ -25,7 +26,7 @@ std::optional<std::string> send_title_link(live::TitleLinkState& link, live::Tit
   if (!link.enabled || sender == nullptr) return std::nullopt;
   if (link.delivered.contains(event.event_id)) return std::nullopt;
   if (event.event_id.empty() || !text::valid_text(event.title, 1, max_title_link_chars))
-    return "Ongeldig nummerbericht";
+    return std::string(messages::song_message_invalid);
   if (auto warning = sender->send(title_datagram(event.title))) return warning;
   link.delivered.insert(event.event_id);
   return std::nullopt;

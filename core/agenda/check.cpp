@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/agenda/event_json.hpp"
+#include "core/agenda/messages.hpp"
 #include "core/agenda/zone_names.hpp"
 #include "core/constants.hpp"
 #include "core/text/date_time.hpp"
@@ -23,8 +24,6 @@ constexpr std::size_t max_source_field_name = 160;
 constexpr std::size_t max_source_field_value = 24'000;
 constexpr std::size_t max_event_text = 60'000;  // bytes of the text form
 constexpr std::size_t max_cache_events = 1'000;
-
-constexpr const char* invalid_event = "Agenda-afspraak ongeldig";
 
 bool valid_free_text_of(std::string_view text, std::size_t most_bytes) {
   return text.size() <= most_bytes && text::valid_free_text(text);
@@ -51,45 +50,45 @@ bool valid_fields(const Event& e) {
 Result<void> check_dates(const Event& e) {
   const auto start = text::parse_calendar_date(e.start);
   const auto end = text::parse_calendar_date(e.end);
-  if (!start || !end) return fail("Agendadatum ongeldig");
-  if (*end <= *start) return fail("Einddatum moet na begindatum liggen");
+  if (!start || !end) return fail(messages::agenda_date_invalid);
+  if (*end <= *start) return fail(messages::end_date_before_start);
   return ok();
 }
 
 Result<void> check_times(const Event& e) {
   const auto start = text::parse_date_time(e.start);
   const auto end = text::parse_date_time(e.end);
-  if (!start || !end) return fail("Agendatijd ongeldig");
-  if (*end < *start) return fail("Eindtijd ligt voor begintijd");
+  if (!start || !end) return fail(messages::agenda_time_invalid);
+  if (*end < *start) return fail(messages::end_time_before_start);
   return ok();
 }
 
 }  // namespace
 
 Result<void> validate_event(const Event& event) {
-  if (!valid_fields(event)) return fail(invalid_event);
+  if (!valid_fields(event)) return fail(messages::event_invalid);
   CORE_CHECK(event.all_day ? check_dates(event) : check_times(event));
   std::string text;
   event_to_text(event, text);
-  if (text.size() > max_event_text) return fail("Agenda-afspraak is te groot");
+  if (text.size() > max_event_text) return fail(messages::event_too_large);
   return ok();
 }
 
 Result<void> validate_item(std::string_view key, const json::Value& value) {
   const auto event = event_from_json(value);
-  if (!event) return fail(invalid_event);
+  if (!event) return fail(messages::event_invalid);
   CORE_CHECK(validate_event(*event));
-  if (key != item_key(*event)) return fail("Afspraakidentiteit wijkt af");
+  if (key != item_key(*event)) return fail(messages::event_identity_differs);
   return ok();
 }
 
 Result<void> validate_agenda_cache(const Cache& cache) {
-  if (!text::parse_date_time(cache.fetched_at)) return fail("Agendaversie ongeldig");
-  if (cache.events.size() > max_cache_events) return fail("Te veel agenda-afspraken");
+  if (!text::parse_date_time(cache.fetched_at)) return fail(messages::agenda_version_invalid);
+  if (cache.events.size() > max_cache_events) return fail(messages::too_many_events);
   std::set<std::string_view> ids;
   for (const auto& event : cache.events) {
     CORE_CHECK(validate_event(event));
-    if (!ids.insert(event.id).second) return fail("Dubbele agenda-afspraak");
+    if (!ids.insert(event.id).second) return fail(messages::duplicate_event);
   }
   return ok();
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/agenda/messages.hpp"
+
 namespace core::agenda {
 namespace {
 
@@ -109,12 +111,12 @@ std::optional<UrlParts> read_url(std::string_view text) {
 }  // namespace
 
 Result<void> check_feed_url(std::string_view url) {
-  if (url.size() > max_feed_url_bytes) return fail("Agenda-adres is te lang");
+  if (url.size() > max_feed_url_bytes) return fail(messages::feed_address_too_long);
   const auto parts = read_url(cleaned(url));
-  if (!parts) return fail("Agenda-adres ongeldig");
+  if (!parts) return fail(messages::feed_address_invalid);
   if (parts->scheme != "https" || parts->host != maker_site_host || parts->userinfo || parts->port ||
       parts->fragment)
-    return fail("Gebruik de HTTPS-agendafeed van " + std::string(maker_site_host));
+    return fail(messages::use_feed_of(maker_site_host));
   return ok();
 }
 

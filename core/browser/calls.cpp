@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/browser/messages.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
@@ -16,7 +17,7 @@ using Operation = Result<std::string> (*)(std::string_view input);
 Result<std::string> canonical(std::string_view input) {
   // The largest JSON that the browser core holds is the library document.
   const auto value = json::read(input, library::max_library_bytes);
-  if (!value) return fail(value.error().over_limit ? "JSON-tekst is te groot" : "Geen geldige JSON-tekst");
+  if (!value) return fail(value.error().over_limit ? messages::json_too_large : messages::json_invalid);
   return json::canonical_text(*value);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/conflicts/messages.hpp"
 #include "core/json/record.hpp"
 #include "core/scoping/routing.hpp"
 #include "core/scopes/scope_check.hpp"
@@ -38,12 +39,12 @@ json::Read<Request> read_request(const json::Value& payload, const json::Annotat
 Result<void> resolve(library::LibraryState& state, const json::Value& payload, const json::Annotations* notes,
                      std::uint64_t wall_clock_ms) {
   const auto request = read_request(payload, notes);
-  if (!request) return fail("Kies een versie en lees zo nodig de versies opnieuw");
+  if (!request) return fail(messages::choose_version);
   const sync::Store& store = scoping::store_for_key(state.document, request->key);
   const auto current = sync::item_heads(store.revisions(), request->key);
   if (current.size() < 2 || current != request->heads)
-    return fail("Dit item is intussen gewijzigd. Lees de versies opnieuw.");
-  if (!current.contains(request->revision)) return fail("Deze versie hoort niet bij het huidige conflict");
+    return fail(messages::item_changed_read_versions);
+  if (!current.contains(request->revision)) return fail(messages::version_not_in_conflict);
   const json::Value* chosen = store.revisions().find(request->key)->second.find(request->revision)->second.value();
   std::optional<json::Value> value = chosen != nullptr ? std::optional<json::Value>(*chosen) : std::nullopt;
   return library::update_library(state, [&](library::Data& copy) -> Result<void> {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/conflicts/messages.hpp"
 #include "core/scoping/routing.hpp"
 #include "core/sync/history.hpp"
 
@@ -21,11 +22,11 @@ json::Value version_of(const sync::Revision& head, const std::string& device) {
 
 Result<json::Value> list_versions(const library::Data& document, const json::Value& payload) {
   const auto id = payload.is_object() ? payload.find("id") : payload.end();
-  if (!payload.is_object() || id == payload.end() || !id->is_string()) return fail("Kies een conflicterend item");
+  if (!payload.is_object() || id == payload.end() || !id->is_string()) return fail(messages::choose_conflicting_item);
   const auto& key = id->get_ref<const std::string&>();
   const sync::Store& store = scoping::store_for_key(document, key);
   const auto heads = sync::item_heads(store.revisions(), key);
-  if (heads.size() < 2) return fail("Dit item heeft geen conflict meer. Werk de lijst bij.");
+  if (heads.size() < 2) return fail(messages::no_conflict_any_more);
   const auto& revisions = store.revisions().find(key)->second;
   json::Value head_ids = json::Value::array();
   json::Value versions = json::Value::array();

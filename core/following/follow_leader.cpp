@@ -1,5 +1,6 @@
 #include "core/following/follow_leader.hpp"
 
+#include "core/following/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/following/show_position.hpp"
 #include "core/show/song_list.hpp"
@@ -22,10 +23,10 @@ Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPos
   const library::Data& document = live.document();
   const std::vector<records::Song> songs = library::all_songs(document);
   if (leader.current && show::find_song(songs, *leader.current) == nullptr)
-    return fail("Nummer van de leider ontbreekt of heeft een conflict");
+    return fail(messages::leader_song_missing);
   const auto list = show::song_list(document, songs, leader.set, now);
-  if (!list) return fail("Zezododa van de leider ontbreekt of heeft een conflict");
-  if (!index_holds(leader, *list)) return fail("Nummerpositie van de leider is gewijzigd");
+  if (!list) return fail(messages::leader_setlist_missing);
+  if (!index_holds(leader, *list)) return fail(messages::leader_position_changed);
   if (leader == show_position(document, now)) return false;
   CORE_CHECK(library::update_library(live.library, [&leader](library::Data& copy) -> Result<void> {
     copy.current = leader.current;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/following/messages.hpp"
 #include "core/records/cue_binding_check.hpp"
 
 namespace core::following {
@@ -34,7 +35,7 @@ Result<records::Ownership> transfer_midi_role(const records::Ownership& current,
                                               std::string_view receiver, text::PlatformInputs& platform) {
   const std::string& giver = this_device.actor;
   if (current.conflict || midi_role_holder(current) != giver)
-    return fail("Alleen het huidige MIDI-apparaat kan de rol overdragen");
+    return fail(messages::only_midi_device_hands_over);
   records::Ownership next = current;
   next.transfers.push_back({text::random_uuid_text(platform), giver, std::string(receiver)});
   CORE_CHECK(records::validate_midi_ownership(next));

@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/following/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/json/canonical.hpp"
 #include "core/library/library_lists.hpp"
+#include "core/presets/messages.hpp"
 #include "core/presets/preset_expansion.hpp"
 #include "core/presets/preset_links.hpp"
 #include "core/presets/trigger_steps.hpp"
@@ -58,11 +60,11 @@ struct Choice {
 Result<Choice> step_choice(const live::PresetSends& sends, const std::vector<const presets::Preset*>& attached,
                            const json::Value& request, const presets::TriggerSettings& settings) {
   const auto direction = direction_from_value(*live::optional_member(request, "direction"));
-  if (!direction) return fail("Presetstap ongeldig");
-  if (live::optional_member(request, "preset_id") != nullptr) return fail("Kies een preset of gebruik vorige/volgende");
+  if (!direction) return fail(messages::preset_step_invalid);
+  if (live::optional_member(request, "preset_id") != nullptr) return fail(messages::choose_preset_or_step);
   // Stepping back needs a preset that went out before, or a wrap to the end.
   if (*direction < 0 && !sends.last_sent && !(settings.wrap && !attached.empty()))
-    return fail("Er is nog geen vorig verstuurd preset");
+    return fail(messages::no_previous_sent_preset);
   CORE_TRY(const std::size_t index, step_index(sends.last_sent, *direction, attached.size(), settings.wrap));
   return Choice{attached[index]->id, index};
 }
@@ -74,7 +76,7 @@ Result<Choice> choose_preset(const live::PresetSends& sends, const records::Song
   const json::Value* preset_id = live::optional_member(request, "preset_id");
   if (preset_id != nullptr && preset_id->is_string()) {
     const auto& id = preset_id->get_ref<const std::string&>();
-    if (!links(song, id)) return fail("Preset hoort niet bij dit nummer");
+    if (!links(song, id)) return fail(messages::preset_not_of_song);
     return Choice{id, attached_index(attached, id)};
   }
   if (!settings.all_presets && !attached.empty()) return Choice{attached.front()->id, 0};
@@ -90,16 +92,16 @@ Result<Send> pair_send(const live::PresetSends& sends, const presets::Preset& ch
                        std::span<const presets::Preset> presets, const json::Value* action) {
   CORE_TRY(const std::optional<std::string> off_id, presets::paired_preset_id(chosen));
   if (!off_id) {
-    if (action != nullptr) return fail("Dit preset heeft geen aan/uit-paar");
+    if (action != nullptr) return fail(messages::preset_has_no_pair);
     return Send{&chosen, PairSide::none};
   }
   const presets::Preset* off = find_preset(presets, *off_id);
   if (off == nullptr || !off->trigger.active || off->blocked_reason)
-    return fail("Het gepaarde preset ontbreekt, staat uit of heeft een conflict");
+    return fail(messages::paired_preset_unusable);
   const std::string_view verb = action != nullptr ? std::string_view(action->get_ref<const std::string&>()) : "on";
   if (verb == "on") return Send{&chosen, PairSide::on};
   if (verb == "off") return Send{off, PairSide::off};
-  if (verb != "toggle") return fail("Kies aan, uit of wisselen");
+  if (verb != "toggle") return fail(messages::choose_on_off_toggle);
   const auto last = sends.pair_sides.find(chosen.id);
   const bool on_went_last = last != sends.pair_sides.end() && last->second;
   return on_went_last ? Send{off, PairSide::off} : Send{&chosen, PairSide::on};
@@ -109,13 +111,13 @@ Result<Send> pair_send(const live::PresetSends& sends, const presets::Preset& ch
 Result<std::optional<Send>> resolve_send(const live::PresetSends& sends, const Choice& choice,
                                          std::span<const presets::Preset> presets, const json::Value& request) {
   const json::Value* action = live::optional_member(request, "pair_action");
-  if (action != nullptr && !action->is_string()) return fail("Gepaard keuze ongeldig");
+  if (action != nullptr && !action->is_string()) return fail(messages::paired_choice_invalid);
   if (!choice.preset_id) {
-    if (action != nullptr) return fail("Kies één gepaard preset");
+    if (action != nullptr) return fail(messages::choose_one_paired_preset);
     return std::optional<Send>();
   }
   const presets::Preset* chosen = find_preset(presets, *choice.preset_id);
-  if (chosen == nullptr) return fail("Preset ontbreekt of heeft een conflict");
+  if (chosen == nullptr) return fail(presets::messages::preset_missing_or_conflict);
   CORE_TRY(const Send send, pair_send(sends, *chosen, presets, action));
   return std::optional<Send>(send);
 }
@@ -161,13 +163,13 @@ std::optional<int> direction_from_value(const json::Value& value) {
 }
 
 Result<std::size_t> step_index(std::optional<std::size_t> current, int direction, std::size_t count, bool wrap) {
-  if (count == 0 || (direction != 1 && direction != -1)) return fail("Geen volgende/vorige preset");
+  if (count == 0 || (direction != 1 && direction != -1)) return fail(messages::no_next_previous_preset);
   const auto size = static_cast<std::int64_t>(count);
   std::int64_t i = 0;
   if (current) i = static_cast<std::int64_t>(*current) + direction;
   else if (direction < 0) i = -1;
   if (i >= 0 && i < size) return static_cast<std::size_t>(i);
-  if (!wrap) return fail("Einde van prezezododa");
+  if (!wrap) return fail(messages::end_of_presets);
   return static_cast<std::size_t>(((i % size) + size) % size);
 }
 
@@ -181,8 +183,8 @@ Result<Navigation> navigate_preset(live::LiveLibrary& live, const json::Value& r
   const json::Value* id = live::body_member(request, "id");
   const records::Song* song =
       id != nullptr && id->is_string() ? show::find_song(lists.songs, id->get_ref<const std::string&>()) : nullptr;
-  if (song == nullptr) return fail("Nummer ontbreekt");
-  if (document.current != song->id) return fail("Kies dit nummer eerst");
+  if (song == nullptr) return fail(messages::song_missing);
+  if (document.current != song->id) return fail(messages::choose_song_first);
 
   live::PresetSends& sends = live.preset_sends;
   std::string context = context_text(document, lists);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/following/messages.hpp"
 #include "core/show/song_list.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
@@ -27,7 +28,7 @@ std::string_view sample_route(const presets::TriggerSettings& settings) {
 }
 
 Result<void> set_sample_route(live::LiveLibrary& live, std::string_view route) {
-  if (route != "usb" && route != "device" && route != "midi") return fail("Onbekende sample-afspeelroute");
+  if (route != "usb" && route != "device" && route != "midi") return fail(messages::unknown_sample_route);
   CORE_CHECK(library::update_library(live.library, [route](library::Data& copy) -> Result<void> {
     copy.trigger_settings.external_sampler = route == "midi";
     copy.trigger_settings.sample_device_audio = route == "device";
@@ -40,10 +41,10 @@ Result<void> set_sample_route(live::LiveLibrary& live, std::string_view route) {
 Result<SampleEntry> sample_for_song(const library::Data& document, std::string_view song_id,
                                     std::string_view catalogue) {
   if (document.trigger_settings.external_sampler)
-    return fail("Kies X32-USB of Dit toestel als sample-afspeelroute");
-  if (document.current != song_id) return fail("Nummer is veranderd; kies het sample opnieuw");
+    return fail(messages::choose_sample_route);
+  if (document.current != song_id) return fail(messages::song_changed_choose_sample);
   auto sample = library_song_sample(document, song_id, catalogue);
-  if (!sample) return fail("Geen audiosample gekoppeld aan dit nummer");
+  if (!sample) return fail(messages::no_sample_linked);
   return std::move(*sample);
 }
 

@@ -4,11 +4,12 @@
 
 #include "core/agenda/feed_url.hpp"
 #include "core/library/document_updates.hpp"
+#include "core/library/messages.hpp"
 
 namespace core::library {
 
 Result<std::vector<agenda::Event>> CalendarReader::import_ics(std::string_view) const {
-  return fail(std::string(reader_missing));
+  return fail(messages::agenda_import_missing);
 }
 
 Result<void> CalendarReader::check_feed_url(std::string_view url) const { return agenda::check_feed_url(url); }

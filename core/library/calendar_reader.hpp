@@ -14,8 +14,6 @@
 
 namespace core::library {
 
-inline constexpr std::string_view reader_missing = "Agenda-import is nog niet beschikbaar";
-
 class CalendarReader {
  public:
   virtual ~CalendarReader() = default;

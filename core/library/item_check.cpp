@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "core/agenda/check.hpp"
+#include "core/library/messages.hpp"
+#include "core/presets/messages.hpp"
+#include "core/records/messages.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/records/song_check.hpp"
@@ -15,6 +18,7 @@
 #include "core/presets/preset_check.hpp"
 #include "core/scopes/layer_check.hpp"
 #include "core/scopes/records.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/setlist_check.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
@@ -30,34 +34,34 @@ bool own_key(std::string_view key, std::string_view prefix, std::string_view id)
 
 Result<void> check_song(std::string_view key, const json::Value& value) {
   const auto song = records::song_from_value(value);
-  if (!song) return fail("Nummergegevens ongeldig");
+  if (!song) return fail(records::messages::song_data_invalid);
   CORE_CHECK(records::validate_song(*song));
-  if (!own_key(key, "song:", song->id)) return fail("Nummeridentiteit wijkt af");
+  if (!own_key(key, "song:", song->id)) return fail(messages::song_identity_differs);
   return ok();
 }
 
 // Set lists have no identity message of their own.
 Result<void> check_setlist(std::string_view key, const json::Value& value) {
   const auto setlist = records::setlist_from_value(value);
-  if (!setlist) return fail("Zezododagegevens ongeldig");
+  if (!setlist) return fail(smartlists::messages::setlist_data_invalid);
   CORE_CHECK(smartlists::spec_of_setlist(*setlist));
-  if (!own_key(key, "set:", setlist->id)) return fail("Zezododagegevens ongeldig");
+  if (!own_key(key, "set:", setlist->id)) return fail(smartlists::messages::setlist_data_invalid);
   return ok();
 }
 
 Result<void> check_preset(std::string_view key, const json::Value& value) {
   const auto preset = presets::preset_from_value(value);
-  if (!preset) return fail("Presetgegevens ongeldig");
+  if (!preset) return fail(messages::preset_data_invalid);
   CORE_CHECK(presets::validate_preset(*preset));
-  if (!text::is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail("Presetidentiteit wijkt af");
+  if (!text::is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail(messages::preset_identity_differs);
   return ok();
 }
 
 Result<void> check_device(std::string_view key, const json::Value& value) {
   const auto device = presets::device_from_value(value);
-  if (!device) return fail("MIDI-apparaat ongeldig");
+  if (!device) return fail(presets::messages::midi_device_invalid);
   CORE_CHECK(presets::validate_device(*device));
-  if (!own_key(key, "device:", device->id)) return fail("Apparaatidentiteit wijkt af");
+  if (!own_key(key, "device:", device->id)) return fail(messages::device_identity_differs);
   return ok();
 }
 
@@ -89,7 +93,7 @@ constexpr std::array<Kind, 8> kinds{{
 Result<void> check_value(std::string_view key, const json::Value& value) {
   for (const auto& kind : kinds)
     if (key.starts_with(kind.prefix)) return kind.check(key, value);
-  return fail("Onbekend bibliotheekitem");
+  return fail(messages::unknown_library_item);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/library/messages.hpp"
 #include "core/presets/device_controls_check.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/text/utf8.hpp"
@@ -32,13 +33,12 @@ json::Read<std::optional<LocalProfile>> local_profile_from_value(const json::Val
 }
 
 Result<void> validate_local_profile(const LocalProfile& profile) {
-  constexpr auto invalid = "Lokaal bronprofiel ongeldig";
-  if (!text::valid_text(profile.provenance, 1, max_profile_provenance_chars)) return fail(invalid);
+  if (!text::valid_text(profile.provenance, 1, max_profile_provenance_chars)) return fail(messages::local_source_profile_invalid);
   if (profile.settings) {
     CORE_CHECK(presets::validate_trigger_settings(*profile.settings));
-    if (profile.settings->selection_action) return fail("Bronimport activeert geen selectie-MIDI");
+    if (profile.settings->selection_action) return fail(messages::source_import_no_selection_midi);
   }
-  if (!profile.settings && !profile.controls) return fail(invalid);
+  if (!profile.settings && !profile.controls) return fail(messages::local_source_profile_invalid);
   if (profile.controls) CORE_CHECK(presets::validate_device_controls(*profile.controls));
   return ok();
 }

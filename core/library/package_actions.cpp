@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/library/item_check.hpp"
+#include "core/library/messages.hpp"
 #include "core/sync/merge.hpp"
 #include "core/sync/package.hpp"
 
@@ -11,7 +12,6 @@ namespace core::library {
 namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-constexpr const char* unreadable = "Synchronisatiepakket ongeldig";
 
 // The import of a package that has been read: checked on its own, then
 // joined and merged into a copy of the document, which replaces the live
@@ -35,7 +35,7 @@ json::Value export_library_text(const Data& document) { return json::Value(sync:
 Result<ImportCounts> import_package(LibraryState& state, json::Value payload) {
   // A payload without `store` holds null there, which is no package.
   auto incoming = sync::package_from_value(payload.is_object() ? std::move(payload["store"]) : json::Value());
-  if (!incoming) return fail(unreadable);
+  if (!incoming) return fail(messages::sync_package_invalid);
   return import_store(state, *incoming);
 }
 
@@ -43,12 +43,12 @@ Result<sync::Store> read_package_text(const json::Value& payload) {
   const json::Value* member = nullptr;
   if (payload.is_object())
     if (const auto it = payload.find("text"); it != payload.end()) member = &*it;
-  if (member == nullptr || !member->is_string()) return fail("Synchronisatietekst ontbreekt");
+  if (member == nullptr || !member->is_string()) return fail(messages::sync_text_missing);
   std::string_view text = member->get_ref<const std::string&>();
-  if (text.size() > sync::max_package_text_bytes) return fail("Synchronisatiepakket is te groot");
+  if (text.size() > sync::max_package_text_bytes) return fail(messages::sync_package_too_large);
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
   auto incoming = sync::package_from_text(text);
-  if (!incoming) return fail(unreadable);
+  if (!incoming) return fail(messages::sync_package_invalid);
   return std::move(*incoming);
 }
 

@@ -1,19 +1,20 @@
 #include "core/library/save.hpp"
 
 #include "core/files/atomic_write.hpp"
+#include "core/library/messages.hpp"
 
 namespace core::library {
 
 Result<void> save_document(const LibraryState& state, const Data& document, const files::FileSteps& steps) {
   const std::string text = library_document_to_text(document);
   if (state.no_file) {
-    if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
+    if (text.size() > max_library_bytes) return fail(messages::library_too_large);
     return ok();
   }
   const std::string folder = files::parent_folder(state.path);
-  if (folder.empty()) return fail("Opslagmap ontbreekt");
+  if (folder.empty()) return fail(messages::storage_folder_missing);
   CORE_CHECK(files::create_folders(folder));
-  if (text.size() > max_library_bytes) return fail("Bibliotheek is te groot");
+  if (text.size() > max_library_bytes) return fail(messages::library_too_large);
   return files::replace_file(state.path, files::temporary_path(state.path), text, steps);
 }
 

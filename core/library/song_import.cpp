@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/library/library_lists.hpp"
+#include "core/library/messages.hpp"
 #include "core/records/song_check.hpp"
 #include "core/records/song_from_title.hpp"
 #include "core/records/song_import_entry.hpp"
@@ -39,11 +40,10 @@ void gather(const Data& document, Library& library) {
 }
 
 Result<std::vector<records::Entry>> read_entries(const json::Value& body, const json::Annotations* notes) {
-  constexpr auto unreadable = "Gebruik nummers met title, artist en lyrics";
   const auto songs = body.find("songs");
-  if (songs == body.end()) return fail(unreadable);
+  if (songs == body.end()) return fail(messages::import_songs_shape);
   auto entries = records::song_import_from_value(*songs, notes);
-  if (!entries) return fail(unreadable);
+  if (!entries) return fail(messages::import_songs_shape);
   return std::move(entries).value();
 }
 
@@ -51,8 +51,8 @@ Result<std::vector<records::Entry>> read_entries(const json::Value& body, const 
 Result<records::Song> song_of(const records::Entry& entry, const Library& library, text::PlatformInputs& inputs) {
   const auto match = library.titles.find(entry.title);
   if (match != library.titles.end() && match->second == several)
-    return fail("Titel past bij meerdere nummers; bewerk die apart");
-  if (library.conflicted.contains(entry.title)) return fail("Een importnummer heeft een conflict; los dat eerst op");
+    return fail(messages::title_matches_several);
+  if (library.conflicted.contains(entry.title)) return fail(messages::import_song_conflict);
   records::Song song =
       match != library.titles.end() ? library.songs[match->second] : records::new_song_from_title(entry.title, inputs);
   if (entry.artist) song.artist = *entry.artist;
@@ -74,7 +74,7 @@ Result<json::Value> import_entries(Data& document, const std::vector<records::En
   std::unordered_set<std::string_view> seen;
   std::size_t created = 0;
   for (const records::Entry& entry : entries) {
-    if (!seen.insert(entry.title).second) return fail("Dubbele titel in import; kies aparte namen");
+    if (!seen.insert(entry.title).second) return fail(messages::duplicate_import_title);
     CORE_TRY(const records::Song song, song_of(entry, library, inputs));
     CORE_CHECK(records::validate_song(song));
     CORE_CHECK(commit_song(document, song, inputs.wall_clock_ms()));
@@ -89,7 +89,7 @@ Result<json::Value> import_songs(LibraryState& state, const json::Value& body, t
                                  const json::Annotations* notes) {
   CORE_TRY(const auto entries, read_entries(body, notes));
   if (entries.empty() || entries.size() > max_import_songs)
-    return fail("Importeer 1 tot en met 2000 nummers tegelijk.");
+    return fail(messages::import_song_count);
   return update_library(state, [&](Data& copy) { return import_entries(copy, entries, inputs); });
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/presets/messages.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -22,7 +23,7 @@ bool known_numbering(const std::string& numbering) {
 Result<void> check_own_midi_destination(const Destination& d) {
   const bool valid = text::is_uuid_text(d.id) && text::valid_text(d.name, 1, 80) && !text::unicode::is_blank(d.name) &&
                      (d.transport == "android_midi" || d.transport == "rtp_midi");
-  if (!valid) return fail("Ongeldige eigen MIDI-bestemming");
+  if (!valid) return fail(messages::own_midi_destination_invalid);
   return ok();
 }
 
@@ -32,7 +33,7 @@ Result<void> validate_device(const Device& device) {
                      device.channel <= 16 && known_numbering(device.numbering) &&
                      text::valid_text(device.port, 0, 160) &&
                      records::validate_source_fields(device.source_id, device.source_fields);
-  if (!valid) return fail("MIDI-apparaat ongeldig");
+  if (!valid) return fail(messages::midi_device_invalid);
   return ok();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "core/presets/messages.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::presets {
@@ -86,7 +87,7 @@ Result<void> validate_device_controls(const Controls& c) {
                      (!c.button_style || *c.button_style == "momentary" || *c.button_style == "latch") &&
                      c.bindings.size() <= most_bindings && keys_differ(c.bindings) &&
                      std::all_of(c.bindings.begin(), c.bindings.end(), valid_binding);
-  if (!valid) return fail("Ongeldige lokale toestelacties");
+  if (!valid) return fail(messages::local_device_actions_invalid);
   return ok();
 }
 

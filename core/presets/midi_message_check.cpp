@@ -3,13 +3,10 @@
 #include <optional>
 #include <span>
 
+#include "core/presets/messages.hpp"
+
 namespace core::presets {
 namespace {
-
-constexpr const char* channel_message = "Het MIDI-kanaal moet tussen 1 en 16 liggen.";
-constexpr const char* value_message = "MIDI-waarden moeten tussen 0 en 127 liggen.";
-constexpr const char* empty_bank_message = "Leeg bankbericht";
-constexpr const char* raw_message = "Ongeldige of onvolledige raw MIDI-data";
 
 constexpr std::uint8_t control_change = 0xB0;
 constexpr std::uint8_t program_change = 0xC0;
@@ -83,8 +80,8 @@ void append_bank_select(std::vector<std::uint8_t>& out, std::uint8_t status, std
 }
 
 Result<std::vector<std::uint8_t>> program_bytes(const Message::Program& m) {
-  if (!valid_channel(m.channel)) return fail(channel_message);
-  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program)) return fail(value_message);
+  if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
+  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program)) return fail(messages::midi_values_range);
   const auto c = static_cast<std::uint8_t>(m.channel - 1);
   std::vector<std::uint8_t> out;
   append_bank_select(out, control_change | c, m.bank_msb, m.bank_lsb);
@@ -93,23 +90,23 @@ Result<std::vector<std::uint8_t>> program_bytes(const Message::Program& m) {
 }
 
 Result<std::vector<std::uint8_t>> bank_bytes(const Message::Bank& m) {
-  if (!valid_channel(m.channel)) return fail(channel_message);
-  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb)) return fail(value_message);
-  if (!m.bank_msb && !m.bank_lsb) return fail(empty_bank_message);
+  if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
+  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb)) return fail(messages::midi_values_range);
+  if (!m.bank_msb && !m.bank_lsb) return fail(messages::empty_bank_message);
   std::vector<std::uint8_t> out;
   append_bank_select(out, control_change | (m.channel - 1), m.bank_msb, m.bank_lsb);
   return out;
 }
 
 Result<std::vector<std::uint8_t>> control_bytes(const Message::Control& m) {
-  if (!valid_channel(m.channel)) return fail(channel_message);
-  if (!valid_value(m.controller) || !valid_value(m.value)) return fail(value_message);
+  if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
+  if (!valid_value(m.controller) || !valid_value(m.value)) return fail(messages::midi_values_range);
   return std::vector<std::uint8_t>{static_cast<std::uint8_t>(control_change | (m.channel - 1)), m.controller, m.value};
 }
 
 Result<std::vector<std::uint8_t>> raw_bytes(const Message::Raw& m) {
   if (m.bytes.empty() || m.bytes.size() > most_raw_bytes || !is_complete_midi_stream(m.bytes))
-    return fail(raw_message);
+    return fail(messages::raw_midi_invalid);
   return m.bytes;
 }
 

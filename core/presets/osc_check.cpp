@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/presets/messages.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 
@@ -34,7 +35,7 @@ Result<void> validate_osc(const Osc& osc) {
                      osc.extra.size() <= most_extra && (osc.value || osc.extra.empty()) &&
                      (!osc.value || valid_argument(*osc.value)) &&
                      std::all_of(osc.extra.begin(), osc.extra.end(), valid_argument);
-  if (!valid) return fail("Ongeldig OSC-bericht");
+  if (!valid) return fail(messages::osc_message_invalid);
   return ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/presets/messages.hpp"
 #include "core/presets/midi_message_check.hpp"
 #include "core/presets/osc_check.hpp"
 #include "core/presets/preset_links.hpp"
@@ -27,7 +28,7 @@ bool valid_name(const std::string& name, std::size_t most) {
 
 Result<void> check_links(const PresetOptions& trigger) {
   if (trigger.attached.size() > most_links || any_invalid_id(trigger.attached) || trigger.osc.size() > most_links)
-    return fail("Ongeldige presetkoppelingen");
+    return fail(messages::preset_links_invalid);
   for (const auto& osc : trigger.osc) CORE_CHECK(validate_osc(osc));
   return ok();
 }
@@ -39,7 +40,7 @@ bool valid_own_fields(const Preset& p) {
 }
 
 Result<void> check_step(const Step& step) {
-  if (!valid_name(step.device, 80) || step.delay_ms > most_delay_ms) return fail("Ongeldig presetdoel of wachttijd");
+  if (!valid_name(step.device, 80) || step.delay_ms > most_delay_ms) return fail(messages::preset_target_or_wait_invalid);
   CORE_CHECK(validate_midi_message(step.message));
   return ok();
 }
@@ -49,7 +50,7 @@ Result<void> check_step(const Step& step) {
 Result<void> validate_preset(const Preset& preset) {
   CORE_CHECK(check_links(preset.trigger));
   CORE_CHECK(paired_preset_id(preset));
-  if (!valid_own_fields(preset)) return fail("Ongeldig MIDI-preset");
+  if (!valid_own_fields(preset)) return fail(messages::midi_preset_invalid);
   for (const auto& step : preset.steps) CORE_CHECK(check_step(step));
   return ok();
 }

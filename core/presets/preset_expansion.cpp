@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/presets/messages.hpp"
 #include "core/presets/midi_message_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/presets/route.hpp"
@@ -16,8 +17,6 @@
 
 namespace core::presets {
 namespace {
-
-constexpr const char* cyclic_links = "Cyclische of te diepe presetkoppeling";
 
 // The component codes of the trigger settings' order.
 constexpr std::uint8_t linked_component = 3;
@@ -44,7 +43,7 @@ bool is_accompany_device(const TriggerSettings& settings, std::string_view devic
 // as one; any other text names a port. None: the step takes no part.
 Result<std::optional<Route>> route_of_step(const PlanContext& context, std::string_view device) {
   if (const Device* listed = find_device(context.devices, device)) return route_of_device(*listed, context.settings);
-  if (text::is_uuid_text(device)) return fail("MIDI-route ontbreekt of heeft een conflict");
+  if (text::is_uuid_text(device)) return fail(messages::midi_route_missing_or_conflict);
   if (device == "All Ports") return std::optional<Route>(Route{Route::AllPorts{}});
   if (device == "port:0") return std::optional<Route>();
   if (device.starts_with("port:")) device.remove_prefix(5);
@@ -70,7 +69,7 @@ Result<bool> plan_linked(PlanContext& context, const Preset& preset) {
   std::vector<const Preset*> linked;
   for (const std::string& id : preset.trigger.attached) {
     const Preset* found = find_preset(context.presets, id);
-    if (found == nullptr) return fail("Gekoppelde preset ontbreekt of heeft een conflict");
+    if (found == nullptr) return fail(messages::linked_preset_missing);
     if (found->trigger.active) linked.push_back(found);
   }
   for (std::size_t i = 0; i < linked.size(); ++i) {
@@ -122,16 +121,16 @@ const Preset* find_preset(std::span<const Preset> presets, std::string_view id) 
 
 Result<void> expand_preset(PlanContext& context, std::string_view id) {
   if (context.accompany && context.done.contains(id)) return ok();
-  if (++context.expansions > max_preset_expansions) return fail(cyclic_links);
-  if (!context.path.emplace(id).second) return fail(cyclic_links);
+  if (++context.expansions > max_preset_expansions) return fail(messages::cyclic_links);
+  if (!context.path.emplace(id).second) return fail(messages::cyclic_links);
   const Preset* preset = find_preset(context.presets, id);
-  if (preset == nullptr) return fail("Preset ontbreekt of heeft een conflict");
+  if (preset == nullptr) return fail(messages::preset_missing_or_conflict);
   CORE_CHECK(validate_preset(*preset));
   if (!preset->trigger.active) {
     context.path.erase(context.path.find(id));
     return ok();
   }
-  if (preset->blocked_reason) return fail("Preset geblokkeerd; bekijk de bronwaarschuwing");
+  if (preset->blocked_reason) return fail(messages::preset_blocked);
   CORE_CHECK(plan_components(context, *preset));
   context.path.erase(context.path.find(id));
   context.done.emplace(id);

@@ -1,6 +1,7 @@
 #include "core/presets/preset_links.hpp"
 
 #include "core/json/equal.hpp"
+#include "core/presets/messages.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::presets {
@@ -23,10 +24,10 @@ bool names_one_twice(const std::vector<std::string>& ids) {
 Result<Preset> visited_preset(const StoredItems& items, const Preset& checked, std::string_view id) {
   if (id == checked.id) return checked;
   const auto heads = items.head_values(preset_key(id));
-  if (heads.size() != 1) return fail("Gekoppelde preset ontbreekt of heeft een conflict");
-  if (heads.front() == nullptr) return fail("Gekoppelde preset is verwijderd");
+  if (heads.size() != 1) return fail(messages::linked_preset_missing);
+  if (heads.front() == nullptr) return fail(messages::linked_preset_deleted);
   auto preset = preset_from_value(*heads.front());
-  if (!preset) return fail("Gekoppelde preset ongeldig");
+  if (!preset) return fail(messages::linked_preset_invalid);
   return std::move(preset).value();
 }
 
@@ -44,15 +45,15 @@ bool same_stored_links(const json::Value& stored, const std::vector<std::string>
 Result<std::optional<std::string>> paired_preset_id(const Preset& preset) {
   const auto field = preset.source_fields.find(paired_field);
   if (field == preset.source_fields.end() || field->second.empty()) return std::optional<std::string>();
-  if (!text::is_uuid_text(field->second) || field->second == preset.id) return fail("Ongeldig gepaard preset");
+  if (!text::is_uuid_text(field->second) || field->second == preset.id) return fail(messages::paired_preset_invalid);
   return std::optional<std::string>(field->second);
 }
 
 Result<void> check_attached_presets(const StoredItems& items, const Preset& checked, std::string_view id,
                                     std::set<std::string, std::less<>>& path, std::size_t& visits) {
-  if (++visits > most_visits || !path.emplace(id).second) return fail("Cyclische of te diepe presetkoppeling");
+  if (++visits > most_visits || !path.emplace(id).second) return fail(messages::cyclic_links);
   CORE_TRY(const auto preset, visited_preset(items, checked, id));
-  if (names_one_twice(preset.trigger.attached)) return fail("Dezelfde preset is tweemaal gekoppeld");
+  if (names_one_twice(preset.trigger.attached)) return fail(messages::preset_linked_twice);
   for (const auto& next : preset.trigger.attached) CORE_CHECK(check_attached_presets(items, checked, next, path, visits));
   path.erase(path.find(id));
   return ok();
@@ -62,7 +63,7 @@ Result<void> check_paired_preset(const StoredItems& items, const Preset& preset)
   const json::Value* stored = single_current_value(items, preset_key(preset.id));
   CORE_TRY(const auto partner, paired_preset_id(preset));
   if (partner && single_current_value(items, preset_key(*partner)) == nullptr)
-    return fail("Gepaard preset ontbreekt of heeft een conflict");
+    return fail(messages::paired_preset_missing);
   if (stored != nullptr && same_stored_links(*stored, preset.trigger.attached)) return ok();
   std::set<std::string, std::less<>> path;
   std::size_t visits = 0;

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "core/presets/messages.hpp"
+
 namespace core::presets {
 
 Result<void> push_plan_event(PlanContext& context, std::optional<std::string_view> preset_id, Route route,
                              std::vector<std::uint8_t> bytes, std::optional<Osc> osc) {
   if (context.events.size() >= max_plan_events || bytes.size() > max_plan_midi_bytes - context.midi_bytes)
-    return fail("Triggerplan is te groot");
+    return fail(messages::trigger_plan_too_large);
   context.midi_bytes += bytes.size();
   std::optional<std::string> id;
   if (preset_id) id.emplace(*preset_id);
@@ -16,7 +18,7 @@ Result<void> push_plan_event(PlanContext& context, std::optional<std::string_vie
 }
 
 Result<void> advance_plan_time(PlanContext& context, std::uint64_t ms) {
-  if (ms > max_plan_ms - context.time_ms) return fail("Triggerplan duurt te lang");
+  if (ms > max_plan_ms - context.time_ms) return fail(messages::trigger_plan_too_long);
   context.time_ms += static_cast<std::uint32_t>(ms);
   return ok();
 }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/presets/messages.hpp"
 #include "core/presets/preset_check.hpp"
 
 namespace core::presets {
@@ -29,7 +30,7 @@ Result<void> validate_trigger_settings(const TriggerSettings& s) {
                      !any_invalid_id(s.accompany_devices) && all_different(s.accompany_devices) &&
                      s.between_presets_ms <= most_pause_ms && s.after_component_ms <= most_pause_ms &&
                      each_component_once(s.component_order);
-  if (!valid) return fail("Ongeldige triggerinstellingen");
+  if (!valid) return fail(messages::invalid_trigger_settings);
   return ok();
 }
 

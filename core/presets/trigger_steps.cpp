@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/presets/messages.hpp"
 #include "core/presets/preset_expansion.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/text/unicode.hpp"
@@ -25,7 +26,7 @@ Result<std::int64_t> first_number(std::string_view text) {
   constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
   for (std::size_t i = start; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-    if (number > (most - digit) / 10) return fail("Getal te groot");
+    if (number > (most - digit) / 10) return fail(messages::number_too_large);
     number = number * 10 + digit;
   }
   const auto value = static_cast<std::int64_t>(number);
@@ -39,7 +40,7 @@ Result<void> plan_song_select(PlanContext& context, const records::Song& song) {
   if (field == song.source_fields.end()) field = song.source_fields.find("midi_song");
   if (field == song.source_fields.end() || text::unicode::is_blank(field->second)) return ok();
   CORE_TRY(const std::int64_t number, first_number(field->second));
-  if (number < 0 || number > 127) return fail("De MIDI-bronwaarde moet tussen 0 en 127 liggen.");
+  if (number < 0 || number > 127) return fail(messages::midi_source_value_range);
   return push_plan_event(context, std::nullopt, Route{Route::AllPorts{}},
                          {0xF3, static_cast<std::uint8_t>(number)}, std::nullopt);
 }
@@ -50,7 +51,7 @@ Result<void> plan_accompany_share(PlanContext& context, const std::vector<const 
   for (const std::string& id : context.settings.accompany_devices) {
     const bool listed = std::any_of(context.devices.begin(), context.devices.end(),
                                     [&](const Device& device) { return device.id == id; });
-    if (!listed) return fail("Een extra MIDI-apparaat ontbreekt of heeft een conflict");
+    if (!listed) return fail(messages::extra_midi_device_missing);
   }
   context.accompany = true;
   for (const Preset* preset : attached) {
@@ -90,9 +91,9 @@ std::vector<const Preset*> song_attached_presets(std::span<const std::string> id
 Result<Plan> song_trigger_steps(const records::Song& song, std::span<const Preset> presets,
                                 std::span<const Device> devices, const TriggerSettings& settings,
                                 std::optional<std::string_view> preset_id) {
-  if (!validate_trigger_settings(settings).ok()) return fail("Ongeldige triggerinstellingen");
+  if (!validate_trigger_settings(settings).ok()) return fail(messages::invalid_trigger_settings);
   for (const std::string& id : song.presets)
-    if (find_preset(presets, id) == nullptr) return fail("Een gekoppeld preset ontbreekt of heeft een conflict");
+    if (find_preset(presets, id) == nullptr) return fail(messages::linked_preset_missing_or_conflict);
   PlanContext context{presets, devices, settings};
   if (preset_id) {
     CORE_CHECK(expand_preset(context, *preset_id));

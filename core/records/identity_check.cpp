@@ -1,5 +1,6 @@
 #include "core/records/identity_check.hpp"
 
+#include "core/records/messages.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::records {
@@ -9,7 +10,7 @@ Result<void> validate_identity(const Identity& identity) {
       text::valid_text(identity.platform, 0, max_platform_chars) &&
       text::valid_text(identity.model, 0, max_model_chars))
     return ok();
-  return fail("Gebruik een apparaatnaam van maximaal 40 tekens, zonder speciale besturingstekens.");
+  return fail(messages::device_name_rule);
 }
 
 }  // namespace core::records

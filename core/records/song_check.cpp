@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/records/messages.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 
@@ -43,7 +44,7 @@ Result<void> validate_song(const Song& s) {
   if (text::is_uuid_text(s.id) && valid_texts(s) && valid_numbers(s) &&
       validate_source_fields(s.source_id, s.source_fields) && valid_presets(s.presets))
     return ok();
-  return fail("Nummergegevens ongeldig");
+  return fail(messages::song_data_invalid);
 }
 
 }  // namespace core::records

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/records/messages.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::records {
@@ -35,16 +36,16 @@ json::Value source_layout_to_value(const SourceLayout& layout) {
 
 Result<void> validate_source_layout(const SourceLayout& layout) {
   if (!text::is_uuid_text(layout.id) || !validate_source_fields(layout.source_id, layout.source_fields))
-    return fail("Bronlayout ongeldig");
+    return fail(messages::source_layout_invalid);
   return ok();
 }
 
 Result<SourceLayout> check_source_layout_item(std::string_view item_key, const json::Value& value,
                                               const json::Annotations* notes) {
   auto layout = load_source_layout(value, notes);
-  if (!layout) return fail("Bronlayout ongeldig");
+  if (!layout) return fail(messages::source_layout_invalid);
   CORE_CHECK(validate_source_layout(*layout));
-  if (item_key != std::string(source_layout_prefix) + layout->id) return fail("Bronlayout-identiteit wijkt af");
+  if (item_key != std::string(source_layout_prefix) + layout->id) return fail(messages::source_layout_identity_differs);
   return std::move(layout).value();
 }
 

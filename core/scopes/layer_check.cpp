@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/records/song_check.hpp"
+#include "core/scopes/messages.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -33,17 +34,17 @@ records::Song template_song() {
 
 Result<void> check_definition_item(std::string_view key, const json::Value& value, std::string_view prefix) {
   const auto definition = definition_from_value(value);
-  if (!definition) return fail("Profiel-/projectgegevens ongeldig");
+  if (!definition) return fail(messages::scope_data_invalid);
   CORE_CHECK(validate_definition(*definition));
-  if (key != std::string(prefix) + definition->id) return fail("Profiel-/projectidentiteit wijkt af");
+  if (key != std::string(prefix) + definition->id) return fail(messages::scope_identity_differs);
   return ok();
 }
 
 Result<void> check_layer_item(std::string_view key, const json::Value& value, const ScopeKeys& scope) {
   const auto layer = layer_from_value(value);
-  if (!layer) return fail("Variantgegevens ongeldig");
+  if (!layer) return fail(messages::variant_data_invalid);
   CORE_CHECK(validate_layer(*layer, scope.word));
-  if (key != std::string(scope.layer_prefix) + layer->id) return fail("Variantidentiteit wijkt af");
+  if (key != std::string(scope.layer_prefix) + layer->id) return fail(messages::variant_identity_differs);
   return ok();
 }
 
@@ -52,7 +53,7 @@ Result<void> check_layer_item(std::string_view key, const json::Value& value, co
 Result<void> validate_definition(const Definition& definition) {
   if (!text::is_uuid_text(definition.id) || !text::valid_text(definition.name, 1, max_name_chars) ||
       text::unicode::trim_white_space(definition.name) != definition.name)
-    return fail("Profiel-/projectnaam ongeldig");
+    return fail(messages::scope_name_invalid);
   return ok();
 }
 
@@ -62,7 +63,7 @@ Result<void> validate_layer(const Layer& layer, std::string_view word) {
       std::all_of(fields.begin(), fields.end(), [](const auto& entry) { return is_variant_field(entry.first); });
   if (!text::is_uuid_text(layer.owner_id) || !text::is_uuid_text(layer.song_id) ||
       layer.id != variant_id(word, layer.owner_id, layer.song_id) || !fields_allowed)
-    return fail("Songvariant ongeldig");
+    return fail(messages::song_variant_invalid);
   CORE_CHECK(apply_layer(layer, template_song()));
   return ok();
 }
@@ -70,11 +71,11 @@ Result<void> validate_layer(const Layer& layer, std::string_view word) {
 Result<records::Song> apply_layer(const Layer& layer, const records::Song& song) {
   json::Value value = records::song_to_value(song);
   for (const auto& [name, field] : layer.fields.get_ref<const json::Object&>()) {
-    if (!is_variant_field(name)) return fail("Veld mag niet in een songvariant");
+    if (!is_variant_field(name)) return fail(messages::field_not_in_variant);
     value[name] = field;
   }
   auto changed = records::song_from_value(value);
-  if (!changed) return fail("Variantveld heeft een ongeldig type");
+  if (!changed) return fail(messages::variant_field_type_invalid);
   CORE_CHECK(records::validate_song(*changed));
   return std::move(changed).value();
 }
@@ -83,7 +84,7 @@ Result<void> check_scope_item(std::string_view key, const json::Value& value, bo
   const ScopeKeys scope = scope_keys(project);
   if (key.starts_with(scope.definition_prefix)) return check_definition_item(key, value, scope.definition_prefix);
   if (key.starts_with(scope.layer_prefix)) return check_layer_item(key, value, scope);
-  return fail("Onbekende scopegegevens");
+  return fail(messages::unknown_scope_data);
 }
 
 }  // namespace core::scopes

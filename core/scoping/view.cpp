@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/scopes/layer_check.hpp"
+#include "core/scopes/messages.hpp"
+#include "core/scoping/messages.hpp"
 
 namespace core::scoping {
 namespace {
@@ -33,9 +35,9 @@ Result<std::optional<scopes::Definition>> selected_definition(const sync::Store&
   if (!id) return std::optional<scopes::Definition>();
   const sync::Revision* head = current_heads(store, std::string(word) + ":" + *id).single;
   if (head == nullptr || head->value() == nullptr)
-    return fail("Gekozen profiel/project ontbreekt of heeft verschillende versies. Kies opnieuw of los de versies op.");
+    return fail(messages::chosen_scope_unusable);
   auto definition = scopes::definition_from_value(*head->value());
-  if (!definition) return fail("Profiel-/projectgegevens ongeldig");
+  if (!definition) return fail(scopes::messages::scope_data_invalid);
   return std::optional<scopes::Definition>(std::move(definition).value());
 }
 
@@ -54,10 +56,10 @@ std::string layer_key(std::string_view word, std::string_view owner_id, std::str
 Result<std::optional<scopes::Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
                                         std::string_view song_id) {
   const auto heads = current_heads(store, layer_key(word, owner_id, song_id));
-  if (heads.count >= 2) return fail("Deze songvariant heeft verschillende versies. Los die eerst op bij Verschillende versies.");
+  if (heads.count >= 2) return fail(messages::variant_has_versions);
   if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<scopes::Layer>();
   auto layer = scopes::layer_from_value(*heads.single->value());
-  if (!layer) return fail("Songvariant ongeldig");
+  if (!layer) return fail(scopes::messages::song_variant_invalid);
   return std::optional<scopes::Layer>(std::move(layer).value());
 }
 

@@ -1,8 +1,10 @@
 #include "core/scoping/view_actions.hpp"
 
+#include "core/scopes/messages.hpp"
 #include "core/scoping/definition_actions.hpp"
 #include "core/scoping/layer_actions.hpp"
 #include "core/scopes/scope_check.hpp"
+#include "core/scoping/messages.hpp"
 #include "core/scoping/view.hpp"
 #include "core/scoping/view_requests.hpp"
 #include "core/scoping/view_steps.hpp"
@@ -18,10 +20,10 @@ bool selectable(const std::optional<std::string>& id) { return !id || text::is_u
 Result<json::Value> select_view(library::LibraryState& state, const json::Value& body, const json::Annotations* notes,
                                 const ViewInputs& inputs) {
   const auto request = settings_request(body, notes);
-  if (!request) return fail("Weergavekeuze ongeldig");
+  if (!request) return fail(messages::view_choice_invalid);
   CORE_CHECK(check_active_context(state.document, request->expected));
   const scopes::Context& chosen = request->context;
-  if (!selectable(chosen.user) || !selectable(chosen.project)) return fail("Weergaveprofiel ongeldig");
+  if (!selectable(chosen.user) || !selectable(chosen.project)) return fail(scopes::messages::view_profile_invalid);
   CORE_CHECK(selected_definition(state.document.scopes.store, user_word, chosen.user));
   CORE_CHECK(selected_definition(state.document.store, project_definition_word, chosen.project));
   CORE_CHECK(library::update_library(state, [&](library::Data& copy) -> Result<void> {
@@ -38,8 +40,8 @@ json::Value export_personal(const library::Data& document) {
 Result<json::Value> import_personal(library::LibraryState& state, json::Value body, const json::Annotations* notes,
                                     const ViewInputs& inputs) {
   auto package = personal_package(std::move(body), notes);
-  if (!package) return fail("Persoonlijk pakket ongeldig");
-  if (package->format != personal_package_format) return fail("Gebruik een persoonlijk profielpakket");
+  if (!package) return fail(messages::personal_package_invalid);
+  if (package->format != personal_package_format) return fail(messages::use_personal_package);
   CORE_CHECK(scopes::validate_scopes(scopes::Local{scopes::Context{}, package->store}));
   CORE_CHECK(library::update_library(state, [&](library::Data& copy) -> Result<void> {
     CORE_CHECK(sync::check_same_library(copy.scopes.store, package->store));
@@ -60,7 +62,7 @@ Result<json::Value> run_view_action(library::LibraryState& state, std::string_vi
   if (path == "view/layer/save") return save_layer(state, body, notes, inputs);
   if (path == "view/personal/export") return export_personal(state.document);
   if (path == "view/personal/import") return import_personal(state, std::move(body), notes, inputs);
-  return fail("Onbekende weergaveactie");
+  return fail(messages::unknown_view_action);
 }
 
 }  // namespace core::scoping

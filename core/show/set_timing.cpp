@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/scoping/messages.hpp"
+#include "core/show/messages.hpp"
 #include "core/show/song_lookup.hpp"
 #include "core/smartlists/setlist_check.hpp"
 
@@ -83,7 +85,7 @@ std::uint64_t gaps(const Walk& walk) {
 Result<std::uint32_t> set_duration(const records::Setlist& setlist, const std::vector<records::Song>& songs,
                                    std::uint64_t from, bool until_break) {
   CORE_CHECK(smartlists::spec_of_setlist(setlist));
-  if (from > setlist.songs.size()) return fail("Ongeldige startpositie");
+  if (from > setlist.songs.size()) return fail(messages::invalid_start_position);
   const records::Timing& timing = setlist.timing;
   const std::uint64_t end = end_position(setlist, from, until_break);
   Walk walk;
@@ -98,7 +100,7 @@ Result<std::uint32_t> set_duration(const records::Setlist& setlist, const std::v
       ++walk.linked;
     }
     const records::Song* song = find_song(songs, setlist.songs[p]);
-    if (song == nullptr) return fail("Duur onbekend: nummer ontbreekt of heeft een conflict");
+    if (song == nullptr) return fail(messages::duration_unknown);
     walk.seconds += known_duration(*song).value_or(timing.default_song);
     ++walk.songs;
   }
@@ -119,7 +121,7 @@ Result<json::Value> set_plan(const records::Setlist& setlist, const std::vector<
       if (is_set_break(b) && b.before_index == j) excluded = b.exclude_duration;
     if (j < from || excluded) continue;
     const records::Song* song = find_song(songs, setlist.songs[j]);
-    if (song == nullptr) return fail("Nummer ontbreekt of heeft een conflict");
+    if (song == nullptr) return fail(scoping::messages::song_missing_or_conflict);
     if (known_duration(*song)) continue;
     ++(setlist.timing.default_song > 0 ? defaulted : unknown);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/rule_match.hpp"
 #include "core/smartlists/song_order.hpp"
 #include "core/smartlists/song_values.hpp"
@@ -55,7 +56,7 @@ Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vecto
   for (std::size_t song = 0; song < songs.size(); ++song) {
     if (!selection.passes(song)) continue;
     if (picked.size() == max_selected_songs)
-      return fail("Meer dan 300 nummers gevonden. Verfijn de filters of gebruik Alle nummers.");
+      return fail(messages::too_many_found);
     picked.push_back(song);
   }
   auto keys = sort_keys(spec, songs, picked, values);

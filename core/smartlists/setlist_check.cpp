@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/records/set_break_check.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/smart_state.hpp"
 #include "core/smartlists/spec_check.hpp"
 #include "core/text/utf8.hpp"
@@ -15,7 +16,7 @@ Result<void> check_definition(const records::SourceFields& fields) {
   const auto text = fields.find(spec_field);
   if (text == fields.end()) return ok();
   const auto spec = spec_from_text(text->second);
-  if (!spec) return fail("Ongeldige slimme-lijstfilters");
+  if (!spec) return fail(messages::smart_filters_invalid);
   return validate_spec(*spec);
 }
 
@@ -54,9 +55,9 @@ bool valid_contents(const records::Setlist& s) {
 Result<void> spec_of_setlist(const records::Setlist& s) {
   CORE_CHECK(check_definition(s.source_fields));
   if (is_smart_list(s.source_fields) && has_hand_made_order(s))
-    return fail("Een slimme lijst heeft filters; maak een vaste kopie voor pauzes en volgordewijzigingen");
-  if (!valid_timing(s.timing, s.songs.size())) return fail("Ongeldige setposities of tijden");
-  if (!valid_contents(s)) return fail("Zezododagegevens ongeldig");
+    return fail(messages::smart_list_has_filters);
+  if (!valid_timing(s.timing, s.songs.size())) return fail(messages::set_positions_invalid);
+  if (!valid_contents(s)) return fail(messages::setlist_data_invalid);
   return ok();
 }
 

@@ -1,5 +1,6 @@
 #include "core/smartlists/smart_state.hpp"
 
+#include "core/smartlists/messages.hpp"
 #include "core/smartlists/spec_check.hpp"
 
 namespace core::smartlists {
@@ -20,7 +21,7 @@ SmartState smart_state_of_setlist(const records::SourceFields& fields) {
   const auto text = fields.find(spec_field);
   if (text == fields.end()) return {};
   auto spec = spec_from_text(text->second);
-  if (!spec) return broken("Slimme-lijstfilters zijn beschadigd");
+  if (!spec) return broken(std::string(messages::smart_filters_damaged));
   if (auto checked = validate_spec(*spec); !checked) return broken(checked.error().message);
   return {SmartState::Kind::smart, std::move(spec).value(), {}};
 }

@@ -6,6 +6,7 @@
 
 #include "core/smartlists/date_text.hpp"
 #include "core/smartlists/field_codes.hpp"
+#include "core/smartlists/messages.hpp"
 #include "core/text/decimal.hpp"
 #include "core/text/utf8.hpp"
 
@@ -39,18 +40,18 @@ bool valid_header(const Spec& spec) {
 Result<void> validate_rule(const Rule& rule) {
   if (rule.field < 1 || rule.field > field::last || rule.field == field::random_order || rule.operator_ < 1 ||
       rule.operator_ > last_operator || !text::valid_text(rule.value, 0, max_rule_value_chars))
-    return fail("Ongeldig filter in slimme lijst");
+    return fail(messages::filter_invalid);
   if (field::is_date(rule.field) && !parse_date(rule.value))
-    return fail("Gebruik voor een datumfilter JJJJ-MM-DD of een bevestigde tijdstempel");
+    return fail(messages::date_filter_form);
   if (one_of(numeric_fields, rule.field) && compares_numbers(rule.operator_) && !finite_number(rule.value))
-    return fail("Dit filter verwacht een geldig getal");
+    return fail(messages::filter_needs_number);
   return ok();
 }
 
 }  // namespace
 
 Result<void> validate_spec(const Spec& spec) {
-  if (!valid_header(spec)) return fail("Ongeldige slimme-lijstinstellingen");
+  if (!valid_header(spec)) return fail(messages::smart_settings_invalid);
   for (const auto& rule : spec.rules) CORE_CHECK(validate_rule(rule));
   return ok();
 }

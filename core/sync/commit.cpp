@@ -2,6 +2,7 @@
 
 #include "core/crypto/sha256.hpp"
 #include "core/sync/history.hpp"
+#include "core/sync/messages.hpp"
 #include "core/sync/revision_check.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/utf8.hpp"
@@ -16,7 +17,7 @@ constexpr std::size_t max_device_part = 50;
 // makes a revision that the store check refuses.
 Result<ChangeClock> next_clock(ChangeClock greatest, std::uint64_t wall_clock_ms) {
   if (wall_clock_ms > greatest.milliseconds) return ChangeClock{wall_clock_ms, 0};
-  if (greatest.counter >= latest_clock.counter) return fail("Wijzigingsklok is vol");
+  if (greatest.counter >= latest_clock.counter) return fail(messages::change_clock_full);
   return ChangeClock{greatest.milliseconds, greatest.counter + 1};
 }
 
@@ -35,8 +36,8 @@ Result<std::string> commit_change(Store& store, std::string_view key, std::strin
                                   std::optional<json::Value> value, const RevisionIds& expected,
                                   std::uint64_t wall_clock_ms) {
   auto current = item_heads(store.revisions(), key);
-  if (current != expected) return fail("Dit item is gewijzigd. Lees de versies opnieuw.");
-  if (!text::is_identity_text(device)) return fail("Ongeldige apparaatidentiteit");
+  if (current != expected) return fail(messages::item_changed);
+  if (!text::is_identity_text(device)) return fail(messages::device_identity_invalid);
   CORE_TRY(const auto greatest, store.greatest_clock());
   CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
   Revision revision(std::string(key), commit_actor(device, clock), std::move(current), std::move(value));

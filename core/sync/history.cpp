@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "core/sync/messages.hpp"
+
 namespace core::sync {
 namespace {
 
@@ -59,7 +61,7 @@ Result<Walk> prepare(const Graph& graph) {
     if (parents.empty()) walk.ready.insert(i);
     for (const auto& parent : parents) {
       const auto at = graph.find(parent);
-      if (!at) return fail("Onvolledige revisiehistorie");
+      if (!at) return fail(messages::history_incomplete);
       walk.children[*at].push_back(i);
       walk.parents[i].push_back(*at);
     }
@@ -68,29 +70,29 @@ Result<Walk> prepare(const Graph& graph) {
 }
 
 Result<LatestChange> latest_merge_record(const Graph& graph, std::size_t i, const std::optional<LatestChange>& above) {
-  if (!above) return fail("Automatische versie mist voorgangers");
+  if (!above) return fail(messages::auto_version_lacks_parents);
   const Revision& revision = graph.revision(i);
   const auto named = std::string_view(revision.actor()).substr(latest_merge_prefix.size());
   const auto change = graph.find(named);
   if (revision.parents().size() < 2 || named != above->revision || !change ||
       !same_value(graph.revision(*change), revision))
-    return fail("Automatische versie verwijst niet naar de laatste wijziging");
+    return fail(messages::auto_version_not_latest);
   return *above;
 }
 
 Result<LatestChange> identical_merge_record(const Graph& graph, std::size_t i, const Walk& walk,
                                             const std::optional<LatestChange>& above) {
   const Revision& revision = graph.revision(i);
-  if (revision.parents().size() < 2) return fail("Ongeldige samenvoeging van gelijke versies");
+  if (revision.parents().size() < 2) return fail(messages::identical_merge_invalid);
   for (const auto parent : walk.parents[i])
-    if (!same_value(graph.revision(parent), revision)) return fail("Ongeldige samenvoeging van gelijke versies");
+    if (!same_value(graph.revision(parent), revision)) return fail(messages::identical_merge_invalid);
   return *above;
 }
 
 Result<LatestChange> ordinary_record(const Graph& graph, std::size_t i, const std::optional<LatestChange>& above) {
   auto clock = actor_clock(graph.revision(i).actor());
   if (above && clock <= above->clock()) {
-    if (above->counter == std::numeric_limits<std::uint64_t>::max()) return fail("Wijzigingsklok is vol");
+    if (above->counter == std::numeric_limits<std::uint64_t>::max()) return fail(messages::change_clock_full);
     clock = {above->milliseconds, above->counter + 1};
   }
   return LatestChange{clock.milliseconds, clock.counter, graph.id(i)};
@@ -148,7 +150,7 @@ Result<HistoryRecords> check_history(const ItemRevisions& revisions) {
     for (const auto child : walk.children[i])
       if (--walk.pending[child] == 0) walk.ready.insert(child);
   }
-  if (done < graph.size()) return fail("Revisiehistorie bevat een kring");
+  if (done < graph.size()) return fail(messages::history_has_cycle);
   HistoryRecords out;
   for (std::size_t i = 0; i < graph.size(); ++i) out.emplace_hint(out.end(), graph.id(i), std::move(*records[i]));
   return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/sync/history.hpp"
+#include "core/sync/messages.hpp"
 #include "core/sync/revision_check.hpp"
 #include "core/sync/store_check.hpp"
 
@@ -52,7 +53,7 @@ std::optional<std::size_t> settle(const std::string& key, ItemRevisions& item, H
 Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
   CORE_CHECK(validate_store(store));
   CORE_CHECK(validate_store(incoming));
-  if (store.library() != incoming.library()) return fail("Bibliotheken horen niet bij elkaar");
+  if (store.library() != incoming.library()) return fail(messages::libraries_unrelated);
   ItemChanges changes;
   std::size_t added = 0;
   for (const auto& [key, theirs] : incoming.revisions()) {
@@ -64,7 +65,7 @@ Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
       if (inserted)
         ++added;
       else if (!same_revision(at->second, revision))
-        return fail("Revisieconflict bij dezelfde hash");
+        return fail(messages::revision_conflict_same_hash);
     }
     if (added != before) changes.emplace_back(key, std::move(item));
   }

@@ -1,20 +1,19 @@
 #include "core/sync/revision_check.hpp"
 
+#include "core/sync/messages.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::sync {
 namespace {
 
-constexpr std::string_view altered_history = "Onvolledige of gewijzigde revisiehistorie";
-
 Result<void> check_stored(std::string_view key, std::string_view stored_as, const Revision& revision,
                           const ItemRevisions& revisions) {
   CORE_CHECK(check_revision(revision));
-  if (revision.id() != key || revision.revision_id() != stored_as) return fail(std::string(altered_history));
+  if (revision.id() != key || revision.revision_id() != stored_as) return fail(messages::history_altered);
   for (const auto& parent : revision.parents())
-    if (!revisions.contains(parent)) return fail(std::string(altered_history));
+    if (!revisions.contains(parent)) return fail(messages::history_altered);
   if (actor_kind(revision.actor()) == ActorKind::ordinary && !within_clock_range(actor_clock(revision.actor())))
-    return fail("Onbekend of te groot synchronisatiepakket");
+    return fail(messages::package_unknown_or_too_large);
   return ok();
 }
 
@@ -22,16 +21,16 @@ Result<void> check_stored(std::string_view key, std::string_view stored_as, cons
 
 Result<void> check_revision(const Revision& revision) {
   if (!text::is_identity_text(revision.id()) || !text::is_identity_text(revision.actor()))
-    return fail("Ongeldige item- of apparaatidentiteit");
+    return fail(messages::item_or_device_identity_invalid);
   if (revision.text_size() > max_revision_bytes || revision.parents().size() > max_parents)
-    return fail("Revisie is te groot");
+    return fail(messages::revision_too_large);
   return ok();
 }
 
 Result<void> check_item(std::string_view key, const ItemRevisions& revisions, const Result<HistoryRecords>& history) {
-  if (revisions.empty()) return fail("Leeg historie-item");
+  if (revisions.empty()) return fail(messages::empty_history_item);
   for (const auto& [stored_as, revision] : revisions) CORE_CHECK(check_stored(key, stored_as, revision, revisions));
-  if (heads(revisions).empty()) return fail("Revisiehistorie zonder actuele versie");
+  if (heads(revisions).empty()) return fail(messages::history_without_current);
   if (!history) return unexpected(history.error());
   return ok();
 }

@@ -1,12 +1,12 @@
 #include "core/sync/store_check.hpp"
+#include "core/sync/messages.hpp"
 
 namespace core::sync {
 
 Result<void> validate_store(const Store& store) {
-  constexpr auto refused = "Onbekend of te groot synchronisatiepakket";
   if (store.format() != store_format || store.library().empty() || store.library().size() > max_library_id_bytes)
-    return fail(refused);
-  if (store.revision_count() > max_store_revisions || store.text_size() > max_store_bytes) return fail(refused);
+    return fail(messages::package_unknown_or_too_large);
+  if (store.revision_count() > max_store_revisions || store.text_size() > max_store_bytes) return fail(messages::package_unknown_or_too_large);
   if (const auto* failure = store.first_item_failure()) return unexpected(*failure);
   return ok();
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/messages.hpp"
+
 namespace network::companion::messages {
 
 // The registry file.
@@ -14,7 +16,7 @@ inline constexpr std::string_view entry_invalid = "Lokale appkoppeling ongeldig"
 inline constexpr std::string_view bind_failed = "Appkoppeling kon niet starten";
 inline constexpr std::string_view not_available = "Appkoppeling niet beschikbaar";
 inline constexpr std::string_view port_missing = "Apppoort ontbreekt";
-inline constexpr std::string_view folder_missing = "Appopslag ontbreekt";
+inline constexpr std::string_view folder_missing = platform::messages::data_folder_missing;
 inline constexpr std::string_view entry_not_saved = "Appkoppeling niet opgeslagen";
 
 // Asking a sibling app a status question.

@@ -3,14 +3,15 @@
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "platform/ipc/token.hpp"
+#include "platform/messages.hpp"
 
 namespace platform::ipc {
 namespace {
 
 constexpr std::string_view invoke_prefix = "/invoke/";
 
-Answer error_answer(unsigned status, std::string message) {
-  return {status, core::json::canonical_text(core::json::Value{{"err", std::move(message)}})};
+Answer error_answer(unsigned status, std::string_view message) {
+  return {status, core::json::canonical_text(core::json::Value{{"err", message}})};
 }
 
 }  // namespace
@@ -20,8 +21,8 @@ std::variant<Answer, FileRequest, CommandRequest> route_head(const RequestHead& 
     if (request.is_get) return FileRequest{std::string(request.target)};
     return file_not_found();
   }
-  if (!request.is_post) return error_answer(405, "Alleen POST");
-  if (!bearer_matches(request.authorization, token)) return error_answer(401, "Geen toegang");
+  if (!request.is_post) return error_answer(405, messages::post_only);
+  if (!bearer_matches(request.authorization, token)) return error_answer(401, messages::no_access);
   if (request.body_too_large) return body_too_large();
   return CommandRequest{std::string(request.target.substr(invoke_prefix.size()))};
 }
@@ -30,7 +31,7 @@ std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::str
   // A call without arguments may come without a body.
   if (body.empty()) return Invocation{std::move(request.command), core::json::Value::object()};
   auto read = core::json::read(body, max_bytes);
-  if (!read) return read.error().over_limit ? body_too_large() : error_answer(400, "Verzoek is geen geldige JSON");
+  if (!read) return read.error().over_limit ? body_too_large() : error_answer(400, messages::request_not_json);
   return Invocation{std::move(request.command), std::move(read).value()};
 }
 
@@ -46,8 +47,8 @@ Answer unknown_command(std::string_view command) {
   return error_answer(200, unknown_command_message(command));
 }
 
-Answer file_not_found() { return error_answer(404, "Niet gevonden"); }
+Answer file_not_found() { return error_answer(404, messages::not_found); }
 
-Answer body_too_large() { return error_answer(413, "Verzoek is te groot"); }
+Answer body_too_large() { return error_answer(413, messages::request_too_large); }
 
 }  // namespace platform::ipc

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/files/atomic_write.hpp"
+#include "platform/messages.hpp"
 
 namespace platform {
 namespace {
@@ -46,7 +47,7 @@ std::optional<std::string> MixerTitleSender::send(std::string_view datagram) {
   const ssize_t sent = ::sendto(socket.get(), datagram.data(), datagram.size(), MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&mixer), sizeof mixer);
   if (sent < 0 || static_cast<std::size_t>(sent) != datagram.size())
-    return "Lokale Mixlane-koppeling kon niet versturen";
+    return std::string(messages::mixer_link_failed);
   return std::nullopt;
 }
 

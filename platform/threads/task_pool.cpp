@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/messages.hpp"
 #include "platform/threads/thread_name.hpp"
 
 namespace platform {
@@ -66,9 +67,9 @@ Reply run_task(const std::function<Reply()>& body) {
   try {
     return body();
   } catch (const std::exception& e) {
-    return core::fail(std::string("Taak afgebroken: ") + e.what());
+    return core::fail(std::string(messages::task_aborted) + ": " + e.what());
   } catch (...) {
-    return core::fail("Taak afgebroken");
+    return core::fail(messages::task_aborted);
   }
 }
 

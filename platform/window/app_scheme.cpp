@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/messages.hpp"
 #include "platform/window/page_address.hpp"
 
 namespace platform::window {
@@ -39,7 +40,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto file = is_page_address(uri) && path != nullptr ? served.files(path) : std::nullopt;
   if (!file) {
-    finish(request, 404, "text/plain; charset=utf-8", "Niet gevonden", headers);
+    finish(request, 404, "text/plain; charset=utf-8", std::string(messages::not_found), headers);
     return;
   }
   finish(request, 200, file->content_type, std::move(file->bytes), headers);

@@ -9,14 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/messages.hpp"
 #include "platform/window/app_scheme.hpp"
 #include "platform/window/page_address.hpp"
 #include "platform/window/page_bridge.hpp"
 
 namespace platform::window {
 namespace {
-
-constexpr const char* no_display = "Geen beeldscherm gevonden; het venster kan niet openen";
 
 // Only the app's own pages open in the web view; links elsewhere and new
 // windows are refused.
@@ -88,7 +87,7 @@ WebKitWebView* new_view(const WindowConfig& config, PageBridge& bridge) {
 }  // namespace
 
 core::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::create(WindowConfig config) {
-  if (!gtk_init_check(nullptr, nullptr)) return core::fail(no_display);
+  if (!gtk_init_check(nullptr, nullptr)) return core::fail(messages::no_display);
   auto parts = std::make_unique<Parts>();
   parts->config = std::move(config);
   parts->loop = g_main_loop_new(nullptr, FALSE);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/messages.hpp"
 #include "platform/window/page_message.hpp"
 
 namespace platform::window {
@@ -60,7 +61,7 @@ ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& bridge = *static_cast<PageBridge*>(data);
   if (!jsc_value_is_string(value)) {
-    webkit_script_message_reply_return_error_message(reply, "Verzoek moet een JSON-tekst zijn");
+    webkit_script_message_reply_return_error_message(reply, messages::request_not_json_text.data());
     return TRUE;
   }
   char* text = jsc_value_to_string(value);

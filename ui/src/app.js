@@ -289,9 +289,10 @@
     show($('firstLibrary'), first);
   }
 
+  // Without a song the marks of the song shown before are taken off.
   function markTitle(element, song) {
     var look = window.DivadiPresentation;
-    if (look && typeof look.markTitle === 'function' && song) look.markTitle(element, song);
+    if (look && typeof look.markTitle === 'function') look.markTitle(element, song);
   }
 
   function renderCurrent(ids) {

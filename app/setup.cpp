@@ -2,7 +2,9 @@
 
 #include "app/library/file_loader.hpp"
 #include "app/services/output_adapter.hpp"
+#include "app/services/peer_adapter.hpp"
 #include "app/services/unavailable.hpp"
+#include "network/activity.hpp"
 
 namespace app {
 
@@ -27,13 +29,22 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   auto context = std::make_shared<AppContext>();
   context->data_folder = data_folder;
   context->library = std::make_shared<LibraryState>(std::move(live));
-  context->peer = unavailable_peer_service();
   context->cloud = unavailable_cloud_worker();
   context->member_profiles = unavailable_member_profiles();
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs()));
+  CORE_TRY(context->peer,
+           start_peer_service(context->library, data_folder, system_inputs(), context->cloud, context->output));
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
+  context->output->watch_activity([activity = std::weak_ptr(context->activity)] {
+    const auto record = activity.lock();
+    return record && record->is_suspended();
+  });
+  network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {
+    const auto record = activity.lock();
+    return record != nullptr && record->paused();
+  });
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
   auto slot = std::make_shared<CompanionSlot>();

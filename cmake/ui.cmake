@@ -7,7 +7,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(DIVADI_NODE node REQUIRED)
 
 file(GLOB_RECURSE _ui_inputs CONFIGURE_DEPENDS
-     "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*")
+     "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*" "${PROJECT_SOURCE_DIR}/ui/lyric-editor/*")
 set(_ui_out "${CMAKE_BINARY_DIR}/ui")
 set(divadi_web_files "${_ui_out}/web_files.cpp")
 

@@ -55,6 +55,20 @@ inline constexpr std::string_view cue_already_used = "Cue is al gebruikt; gebrui
 inline constexpr std::string_view preparation_stale =
     "Voorbereiding is gebruikt of nummer/routes zijn veranderd; bereid opnieuw voor";
 
+// Sending a job.
+inline constexpr std::string_view sending_stopped = "Uitvoer gestopt";
+inline constexpr std::string_view library_changed =
+    "Bibliotheek, instellingen of gekozen nummer veranderd; overige berichten gestopt";
+inline constexpr std::string_view android_unavailable = "Android-MIDI niet beschikbaar";
+inline constexpr std::string_view osc_port_unavailable = "OSC-poort niet beschikbaar";
+inline constexpr std::string_view osc_send_broken = "OSC-verzending onderbroken";
+inline constexpr std::string_view osc_send_short = "OSC-verzending onvolledig";
+inline constexpr std::string_view midi_session_missing = "MIDI-sessie ontbreekt";
+inline constexpr std::string_view midi_route_unavailable = "MIDI-route niet beschikbaar";
+inline constexpr std::string_view midi_port_unavailable = "MIDI-poort niet beschikbaar";
+inline constexpr std::string_view cue_missing = "Cue ontbreekt";
+inline constexpr std::string_view worker_not_started = "Uitvoer kon niet starten";
+
 // Building the packets of a cue.
 inline constexpr std::string_view no_broadcast_route = "Geen MIDI-route gekozen voor Alle poorten";
 inline constexpr std::string_view route_missing_prefix = "Uitvoerroute ontbreekt: ";

@@ -11,6 +11,7 @@
 #include "output/route_reader.hpp"
 #include "output/start_files.hpp"
 #include "output/view_lookup.hpp"
+#include "output/worker/output_worker.hpp"
 
 namespace output {
 namespace {
@@ -46,13 +47,27 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
     const auto strong = weak.lock();
     return strong ? strong->disarm() : core::ok();
   }));
+  if (service->parts_.worker) CORE_CHECK(service->start_worker());
   return service;
+}
+
+core::Result<void> OutputService::start_worker() {
+  WorkerParts parts{{parts_.library, parts_.peer, parts_.inputs}, activity_};
+  auto thread = platform::OwnedThread::start(
+      worker_thread_name,
+      [flags = flags_, state = std::weak_ptr(state_), parts = std::move(parts)] { run_worker(flags, state, parts); });
+  if (!thread) return refuse(msg::worker_not_started);
+  worker_.emplace(std::move(*thread));
+  return core::ok();
 }
 
 OutputService::~OutputService() {
   flags_->stop.store(true);
   flags_->armed.store(false);
   flags_->generation.fetch_add(1);
+  // A handler that still holds the lock finishes before the worker is waited for.
+  { auto once = state_->lock(); }
+  if (worker_) worker_->join_for(platform::OwnedThread::default_join_wait);
 }
 
 core::Result<OutputService::StateAccess> OutputService::lock_state() {

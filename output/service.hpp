@@ -22,42 +22,17 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/journal/journal.hpp"
 #include "output/library_seam.hpp"
+#include "output/output_state.hpp"
 #include "output/peer_gate.hpp"
 #include "output/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 #include "platform/mdns/browser.hpp"
+#include "output/worker/activity_watch.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/owned_thread.hpp"
 
 namespace output {
-
-// Read and written without the output lock, by any thread.
-struct OutputFlags {
-  std::atomic<std::uint64_t> generation{1};  // raised by every switch-off; a job may only go out in its own
-  std::atomic<bool> armed{false};
-  std::atomic<bool> stop{false};
-  std::atomic<bool> sleeping{false};
-};
-
-struct PreparedSlot {
-  std::string job_id;
-  std::chrono::steady_clock::time_point at;
-};
-
-struct OutputState {
-  std::string config_path;  // output.json; the journal lies beside it
-  RouteList routes;
-  journal::Journal journal;
-  std::string error;     // shown as "error"; while set, routes and song choices answer it
-  bool blocked = false;  // the journal was unusable at start: nothing writes it until the next start
-  std::optional<rtpmidi::SessionBrowser> discovery;
-  std::optional<std::string> active;  // the job being sent
-  std::optional<PreparedSlot> prepared;
-  std::map<std::string, core::following::SentPreset> pending_navigation;  // by job id
-  core::json::Value native_connection;
-  core::json::Value local_song;
-};
 
 using BrowserFactory = std::function<std::unique_ptr<platform::mdns::MdnsBrowser>()>;
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -68,6 +43,7 @@ struct ServiceParts {
   BrowserFactory browsers;        // makes the mDNS browser of session discovery
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
+  bool worker = true;  // false in tests that look at queued jobs without sending them
 };
 
 class OutputService : public std::enable_shared_from_this<OutputService> {
@@ -77,7 +53,8 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   // blocked service, not a failure; only the peer gate's refusal fails.
   [[nodiscard]] static core::Result<std::shared_ptr<OutputService>> start(std::string config_path, ServiceParts parts);
 
-  // Ending the service stops output: `stop`, `armed` off, `generation` raised.
+  // Ending the service stops output: `stop`, `armed` off, `generation`
+  // raised; then the worker gets about 500 ms to end its sessions and go.
   ~OutputService();
   OutputService(const OutputService&) = delete;
   OutputService& operator=(const OutputService&) = delete;
@@ -90,6 +67,8 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   // "song/select" and "song/step": the library's choice, then its cues.
   [[nodiscard]] core::Result<core::json::Value> on_song_selected(std::string_view path, const core::json::Value& body);
   void set_sleeping(bool asleep) { flags_->sleeping.store(asleep); }
+  // The app's own sleep question, once its activity record exists.
+  void watch_activity(ActivityWatch::IsSuspended is_suspended) { activity_->install(std::move(is_suspended)); }
 
   [[nodiscard]] const OutputFlags& flags() const { return *flags_; }
 
@@ -111,10 +90,13 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
                                                         const core::json::Value& body);
   [[nodiscard]] core::Result<void> plan_automatic_cues(LibraryAccess& library, const std::string& event_id);
   [[nodiscard]] core::Result<void> start_discovery(OutputState& state);
+  [[nodiscard]] core::Result<void> start_worker();
 
   std::shared_ptr<OutputFlags> flags_;
   std::shared_ptr<platform::Guarded<OutputState>> state_;
   ServiceParts parts_;
+  std::shared_ptr<ActivityWatch> activity_ = std::make_shared<ActivityWatch>();
+  std::optional<platform::OwnedThread> worker_;
 };
 
 }  // namespace output

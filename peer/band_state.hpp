@@ -17,11 +17,18 @@
 #include <string>
 #include <utility>
 
-#include "core/text/platform_inputs.hpp"
+#include <functional>
+
 #include "core/result.hpp"
+#include "core/show/position_records.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "network/sample_choice/choice.hpp"
 #include "peer/config/settings.hpp"
 #include "peer/library_binding.hpp"
+#include "peer/member_profiles/records.hpp"
 #include "peer/messages.hpp"
+#include "peer/soundcheck/records.hpp"
+#include "peer/support/diagnostics_store.hpp"
 #include "platform/threads/guarded.hpp"
 
 namespace peer {
@@ -35,14 +42,28 @@ struct PeerEntry {
   std::string error;  // empty when there is none
   bool publish = false;
   bool cue_capable = false;
+  std::optional<core::show::StampedPosition> position;  // the last one accepted
   Clock::time_point last_heard{};
-  Seed address;  // its session listener
+  std::map<std::string, Clock::time_point> retired_sessions;  // session id to when it was replaced
+  SocketAddress address;  // its session listener
+  std::optional<soundcheck::RemoteFrame> soundcheck_report;
+  std::optional<Clock::time_point> soundcheck_at;
+};
+
+// Where LAN discovery listens for beacons and where it sends its own.
+struct DiscoverySettings {
+  SocketAddress bind;
+  SocketAddress broadcast;
 };
 
 struct BandState {
   Config settings;
-  std::string error;
+  std::string error;  // the current problem or notice; empty when there is none
+  network::sample_choice::SampleChoiceStore sample_source;
+  member_profiles::ProfileJournal profile_journal;
+  support::DiagnosticsStore diagnostics;
   std::optional<std::pair<std::string, Clock::time_point>> auto_follow_candidate;
+  std::optional<soundcheck::OwnState> soundcheck;
   std::uint64_t link_generation = 0;  // only grows
   std::map<std::string, PeerEntry> peers;
   std::optional<std::uint16_t> listening;
@@ -50,16 +71,37 @@ struct BandState {
   bool follow_pending = false;
 };
 
+// A hook slot: at most one callback, which a caller takes under the slot's
+// lock and calls after releasing it.
+template <class Callback>
+using HookSlot = platform::Guarded<std::shared_ptr<const Callback>>;
+using CloudWakeHook = std::function<void()>;
+using OutputStopHook = std::function<core::Result<void>()>;
+
 struct PeerShared {
   PeerShared(std::string settings_path, std::shared_ptr<LibraryBinding> library, core::text::PlatformInputs& inputs,
-             BandState state)
-      : settings_path(std::move(settings_path)), library(std::move(library)), inputs(inputs), band(std::move(state)) {}
+             BandState state, SocketAddress listen_address = {}, std::optional<DiscoverySettings> discovery = {},
+             bool legacy_link = false)
+      : settings_path(std::move(settings_path)),
+        library(std::move(library)),
+        inputs(inputs),
+        band(std::move(state)),
+        discovery(discovery),
+        listen_address(listen_address),
+        legacy_link(legacy_link) {}
 
   const std::string settings_path;  // peer.json
   const std::shared_ptr<LibraryBinding> library;
   core::text::PlatformInputs& inputs;  // outlives the service
   platform::Guarded<BandState> band;
+  HookSlot<CloudWakeHook> cloud_wake_hook;
+  HookSlot<OutputStopHook> output_stop_hook;
+  const std::optional<DiscoverySettings> discovery;  // none: no LAN discovery
+  const SocketAddress listen_address;                // of the session listener
   platform::Guarded<> action_lock;
+  // At the start: a band key in a regular peer.json, no cue protocol or
+  // owner yet, and no binding in the library.
+  const bool legacy_link;
   std::atomic<bool> stop{false};
   std::atomic<bool> sleeping{false};
   std::atomic<bool> changed{false};
@@ -77,8 +119,28 @@ template <class T>
 }
 
 // The band-state lock for a session step of link `generation`: refused with
-// "Netwerkkoppeling is gewijzigd" while the service sleeps, is switched off,
-// has moved to a newer link or stops.
+// "Netwerkkoppeling is gewijzigd" while the service or the app sleeps, the
+// service is switched off, has moved to a newer link or stops.
 [[nodiscard]] core::Result<BandAccess> lock_band_state(PeerShared& shared, std::uint64_t generation);
+
+// Installs the callback of a hook slot in place of the one before; "Herstart
+// de bandapp" (and the callback let go) when the slot's lock is poisoned.
+template <class Callback>
+[[nodiscard]] core::Result<void> set_hook(HookSlot<Callback>& slot, Callback callback) {
+  auto next = std::make_shared<const Callback>(std::move(callback));
+  CORE_TRY(auto held, lock_state(slot));
+  *held = std::move(next);
+  return core::ok();
+}
+
+// Mirrors the app's sleep: sets `sleeping`, then, unless the band-state lock
+// is poisoned, starts a new band link without a listener or peers. Waking
+// also raises `changed`.
+void set_sleeping(PeerShared& shared, bool asleep);
+
+// Switches the output off through its installed hook: the output's own
+// answer, "MIDI-uitvoer is nog niet gereed" without a hook, "Herstart de
+// bandapp" when the slot's lock is poisoned.
+[[nodiscard]] core::Result<void> stop_output(PeerShared& shared);
 
 }  // namespace peer

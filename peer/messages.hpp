@@ -16,6 +16,7 @@ inline constexpr std::string_view check_name_seeds_follow = "Controleer apparaat
 inline constexpr std::string_view link_first = "Koppel eerst met een bandcode";
 inline constexpr std::string_view restart = "Herstart de bandapp";
 inline constexpr std::string_view link_changed = "Netwerkkoppeling is gewijzigd";
+inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet gereed";
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
 inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";
@@ -32,5 +33,17 @@ inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en 
 inline constexpr std::string_view settings_file_invalid = "Netwerkinstellingen ongeldig of te groot";
 inline constexpr std::string_view settings_file_unreadable = "Netwerkinstellingen niet leesbaar";
 inline constexpr std::string_view settings_file_damaged = "Netwerkinstellingen beschadigd";
+
+inline constexpr std::string_view journal_unreadable = "Profieljournal niet leesbaar";
+inline constexpr std::string_view journal_invalid_or_large = "Profieljournal ongeldig of te groot";
+inline constexpr std::string_view journal_damaged = "Profieljournal beschadigd";
+inline constexpr std::string_view journal_protocol_unknown = "Profieljournalprotocol onbekend";
+inline constexpr std::string_view journal_invalid = "Profieljournal ongeldig";
+inline constexpr std::string_view journal_too_large = "Profieljournal te groot";
+
+// Joined to the reason when a stored file of the band's shared state could
+// not be used at the start and was moved aside.
+inline constexpr std::string_view set_aside_suffix =
+    "; bibliotheek blijft beschikbaar. Het onbruikbare bestand is apart bewaard.";
 
 }  // namespace peer::messages

@@ -7,6 +7,7 @@
 #include "core/files/atomic_write.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/damaged_copy.hpp"
 #include "peer/messages.hpp"
 
 namespace peer {
@@ -38,11 +39,9 @@ core::Result<std::optional<core::records::CueBinding>> band_binding(LibraryBindi
 // Moves the unusable old file aside under a name that marks it damaged.
 core::Result<std::string> keep_damaged(PeerShared& shared) {
   if (kind_of(shared.settings_path) != FileKind::regular) return fail(messages::old_not_safe);
-  const std::string kept = core::files::parent_folder(shared.settings_path) + "/peer.beschadigd-" +
-                           core::text::random_uuid_text(shared.inputs) + ".json";
-  if (std::rename(shared.settings_path.c_str(), kept.c_str()) != 0) return fail(messages::old_not_kept);
-  (void)::chmod(kept.c_str(), 0600);  // it may hold the band key
-  return kept;
+  auto kept = move_aside(shared.settings_path, "peer", ".json", shared.inputs);
+  if (!kept) return fail(messages::old_not_kept);
+  return std::move(*kept);
 }
 
 // The new band link: sessions of the old one end at their next step.
@@ -63,7 +62,8 @@ void commit(PeerShared& shared, BandState& band, Config next) {
 
 }  // namespace
 
-core::Result<void> save_settings(PeerShared& shared, BandState& band, Config next) {
+core::Result<void> save_settings(PeerShared& shared, BandState& band, Config next,
+                                 const core::files::FileSteps& steps) {
   LibraryBinding& library = *shared.library;
   CORE_TRY(const auto binding, band_binding(library, next));
 
@@ -73,7 +73,7 @@ core::Result<void> save_settings(PeerShared& shared, BandState& band, Config nex
   if (folder.empty()) return fail(messages::folder_missing);
   if (!core::files::create_folders(folder)) return fail(messages::folder_unreachable);
   const std::string temporary = core::files::temporary_path(path);
-  if (!core::files::write_temporary(temporary, write_settings(next))) return fail(messages::settings_not_saved);
+  if (!core::files::write_temporary(temporary, write_settings(next), steps)) return fail(messages::settings_not_saved);
 
   CORE_TRY(const auto previous, library.cue_binding());
   CORE_CHECK(library.set_cue_binding(binding));
@@ -89,7 +89,10 @@ core::Result<void> save_settings(PeerShared& shared, BandState& band, Config nex
     if (!moved) return undo(moved.error().message);
     kept = std::move(moved).value();
   }
-  if (!core::files::move_into_place(temporary, path)) {
+  // Once the rename is done (the temporary file is gone), peer.json holds
+  // the new settings even when the folder could not be flushed after it:
+  // the band state and the library's binding must then follow it.
+  if (!core::files::move_into_place(temporary, path, steps) && kind_of(temporary) != FileKind::missing) {
     if (kept) (void)std::rename(kept->c_str(), path.c_str());
     return undo(messages::settings_not_saved);
   }

@@ -18,6 +18,8 @@ packages=(
   # real peers of the output: MIDI bytes, OSC datagrams, mDNS announcements
   # (inside network namespaces that the tests make with ip)
   python3-mido liblo-tools python3-zeroconf iproute2
+  # RTP-MIDI decoded from a capture on loopback (inside a network namespace)
+  tshark
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32

@@ -29,6 +29,43 @@ async function licenceText(pkg, notice) {
   throw new Error(`no licence text in ${pkg}`);
 }
 
+async function packageVersion(pkg) {
+  return JSON.parse(await readFile(join(here, '..', 'node_modules', pkg, 'package.json'), 'utf8')).version;
+}
+
+// Several packages' licences in one text, each under its name and version.
+async function licencesOf(packages) {
+  const parts = [];
+  for (const pkg of packages) {
+    const heading = `${pkg} ${await packageVersion(pkg)}`;
+    parts.push(`${heading}\n${'='.repeat(heading.length)}\n\n${await licenceText(pkg)}`);
+  }
+  return parts.join('\n\n');
+}
+
+// The packages whose files went into a bundle, from esbuild's list of inputs.
+function bundledPackages(metafile) {
+  const names = Object.keys(metafile.inputs).map((input) => {
+    const match = /(?:^|\/)node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    return match ? match[1] : null;
+  });
+  return [...new Set(names.filter(Boolean))];
+}
+
+async function licenceFile(vendor, metafile) {
+  const [, named] = vendor.licence;
+  if (!Array.isArray(named)) return licenceText(named, vendor.notice);
+  const unnamed = bundledPackages(metafile).filter((pkg) => !named.includes(pkg));
+  if (unnamed.length) throw new Error(`${vendor.file} bundles ${unnamed.join(', ')} without its licence`);
+  return Buffer.from(await licencesOf(named));
+}
+
+async function sourceFile({ package: pkg, path, offer }) {
+  const version = await packageVersion(pkg);
+  const head = (await readFile(join(here, offer), 'utf8')).replaceAll('@VERSION@', version);
+  return Buffer.concat([Buffer.from(head), await readFile(join(here, '..', 'node_modules', pkg, path))]);
+}
+
 async function bundle({ entry, global }) {
   const result = await build({
     entryPoints: [join(here, entry)],
@@ -40,8 +77,9 @@ async function bundle({ entry, global }) {
     legalComments: 'inline',
     target: 'es2019',
     write: false,
+    metafile: true,
   });
-  return result.outputFiles[0].contents;
+  return { contents: result.outputFiles[0].contents, metafile: result.metafile };
 }
 
 // Every file of both copies: name -> bytes.
@@ -49,8 +87,10 @@ async function allFiles() {
   const files = new Map();
   for (const name of [...ownFiles, ...desktopOnly]) files.set(name, await readFile(join(here, 'src', name)));
   for (const vendor of vendorBundles) {
-    files.set(vendor.file, await bundle(vendor));
-    files.set(vendor.licence[0], await licenceText(vendor.licence[1], vendor.notice));
+    const { contents, metafile } = await bundle(vendor);
+    files.set(vendor.file, contents);
+    files.set(vendor.licence[0], await licenceFile(vendor, metafile));
+    if (vendor.source) files.set(vendor.source.file, await sourceFile(vendor.source));
   }
   return files;
 }

@@ -12,17 +12,28 @@ export const ownFiles = [
   'compat.js',
   'details-accordion.js',
   'fallbacks.js',
+  'library-ui.js',
   'local-page.js',
+  'metronome-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'presentation-ui.js',
+  'reader-ui.js',
+  'scope-ui.js',
+  'set-editor-ui.js',
+  'song-colors.js',
   'style.css',
+  'timing-ui.js',
   'web.css',
   'workspace-ui.js',
 ];
 
 // npm packages bundled by esbuild into one classic script each, with the
-// global the pages use, and the package's licence text served beside it
-// (its LICENSE file, or else the notice at the top of `notice`).
+// global the pages use, and the licence text served beside it: of one
+// package (its LICENSE file, or else the notice at the top of `notice`), or
+// of every package a list names, which must then hold each package the
+// bundle takes code from. `source` serves a package file unchanged behind an
+// offer text, for a licence that asks for the source beside the program.
 export const vendorBundles = [
   { file: 'vendor-jsqr.js', entry: 'vendor/jsqr.mjs', global: 'jsQR', licence: ['vendor-jsqr.LICENSE.txt', 'jsqr'] },
   {
@@ -31,6 +42,26 @@ export const vendorBundles = [
     global: 'qrcode',
     licence: ['vendor-qrcode.LICENSE.txt', 'qrcode-generator'],
     notice: 'dist/qrcode.mjs',
+  },
+  {
+    file: 'lyric-editor.js',
+    entry: 'vendor/lyric-editor.mjs',
+    global: 'DivadiLyricEditor',
+    licence: [
+      'lyric-editor.LICENSE.txt',
+      [
+        'prosemirror-commands', 'prosemirror-history', 'prosemirror-keymap', 'prosemirror-model', 'prosemirror-state',
+        'prosemirror-transform', 'prosemirror-view', 'orderedmap', 'rope-sequence', 'w3c-keyname', '@jaames/iro',
+        // iro.js carries these inside its own file.
+        '@irojs/iro-core', 'preact',
+      ],
+    ],
+    source: {
+      file: 'iro-color-picker.SOURCE.txt',
+      package: '@jaames/iro',
+      path: 'dist/iro.es.js',
+      offer: 'vendor/iro-source-offer.txt',
+    },
   },
 ];
 
@@ -46,7 +77,7 @@ export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
 // The names one copy ships besides its page: every file except those of the
 // other copy only.
 export function copyFiles(copy) {
-  const vendored = vendorBundles.flatMap((vendor) => [vendor.file, vendor.licence[0]]);
+  const vendored = vendorBundles.flatMap((vendor) => [vendor.file, vendor.licence[0], ...(vendor.source ? [vendor.source.file] : [])]);
   const otherOnly = copy === 'web' ? desktopOnly : webOnly;
   return [...new Set([...ownFiles, ...desktopOnly, ...vendored])].filter((name) => !otherOnly.includes(name));
 }

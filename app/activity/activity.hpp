@@ -61,6 +61,11 @@ class AppActivity {
   // True while the app sleeps, and for good once the state lock is poisoned.
   [[nodiscard]] bool is_suspended();
 
+  // The sleep mark, read without a lock, for services that ask while they
+  // hold locks of their own (a permit holder may ask this one): set from
+  // the moment the app begins to fall asleep until it has woken.
+  [[nodiscard]] bool paused() const { return paused_.load(); }
+
   // The command epoch, read without a lock.
   [[nodiscard]] std::uint64_t epoch() const { return epoch_.load(); }
 

@@ -50,6 +50,9 @@ class OutputAdapter final : public OutputService {
     return service_->on_song_selected(path, body);
   }
   void on_sleep_change(bool asleep) override { service_->set_sleeping(asleep); }
+  void watch_activity(std::function<bool()> is_suspended) override {
+    service_->watch_activity(std::move(is_suspended));
+  }
 
  private:
   std::shared_ptr<output::OutputService> service_;

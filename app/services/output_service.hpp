@@ -2,6 +2,7 @@
 // `OutputService`: what the shell needs of the output to the band's gear.
 // The service owns its workers; releasing its last reference stops them.
 
+#include <functional>
 #include <string_view>
 
 #include "app/library/library_state.hpp"
@@ -26,6 +27,10 @@ class OutputService {
   [[nodiscard]] virtual core::Result<core::json::Value> on_song_selected(LibraryState& library, std::string_view path,
                                                                          const core::json::Value& body) = 0;
   virtual void on_sleep_change(bool asleep) = 0;
+  // The activity record's own sleep question, handed over once the record
+  // exists; the output's worker asks it every cycle. Outputs without a
+  // worker ignore it.
+  virtual void watch_activity(std::function<bool()> /*is_suspended*/) {}
 };
 
 }  // namespace app

@@ -68,4 +68,10 @@ class Instance:
         self.process.stderr.close()
         return code
 
-
+    def kill(self):
+        """Ends the process, if it still runs, and closes its pipes."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()

@@ -31,11 +31,7 @@ class HeadlessTest(unittest.TestCase):
 
     def tearDown(self):
         for instance in self.instances:
-            if instance.process.poll() is None:
-                instance.process.kill()
-            instance.process.wait()
-            instance.process.stdout.close()
-            instance.process.stderr.close()
+            instance.kill()
         self.scratch.cleanup()
 
     def start(self, data=None, ipc_folder=None, **env):
@@ -101,9 +97,13 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(len(state["digest"]), 64)
         self.assertEqual(len(state["position"]["session"]), 36)
         self.assertEqual(state["midi_mode"], "simulation")
-        for member in ("network", "cloud"):
-            self.assertFalse(state[member]["enabled"])
-            self.assertIn("nog niet beschikbaar", state[member]["error"])
+        self.assertFalse(state["cloud"]["enabled"])
+        self.assertIn("nog niet beschikbaar", state["cloud"]["error"])
+        network = state["network"]
+        self.assertEqual((network["configured"], network["enabled"], network["group"], network["error"],
+                          network["peers"], network["listening"]), (False, False, None, "", [], None))
+        self.assertEqual(network["digest"], state["digest"])
+        self.assertEqual(app.invoke("show_api", {"path": "peer/status"})["ok"]["id"], network["id"])
         self.assertFalse(state["output"]["armed"])
         self.assertEqual(state["output"]["error"], "")
         self.assertEqual(state["output"]["jobs"], [])
@@ -309,6 +309,23 @@ class HeadlessTest(unittest.TestCase):
     # A library.json that does not read stops the start with the Dutch
     # message and a failure status, and is left byte for byte; so is one
     # that reads but fails a check.
+    # A damaged member-profile journal does not stop the start: it is moved
+    # aside, and the band status says so.
+    def test_damaged_journal_is_set_aside(self):
+        os.makedirs(self.data, mode=0o700)
+        with open(os.path.join(self.data, "peer-member-profiles.json"), "w") as f:
+            f.write('{"version":1,"entries":[')
+        app = self.start()
+        app.wait_ready()
+        status = app.invoke("show_api", {"path": "peer/status"})["ok"]
+        self.assertEqual(status["error"], "Profieljournal beschadigd; bibliotheek blijft beschikbaar. "
+                                          "Het onbruikbare bestand is apart bewaard.")
+        kept = [n for n in os.listdir(self.data) if n.startswith("peer-member-profiles.")]
+        self.assertEqual(len(kept), 1)
+        self.assertRegex(kept[0], r"^peer-member-profiles\.beschadigd-[0-9a-f-]{36}\.json$")
+        with open(os.path.join(self.data, kept[0])) as f:
+            self.assertEqual(f.read(), '{"version":1,"entries":[')
+
     def test_damaged_library_stops_the_start(self):
         os.makedirs(self.data)
         good_store = '{"format":"divadi-sync-1","library":"divadi","revisions":{}}'

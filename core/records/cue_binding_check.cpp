@@ -4,17 +4,14 @@
 #include <set>
 
 #include "core/records/messages.hpp"
+#include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::records {
-namespace {
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-}  // namespace
 
 Result<void> validate_cue_binding(const CueBinding& binding) {
-  if (binding.group.size() != 32 || !std::all_of(binding.group.begin(), binding.group.end(), is_hex_digit))
+  if (binding.group.size() != 32 ||
+      !std::all_of(binding.group.begin(), binding.group.end(), [](char c) { return text::is_hex_digit(c); }))
     return fail(messages::midi_band_binding_invalid);
   return validate_midi_ownership(binding.ownership);
 }

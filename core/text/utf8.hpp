@@ -47,6 +47,11 @@ void append(std::string& out, char32_t c);
 // line feed and carriage return: the rule of long free texts (lyrics, notes).
 [[nodiscard]] bool valid_free_text(std::string_view text);
 
+// 0 to 9, a to f and A to F.
+[[nodiscard]] constexpr bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // The ASCII digits and letters, '-', ':' and '_'.
 [[nodiscard]] constexpr bool is_identity_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||

@@ -15,6 +15,16 @@ Job* find(Journal& journal, std::string_view id) {
   return it == journal.jobs.end() ? nullptr : &*it;
 }
 
+bool all_went_out(const Job& j) {
+  return j.phase == phase::sent || (!j.packets.empty() && j.sent >= j.packets.size());
+}
+
+core::Result<Job*> existing(Journal& journal, std::string_view id) {
+  Job* job = find(journal, id);
+  if (job == nullptr) return core::fail(std::string(messages::cue_missing));
+  return job;
+}
+
 }  // namespace
 
 void recover_after_restart(Journal& journal) {
@@ -32,7 +42,7 @@ void recover_after_restart(Journal& journal) {
 void settle_open_jobs(Journal& journal, std::string_view error) {
   for (auto& j : journal.jobs) {
     if (!is_open_phase(j.phase)) continue;
-    j.phase = j.attempted > j.sent ? phase::uncertain : phase::cancelled;
+    j.phase = all_went_out(j) ? phase::sent : j.attempted > j.sent ? phase::uncertain : phase::cancelled;
     j.error = error;
   }
 }
@@ -59,6 +69,34 @@ core::Result<void> queue_prepared(Journal& journal, std::string_view id, std::ui
     return refuse(messages::preparation_stale);
   job->phase = phase::queued;
   return core::ok();
+}
+
+core::Result<void> mark_running(Journal& journal, std::string_view id, std::size_t position) {
+  CORE_TRY(Job * job, existing(journal, id));
+  job->phase = phase::running;
+  job->attempted = position + 1;
+  return core::ok();
+}
+
+core::Result<void> mark_packet_sent(Journal& journal, std::string_view id, std::size_t position) {
+  CORE_TRY(Job * job, existing(journal, id));
+  job->sent = position + 1;
+  return core::ok();
+}
+
+core::Result<void> mark_sent(Journal& journal, std::string_view id) {
+  CORE_TRY(Job * job, existing(journal, id));
+  job->phase = phase::sent;
+  return core::ok();
+}
+
+void record_failure(Journal& journal, std::string_view id, std::string_view error) {
+  Job* job = find(journal, id);
+  if (job == nullptr) return;
+  job->error = error;
+  if (all_went_out(*job)) job->phase = phase::sent;
+  else if (job->attempted > job->sent) job->phase = phase::uncertain;
+  else job->phase = job->sent == 0 ? phase::failed : phase::cancelled;
 }
 
 }  // namespace output::journal

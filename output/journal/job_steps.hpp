@@ -16,8 +16,10 @@ namespace output::journal {
 // uncertain ("App stopte tijdens uitvoering; wordt niet opnieuw verstuurd").
 void recover_after_restart(Journal& journal);
 
-// Every open job closes with `error`: "uncertain" when a packet was handed
-// over without a reported success (attempted > sent), else "cancelled".
+// Every open job closes with `error`: "sent" when every packet went out (a
+// cue that went out is never called off), "uncertain" when a packet was
+// handed over without a reported success (attempted > sent), else
+// "cancelled".
 void settle_open_jobs(Journal& journal, std::string_view error);
 
 // Every prepared job becomes "cancelled", its error unchanged: a new
@@ -35,5 +37,18 @@ void cancel_prepared_jobs(Journal& journal);
 // veranderd; bereid opnieuw voor" otherwise.
 [[nodiscard]] core::Result<void> queue_prepared(Journal& journal, std::string_view id, std::uint64_t generation,
                                                 std::string_view digest, std::string_view song_id);
+
+// The sender's progress on job `id`, "Cue ontbreekt" when it is gone:
+// "running" with `attempted` = position + 1 before packet `position` goes
+// out, `sent` = position + 1 after it went out, "sent" after the last.
+[[nodiscard]] core::Result<void> mark_running(Journal& journal, std::string_view id, std::size_t position);
+[[nodiscard]] core::Result<void> mark_packet_sent(Journal& journal, std::string_view id, std::size_t position);
+[[nodiscard]] core::Result<void> mark_sent(Journal& journal, std::string_view id);
+
+// A job whose sending failed with `error` ends "uncertain" when a packet
+// was handed over without a reported success, "failed" when none went out,
+// "cancelled" when the rest was left out, and stays "sent" when it is
+// recorded so or every packet went out; a job that is gone changes nothing.
+void record_failure(Journal& journal, std::string_view id, std::string_view error);
 
 }  // namespace output::journal

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "output/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 
@@ -11,15 +13,15 @@ namespace {
 using testing::job;
 using testing::uuid;
 
-// One job in each phase, an error of its own, 3 packets attempted, `sent` given.
-Journal every_phase(std::uint64_t sent) {
+// One job in each phase, an error of its own, 3 packets, `attempted` and `sent` given.
+Journal every_phase(std::uint64_t sent, std::uint64_t attempted = 3) {
   Journal j;
   unsigned n = 0;
   for (auto p : {phase::prepared, phase::queued, phase::running, phase::sent, phase::failed, phase::cancelled,
                  phase::uncertain}) {
     Job x = job(++n, p);
     x.packets.assign(3, testing::packet(0));
-    x.attempted = 3;
+    x.attempted = attempted;
     x.sent = sent;
     x.error = "eerder";
     j.jobs.push_back(x);
@@ -51,12 +53,14 @@ TEST(JobSteps, RecoverAfterRestart) {
   EXPECT_EQ(j.jobs[1].attempted, 3u);
 }
 
-// Settling open jobs: uncertain exactly when a hand-over is unconfirmed.
+// Settling open jobs: uncertain exactly when a hand-over is unconfirmed,
+// and a job whose every packet went out is sent, never cancelled.
 TEST(JobSteps, SettleOpenJobs) {
-  for (const std::uint64_t sent : {2u, 3u}) {
-    Journal j = every_phase(sent);
+  struct Case { std::uint64_t attempted, sent; std::string open_result; };
+  for (const auto& [attempted, sent, open_result] :
+       {Case{3, 2, "uncertain"}, Case{2, 2, "cancelled"}, Case{3, 3, "sent"}}) {
+    Journal j = every_phase(sent, attempted);
     settle_open_jobs(j, messages::output_stopped);
-    const std::string open_result = sent < 3 ? "uncertain" : "cancelled";
     const std::string stopped(messages::output_stopped);
     EXPECT_EQ(phases_and_errors(j), (std::vector<std::pair<std::string, std::string>>{
                                         {open_result, stopped},
@@ -66,7 +70,7 @@ TEST(JobSteps, SettleOpenJobs) {
                                         {"failed", "eerder"},
                                         {"cancelled", "eerder"},
                                         {"uncertain", "eerder"}}))
-        << sent;
+        << attempted << " " << sent;
   }
 }
 
@@ -100,6 +104,46 @@ TEST(JobSteps, QueuePrepared) {
   ASSERT_TRUE(queue_prepared(j, uuid(1), 1, digest, "song-1").ok());
   EXPECT_EQ(j.jobs[0].phase, "queued");
   EXPECT_EQ(queue_prepared(j, uuid(1), 1, digest, "song-1").error().message, messages::preparation_stale);
+}
+
+// The sender's marks walk one job; a job that is gone is "Cue ontbreekt".
+TEST(JobSteps, SenderMarks) {
+  Journal j;
+  j.jobs = {job(1, phase::queued)};
+  ASSERT_TRUE(mark_running(j, uuid(1), 0).ok());
+  EXPECT_EQ(std::make_tuple(j.jobs[0].phase, j.jobs[0].attempted, j.jobs[0].sent),
+            std::make_tuple(std::string("running"), 1u, 0u));
+  ASSERT_TRUE(mark_packet_sent(j, uuid(1), 0).ok());
+  ASSERT_TRUE(mark_sent(j, uuid(1)).ok());
+  EXPECT_EQ(std::make_tuple(j.jobs[0].phase, j.jobs[0].attempted, j.jobs[0].sent),
+            std::make_tuple(std::string("sent"), 1u, 1u));
+  for (const auto& r : {mark_running(j, uuid(2), 0), mark_packet_sent(j, uuid(2), 0), mark_sent(j, uuid(2))})
+    EXPECT_EQ(r.error().message, messages::cue_missing);
+}
+
+// A failed job's end by its progress; what went out is never "cancelled",
+// and a job recorded as sent stays sent with the later error.
+TEST(JobSteps, RecordFailure) {
+  struct Case { std::string_view phase; std::uint64_t attempted, sent; std::string expected; };
+  const Case cases[] = {
+      {phase::running, 3, 3, "cancelled"}, {phase::running, 4, 3, "uncertain"}, {phase::queued, 0, 0, "failed"},
+      {phase::running, 1, 0, "uncertain"}, {phase::running, 5, 5, "sent"},      {phase::sent, 5, 5, "sent"},
+  };
+  for (const auto& c : cases) {
+    Journal j;
+    j.jobs = {job(1, c.phase)};
+    j.jobs[0].packets.assign(5, testing::packet(0));
+    j.jobs[0].attempted = c.attempted;
+    j.jobs[0].sent = c.sent;
+    record_failure(j, uuid(1), "Herstart de app");
+    EXPECT_EQ(j.jobs[0].phase, c.expected) << c.phase << " " << c.attempted << "/" << c.sent;
+    EXPECT_EQ(j.jobs[0].error, "Herstart de app");
+  }
+  Journal other;
+  other.jobs = {job(1, phase::queued)};
+  const Journal before = other;
+  record_failure(other, uuid(2), "x");
+  EXPECT_EQ(other, before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "output/journal/journal_file.hpp"
 #include "output/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
+#include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
 
 namespace output {
@@ -17,44 +18,8 @@ namespace {
 namespace msg = messages;
 using core::json::Value;
 using core::testing::song_id;
-
-// The live library of a test behind a lock of its own.
-class TestLibrary final : public LibrarySeam, public LibraryAccess {
- public:
-  core::testing::LiveItems show;
-  core::testing::FakeInputs platform{1'700'000'000'000};
-  core::live::ActionInputs inputs{platform};
-
-  core::Result<Value> with_library(const Work& work) override {
-    std::lock_guard lock(mutex_);
-    return work(*this);
-  }
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
-    return core::run_action(show.live, path, body, inputs);
-  }
-  core::live::LiveLibrary& live() override { return show.live; }
-
- private:
-  std::mutex mutex_;
-};
-
-// A peer side whose answers a test sets.
-class TestPeer final : public PeerGate {
- public:
-  bool following = false;
-  bool allowed = true;
-  bool hook_refused = false;
-  PeerGate::StopHook hook;
-  core::Result<bool> device_recently_seen() override { return following; }
-  core::Result<bool> output_allowed() override { return allowed; }
-  core::Result<void> check_midi_role() override { return core::ok(); }
-  core::Result<Value> status_snapshot() override { return alone_in_band("pc-1", "Laptop")->status_snapshot(); }
-  core::Result<void> set_output_stop_hook(StopHook h) override {
-    if (hook_refused) return core::fail("Herstart de bandapp");
-    hook = std::move(h);
-    return core::ok();
-  }
-};
+using testing::TestLibrary;
+using testing::TestPeer;
 
 // The reply's warning text; empty when it has none (the library writes null).
 std::string warning_of(const Value& reply) {
@@ -81,7 +46,7 @@ class Service : public testing::TempFolder {
 
   std::shared_ptr<OutputService> start() {
     auto service = OutputService::start(path("output.json"),
-                                        ServiceParts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }});
+                                        ServiceParts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, false});
     EXPECT_TRUE(service.ok());
     return service.ok() ? *service : nullptr;
   }
@@ -277,7 +242,7 @@ TEST_F(Service, Dispatch) {
       path("output.json"),
       ServiceParts{library_, peer_,
                    [&] { return std::make_unique<TestBrowser>(browser_starts, &shut); }, &library_->platform,
-                   [this] { return now_; }});
+                   [this] { return now_; }, false});
   ASSERT_TRUE(made.ok());
   auto s = *made;
   EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::arm_first);

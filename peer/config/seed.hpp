@@ -19,6 +19,9 @@ struct Seed {
   bool operator==(const Seed&) const = default;
 };
 
+// Any IPv4 socket address: a listener's, a peer's; seeds are ones too.
+using SocketAddress = Seed;
+
 // Four decimal octets (0 to 255, no leading zeros), a colon and a decimal
 // port (0 to 65535, leading zeros allowed); nothing around them.
 [[nodiscard]] std::optional<Seed> parse_seed(std::string_view text);

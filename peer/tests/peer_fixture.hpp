@@ -16,12 +16,29 @@ class MemoryBinding : public LibraryBinding {
  public:
   std::optional<core::records::CueBinding> binding;
   int sets = 0;
+  LibraryFacts facts{"0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", "", "d1g3st", {}};
+  bool poisoned = false;
 
-  core::Result<std::optional<core::records::CueBinding>> cue_binding() override { return binding; }
+  core::Result<std::optional<core::records::CueBinding>> cue_binding() override {
+    if (poisoned) return core::fail("Herstart de bandapp");
+    return binding;
+  }
   core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> next) override {
     ++sets;
     binding = std::move(next);
     return core::ok();
+  }
+  core::Result<LibraryFacts> library_facts() override {
+    if (poisoned) return core::fail("Herstart de bandapp");
+    return facts;
+  }
+  // A view of one member beside the network, with the digest the view saw.
+  core::Result<core::json::ObjectPieces> state_view_with(core::json::Value status) override {
+    status["digest"] = "view-digest";
+    core::json::ObjectPieces view;
+    view.set("songs", core::json::Value::array());
+    view.set("network", status);
+    return view;
   }
 };
 

@@ -133,6 +133,72 @@ TEST(PeerSettingsSave, ALateFailureRestoresTheLibraryBinding) {
   EXPECT_FALSE(fs::exists(f.path()));
 }
 
+// Fails one system call of a save, by name.
+class FailingSteps final : public core::files::FileSteps {
+ public:
+  explicit FailingSteps(std::string step) : step_(std::move(step)) {}
+  int create(const char* path) const override { return step_ == "create" ? refuse() : FileSteps::create(path); }
+  long write(int fd, const char* data, std::size_t size) const override {
+    return step_ == "write" ? refuse() : FileSteps::write(fd, data, size);
+  }
+  int flush(int fd) const override { return step_ == "flush" ? refuse() : FileSteps::flush(fd); }
+  int rename(const char* from, const char* to) const override {
+    return step_ == "rename" ? refuse() : FileSteps::rename(from, to);
+  }
+  int flush_folder(int fd) const override { return step_ == "flush folder" ? refuse() : FileSteps::flush_folder(fd); }
+
+ private:
+  static int refuse() {
+    errno = EIO;
+    return -1;
+  }
+  std::string step_;
+};
+
+// A save that fails at any step of the file leaves peer.json, the damaged
+// mark and the library's binding as they were (the binding put back when it
+// was already replaced). Once peer.json holds the new text, only the
+// folder's flush can still fail: then the band state and the binding follow
+// the file.
+TEST(PeerSettingsSave, EachFailedFileStepLeavesFileAndBindingInAgreement) {
+  struct Case {
+    const char* step;
+    bool saved;
+    int binding_sets;
+  };
+  const Case cases[] = {
+      {"create", false, 0}, {"write", false, 0}, {"flush", false, 0},
+      {"rename", false, 2}, {"flush folder", true, 1},
+  };
+  for (const auto& c : cases) {
+    BandState state;
+    state.settings_damaged = true;
+    PeerFixture f(std::move(state));
+    fs::create_directories(fs::path(f.path()).parent_path());
+    std::ofstream(f.path()) << "{damaged";
+    Config next = linked();
+    next.cue_owner = Ownership{test::device, {}, false};
+    f.library->binding.reset();
+    auto band = f.shared->band.lock();
+    const auto result = save_settings(*f.shared, *band, next, FailingSteps(c.step));
+    EXPECT_EQ(static_cast<bool>(result), c.saved) << c.step;
+    EXPECT_EQ(f.library->sets, c.binding_sets) << c.step;
+    if (c.saved) {
+      EXPECT_TRUE(f.library->binding) << c.step;
+      EXPECT_FALSE(band->settings_damaged) << c.step;
+      EXPECT_EQ(read_settings(read_file(f.path()))->key, test::key_text) << c.step;
+      EXPECT_EQ(damaged_copies(fs::path(f.path()).parent_path()).size(), 1u) << c.step;
+      continue;
+    }
+    EXPECT_EQ(result.error().message, messages::settings_not_saved) << c.step;
+    EXPECT_FALSE(f.library->binding) << c.step;
+    EXPECT_TRUE(band->settings_damaged) << c.step;
+    EXPECT_EQ(band->link_generation, 0u) << c.step;
+    EXPECT_EQ(read_file(f.path()), "{damaged") << c.step;
+    EXPECT_TRUE(damaged_copies(fs::path(f.path()).parent_path()).empty()) << c.step;
+  }
+}
+
 // Failures before anything is written.
 TEST(PeerSettingsSave, EarlyRefusals) {
   {

@@ -289,9 +289,10 @@
     show($('firstLibrary'), first);
   }
 
+  // Without a song the marks of the song shown before are taken off.
   function markTitle(element, song) {
     var look = window.DivadiPresentation;
-    if (look && typeof look.markTitle === 'function' && song) look.markTitle(element, song);
+    if (look && typeof look.markTitle === 'function') look.markTitle(element, song);
   }
 
   function renderCurrent(ids) {
@@ -313,7 +314,9 @@
     var label = nextName ? 'Volgende: ' + nextName : 'Volgende';
     $('next').title = label;
     $('next').setAttribute('aria-label', label);
-    renderPlainReader(song, label);
+    setText('readerNextTitle', nextName);
+    $('readerNext').title = label;
+    $('readerNext').setAttribute('aria-label', label);
   }
 
   function renderSetChoice() {
@@ -503,53 +506,11 @@
     renderSongList(ids);
     renderMarks(ids);
     renderTitleMarks();
-    ['midi', 'metronome', 'agenda', 'library', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
+    ['midi', 'metronome', 'agenda', 'library', 'sets', 'reader', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
       renderScreen,
     );
     renderFollow(false);
     renderScreen('samples');
-  }
-
-  // ---- the plain reader --------------------------------------------------
-  // The library screen brings the full reader; until its script is there the
-  // shell shows the lyrics as plain text.
-
-  var plainReader = false;
-  var readerSong = '';
-
-  function renderPlainReader(song, nextLabel) {
-    if (!plainReader || !shown($('lyricsPanel'))) return;
-    if (!song || blocked(song.id)) return closePlainReader();
-    setText('readerNextTitle', nextLabel === 'Volgende' ? '' : nextLabel.slice('Volgende: '.length));
-    $('readerNext').title = nextLabel;
-    $('readerNext').setAttribute('aria-label', nextLabel);
-    var key = JSON.stringify([song.id, song.lyrics, song.notes]);
-    if (key === readerSong) return;
-    readerSong = key;
-    setText('lyricsText', song.lyrics || '');
-    setText('lyricsNotes', song.notes || '');
-    $('lyricsText').scrollTop = 0;
-  }
-
-  function openPlainReader() {
-    var song = data && data.current ? songById(data.current) : null;
-    if (!song) return;
-    readerSong = '';
-    show($('lyricsPanel'), true);
-    workspaces.syncScrollLock();
-    render();
-    $('closeLyrics').focus();
-  }
-
-  function closePlainReader() {
-    show($('lyricsPanel'), false);
-    workspaces.syncScrollLock();
-  }
-
-  function wirePlainReader() {
-    plainReader = true;
-    on('openLyrics', 'click', openPlainReader);
-    on('closeLyrics', 'click', closePlainReader);
   }
 
   // ---- controls ----------------------------------------------------------
@@ -593,9 +554,9 @@
   }
 
   function openSetEditor(remove) {
-    var library = screens.library;
-    if (library && typeof library.openSetEditor === 'function' && data && data.active_set) {
-      library.openSetEditor(data.active_set, remove);
+    var editor = screens.sets;
+    if (editor && typeof editor.openSetEditor === 'function' && data && data.active_set) {
+      editor.openSetEditor(data.active_set, remove);
     }
   }
 
@@ -768,6 +729,8 @@
     }
     window.DivadiSamples = startScreen('samples', window.initSamples, { api: api, read: read, isBusy: isBusy });
     startScreen('library', window.initLibraryControls, common);
+    startScreen('sets', window.initSetEditor, common);
+    startScreen('reader', window.initReader, { read: read, isBusy: isBusy, workspaces: workspaces });
     startScreen('agenda', window.initAgendaControls, common);
     startScreen('network', web && typeof web.initNetwork === 'function' ? web.initNetwork.bind(web) : window.initPeerControls, all);
     startScreen('cloud', window.initCloudControls, { read: read, api: api, action: action, refresh: refresh, isBusy: isBusy });
@@ -830,7 +793,6 @@
     register();
     startScreens();
     wireControls();
-    if (typeof window.initLibraryControls !== 'function') wirePlainReader();
     render();
 
     await action('device/initialize', await platformInfo());

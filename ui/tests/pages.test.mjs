@@ -27,7 +27,7 @@ const regionIds = [
 // ships, in this order.
 const desktopScripts = [
   'details-accordion', 'workspace-ui', 'midi-management-ui', 'midi-ui', 'timing-ui', 'song-colors',
-  'presentation-ui', 'lyric-editor', 'library-ui', 'agenda-ui', 'peer-ui', 'cloud-ui', 'preset-controls-ui',
+  'presentation-ui', 'lyric-editor', 'library-ui', 'set-editor-ui', 'reader-ui', 'agenda-ui', 'peer-ui', 'cloud-ui', 'preset-controls-ui',
   'android-midi-ui', 'output-ui', 'scope-ui', 'metronome-ui', 'activity', 'mirl-storingskaart', 'gateway-ui',
   'mirl-core', 'mirl-shared', 'mirl-ui', 'samples-catalog', 'samples-ui', 'app', 'browser-bridge-ui',
   'startpunt-help-content', 'startpunt-help', 'onboarding-ui', 'support-ui', 'app-updates',

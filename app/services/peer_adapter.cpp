@@ -1,0 +1,120 @@
+#include "app/services/peer_adapter.hpp"
+
+#include "app/messages.hpp"
+#include "core/following/show_position.hpp"
+#include "core/library/document_updates.hpp"
+#include "peer/messages.hpp"
+#include "peer/service.hpp"
+#include "peer/status_snapshot.hpp"
+
+namespace app {
+namespace {
+
+using core::json::Value;
+
+class LiveBinding final : public peer::LibraryBinding {
+ public:
+  LiveBinding(std::shared_ptr<LibraryState> library, core::text::PlatformInputs& inputs)
+      : library_(std::move(library)), inputs_(inputs) {}
+
+  core::Result<std::optional<core::records::CueBinding>> cue_binding() override {
+    CORE_TRY(auto held, locked());
+    const auto* live = (*held)->live_library();
+    if (live == nullptr) return std::optional<core::records::CueBinding>();
+    return live->document().cue_binding;
+  }
+  core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> binding) override {
+    CORE_TRY(auto held, locked());
+    auto* live = (*held)->live_library();
+    if (live == nullptr) return core::fail(std::string(message::peer_unavailable));
+    return core::library::set_cue_binding(live->library, std::move(binding));
+  }
+  core::Result<peer::LibraryFacts> library_facts() override {
+    CORE_TRY(auto held, locked());
+    return facts(**held);
+  }
+  core::Result<core::json::ObjectPieces> state_view_with(Value status) override {
+    CORE_TRY(auto held, locked());
+    CORE_TRY(auto view, (*held)->status_view());
+    const auto known = facts(**held);
+    status["digest"] = known.digest;
+    status["position"] = core::show::show_position_to_value(known.position);
+    view.set("network", status);
+    return view;
+  }
+
+ private:
+  core::Result<platform::Guarded<std::unique_ptr<LibraryActions>>::Access> locked() {
+    auto held = library_->lock();
+    if (held.poisoned()) return core::fail(std::string(peer::messages::restart));
+    return held;
+  }
+  peer::LibraryFacts facts(LibraryActions& actions) {
+    peer::LibraryFacts out;
+    out.digest = actions.library_digest();
+    if (const auto* live = actions.live_library()) {
+      const auto& document = live->document();
+      out.id = document.actor;
+      out.name = document.identity.name;
+      out.position = core::following::show_position(document, inputs_.wall_clock_ms() / 1000);
+    }
+    return out;
+  }
+
+  std::shared_ptr<LibraryState> library_;
+  core::text::PlatformInputs& inputs_;
+};
+
+class PeerAdapter final : public PeerService {
+ public:
+  explicit PeerAdapter(std::unique_ptr<peer::PeerService> service) : service_(std::move(service)) {}
+
+  core::Result<Value> network_action(std::string_view path, const Value&) override {
+    if (path == "peer/status") return peer::status_snapshot(service_->shared());
+    return core::fail(std::string(message::peer_unavailable));
+  }
+  core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }
+  core::Result<bool> device_recently_seen() override { return false; }
+  core::Result<Value> profile_exchange(std::string_view, std::string_view, const std::optional<Value>&) override {
+    return core::fail(std::string(message::profiles_unavailable));
+  }
+  void mark_changed() override { service_->shared().changed.store(true); }
+  void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }
+
+ private:
+  std::unique_ptr<peer::PeerService> service_;
+};
+
+core::Result<void> install_hooks(peer::PeerShared& shared, std::weak_ptr<CloudWorker> cloud,
+                                 std::weak_ptr<OutputService> output) {
+  CORE_CHECK(peer::set_hook<peer::CloudWakeHook>(shared.cloud_wake_hook, [cloud = std::move(cloud)] {
+    if (auto worker = cloud.lock()) worker->request_sync();
+  }));
+  return peer::set_hook<peer::OutputStopHook>(shared.output_stop_hook,
+                                              [output = std::move(output)]() -> core::Result<void> {
+                                                auto service = output.lock();
+                                                if (!service) return core::ok();
+                                                return service->disarm();
+                                              });
+}
+
+}  // namespace
+
+std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibraryState> library,
+                                                      core::text::PlatformInputs& inputs) {
+  return std::make_shared<LiveBinding>(std::move(library), inputs);
+}
+
+core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<LibraryState> library,
+                                                              const std::string& data_folder,
+                                                              core::text::PlatformInputs& inputs,
+                                                              std::weak_ptr<CloudWorker> cloud,
+                                                              std::weak_ptr<OutputService> output) {
+  CORE_TRY(auto service, peer::start_service(library_binding(std::move(library), inputs), data_folder + "/peer.json",
+                                             peer::default_listen_address, peer::default_discovery, inputs,
+                                             peer::wait_for_stop));
+  CORE_CHECK(install_hooks(service->shared(), std::move(cloud), std::move(output)));
+  return std::shared_ptr<PeerService>(std::make_shared<PeerAdapter>(std::move(service)));
+}
+
+}  // namespace app

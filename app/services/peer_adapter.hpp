@@ -1,0 +1,30 @@
+#pragma once
+// The band's peer service of the program: `peer::PeerService` behind the
+// shell's `PeerService`, reaching the live library through its lock.
+
+#include <memory>
+#include <string>
+
+#include "app/library/library_state.hpp"
+#include "app/services/cloud_worker.hpp"
+#include "app/services/output_service.hpp"
+#include "app/services/peer_service.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "peer/library_binding.hpp"
+
+namespace app {
+
+// The library's band binding, facts and view for the peer service; each
+// call takes the library lock ("Herstart de bandapp" when it is poisoned).
+// `inputs` gives the wall clock and must outlive the binding.
+[[nodiscard]] std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibraryState> library,
+                                                                    core::text::PlatformInputs& inputs);
+
+// Starts the peer service on `peer.json` in the data folder, with its hooks
+// into the cloud worker (asked for a sync) and the output (switched off),
+// both held weakly. Its messages make the set-up fail.
+[[nodiscard]] core::Result<std::shared_ptr<PeerService>> start_peer_service(
+    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs,
+    std::weak_ptr<CloudWorker> cloud, std::weak_ptr<OutputService> output);
+
+}  // namespace app

@@ -1,0 +1,176 @@
+"""Cues from the real divadi, started headless, to real peers on loopback:
+arm output, choose a song, and its MIDI reaches an RTP-MIDI responder
+(output/tests/rtpmidi_responder.py, MIDI read by python3-mido) and its OSC
+reaches oscdump (liblo); stopping the app ends the session on both ports,
+and a new start sends nothing again.
+
+Usage: cue_output_test.py <path of the divadi executable>
+"""
+
+import json
+import os
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from divadi_instance import Instance, base_environment
+
+DIVADI = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESPONDER = os.path.join(HERE, "..", "..", "output", "tests", "rtpmidi_responder.py")
+SONG = "6f9619ff-8b86-4011-b42d-00000000002a"
+PRESET = "6f9619ff-8b86-4011-b42d-000000000001"
+SETTINGS = {"all_presets": False, "external_sampler": False, "between_presets_ms": 0,
+            "component_order": [1, 4, 6, 2, 3, 5], "after_component_ms": 0, "serial_queue": False,
+            "wrap": False, "song_select": False, "selection_action": True}
+
+
+def sysex_bytes():
+    return [0xF0, 0x7D] + [0x11] * 2497 + [0xF7]
+
+
+def preset():
+    steps = [{"device": "Synth", "delay_ms": 10 if i % 5 == 0 else 0,
+              "message": {"kind": "control", "channel": 1, "controller": 20 + i, "value": i}} for i in range(14)]
+    steps.append({"device": "Synth", "delay_ms": 0,
+                  "message": {"kind": "program", "channel": 1, "bank_msb": None, "bank_lsb": None, "program": 9}})
+    steps.append({"device": "Synth", "delay_ms": 5, "message": {"kind": "raw", "bytes": sysex_bytes()}})
+    osc = [{"device": "Licht", "address": "/scene/%d" % i, "value": {"type": "integer", "value": i}}
+           for i in range(4)]
+    return {"id": PRESET, "name": "Intro", "steps": steps, "source_id": None, "source_fields": {},
+            "blocked_reason": None,
+            "trigger": {"active": True, "pinned": False, "pinned_breaks": False, "pinned_pauses": False,
+                        "attached": [], "osc": osc}}
+
+
+def song():
+    return {"id": SONG, "title": "Zonnestraal", "artist": "", "active": True, "presets": [PRESET],
+            "lyrics": "", "chords": "", "notes": "", "key": "A", "bpm": 120, "duration_seconds": 200,
+            "time_signature": "4/4", "auto_scroll_pre_roll_seconds": 0, "auto_scroll_duration_seconds": None,
+            "source_id": None, "source_fields": {}}
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Lines:
+    """The output lines of a helper process, read with a time limit."""
+
+    def __init__(self, argv):
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE)
+        self.pending = b""
+
+    def read(self, quiet):
+        """Every line until none came for `quiet` seconds."""
+        lines = []
+        while select.select([self.process.stdout], [], [], quiet)[0]:
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            self.pending += chunk
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                lines.append(line.decode())
+        return lines
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+def events(responder, quiet=0.5):
+    """The responder's events per port, as short texts."""
+    out = {"control": [], "data": []}
+    for line in responder.read(quiet):
+        event = json.loads(line)
+        text = "MIDI " + event["midi"]["bytes"] if "midi" in event else event["command"]
+        if "count" in event:
+            text += " %d" % event["count"]
+        out[event["port"]].append(text)
+    return out
+
+
+class CueOutputTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.scratch.name, "data")
+        self.responder = Lines(["/usr/bin/python3", RESPONDER, "ok"])
+        self.midi_port = json.loads(self.responder.read(1.0)[0])["port"]
+        self.osc_port = free_udp_port()
+        self.oscdump = Lines(["/usr/bin/oscdump", "-L", str(self.osc_port)])
+        self.apps = []
+
+    def tearDown(self):
+        for app in self.apps:
+            app.kill()
+        self.responder.close()
+        self.oscdump.close()
+        self.scratch.cleanup()
+
+    def start(self):
+        app = Instance(DIVADI, base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
+                       os.path.join(self.data, "headless-ipc.json"))
+        self.apps.append(app)
+        app.wait_ready()
+        return app
+
+    def call(self, app, path, body):
+        answer = app.invoke("show_api", {"path": path, "body": body})
+        self.assertIn("ok", answer, (path, answer))
+        return answer["ok"]
+
+    def test_song_choice_reaches_gear_once(self):
+        app = self.start()
+        self.call(app, "preset/save", {"preset": preset(), "heads": []})
+        self.call(app, "song/edit", {"song": song(), "heads": []})
+        self.call(app, "midi/settings", SETTINGS)
+        routes = [{"key": "midi:named:Synth", "name": "Synth", "transport": "rtp_midi", "host": "127.0.0.1",
+                   "port": self.midi_port},
+                  {"key": "osc:Licht", "name": "Licht", "transport": "osc", "host": "127.0.0.1",
+                   "port": self.osc_port}]
+        self.call(app, "output/routes", {"routes": routes})
+        self.call(app, "output/arm", {})
+        chosen = self.call(app, "song/select", {"id": SONG})
+        self.assertIsNone(chosen.get("warning"))
+
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            jobs = self.call(app, "output/status", {})["jobs"]
+            if jobs and jobs[0]["phase"] not in ("queued", "running"):
+                break
+            time.sleep(0.05)
+        self.assertEqual([(j["phase"], j["sent"], j["total"], j["error"]) for j in jobs], [("sent", 22, 22, "")])
+
+        seen = events(self.responder)
+        midi = [e for e in seen["data"] if e.startswith("MIDI")]
+        # The plan puts the program change first (the trigger settings' component order).
+        expected = ["MIDI c009"] + ["MIDI b0%02x%02x" % (20 + i, i) for i in range(14)]
+        body = bytes(sysex_bytes()[1:-1]).hex()  # in segments of 1022 bytes between F0/F7 marks
+        expected += ["MIDI f0" + body[:2044] + "f0", "MIDI f7" + body[2044:4088] + "f0", "MIDI f7" + body[4088:] + "f7"]
+        self.assertEqual(midi, expected)
+        self.assertEqual(seen["control"], ["IN"])
+        self.assertEqual(seen["data"][:3], ["IN", "CK 0", "CK 2"])
+        printed = [line.split(" ", 1)[1].strip() for line in self.oscdump.read(0.5)]
+        self.assertEqual(printed, ["/scene/%d i %d" % (i, i) for i in range(4)])
+
+        self.assertEqual(app.stop(), 0)
+        self.assertEqual(events(self.responder), {"control": ["BY"], "data": ["BY"]})
+
+        again = self.start()
+        self.call(again, "output/arm", {})
+        self.assertEqual([j["phase"] for j in self.call(again, "output/status", {})["jobs"]], ["sent"])
+        self.assertEqual(events(self.responder), {"control": [], "data": []})
+        self.assertEqual(self.oscdump.read(0.3), [])
+
+
+if __name__ == "__main__":
+    DIVADI = sys.argv.pop(1)
+    unittest.main()

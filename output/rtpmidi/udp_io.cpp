@@ -1,0 +1,114 @@
+#include "output/rtpmidi/udp_io.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "output/messages.hpp"
+
+namespace output::rtpmidi {
+namespace {
+
+constexpr int pair_attempts = 32;
+
+sockaddr_in to_sockaddr(core::text::Ipv4 address, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  std::memcpy(&a.sin_addr.s_addr, address.data(), 4);
+  a.sin_port = htons(port);
+  return a;
+}
+
+Endpoint from_sockaddr(const sockaddr_in& a) {
+  Endpoint e;
+  std::memcpy(e.address.data(), &a.sin_addr.s_addr, 4);
+  e.port = ntohs(a.sin_port);
+  return e;
+}
+
+platform::Socket udp_socket() { return platform::Socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)); }
+
+bool bind_to(const platform::Socket& s, core::text::Ipv4 address, std::uint16_t port) {
+  const auto a = to_sockaddr(address, port);
+  return ::bind(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+}
+
+bool make_nonblocking(const platform::Socket& s) {
+  const int flags = ::fcntl(s.get(), F_GETFL);
+  return flags >= 0 && ::fcntl(s.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
+  const auto probe = bound_udp_socket({0, 0, 0, 0}, 0);
+  const auto to = to_sockaddr(peer.address, peer.port);
+  if (!probe.valid() ||
+      ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+    return core::fail(messages::midi_route_unavailable);
+  const auto local = local_endpoint(probe);
+  if (!local) return core::fail(messages::midi_route_unavailable);
+  return local->address;
+}
+
+core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core::text::Ipv4 local) {
+  for (int attempt = 0; attempt < pair_attempts; ++attempt) {
+    auto control = bound_udp_socket(local, 0);
+    if (!control.valid()) return core::fail(messages::midi_port_unavailable);
+    const auto bound = local_endpoint(control);
+    if (!bound) return core::fail(messages::midi_port_unavailable);
+    if (bound->port == 65535) continue;
+    auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
+    if (!data.valid()) continue;
+    if (!make_nonblocking(control) || !make_nonblocking(data)) return core::fail("MIDI-sockets konden niet starten");
+    return std::pair{std::move(control), std::move(data)};
+  }
+  return core::fail("Geen aansluitend MIDI-poortpaar beschikbaar");
+}
+
+platform::Socket bound_udp_socket(core::text::Ipv4 address, std::uint16_t port) {
+  auto s = udp_socket();
+  if (s.valid() && !bind_to(s, address, port)) s.close();
+  return s;
+}
+
+std::optional<Endpoint> local_endpoint(const platform::Socket& s) {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  if (::getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0 || a.sin_family != AF_INET)
+    return std::nullopt;
+  return from_sockaddr(a);
+}
+
+long send_to(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes) {
+  const auto a = to_sockaddr(to.address, to.port);
+  return static_cast<long>(::sendto(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                                    reinterpret_cast<const sockaddr*>(&a), sizeof a));
+}
+
+bool send_datagram(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes) {
+  const auto n = send_to(socket, to, bytes);
+  return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
+}
+
+std::optional<std::optional<Received>> receive_datagram(const platform::Socket& socket,
+                                                        std::span<std::uint8_t> buffer) {
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const auto n = ::recvfrom(socket.get(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
+                            reinterpret_cast<sockaddr*>(&from), &length);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::optional<Received>{};
+    return std::nullopt;
+  }
+  if (from.sin_family != AF_INET) return std::optional<Received>{Received{{}, 0}};
+  return std::optional<Received>{
+      Received{from_sockaddr(from), std::min(static_cast<std::size_t>(n), buffer.size())}};
+}
+
+}  // namespace output::rtpmidi

@@ -1,0 +1,47 @@
+#pragma once
+// Sending one cue job: every packet at its time over its transport, with
+// the journal saved before and after each packet, so that a cue goes out at
+// most once. The first failed check ends the job; nothing is repeated.
+//
+// Thread rule: runs on the output worker thread, which owns the session
+// table. It takes the output lock once per packet (the mark, the send, the
+// count) and never nests it with the library lock or the peer's locks.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/result.hpp"
+#include "core/text/platform_inputs.hpp"
+#include "output/library_seam.hpp"
+#include "output/output_state.hpp"
+#include "output/peer_gate.hpp"
+#include "output/rtpmidi/udp_session.hpp"
+#include "platform/threads/guarded.hpp"
+
+namespace output {
+
+// What the sender reaches besides the output state.
+struct SendParts {
+  std::shared_ptr<LibrarySeam> library;
+  std::shared_ptr<PeerGate> peer;
+  core::text::PlatformInputs* inputs = nullptr;  // the identities of new sessions; must outlive the sender
+};
+
+struct SendContext {
+  OutputFlags& flags;
+  platform::Guarded<OutputState>& state;
+  const journal::Job& job;  // a copy: `id`, `generation`, `digest`, `packets`
+  rtpmidi::RtpMidiTable& sessions;
+  const SendParts& parts;
+};
+
+// Packets are due on a grid of this step after the job's start.
+inline constexpr auto send_step = std::chrono::milliseconds(5);
+
+[[nodiscard]] core::Result<void> send_job(const SendContext& context);
+// Output still on for the job's generation, the peer side still lets this
+// device send, it holds the MIDI role, and the library still has the job's
+// digest.
+[[nodiscard]] core::Result<void> check_job_current(const SendContext& context);
+
+}  // namespace output

@@ -1,0 +1,141 @@
+// A song choice's cues reach real peers on loopback through the whole
+// output: the service, its worker thread, the RTP-MIDI responder for MIDI
+// (commands read by python3-mido) and oscdump (liblo) for OSC; and a cue
+// that went out is never sent again, not even after a restart.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/tests/presets/plan_fixture.hpp"
+#include "output/journal/journal_file.hpp"
+#include "output/rtpmidi/udp_io.hpp"
+#include "output/service.hpp"
+#include "output/tests/rtpmidi_responder.hpp"
+#include "output/tests/service_fakes.hpp"
+#include "output/tests/temp_folder.hpp"
+
+namespace output {
+namespace {
+
+using namespace std::chrono_literals;
+using core::json::Value;
+using core::testing::song_id;
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const auto b : bytes) out += {digits[b >> 4], digits[b & 15]};
+  return out;
+}
+
+// oscdump's line without its time tag.
+std::string message_part(const std::string& line) {
+  auto rest = line.substr(line.find(' ') + 1);
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  return rest;
+}
+
+std::uint16_t free_udp_port() {
+  return rtpmidi::local_endpoint(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0))->port;
+}
+
+class CueDelivery : public testing::TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    using namespace core::testing;
+    std::vector<core::presets::Step> steps;
+    for (std::uint8_t i = 0; i < 14; ++i) steps.push_back(control_step("Synth", i % 3 == 0 ? 10 : 0, 20 + i, i));
+    steps.push_back(program_step("Synth", 0, 9));
+    std::vector<std::uint8_t> sysex{0xF0, 0x7D};
+    sysex.resize(1500, 0x11);
+    sysex.push_back(0xF7);
+    steps.push_back(raw_step("Synth", 5, sysex));
+    auto preset = make_preset(preset_uuid(1), steps);
+    for (int i = 0; i < 4; ++i) preset.trigger.osc.push_back(osc_message("Licht", "/scene/" + std::to_string(i)));
+    library_->show.put(preset);
+    auto s = song(1, "Nummer 1");
+    s.presets = {preset_uuid(1)};
+    library_->show.put(s);
+    library_->show.document().trigger_settings.selection_action = true;
+  }
+
+  std::shared_ptr<OutputService> start() {
+    auto made = OutputService::start(path("output.json"), ServiceParts{library_, peer_, nullptr, &library_->platform});
+    EXPECT_TRUE(made.ok()) << made.error().message;
+    return made.ok() ? *made : nullptr;
+  }
+  Value routes(std::uint16_t midi_port, std::uint16_t osc_port) const {
+    return Value{{"routes", Value::array({
+                                Value{{"key", "midi:named:Synth"}, {"name", "Synth"}, {"transport", "rtp_midi"},
+                                      {"host", "127.0.0.1"}, {"port", midi_port}},
+                                Value{{"key", "osc:Licht"}, {"name", "Licht"}, {"transport", "osc"},
+                                      {"host", "127.0.0.1"}, {"port", osc_port}},
+                            })}};
+  }
+  std::optional<journal::Journal> stored() {
+    auto j = journal::load(path("output-journal.json"));
+    return j.ok() && *j ? std::optional(**j) : std::nullopt;
+  }
+  // The journal once its last job closed, or after 10 s.
+  journal::Journal settled() {
+    for (int i = 0; i < 1000; ++i) {
+      if (const auto j = stored(); j && !j->jobs.empty() && !journal::is_open_phase(j->jobs.back().phase)) return *j;
+      std::this_thread::sleep_for(10ms);
+    }
+    return stored().value_or(journal::Journal{});
+  }
+
+  std::shared_ptr<testing::TestLibrary> library_ = std::make_shared<testing::TestLibrary>();
+  std::shared_ptr<testing::TestPeer> peer_ = std::make_shared<testing::TestPeer>();
+};
+
+TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
+  testing::Responder synth("ok");
+  ASSERT_TRUE(synth.ready());
+  const auto osc_port = free_udp_port();
+  testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(osc_port)});
+  ASSERT_TRUE(oscdump.started());
+  std::this_thread::sleep_for(300ms);  // oscdump binds its port
+
+  auto service = start();
+  ASSERT_TRUE(service);
+  ASSERT_TRUE(service->handle_action("output/routes", routes(synth.control().port, osc_port)).ok());
+  ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok());
+  const auto chosen = service->on_song_selected("song/select", {{"id", song_id(1)}});
+  ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+
+  const auto j = settled();
+  ASSERT_EQ(j.jobs.size(), 1u);
+  const auto& job = j.jobs[0];
+  EXPECT_EQ(job.phase, "sent") << job.error;
+  EXPECT_EQ(job.sent, job.packets.size());
+  std::vector<std::string> midi, osc;
+  for (const auto& p : job.packets) (p.transport == "osc" ? osc : midi).push_back(hex(p.bytes));
+  EXPECT_EQ(midi.size(), 17u);  // 16 messages, the SysEx in two segments
+  EXPECT_EQ(osc.size(), 4u);
+
+  service.reset();  // ends the session: "BY" to both ports
+  std::vector<std::string> expected{"control IN", "control BY", "data IN", "data CK 0", "data CK 2"};
+  for (const auto& m : midi) expected.push_back("data MIDI " + m);
+  expected.push_back("data BY");
+  EXPECT_EQ(synth.events(), expected);
+  for (int i = 0; i < 4; ++i) {
+    const auto line = oscdump.read_line(2s);
+    ASSERT_TRUE(line) << "oscdump printed nothing for OSC cue " << i;
+    EXPECT_EQ(message_part(*line), "/scene/" + std::to_string(i) + " i 1");
+  }
+
+  // A new start reads the journal and sends nothing again.
+  service = start();
+  ASSERT_TRUE(service);
+  ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(stored()->jobs, j.jobs);
+  EXPECT_TRUE(synth.events().empty());
+  EXPECT_FALSE(oscdump.read_line(200ms));
+}
+
+}  // namespace
+}  // namespace output

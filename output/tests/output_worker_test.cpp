@@ -1,0 +1,242 @@
+#include "output/worker/output_worker.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "output/job_digest.hpp"
+#include "output/journal/journal_file.hpp"
+#include "output/messages.hpp"
+#include "output/rtpmidi/udp_io.hpp"
+#include "output/tests/journal_fixture.hpp"
+#include "output/tests/rtpmidi_responder.hpp"
+#include "output/tests/service_fakes.hpp"
+#include "output/tests/temp_folder.hpp"
+
+namespace output {
+namespace {
+
+namespace msg = messages;
+using namespace std::chrono_literals;
+using journal::Job;
+using journal::Packet;
+
+// Datagrams that reach one loopback port, as hex.
+class Receiver {
+ public:
+  Receiver() : socket_(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0)) {
+    port = rtpmidi::local_endpoint(socket_)->port;
+  }
+  std::vector<std::vector<std::uint8_t>> all(std::chrono::milliseconds quiet = 200ms) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (pollfd fd{socket_.get(), POLLIN, 0}; ::poll(&fd, 1, static_cast<int>(quiet.count())) > 0;) {
+      std::vector<std::uint8_t> buffer(2048);
+      const auto n = ::recv(socket_.get(), buffer.data(), buffer.size(), 0);
+      buffer.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      out.push_back(buffer);
+    }
+    return out;
+  }
+  std::uint16_t port = 0;
+
+ private:
+  platform::Socket socket_;
+};
+
+Packet osc(std::uint32_t at_ms, std::uint16_t port, std::uint8_t tag) {
+  return {at_ms, "Licht", "osc", {127, 0, 0, 1}, port, {'/', 'a', 0, 0, ',', 0, 0, 0, tag}, {}};
+}
+
+class Worker : public testing::TempFolder {
+ public:
+  void SetUp() override {
+    TempFolder::SetUp();
+    library_->show.put(core::testing::song(1, "Nummer 1"));
+    flags_->armed = true;
+    state_->lock()->config_path = path("output.json");
+  }
+
+  Job queued(unsigned n, std::vector<Packet> packets) {
+    Job j = journal::testing::job(n, journal::phase::queued);
+    j.digest = library_->with_library([](LibraryAccess& l) -> core::Result<core::json::Value> {
+                           return core::json::Value(compute_digest(l.live()));
+                         })
+                   ->get<std::string>();
+    j.packets = std::move(packets);
+    return j;
+  }
+  void put(std::vector<Job> jobs) {
+    auto access = state_->lock();
+    access->journal.jobs = std::move(jobs);
+  }
+  Job stored(unsigned n) {
+    const auto j = journal::load(journal::journal_path(path("output.json")));
+    for (const auto& job : j.ok() && *j ? (*j)->jobs : std::vector<Job>{})
+      if (job.id == journal::testing::uuid(n)) return job;
+    return {};
+  }
+  OutputState snapshot() {
+    auto access = state_->lock();
+    OutputState copy;
+    copy.journal = access->journal;
+    copy.error = access->error;
+    copy.active = access->active;
+    copy.pending_navigation = access->pending_navigation;
+    return copy;
+  }
+
+  std::shared_ptr<testing::TestLibrary> library_ = std::make_shared<testing::TestLibrary>();
+  std::shared_ptr<testing::TestPeer> peer_ = std::make_shared<testing::TestPeer>();
+  std::shared_ptr<OutputFlags> flags_ = std::make_shared<OutputFlags>();
+  std::shared_ptr<platform::Guarded<OutputState>> state_ = std::make_shared<platform::Guarded<OutputState>>();
+  std::shared_ptr<ActivityWatch> activity_ = std::make_shared<ActivityWatch>();
+  OutputWorker worker_{flags_, state_, {{library_, peer_, &library_->platform}, activity_}};
+};
+
+// Two queued jobs go out one per cycle, in journal order, each packet at
+// its time, and each ends "sent" with its plan entry gone.
+TEST_F(Worker, SendsQueuedJobsInOrder) {
+  Receiver gear;
+  put({queued(1, {osc(0, gear.port, 'a'), osc(40, gear.port, 'b')}), queued(2, {osc(0, gear.port, 'c')})});
+  state_->lock()->pending_navigation[journal::testing::uuid(1)] = {};
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_GE(std::chrono::steady_clock::now() - began, 40ms);
+  EXPECT_EQ(stored(1).phase, "sent");
+  EXPECT_EQ(std::make_pair(stored(1).attempted, stored(1).sent), std::make_pair(2ul, 2ul));
+  EXPECT_EQ(stored(2).phase, "queued");
+  EXPECT_TRUE(snapshot().pending_navigation.empty());
+  EXPECT_FALSE(snapshot().active);
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(stored(2).phase, "sent");
+  const auto got = gear.all();
+  ASSERT_EQ(got.size(), 3u);
+  const std::string tags{char(got[0].back()), char(got[1].back()), char(got[2].back())};
+  EXPECT_EQ(tags, "abc");
+  ASSERT_EQ(worker_.cycle(), worker_wait);  // nothing queued: nothing sent
+  EXPECT_TRUE(gear.all(50ms).empty());
+}
+
+// How a failed job ends, and when output goes off.
+TEST_F(Worker, FailedJobs) {
+  struct Case {
+    std::string name;
+    std::function<void(Worker&, Job&)> arrange;
+    std::string error, phase, shown;
+    bool armed_after;
+    std::uint64_t generation_after;
+  };
+  Receiver gear;
+  const std::string locked = "Verzendregistratie ongeldig; uitvoer blijft uit";
+  const Case cases[] = {
+      {"older generation", [](Worker&, Job& j) { j.generation = 0; }, std::string(msg::sending_stopped), "failed", "",
+       true, 1},
+      {"library changed", [](Worker&, Job& j) { j.digest = std::string(64, 'b'); },
+       std::string(msg::library_changed), "failed", "", false, 2},
+      {"not a leader", [](Worker& w, Job&) { w.peer_->allowed = false; }, std::string(msg::not_a_leader), "failed",
+       "", false, 2},
+      {"android", [](Worker&, Job& j) { j.packets[0].transport = "android_midi"; j.packets[0].android = Target{}; },
+       std::string(msg::android_unavailable), "failed", "", false, 2},
+      {"journal locked", [&](Worker& w, Job&) {
+         auto s = w.state_->lock();
+         s->blocked = true;
+         s->error = locked;
+       }, locked, "queued", locked, false, 3},
+  };
+  for (const auto& c : cases) {
+    flags_->armed = true;
+    flags_->generation = 1;
+    peer_->allowed = true;
+    {
+      auto s = state_->lock();
+      s->blocked = false;
+      s->error.clear();
+    }
+    std::filesystem::remove(journal::journal_path(path("output.json")));
+    Job job = queued(1, {osc(0, gear.port, 'a')});
+    put({});
+    c.arrange(*this, job);
+    put({job});
+    ASSERT_EQ(worker_.cycle(), worker_wait) << c.name;
+    const auto after = snapshot();
+    EXPECT_EQ(after.journal.jobs[0].phase, c.phase) << c.name;
+    if (c.phase != "queued") {
+      EXPECT_EQ(stored(1).error, c.error) << c.name;
+    }
+    EXPECT_EQ(after.error, c.shown) << c.name;
+    EXPECT_EQ(flags_->armed.load(), c.armed_after) << c.name;
+    EXPECT_EQ(flags_->generation.load(), c.generation_after) << c.name;
+    EXPECT_TRUE(gear.all(30ms).empty()) << c.name;
+  }
+}
+
+// Switching output off between packets stops the job: what went out is
+// counted, nothing after it is sent, and output is not raised again.
+TEST_F(Worker, DisarmBetweenPackets) {
+  Receiver gear;
+  put({queued(1, {osc(0, gear.port, 'a'), osc(300, gear.port, 'b')})});
+  std::thread user([&] {
+    std::this_thread::sleep_for(100ms);
+    flags_->armed = false;
+    flags_->generation.fetch_add(1);
+  });
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  user.join();
+  const auto job = stored(1);
+  EXPECT_EQ(job.phase, "cancelled");
+  EXPECT_EQ(job.error, msg::sending_stopped);
+  EXPECT_EQ(std::make_pair(job.attempted, job.sent), std::make_pair(1ul, 1ul));
+  EXPECT_EQ(flags_->generation.load(), 2u);
+  EXPECT_EQ(gear.all().size(), 1u);
+}
+
+// A job that went out whole stays "sent" when the step after the last
+// packet fails; the error is kept and output goes off.
+TEST_F(Worker, SentJobStaysSent) {
+  Receiver gear;
+  put({queued(1, {osc(0, gear.port, 'a')})});
+  state_->lock()->pending_navigation[journal::testing::uuid(1)] = {};
+  library_->refuse = [this] {
+    auto s = state_->lock();
+    return !s->journal.jobs.empty() && s->journal.jobs[0].phase == "sent";
+  };
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  const auto job = stored(1);
+  EXPECT_EQ(job.phase, "sent");
+  EXPECT_EQ(job.error, msg::restart);
+  EXPECT_FALSE(flags_->armed.load());
+  EXPECT_EQ(gear.all().size(), 1u);
+}
+
+// A job to an RTP-MIDI peer opens a session that stays for the next job;
+// sleeping ends it ("BY" on both ports) and the cycle waits 250 ms.
+TEST_F(Worker, SessionsLiveAcrossJobsUntilSleep) {
+  testing::Responder synth("ok");
+  ASSERT_TRUE(synth.ready());
+  const auto peer = synth.control();
+  const Packet note{0, "Synth", "rtp_midi", peer.address, peer.port, {0x90, 0x3C, 0x64}, {}};
+  put({queued(1, {note}), queued(2, {note})});
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(worker_.sessions().size(), 1u);
+  EXPECT_EQ(stored(2).phase, "sent");
+  ASSERT_EQ(worker_.cycle(), worker_wait);  // a service pass only
+  flags_->sleeping = true;
+  EXPECT_EQ(worker_.cycle(), worker_sleep_wait);
+  EXPECT_TRUE(worker_.sessions().empty());
+  EXPECT_EQ(synth.events(), (std::vector<std::string>{"control IN", "control BY", "data IN", "data CK 0",
+                                                      "data CK 2", "data MIDI 903c64", "data MIDI 903c64",
+                                                      "data BY"}));
+}
+
+// The worker ends once the service is gone.
+TEST_F(Worker, EndsWithoutService) {
+  state_.reset();
+  EXPECT_FALSE(worker_.cycle());
+}
+
+}  // namespace
+}  // namespace output

@@ -1,0 +1,60 @@
+#pragma once
+// The library and the peer side of output tests: a live library behind a
+// lock of its own, and a peer side whose answers a test sets.
+
+#include <functional>
+#include <mutex>
+
+#include "core/actions/run_action.hpp"
+#include "core/tests/actions/live_items.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
+#include "output/library_seam.hpp"
+#include "output/peer_gate.hpp"
+
+namespace output::testing {
+
+using core::json::Value;
+
+// The live library of a test behind a lock of its own.
+class TestLibrary final : public LibrarySeam, public LibraryAccess {
+ public:
+  core::testing::LiveItems show;
+  core::testing::FakeInputs platform{1'700'000'000'000};
+  core::live::ActionInputs inputs{platform};
+
+  // While set and answering true, the library counts as poisoned.
+  std::function<bool()> refuse;
+
+  core::Result<Value> with_library(const Work& work) override {
+    std::lock_guard lock(mutex_);
+    if (refuse && refuse()) return core::fail("Herstart de app");
+    return work(*this);
+  }
+  core::Result<Value> run_action(std::string_view path, const Value& body) override {
+    return core::run_action(show.live, path, body, inputs);
+  }
+  core::live::LiveLibrary& live() override { return show.live; }
+
+ private:
+  std::mutex mutex_;
+};
+
+// A peer side whose answers a test sets.
+class TestPeer final : public PeerGate {
+ public:
+  bool following = false;
+  bool allowed = true;
+  bool hook_refused = false;
+  PeerGate::StopHook hook;
+  core::Result<bool> device_recently_seen() override { return following; }
+  core::Result<bool> output_allowed() override { return allowed; }
+  core::Result<void> check_midi_role() override { return core::ok(); }
+  core::Result<Value> status_snapshot() override { return alone_in_band("pc-1", "Laptop")->status_snapshot(); }
+  core::Result<void> set_output_stop_hook(StopHook h) override {
+    if (hook_refused) return core::fail("Herstart de bandapp");
+    hook = std::move(h);
+    return core::ok();
+  }
+};
+
+}  // namespace output::testing

@@ -1,0 +1,33 @@
+#include "peer/session/library_exchange.hpp"
+#include "peer/session/session_step.hpp"
+
+namespace peer {
+namespace {
+
+// Runs only when the greeting found the libraries apart; otherwise neither
+// side sends a package.
+class LibraryStep final : public SessionStep {
+ public:
+  core::Result<StepState> begin(SessionRun& run, Outbox& out) override {
+    if (run.equal) return StepState::done;
+    if (!run.context.initiator) return StepState::waiting;
+    CORE_TRY(const core::sync::Store own, export_library(run.context));
+    out.push_back(package_text(own));
+    return StepState::waiting;
+  }
+
+  core::Result<StepState> take(SessionRun& run, std::string_view text, Outbox& out) override {
+    CORE_TRY(core::sync::Store received, read_package(text));
+    CORE_CHECK(import_library(run.context, std::move(received)));
+    if (run.context.initiator) return StepState::done;
+    CORE_TRY(const core::sync::Store merged, export_library(run.context));
+    out.push_back(package_text(merged));
+    return StepState::done;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SessionStep> make_library_step() { return std::make_unique<LibraryStep>(); }
+
+}  // namespace peer

@@ -1,0 +1,61 @@
+#pragma once
+// The session hub without I/O: the fixed, ordered table of session steps,
+// run for one session over whatever carries its messages. An adapter sends
+// every text of a `Progress` in order, then, while the hub waits, hands it
+// the peer's next message.
+//
+// Thread rule: one hub per session thread.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "peer/session/session_step.hpp"
+
+namespace peer {
+
+struct StepEntry {
+  std::string_view name;
+  std::unique_ptr<SessionStep> (*make)();
+};
+
+// Every session runs these in this order, the same on both sides; the live
+// channel steps join the end of the table.
+inline constexpr std::array<StepEntry, 2> session_steps{{
+    {"greeting", make_greeting_step},
+    {"library", make_library_step},
+}};
+
+struct Progress {
+  Outbox send;  // to go out before anything else happens
+  bool finished = false;
+  std::optional<std::string> failure;  // ends the session
+};
+
+class SessionHub {
+ public:
+  explicit SessionHub(SessionContext context, std::span<const StepEntry> steps = session_steps)
+      : run_{std::move(context), std::nullopt, false}, steps_(steps) {}
+
+  [[nodiscard]] Progress start();
+  // The peer's next message; only while the last progress was neither
+  // finished nor failed.
+  [[nodiscard]] Progress receive(std::string_view text);
+
+  [[nodiscard]] const SessionRun& run() const { return run_; }
+  // The name of the step that runs or ran last.
+  [[nodiscard]] std::string_view step_name() const;
+
+ private:
+  Progress advance(Progress progress, core::Result<StepState> state);
+
+  SessionRun run_;
+  std::span<const StepEntry> steps_;
+  std::size_t at_ = 0;
+  std::unique_ptr<SessionStep> current_;
+};
+
+}  // namespace peer

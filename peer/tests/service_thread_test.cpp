@@ -1,0 +1,148 @@
+#include "peer/discovery/service_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "peer/tests/live_seam.hpp"
+
+namespace peer {
+namespace {
+
+using namespace std::chrono_literals;
+using core::testing::song;
+using test::Device;
+
+constexpr std::array<std::uint8_t, 4> loopback{127, 0, 0, 1};
+
+// A UDP port that was free a moment ago.
+std::uint16_t free_udp_port() {
+  network::wire::Socket socket(::socket(AF_INET, SOCK_DGRAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+template <class T>
+std::shared_ptr<T> borrowed(T& value) {
+  return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+// A device whose service thread runs on loopback: its listener on a port of
+// its own, its beacons sent to the other device's discovery port.
+struct Running {
+  Device device;
+  ServiceParts parts;
+  std::thread thread;
+
+  Running(std::string id, std::uint16_t own_udp, std::uint16_t other_udp, std::uint16_t listen_port = 0)
+      : device(std::move(id)) {
+    parts.library = borrowed<output::LibrarySeam>(device.library);
+    auto& fixture = device.peer;
+    fixture.shared = std::make_unique<PeerShared>(fixture.path(), fixture.library, fixture.inputs, test::band_member(),
+                                                  Seed{loopback, listen_port},
+                                                  DiscoverySettings{{loopback, own_udp}, {loopback, other_udp}});
+  }
+  void start() { thread = std::thread(discovery_thread, borrowed(*device.peer.shared), parts); }
+  void stop() {
+    device.peer.shared->stop.store(true);
+    thread.join();
+    // Session threads hold the device until they end.
+    for (int i = 0; i < 400 && parts.running_sessions->load() > 0; ++i) std::this_thread::sleep_for(10ms);
+  }
+  std::string digest() {
+    std::lock_guard held(device.library.mutex);
+    return device.library.digest();
+  }
+  void edit(int song_number, std::string title) {
+    {
+      std::lock_guard held(device.library.mutex);
+      device.library.items.put(song(song_number, std::move(title)));
+    }
+    device.peer.shared->changed.exchange(true);
+  }
+};
+
+bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return holds();
+}
+
+// Two devices that know nothing of each other find each other by beacons,
+// bring their libraries level, and an edit on either reaches the other.
+TEST(ServiceThread, DevicesFindEachOtherAndSync) {
+  const std::uint16_t udp_a = free_udp_port(), udp_b = free_udp_port();
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_b);
+  Running b("1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00", udp_b, udp_a);
+  a.edit(1, "Een");
+  b.edit(2, "Twee");
+  a.start();
+  b.start();
+  EXPECT_TRUE(eventually([&] { return a.digest() == b.digest(); }));
+  EXPECT_TRUE(a.device.peer.shared->band.lock()->listening.has_value());
+
+  b.edit(3, "Drie");
+  EXPECT_TRUE(eventually([&] { return a.digest() == b.digest(); }));
+  {
+    std::lock_guard held(a.device.library.mutex);
+    EXPECT_TRUE(a.device.library.items.document().store.revisions().count("song:" + core::testing::song_id(3)));
+  }
+  a.stop();
+  b.stop();
+  EXPECT_EQ(a.parts.running_sessions->load(), 0u);
+  EXPECT_EQ(b.parts.running_sessions->load(), 0u);
+}
+
+// A device of another band hears the beacons but never takes anything.
+TEST(ServiceThread, AnotherBandStaysApart) {
+  const std::uint16_t udp_a = free_udp_port(), udp_b = free_udp_port();
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_b);
+  Running b("1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00", udp_b, udp_a);
+  b.device.peer.shared->band.lock()->settings.key = std::string(64, '7');
+  a.edit(1, "Een");
+  const std::string before = b.digest();
+  a.start();
+  b.start();
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_EQ(b.digest(), before);
+  a.stop();
+  b.stop();
+}
+
+// A listener address already taken: the thread says so and keeps trying;
+// switched off, it binds nothing.
+TEST(ServiceThread, PortTakenAndSwitchedOff) {
+  auto taken = bind_listener(Seed{loopback, 0});
+  ASSERT_TRUE(taken);
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port(), taken->port);
+  a.start();
+  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == port_busy; }, 3s));
+  EXPECT_FALSE(a.device.peer.shared->band.lock()->listening);
+  taken.reset();
+  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));
+  EXPECT_EQ(a.device.peer.shared->band.lock()->error, "");
+  a.stop();
+
+  Running off("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port());
+  off.device.peer.shared->band.lock()->settings.enabled = false;
+  off.start();
+  std::this_thread::sleep_for(400ms);
+  EXPECT_FALSE(off.device.peer.shared->band.lock()->listening);
+  off.stop();
+}
+
+}  // namespace
+}  // namespace peer

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <thread>
 
 #include "core/following/song_sample.hpp"
 #include "output/messages.hpp"
@@ -297,6 +298,12 @@ TEST_F(SampleActions, Download) {
   EXPECT_FALSE(started->contains("recorder"));
   EXPECT_TRUE(started->contains("device_audio"));
   EXPECT_TRUE(recorder_.commands.empty());
+  // The run ends by itself (the fetcher has no files); wait for it before
+  // the folder goes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s->audio()->store.lock()->busy && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(s->audio()->store.lock()->error, "niet gevonden");
 }
 
 // Device audio plays the stored, intact sample with its label; a missing

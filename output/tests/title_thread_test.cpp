@@ -170,6 +170,10 @@ TEST_F(TitleThreadTest, ThreadLifetime) {
   auto thread = platform::OwnedThread::start("test-title", [p = parts({mixer.port(), 0, 0})] { run_title_link(p); });
   ASSERT_TRUE(thread);
   EXPECT_TRUE(mixer.next(2000).has_value());
+  // The status is published right after the cycle's datagrams.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((*status_->lock())["state"] == "starting" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ((*status_->lock())["state"], "waiting");
 
   bool asleep = true;

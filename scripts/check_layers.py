@@ -49,7 +49,7 @@ TOP_FOLDERS = {
     "mirl": {"core", "platform", "network"},
     "app": None,
     "bench": None,
-    "fuzz": {"core", "platform", "output", "peer"},
+    "fuzz": {"core", "platform", "output", "network", "peer"},
 }
 
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}

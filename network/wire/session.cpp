@@ -9,6 +9,7 @@
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
 #include "network/wire/limits.hpp"
+#include "network/wire/message_text.hpp"
 #include "network/wire/messages.hpp"
 #include "network/wire/pieces.hpp"
 
@@ -123,9 +124,7 @@ core::Result<void> send_value(WireSession& session, const core::json::Value& val
 
 core::Result<core::json::Value> receive_value(WireSession& session) {
   CORE_TRY(std::string text, receive_text(session));
-  auto value = core::json::read(text, max_message);
-  if (!value) return fail(messages::data_unrecognised);
-  return std::move(value).value();
+  return read_value(text);
 }
 
 }  // namespace network::wire

@@ -64,8 +64,6 @@ inline constexpr std::string_view osc_port_unavailable = "OSC-poort niet beschik
 inline constexpr std::string_view osc_send_broken = "OSC-verzending onderbroken";
 inline constexpr std::string_view osc_send_short = "OSC-verzending onvolledig";
 inline constexpr std::string_view midi_session_missing = "MIDI-sessie ontbreekt";
-inline constexpr std::string_view midi_route_unavailable = "MIDI-route niet beschikbaar";
-inline constexpr std::string_view midi_port_unavailable = "MIDI-poort niet beschikbaar";
 inline constexpr std::string_view cue_missing = "Cue ontbreekt";
 inline constexpr std::string_view worker_not_started = "Uitvoer kon niet starten";
 

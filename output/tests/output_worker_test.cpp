@@ -232,6 +232,44 @@ TEST_F(Worker, SessionsLiveAcrossJobsUntilSleep) {
                                                       "data BY"}));
 }
 
+// A failure whose record cannot be saved switches output off and shows the
+// save's message; the job keeps its phase and is refused again in every
+// later cycle, with nothing sent.
+TEST_F(Worker, FailureThatCannotBeSaved) {
+  Receiver gear;
+  write(path("not-a-folder"), "");
+  state_->lock()->config_path = path("not-a-folder") + "/output.json";
+  put({queued(1, {osc(0, gear.port, 'a')})});
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    ASSERT_EQ(worker_.cycle(), worker_wait);
+    const auto after = snapshot();
+    EXPECT_EQ(after.journal.jobs[0].phase, "queued");
+    EXPECT_EQ(after.error, msg::folder_unreachable);
+    EXPECT_FALSE(flags_->armed.load());
+  }
+  EXPECT_TRUE(gear.all(30ms).empty());
+}
+
+// A job without packets goes straight to "sent".
+TEST_F(Worker, EmptyJobIsSent) {
+  put({queued(1, {})});
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(stored(1).phase, "sent");
+  EXPECT_TRUE(flags_->armed.load());
+}
+
+// While the app's activity record says it sleeps, the worker idles with the
+// slower wait and sends nothing.
+TEST_F(Worker, IdlesWhileTheAppSleeps) {
+  put({queued(1, {})});
+  activity_->install([] { return true; });
+  EXPECT_EQ(worker_.cycle(), worker_sleep_wait);
+  EXPECT_EQ(snapshot().journal.jobs[0].phase, "queued");
+  activity_->install([] { return false; });
+  EXPECT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(snapshot().journal.jobs[0].phase, "sent");
+}
+
 // The worker ends once the service is gone.
 TEST_F(Worker, EndsWithoutService) {
   state_.reset();

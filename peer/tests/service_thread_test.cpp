@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "peer/discovery/messages.hpp"
 #include "peer/tests/live_seam.hpp"
 
 namespace peer {
@@ -129,7 +130,7 @@ TEST(ServiceThread, PortTakenAndSwitchedOff) {
   ASSERT_TRUE(taken);
   Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port(), taken->port);
   a.start();
-  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == port_busy; }, 3s));
+  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == messages::port_busy; }, 3s));
   EXPECT_FALSE(a.device.peer.shared->band.lock()->listening);
   taken.reset();
   EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));

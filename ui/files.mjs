@@ -21,6 +21,9 @@ export const ownFiles = [
   'midi-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'output-texts.js',
+  'output-ui.js',
+  'preset-controls-ui.js',
   'presentation-ui.js',
   'reader-ui.js',
   'scope-ui.js',
@@ -70,7 +73,7 @@ export const vendorBundles = [
 ];
 
 // Files of the desktop copy only: the command bridge to the native side.
-export const desktopOnly = ['native-invoke.js'];
+export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js'];
 
 // Files the LAN copy has and the desktop copy does not.
 export const webOnly = ['local-page.js', 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];

@@ -115,7 +115,6 @@
   }
 
   window.initMidiManagement = function initMidiManagement(options) {
-    var read = options.read;
     var action = options.action;
     var isBusy = options.isBusy;
     var draft = options.draft;
@@ -123,18 +122,9 @@
     buildOptions(options.optionsContainer);
     var loaded = null;
     var keys = { devices: '', options: '' };
-
-    function view() {
-      return read() || {};
-    }
-
-    function devices() {
-      return view().devices || [];
-    }
-
-    function presets() {
-      return view().presets || [];
-    }
+    var view = options.library.view;
+    var devices = options.library.devices;
+    var presets = options.library.presets;
 
     function deviceResult(text) {
       $('deviceResult').textContent = text;

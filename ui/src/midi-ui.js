@@ -142,9 +142,21 @@
     buildSongLinks(presetsHost);
     buildTrigger(presetsHost);
 
+    function view() {
+      return read() || {};
+    }
+
+    function devices() {
+      return view().devices || [];
+    }
+
+    function presets() {
+      return view().presets || [];
+    }
+
     var management = typeof window.initMidiManagement === 'function'
       ? window.initMidiManagement({
-        read: read,
+        library: { view: view, devices: devices, presets: presets },
         action: action,
         isBusy: isBusy,
         container: devicesHost,
@@ -161,18 +173,6 @@
         },
       })
       : null;
-
-    function view() {
-      return read() || {};
-    }
-
-    function devices() {
-      return view().devices || [];
-    }
-
-    function presets() {
-      return view().presets || [];
-    }
 
     function presetById(id) {
       return presets().filter(function (preset) {

@@ -29,7 +29,7 @@ const regionIds = [
 const desktopScripts = [
   'details-accordion', 'workspace-ui', 'form-kit', 'midi-steps', 'midi-management-ui', 'midi-ui', 'timing-ui', 'song-colors',
   'presentation-ui', 'lyric-editor', 'library-ui', 'set-editor-ui', 'reader-ui', 'agenda-ui', 'peer-ui', 'cloud-ui', 'preset-controls-ui',
-  'android-midi-ui', 'output-ui', 'scope-ui', 'metronome-ui', 'activity', 'mirl-storingskaart', 'gateway-ui',
+  'android-midi-ui', 'output-texts', 'output-ui', 'scope-ui', 'metronome-ui', 'activity', 'mirl-storingskaart', 'gateway-ui',
   'mirl-core', 'mirl-shared', 'mirl-ui', 'samples-catalog', 'samples-ui', 'app', 'browser-bridge-ui',
   'startpunt-help-content', 'startpunt-help', 'onboarding-ui', 'support-ui', 'app-updates',
 ].map((name) => `${name}.js`);

@@ -61,8 +61,6 @@ inline constexpr std::string_view library_changed =
     "Bibliotheek, instellingen of gekozen nummer veranderd; overige berichten gestopt";
 inline constexpr std::string_view android_unavailable = "Android-MIDI niet beschikbaar";
 inline constexpr std::string_view osc_port_unavailable = "OSC-poort niet beschikbaar";
-inline constexpr std::string_view midi_route_unavailable = "MIDI-route niet beschikbaar";
-inline constexpr std::string_view midi_port_unavailable = "MIDI-poort niet beschikbaar";
 inline constexpr std::string_view osc_send_broken = "OSC-verzending onderbroken";
 inline constexpr std::string_view osc_send_short = "OSC-verzending onvolledig";
 inline constexpr std::string_view midi_session_missing = "MIDI-sessie ontbreekt";

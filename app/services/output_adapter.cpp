@@ -1,7 +1,7 @@
 #include "app/services/output_adapter.hpp"
 
+#include "app/services/library_seam.hpp"
 #include "app/services/unavailable.hpp"
-#include "output/messages.hpp"
 #include "output/service.hpp"
 #include "platform/mdns/udp_browser.hpp"
 
@@ -9,33 +9,6 @@ namespace app {
 namespace {
 
 using core::json::Value;
-
-class LiveAccess final : public output::LibraryAccess {
- public:
-  LiveAccess(LibraryActions& actions, core::live::LiveLibrary& live) : actions_(actions), live_(live) {}
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
-    return actions_.run_action(path, body);
-  }
-  core::live::LiveLibrary& live() override { return live_; }
-
- private:
-  LibraryActions& actions_;
-  core::live::LiveLibrary& live_;
-};
-
-class LibraryBridge final : public output::LibrarySeam {
- public:
-  explicit LibraryBridge(std::shared_ptr<LibraryState> library) : library_(std::move(library)) {}
-  core::Result<Value> with_library(const Work& work) override {
-    auto access = library_->lock();
-    if (access.poisoned()) return core::fail(output::messages::restart);
-    LiveAccess live(**access, *(*access)->live_library());
-    return work(live);
-  }
-
- private:
-  std::shared_ptr<LibraryState> library_;
-};
 
 class OutputAdapter final : public OutputService {
  public:
@@ -71,7 +44,7 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
     device_id = live->document().actor;
     device_name = live->document().identity.name;
   }
-  output::ServiceParts parts{std::make_shared<LibraryBridge>(library),
+  output::ServiceParts parts{library_seam(library),
                              output::alone_in_band(std::move(device_id), std::move(device_name)),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));

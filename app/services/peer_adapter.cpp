@@ -1,10 +1,13 @@
 #include "app/services/peer_adapter.hpp"
 
 #include "app/messages.hpp"
+#include "app/services/library_seam.hpp"
 #include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/messages.hpp"
+#include "peer/discovery/service_thread.hpp"
 #include "peer/service.hpp"
+#include "peer/start/test_switches.hpp"
 #include "peer/status_snapshot.hpp"
 
 namespace app {
@@ -110,9 +113,13 @@ core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<Li
                                                               core::text::PlatformInputs& inputs,
                                                               std::weak_ptr<CloudWorker> cloud,
                                                               std::weak_ptr<OutputService> output) {
+  CORE_TRY(const peer::ServiceAddresses addresses, peer::service_addresses());
+  auto sessions = library_seam(library);
+  auto body = [sessions = std::move(sessions)](std::shared_ptr<peer::PeerShared> shared) {
+    peer::discovery_thread(std::move(shared), peer::ServiceParts{sessions});
+  };
   CORE_TRY(auto service, peer::start_service(library_binding(std::move(library), inputs), data_folder + "/peer.json",
-                                             peer::default_listen_address, peer::default_discovery, inputs,
-                                             peer::wait_for_stop));
+                                             addresses.listen, addresses.discovery, inputs, std::move(body)));
   CORE_CHECK(install_hooks(service->shared(), std::move(cloud), std::move(output)));
   return std::shared_ptr<PeerService>(std::make_shared<PeerAdapter>(std::move(service)));
 }

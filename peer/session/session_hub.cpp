@@ -40,6 +40,7 @@ Progress SessionHub::advance(Progress progress, core::Result<StepState> state) {
 }
 
 std::string_view SessionHub::step_name() const {
+  if (steps_.empty()) return {};
   return at_ < steps_.size() ? steps_[at_].name : steps_.back().name;
 }
 

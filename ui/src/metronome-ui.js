@@ -235,8 +235,12 @@
       hold = null;
     }
 
+    // The click that ends a hold is swallowed; a hold whose release lands
+    // elsewhere (on the options) leaves no click, so every press starts
+    // afresh.
     button.addEventListener('pointerdown', function (event) {
       endHold();
+      swallowClick = false;
       hold = {
         x: event.clientX,
         y: event.clientY,

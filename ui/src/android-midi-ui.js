@@ -65,6 +65,7 @@
     build(container);
     var nativeStatus = { available: false, devices: [], connections: [] };
     var stored = null;
+    var sourceKey = '';
     var isAndroid = false;
     var reading = false;
     var devicesKey = '';
@@ -109,6 +110,7 @@
     // stored route does.
     function sourceChanged(key, route) {
       stored = route;
+      sourceKey = key;
       var id = String(key || '').indexOf('midi:destination:') === 0 ? key.slice(17) : null;
       var device = (view().devices || []).filter(function (entry) {
         return id && entry.destination && entry.destination.id === id;
@@ -121,7 +123,7 @@
     function defaults(route) {
       if (route && route.android) return route.android;
       var gp50 = (view().devices || []).some(function (device) {
-        return device.name === 'GP-50' && device.destination && route && route.key === 'midi:destination:' + device.destination.id;
+        return device.name === 'GP-50' && device.destination && sourceKey === 'midi:destination:' + device.destination.id;
       });
       return gp50 ? { ble_name: 'GP-50 BLE', usb_name: 'GP-50', port: 0 } : { port: 0 };
     }

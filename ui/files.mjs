@@ -7,6 +7,7 @@
 // Our own scripts and styles, copied unchanged from src/.
 export const ownFiles = [
   'activity.js',
+  'agenda-ui.js',
   'app.js',
   'compat.css',
   'compat.js',

@@ -27,6 +27,8 @@ export const ownFiles = [
   'preset-controls-ui.js',
   'presentation-ui.js',
   'reader-ui.js',
+  'samples-catalog.js',
+  'samples-ui.js',
   'scope-ui.js',
   'set-editor-ui.js',
   'song-colors.js',

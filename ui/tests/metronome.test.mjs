@@ -127,6 +127,10 @@ describe('metronome', () => {
       const page = await open();
       for (const [index, text, disabled, label] of cases) {
         await page.click(`#songs button.song[data-index="${index}"]`);
+        // Two songs in a row without tempo show the same text: the title
+        // and the frame after it say that the choice came through.
+        await page.waitForFunction((title) => document.getElementById('title').textContent === title, songs[index].title);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
         await page.waitForFunction((text) => document.getElementById('metronomeButton').textContent === text, text);
         const now = await button(page);
         assert.deepEqual([now.text, now.disabled, now.label, now.on], [text, disabled, label, false], songs[index].title);

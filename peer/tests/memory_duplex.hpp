@@ -38,7 +38,6 @@ class MemoryEnd {
       Bytes body;
       CORE_CHECK(message.next(transport_, body));
       to.frames_.push_back(std::move(body));
-      ++to.frames_received;
     }
     ++messages_sent;
     return core::ok();
@@ -59,7 +58,6 @@ class MemoryEnd {
   }
 
   int messages_sent = 0;
-  int frames_received = 0;
 
  private:
   network::wire::Transport transport_;

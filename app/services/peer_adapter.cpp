@@ -5,6 +5,7 @@
 #include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/messages.hpp"
+#include "peer/profile_exchange.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/service.hpp"
 #include "peer/start/test_switches.hpp"
@@ -78,8 +79,9 @@ class PeerAdapter final : public PeerService {
   }
   core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }
   core::Result<bool> device_recently_seen() override { return false; }
-  core::Result<Value> profile_exchange(std::string_view, std::string_view, const std::optional<Value>&) override {
-    return core::fail(std::string(message::profiles_unavailable));
+  core::Result<Value> profile_exchange(std::string_view namespace_name, std::string_view member,
+                                       const std::optional<Value>& body) override {
+    return peer::profile_exchange(service_->shared(), namespace_name, member, body);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

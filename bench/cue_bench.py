@@ -106,24 +106,21 @@ def floor_ms():
 
 
 def journal_floor_ms(data):
-    """41 plain saves of the journal's current bytes, median of 20 rounds."""
+    """41 plain saves of the journal's current bytes."""
     with open(os.path.join(data, "output-journal.json"), "rb") as f:
         text = f.read()
     folder = os.open(data, os.O_RDONLY)
-    rounds = []
-    for _ in range(20):
-        began = time.monotonic()
-        for _ in range(2 * (MIDI + OSC) + 1):
-            path = os.path.join(data, "floor.tmp")
-            with open(path, "wb") as f:
-                f.write(text)
-                f.flush()
-                os.fsync(f.fileno())
-            os.rename(path, os.path.join(data, "floor.json"))
-            os.fsync(folder)
-        rounds.append((time.monotonic() - began) * 1000)
+    began = time.monotonic()
+    for _ in range(2 * (MIDI + OSC) + 1):
+        path = os.path.join(data, "floor.tmp")
+        with open(path, "wb") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.rename(path, os.path.join(data, "floor.json"))
+        os.fsync(folder)
     os.close(folder)
-    return statistics.median(rounds)
+    return (time.monotonic() - began) * 1000
 
 
 def report(name, cues, floor, saves):
@@ -160,21 +157,28 @@ def main():
         client.call("output/arm")
         floor = floor_ms()
 
-        chosen = [one_cue(client, data, responder, receiver,
-                          lambda i=i: client.call("song/select", {"id": SONGS[i % 2]})) for i in range(CUES)]
+        # The disk's speed drifts with what else runs: the journal floor is
+        # taken between the cues, every tenth cue.
+        saves, chosen = [], []
+        for i in range(CUES):
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
+            chosen.append(one_cue(client, data, responder, receiver,
+                                  lambda i=i: client.call("song/select", {"id": SONGS[i % 2]})))
 
         client.call("midi/settings", dict(SETTINGS, selection_action=False))
         client.call("output/arm")  # a settings change switches output off
         executed = []
         for i in range(CUES):
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
             client.call("song/select", {"id": SONGS[i % 2]})
             job = client.call("output/prepare", {"id": SONGS[i % 2]})["job_id"]
             executed.append(one_cue(client, data, responder, receiver,
                                     lambda job=job: client.call("output/execute", {"job_id": job})))
         instance.stop()
-        saves = journal_floor_ms(data)
-        report("song choice", chosen, floor, saves)
-        report("execute", executed, floor, saves)
+        report("song choice", chosen, floor, statistics.median(saves))
+        report("execute", executed, floor, statistics.median(saves))
         responder.process.terminate()
 
 

@@ -66,7 +66,11 @@ core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core:
     if (!control.valid()) return refuse(msg::port_unavailable);
     const auto bound = local_endpoint(control);
     if (!bound) return refuse(msg::port_unavailable);
-    if (bound->port == 65535) continue;
+    // An odd control port counts as a used attempt, like 65535: peers pick
+    // the socket of their answer by the port's parity (even: control), as
+    // RTP-MIDI's port pairs are by convention, and answer an odd one from
+    // the wrong port.
+    if (bound->port % 2 != 0) continue;
     auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
     if (!data.valid()) continue;
     if (!make_nonblocking(control) || !make_nonblocking(data)) return refuse(msg::sockets_failed);

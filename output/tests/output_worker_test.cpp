@@ -177,9 +177,10 @@ TEST_F(Worker, FailedJobs) {
 // counted, nothing after it is sent, and output is not raised again.
 TEST_F(Worker, DisarmBetweenPackets) {
   Receiver gear;
-  put({queued(1, {osc(0, gear.port, 'a'), osc(300, gear.port, 'b')})});
+  put({queued(1, {osc(0, gear.port, 'a'), osc(2000, gear.port, 'b')})});
   std::thread user([&] {
-    std::this_thread::sleep_for(100ms);
+    // Once the first packet is counted, while the second one waits.
+    while (snapshot().journal.jobs[0].sent == 0) std::this_thread::sleep_for(1ms);
     flags_->armed = false;
     flags_->generation.fetch_add(1);
   });

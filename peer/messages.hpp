@@ -19,6 +19,14 @@ inline constexpr std::string_view link_changed = "Netwerkkoppeling is gewijzigd"
 inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet gereed";
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
+inline constexpr std::string_view restore_local_link_first = "Herstel eerst de lokale bandkoppeling";
+inline constexpr std::string_view restore_missing_link_first =
+    "Herstel eerst de ontbrekende bandkoppeling; MIDI-rol is bewaard";
+inline constexpr std::string_view fetch_midi_role =
+    "Haal de MIDI-rol op via de online koppeling of het oorspronkelijke bandapparaat";
+inline constexpr std::string_view midi_role_conflict = "Tegenstrijdige MIDI-overdracht; uitvoer geblokkeerd";
+inline constexpr std::string_view midi_sent_by = "MIDI wordt verstuurd door ";
+inline constexpr std::string_view chosen_band_device = "het gekozen bandapparaat";
 inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";
 inline constexpr std::string_view folder_missing = core::library::messages::storage_folder_missing;
 inline constexpr std::string_view folder_unreachable = output::messages::folder_unreachable;

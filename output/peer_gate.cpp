@@ -1,5 +1,8 @@
 #include "output/peer_gate.hpp"
 
+#include "output/messages.hpp"
+#include "platform/threads/guarded.hpp"
+
 namespace output {
 namespace {
 
@@ -18,10 +21,19 @@ class AloneInBand final : public PeerGate {
                              {"cue_owner", std::move(owner)}};
   }
   core::Result<void> set_output_stop_hook(StopHook) override { return core::ok(); }
+  core::Result<core::json::Value> with_leader_action(const LeaderWork& work) override {
+    auto held = leader_action_.lock();
+    if (held.poisoned()) return core::fail(std::string(messages::band_restart));
+    return work();
+  }
+  // Without a band key nobody is followed.
+  FollowedShow followed_show() override { return {}; }
+  std::optional<core::json::Value> sample_source_choice() override { return std::nullopt; }
 
  private:
   std::string id_;
   std::string name_;
+  platform::Guarded<> leader_action_;
 };
 
 }  // namespace

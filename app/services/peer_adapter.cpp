@@ -4,9 +4,10 @@
 #include "app/services/library_seam.hpp"
 #include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
-#include "peer/messages.hpp"
 #include "peer/discovery/service_thread.hpp"
+#include "peer/messages.hpp"
 #include "peer/output_permission.hpp"
+#include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
 #include "peer/start/test_switches.hpp"
 #include "peer/status_snapshot.hpp"
@@ -80,8 +81,9 @@ class PeerAdapter final : public PeerService {
   core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }
   core::Result<bool> device_recently_seen() override { return peer::device_recently_seen(service_->shared()); }
   std::shared_ptr<output::PeerGate> output_gate() override { return peer::output_gate(service_->shared_ref()); }
-  core::Result<Value> profile_exchange(std::string_view, std::string_view, const std::optional<Value>&) override {
-    return core::fail(std::string(message::profiles_unavailable));
+  core::Result<Value> profile_exchange(std::string_view namespace_name, std::string_view member,
+                                       const std::optional<Value>& body) override {
+    return peer::profile_exchange(service_->shared(), namespace_name, member, body);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

@@ -35,14 +35,14 @@ TEST(PeerTable, FollowerTakesTheLeadersSong) {
   Device leader(a_id), follower(b_id);
   for (Device* d : {&leader, &follower})
     for (int i : {1, 2}) d->library.items.put(song(i, "Nummer " + std::to_string(i)));
-  follower.library.items.document().store = leader.library.items.document().store;
+  follower.library.items.document.store = leader.library.items.document.store;
   leader.peer.shared->band.lock()->settings.publish = true;
   follower.peer.shared->band.lock()->settings.follow = a_id;
-  ASSERT_TRUE(leader.library.run_action("song/select", {{"id", song_id(2)}}).ok());
+  ASSERT_TRUE(leader.library.items.run("song/select", {{"id", song_id(2)}}).ok());
 
   const auto result = session(leader, follower);
   ASSERT_TRUE(result.ok()) << result.error().message;
-  EXPECT_EQ(follower.library.items.document().current, song_id(2));
+  EXPECT_EQ(follower.library.items.document.current, song_id(2));
   auto band = follower.peer.shared->band.lock();
   const PeerEntry& entry = band->peers[a_id];
   EXPECT_TRUE(entry.publish);

@@ -35,6 +35,16 @@ inline constexpr std::string_view settings_not_saved = "Netwerkinstellingen kond
 inline constexpr std::string_view old_not_kept = "Oude netwerkgegevens konden niet worden bewaard";
 inline constexpr std::string_view old_not_safe = "Oude netwerkgegevens kunnen niet worden veiliggesteld";
 
+inline constexpr std::string_view make_code_first = "Maak eerst een bandcode";
+inline constexpr std::string_view unknown_action = "Onbekende netwerkactie";
+inline constexpr std::string_view unlink_to_change_code = "Ontkoppel eerst om van bandcode te wisselen";
+inline constexpr std::string_view check_link_details = "Controleer de koppelgegevens";
+inline constexpr std::string_view new_code_needs_none = "Nieuwe code heeft geen bestaande code nodig";
+inline constexpr std::string_view paste_whole_code = "Plak de volledige bandcode";
+inline constexpr std::string_view check_network_settings = "Controleer de netwerkinstellingen";
+inline constexpr std::string_view cannot_follow_itself = "Een apparaat kan zichzelf niet volgen";
+inline constexpr std::string_view name_this_device = "Geef dit apparaat een naam";
+
 inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
 inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";
 

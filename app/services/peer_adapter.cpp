@@ -6,6 +6,7 @@
 #include "core/library/document_updates.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/messages.hpp"
+#include "peer/network_actions.hpp"
 #include "peer/output_permission.hpp"
 #include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
@@ -74,9 +75,9 @@ class PeerAdapter final : public PeerService {
  public:
   explicit PeerAdapter(std::unique_ptr<peer::PeerService> service) : service_(std::move(service)) {}
 
-  core::Result<Value> network_action(std::string_view path, const Value&) override {
-    if (path == "peer/status") return peer::status_snapshot(service_->shared());
-    return core::fail(std::string(message::peer_unavailable));
+  core::Result<Value> network_action(std::string_view path, const Value& body) override {
+    if (path == "peer/mode" || path == "peer/cue_transfer") return core::fail(std::string(message::peer_unavailable));
+    return peer::network_action(service_->shared(), path, body);
   }
   core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }
   core::Result<bool> device_recently_seen() override { return peer::device_recently_seen(service_->shared()); }

@@ -11,14 +11,13 @@
 #include "peer/status_snapshot.hpp"
 
 namespace peer {
-namespace {
 
-// One spelling of a device id, so that a braced or upper-case leader still
-// matches this device and the peer table.
 std::string canonical_id(const std::string& id) {
   const auto parsed = core::text::parse_uuid_text(id);
   return parsed ? core::text::uuid_to_text(*parsed) : id;
 }
+
+namespace {
 
 void enter_relayed_leader(PeerShared& band, BandState& state, const live::Endpoint& endpoint) {
   const auto now = Clock::now();

@@ -19,6 +19,10 @@ namespace peer {
 // ago, so that it is not live until the device is heard itself.
 inline constexpr std::chrono::seconds relayed_entry_age{9};
 
+// One spelling of a device id, so that a braced or upper-case id still
+// matches this device and the peer table; a text that is no UUID stays.
+[[nodiscard]] std::string canonical_id(const std::string& id);
+
 // The follow part of `settings`, which already hold the new stamp, turned
 // to its leader; "Zelf bedienen" keeps its mode.
 void follow_new_leader(Config& settings, const std::string& own_id);

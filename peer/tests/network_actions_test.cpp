@@ -1,0 +1,219 @@
+#include "peer/network_actions.hpp"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/following/leader_clock.hpp"
+#include "peer/messages.hpp"
+#include "peer/requests.hpp"
+#include "peer/tests/peer_fixture.hpp"
+
+namespace peer {
+namespace {
+
+using core::json::Value;
+using test::PeerFixture;
+
+const std::string code_text = std::string(band_code_prefix) + test::key_text;
+
+Config linked() {
+  Config s;
+  s.name = "Gitaar";
+  s.key = test::key_text;
+  s.enabled = true;
+  s.cue_protocol = 1;
+  return s;
+}
+
+BandState with(Config settings) {
+  BandState state;
+  state.settings = std::move(settings);
+  return state;
+}
+
+Config live_settings(PeerFixture& f) { return f.shared->band.lock()->settings; }
+
+core::Result<Value> act(PeerFixture& f, std::string_view path, const Value& body = Value()) {
+  return network_action(*f.shared, path, body);
+}
+
+// Every refusal names its reason and leaves the live settings and
+// peer.json untouched.
+TEST(PeerNetworkActions, RefusalsChangeNothing) {
+  const Value name_only{{"name", "Bas"}};
+  struct Case {
+    const char* label;
+    Config live;
+    std::string path;
+    Value body;
+    std::string_view message;
+  };
+  const std::string upper_prefix = "DIVADI-PEER-1:" + test::key_text;
+  const std::string braced_self = "{0B8E6F1C-3A1D-4E2B-9F00-AABBCCDDEEFF}";
+  const std::vector<Case> cases{
+      {"code without key", Config{}, "peer/code", Value(), messages::make_code_first},
+      {"status in capitals", Config{}, "peer/STATUS", Value(), messages::unknown_action},
+      {"status with a space", Config{}, "peer/status ", Value(), messages::unknown_action},
+      {"create while linked, garbage body", linked(), "peer/create", Value("rommel"), messages::unlink_to_change_code},
+      {"join while linked", linked(), "peer/join", Value{{"name", "Bas"}, {"code", code_text}},
+       messages::unlink_to_change_code},
+      {"join body unknown member", Config{}, "peer/join", Value{{"name", "Bas"}, {"extra", 1}},
+       messages::check_link_details},
+      {"join body without name", Config{}, "peer/join", Value{{"code", code_text}}, messages::check_link_details},
+      {"create with a code", Config{}, "peer/create", Value{{"name", "Bas"}, {"code", code_text}},
+       messages::new_code_needs_none},
+      {"join without code", Config{}, "peer/join", name_only, messages::paste_whole_code},
+      {"join prefix in capitals", Config{}, "peer/join", Value{{"name", "Bas"}, {"code", upper_prefix}},
+       messages::paste_whole_code},
+      {"join all-zero key", Config{}, "peer/join",
+       Value{{"name", "Bas"}, {"code", std::string(band_code_prefix) + std::string(64, '0')}},
+       messages::band_key_invalid},
+      {"join short key", Config{}, "peer/join",
+       Value{{"name", "Bas"}, {"code", std::string(band_code_prefix) + "abc"}}, messages::band_key_invalid},
+      {"seed on port 80", Config{}, "peer/create", Value{{"name", "Bas"}, {"seeds", {"192.168.1.20:80"}}},
+       messages::seed_not_local},
+      {"public seed", Config{}, "peer/create", Value{{"name", "Bas"}, {"seeds", {"8.8.8.8"}}},
+       messages::seed_not_local},
+      {"seed no address", Config{}, "peer/create", Value{{"name", "Bas"}, {"seeds", {"band.local"}}},
+       messages::seed_unreadable},
+      {"join following itself", Config{}, "peer/join",
+       Value{{"name", "Bas"}, {"code", code_text}, {"follow", test::device}}, messages::cannot_follow_itself},
+      {"join following itself braced", Config{}, "peer/join",
+       Value{{"name", "Bas"}, {"code", code_text}, {"follow", braced_self}}, messages::cannot_follow_itself},
+      {"settings following itself", linked(), "peer/settings",
+       Value{{"name", "Bas"}, {"enabled", true}, {"publish", false}, {"follow", test::device}, {"seeds", Value::array()}},
+       messages::cannot_follow_itself},
+      {"settings body missing seeds", linked(), "peer/settings",
+       Value{{"name", "Bas"}, {"enabled", true}, {"publish", false}}, messages::check_network_settings},
+      {"blank name on a coupled device", Config{}, "peer/create", Value{{"name", "   "}}, messages::name_this_device},
+      {"seventeen seeds", linked(), "peer/settings",
+       Value{{"name", "Bas"},
+             {"enabled", true},
+             {"publish", false},
+             {"seeds", std::vector<std::string>(17, "10.0.0.2")}},
+       messages::check_name_seeds_follow},
+  };
+  for (const auto& c : cases) {
+    PeerFixture f(with(c.live));
+    const auto answer = act(f, c.path, c.body);
+    ASSERT_FALSE(answer) << c.label;
+    EXPECT_EQ(answer.error().message, c.message) << c.label;
+    EXPECT_EQ(live_settings(f), c.live) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(f.path())) << c.label;
+  }
+}
+
+// A new band: a fresh lower-case key, this device the MIDI-role root and,
+// unless it does not publish, the leader; its code joins another device to
+// the same key.
+TEST(PeerNetworkActions, CreateThenJoinWithTheCode) {
+  PeerFixture leader;
+  const auto view = act(leader, "peer/create", Value{{"name", "Gitaar"}, {"seeds", {" 192.168.1.20 ", ""}}});
+  ASSERT_TRUE(view) << view.error().message;
+  EXPECT_TRUE((*view)["network"].is_object());
+  const Config made = live_settings(leader);
+  ASSERT_TRUE(made.key);
+  EXPECT_TRUE(parse_band_key(*made.key));
+  EXPECT_EQ(*made.key, new_band_key(*std::make_unique<test::FixedInputs>()));
+  EXPECT_TRUE(made.enabled && made.publish && !made.auto_follow && !made.bootstrap_blocked);
+  EXPECT_EQ(made.seeds, (std::vector<Seed>{{{192, 168, 1, 20}, default_session_port}}));
+  EXPECT_EQ(made.cue_owner, (Ownership{test::device, {}, false}));
+  ASSERT_TRUE(made.leadership);
+  EXPECT_EQ(made.leadership->leader, test::device);
+  EXPECT_TRUE(std::filesystem::exists(leader.path()));
+
+  const auto code = act(leader, "peer/code");
+  ASSERT_TRUE(code);
+  PeerFixture member;
+  const std::string pasted = "  " + (*code)["code"].get<std::string>() + "\n";
+  ASSERT_TRUE(act(member, "peer/join", Value{{"name", "Bas"}, {"code", pasted}}));
+  const Config joined = live_settings(member);
+  EXPECT_EQ(joined.key, made.key);
+  EXPECT_FALSE(joined.publish || joined.cue_owner || joined.leadership);
+  EXPECT_TRUE(joined.auto_follow);
+  EXPECT_EQ(joined.cue_protocol, 1);
+
+  PeerFixture quiet;
+  ASSERT_TRUE(act(quiet, "peer/create", Value{{"name", "Toetsen"}, {"publish", false}}));
+  EXPECT_FALSE(live_settings(quiet).leadership);
+  EXPECT_EQ(live_settings(quiet).cue_owner, (Ownership{test::device, {}, false}));
+}
+
+// How a join sets its follow mode, and that the key is stored lower case.
+TEST(PeerNetworkActions, JoinFollowMode) {
+  std::string upper_key = test::key_text;
+  for (auto& c : upper_key) c = static_cast<char>(std::toupper(c));
+  struct Case {
+    Value extra;
+    std::optional<std::string> follow;
+    bool auto_follow;
+  };
+  const std::vector<Case> cases{
+      {Value::object(), std::nullopt, true},
+      {Value{{"auto_follow", false}}, std::nullopt, false},
+      {Value{{"follow", test::other_device}, {"auto_follow", true}}, test::other_device, false},
+  };
+  for (const auto& c : cases) {
+    PeerFixture f;
+    Value body{{"name", "Bas"}, {"code", std::string(band_code_prefix) + upper_key}};
+    body.update(c.extra);
+    ASSERT_TRUE(act(f, "peer/join", body)) << c.extra.dump();
+    const Config s = live_settings(f);
+    EXPECT_EQ(s.key, test::key_text);
+    EXPECT_EQ(s.follow, c.follow) << c.extra.dump();
+    EXPECT_EQ(s.auto_follow, c.auto_follow) << c.extra.dump();
+  }
+}
+
+// Settings keep the key and the role; a device that starts publishing takes
+// the lead, one that already published turns to the stamped leader.
+TEST(PeerNetworkActions, SettingsAndLeadership) {
+  Config base = linked();
+  base.cue_owner = Ownership{test::device, {}, false};
+  test::FixedInputs clock;
+  auto other_stamp = core::following::next_leader_stamp(std::nullopt, test::other_device, clock);
+  ASSERT_TRUE(other_stamp);
+  base.leadership = *other_stamp;
+  const Value publish{{"name", "Bas"}, {"enabled", true}, {"publish", true}, {"seeds", {"10.0.0.2:2000"}}};
+
+  struct Case {
+    bool live_publish;
+    std::string leader;
+    bool publish;
+    std::optional<std::string> follow;
+  };
+  for (const auto& c : {Case{false, test::device, true, std::nullopt}, Case{true, test::other_device, false, test::other_device}}) {
+    Config live = base;
+    live.publish = c.live_publish;
+    PeerFixture f(with(live));
+    ASSERT_TRUE(act(f, "peer/settings", publish));
+    const Config s = live_settings(f);
+    EXPECT_EQ(s.name, "Bas");
+    EXPECT_EQ(s.key, base.key);
+    EXPECT_EQ(s.cue_owner, base.cue_owner);
+    EXPECT_EQ(s.seeds, (std::vector<Seed>{{{10, 0, 0, 2}, 2000}}));
+    ASSERT_TRUE(s.leadership);
+    EXPECT_EQ(s.leadership->leader, c.leader);
+    EXPECT_EQ(s.publish, c.publish);
+    EXPECT_EQ(s.follow, c.follow);
+    EXPECT_FALSE(s.auto_follow);
+  }
+}
+
+// Forgetting saves the defaults, blocked from bootstrapping, on any device;
+// afterwards there is no code to show.
+TEST(PeerNetworkActions, ForgetLeavesTheBand) {
+  for (const Config& live : {linked(), Config{}}) {
+    PeerFixture f(with(live));
+    ASSERT_TRUE(act(f, "peer/forget", Value("genegeerd")));
+    Config expected;
+    expected.bootstrap_blocked = true;
+    EXPECT_EQ(live_settings(f), expected);
+    EXPECT_TRUE(std::filesystem::exists(f.path()));
+    EXPECT_EQ(act(f, "peer/code").error().message, messages::make_code_first);
+  }
+}
+
+}  // namespace
+}  // namespace peer

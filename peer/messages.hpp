@@ -43,6 +43,9 @@ inline constexpr std::string_view new_code_needs_none = "Nieuwe code heeft geen 
 inline constexpr std::string_view paste_whole_code = "Plak de volledige bandcode";
 inline constexpr std::string_view check_network_settings = "Controleer de netwerkinstellingen";
 inline constexpr std::string_view cannot_follow_itself = "Een apparaat kan zichzelf niet volgen";
+inline constexpr std::string_view choose_a_mode = "Kies Zelf bedienen of Volgen";
+inline constexpr std::string_view link_with_band_first =
+    "Koppel dit toestel eerst met de band; bestaande gegevens blijven staan";
 inline constexpr std::string_view name_this_device = "Geef dit apparaat een naam";
 
 inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";

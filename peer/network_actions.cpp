@@ -118,28 +118,73 @@ core::Result<Config> working_copy(PeerShared& shared, std::string_view path, con
   return core::fail(std::string(messages::unknown_action));
 }
 
+core::Result<void> check_and_save(PeerShared& shared, BandState& band, Config next) {
+  CORE_CHECK(validate_settings(next));
+  if (next.key && core::text::unicode::trim_white_space(next.name).empty())
+    return core::fail(std::string(messages::name_this_device));
+  return save_settings(shared, band, std::move(next));
+}
+
 core::Result<void> change_settings(PeerShared& shared, std::string_view path, const Value& body) {
   CORE_TRY(auto band, lock_state(shared.band));
   CORE_TRY(Config next, working_copy(shared, path, band->settings, body));
   CORE_CHECK(align_leadership(shared, band->settings, next, path == "peer/settings"));
-  CORE_CHECK(validate_settings(next));
-  if (next.key && core::text::unicode::trim_white_space(next.name).empty())
-    return core::fail(std::string(messages::name_this_device));
-  return save_settings(shared, *band, std::move(next));
+  return check_and_save(shared, *band, std::move(next));
 }
 
-}  // namespace
+core::Result<ModeRequest> mode_request(const Value& body) {
+  auto request = read_mode_request(body, nullptr);
+  if (!request || (request->mode != "self" && request->mode != "lead" && request->mode != "follow"))
+    return core::fail(std::string(messages::choose_a_mode));
+  return std::move(*request);
+}
 
-core::Result<Value> network_action(PeerShared& shared, std::string_view path, const Value& body) {
-  if (path == "peer/code") return band_code(shared);
-  if (path == "peer/status") return status_snapshot(shared);
-  CORE_TRY(auto held, lock_state(shared.action_lock));
-  CORE_CHECK(change_settings(shared, path, body));
+// "Zelf bedienen", "Mij volgen" or "Volgen" on a device already in a band.
+core::Result<void> switch_mode(PeerShared& shared, const ModeRequest& request) {
+  CORE_TRY(auto band, lock_state(shared.band));
+  if (!band->settings.key || band->settings_damaged) return core::fail(std::string(messages::link_with_band_first));
+  CORE_TRY(const auto id, own_id(shared));
+  Config next = copy_settings(band->settings);
+  if (request.name) next.name = *request.name;
+  if (request.seeds) {
+    CORE_TRY(next.seeds, parse_seed_addresses(*request.seeds));
+  }
+  next.enabled = true;
+  next.follow.reset();
+  next.publish = request.mode == "lead";
+  next.auto_follow = request.mode == "follow";
+  if (next.publish) {
+    CORE_TRY(next.leadership, core::following::next_leader_stamp(next.leadership, id, shared.inputs));
+  } else if (next.auto_follow) {
+    follow_new_leader(next, id);
+  }
+  return check_and_save(shared, *band, std::move(next));
+}
+
+core::Result<Value> network_view(PeerShared& shared) {
   CORE_TRY(const auto view, status_digest_position(shared));
   const std::string text = view.text();
   auto value = core::json::read(text, text.size());
   if (!value) return fail(messages::restart);  // the view is always well-formed
   return std::move(*value);
+}
+
+core::Result<Value> change_mode(PeerShared& shared, const Value& body) {
+  CORE_TRY(const auto request, mode_request(body));
+  CORE_TRY(auto held, lock_state(shared.action_lock));
+  CORE_CHECK(switch_mode(shared, request));
+  return network_view(shared);
+}
+
+}  // namespace
+
+core::Result<Value> network_action(PeerShared& shared, std::string_view path, const Value& body) {
+  if (path == "peer/mode") return change_mode(shared, body);
+  if (path == "peer/code") return band_code(shared);
+  if (path == "peer/status") return status_snapshot(shared);
+  CORE_TRY(auto held, lock_state(shared.action_lock));
+  CORE_CHECK(change_settings(shared, path, body));
+  return network_view(shared);
 }
 
 }  // namespace peer

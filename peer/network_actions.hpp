@@ -1,12 +1,13 @@
 #pragma once
 // The peer actions that read the band code or change this device's band
 // link: `peer/code`, `peer/status`, `peer/create`, `peer/join`,
-// `peer/settings` and `peer/forget`.
+// `peer/settings`, `peer/forget` and the band mode `peer/mode`.
 //
 // Locks: the action lock, then the band-state lock from the working copy to
 // the end of the save, the library lock inside it for one short read; the
 // network view is built after the band-state lock is let go. `peer/code` and
-// `peer/status` take only the band-state lock.
+// `peer/status` take only the band-state lock. A mode change on behalf of a
+// browser (with its web device id) is not taken here.
 
 #include <string_view>
 

@@ -14,6 +14,8 @@ constexpr std::string_view settings_names[] = {"name", "enabled", "publish", "fo
 constexpr json::RecordShape settings_shape{"Settings", settings_names};
 constexpr std::string_view join_names[] = {"name", "code", "seeds", "auto_follow", "publish", "follow"};
 constexpr json::RecordShape join_shape{"Join", join_names};
+constexpr std::string_view mode_names[] = {"mode", "name", "seeds"};
+constexpr json::RecordShape mode_shape{"Request", mode_names};
 
 json::Read<json::RecordReader> open_object(const json::Value& body, const json::RecordShape& shape,
                                            const json::Annotations* notes) {
@@ -53,6 +55,17 @@ json::Read<JoinRequest> read_join_request(const json::Value& body, const json::A
   CORE_TRY(request.auto_follow, r.optional_flag(3));
   CORE_TRY(request.publish, r.optional_flag(4));
   CORE_TRY(request.follow, r.optional_text(5));
+  return request;
+}
+
+json::Read<ModeRequest> read_mode_request(const json::Value& body, const json::Annotations* notes) {
+  CORE_TRY(const auto r, open_object(body, mode_shape, notes));
+  ModeRequest request;
+  CORE_TRY(request.mode, r.text(0));
+  CORE_TRY(request.name, r.optional_text(1));
+  if (r.member(2) != nullptr) {
+    CORE_TRY(request.seeds, seed_texts(r, 2, true));
+  }
   return request;
 }
 

@@ -36,6 +36,14 @@ struct JoinRequest {
   std::optional<std::string> follow;
 };
 
+// The body of `peer/mode`: "self", "lead" or "follow"; the name and the
+// seeds replace the stored ones only when given.
+struct ModeRequest {
+  std::string mode;
+  std::optional<std::string> name;
+  std::optional<std::vector<std::string>> seeds;
+};
+
 inline constexpr std::string_view band_code_prefix = "divadi-peer-1:";
 inline constexpr std::uint16_t default_session_port = 17768;
 
@@ -45,6 +53,9 @@ inline constexpr std::uint16_t default_session_port = 17768;
 [[nodiscard]] core::json::Read<SettingsRequest> read_settings_request(const core::json::Value& body,
                                                                      const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<JoinRequest> read_join_request(const core::json::Value& body,
+                                                             const core::json::Annotations* notes);
+
+[[nodiscard]] core::json::Read<ModeRequest> read_mode_request(const core::json::Value& body,
                                                              const core::json::Annotations* notes);
 
 // One trimmed, non-empty text: an address without a port gets 17768.

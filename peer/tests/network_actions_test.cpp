@@ -215,5 +215,97 @@ TEST(PeerNetworkActions, ForgetLeavesTheBand) {
   }
 }
 
+
+// Mode requests that are refused change nothing.
+TEST(PeerModeChange, Refusals) {
+  struct Case {
+    const char* label;
+    Config live;
+    bool settings_damaged;
+    Value body;
+    std::string_view message;
+  };
+  const std::vector<Case> cases{
+      {"capital word", linked(), false, Value{{"mode", "Lead"}}, messages::choose_a_mode},
+      {"trailing space", linked(), false, Value{{"mode", "lead "}}, messages::choose_a_mode},
+      {"unknown member", linked(), false, Value{{"mode", "lead"}, {"x", 1}}, messages::choose_a_mode},
+      {"no body", linked(), false, Value(), messages::choose_a_mode},
+      {"no band key", Config{}, false, Value{{"mode", "lead"}}, messages::link_with_band_first},
+      {"damaged settings", linked(), true, Value{{"mode", "follow"}}, messages::link_with_band_first},
+      {"empty name", linked(), false, Value{{"mode", "self"}, {"name", " "}}, messages::name_this_device},
+      {"public seed", linked(), false, Value{{"mode", "self"}, {"seeds", {"1.2.3.4"}}}, messages::seed_not_local},
+  };
+  for (const auto& c : cases) {
+    BandState state = with(c.live);
+    state.settings_damaged = c.settings_damaged;
+    PeerFixture f(std::move(state));
+    const auto answer = act(f, "peer/mode", c.body);
+    ASSERT_FALSE(answer) << c.label;
+    EXPECT_EQ(answer.error().message, c.message) << c.label;
+    EXPECT_EQ(live_settings(f), c.live) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(f.path())) << c.label;
+  }
+}
+
+// What each mode leaves in the settings, by the stored leadership.
+TEST(PeerModeChange, ModesAndLeadership) {
+  test::FixedInputs clock;
+  const auto other_stamp = core::following::next_leader_stamp(std::nullopt, test::other_device, clock);
+  const auto own_stamp = core::following::next_leader_stamp(std::nullopt, test::device, clock);
+  ASSERT_TRUE(other_stamp && own_stamp);
+  struct Case {
+    const char* mode;
+    std::optional<Leadership> stored;
+    bool publish;
+    bool auto_follow;
+    std::optional<std::string> follow;
+  };
+  const std::vector<Case> cases{
+      {"self", *other_stamp, false, false, std::nullopt},
+      {"follow", *other_stamp, false, false, test::other_device},
+      {"follow", *own_stamp, false, true, std::nullopt},
+      {"follow", std::nullopt, false, true, std::nullopt},
+      {"lead", *other_stamp, true, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Config live = linked();
+    live.follow = test::other_device;
+    live.leadership = c.stored;
+    live.cue_owner = Ownership{test::other_device, {}, false};
+    PeerFixture f(with(live));
+    const auto view = act(f, "peer/mode", Value{{"mode", c.mode}});
+    ASSERT_TRUE(view) << c.mode << ": " << view.error().message;
+    EXPECT_TRUE((*view)["network"].is_object());
+    const Config s = live_settings(f);
+    EXPECT_EQ(s.publish, c.publish) << c.mode;
+    EXPECT_EQ(s.auto_follow, c.auto_follow) << c.mode;
+    EXPECT_EQ(s.follow, c.follow) << c.mode;
+    EXPECT_EQ(s.name, live.name) << c.mode;
+    EXPECT_EQ(s.cue_owner, live.cue_owner) << c.mode;
+    if (c.publish) {
+      ASSERT_TRUE(s.leadership);
+      EXPECT_EQ(s.leadership->leader, test::device);
+    } else {
+      EXPECT_EQ(s.leadership, c.stored) << c.mode;
+    }
+  }
+}
+
+// Leading again makes a newer stamp; a name and seeds in the request
+// replace the stored ones.
+TEST(PeerModeChange, LeadTwiceAndRename) {
+  PeerFixture f(with(linked()));
+  ASSERT_TRUE(act(f, "peer/mode", Value{{"mode", "lead"}}));
+  const auto first = live_settings(f).leadership;
+  ASSERT_TRUE(act(f, "peer/mode", Value{{"mode", "lead"}, {"name", "Drums"}, {"seeds", {"10.0.0.9"}}}));
+  const Config s = live_settings(f);
+  ASSERT_TRUE(first && s.leadership);
+  EXPECT_GE(s.leadership->milliseconds, first->milliseconds);
+  if (s.leadership->milliseconds == first->milliseconds) EXPECT_EQ(s.leadership->counter, first->counter + 1);
+  EXPECT_NE(s.leadership->choice, first->choice);
+  EXPECT_EQ(s.name, "Drums");
+  EXPECT_EQ(s.seeds, (std::vector<Seed>{{{10, 0, 0, 9}, default_session_port}}));
+}
+
 }  // namespace
 }  // namespace peer

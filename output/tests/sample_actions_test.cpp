@@ -54,16 +54,16 @@ class SampleActions : public testing::TempFolder {
     TempFolder::SetUp();
     library_->show.put(sampled_song(1, intro_file));
     library_->show.put(sampled_song(2, other_file));
-    library_->show.document().current = song_id(1);
+    library_->show.document.current = song_id(1);
     route("usb");
   }
   void route(const std::string& to) {
-    auto& settings = library_->show.document().trigger_settings;
+    auto& settings = library_->show.document.trigger_settings;
     settings.external_sampler = to == "midi";
     settings.sample_device_audio = to == "device";
   }
   std::string stored_route() {
-    const auto& s = library_->show.document().trigger_settings;
+    const auto& s = library_->show.document.trigger_settings;
     return s.external_sampler ? "midi" : s.sample_device_audio ? "device" : "usb";
   }
   std::shared_ptr<OutputService> start(bool with_player = false) {
@@ -325,7 +325,7 @@ TEST_F(SampleActions, DevicePlay) {
   EXPECT_TRUE(recorder_.commands.empty());
 
   // A song whose sample device audio does not carry.
-  library_->show.document().current = song_id(2);
+  library_->show.document.current = song_id(2);
   EXPECT_EQ(message(s->handle_action("output/samples_play", {{"song", song_id(2)}})), msg::unknown_sample);
 }
 
@@ -361,7 +361,9 @@ TEST_F(SampleActions, SleepAndReleaseStopDeviceAudio) {
 // The status document shows the title link's status as the title thread
 // publishes it, "starting" until its first cycle.
 TEST_F(SampleActions, StatusDocumentShowsTheTitleLink) {
-  auto s = start();
+  ServiceParts parts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, false};
+  parts.title_thread = true;
+  auto s = *OutputService::start(path("output.json"), std::move(parts));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   Value local_song;
   do {

@@ -70,10 +70,11 @@ class TitleThreadTest : public ::testing::Test {
     set_id_ = set.id;
   }
   Announcement own(const std::string& current, bool in_set = true) {
-    auto& d = library_->show.document();
+    auto& d = library_->show.document;
     d.current = current;
     d.active_set = in_set ? std::optional<std::string>(set_id_) : std::nullopt;
-    return own_announcement(library_->show.live, 1'700'000'000);
+    return library_->show.with_live(
+        [](core::live::LiveLibrary& live) { return own_announcement(live, 1'700'000'000); });
   }
   TitleThreadParts parts(const titles::TitlePorts& ports) {
     return {flags_, library_, peer_, status_, activity_, ports, &library_->platform, [this] { return now_; }};
@@ -111,7 +112,7 @@ TEST_F(TitleThreadTest, OwnAnnouncement) {
   EXPECT_FALSE(none.title);
   EXPECT_FALSE(none.recorder);
   EXPECT_TRUE(none.enabled);
-  library_->show.document().local_title_link = false;
+  library_->show.document.local_title_link = false;
   EXPECT_FALSE(own(song_id(1)).enabled);
 }
 
@@ -121,7 +122,7 @@ TEST_F(TitleThreadTest, CycleAnnouncesOwnOrNothing) {
   testing::UdpPeer mixer, recorder, samples;
   TitleSenders senders({mixer.port(), recorder.port(), samples.port()});
   const auto p = parts({mixer.port(), recorder.port(), samples.port()});
-  library_->show.document().current = song_id(1);
+  library_->show.document.current = song_id(1);
   peer_->choose_source(Value{{"route", "usb"}});
   ASSERT_TRUE(title_cycle(senders, p));
   EXPECT_TRUE(mixer.next().has_value());
@@ -148,7 +149,7 @@ TEST_F(TitleThreadTest, CycleAnnouncesOwnOrNothing) {
 TEST_F(TitleThreadTest, CycleAnnouncesTheLeadersSong) {
   testing::UdpPeer recorder;
   TitleSenders senders({0, recorder.port(), 0});
-  library_->show.document().current = song_id(1);
+  library_->show.document.current = song_id(1);
   core::show::StampedPosition leader{"leader-session", 9, {song_id(3), std::nullopt, std::nullopt}};
   peer_->follow({true, leader});
   ASSERT_TRUE(title_cycle(senders, parts({0, recorder.port(), 0})));
@@ -166,7 +167,7 @@ TEST_F(TitleThreadTest, CycleAnnouncesTheLeadersSong) {
 // (the mixer link closed, its status kept) and ends soon after `stop`.
 TEST_F(TitleThreadTest, ThreadLifetime) {
   testing::UdpPeer mixer;
-  library_->show.document().current = song_id(1);
+  library_->show.document.current = song_id(1);
   auto thread = platform::OwnedThread::start("test-title", [p = parts({mixer.port(), 0, 0})] { run_title_link(p); });
   ASSERT_TRUE(thread);
   EXPECT_TRUE(mixer.next(2000).has_value());

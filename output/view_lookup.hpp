@@ -1,19 +1,20 @@
 #pragma once
 // Small lookups in the JSON values that the output reads: request bodies,
-// the library's state view and the peer status.
+// the library's document and the peer status.
 
 #include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
+#include "core/library/document.hpp"
 
 namespace output {
 
 // The member `key` of an object; null when `value` is no object or lacks it.
 [[nodiscard]] const core::json::Value& member_or_null(const core::json::Value& value, std::string_view key);
 
-// The "title" text of the song `song_id` in the state view's "songs", or
+// The title of the song `song_id` as the state view's "songs" shows it, or
 // "Nummer" when there is none; an empty title stays empty.
-[[nodiscard]] std::string song_title(const core::json::Value& view, const std::string& song_id);
+[[nodiscard]] std::string song_title(const core::library::Data& document, const std::string& song_id);
 
 }  // namespace output

@@ -1,7 +1,6 @@
 #include "app/services/peer_adapter.hpp"
 
 #include "app/messages.hpp"
-#include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/messages.hpp"
 #include "peer/service.hpp"
@@ -56,7 +55,7 @@ class LiveBinding final : public peer::LibraryBinding {
       const auto& document = live->document();
       out.id = document.actor;
       out.name = document.identity.name;
-      out.position = core::following::show_position(document, inputs_.wall_clock_ms() / 1000);
+      out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
     }
     return out;
   }

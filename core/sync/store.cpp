@@ -88,6 +88,18 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   facts.text_size = string_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);  // :{ , }
   for (const auto& [id, revision] : revisions) facts.text_size += string_size(id) + 1 + revision.text_size();
   append_heads_member(facts.heads, key, revisions);
+  std::string part;
+  json::append_string(part, key);
+  part += ":{";
+  for (const auto& [id, revision] : revisions) {
+    if (!facts.between.empty()) part.push_back(',');
+    json::append_string(part, id);
+    part.push_back(':');
+    facts.between.push_back(std::move(part));
+    part.clear();
+  }
+  part.push_back('}');
+  facts.between.push_back(std::move(part));
   const auto history = check_history(revisions);
   if (auto checked = check_item(key, revisions, history); !checked) facts.check = checked.error();
   if (!history) {
@@ -126,23 +138,23 @@ void append_store_text(json::PieceText& text, const Store& store) {
   // Keys, ids and punctuation: about a tenth of a store of songs.
   out.reserve(out.size() + store.revision_count() * 128 + 256);
   append_frame_start(out, store.format(), store.library());
-  bool first_item = true;
-  for (const auto& [key, revisions] : store.revisions()) {
-    if (!first_item) out.push_back(',');
-    first_item = false;
-    json::append_string(out, key);
-    out += ":{";
-    bool first = true;
-    for (const auto& [id, revision] : revisions) {
-      if (!first) out.push_back(',');
-      first = false;
-      json::append_string(out, id);
-      out.push_back(':');
+  store.append_items_text(text);
+  text.written() += frame_end;
+}
+
+void Store::append_items_text(json::PieceText& text) const {
+  // Both maps hold the same keys, so they walk in step.
+  auto item = contents_->revisions.begin();
+  for (const auto& [key, facts] : contents_->facts) {
+    if (item != contents_->revisions.begin()) text.written().push_back(',');
+    auto between = facts.between.begin();
+    for (const auto& [id, revision] : item->second) {
+      text.written() += *between++;
       text.refer(revision.text());
     }
-    out.push_back('}');
+    text.written() += *between;
+    ++item;
   }
-  out += frame_end;
 }
 
 RevisionIds item_heads(const Revisions& revisions, std::string_view key) {

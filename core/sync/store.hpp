@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/piece_text.hpp"
 #include "core/result.hpp"
@@ -73,6 +74,11 @@ class Store {
   // whose history fails `check_history`.
   [[nodiscard]] Result<ChangeClock> greatest_clock() const;
 
+  // Appends the items of `store_to_text`, comma-separated, in key order: the
+  // texts between the revisions are kept with each item, the revisions'
+  // texts are referred to.
+  void append_items_text(json::PieceText& text) const;
+
   // Calls `f(key, heads)` for each item in key order, where `heads` is the
   // text that `append_heads_member` writes for it (kept with the item).
   template <class F>
@@ -85,6 +91,7 @@ class Store {
     std::size_t text_size = 0;  // "key":{...}
     std::size_t revisions = 0;
     std::string heads;  // "key":["head",...]
+    std::vector<std::string> between;  // before each revision's text, and the closing brace
     std::optional<Failure> check;
     std::optional<Failure> history;
     std::optional<ChangeClock> greatest;  // with a passing history and revisions

@@ -31,20 +31,18 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->library = std::make_shared<LibraryState>(std::move(live));
   context->cloud = unavailable_cloud_worker();
   context->member_profiles = unavailable_member_profiles();
-  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs()));
-  CORE_TRY(context->peer,
-           start_peer_service(context->library, data_folder, system_inputs(), context->cloud, context->output));
+  CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
+  CORE_TRY(context->output,
+           start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
-  context->output->watch_activity([activity = std::weak_ptr(context->activity)] {
-    const auto record = activity.lock();
-    return record && record->is_suspended();
-  });
   network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {
     const auto record = activity.lock();
     return record != nullptr && record->paused();
   });
+  // The output may not ask the network layer itself; it gets the question.
+  context->output->watch_activity([] { return network::is_suspended(); });
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
   auto slot = std::make_shared<CompanionSlot>();

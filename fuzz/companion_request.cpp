@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_support.hpp"
 #include "network/companion/query.hpp"
 #include "network/wire/message_text.hpp"
+#include "network/wire/typed.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ void check_question(const CompanionQuery& query) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto text = fuzz::text_of(data, size);
   const auto value = network::wire::read_value(text);
-  const auto record = network::wire::read_record(text, read_question);
+  const auto record = network::wire::parse_record(text, read_question);
   if (record) check_question(*record);
   if (value && value->is_object())
     if (const auto member = value->find("query"); member != value->end())

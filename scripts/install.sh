@@ -56,3 +56,9 @@ fi
 if [[ -f package-lock.json ]] && ! npm ls --silent >/dev/null 2>&1; then
   npm ci --no-audit --no-fund
 fi
+
+# An independent RTP-MIDI peer for the output's tests: the npm package
+# rtpmidi, without its optional mDNS add-ons (the tests give it an address).
+if ! (cd output/tests/rtpmidi-peer && npm ls --silent --omit=optional >/dev/null 2>&1); then
+  (cd output/tests/rtpmidi-peer && npm ci --omit=optional --no-audit --no-fund)
+fi

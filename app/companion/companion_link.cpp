@@ -23,7 +23,7 @@ core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const
 // The stamp that marks use now and ends a sleep.
 core::Result<void> stamp_activity(const CompanionSlot& slot, std::string_view before_start) {
   const auto context = slot.context();
-  if (!context) return core::fail(slot.published() ? message::app_closing : before_start);
+  if (!context) return core::fail(std::string(slot.published() ? message::app_closing : before_start));
   (void)context->activity->touch_activity();
   return core::ok();
 }

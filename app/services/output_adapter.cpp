@@ -1,7 +1,7 @@
 #include "app/services/output_adapter.hpp"
 
+#include "app/services/library_seam.hpp"
 #include "app/services/unavailable.hpp"
-#include "output/messages.hpp"
 #include "output/service.hpp"
 #include "platform/mdns/udp_browser.hpp"
 
@@ -9,33 +9,6 @@ namespace app {
 namespace {
 
 using core::json::Value;
-
-class LiveAccess final : public output::LibraryAccess {
- public:
-  LiveAccess(LibraryActions& actions, core::live::LiveLibrary& live) : actions_(actions), live_(live) {}
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
-    return actions_.run_action(path, body);
-  }
-  core::live::LiveLibrary& live() override { return live_; }
-
- private:
-  LibraryActions& actions_;
-  core::live::LiveLibrary& live_;
-};
-
-class LibraryBridge final : public output::LibrarySeam {
- public:
-  explicit LibraryBridge(std::shared_ptr<LibraryState> library) : library_(std::move(library)) {}
-  core::Result<Value> with_library(const Work& work) override {
-    auto access = library_->lock();
-    if (access.poisoned()) return core::fail(output::messages::restart);
-    LiveAccess live(**access, *(*access)->live_library());
-    return work(live);
-  }
-
- private:
-  std::shared_ptr<LibraryState> library_;
-};
 
 class OutputAdapter final : public OutputService {
  public:
@@ -62,17 +35,13 @@ class OutputAdapter final : public OutputService {
 
 core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_ptr<LibraryState> library,
                                                                   const std::string& data_folder,
-                                                                  core::text::PlatformInputs& inputs) {
-  std::string device_id, device_name;
+                                                                  core::text::PlatformInputs& inputs,
+                                                                  std::shared_ptr<output::PeerGate> peer) {
   {
     auto access = library->lock();
-    core::live::LiveLibrary* live = access.poisoned() ? nullptr : (*access)->live_library();
-    if (live == nullptr) return unavailable_output_service();
-    device_id = live->document().actor;
-    device_name = live->document().identity.name;
+    if (access.poisoned() || (*access)->live_library() == nullptr) return unavailable_output_service();
   }
-  output::ServiceParts parts{std::make_shared<LibraryBridge>(library),
-                             output::alone_in_band(std::move(device_id), std::move(device_name)),
+  output::ServiceParts parts{library_seam(library), std::move(peer),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));
   return std::shared_ptr<OutputService>(std::make_shared<OutputAdapter>(std::move(service)));

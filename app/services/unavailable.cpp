@@ -11,21 +11,6 @@ core::json::Value not_available(std::string_view message) {
   return {{"enabled", false}, {"error", std::string(message)}};
 }
 
-class UnavailablePeer final : public PeerService {
- public:
-  core::Result<core::json::Value> network_action(std::string_view, const core::json::Value&) override {
-    return core::fail(std::string(message::peer_unavailable));
-  }
-  core::Result<core::json::Value> status_snapshot() override { return not_available(message::peer_unavailable); }
-  core::Result<bool> device_recently_seen() override { return false; }
-  core::Result<core::json::Value> profile_exchange(std::string_view, std::string_view,
-                                                   const std::optional<core::json::Value>&) override {
-    return core::fail(std::string(message::peer_unavailable));
-  }
-  void mark_changed() override {}
-  void on_sleep_change(bool) override {}
-};
-
 class UnavailableCloud final : public CloudWorker {
  public:
   core::Result<core::json::Value> handle_action(std::string_view, const core::json::Value&) override {
@@ -63,7 +48,6 @@ class UnavailableProfiles final : public MemberProfiles {
 
 }  // namespace
 
-std::shared_ptr<PeerService> unavailable_peer_service() { return std::make_shared<UnavailablePeer>(); }
 std::shared_ptr<CloudWorker> unavailable_cloud_worker() { return std::make_shared<UnavailableCloud>(); }
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
 std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }

@@ -10,11 +10,9 @@
 #include "app/services/cloud_worker.hpp"
 #include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
-#include "app/services/peer_service.hpp"
 
 namespace app {
 
-[[nodiscard]] std::shared_ptr<PeerService> unavailable_peer_service();
 [[nodiscard]] std::shared_ptr<CloudWorker> unavailable_cloud_worker();
 // Nothing is ever armed, so switching off succeeds; song selection runs the
 // library action directly.

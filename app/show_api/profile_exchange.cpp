@@ -20,7 +20,7 @@ bool text_equals(const Value& object, const char* name, std::string_view expecte
 // The stored profile, or `none_stored` when there is none.
 core::Result<network::Profile> stored_profile(const AppContext& context, std::string_view none_stored) {
   CORE_TRY(auto profile, network::load_suite_profile(context.data_folder));
-  if (!profile) return core::fail(none_stored);
+  if (!profile) return core::fail(std::string(none_stored));
   return std::move(*profile);
 }
 

@@ -17,43 +17,12 @@ import tempfile
 import time
 import unittest
 
+from cue_library import PRESET, SETTINGS, SONG, preset, song, sysex_bytes
 from divadi_instance import Instance, base_environment
 
 DIVADI = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESPONDER = os.path.join(HERE, "..", "..", "output", "tests", "rtpmidi_responder.py")
-SONG = "6f9619ff-8b86-4011-b42d-00000000002a"
-PRESET = "6f9619ff-8b86-4011-b42d-000000000001"
-SETTINGS = {"all_presets": False, "external_sampler": False, "between_presets_ms": 0,
-            "component_order": [1, 4, 6, 2, 3, 5], "after_component_ms": 0, "serial_queue": False,
-            "wrap": False, "song_select": False, "selection_action": True}
-
-
-def sysex_bytes():
-    return [0xF0, 0x7D] + [0x11] * 2497 + [0xF7]
-
-
-def preset():
-    steps = [{"device": "Synth", "delay_ms": 10 if i % 5 == 0 else 0,
-              "message": {"kind": "control", "channel": 1, "controller": 20 + i, "value": i}} for i in range(14)]
-    steps.append({"device": "Synth", "delay_ms": 0,
-                  "message": {"kind": "program", "channel": 1, "bank_msb": None, "bank_lsb": None, "program": 9}})
-    steps.append({"device": "Synth", "delay_ms": 5, "message": {"kind": "raw", "bytes": sysex_bytes()}})
-    osc = [{"device": "Licht", "address": "/scene/%d" % i, "value": {"type": "integer", "value": i}}
-           for i in range(4)]
-    return {"id": PRESET, "name": "Intro", "steps": steps, "source_id": None, "source_fields": {},
-            "blocked_reason": None,
-            "trigger": {"active": True, "pinned": False, "pinned_breaks": False, "pinned_pauses": False,
-                        "attached": [], "osc": osc}}
-
-
-def song():
-    return {"id": SONG, "title": "Zonnestraal", "artist": "", "active": True, "presets": [PRESET],
-            "lyrics": "", "chords": "", "notes": "", "key": "A", "bpm": 120, "duration_seconds": 200,
-            "time_signature": "4/4", "auto_scroll_pre_roll_seconds": 0, "auto_scroll_duration_seconds": None,
-            "source_id": None, "source_fields": {}}
-
-
 def free_udp_port():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind(("127.0.0.1", 0))
@@ -129,8 +98,8 @@ class CueOutputTest(unittest.TestCase):
 
     def test_song_choice_reaches_gear_once(self):
         app = self.start()
-        self.call(app, "preset/save", {"preset": preset(), "heads": []})
-        self.call(app, "song/edit", {"song": song(), "heads": []})
+        self.call(app, "preset/save", {"preset": preset(sysex_bytes()), "heads": []})
+        self.call(app, "song/edit", {"song": song(SONG, [PRESET]), "heads": []})
         self.call(app, "midi/settings", SETTINGS)
         routes = [{"key": "midi:named:Synth", "name": "Synth", "transport": "rtp_midi", "host": "127.0.0.1",
                    "port": self.midi_port},

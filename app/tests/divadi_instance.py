@@ -23,7 +23,8 @@ class Instance:
 
     def __init__(self, executable, env, ipc_file):
         self.ipc_file = ipc_file
-        self.process = subprocess.Popen([executable], env=env, stdout=subprocess.PIPE,
+        command = executable if isinstance(executable, list) else [executable]
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         self.port = None
         self.token = None

@@ -1,5 +1,9 @@
 #include "network/wire/message_text.hpp"
 
+#include "core/json/reader.hpp"
+#include "network/wire/limits.hpp"
+#include "network/wire/messages.hpp"
+
 namespace network::wire {
 
 core::Result<core::json::Value> read_value(std::string_view text) {

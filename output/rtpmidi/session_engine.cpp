@@ -1,9 +1,13 @@
 #include "output/rtpmidi/session_engine.hpp"
 
+#include "output/rtpmidi/messages.hpp"
+
 namespace output::rtpmidi {
 namespace {
 
-core::Unexpected<core::Failure> refuse(const char* message) { return core::fail(message); }
+namespace msg = messages;
+
+core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
 template <std::size_t N>
 Outgoing out(Port port, const std::array<std::uint8_t, N>& bytes) {
@@ -24,7 +28,7 @@ Endpoint SessionEngine::address(Port port) const {
 core::Result<std::optional<Outgoing>> SessionEngine::invitation_due(Port port, Clock::time_point now) {
   if (!invite_started_) invite_started_ = next_invite_ = now;
   if (now - *invite_started_ >= invitation_limit)
-    return refuse("MIDI-sessie antwoordt niet; er zijn geen MIDI-berichten verstuurd");
+    return refuse(msg::no_answer);
   if (now < *next_invite_) return std::optional<Outgoing>{};
   next_invite_ = now + invitation_repeat;
   return std::optional<Outgoing>{out(port, session_packet("IN", id_.token, id_.ssrc))};
@@ -33,10 +37,10 @@ core::Result<std::optional<Outgoing>> SessionEngine::invitation_due(Port port, C
 core::Result<bool> SessionEngine::on_invitation_reply(Port port, Endpoint from, std::span<const std::uint8_t> bytes) {
   const auto c = read_command(bytes);
   if (from != address(port) || !c || !c->ssrc || c->version != 2 || c->token != id_.token) return false;
-  if (is(*c, "NO")) return refuse("MIDI-sessie heeft de uitnodiging geweigerd");
+  if (is(*c, "NO")) return refuse(msg::refused);
   if (!is(*c, "OK")) return false;
-  if (*c->ssrc == 0) return refuse("MIDI-sessie heeft geen geldige identiteit");
-  if (peer_ssrc_ && *peer_ssrc_ != *c->ssrc) return refuse("MIDI-sessie-identiteit verschilt tussen de twee poorten");
+  if (*c->ssrc == 0) return refuse(msg::no_identity);
+  if (peer_ssrc_ && *peer_ssrc_ != *c->ssrc) return refuse(msg::identity_differs);
   peer_ssrc_ = c->ssrc;
   invite_started_.reset();  // the next port starts its own 3 s
   return true;
@@ -82,12 +86,12 @@ std::optional<Outgoing> SessionEngine::on_datagram(Port port, Endpoint from, std
 
 core::Result<bool> SessionEngine::clock_request_due(Clock::time_point now) const {
   if (!alive_ || now - last_sync_ > expire_after)
-    return refuse("MIDI-sessie is verlopen; deze cue wordt niet herhaald");
+    return refuse(msg::expired);
   return now - last_sync_request_ > resync_after;
 }
 
 core::Result<Outgoing> SessionEngine::midi(std::span<const std::uint8_t> bytes, Clock::time_point now) const {
-  if (bytes.empty() || bytes.size() > max_midi_bytes) return refuse("MIDI-pakket te groot");
+  if (bytes.empty() || bytes.size() > max_midi_bytes) return refuse(msg::packet_too_large);
   return Outgoing{Port::data,
                   data_packet(sequence_, static_cast<std::uint32_t>(session_time(now)), id_.ssrc, bytes)};
 }

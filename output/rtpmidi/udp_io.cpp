@@ -9,8 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output/rtpmidi/messages.hpp"
+
 namespace output::rtpmidi {
 namespace {
+
+namespace msg = messages;
+
+core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
 constexpr int pair_attempts = 32;
 
@@ -48,25 +54,29 @@ core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
   const auto to = to_sockaddr(peer.address, peer.port);
   if (!probe.valid() ||
       ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
-    return core::fail("MIDI-route niet beschikbaar");
+    return refuse(msg::route_unavailable);
   const auto local = local_endpoint(probe);
-  if (!local) return core::fail("MIDI-route niet beschikbaar");
+  if (!local) return refuse(msg::route_unavailable);
   return local->address;
 }
 
 core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core::text::Ipv4 local) {
   for (int attempt = 0; attempt < pair_attempts; ++attempt) {
     auto control = bound_udp_socket(local, 0);
-    if (!control.valid()) return core::fail("MIDI-poort niet beschikbaar");
+    if (!control.valid()) return refuse(msg::port_unavailable);
     const auto bound = local_endpoint(control);
-    if (!bound) return core::fail("MIDI-poort niet beschikbaar");
-    if (bound->port == 65535) continue;
+    if (!bound) return refuse(msg::port_unavailable);
+    // An odd control port counts as a used attempt, like 65535: peers pick
+    // the socket of their answer by the port's parity (even: control), as
+    // RTP-MIDI's port pairs are by convention, and answer an odd one from
+    // the wrong port.
+    if (bound->port % 2 != 0) continue;
     auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
     if (!data.valid()) continue;
-    if (!make_nonblocking(control) || !make_nonblocking(data)) return core::fail("MIDI-sockets konden niet starten");
+    if (!make_nonblocking(control) || !make_nonblocking(data)) return refuse(msg::sockets_failed);
     return std::pair{std::move(control), std::move(data)};
   }
-  return core::fail("Geen aansluitend MIDI-poortpaar beschikbaar");
+  return refuse(msg::no_port_pair);
 }
 
 platform::Socket bound_udp_socket(core::text::Ipv4 address, std::uint16_t port) {

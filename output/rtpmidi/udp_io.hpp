@@ -18,7 +18,8 @@ namespace output::rtpmidi {
 // probe socket connected to it: "MIDI-route niet beschikbaar" when that fails.
 [[nodiscard]] core::Result<core::text::Ipv4> local_address_towards(Endpoint peer);
 
-// Two non-blocking sockets on `local`, ports p and p + 1 (control, data).
+// Two non-blocking sockets on `local`, ports p and p + 1 (control, data),
+// p even.
 [[nodiscard]] core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core::text::Ipv4 local);
 
 // A blocking UDP socket bound to `address`:`port` (0: any free port);

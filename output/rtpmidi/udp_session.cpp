@@ -3,6 +3,7 @@
 #include <array>
 #include <thread>
 
+#include "output/rtpmidi/messages.hpp"
 #include "output/rtpmidi/udp_io.hpp"
 
 namespace output::rtpmidi {
@@ -13,8 +14,9 @@ constexpr std::size_t invitation_buffer = 1024;
 constexpr std::size_t service_buffer = 8192;
 constexpr int datagrams_per_pass = 64;
 
-core::Unexpected<core::Failure> refuse(const char* message) { return core::fail(message); }
-const char* const link_broken = "MIDI-netwerkverbinding onderbroken";
+namespace msg = messages;
+
+core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
 bool send(const RtpMidiSession& s, const Outgoing& out) {
   return send_datagram(s.socket(out.port), s.engine.address(out.port), out.bytes);
@@ -26,10 +28,10 @@ core::Result<void> invite(SessionEngine& engine, Port port, const platform::Sock
   std::array<std::uint8_t, invitation_buffer> buffer{};
   for (;;) {
     CORE_TRY(const auto due, engine.invitation_due(port, Clock::now()));
-    if (!still_current()) return refuse("MIDI-verbinding geannuleerd");
-    if (due && !send_datagram(socket, engine.address(port), due->bytes)) return refuse(link_broken);
+    if (!still_current()) return refuse(msg::cancelled);
+    if (due && !send_datagram(socket, engine.address(port), due->bytes)) return refuse(msg::link_broken);
     const auto got = receive_datagram(socket, buffer);
-    if (!got) return refuse("MIDI-sessie niet bereikbaar");
+    if (!got) return refuse(msg::unreachable);
     if (*got) {
       CORE_TRY(const bool accepted,
                engine.on_invitation_reply(port, (*got)->from, std::span(buffer.data(), (*got)->size)));
@@ -43,8 +45,8 @@ core::Result<void> await_first_sync(RtpMidiSession& session, const StillCurrent&
   const auto began = Clock::now();
   while (!session.engine.synchronised()) {
     if (Clock::now() - began >= first_sync_limit)
-      return refuse("MIDI-kloksynchronisatie niet bevestigd; niets verstuurd");
-    if (!still_current()) return refuse("MIDI-verbinding geannuleerd");
+      return refuse(msg::sync_unconfirmed);
+    if (!still_current()) return refuse(msg::cancelled);
     CORE_CHECK(service_session(session));
     std::this_thread::sleep_for(step);
   }
@@ -65,7 +67,7 @@ RtpMidiSession::~RtpMidiSession() {
 core::Result<RtpMidiSession> open_session(Endpoint peer, Identity identity, const StillCurrent& still_current) {
   CORE_TRY(const auto local, local_address_towards(peer));
   CORE_TRY(auto sockets, bind_port_pair(local));
-  if (peer.port == 65535) return refuse("MIDI-poort te hoog");
+  if (peer.port == 65535) return refuse(msg::port_too_high);
   SessionEngine engine(peer, identity);
   CORE_CHECK(invite(engine, Port::control, sockets.first, still_current));
   CORE_CHECK(invite(engine, Port::data, sockets.second, still_current));
@@ -86,11 +88,11 @@ core::Result<void> service_session(RtpMidiSession& session) {
   for (const auto port : {Port::control, Port::data}) {
     for (int i = 0; i < datagrams_per_pass; ++i) {
       const auto got = receive_datagram(session.socket(port), buffer);
-      if (!got) return refuse("MIDI-sessie onderbroken");
+      if (!got) return refuse(msg::interrupted);
       if (!*got) break;
       const auto answer =
           session.engine.on_datagram(port, (*got)->from, std::span(buffer.data(), (*got)->size), Clock::now());
-      if (answer && !send(session, *answer)) return refuse(link_broken);
+      if (answer && !send(session, *answer)) return refuse(msg::link_broken);
     }
   }
   CORE_TRY(const bool due, session.engine.clock_request_due(Clock::now()));
@@ -100,7 +102,7 @@ core::Result<void> service_session(RtpMidiSession& session) {
 core::Result<void> start_clock_sync(RtpMidiSession& session) {
   const auto now = Clock::now();
   const auto request = session.engine.clock_request(now);
-  if (!send(session, request)) return refuse(link_broken);
+  if (!send(session, request)) return refuse(msg::link_broken);
   session.engine.clock_request_sent(request, now);
   return core::ok();
 }
@@ -108,7 +110,7 @@ core::Result<void> start_clock_sync(RtpMidiSession& session) {
 core::Result<void> send_midi(RtpMidiSession& session, std::span<const std::uint8_t> bytes) {
   CORE_CHECK(service_session(session));
   CORE_TRY(const auto packet, session.engine.midi(bytes, Clock::now()));
-  if (!send(session, packet)) return refuse(link_broken);
+  if (!send(session, packet)) return refuse(msg::link_broken);
   session.engine.midi_sent();
   return core::ok();
 }

@@ -177,9 +177,10 @@ TEST_F(Worker, FailedJobs) {
 // counted, nothing after it is sent, and output is not raised again.
 TEST_F(Worker, DisarmBetweenPackets) {
   Receiver gear;
-  put({queued(1, {osc(0, gear.port, 'a'), osc(300, gear.port, 'b')})});
+  put({queued(1, {osc(0, gear.port, 'a'), osc(2000, gear.port, 'b')})});
   std::thread user([&] {
-    std::this_thread::sleep_for(100ms);
+    // Once the first packet is counted, while the second one waits.
+    while (snapshot().journal.jobs[0].sent == 0) std::this_thread::sleep_for(1ms);
     flags_->armed = false;
     flags_->generation.fetch_add(1);
   });
@@ -230,6 +231,44 @@ TEST_F(Worker, SessionsLiveAcrossJobsUntilSleep) {
   EXPECT_EQ(synth.events(), (std::vector<std::string>{"control IN", "control BY", "data IN", "data CK 0",
                                                       "data CK 2", "data MIDI 903c64", "data MIDI 903c64",
                                                       "data BY"}));
+}
+
+// A failure whose record cannot be saved switches output off and shows the
+// save's message; the job keeps its phase and is refused again in every
+// later cycle, with nothing sent.
+TEST_F(Worker, FailureThatCannotBeSaved) {
+  Receiver gear;
+  write(path("not-a-folder"), "");
+  state_->lock()->config_path = path("not-a-folder") + "/output.json";
+  put({queued(1, {osc(0, gear.port, 'a')})});
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    ASSERT_EQ(worker_.cycle(), worker_wait);
+    const auto after = snapshot();
+    EXPECT_EQ(after.journal.jobs[0].phase, "queued");
+    EXPECT_EQ(after.error, msg::folder_unreachable);
+    EXPECT_FALSE(flags_->armed.load());
+  }
+  EXPECT_TRUE(gear.all(30ms).empty());
+}
+
+// A job without packets goes straight to "sent".
+TEST_F(Worker, EmptyJobIsSent) {
+  put({queued(1, {})});
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(stored(1).phase, "sent");
+  EXPECT_TRUE(flags_->armed.load());
+}
+
+// While the app's activity record says it sleeps, the worker idles with the
+// slower wait and sends nothing.
+TEST_F(Worker, IdlesWhileTheAppSleeps) {
+  put({queued(1, {})});
+  activity_->install([] { return true; });
+  EXPECT_EQ(worker_.cycle(), worker_sleep_wait);
+  EXPECT_EQ(snapshot().journal.jobs[0].phase, "queued");
+  activity_->install([] { return false; });
+  EXPECT_EQ(worker_.cycle(), worker_wait);
+  EXPECT_EQ(snapshot().journal.jobs[0].phase, "sent");
 }
 
 // The worker ends once the service is gone.

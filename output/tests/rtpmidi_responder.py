@@ -4,7 +4,8 @@ tests: it answers invitations and clock requests on a control and data port
 pair and prints one JSON line per event it saw, MIDI commands read by
 python3-mido. Usage: rtpmidi_responder.py MODE, where MODE is "ok",
 "refuse-data" (OK on the control port, NO on the data port) or "no-clock"
-(never answers a clock request). The first line is {"port": control port}.
+(never answers a clock request). The first line is {"port": control port};
+every event carries "t", its arrival on the system's monotonic clock.
 """
 import json
 import selectors
@@ -21,6 +22,7 @@ started = time.monotonic()
 
 
 def say(**event):
+    event["t"] = time.monotonic()
     print(json.dumps(event), flush=True)
 
 

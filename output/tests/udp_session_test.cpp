@@ -75,5 +75,17 @@ TEST(UdpSession, AbsentPeerTimesOut) {
   EXPECT_EQ(open_session({{127, 0, 0, 1}, 65535}, ids, always).error().message, "MIDI-poort te hoog");
 }
 
+// Control ports are even, so that peers which answer by the port's parity
+// answer from the right port.
+TEST(UdpSession, PortPairStartsEven) {
+  for (int i = 0; i < 20; ++i) {
+    const auto pair = bind_port_pair({127, 0, 0, 1});
+    ASSERT_TRUE(pair.ok());
+    const auto control = local_endpoint(pair->first)->port;
+    EXPECT_EQ(control % 2, 0);
+    EXPECT_EQ(local_endpoint(pair->second)->port, control + 1);
+  }
+}
+
 }  // namespace
 }  // namespace output::rtpmidi

@@ -1,7 +1,8 @@
 #pragma once
-// Whether the whole app sleeps, as the app's activity record says. The
-// record is made after the output service, so the watch answers "awake"
-// until the app installs its question.
+// Whether the whole app sleeps, as the process-wide activity record says
+// (the app installs `network::is_suspended`, which this layer may not
+// call). The record is made after the output service, so the watch answers
+// "awake" until the app installs its question.
 //
 // Thread rule: the app installs from its set-up thread; the worker asks.
 

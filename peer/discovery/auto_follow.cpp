@@ -27,7 +27,7 @@ bool adopt(PeerShared& shared, BandState& band, const std::string& id, Clock::ti
   const auto saved = core::files::replace_file(shared.settings_path, core::files::temporary_path(shared.settings_path),
                                                write_settings(next));
   if (!saved) {
-    band.error = std::string(follow_not_saved);
+    band.error = std::string(messages::follow_not_saved);
     band.auto_follow_candidate = {id, now};
     return false;
   }
@@ -51,7 +51,7 @@ bool auto_follow_step(PeerShared& shared, BandState& band, Clock::time_point now
   const auto ids = recent_publishers(band, now);
   if (ids.size() != 1) {
     band.auto_follow_candidate.reset();
-    if (!ids.empty()) band.error = std::string(several_publishers);
+    if (!ids.empty()) band.error = std::string(messages::several_publishers);
     return false;
   }
   const std::string& id = ids.front();

@@ -7,14 +7,9 @@
 // keeps while `peer.json` is written.
 
 #include "peer/band_state.hpp"
+#include "peer/discovery/messages.hpp"
 
 namespace peer {
-
-inline constexpr std::string_view several_publishers =
-    "Meerdere oudere apparaten delen hun nummerkeuze. Kies op één bijgewerkt toestel Mij volgen; werk de andere apps "
-    "bij.";
-inline constexpr std::string_view follow_not_saved =
-    "Leidend apparaat kon niet worden opgeslagen; volgen blijft wachten.";
 
 // One pass of the choice. True when a device was adopted and saved: the
 // band link moved on, so the running listener cycle ends.

@@ -9,6 +9,7 @@
 #include "peer/discovery/auto_follow.hpp"
 #include "peer/discovery/beacon.hpp"
 #include "peer/discovery/dial_schedule.hpp"
+#include "peer/discovery/messages.hpp"
 #include "peer/session/session_parts.hpp"
 #include "peer/session/session_tasks.hpp"
 
@@ -65,7 +66,7 @@ class ServiceThread {
     auto listener = bind_listener(shared_->listen_address);
     if (!listener) {
       auto band = shared_->band.lock();
-      if (!band.poisoned()) band->error = std::string(port_busy);
+      if (!band.poisoned()) band->error = std::string(messages::port_busy);
       std::this_thread::sleep_for(bind_retry);
       return true;
     }
@@ -127,8 +128,8 @@ class ServiceThread {
     auto band = lock_band_state(*shared_, cycle.generation);
     if (!band) return;
     std::string& error = (*band)->error;
-    if (cycle.discovery && error == discovery_unavailable) error.clear();
-    if (!cycle.discovery && error.empty()) error = std::string(discovery_unavailable);
+    if (cycle.discovery && error == messages::discovery_unavailable) error.clear();
+    if (!cycle.discovery && error.empty()) error = std::string(messages::discovery_unavailable);
   }
 
   SessionHandles handles() {

@@ -25,11 +25,6 @@
 
 namespace peer {
 
-inline constexpr std::string_view port_busy =
-    "Netwerkpoort bezet of geblokkeerd; bibliotheek blijft lokaal beschikbaar";
-inline constexpr std::string_view discovery_unavailable =
-    "Automatisch zoeken tijdelijk niet beschikbaar; opnieuw proberen…";
-
 // The listener and discovery addresses are the shared record's.
 struct ServiceParts {
   std::shared_ptr<output::LibrarySeam> library;

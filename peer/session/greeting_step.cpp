@@ -30,14 +30,14 @@ class GreetingStep final : public SessionStep {
 
   core::Result<StepState> take(SessionRun& run, std::string_view text, Outbox& out) override {
     if (run.context.initiator) {
-      CORE_TRY(Reply reply, network::wire::read_record(text, read_reply));
+      CORE_TRY(Reply reply, network::wire::parse_record(text, read_reply));
       CORE_CHECK(check_hello(run.context, reply.hello));
       run.peer_hello = std::move(reply.hello);
       // Taken as received: the answerer alone compares the digests.
       run.equal = reply.equal;
       return StepState::done;
     }
-    CORE_TRY(Hello peer, network::wire::read_record(text, read_hello));
+    CORE_TRY(Hello peer, network::wire::parse_record(text, read_hello));
     CORE_CHECK(check_hello(run.context, peer));
     CORE_TRY(Hello own, build_hello(run.context));
     run.equal = peer.digest == own.digest;

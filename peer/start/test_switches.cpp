@@ -27,7 +27,7 @@ core::Result<ServiceAddresses> service_addresses(const Environment& environment)
   if (read(environment, "DIVADI_SHOW_HEADLESS") != "1") return addresses;
   if (const auto bind = read(environment, "DIVADI_PEER_TEST_BIND")) {
     const auto parsed = parse_seed(*bind);
-    if (!parsed) return core::fail(std::string(test_address_invalid));
+    if (!parsed) return core::fail(std::string(messages::test_address_invalid));
     addresses.listen = *parsed;
   }
   if (read(environment, "DIVADI_PEER_TEST_DISCOVERY") == "0") addresses.discovery.reset();

@@ -12,11 +12,10 @@
 
 #include "core/result.hpp"
 #include "peer/band_state.hpp"
+#include "peer/discovery/messages.hpp"
 #include "peer/service.hpp"
 
 namespace peer {
-
-inline constexpr std::string_view test_address_invalid = "Testadres ongeldig";
 
 struct ServiceAddresses {
   SocketAddress listen = default_listen_address;

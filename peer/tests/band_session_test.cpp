@@ -178,5 +178,27 @@ TEST(BandSession, PeerAddress) {
   EXPECT_EQ(peer_ipv4(unconnected.get()).error().message, "Netwerkadres ontbreekt");
 }
 
+// A peer on IPv6, also an IPv4 address mapped into it, is refused on both
+// ends of the check.
+TEST(BandSession, PeerOnIpv6) {
+  Socket listener(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener.valid()) GTEST_SKIP() << "no IPv6 here";
+  const int off = 0;
+  ASSERT_EQ(::setsockopt(listener.get(), IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off), 0);
+  sockaddr_in6 any{};
+  any.sin6_family = AF_INET6;
+  any.sin6_addr = in6addr_any;
+  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) GTEST_SKIP() << "no IPv6 bind";
+  ASSERT_EQ(::listen(listener.get(), 2), 0);
+  socklen_t length = sizeof any;
+  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&any), &length), 0);
+  // Over IPv4 to the dual-stack listener: the peer shows as ::ffff:127.0.0.1.
+  Socket client = connect_to_loopback(ntohs(any.sin6_port));
+  ASSERT_TRUE(client.valid());
+  Socket server = accept_one(listener);
+  EXPECT_EQ(peer_ipv4(server.get()).error().message, "Alleen lokale IPv4-verbindingen toegestaan");
+  EXPECT_EQ(local_ipv4(server.get()).error().message, "Alleen lokale IPv4-verbindingen toegestaan");
+}
+
 }  // namespace
 }  // namespace peer

@@ -30,7 +30,7 @@ std::string hello_text(const Hello& hello) {
   return text;
 }
 
-core::Result<Hello> parse_hello(std::string_view text) { return network::wire::read_record(text, read_hello); }
+core::Result<Hello> parse_hello(std::string_view text) { return network::wire::parse_record(text, read_hello); }
 
 // The written form keeps the declared member order, with no white space and
 // an absent position as null; a stamped position reads back unchanged.
@@ -53,7 +53,7 @@ TEST(Greeting, WrittenFormAndRoundTrip) {
   std::string reply_text;
   write_reply(reply_text, reply);
   EXPECT_EQ(reply_text, R"({"hello":)" + text + R"(,"equal":true})");
-  auto reply_back = network::wire::read_record(reply_text, read_reply);
+  auto reply_back = network::wire::parse_record(reply_text, read_reply);
   ASSERT_TRUE(reply_back.ok());
   EXPECT_EQ(*reply_back, reply);
 }
@@ -97,9 +97,9 @@ TEST(Greeting, ReadingForms) {
     EXPECT_EQ(read.ok(), c.reads) << c.text;
     if (!read.ok()) { EXPECT_EQ(read.error().message, "Netwerkgegevens niet herkend") << c.text; }
   }
-  EXPECT_TRUE(network::wire::read_record("[{" + base + "},false]", read_reply).ok());
-  EXPECT_FALSE(network::wire::read_record("{\"hello\":{" + base + "}}", read_reply).ok());
-  EXPECT_FALSE(network::wire::read_record("{\"hello\":{" + base + "},\"equal\":1}", read_reply).ok());
+  EXPECT_TRUE(network::wire::parse_record("[{" + base + "},false]", read_reply).ok());
+  EXPECT_FALSE(network::wire::parse_record("{\"hello\":{" + base + "}}", read_reply).ok());
+  EXPECT_FALSE(network::wire::parse_record("{\"hello\":{" + base + "},\"equal\":1}", read_reply).ok());
 }
 
 // The checks a received Hello must pass; whichever fails, the message is the

@@ -4,11 +4,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <thread>
 
+#include "network/wire/connect.hpp"
+#include "peer/discovery/messages.hpp"
 #include "peer/tests/live_seam.hpp"
 
 namespace peer {
@@ -129,7 +132,7 @@ TEST(ServiceThread, PortTakenAndSwitchedOff) {
   ASSERT_TRUE(taken);
   Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port(), taken->port);
   a.start();
-  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == port_busy; }, 3s));
+  EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == messages::port_busy; }, 3s));
   EXPECT_FALSE(a.device.peer.shared->band.lock()->listening);
   taken.reset();
   EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));
@@ -142,6 +145,28 @@ TEST(ServiceThread, PortTakenAndSwitchedOff) {
   std::this_thread::sleep_for(400ms);
   EXPECT_FALSE(off.device.peer.shared->band.lock()->listening);
   off.stop();
+}
+
+// With four sessions running, a new connection is closed at once; with a
+// place free, it gets a session, which waits for the handshake.
+TEST(ServiceThread, FourSessionsAtMost) {
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port());
+  a.parts.running_sessions->store(4);
+  a.start();
+  ASSERT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));
+  const std::uint16_t port = *a.device.peer.shared->band.lock()->listening;
+  auto closed_within = [&](std::chrono::milliseconds limit) {
+    network::wire::Socket client = network::wire::connect_ipv4(loopback, port, 1s).value_or(network::wire::Socket());
+    if (!client.valid()) return false;
+    pollfd waiting{client.get(), POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(limit.count())) != 1) return false;
+    char byte;
+    return ::recv(client.get(), &byte, 1, 0) == 0;
+  };
+  EXPECT_TRUE(closed_within(1s));
+  a.parts.running_sessions->store(0);
+  EXPECT_FALSE(closed_within(500ms));
+  a.stop();
 }
 
 }  // namespace

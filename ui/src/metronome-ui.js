@@ -104,6 +104,9 @@
       button.title = texts.tooltip;
       button.textContent = tempo === null ? texts.noTempo : (on ? '■ ' : '') + tempo + ' BPM';
       button.setAttribute('aria-label', (on ? 'Stop' : 'Start') + ' metronoom' + (tempo === null ? ' (tempo ontbreekt)' : ' op ' + tempo + ' BPM'));
+      // Marked for the shell, which enables every other button after an
+      // action.
+      button.dataset.unavailable = String(tempo === null);
       button.disabled = tempo === null;
     }
 
@@ -235,8 +238,12 @@
       hold = null;
     }
 
+    // The click that ends a hold is swallowed; a hold whose release lands
+    // elsewhere (on the options) leaves no click, so every press starts
+    // afresh.
     button.addEventListener('pointerdown', function (event) {
       endHold();
+      swallowClick = false;
       hold = {
         x: event.clientX,
         y: event.clientY,

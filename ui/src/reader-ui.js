@@ -86,7 +86,7 @@
     var parts = [];
     if (chords && song.chords) parts.push(song.chords);
     if (song.lyrics) parts.push(song.lyrics);
-    element.textContent = parts.length ? parts.join('\n\n') : chords ? texts.empty : '';
+    element.textContent = parts.length ? parts.join('\n\n') : texts.empty;
   }
 
   window.initReader = function initReader(options) {
@@ -166,12 +166,19 @@
       scroll.frame = requestAnimationFrame(frame);
     }
 
+    // The labels change first: the controls may wrap differently, and the
+    // room left for the text decides the distance.
     function startScroll() {
       var song = currentSong();
-      var distance = scroller.scrollHeight - scroller.clientHeight;
-      if (!song || distance <= 0) return;
-      scroll = Object.assign(scrollPlan(song, distance), { start: performance.now(), origin: scroller.scrollTop, frame: 0 });
+      if (!song) return;
+      scroll = { frame: 0 };
       scrollLabels();
+      var distance = scroller.scrollHeight - scroller.clientHeight;
+      if (distance <= 0) {
+        scroll = null;
+        return scrollLabels();
+      }
+      Object.assign(scroll, scrollPlan(song, distance), { start: performance.now(), origin: scroller.scrollTop });
       frame();
     }
 
@@ -251,11 +258,14 @@
     function fullscreen(on) {
       var android = host();
       if (android && typeof android.setReaderFullscreen === 'function') return android.setReaderFullscreen(on);
+      // The desktop window follows the page's full-screen request; older
+      // web views know only the prefixed names.
       var root = document.documentElement;
+      var current = document.fullscreenElement || document.webkitFullscreenElement;
+      var enter = root.requestFullscreen || root.webkitRequestFullscreen;
+      var leave = document.exitFullscreen || document.webkitExitFullscreen;
       try {
-        var asked = on
-          ? root.requestFullscreen && !document.fullscreenElement && root.requestFullscreen()
-          : document.exitFullscreen && document.fullscreenElement && document.exitFullscreen();
+        var asked = on ? enter && !current && enter.call(root) : leave && current && leave.call(document);
         if (asked && typeof asked.catch === 'function') asked.catch(function () {});
       } catch (ignored) {}
     }
@@ -324,7 +334,7 @@
 
     function touchStart(event) {
       if (event.target.closest('.reader-nav') && event.touches.length > 1) return event.preventDefault();
-      if (text.contains(event.target) || event.target === scroller) stopScroll();
+      if (scroller.contains(event.target)) stopScroll();
       if (event.touches.length === 2 && scroller.contains(event.target)) {
         pinch = { distance: distance(event.touches), font: font };
         swiping = null;
@@ -400,7 +410,7 @@
     });
     on('lyricsFullscreen', 'click', enterFullscreen);
     on('closeFullscreen', 'click', leaveFullscreen);
-    text.addEventListener('wheel', stopScroll, { passive: true });
+    scroller.addEventListener('wheel', stopScroll, { passive: true });
     panel.addEventListener('touchstart', touchStart, { passive: false });
     panel.addEventListener('touchmove', touchMove, { passive: false });
     panel.addEventListener('touchend', touchEnd);

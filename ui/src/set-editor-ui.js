@@ -130,6 +130,7 @@
     var editor = { id: null, loaded: null, heads: [], songs: [], breaks: [], editing: null, pendingDelete: null };
     var started = false;
     var pickerKey = '';
+    var rowsKey = '';
     var pauseChoice = 0;
 
     function data() {
@@ -208,8 +209,8 @@
       var label = (entry.kind === 'pause' ? 'Pauze: ' : 'Blok: ') + (entry.name || '') + (seconds ? ' · ' + minutesSeconds(seconds) : '');
       return el('li', { className: 'draft-break' }, [
         el('button', { type: 'button', className: 'draft-title', textContent: label, data: { breakOpen: String(index) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Markering omhoog', disabled: entry.before_index <= 0, data: { breakUp: String(index) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Markering omlaag', disabled: entry.before_index >= last, data: { breakDown: String(index) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Markering omhoog', data: { breakUp: String(index), unavailable: String(entry.before_index <= 0) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Markering omlaag', data: { breakDown: String(index), unavailable: String(entry.before_index >= last) } }),
         el('button', { type: 'button', className: 'row-button danger', textContent: '✕', aria: 'Markering verwijderen', data: { breakRemove: String(index) } }),
       ]);
     }
@@ -218,13 +219,20 @@
       var title = titleOf(id);
       return el('li', { className: 'draft-song' + (title ? '' : ' draft-missing') }, [
         el('span', { className: 'draft-title', textContent: index + 1 + '. ' + (title || texts.missingRow) }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Nummer omhoog', disabled: index === 0, data: { songUp: String(index) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Nummer omlaag', disabled: index === editor.songs.length - 1, data: { songDown: String(index) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Nummer omhoog', data: { songUp: String(index), unavailable: String(index === 0) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Nummer omlaag', data: { songDown: String(index), unavailable: String(index === editor.songs.length - 1) } }),
         el('button', { type: 'button', className: 'row-button danger', textContent: '✕', aria: 'Uit zezododa verwijderen', data: { songRemove: String(index) } }),
       ]);
     }
 
+    // A long set is drawn again only when its rows change: the shell renders
+    // on every song change, also while the editor is closed.
     function drawRows() {
+      var key = JSON.stringify([editor.songs.map(function (id) {
+        return [id, titleOf(id)];
+      }), editor.breaks]);
+      if (key === rowsKey) return;
+      rowsKey = key;
       var rows = [];
       for (var position = 0; position <= editor.songs.length; position += 1) {
         editor.breaks.forEach(function (entry, index) {
@@ -234,6 +242,7 @@
       }
       var list = $('setDraft');
       list.replaceChildren.apply(list, rows);
+      drawPositions();
     }
 
     function drawPositions() {
@@ -254,7 +263,6 @@
 
     function drawDraft() {
       drawRows();
-      drawPositions();
       renderInputs();
       timing.renderDraft(draft(), titleOf, isBusy());
     }
@@ -289,10 +297,15 @@
       setPicker.value = editor.id || '';
     }
 
+    // The ends of the list are marked unavailable, which the shell keeps
+    // disabled too when it enables the buttons after an action.
     function renderInputs() {
       var busy = isBusy();
       $('setEditor').querySelectorAll('input, select').forEach(function (input) {
         input.disabled = busy;
+      });
+      $('setDraft').querySelectorAll('button').forEach(function (button) {
+        button.disabled = busy || button.dataset.unavailable === 'true';
       });
       $('addPause').disabled = busy || editor.breaks.length >= limits.breaks;
     }

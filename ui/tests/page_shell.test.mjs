@@ -3,12 +3,11 @@
 // the program serves.
 
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
 import { startDivadi } from './support/divadi.mjs';
+import { addItems, libraryFile, openPage, settled, state, withDivadi } from './support/shell.mjs';
 
 const ids = {
   alpha: '11111111-1111-4111-8111-111111111111',
@@ -33,48 +32,8 @@ const gig = {
   ],
 };
 
-function state(divadi) {
-  return divadi.invoke('show_api', { path: 'state', body: {} });
-}
-
 async function buildLibrary(divadi) {
-  for (const song of songs) await divadi.invoke('show_api', { path: 'song/edit', body: { song, heads: [] } });
-  await divadi.invoke('show_api', { path: 'set/save', body: { set: gig, heads: [] } });
-}
-
-// The page as the program serves it, once its first state is shown. `init`
-// runs in the page before its scripts.
-async function openPage(t, browser, divadi, init) {
-  const page = await browser.newPage(t);
-  if (init) await page.addInitScript(init);
-  await page.goto(divadi.pageUrl);
-  await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
-  await settled(page);
-  return page;
-}
-
-// The page paints the current song first and the rest after that frame;
-// this waits until the rest is done too.
-function settled(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
-}
-
-// Runs `body` with a program of its own, which stops after the test's pages
-// are finished.
-async function withDivadi(t, browser, options, body) {
-  const divadi = await startDivadi(options);
-  const pages = [];
-  const open = async (init) => {
-    const page = await openPage(t, browser, divadi, init);
-    pages.push(page);
-    return page;
-  };
-  try {
-    await body(divadi, open);
-  } finally {
-    for (const page of pages) await browser.finish(page);
-    await divadi.stop();
-  }
+  await addItems(divadi, { songs, sets: [gig] });
 }
 
 function text(page, selector) {
@@ -385,15 +344,7 @@ describe('page shell edge cases', () => {
   // A set entry whose song is gone shows "Nummer ontbreekt" and cannot be
   // pressed; without a set the list has no breaks.
   test('missing song in a set and the list without a set', async (t) => {
-    const first = await startDivadi();
-    let library;
-    try {
-      await buildLibrary(first);
-      library = JSON.parse(await readFile(join(first.dataFolder, 'library.json'), 'utf8'));
-    } finally {
-      await first.stop();
-    }
-    delete library.store.revisions[`song:${ids.beta}`];
+    const library = await libraryFile({ songs, sets: [gig] }, [`song:${ids.beta}`]);
     await withDivadi(t, browser, { library }, async (divadi, open) => {
       const page = await open();
       assert.deepEqual(

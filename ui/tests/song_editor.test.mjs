@@ -41,11 +41,14 @@ async function openLibrary(t, browser, divadi) {
   return page;
 }
 
-// The paths the page asks the program for, in order.
+// The paths the page asks the program for, in order, without the output
+// screen's status polls, which run all the time.
 function watchPaths(page) {
   const paths = [];
   page.on('request', (request) => {
-    if (request.url().endsWith('/invoke/show_api')) paths.push(JSON.parse(request.postData() || '{}').path);
+    if (!request.url().endsWith('/invoke/show_api')) return;
+    const path = JSON.parse(request.postData() || '{}').path;
+    if (path !== 'output/status') paths.push(path);
   });
   return paths;
 }
@@ -131,6 +134,8 @@ describe('song editor', () => {
     );
     assert.match(look.lyricColorsFor, /^25:[0-9a-f]+:[0-9a-f]+$/);
     assert.equal(await page.locator('#songPicker').inputValue(), saved.id);
+    // Its own tuning is offered for other songs.
+    await page.waitForFunction(() => [...document.querySelectorAll('#songCustomTuningChoices option')].some((o) => o.value === 'Open G'));
     // The stage's list shows the title in the bass colour chosen for it.
     await page.waitForFunction((id) => document.querySelector(`#songs button[data-song="${id}"] .song-title`)?.dataset.songColor === 'purple', saved.id);
 
@@ -150,7 +155,7 @@ describe('song editor', () => {
     await show(divadi, 'song/edit', { song: { ...edited, notes: 'Van een ander apparaat' }, heads: (await show(divadi, 'state')).item_heads[`song:${saved.id}`] });
     await page.fill('#songKey', 'Em');
     const refusal = await resultAfter(page, () => page.click('#songSave'));
-    assert.notEqual(refusal, 'Nummer en songtekst opgeslagen.');
+    assert.equal(refusal, 'Dit item is gewijzigd. Lees de versies opnieuw.');
     assert.equal(await page.locator('#songKey').inputValue(), 'Em');
     assert.equal((await songOf(divadi, saved.id)).notes, 'Van een ander apparaat');
   });
@@ -352,6 +357,33 @@ describe('song editor', () => {
     assert.ok(await page.locator('#songDeleteQuestion').isHidden());
     assert.ok(await songOf(divadi, ids.beta));
 
+    // An answer that comes after the editor moved on to another song asks
+    // nothing.
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    let asked;
+    const answered = new Promise((resolve) => {
+      asked = resolve;
+    });
+    await page.route('**/invoke/show_api', async (route) => {
+      if (JSON.parse(route.request().postData() || '{}').path === 'song/delete_preview') {
+        asked();
+        await held;
+      }
+      await route.continue();
+    });
+    await page.click('#songDelete');
+    await answered;
+    await page.click('#songNew');
+    release();
+    await page.waitForResponse((response) => JSON.parse(response.request().postData() || '{}').path === 'song/delete_preview');
+    await page.unroute('**/invoke/show_api');
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    assert.ok(await page.locator('#songDeleteQuestion').isHidden());
+
+    await page.click('#songEdit');
     await page.click('#songDelete');
     await page.locator('#songDeleteConfirm').waitFor();
     const done = await resultAfter(page, () => page.click('#songDeleteConfirm'));

@@ -40,20 +40,22 @@ export function limited(promise, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-// A browser with its own empty profile; `close` removes the profile too.
+// A browser with its own empty profile (a touch screen with `hasTouch`);
+// `close` removes the profile too.
 // Playwright's clock belongs to the whole browser: a test that installs it
 // launches a browser of its own. `newPage(t)` opens a page under the fault
 // watcher; `finish(page)` stops
 // watching, closes the page and fails on any fault but those its `allow`
 // patterns name. The test `t` finishes its pages at its end; a test finishes
 // them earlier when what serves them stops first.
-export async function launchBrowser() {
+export async function launchBrowser({ hasTouch = false } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.DIVADI_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: flags,
     viewport: { width: 480, height: 900 },
+    hasTouch,
   });
   context.setDefaultTimeout(waitLimit);
   const watches = new Map();

@@ -1,0 +1,204 @@
+"""Real divadi instances of one band syncing over their band sessions,
+inside a network namespace that the test makes (only its loopback, so
+nothing leaves the machine). Each instance has its own data folder and
+listens on its own 127.0.0.x address; they know each other as seeds.
+
+Usage: band_sync_test.py <path of the divadi executable>
+Exits 77 (skipped) where no network namespace can be made.
+"""
+
+import ctypes
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+from divadi_instance import Instance, base_environment
+
+DIVADI = None
+KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
+OTHER_KEY = "a" * 63 + "b"
+SYNC_WITHIN = 20.0
+
+
+CLONE_NEWNET = 0x40000000
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def in_namespace(net_path, work):
+    """Runs `work` with this thread in the network namespace at `net_path`,
+    so that its connections reach an instance's IPC stand-in there."""
+    own = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+    other = os.open(net_path, os.O_RDONLY)
+    try:
+        if LIBC.setns(other, CLONE_NEWNET) != 0:
+            raise OSError(ctypes.get_errno(), "setns")
+        try:
+            return work()
+        finally:
+            LIBC.setns(own, CLONE_NEWNET)
+    finally:
+        os.close(own)
+        os.close(other)
+
+
+def address(n):
+    return "127.0.0.%d:17768" % n
+
+
+class Band:
+    def __init__(self, scratch):
+        self.scratch = scratch
+        self.instances = []
+
+    def start(self, n, key, seeds, name):
+        data = os.path.join(self.scratch, "device-%d" % n)
+        os.makedirs(data, mode=0o700)
+        settings = {"name": name, "key": key, "enabled": True, "seeds": [address(s) for s in seeds]}
+        with open(os.path.join(data, "peer.json"), "w") as f:
+            json.dump(settings, f)
+        env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
+                               DIVADI_PEER_TEST_BIND=address(n), DIVADI_PEER_TEST_DISCOVERY="0")
+        instance = Instance(DIVADI, env, os.path.join(data, "headless-ipc.json"))
+        self.instances.append(instance)
+        instance.wait_ready()
+        return instance
+
+    def stop(self):
+        for instance in self.instances:
+            instance.stop()
+
+
+def state(instance):
+    return instance.invoke("show_api", {"path": "state"})["ok"]
+
+
+def add_song(instance, title):
+    song = {"id": str(uuid.uuid4()), "title": title}
+    answer = instance.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
+    assert "ok" in answer, answer
+    return song["id"]
+
+
+def wait_until(holds, within=SYNC_WITHIN):
+    deadline = time.monotonic() + within
+    while time.monotonic() < deadline:
+        if holds():
+            return True
+        time.sleep(0.1)
+    return holds()
+
+
+class BandSyncTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp()
+        self.band = Band(self.scratch)
+
+    def tearDown(self):
+        self.band.stop()
+        shutil.rmtree(self.scratch)
+
+    # Three devices of one band reach the same library, and an edit on any
+    # of them reaches the others with the same revision ids; a device of
+    # another band dialing in is refused and receives nothing, while the band
+    # keeps syncing.
+    def test_three_devices_and_a_stranger(self):
+        a = self.band.start(2, KEY, [3, 4], "Drums")
+        b = self.band.start(3, KEY, [2, 4], "Bas")
+        c = self.band.start(4, KEY, [2, 3], "Gitaar")
+        stranger = self.band.start(5, OTHER_KEY, [2, 3, 4], "Ander")
+        stranger_digest = state(stranger)["digest"]
+
+        for device, title in ((a, "Eerste"), (b, "Tweede"), (c, "Derde")):
+            add_song(device, title)
+            self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1),
+                            "the band did not converge after an edit on " + title)
+        self.assertEqual(state(stranger)["digest"], stranger_digest)
+
+        # The stranger's failed sessions show on the side it dialed.
+        self.assertTrue(wait_until(lambda: "Bandcode klopt niet" in state(a)["network"]["error"] or
+                                   "Bandcode klopt niet" in state(b)["network"]["error"], 10.0))
+        add_song(a, "Na de vreemde")
+        self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1))
+        self.assertEqual(state(stranger)["digest"], stranger_digest)
+
+
+class BeaconTest(unittest.TestCase):
+    """Two devices in two namespaces joined by a veth pair, without seeds:
+    they find each other only by their broadcast beacons."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp()
+        self.instances = []
+        # The second namespace lives as long as this process does.
+        self.holder = subprocess.Popen(["unshare", "--net", "sleep", "600"])
+        self.other_net = "/proc/%d/ns/net" % self.holder.pid
+        deadline = time.monotonic() + 5
+        while os.readlink(self.other_net) == os.readlink("/proc/self/ns/net") and time.monotonic() < deadline:
+            time.sleep(0.01)
+        commands = [
+            ["ip", "link", "add", "band-a", "type", "veth", "peer", "name", "band-b", "netns", str(self.holder.pid)],
+            ["ip", "addr", "add", "10.9.0.1/24", "dev", "band-a"],
+            ["ip", "link", "set", "band-a", "up"],
+            ["ip", "route", "add", "255.255.255.255/32", "dev", "band-a"],
+            ["nsenter", "--net=" + self.other_net, "ip", "link", "set", "lo", "up"],
+            ["nsenter", "--net=" + self.other_net, "ip", "addr", "add", "10.9.0.2/24", "dev", "band-b"],
+            ["nsenter", "--net=" + self.other_net, "ip", "link", "set", "band-b", "up"],
+            ["nsenter", "--net=" + self.other_net, "ip", "route", "add", "255.255.255.255/32", "dev", "band-b"],
+        ]
+        for command in commands:
+            subprocess.run(command, check=True)
+
+    def tearDown(self):
+        for instance in self.instances:
+            instance.stop()
+        subprocess.run(["ip", "link", "del", "band-a"], capture_output=True)
+        self.holder.kill()
+        self.holder.wait()
+        shutil.rmtree(self.scratch)
+
+    def start(self, name, prefix=()):
+        data = os.path.join(self.scratch, name)
+        os.makedirs(data, mode=0o700)
+        with open(os.path.join(data, "peer.json"), "w") as f:
+            json.dump({"name": name, "key": KEY, "enabled": True}, f)
+        env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1")
+        instance = Instance(list(prefix) + [DIVADI], env, os.path.join(data, "headless-ipc.json"))
+        self.instances.append(instance)
+        instance.wait_ready()
+        return instance
+
+    # The beacons cross the veth pair, each side dials the address it heard,
+    # and an edit on one side reaches the other.
+    def test_beacons_over_broadcast(self):
+        a = self.start("Drums")
+        b = self.start("Bas", ["nsenter", "--net=" + self.other_net])
+        b_state = lambda: in_namespace(self.other_net, lambda: state(b))
+        in_namespace(self.other_net, lambda: add_song(b, "Via de bakens"))
+        self.assertTrue(wait_until(lambda: state(a)["digest"] == b_state()["digest"]),
+                        "no sync by beacons: " + json.dumps(state(a)["network"]))
+
+
+def in_network_namespace():
+    if os.environ.get("DIVADI_BAND_NETNS") == "1":
+        return subprocess.run(["ip", "link", "set", "lo", "up"]).returncode == 0
+    if shutil.which("unshare") is None:
+        return False
+    env = dict(os.environ, DIVADI_BAND_NETNS="1")
+    probe = subprocess.run(["unshare", "--net", "true"], capture_output=True)
+    if probe.returncode != 0:
+        return False
+    sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+
+
+if __name__ == "__main__":
+    if not in_network_namespace():
+        print("skipped: no network namespace can be made")
+        sys.exit(77)
+    DIVADI = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

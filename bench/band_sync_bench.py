@@ -1,0 +1,171 @@
+"""Band sync figures of the real divadi, headless, inside a network
+namespace of its own (loopback only).
+
+Prints the first full sync of a 2,000-song library between two instances
+(from the second instance's start until both digests agree; it dials its
+seed in its first pass, so the dial schedule adds no wait of its own)
+beside its floor: the library's sync package sent once over a bare
+loopback TCP socket. Then the time from an edit on one device to its
+arrival on the other, p50 and p95 over 50 edits, beside a bare socket's
+100-byte round trip, measured in the same run.
+
+Usage: band_sync_bench.py <path of the divadi executable>
+"""
+
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "tests"))
+from divadi_instance import Instance, base_environment  # noqa: E402
+
+KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
+SONGS = 2000
+IMPORT_PART = 500
+LYRICS = ("Een regel tekst van het nummer, " * 20)[:600]
+EDITS = 50
+
+
+def start(executable, scratch, n, seeds):
+    data = os.path.join(scratch, "device-%d" % n)
+    os.makedirs(data, mode=0o700, exist_ok=True)
+    with open(os.path.join(data, "peer.json"), "w") as f:
+        json.dump({"name": "Apparaat %d" % n, "key": KEY, "enabled": True,
+                   "seeds": ["127.0.0.%d:17768" % s for s in seeds]}, f)
+    env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
+                           DIVADI_PEER_TEST_BIND="127.0.0.%d:17768" % n, DIVADI_PEER_TEST_DISCOVERY="0")
+    instance = Instance(executable, env, os.path.join(data, "headless-ipc.json"))
+    instance.wait_ready()
+    return instance
+
+
+def show(instance, path, body=None):
+    answer = instance.invoke("show_api", {"path": path, "body": body or {}})
+    assert "ok" in answer, answer
+    return answer["ok"]
+
+
+# The peer status carries the digest without building the library's view.
+def digest(instance):
+    return show(instance, "peer/status")["digest"]
+
+
+def wait_level(a, b, limit=60.0):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if digest(a) == digest(b):
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def bare_transfer_seconds(size):
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    payload = b"x" * size
+
+    def receive():
+        connection, _ = listener.accept()
+        got = 0
+        while got < size:
+            got += len(connection.recv(1 << 16))
+        connection.sendall(b"!")
+        connection.close()
+
+    thread = threading.Thread(target=receive)
+    thread.start()
+    began = time.monotonic()
+    client = socket.create_connection(listener.getsockname())
+    client.sendall(payload)
+    client.recv(1)
+    seconds = time.monotonic() - began
+    client.close()
+    thread.join()
+    listener.close()
+    return seconds
+
+
+def bare_round_trip_seconds(rounds=200):
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+
+    def echo():
+        connection, _ = listener.accept()
+        while True:
+            data = connection.recv(100)
+            if not data:
+                break
+            connection.sendall(data)
+        connection.close()
+
+    thread = threading.Thread(target=echo)
+    thread.start()
+    client = socket.create_connection(listener.getsockname())
+    client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    times = []
+    for _ in range(rounds):
+        began = time.monotonic()
+        client.sendall(b"y" * 100)
+        got = 0
+        while got < 100:
+            got += len(client.recv(100))
+        times.append(time.monotonic() - began)
+    client.close()
+    thread.join()
+    listener.close()
+    return statistics.median(times)
+
+
+def main(executable):
+    scratch = tempfile.mkdtemp()
+    instances = []
+    try:
+        a = start(executable, scratch, 2, [3])
+        instances.append(a)
+        for part in range(0, SONGS, IMPORT_PART):
+            songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, part + IMPORT_PART)]
+            show(a, "library/import_songs", {"songs": songs})
+        package = len(show(a, "sync/export_text").encode())
+
+        began = time.monotonic()
+        b = start(executable, scratch, 3, [2])
+        instances.append(b)
+        assert wait_level(a, b), "the libraries did not meet"
+        full = time.monotonic() - began
+        floor = bare_transfer_seconds(package)
+        print("first full sync, %d songs (%d bytes): %8.1f ms  floor (bare socket) %6.2f ms  ratio %6.1f" %
+              (SONGS, package, full * 1000, floor * 1000, full / floor))
+
+        times = []
+        for i in range(EDITS):
+            title = "Bewerking %02d" % i
+            began = time.monotonic()
+            show(a, "library/import_songs", {"songs": [{"title": title}]})
+            assert wait_level(a, b, 10.0), "edit %d did not arrive" % i
+            times.append(time.monotonic() - began)
+        cuts = statistics.quantiles(times, n=100)
+        p50, p95 = statistics.median(times), cuts[94]
+        trip = bare_round_trip_seconds()
+        print("edit to arrival, %d edits: p50 %7.1f ms  p95 %7.1f ms  floor (100-byte round trip) %5.3f ms  "
+              "ratio p50 %6.0f  p95 %6.0f" % (EDITS, p50 * 1000, p95 * 1000, trip * 1000, p50 / trip, p95 / trip))
+    finally:
+        for instance in instances:
+            instance.stop()
+        shutil.rmtree(scratch)
+
+
+if __name__ == "__main__":
+    if os.environ.get("DIVADI_BENCH_NETNS") != "1":
+        env = dict(os.environ, DIVADI_BENCH_NETNS="1")
+        sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    main(os.path.abspath(sys.argv[1]))

@@ -1,0 +1,186 @@
+"""Cue timing of the real divadi, headless, on loopback.
+
+For a cue of 16 MIDI messages (to the RTP-MIDI responder of the tests) and
+4 OSC messages (to a socket of this script), 200 cues each way: the time
+from the song choice (show_api song/select, automatic cues) and from
+output/execute to the last datagram's arrival, p50 and p95, beside the
+plan's own delays (the last packet's at_ms), and what lies beyond them; the
+lateness of each packet on the sender's 5 ms grid against the plan (from
+the cue's first datagram); and two floors measured in the same run: the
+same 20 datagrams through a bare socket, sent to arrival, and the 41
+journal saves a cue of 20 packets makes (two per packet and one at the
+end), each a plain write, fsync, rename and folder fsync of the journal's
+bytes.
+
+Usage: cue_bench.py <path of the divadi executable>
+"""
+
+import json
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "app", "tests"))
+from cue_library import PRESET, SETTINGS, preset, song  # noqa: E402
+from ipc_bench import Client, start  # noqa: E402
+
+RESPONDER = os.path.join(HERE, "..", "output", "tests", "rtpmidi_responder.py")
+CUES = int(os.environ.get("CUE_BENCH_CUES", "200"))
+SONGS = ["6f9619ff-8b86-4011-b42d-0000000000%02x" % i for i in (0x2a, 0x2b)]
+SMALL_SYSEX = [0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7]  # the 16th MIDI message
+MIDI, OSC = 16, 4
+
+
+class Responder:
+    def __init__(self):
+        self.process = subprocess.Popen(["/usr/bin/python3", RESPONDER, "ok"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        self.port = json.loads(self.process.stdout.readline())["port"]
+
+    def midi_arrivals(self, count):
+        """The arrival times of the next `count` MIDI data packets."""
+        out = []
+        while len(out) < count:
+            event = json.loads(self.process.stdout.readline())
+            if "midi" in event:
+                out.append(event["t"])
+        return out
+
+
+def osc_arrivals(receiver, count):
+    out = []
+    while len(out) < count:
+        receiver.recv(2048)
+        out.append(time.monotonic())
+    return out
+
+
+def last_job(data):
+    with open(os.path.join(data, "output-journal.json"), encoding="utf-8") as f:
+        return json.load(f)["jobs"][-1]
+
+
+def packet_times(job):
+    """The at_ms of the MIDI and of the OSC packets, in journal order."""
+    packets = job["packets"]
+    return ([p["at_ms"] for p in packets if p["transport"] == "rtp_midi"],
+            [p["at_ms"] for p in packets if p["transport"] == "osc"])
+
+
+def wait_closed(client):
+    while client.call("output/status")["jobs"][0]["phase"] in ("queued", "running"):
+        time.sleep(0.002)
+
+
+def one_cue(client, data, responder, receiver, trigger):
+    began = time.monotonic()
+    trigger()
+    midi = responder.midi_arrivals(MIDI)
+    osc = osc_arrivals(receiver, OSC)
+    wait_closed(client)
+    midi_at, osc_at = packet_times(last_job(data))
+    first = min(midi[0], osc[0])
+    first_at = min(midi_at[0], osc_at[0])
+    lateness = [(t - first) * 1000 - (a - first_at) for t, a in zip(midi + osc, midi_at + osc_at)]
+    return (max(midi + osc) - began) * 1000, max(midi_at + osc_at), lateness
+
+
+def floor_ms():
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.bind(("127.0.0.1", 0))
+    rounds = []
+    for _ in range(CUES):
+        began = time.monotonic()
+        for _ in range(MIDI + OSC):
+            sender.sendto(b"/a\0\0,i\0\0\0\0\0\1", listener.getsockname())
+        for _ in range(MIDI + OSC):
+            listener.recv(2048)
+        rounds.append((time.monotonic() - began) * 1000)
+    return statistics.median(rounds)
+
+
+def journal_floor_ms(data):
+    """41 plain saves of the journal's current bytes."""
+    with open(os.path.join(data, "output-journal.json"), "rb") as f:
+        text = f.read()
+    folder = os.open(data, os.O_RDONLY)
+    began = time.monotonic()
+    for _ in range(2 * (MIDI + OSC) + 1):
+        path = os.path.join(data, "floor.tmp")
+        with open(path, "wb") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.rename(path, os.path.join(data, "floor.json"))
+        os.fsync(folder)
+    os.close(folder)
+    return (time.monotonic() - began) * 1000
+
+
+def report(name, cues, floor, saves):
+    totals = sorted(c[0] for c in cues)
+    plan = statistics.median(c[1] for c in cues)
+    beyond = sorted(c[0] - c[1] for c in cues)
+    p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
+    print("%-12s to last datagram p50 %6.1f ms p95 %6.1f ms; plan %4d ms; beyond the plan p50 %5.1f ms "
+          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; %.2fx the floor of 41 journal saves, %.1f ms)"
+          % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
+             floor, p(beyond, .95) / saves, saves))
+    late = sorted(x for c in cues for x in c[2])
+    print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms"
+          % (name, p(late, .5), p(late, .95), late[-1]))
+
+
+def main():
+    executable = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as data:
+        instance, _ = start(executable, data)
+        client = Client(instance)
+        responder = Responder()
+        receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        receiver.bind(("127.0.0.1", 0))
+        client.call("preset/save", {"preset": preset(SMALL_SYSEX), "heads": []})
+        for i, song_id in enumerate(SONGS):
+            client.call("song/edit", {"song": song(song_id, [PRESET], "Nummer %d" % i), "heads": []})
+        client.call("midi/settings", SETTINGS)
+        client.call("output/routes", {"routes": [
+            {"key": "midi:named:Synth", "name": "Synth", "transport": "rtp_midi", "host": "127.0.0.1",
+             "port": responder.port},
+            {"key": "osc:Licht", "name": "Licht", "transport": "osc", "host": "127.0.0.1",
+             "port": receiver.getsockname()[1]}]})
+        client.call("output/arm")
+        floor = floor_ms()
+
+        # The disk's speed drifts with what else runs: the journal floor is
+        # taken between the cues, every tenth cue.
+        saves, chosen = [], []
+        for i in range(CUES):
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
+            chosen.append(one_cue(client, data, responder, receiver,
+                                  lambda i=i: client.call("song/select", {"id": SONGS[i % 2]})))
+
+        client.call("midi/settings", dict(SETTINGS, selection_action=False))
+        client.call("output/arm")  # a settings change switches output off
+        executed = []
+        for i in range(CUES):
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
+            client.call("song/select", {"id": SONGS[i % 2]})
+            job = client.call("output/prepare", {"id": SONGS[i % 2]})["job_id"]
+            executed.append(one_cue(client, data, responder, receiver,
+                                    lambda job=job: client.call("output/execute", {"job_id": job})))
+        instance.stop()
+        report("song choice", chosen, floor, statistics.median(saves))
+        report("execute", executed, floor, statistics.median(saves))
+        responder.process.terminate()
+
+
+if __name__ == "__main__":
+    main()

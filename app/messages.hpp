@@ -2,6 +2,7 @@
 // The shell's own texts and settings. User messages are shown unchanged by
 // the front end, so every byte counts.
 
+#include <string>
 #include <string_view>
 
 #include "output/messages.hpp"
@@ -73,6 +74,17 @@ inline constexpr std::string_view band_identity_changed = "Bandidentiteit gewijz
 inline constexpr std::string_view user_or_link_changed = "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd";
 inline constexpr std::string_view personal_link_only = "Alleen een persoonlijke Zezododa-koppeling heeft profieltoegang";
 inline constexpr std::string_view settings_stay_local = "Online bibliotheek niet gekoppeld; persoonlijke instellingen blijven lokaal bewaard";
+
+// The arguments of a command call, as the command table checks them.
+inline std::string arguments_not_object(std::string_view command) {
+  return "Opdracht " + std::string(command) + ": de argumenten moeten een JSON-object zijn";
+}
+inline std::string argument_missing(std::string_view command, std::string_view name) {
+  return "Opdracht " + std::string(command) + ": argument " + std::string(name) + " ontbreekt";
+}
+inline std::string argument_wrong_kind(std::string_view command, std::string_view name) {
+  return "Opdracht " + std::string(command) + ": argument " + std::string(name) + " heeft de verkeerde soort";
+}
 
 }  // namespace message
 }  // namespace app

@@ -31,9 +31,9 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->library = std::make_shared<LibraryState>(std::move(live));
   context->cloud = unavailable_cloud_worker();
   context->member_profiles = unavailable_member_profiles();
-  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs()));
-  CORE_TRY(context->peer,
-           start_peer_service(context->library, data_folder, system_inputs(), context->cloud, context->output));
+  CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
+  CORE_TRY(context->output,
+           start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
   context->bridge = bridge_not_started();
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));

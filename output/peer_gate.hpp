@@ -1,12 +1,10 @@
 #pragma once
 // What the output asks of the band's peer service: whether this device may
 // choose songs and send cues, who holds the MIDI role, and where to put the
-// hook that switches output off. The peer service implements it; until it
-// exists, `alone_in_band` answers as a device alone in its band would.
+// hook that switches output off. The peer service implements it.
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
@@ -31,9 +29,5 @@ class PeerGate {
   // must switch output off.
   [[nodiscard]] virtual core::Result<void> set_output_stop_hook(StopHook hook) = 0;
 };
-
-// A device with no band: it follows nobody, may send, holds the MIDI role
-// itself, and never needs to stop output from the peer side.
-[[nodiscard]] std::shared_ptr<PeerGate> alone_in_band(std::string device_id, std::string device_name);
 
 }  // namespace output

@@ -19,6 +19,14 @@ inline constexpr std::string_view link_changed = "Netwerkkoppeling is gewijzigd"
 inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet gereed";
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
+inline constexpr std::string_view restore_local_link_first = "Herstel eerst de lokale bandkoppeling";
+inline constexpr std::string_view restore_missing_link_first =
+    "Herstel eerst de ontbrekende bandkoppeling; MIDI-rol is bewaard";
+inline constexpr std::string_view fetch_midi_role =
+    "Haal de MIDI-rol op via de online koppeling of het oorspronkelijke bandapparaat";
+inline constexpr std::string_view midi_role_conflict = "Tegenstrijdige MIDI-overdracht; uitvoer geblokkeerd";
+inline constexpr std::string_view midi_sent_by = "MIDI wordt verstuurd door ";
+inline constexpr std::string_view chosen_band_device = "het gekozen bandapparaat";
 inline constexpr std::string_view settings_not_a_file = "Netwerkinstellingen zijn geen bestand";
 inline constexpr std::string_view folder_missing = core::library::messages::storage_folder_missing;
 inline constexpr std::string_view folder_unreachable = output::messages::folder_unreachable;
@@ -40,6 +48,24 @@ inline constexpr std::string_view journal_damaged = "Profieljournal beschadigd";
 inline constexpr std::string_view journal_protocol_unknown = "Profieljournalprotocol onbekend";
 inline constexpr std::string_view journal_invalid = "Profieljournal ongeldig";
 inline constexpr std::string_view journal_too_large = "Profieljournal te groot";
+inline constexpr std::string_view journal_frame_too_large = "Profieljournalpeerbericht te groot";
+inline constexpr std::string_view journal_digest_invalid = "Profieljournalpeeridentiteit of digest ongeldig";
+inline constexpr std::string_view journal_digest_mismatch = "Profieljournalpeerbericht wijkt af van digest";
+inline constexpr std::string_view journal_frame_protocol = "Profieljournalprotocol ongeldig";
+inline constexpr std::string_view journal_entry_invalid = "Profieljournalbericht ongeldig";
+inline constexpr std::string_view journal_limit = "Profieljournallimiet bereikt";
+inline constexpr std::string_view merge_identity = "Profielidentiteit in peerbericht klopt niet";
+inline constexpr std::string_view merge_same_revision = "Twee verschillende profielbevestigingen hebben dezelfde revisie";
+inline constexpr std::string_view merge_patch_conflict = "Een profielwijzigings-ID heeft verschillende inhoud";
+inline constexpr std::string_view merge_result_invalid = "Profieljournal te groot of ongeldig";
+inline constexpr std::string_view journal_folder_missing = "Profielopslagmap ontbreekt";
+inline constexpr std::string_view journal_not_writable = "Profieljournal niet schrijfbaar";
+inline constexpr std::string_view journal_no_temporary = "Profieljournal kon niet tijdelijk worden opgeslagen";
+inline constexpr std::string_view journal_not_saved = "Profieljournal kon niet worden opgeslagen";
+inline constexpr std::string_view journal_not_replaced = "Profieljournal kon niet worden vervangen";
+inline constexpr std::string_view profile_identity_invalid = "Profielidentiteit ongeldig";
+inline constexpr std::string_view profile_input_invalid = "Profieljournalinvoer ongeldig";
+inline constexpr std::string_view profile_identity_mismatch = "Profielidentiteit in verzoek klopt niet";
 
 // Joined to the reason when a stored file of the band's shared state could
 // not be used at the start and was moved aside.

@@ -3,6 +3,7 @@
 #include "network/activity.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/output_permission.hpp"
 
 namespace peer {
 namespace {
@@ -54,9 +55,7 @@ Value band_part(PeerShared& shared, const BandState& band) {
   for (const auto& [id, entry] : band.peers) peers.push_back(peer_value(entry, active && heard_recently(entry, now)));
   Value seeds = Value::array();
   for (const auto& seed : s.seeds) seeds.push_back(seed_text(seed));
-  const auto followed = s.follow ? band.peers.find(*s.follow) : band.peers.end();
-  const bool following_live =
-      active && followed != band.peers.end() && followed->second.publish && heard_recently(followed->second, now);
+  const bool following_live = follows_live_leader(shared, band, now);
   return {{"configured", s.key.has_value()},
           {"enabled", s.enabled},
           {"name", s.name},

@@ -54,9 +54,4 @@ struct Call {
   ReplyHandle reply;
 };
 
-// The failure of a call whose command the table does not know.
-[[nodiscard]] inline std::string unknown_command_message(std::string_view command) {
-  return "Opdracht " + std::string(command) + " bestaat niet";
-}
-
 }  // namespace platform

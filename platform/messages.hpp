@@ -2,6 +2,7 @@
 // The Dutch messages of this folder, shown to the user unchanged: each text is
 // written here once and used by name, so that it cannot drift between uses.
 
+#include <string>
 #include <string_view>
 
 namespace platform::messages {
@@ -23,5 +24,14 @@ inline constexpr std::string_view request_not_object = "Verzoek moet een JSON-ob
 inline constexpr std::string_view request_names_no_command = "Verzoek noemt geen opdracht";
 inline constexpr std::string_view request_too_large = "Verzoek is te groot";
 inline constexpr std::string_view request_not_json = "Verzoek is geen geldige JSON";
+
+// A call of a command that the table does not know.
+inline std::string unknown_command(std::string_view command) {
+  return "Opdracht " + std::string(command) + " bestaat niet";
+}
+
+inline std::string ipc_start_failed(std::string_view why) {
+  return "Lokale IPC kon niet starten: " + std::string(why);
+}
 
 }  // namespace platform::messages

@@ -1,10 +1,12 @@
 #include "app/commands/arguments.hpp"
 
+#include "app/messages.hpp"
+
 namespace app {
 
 core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args) {
   if (!args.is_object())
-    return core::fail("Opdracht " + std::string(command) + ": de argumenten moeten een JSON-object zijn");
+    return core::fail(message::arguments_not_object(command));
   return Arguments(command, args);
 }
 
@@ -14,11 +16,11 @@ const core::json::Value* Arguments::find(std::string_view name) const {
 }
 
 core::Failure Arguments::missing(std::string_view name) const {
-  return {"Opdracht " + std::string(command_) + ": argument " + std::string(name) + " ontbreekt"};
+  return {message::argument_missing(command_, name)};
 }
 
 core::Failure Arguments::wrong_kind(std::string_view name) const {
-  return {"Opdracht " + std::string(command_) + ": argument " + std::string(name) + " heeft de verkeerde soort"};
+  return {message::argument_wrong_kind(command_, name)};
 }
 
 core::Result<std::string> Arguments::text(std::string_view name) const {

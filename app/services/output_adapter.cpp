@@ -35,17 +35,13 @@ class OutputAdapter final : public OutputService {
 
 core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_ptr<LibraryState> library,
                                                                   const std::string& data_folder,
-                                                                  core::text::PlatformInputs& inputs) {
-  std::string device_id, device_name;
+                                                                  core::text::PlatformInputs& inputs,
+                                                                  std::shared_ptr<output::PeerGate> peer) {
   {
     auto access = library->lock();
-    core::live::LiveLibrary* live = access.poisoned() ? nullptr : (*access)->live_library();
-    if (live == nullptr) return unavailable_output_service();
-    device_id = live->document().actor;
-    device_name = live->document().identity.name;
+    if (access.poisoned() || (*access)->live_library() == nullptr) return unavailable_output_service();
   }
-  output::ServiceParts parts{library_seam(library),
-                             output::alone_in_band(std::move(device_id), std::move(device_name)),
+  output::ServiceParts parts{library_seam(library), std::move(peer),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));
   return std::shared_ptr<OutputService>(std::make_shared<OutputAdapter>(std::move(service)));

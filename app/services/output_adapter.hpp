@@ -8,13 +8,15 @@
 #include "app/library/library_state.hpp"
 #include "app/services/output_service.hpp"
 #include "core/text/platform_inputs.hpp"
+#include "output/peer_gate.hpp"
 
 namespace app {
 
-// Starts the output on `output.json` in the data folder, with the peer side
-// of a device alone in its band until the peer service exists. A library
-// without a live document (a stand-in) gets the unavailable output.
+// Starts the output on `output.json` in the data folder, asking `peer` (the
+// peer service's gate) before it sends. A library without a live document
+// (a stand-in) gets the unavailable output.
 [[nodiscard]] core::Result<std::shared_ptr<OutputService>> start_output_service(
-    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs);
+    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs,
+    std::shared_ptr<output::PeerGate> peer);
 
 }  // namespace app

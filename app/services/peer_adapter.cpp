@@ -4,8 +4,10 @@
 #include "app/services/library_seam.hpp"
 #include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
-#include "peer/messages.hpp"
 #include "peer/discovery/service_thread.hpp"
+#include "peer/messages.hpp"
+#include "peer/output_permission.hpp"
+#include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
 #include "peer/start/test_switches.hpp"
 #include "peer/status_snapshot.hpp"
@@ -77,9 +79,11 @@ class PeerAdapter final : public PeerService {
     return core::fail(std::string(message::peer_unavailable));
   }
   core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }
-  core::Result<bool> device_recently_seen() override { return false; }
-  core::Result<Value> profile_exchange(std::string_view, std::string_view, const std::optional<Value>&) override {
-    return core::fail(std::string(message::profiles_unavailable));
+  core::Result<bool> device_recently_seen() override { return peer::device_recently_seen(service_->shared()); }
+  std::shared_ptr<output::PeerGate> output_gate() override { return peer::output_gate(service_->shared_ref()); }
+  core::Result<Value> profile_exchange(std::string_view namespace_name, std::string_view member,
+                                       const std::optional<Value>& body) override {
+    return peer::profile_exchange(service_->shared(), namespace_name, member, body);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }
@@ -88,17 +92,10 @@ class PeerAdapter final : public PeerService {
   std::unique_ptr<peer::PeerService> service_;
 };
 
-core::Result<void> install_hooks(peer::PeerShared& shared, std::weak_ptr<CloudWorker> cloud,
-                                 std::weak_ptr<OutputService> output) {
-  CORE_CHECK(peer::set_hook<peer::CloudWakeHook>(shared.cloud_wake_hook, [cloud = std::move(cloud)] {
+core::Result<void> install_cloud_hook(peer::PeerShared& shared, std::weak_ptr<CloudWorker> cloud) {
+  return peer::set_hook<peer::CloudWakeHook>(shared.cloud_wake_hook, [cloud = std::move(cloud)] {
     if (auto worker = cloud.lock()) worker->request_sync();
-  }));
-  return peer::set_hook<peer::OutputStopHook>(shared.output_stop_hook,
-                                              [output = std::move(output)]() -> core::Result<void> {
-                                                auto service = output.lock();
-                                                if (!service) return core::ok();
-                                                return service->disarm();
-                                              });
+  });
 }
 
 }  // namespace
@@ -111,8 +108,7 @@ std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibrarySta
 core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<LibraryState> library,
                                                               const std::string& data_folder,
                                                               core::text::PlatformInputs& inputs,
-                                                              std::weak_ptr<CloudWorker> cloud,
-                                                              std::weak_ptr<OutputService> output) {
+                                                              std::weak_ptr<CloudWorker> cloud) {
   CORE_TRY(const peer::ServiceAddresses addresses, peer::service_addresses());
   auto sessions = library_seam(library);
   auto body = [sessions = std::move(sessions)](std::shared_ptr<peer::PeerShared> shared) {
@@ -120,7 +116,7 @@ core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<Li
   };
   CORE_TRY(auto service, peer::start_service(library_binding(std::move(library), inputs), data_folder + "/peer.json",
                                              addresses.listen, addresses.discovery, inputs, std::move(body)));
-  CORE_CHECK(install_hooks(service->shared(), std::move(cloud), std::move(output)));
+  CORE_CHECK(install_cloud_hook(service->shared(), std::move(cloud)));
   return std::shared_ptr<PeerService>(std::make_shared<PeerAdapter>(std::move(service)));
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/library/library_state.hpp"
 #include "app/services/cloud_worker.hpp"
-#include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "peer/library_binding.hpp"
@@ -20,11 +19,12 @@ namespace app {
 [[nodiscard]] std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibraryState> library,
                                                                     core::text::PlatformInputs& inputs);
 
-// Starts the peer service on `peer.json` in the data folder, with its hooks
-// into the cloud worker (asked for a sync) and the output (switched off),
-// both held weakly. Its messages make the set-up fail.
+// Starts the peer service on `peer.json` in the data folder, with its hook
+// into the cloud worker (asked for a sync), held weakly; the output service
+// installs its own hook through the peer's gate when it starts. Its messages
+// make the set-up fail.
 [[nodiscard]] core::Result<std::shared_ptr<PeerService>> start_peer_service(
     std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs,
-    std::weak_ptr<CloudWorker> cloud, std::weak_ptr<OutputService> output);
+    std::weak_ptr<CloudWorker> cloud);
 
 }  // namespace app

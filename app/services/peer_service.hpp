@@ -3,10 +3,12 @@
 // service owns its threads; releasing its last reference stops and joins
 // them.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/json/value.hpp"
+#include "output/peer_gate.hpp"
 #include "core/result.hpp"
 
 namespace app {
@@ -28,6 +30,9 @@ class PeerService {
   // caller's thread.
   [[nodiscard]] virtual core::Result<core::json::Value> profile_exchange(
       std::string_view namespace_name, std::string_view member, const std::optional<core::json::Value>& snapshot) = 0;
+  // What the output service asks of the band before it sends; it holds the
+  // peer side, never the output.
+  [[nodiscard]] virtual std::shared_ptr<output::PeerGate> output_gate() = 0;
   // Raises the changed flag: the next sessions bring the band up to date.
   virtual void mark_changed() = 0;
   // The app falls asleep (true) or wakes (false).

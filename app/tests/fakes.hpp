@@ -81,6 +81,7 @@ class FakePeer final : public PeerService {
   }
   core::Result<core::json::Value> status_snapshot() override { return status; }
   core::Result<bool> device_recently_seen() override { return following; }
+  std::shared_ptr<output::PeerGate> output_gate() override { return nullptr; }
   core::Result<core::json::Value> profile_exchange(std::string_view namespace_name, std::string_view member,
                                                    const std::optional<core::json::Value>& snapshot) override {
     events_->push_back("profile exchange " + std::string(namespace_name) + " " + std::string(member));

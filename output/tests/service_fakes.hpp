@@ -49,7 +49,11 @@ class TestPeer final : public PeerGate {
   core::Result<bool> device_recently_seen() override { return following; }
   core::Result<bool> output_allowed() override { return allowed; }
   core::Result<void> check_midi_role() override { return core::ok(); }
-  core::Result<Value> status_snapshot() override { return alone_in_band("pc-1", "Laptop")->status_snapshot(); }
+  core::Result<Value> status_snapshot() override {
+    Value owner = {{"root", "pc-1"}, {"transfers", Value::array()}, {"conflict", false}};
+    return Value{{"id", "pc-1"}, {"name", "Laptop"}, {"configured", false}, {"peers", Value::array()},
+                 {"cue_owner", std::move(owner)}};
+  }
   core::Result<void> set_output_stop_hook(StopHook h) override {
     if (hook_refused) return core::fail("Herstart de bandapp");
     hook = std::move(h);

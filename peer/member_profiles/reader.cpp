@@ -46,6 +46,8 @@ json::Read<Patch> read_patch(const json::Value& value, const json::Annotations* 
   return patch;
 }
 
+}  // namespace
+
 json::Read<Entry> read_entry(const json::Value& value, const json::Annotations* notes) {
   CORE_TRY(const auto r, json::RecordReader::open(value, entry_shape, notes));
   Entry entry;
@@ -58,8 +60,6 @@ json::Read<Entry> read_entry(const json::Value& value, const json::Annotations* 
   }));
   return entry;
 }
-
-}  // namespace
 
 json::Read<std::vector<Entry>> read_entries(const json::Value& value, const json::Annotations* notes) {
   return json::list_from_value<Entry>(value, notes, read_entry, "entries");

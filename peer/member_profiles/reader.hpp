@@ -17,6 +17,9 @@
 
 namespace peer::member_profiles {
 
+// One entry.
+[[nodiscard]] core::json::Read<Entry> read_entry(const core::json::Value& value, const core::json::Annotations* notes);
+
 // An array of entries, in the order they stand. `notes` are the annotations
 // of the text the value was read from (members given twice are refused only
 // with them).

@@ -12,7 +12,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "peer/live/cue_ownership_step.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -22,15 +24,16 @@ struct StepEntry {
   std::unique_ptr<SessionStep> (*make)();
 };
 
-// Every session runs these in this order, the same on both sides; the live
-// channel steps join the end of the table.
-inline constexpr std::array<StepEntry, 2> session_steps{{
+// Every session runs these in this order, the same on both sides.
+inline constexpr std::array<StepEntry, 3> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
+    {"cue_ownership", make_cue_ownership_step},
 }};
 
 struct Progress {
   Outbox send;  // to go out before anything else happens
+  std::vector<Loss> send_loss;  // for each text of `send`: what its failure does
   bool finished = false;
   std::optional<std::string> failure;  // ends the session
 };
@@ -44,6 +47,12 @@ class SessionHub {
   // The peer's next message; only while the last progress was neither
   // finished nor failed.
   [[nodiscard]] Progress receive(std::string_view text);
+  // Text `index` of `progress` could not be sent, or the peer's next message
+  // did not come: the session fails with `message`, or, where the step that
+  // sent or waited takes it as its quiet end, it finishes with every later
+  // step ended at once. Neither sends anything more.
+  [[nodiscard]] Progress lost_send(const Progress& progress, std::size_t index, std::string message);
+  [[nodiscard]] Progress lost_receive(std::string message);
 
   [[nodiscard]] const SessionRun& run() const { return run_; }
   // The name of the step that runs or ran last.
@@ -51,6 +60,7 @@ class SessionHub {
 
  private:
   Progress advance(Progress progress, core::Result<StepState> state);
+  Progress lost(Loss loss, std::string message);
 
   SessionRun run_;
   std::span<const StepEntry> steps_;

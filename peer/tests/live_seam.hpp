@@ -59,6 +59,7 @@ struct Device {
   int cloud_wakes = 0;
 
   explicit Device(std::string actor) {
+    peer.library->facts.id = actor;
     library.items.document().actor = std::move(actor);
     EXPECT_TRUE(set_hook(peer.shared->cloud_wake_hook, CloudWakeHook([this] { ++cloud_wakes; })).ok());
   }

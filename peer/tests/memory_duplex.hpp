@@ -107,15 +107,19 @@ inline PairOutcome run_pair(SessionHub& dialer, SessionHub& answerer, MemoryDupl
   };
   Side sides[2] = {{dialer, duplex.dialer, duplex.answerer, {}}, {answerer, duplex.answerer, duplex.dialer, {}}};
   auto apply = [&](Side& side, Progress progress) {
-    for (const auto& text : progress.send) {
-      auto sent = side.end.send(text, side.other, clock);
+    for (std::size_t i = 0; i < progress.send.size(); ++i) {
+      auto sent = side.end.send(progress.send[i], side.other, clock);
       if (!sent) {
-        side.result = core::Result<void>(core::fail(sent.error().message));
-        return;
+        progress = side.hub.lost_send(progress, i, sent.error().message);
+        break;
       }
     }
     if (progress.failure) side.result = core::Result<void>(core::fail(*progress.failure));
     else if (progress.finished) side.result = core::ok();
+  };
+  auto hear = [&](Side& side) {
+    auto text = side.end.receive(clock);
+    apply(side, text ? side.hub.receive(*text) : side.hub.lost_receive(text.error().message));
   };
   apply(sides[0], dialer.start());
   apply(sides[1], answerer.start());
@@ -123,15 +127,13 @@ inline PairOutcome run_pair(SessionHub& dialer, SessionHub& answerer, MemoryDupl
     bool moved = false;
     for (Side& side : sides) {
       if (side.result || !side.end.has_message()) continue;
-      auto text = side.end.receive(clock);
-      if (!text) side.result = core::Result<void>(core::fail(text.error().message));
-      else apply(side, side.hub.receive(*text));
+      hear(side);
       moved = true;
     }
     if (moved) continue;
     // Nothing more will come: whoever still waits hears the connection end.
     for (Side& side : sides)
-      if (!side.result) side.result = core::Result<void>(core::fail(side.end.receive(clock).error().message));
+      if (!side.result) hear(side);
     return PairOutcome{*sides[0].result, *sides[1].result};
   }
 }

@@ -22,6 +22,9 @@ const std::string answerer_id = "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00";
 
 network::noise::Key band_key() { return *parse_band_key(test::key_text); }
 
+// The steps these tests are about; the live steps have tests of their own.
+const std::span<const StepEntry> library_steps = std::span(session_steps).first(2);
+
 std::string message_of(const core::Result<void>& result) { return result.ok() ? "" : result.error().message; }
 
 struct Session {
@@ -31,8 +34,8 @@ struct Session {
   std::optional<test::MemoryDuplex> duplex = test::open_duplex(band_key(), band_key(), clock);
 
   test::PairOutcome run() {
-    SessionHub d(dialer.context(true, 17001));
-    SessionHub a(answerer.context(false, 17002));
+    SessionHub d(dialer.context(true, 17001), library_steps);
+    SessionHub a(answerer.context(false, 17002), library_steps);
     auto outcome = test::run_pair(d, a, *duplex, clock);
     dialer_peer = d.run().peer_hello;
     answerer_peer = a.run().peer_hello;
@@ -169,7 +172,7 @@ TEST(SessionHub, WakeHookAfterImport) {
 TEST(SessionHub, DialerTrustsTheVerdict) {
   Device dialer(dialer_id);
   dialer.library.items.put(song(1, "Een"));
-  SessionHub hub(dialer.context(true));
+  SessionHub hub(dialer.context(true), library_steps);
   const Progress greeted = hub.start();
   ASSERT_EQ(greeted.send.size(), 1u);
   EXPECT_EQ(greeted.send[0].rfind(R"({"version":1,"id":")" + dialer_id + R"(","name":"Bas","port":17768,)", 0), 0u);
@@ -187,7 +190,7 @@ TEST(SessionHub, DialerTrustsTheVerdict) {
   reply.equal = false;
   text.clear();
   write_reply(text, reply);
-  SessionHub apart(dialer.context(true));
+  SessionHub apart(dialer.context(true), library_steps);
   (void)apart.start();
   const Progress exchange = apart.receive(text);
   EXPECT_FALSE(exchange.finished);
@@ -223,7 +226,7 @@ TEST(SessionHub, ReceivedPackageText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    SessionHub hub(answerer.context(false));
+    SessionHub hub(answerer.context(false), library_steps);
     greet(hub);
     const Progress after = hub.receive(c.text);
     if (*c.failure == '\0') {

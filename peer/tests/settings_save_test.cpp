@@ -8,6 +8,7 @@
 
 #include "peer/config/discovery.hpp"
 #include "peer/messages.hpp"
+#include "peer/tests/failing_steps.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer {
@@ -133,27 +134,7 @@ TEST(PeerSettingsSave, ALateFailureRestoresTheLibraryBinding) {
   EXPECT_FALSE(fs::exists(f.path()));
 }
 
-// Fails one system call of a save, by name.
-class FailingSteps final : public core::files::FileSteps {
- public:
-  explicit FailingSteps(std::string step) : step_(std::move(step)) {}
-  int create(const char* path) const override { return step_ == "create" ? refuse() : FileSteps::create(path); }
-  long write(int fd, const char* data, std::size_t size) const override {
-    return step_ == "write" ? refuse() : FileSteps::write(fd, data, size);
-  }
-  int flush(int fd) const override { return step_ == "flush" ? refuse() : FileSteps::flush(fd); }
-  int rename(const char* from, const char* to) const override {
-    return step_ == "rename" ? refuse() : FileSteps::rename(from, to);
-  }
-  int flush_folder(int fd) const override { return step_ == "flush folder" ? refuse() : FileSteps::flush_folder(fd); }
-
- private:
-  static int refuse() {
-    errno = EIO;
-    return -1;
-  }
-  std::string step_;
-};
+using test::FailingSteps;
 
 // A save that fails at any step of the file leaves peer.json, the damaged
 // mark and the library's binding as they were (the binding put back when it

@@ -44,7 +44,7 @@ Answer reply_answer(Reply reply) {
 }
 
 Answer unknown_command(std::string_view command) {
-  return error_answer(200, unknown_command_message(command));
+  return error_answer(200, messages::unknown_command(command));
 }
 
 Answer file_not_found() { return error_answer(404, messages::not_found); }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ipc/listener.hpp"
+#include "platform/messages.hpp"
 #include "platform/threads/thread_name.hpp"
 
 namespace platform::ipc {
@@ -23,7 +24,7 @@ namespace {
 
 core::Result<tcp::acceptor> bind_loopback(net::io_context& io) {
   const auto failed = [](const boost::system::error_code& error) {
-    return core::fail("Lokale IPC kon niet starten: " + error.message());
+    return core::fail(messages::ipc_start_failed(error.message()));
   };
   tcp::acceptor acceptor(io);
   boost::system::error_code error;

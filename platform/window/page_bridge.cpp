@@ -74,7 +74,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   Call call{std::move(message->command), std::move(message->args),
             reply_handle(reply, bridge.values)};
-  if (!bridge.invoke || !bridge.invoke(call)) call.reply.answer(core::fail(unknown_command_message(call.command)));
+  if (!bridge.invoke || !bridge.invoke(call)) call.reply.answer(core::fail(messages::unknown_command(call.command)));
   return TRUE;
 }
 

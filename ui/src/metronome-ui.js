@@ -104,6 +104,9 @@
       button.title = texts.tooltip;
       button.textContent = tempo === null ? texts.noTempo : (on ? '■ ' : '') + tempo + ' BPM';
       button.setAttribute('aria-label', (on ? 'Stop' : 'Start') + ' metronoom' + (tempo === null ? ' (tempo ontbreekt)' : ' op ' + tempo + ' BPM'));
+      // Marked for the shell, which enables every other button after an
+      // action.
+      button.dataset.unavailable = String(tempo === null);
       button.disabled = tempo === null;
     }
 

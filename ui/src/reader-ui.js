@@ -258,11 +258,14 @@
     function fullscreen(on) {
       var android = host();
       if (android && typeof android.setReaderFullscreen === 'function') return android.setReaderFullscreen(on);
+      // The desktop window follows the page's full-screen request; older
+      // web views know only the prefixed names.
       var root = document.documentElement;
+      var current = document.fullscreenElement || document.webkitFullscreenElement;
+      var enter = root.requestFullscreen || root.webkitRequestFullscreen;
+      var leave = document.exitFullscreen || document.webkitExitFullscreen;
       try {
-        var asked = on
-          ? root.requestFullscreen && !document.fullscreenElement && root.requestFullscreen()
-          : document.exitFullscreen && document.fullscreenElement && document.exitFullscreen();
+        var asked = on ? enter && !current && enter.call(root) : leave && current && leave.call(document);
         if (asked && typeof asked.catch === 'function') asked.catch(function () {});
       } catch (ignored) {}
     }

@@ -209,8 +209,8 @@
       var label = (entry.kind === 'pause' ? 'Pauze: ' : 'Blok: ') + (entry.name || '') + (seconds ? ' · ' + minutesSeconds(seconds) : '');
       return el('li', { className: 'draft-break' }, [
         el('button', { type: 'button', className: 'draft-title', textContent: label, data: { breakOpen: String(index) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Markering omhoog', data: { breakUp: String(index), edge: String(entry.before_index <= 0) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Markering omlaag', data: { breakDown: String(index), edge: String(entry.before_index >= last) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Markering omhoog', data: { breakUp: String(index), unavailable: String(entry.before_index <= 0) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Markering omlaag', data: { breakDown: String(index), unavailable: String(entry.before_index >= last) } }),
         el('button', { type: 'button', className: 'row-button danger', textContent: '✕', aria: 'Markering verwijderen', data: { breakRemove: String(index) } }),
       ]);
     }
@@ -219,8 +219,8 @@
       var title = titleOf(id);
       return el('li', { className: 'draft-song' + (title ? '' : ' draft-missing') }, [
         el('span', { className: 'draft-title', textContent: index + 1 + '. ' + (title || texts.missingRow) }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Nummer omhoog', data: { songUp: String(index), edge: String(index === 0) } }),
-        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Nummer omlaag', data: { songDown: String(index), edge: String(index === editor.songs.length - 1) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▲', aria: 'Nummer omhoog', data: { songUp: String(index), unavailable: String(index === 0) } }),
+        el('button', { type: 'button', className: 'row-button', textContent: '▼', aria: 'Nummer omlaag', data: { songDown: String(index), unavailable: String(index === editor.songs.length - 1) } }),
         el('button', { type: 'button', className: 'row-button danger', textContent: '✕', aria: 'Uit zezododa verwijderen', data: { songRemove: String(index) } }),
       ]);
     }
@@ -297,15 +297,15 @@
       setPicker.value = editor.id || '';
     }
 
-    // The shell enables every button after an action; the ends of the list
-    // stay disabled.
+    // The ends of the list are marked unavailable, which the shell keeps
+    // disabled too when it enables the buttons after an action.
     function renderInputs() {
       var busy = isBusy();
       $('setEditor').querySelectorAll('input, select').forEach(function (input) {
         input.disabled = busy;
       });
       $('setDraft').querySelectorAll('button').forEach(function (button) {
-        button.disabled = busy || button.dataset.edge === 'true';
+        button.disabled = busy || button.dataset.unavailable === 'true';
       });
       $('addPause').disabled = busy || editor.breaks.length >= limits.breaks;
     }

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
-import { addItems, onClock, showApi, withDivadi } from './support/shell.mjs';
+import { addItems, onClock, settled, showApi, withDivadi } from './support/shell.mjs';
 
 const songs = [
   { id: '11111111-1111-4111-8111-111111111111', title: 'A Tempo', bpm: 120, lyrics: 'Tel mee' },
@@ -127,7 +127,8 @@ describe('metronome', () => {
       const page = await open();
       for (const [index, text, disabled, label] of cases) {
         await page.click(`#songs button.song[data-index="${index}"]`);
-        await page.waitForFunction((text) => document.getElementById('metronomeButton').textContent === text, text);
+        await page.waitForFunction((title) => document.getElementById('title').textContent === title, songs[index].title);
+        await settled(page);
         const now = await button(page);
         assert.deepEqual([now.text, now.disabled, now.label, now.on], [text, disabled, label, false], songs[index].title);
         assert.equal(now.title, 'Tik: starten/stoppen · Lang indrukken: audio of visueel');

@@ -130,6 +130,13 @@ describe('set editor', () => {
       await saveScreenshot(page, 'set-timing-summary');
       await page.selectOption('#setSelect', '');
       await page.waitForFunction(() => document.getElementById('setTimeSummary').classList.contains('hidden'));
+
+      // From an hour on the time reads h:mm:ss.
+      await openSets(page);
+      await page.selectOption('#setEditorSelect', '');
+      await addSong(page, ids.beta);
+      await page.fill('#timingDefaultSong', '3725');
+      await planned('circa 1:02:05 · 1 met standaardduur');
     });
   });
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/agenda/event_json.hpp"
-#include "core/tests/actions/action_harness.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "core/tests/agenda/sample_event.hpp"
 
 namespace core {
@@ -14,7 +14,7 @@ namespace {
 
 using agenda::Event;
 using agenda::testing::sample_event;
-using testing::ActionHarness;
+using testing::LiveFixture;
 using testing::message_of;
 
 const std::string set_id = "5e1a0c2b-7d3e-4f60-9a1b-000000000001";
@@ -69,7 +69,7 @@ class AgendaActions : public ::testing::Test {
     return json::Value{{"id", e.id}, {"set_id", std::move(set)}, {"heads", std::move(heads)}};
   }
 
-  ActionHarness h;
+  LiveFixture h;
   FakeReader reader;
 };
 

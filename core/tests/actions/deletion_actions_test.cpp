@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/records/song.hpp"
-#include "core/tests/actions/action_harness.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core {
 namespace {
 
-using testing::ActionHarness;
+using testing::LiveFixture;
 using testing::message_of;
 using testing::song;
 using testing::song_id;
@@ -61,7 +61,7 @@ class SongDeletion : public ::testing::Test {
     return h.run("song/delete", std::move(seen).value());
   }
 
-  ActionHarness h;
+  LiveFixture h;
 };
 
 // A, X, B, X, C without X: breaks, links, completed marks and the current
@@ -94,7 +94,7 @@ TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
   const auto result = h.run("song/delete", *seen);
   ASSERT_TRUE(result.ok()) << message_of(result);
 
-  const auto now_first = h.setlist(first.id);
+  const auto now_first = h.stored_setlist(first.id);
   ASSERT_TRUE(now_first);
   EXPECT_EQ(now_first->songs, (std::vector<std::string>{A, B, C}));
   ASSERT_EQ(now_first->breaks.size(), 2u);
@@ -104,7 +104,7 @@ TEST_F(SongDeletion, RemapsEverySetListThatHoldsTheSong) {
   EXPECT_TRUE(now_first->timing.linked.empty());
   EXPECT_EQ(now_first->timing.completed, (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(now_first->timing.between_songs, 30);
-  const auto now_second = h.setlist(second.id);
+  const auto now_second = h.stored_setlist(second.id);
   ASSERT_TRUE(now_second);
   EXPECT_EQ(now_second->songs, (std::vector<std::string>{A, B, C}));
   EXPECT_EQ(now_second->timing.linked, (std::vector<std::uint64_t>{1}));

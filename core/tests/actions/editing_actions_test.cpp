@@ -9,8 +9,8 @@
 #include "core/json/equal.hpp"
 #include "core/records/setlist.hpp"
 #include "core/presets/preset.hpp"
-#include "core/tests/actions/live_fixture.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/live_fixture.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core {
 namespace {
@@ -72,8 +72,8 @@ TEST_F(EditingActions, SongEditCreatesOnceThenRefusesStaleHeads) {
   const records::Song fresh = song(9, "Nieuw");
   const json::Value body = {{"song", {{"id", fresh.id}, {"title", fresh.title}}}, {"heads", no_heads()}};
   ASSERT_EQ(message("song/edit", body), "");
-  ASSERT_NE(stored(records::song_item_key(fresh)), nullptr);
-  EXPECT_TRUE(json::same_value(*stored(records::song_item_key(fresh)), records::song_to_value(fresh)));
+  ASSERT_NE(current(records::song_item_key(fresh)), nullptr);
+  EXPECT_TRUE(json::same_value(*current(records::song_item_key(fresh)), records::song_to_value(fresh)));
 
   const auto revisions = document.store.revision_count();
   EXPECT_EQ(message("song/edit", body), stale);
@@ -82,7 +82,7 @@ TEST_F(EditingActions, SongEditCreatesOnceThenRefusesStaleHeads) {
   records::Song changed = fresh;
   changed.artist = "De Band";
   ASSERT_EQ(message("song/edit", song_body(changed)), "");
-  EXPECT_TRUE(json::same_value(*stored(records::song_item_key(fresh)), records::song_to_value(changed)));
+  EXPECT_TRUE(json::same_value(*current(records::song_item_key(fresh)), records::song_to_value(changed)));
 }
 
 // Every refusal answers its own message and leaves the document and the title link as they were.
@@ -188,11 +188,11 @@ TEST_F(EditingActions, SongPresetsReplacesTheList) {
   ASSERT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", {second, preset_id}}, {"heads", read_heads}}), "");
   records::Song expected = song(1, "Nummer 1");
   expected.presets = {second, preset_id};
-  EXPECT_TRUE(json::same_value(*stored(key), records::song_to_value(expected)));
+  EXPECT_TRUE(json::same_value(*current(key), records::song_to_value(expected)));
 
   EXPECT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", no_heads()}, {"heads", read_heads}}), stale);
   ASSERT_EQ(message("song/presets", {{"id", song_id(1)}, {"presets", no_heads()}, {"heads", heads(key)}}), "");
-  EXPECT_TRUE(json::same_value(*stored(key), records::song_to_value(song(1, "Nummer 1"))));
+  EXPECT_TRUE(json::same_value(*current(key), records::song_to_value(song(1, "Nummer 1"))));
 }
 
 // A song or a preset in conflict cannot be found by id.
@@ -225,7 +225,7 @@ TEST_F(EditingActions, SetSaveOfTheActiveSetKeepsOrClearsTheIndex) {
     records::Setlist s = setlist(c.saved, c.songs);
     s.name = "Zondag";
     ASSERT_EQ(message("set/save", set_body(s)), "") << c.what;
-    EXPECT_TRUE(json::same_value(*stored(set_key(c.saved)), records::setlist_to_value(s))) << c.what;
+    EXPECT_TRUE(json::same_value(*current(set_key(c.saved)), records::setlist_to_value(s))) << c.what;
     EXPECT_EQ(document.current_index.has_value(), c.index_kept) << c.what;
     EXPECT_EQ(document.current, song_id(2)) << c.what;
     EXPECT_EQ(document.active_set, set_id) << c.what;
@@ -244,7 +244,7 @@ TEST_F(EditingActions, SetDeleteOfTheActiveSet) {
 
   ASSERT_EQ(message("set/delete", {{"id", set_id}, {"heads", heads(set_key(set_id))}}), "");
   EXPECT_EQ(sync::item_heads(document.store.revisions(), set_key(set_id)).size(), 1u);
-  EXPECT_EQ(stored(set_key(set_id)), nullptr);
+  EXPECT_EQ(current(set_key(set_id)), nullptr);
   EXPECT_EQ(document.active_set, std::nullopt);
   EXPECT_EQ(document.current_index, std::nullopt);
   EXPECT_EQ(document.current, song_id(2));
@@ -256,7 +256,7 @@ TEST_F(EditingActions, SetDeleteOfASmartList) {
   smart.source_fields["divadi.smartlist.import_error"] = "Onleesbare filters";
   put(set_key(other_set_id), records::setlist_to_value(smart));
   ASSERT_EQ(message("set/delete", {{"id", other_set_id}, {"heads", heads(set_key(other_set_id))}}), "");
-  EXPECT_EQ(stored(set_key(other_set_id)), nullptr);
+  EXPECT_EQ(current(set_key(other_set_id)), nullptr);
 }
 
 // The other UUID forms are preset ids too and name the item as sent; the preset is stored in its written form.
@@ -265,8 +265,8 @@ TEST_F(EditingActions, PresetSaveTakesOtherUuidForms) {
                                "urn:uuid:5e000000-0000-4000-8000-0000000000dd"}) {
     const json::Value given = {{"id", id}, {"name", "Koor"}, {"steps", json::Value::array()}};
     ASSERT_EQ(message("preset/save", {{"preset", given}, {"heads", no_heads()}}), "") << id;
-    ASSERT_NE(stored(preset_key(id)), nullptr) << id;
-    EXPECT_TRUE(json::same_value(*stored(preset_key(id)), presets::preset_to_value(preset(id, "Koor")))) << id;
+    ASSERT_NE(current(preset_key(id)), nullptr) << id;
+    EXPECT_TRUE(json::same_value(*current(preset_key(id)), presets::preset_to_value(preset(id, "Koor")))) << id;
   }
 }
 

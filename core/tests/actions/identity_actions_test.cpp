@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/tests/actions/action_harness.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core {
 namespace {
 
-using testing::ActionHarness;
+using testing::LiveFixture;
 using testing::message_of;
 
 constexpr const char* too_long = "Gebruik een apparaatnaam van maximaal 40 tekens, zonder speciale besturingstekens.";
@@ -18,7 +18,7 @@ constexpr const char* no_name = "Geef dit apparaat een naam";
 // Renaming trims white space at both ends (spaces, tabs, no-break spaces),
 // keeps platform and model, and answers the wrapped state view.
 TEST(DeviceRename, TrimsAndKeepsTheRest) {
-  ActionHarness h;
+  LiveFixture h;
   h.document.identity = {"Oud", "linux", "ThinkPad"};
   const auto result = h.run("device/rename", json::Value{{"name", "\t\xC2\xA0 Keys links  "}});
   ASSERT_TRUE(result.ok()) << message_of(result);
@@ -31,7 +31,7 @@ TEST(DeviceRename, TrimsAndKeepsTheRest) {
 // Bodies and names that are refused, and paths that are no identity action;
 // the identity stays as it was.
 TEST(DeviceRename, Refusals) {
-  ActionHarness h;
+  LiveFixture h;
   h.document.identity = {"Oud", "", ""};
   const testing::RefusedAction cases[] = {
       {"device/rename", json::Value::object(), no_name},
@@ -59,7 +59,7 @@ TEST(DeviceRename, Refusals) {
 // model as given), and a body name that is too long is refused even when
 // the stored name would be kept.
 TEST(DeviceInitialize, FillsOnlyGaps) {
-  ActionHarness h;
+  LiveFixture h;
   EXPECT_EQ(message_of(h.run("device/initialize", json::Value::object())), no_name);
   ASSERT_TRUE(h.run("device/initialize", json::Value::array({" Keys ", "linux"})).ok());
   EXPECT_EQ(h.document.identity, (records::Identity{"Keys", "linux", ""}));
@@ -72,7 +72,7 @@ TEST(DeviceInitialize, FillsOnlyGaps) {
 // An unchanged identity saves nothing, so it answers even when saving
 // fails; a changed one whose save fails keeps the stored identity.
 TEST(DeviceIdentity, SaveRule) {
-  ActionHarness h;
+  LiveFixture h;
   h.document.identity = {"Keys", "linux", ""};
   h.break_saves();
   EXPECT_TRUE(h.run("device/rename", json::Value{{"name", " Keys"}}).ok());

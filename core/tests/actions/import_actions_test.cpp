@@ -16,54 +16,17 @@
 #include "core/presets/preset.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/live_fixture.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core {
 namespace {
 
+using core::testing::message_of;
+using testing::LiveFixture;
 using testing::song;
 using testing::song_id;
-
-// The live library of a device around a document built by a fixture, with
-// its saves checked for size only unless a file path is given.
-class LiveFixture {
- public:
-  explicit LiveFixture(const library::Data& document, std::string path = "") {
-    live.library = library::LibraryState{library::clone_library_document(document), path, path.empty()};
-  }
-
-  live::ActionResult run(std::string_view path, json::Value body) {
-    return actions::run_action(live, path, std::move(body), inputs);
-  }
-
-  live::ActionResult run_text(std::string_view path, std::string_view text) {
-    auto read = json::read_document(text, core::testing::fixture_json_bytes);
-    EXPECT_TRUE(read.ok()) << text;
-    return actions::run_action(live, path, std::move(read->value), inputs, &read->notes);
-  }
-
-  [[nodiscard]] library::Data& document() { return live.document(); }
-  [[nodiscard]] std::string text() const { return library::library_document_to_text(live.document()); }
-  [[nodiscard]] const json::Value* value(const std::string& key) const {
-    const auto heads = sync::item_heads(live.document().store.revisions(), key);
-    if (heads.size() != 1) return nullptr;
-    const auto& item = live.document().store.revisions().find(key)->second;
-    return item.find(*heads.begin())->second.value();
-  }
-  [[nodiscard]] std::size_t revisions(const std::string& key) const {
-    const auto it = live.document().store.revisions().find(key);
-    return it == live.document().store.revisions().end() ? 0 : it->second.size();
-  }
-
-  live::LiveLibrary live;
-  testing::FakeInputs platform;
-  live::ActionInputs inputs{platform};
-};
-
-std::string message_of(const live::ActionResult& result) {
-  return result.ok() ? std::string() : result.error().message;
-}
 
 std::string preset_id(int i) { return "7a000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
 std::string device_id(int i) { return "de000000-0000-4000-8000-" + std::to_string(100000000000 + i); }
@@ -138,7 +101,7 @@ TEST(ImportSongsAction, MatchesExactTitlesOnly) {
   EXPECT_TRUE(reply->is_object());
   records::Song updated = old;
   updated.artist = "Nieuw";
-  const auto songs = library::all_songs(device.document());
+  const auto songs = library::all_songs(device.document);
   ASSERT_EQ(songs.size(), 2u);
   EXPECT_EQ(songs[1], updated);  // the new song's id sorts first
   EXPECT_EQ(songs[0].title, "bestaand");
@@ -164,9 +127,9 @@ TEST(ImportSongsAction, RefusalsImportNothing) {
   };
   for (const auto& c : cases) {
     LiveFixture device(f.document);
-    const auto before = device.text();
+    const auto before = device.document_text();
     EXPECT_EQ(message_of(device.run_text("library/import_songs", c.body)), c.message) << c.what;
-    EXPECT_EQ(device.text(), before) << c.what;
+    EXPECT_EQ(device.document_text(), before) << c.what;
   }
 }
 
@@ -186,7 +149,7 @@ TEST(ImportTitlesAction, MakesTheActiveSetList) {
       device.run("library/import_titles", {{"songs", {"  Nieuw\u00a0", "Bestaand"}}, {"name", " Vrijdag "}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
 
-  const library::Data& d = device.document();
+  const library::Data& d = device.document;
   const std::string new_song = "00000000-0000-4000-8000-000000000001";  // the fake's first draw
   const std::string new_set = "00000000-0000-4000-8000-000000000002";
   records::Setlist expected = setlist(new_set, {new_song, song_id(1)});
@@ -195,8 +158,8 @@ TEST(ImportTitlesAction, MakesTheActiveSetList) {
   EXPECT_EQ(d.current, song_id(1));
   EXPECT_EQ(d.current_index, std::nullopt);
   testing::FakeInputs draws;
-  EXPECT_EQ(*device.value("song:" + new_song), records::song_to_value(records::new_song_from_title("Nieuw", draws)));
-  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(song(1, "Bestaand")));
+  EXPECT_EQ(*device.current("song:" + new_song), records::song_to_value(records::new_song_from_title("Nieuw", draws)));
+  EXPECT_EQ(*device.current("song:" + song_id(1)), records::song_to_value(song(1, "Bestaand")));
   EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
   EXPECT_EQ(device.revisions("song:" + song_id(2)), 1u);
 }
@@ -212,10 +175,10 @@ TEST(ImportTitlesAction, DefaultNameAndCurrentSongCleared) {
     json::Value body = titles_body({"Nieuw"});
     if (!name.is_null()) body["name"] = name;
     ASSERT_TRUE(device.run("library/import_titles", body).ok());
-    const auto sets = library::all_setlists(device.document());
+    const auto sets = library::all_setlists(device.document);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].name, "Mijn zezododa");
-    EXPECT_EQ(device.document().current, std::nullopt);
+    EXPECT_EQ(device.document.current, std::nullopt);
   }
 }
 
@@ -225,8 +188,8 @@ TEST(ImportTitlesAction, TakesThreeHundredTitles) {
   for (int i = 0; i < 300; ++i) titles.push_back("Lied " + std::to_string(i));
   LiveFixture device(testing::LibraryFixture{}.document);
   ASSERT_TRUE(device.run("library/import_titles", titles_body(titles)).ok());
-  EXPECT_EQ(library::all_songs(device.document()).size(), 300u);
-  EXPECT_EQ(library::all_setlists(device.document()).at(0).songs.size(), 300u);
+  EXPECT_EQ(library::all_songs(device.document).size(), 300u);
+  EXPECT_EQ(library::all_setlists(device.document).at(0).songs.size(), 300u);
 }
 
 // Every refusal answers its message and changes nothing.
@@ -256,9 +219,9 @@ TEST(ImportTitlesAction, Refusals) {
   };
   for (const auto& c : cases) {
     LiveFixture device(testing::LibraryFixture{}.document);
-    const auto before = device.text();
+    const auto before = device.document_text();
     EXPECT_EQ(message_of(device.run("library/import_titles", c.body)), c.message) << c.what;
-    EXPECT_EQ(device.text(), before) << c.what;
+    EXPECT_EQ(device.document_text(), before) << c.what;
   }
 }
 
@@ -288,17 +251,17 @@ TEST(ImportBundleAction, StoresEveryKind) {
   const auto reply = device.run("library/import_bundle", b.value());
   ASSERT_TRUE(reply.ok()) << reply.error().message;
 
-  EXPECT_EQ(*device.value("song:" + shared), records::song_to_value(s));
-  EXPECT_EQ(*device.value("preset:" + shared), presets::preset_to_value(b.presets[0]));
-  EXPECT_EQ(*device.value("preset:" + preset_id(2)), presets::preset_to_value(b.presets[1]));
-  EXPECT_EQ(*device.value("set:" + set_id(1)), records::setlist_to_value(b.sets[0]));
-  EXPECT_EQ(*device.value("device:" + device_id(1)), presets::device_to_value(b.devices[0]));
-  EXPECT_EQ(*device.value("source_layout:b0000000-0000-4000-8000-000000000001"),
+  EXPECT_EQ(*device.current("song:" + shared), records::song_to_value(s));
+  EXPECT_EQ(*device.current("preset:" + shared), presets::preset_to_value(b.presets[0]));
+  EXPECT_EQ(*device.current("preset:" + preset_id(2)), presets::preset_to_value(b.presets[1]));
+  EXPECT_EQ(*device.current("set:" + set_id(1)), records::setlist_to_value(b.sets[0]));
+  EXPECT_EQ(*device.current("device:" + device_id(1)), presets::device_to_value(b.devices[0]));
+  EXPECT_EQ(*device.current("source_layout:b0000000-0000-4000-8000-000000000001"),
             records::source_layout_to_value(b.source_layouts[0]));
-  EXPECT_EQ(device.document().store.revisions().size(), 6u);
-  EXPECT_EQ(device.document().trigger_settings, settings);
-  EXPECT_EQ(device.document().device_controls, own_controls);
-  EXPECT_EQ(device.document().profile_provenance, "device_preferences_only");
+  EXPECT_EQ(device.document.store.revisions().size(), 6u);
+  EXPECT_EQ(device.document.trigger_settings, settings);
+  EXPECT_EQ(device.document.device_controls, own_controls);
+  EXPECT_EQ(device.document.profile_provenance, "device_preferences_only");
 }
 
 // An item the library holds is changed over the heads the bundle names for
@@ -316,7 +279,7 @@ TEST(ImportBundleAction, UpdatesOverNamedHeads) {
   LiveFixture device(f.document);
   const auto reply = device.run("library/import_bundle", b.value());
   ASSERT_TRUE(reply.ok()) << reply.error().message;
-  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(s));
+  EXPECT_EQ(*device.current("song:" + song_id(1)), records::song_to_value(s));
   EXPECT_EQ(device.revisions("song:" + song_id(1)), 2u);
 }
 
@@ -397,9 +360,9 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
   for (const auto& c : cases) {
     for (const char* path : {"library/import_bundle", "library/preview_bundle"}) {
       LiveFixture device(library);
-      const auto before = device.text();
+      const auto before = device.document_text();
       EXPECT_EQ(message_of(device.run(path, c.body)), c.message) << c.what << " " << path;
-      EXPECT_EQ(device.text(), before) << c.what << " " << path;
+      EXPECT_EQ(device.document_text(), before) << c.what << " " << path;
     }
   }
 }
@@ -408,10 +371,11 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
 TEST(ImportBundleAction, FailedSaveKeepsTheDocument) {
   BundleBody b;
   b.songs = {song(1, "Een")};
-  LiveFixture device(testing::LibraryFixture{}.document, "library.json");
-  const auto before = device.text();
+  LiveFixture device(testing::LibraryFixture{}.document);
+  device.break_saves();
+  const auto before = device.document_text();
   EXPECT_EQ(message_of(device.run("library/import_bundle", b.value())), "Opslagmap ontbreekt");
-  EXPECT_EQ(device.text(), before);
+  EXPECT_EQ(device.document_text(), before);
 }
 
 // The preview counts the bundle's items and changes nothing, also not the
@@ -422,13 +386,13 @@ TEST(PreviewBundleAction, CountsAndChangesNothing) {
   b.presets = {preset(song_id(1))};
   b.local_profile = {{"provenance", "bron"}, {"settings", {{"wrap", true}}}};
   LiveFixture device(testing::LibraryFixture{}.document);
-  const auto before = device.text();
+  const auto before = device.document_text();
   const auto reply = device.run("library/preview_bundle", b.value());
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ(*reply, (json::Value{{"items", 3}, {"validated", true}}));
-  EXPECT_EQ(device.text(), before);
+  EXPECT_EQ(device.document_text(), before);
   ASSERT_TRUE(device.run("library/import_bundle", b.value()).ok());
-  EXPECT_EQ(device.document().store.revisions().size(), 3u);
+  EXPECT_EQ(device.document.store.revisions().size(), 3u);
 }
 
 // --- library/import_bandhelper and library/preview_bandhelper -------------
@@ -463,9 +427,9 @@ json::Value outcome_with(json::Value bundle) {
 TEST(BandhelperActions, RefusedWithoutConverter) {
   for (const char* path : {"library/import_bandhelper", "library/preview_bandhelper"}) {
     LiveFixture device(testing::LibraryFixture{}.document);
-    const auto before = device.text();
+    const auto before = device.document_text();
     EXPECT_EQ(message_of(device.run(path, {{"export", "x"}})), "BandHelper-import is nog niet beschikbaar") << path;
-    EXPECT_EQ(device.text(), before) << path;
+    EXPECT_EQ(device.document_text(), before) << path;
   }
 }
 
@@ -479,14 +443,14 @@ TEST(BandhelperActions, ConvertedBundleGoesToTheBundleActions) {
 
   LiveFixture device(testing::LibraryFixture{}.document);
   device.inputs.bandhelper_converter = &converter;
-  const auto before = device.text();
+  const auto before = device.document_text();
   const auto preview = device.run("library/preview_bandhelper", request);
   ASSERT_TRUE(preview.ok()) << preview.error().message;
   EXPECT_EQ(*preview, outcome_with(b.value()));
-  EXPECT_EQ(device.text(), before);
+  EXPECT_EQ(device.document_text(), before);
 
   ASSERT_TRUE(device.run("library/import_bandhelper", request).ok());
-  EXPECT_EQ(*device.value("song:" + song_id(1)), records::song_to_value(song(1, "Een")));
+  EXPECT_EQ(*device.current("song:" + song_id(1)), records::song_to_value(song(1, "Een")));
   EXPECT_EQ(converter.paths, (std::vector<std::string>{"library/preview_bandhelper", "library/import_bandhelper"}));
   EXPECT_EQ(converter.bodies, (std::vector<json::Value>{request, request}));
 }
@@ -512,9 +476,9 @@ TEST(BandhelperActions, MessagesPassThrough) {
     for (const char* path : {"library/import_bandhelper", "library/preview_bandhelper"}) {
       LiveFixture device(testing::LibraryFixture{}.document);
       device.inputs.bandhelper_converter = c.converter;
-      const auto before = device.text();
+      const auto before = device.document_text();
       EXPECT_EQ(message_of(device.run(path, json::Value::object())), c.message) << path;
-      EXPECT_EQ(device.text(), before) << path;
+      EXPECT_EQ(device.document_text(), before) << path;
     }
   }
 }

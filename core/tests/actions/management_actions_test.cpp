@@ -10,7 +10,7 @@
 #include "core/json/equal.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
-#include "core/tests/actions/live_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::actions {
 namespace {
@@ -56,7 +56,7 @@ struct DeviceLibrary : testing::LiveFixture {
 
   // The stored device 1, which must hold a value.
   presets::Device stored_device() {
-    const json::Value* value = stored(device_key(1));
+    const json::Value* value = current(device_key(1));
     EXPECT_NE(value, nullptr);
     return value != nullptr ? presets::device_from_value(*value).value() : presets::Device{};
   }
@@ -212,7 +212,7 @@ TEST_F(ManagementActions, RemovalRequests) {
     EXPECT_EQ(library::library_document_to_text(document), before) << c.path << " " << c.body.dump();
   }
   ASSERT_EQ(message("midi/preset/delete", json::Value::array({preset_id(1), heads(preset_key(1))})), "");
-  EXPECT_EQ(stored(preset_key(1)), nullptr);
+  EXPECT_EQ(current(preset_key(1)), nullptr);
   EXPECT_EQ(sync::item_heads(document.store.revisions(), preset_key(1)).size(), 1u);
 }
 
@@ -287,7 +287,7 @@ TEST_F(ManagementActions, RemovalRefusedWhileInUse) {
     const std::string path = c.device ? "midi/device/delete" : "midi/preset/delete";
     const std::string id = c.device ? device_id(1) : preset_id(1);
     EXPECT_EQ(f.message(path, f.removal(key, id)), c.expected) << c.what;
-    EXPECT_EQ(f.stored(key) == nullptr, c.expected.empty()) << c.what;
+    EXPECT_EQ(f.current(key) == nullptr, c.expected.empty()) << c.what;
   }
 }
 

@@ -8,25 +8,25 @@
 
 #include "core/show/current_song.hpp"
 #include "core/smartlists/smart_state.hpp"
-#include "core/tests/actions/show_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core {
 namespace {
 
 using testing::set_id;
-using testing::ShowLibrary;
+using testing::LiveFixture;
 using testing::song_id;
 using testing::warning_of;
 
 // Songs 1 to 5 (Alpha to Echo), song 6 in conflict; set lists 1 [1 2 3],
 // 2 [4 2 4], 3 [1 and a missing song], 4 empty.
-void fill(ShowLibrary& show) {
+void fill(LiveFixture& show) {
   const char* titles[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
   for (int i = 1; i <= 5; ++i) show.put(testing::song(i, titles[i - 1]));
   const records::Song conflicted = testing::song(6, "Foxtrot");
   show.put(conflicted);
-  show.library.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
+  show.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
                     records::song_to_value(testing::song(6, "Golf")));
   show.put(testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3)}));
   show.put(testing::setlist(set_id(2), {song_id(4), song_id(2), song_id(4)}));
@@ -35,8 +35,8 @@ void fill(ShowLibrary& show) {
 }
 
 // Where the show stands: set list, current song and index by number.
-void stand(ShowLibrary& show, std::optional<int> set, std::optional<int> song, std::optional<std::uint64_t> index) {
-  library::Data& d = show.document();
+void stand(LiveFixture& show, std::optional<int> set, std::optional<int> song, std::optional<std::uint64_t> index) {
+  library::Data& d = show.document;
   d.active_set = set ? std::optional(set_id(*set)) : std::nullopt;
   d.current = song ? std::optional(song_id(*song)) : std::nullopt;
   d.current_index = index;
@@ -51,7 +51,6 @@ class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
     fill(show);
-    show.open();
     stand(show, 1, 1, 0);
   }
   // Marks the preset navigation of the current song as in use.
@@ -64,7 +63,7 @@ class Selection : public ::testing::Test {
     return !show.live.preset_cursor && !show.live.preset_sends.last_sent && show.live.preset_sends.pair_sides.empty();
   }
 
-  ShowLibrary show;
+  LiveFixture show;
 };
 
 // Requests that do not read, or name what is not there, answer their
@@ -99,13 +98,13 @@ TEST_F(Selection, RefusedRequestsChangeNothing) {
       {"set/select", {{"id", nullptr}}, "Zezododa ontbreekt"},
       {"set/select", {{"id", "onbekend"}}, "Zezododa ontbreekt of heeft een conflict"},
   };
-  const std::string before = library::library_document_to_text(show.document());
+  const std::string before = library::library_document_to_text(show.document);
   for (const auto& c : cases) {
     const auto reply = show.run(c.path, c.body);
     ASSERT_FALSE(reply.ok()) << c.path << " " << c.body.dump();
     EXPECT_EQ(reply.error().message, c.message) << c.path << " " << c.body.dump();
   }
-  EXPECT_EQ(library::library_document_to_text(show.document()), before);
+  EXPECT_EQ(library::library_document_to_text(show.document), before);
   EXPECT_TRUE(show.live.events.empty());
   EXPECT_EQ(show.live.selection_counter, 0u);
   EXPECT_EQ(show.live.position_sequence, 0u);
@@ -120,8 +119,8 @@ TEST_F(Selection, NewChoiceIsAnEvent) {
   const auto reply = show.run("song/select", {{"id", song_id(2)}, {"index", 1}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ(warning_of(*reply), nullptr);
-  EXPECT_EQ(show.document().current, song_id(2));
-  EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(1));
+  EXPECT_EQ(show.document.current, song_id(2));
+  EXPECT_EQ(show.document.current_index, std::optional<std::uint64_t>(1));
   EXPECT_EQ(show.live.selection_counter, 1u);
   EXPECT_EQ(show.live.position_sequence, 5u);
   EXPECT_TRUE(navigation_cleared());
@@ -135,8 +134,8 @@ TEST_F(Selection, NewChoiceIsAnEvent) {
 
   // A null index is no index; any song may be chosen without one.
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(5)}, {"index", nullptr}}).ok());
-  EXPECT_EQ(show.document().current, song_id(5));
-  EXPECT_FALSE(show.document().current_index);
+  EXPECT_EQ(show.document.current, song_id(5));
+  EXPECT_FALSE(show.document.current_index);
   EXPECT_EQ(show.live.events.size(), 2u);
 }
 
@@ -144,7 +143,7 @@ TEST_F(Selection, NewChoiceIsAnEvent) {
 // both counters.
 TEST_F(Selection, SameChoiceAgainOnlyCounts) {
   testing::TemporaryFolder folder("select-same");
-  show.open_at(folder.path() / "library.json");
+  show.save_to(folder.path() / "library.json");
   stand(show, 1, 1, 0);
   show.live.title_link.enabled = true;
   navigate_presets();
@@ -166,7 +165,7 @@ TEST_F(Selection, SameChoiceAgainOnlyCounts) {
 TEST_F(Selection, OtherOccurrenceIsAChange) {
   testing::TemporaryFolder folder("select-occurrence");
   const auto file = folder.path() / "library.json";
-  show.open_at(file);
+  show.save_to(file);
   stand(show, 2, 4, 0);
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(4)}, {"index", 2}}).ok());
   const auto saved = library::read_library_document(slurp(file));
@@ -176,9 +175,9 @@ TEST_F(Selection, OtherOccurrenceIsAChange) {
   EXPECT_EQ(show.live.events.size(), 1u);
 
   ASSERT_TRUE(show.run("song/step", {{"direction", 1}}).ok());
-  EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(show.document.current_index, std::optional<std::uint64_t>(0));
   EXPECT_EQ(show.live.events.size(), 2u);
-  EXPECT_EQ(slurp(file), library::library_document_to_text(show.document()));
+  EXPECT_EQ(slurp(file), library::library_document_to_text(show.document));
 }
 
 // Stepping wraps at both ends, starts at an end when the current song is not
@@ -203,14 +202,13 @@ TEST(SelectionStep, WrapsAndFollowsTheStoredIndex) {
       {2, 4, std::nullopt, 1, 2, 1},             // without index the first one counts
   };
   for (const auto& c : cases) {
-    ShowLibrary show;
+    LiveFixture show;
     fill(show);
-    show.open();
     stand(show, c.set, c.current, c.index);
     const auto reply = show.run("song/step", {{"direction", c.direction}});
     ASSERT_TRUE(reply.ok()) << reply.error().message;
-    EXPECT_EQ(show.document().current, song_id(c.song)) << "song " << c.current.value_or(0) << " " << c.direction;
-    EXPECT_EQ(show.document().current_index, std::optional(c.at)) << "song " << c.current.value_or(0);
+    EXPECT_EQ(show.document.current, song_id(c.song)) << "song " << c.current.value_or(0) << " " << c.direction;
+    EXPECT_EQ(show.document.current_index, std::optional(c.at)) << "song " << c.current.value_or(0);
   }
 }
 
@@ -218,11 +216,11 @@ TEST(SelectionStep, WrapsAndFollowsTheStoredIndex) {
 // goes to the set list's first song.
 TEST_F(Selection, StepAfterAChoiceOutsideTheList) {
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(5)}}).ok());
-  EXPECT_FALSE(show.document().current_index);
-  EXPECT_FALSE(show::current_song_index(show.document(), show::current_song_position(show.document(), 1)));
+  EXPECT_FALSE(show.document.current_index);
+  EXPECT_FALSE(show::current_song_index(show.document, show::current_song_position(show.document, 1)));
   ASSERT_TRUE(show.run("song/step", {{"direction", 1}}).ok());
-  EXPECT_EQ(show.document().current, song_id(1));
-  EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(show.document.current, song_id(1));
+  EXPECT_EQ(show.document.current_index, std::optional<std::uint64_t>(0));
 }
 
 // Stepping onto an entry whose song is missing stops there with the
@@ -232,15 +230,15 @@ TEST_F(Selection, StepOntoAMissingSongStops) {
   const auto reply = show.run("song/step", {{"direction", 1}});
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().message, "Nummer ontbreekt of heeft een conflict");
-  EXPECT_EQ(show.document().current, song_id(1));
-  EXPECT_EQ(show.document().current_index, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(show.document.current, song_id(1));
+  EXPECT_EQ(show.document.current_index, std::optional<std::uint64_t>(0));
   EXPECT_TRUE(show.live.events.empty());
 }
 
 // An empty set list, or an active set list that is gone, cannot be stepped.
 TEST_F(Selection, EmptyListCannotBeStepped) {
   for (const std::string& active : {set_id(4), set_id(77)}) {
-    show.document().active_set = active;
+    show.document.active_set = active;
     const auto reply = show.run("song/step", {{"direction", -1}});
     ASSERT_FALSE(reply.ok()) << active;
     EXPECT_EQ(reply.error().message, "Deze lijst is leeg");
@@ -274,14 +272,13 @@ TEST(SetSelect, CurrentSongStaysOnlyInTheChosenList) {
       {std::nullopt, 2, 2},             // no set list: the whole library
   };
   for (const auto& c : cases) {
-    ShowLibrary show;
+    LiveFixture show;
     fill(show);
-    show.open();
     stand(show, 1, c.current, 1);
     show.live.preset_cursor = 1;
     const auto reply = show.run("set/select", {{"id", c.chosen ? set_id(*c.chosen) : ""}});
     ASSERT_TRUE(reply.ok()) << reply.error().message;
-    const library::Data& d = show.document();
+    const library::Data& d = show.document;
     EXPECT_EQ(d.active_set, c.chosen ? std::optional(set_id(*c.chosen)) : std::nullopt);
     EXPECT_EQ(d.current, c.kept ? std::optional(song_id(*c.kept)) : std::nullopt) << c.current;
     EXPECT_FALSE(d.current_index);
@@ -295,22 +292,21 @@ TEST(SetSelect, CurrentSongStaysOnlyInTheChosenList) {
 // Without a set list the show steps through the whole library by title.
 TEST_F(Selection, ClearedSetListGivesTheWholeLibrary) {
   ASSERT_TRUE(show.run("set/select", {{"id", ""}}).ok());
-  EXPECT_EQ(show::current_song_position(show.document(), 1),
+  EXPECT_EQ(show::current_song_position(show.document, 1),
             (std::vector<std::string>{song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)}));
 }
 
 // A smart list that cannot be shown cannot be chosen: its message, no change.
 TEST_F(Selection, SetListThatCannotBeShownIsRefused) {
-  ShowLibrary smart;
+  LiveFixture smart;
   fill(smart);
   records::Setlist broken = testing::setlist(set_id(5), {});
   broken.source_fields.emplace(std::string(smartlists::spec_field), "{");
   smart.put(broken);
-  smart.open();
   const auto reply = smart.run("set/select", {{"id", set_id(5)}});
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().message, "Slimme-lijstfilters zijn beschadigd");
-  EXPECT_FALSE(smart.document().active_set);
+  EXPECT_FALSE(smart.document.active_set);
 }
 
 // When the save fails every action answers the save's message and leaves the
@@ -318,12 +314,13 @@ TEST_F(Selection, SetListThatCannotBeShownIsRefused) {
 TEST_F(Selection, FailedSaveChangesNothing) {
   testing::TemporaryFolder folder("select-blocked");
   std::ofstream(folder.path() / "blocker") << "not a folder";
-  show.open_at(folder.path() / "blocker" / "library.json");
+  show.save_to(folder.path() / "blocker" / "library.json");
   stand(show, 1, 1, 0);
   show.live.title_link.enabled = true;
   navigate_presets();
-  const std::string before = library::library_document_to_text(show.document());
-  const auto refused = library::save_library(show.live.library);
+  const std::string before = library::library_document_to_text(show.document);
+  const auto refused =
+      library::save_library({library::clone_library_document(show.document), show.live.library.path, false});
   ASSERT_FALSE(refused.ok());
   const std::pair<const char*, json::Value> requests[] = {
       {"song/select", {{"id", song_id(2)}}},
@@ -336,7 +333,7 @@ TEST_F(Selection, FailedSaveChangesNothing) {
     ASSERT_FALSE(reply.ok()) << path;
     EXPECT_EQ(reply.error().message, refused.error().message) << path;
   }
-  EXPECT_EQ(library::library_document_to_text(show.document()), before);
+  EXPECT_EQ(library::library_document_to_text(show.document), before);
   EXPECT_TRUE(show.live.events.empty());
   EXPECT_TRUE(show.sender.sent.empty());
   EXPECT_EQ(show.live.selection_counter, 0u);

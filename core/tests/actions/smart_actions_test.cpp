@@ -6,11 +6,14 @@
 #include "core/library/library_lists.hpp"
 #include "core/smartlists/smart_state.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/library/library_fixture.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core::smartlists {
 namespace {
+
+using core::testing::message_of;
 
 using core::testing::song;
 using core::testing::song_id;
@@ -24,8 +27,6 @@ constexpr const char* damaged_id = "4f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* conflict_id = "5f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* new_id = "6f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* import_error = "Deze slimme lijst kon niet worden omgezet";
-
-std::string message_of(const live::ActionResult& r) { return r.ok() ? std::string() : r.error().message; }
 
 records::Setlist setlist(const char* id, const char* name, std::vector<std::string> songs,
                          records::SourceFields fields = {}) {

@@ -6,12 +6,12 @@
 
 #include "core/sync/package.hpp"
 #include "core/library/package_actions.hpp"
-#include "core/tests/actions/action_harness.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core {
 namespace {
 
-using testing::ActionHarness;
+using testing::LiveFixture;
 using testing::LibraryFixture;
 using testing::message_of;
 using testing::song;
@@ -36,20 +36,20 @@ TEST(SyncImportText, SizeLimitAndByteOrderMark) {
   const std::string padded = text + std::string(sync::max_package_text_bytes - text.size(), '\n');
   ASSERT_EQ(padded.size(), 6'291'456u);
 
-  ActionHarness too_big;
+  LiveFixture too_big;
   const std::string before = too_big.document_text();
   EXPECT_EQ(message_of(too_big.run("sync/import_text", text_body(padded + "\n"))),
             "Synchronisatiepakket is te groot");
   EXPECT_EQ(too_big.document_text(), before);
 
-  ActionHarness at_limit;
+  LiveFixture at_limit;
   const auto read = at_limit.run("sync/import_text", text_body(padded));
   ASSERT_TRUE(read.ok()) << message_of(read);
   EXPECT_EQ((*read)["added"], 2);
   EXPECT_EQ((*read)["latest_joined"], 0);
   EXPECT_TRUE((*read)["state"].is_object());
 
-  ActionHarness marked;
+  LiveFixture marked;
   const std::string bom = "\xEF\xBB\xBF";
   const auto with_mark = marked.run("sync/import_text", text_body(bom + padded.substr(0, padded.size() - bom.size())));
   ASSERT_TRUE(with_mark.ok()) << message_of(with_mark);
@@ -60,7 +60,7 @@ TEST(SyncImportText, SizeLimitAndByteOrderMark) {
 // Importing the library's own export, in either form, adds nothing; the
 // export text is a JSON string of the package.
 TEST(SyncImport, OwnExportAddsNothing) {
-  ActionHarness h;
+  LiveFixture h;
   h.put(song(1, "Een"));
   const auto value = h.run("sync/export", json::Value());
   const auto text = h.run("sync/export_text", json::Value());
@@ -81,7 +81,7 @@ TEST(SyncImport, OwnExportAddsNothing) {
 // A package of another library, an unreadable one and a failed save are
 // refused with their message, and the library stays as it was.
 TEST(SyncImport, RefusalsChangeNothing) {
-  ActionHarness h;
+  LiveFixture h;
   h.put(song(1, "Een"));
   sync::Store other(std::string(sync::store_format), "andere-band");
   ASSERT_TRUE(
@@ -107,7 +107,7 @@ TEST(SyncImport, RefusalsChangeNothing) {
 // The conflict actions reach the conflict module: the versions of a forked
 // item are listed, and resolving one leaves a single head.
 TEST(SyncConflicts, VersionsAndResolve) {
-  ActionHarness h;
+  LiveFixture h;
   h.put(song(1, "Een"));
   const std::string key = "song:" + song_id(1);
   h.fork(key, records::song_to_value(song(1, "Links")), records::song_to_value(song(1, "Rechts")));

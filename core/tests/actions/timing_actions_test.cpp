@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "core/tests/actions/show_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core {
 namespace {
@@ -26,7 +26,7 @@ class SetTiming : public ::testing::Test {
     for (const records::Song& s : testing::timed_songs()) show.put(s);
     const records::Song conflicted = testing::song(6, "F");
     show.put(conflicted);
-    show.library.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
+    show.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
                       records::song_to_value(testing::song(6, "G")));
 
     records::Setlist first = testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
@@ -36,13 +36,12 @@ class SetTiming : public ::testing::Test {
     const records::Setlist second = testing::setlist(set_id(2), {song_id(1)});
     show.put(second);
     const std::string key = std::string(records::setlist_key_prefix) + second.id;
-    show.library.fork(key, records::setlist_to_value(second),
+    show.fork(key, records::setlist_to_value(second),
                       records::setlist_to_value(testing::setlist(set_id(2), {})));
     show.put(testing::setlist(set_id(3), {song_id(1), song_id(6)}));
-    show.open();
   }
 
-  testing::ShowLibrary show;
+  testing::LiveFixture show;
 };
 
 // The three plans of a set list: the whole of it, the rest from `from`, and

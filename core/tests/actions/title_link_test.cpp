@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/actions/show_fixture.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/live_fixture.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core {
@@ -109,10 +109,9 @@ TEST_F(TitleLink, EverySnapshotIsSent) {
 // Through a song choice: the sent event is the one the show remembers, and
 // a failing link turns into the reply's warning without failing the choice.
 TEST(TitleLinkSelection, WarningBecomesPartOfTheReply) {
-  testing::ShowLibrary show;
+  testing::LiveFixture show;
   show.put(testing::song(1, "Alpha"));
   show.put(testing::song(2, "Bravo"));
-  show.open();
   show.live.title_link.enabled = true;
 
   auto first = show.run("song/select", {{"id", testing::song_id(1)}});
@@ -126,7 +125,7 @@ TEST(TitleLinkSelection, WarningBecomesPartOfTheReply) {
   auto second = show.run("song/select", {{"id", testing::song_id(2)}});
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_EQ(testing::warning_of(*second), "Lokale Mixlane-koppeling kon niet versturen");
-  EXPECT_EQ(show.document().current, testing::song_id(2));
+  EXPECT_EQ(show.document.current, testing::song_id(2));
   ASSERT_EQ(show.live.events.size(), 2u);
   EXPECT_FALSE(show.live.title_link.delivered.contains(show.live.events[1].event_id));
 }

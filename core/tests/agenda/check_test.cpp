@@ -7,26 +7,22 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/tests/agenda/sample_event.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core::agenda {
 namespace {
+
+using core::testing::message_of;
+using core::testing::repeat;
 
 using testing::sample_event;
 using testing::set_uid;
 
 constexpr const char* invalid = "Agenda-afspraak ongeldig";
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 const std::string e_acute = "\xc3\xa9";  // 2 bytes
 const std::string nbsp = "\xc2\xa0";     // U+00A0, white space
 const std::string nel = "\xc2\x85";      // U+0085, a control character
-
-std::string message_of(const Result<void>& result) { return result.ok() ? "" : result.error().message; }
 
 struct Case {
   const char* what;

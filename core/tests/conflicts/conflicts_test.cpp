@@ -7,21 +7,19 @@
 #include "core/scopes/records.hpp"
 #include "core/scoping/routing.hpp"
 #include "core/sync/commit.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core::conflicts {
 namespace {
 
+using core::testing::message_of;
+
 using namespace scopes::fixtures;
 using sync::fixtures::sample_song;
 
 constexpr const char* changed = "Dit item is intussen gewijzigd. Lees de versies opnieuw.";
-
-template <class T>
-std::string message_of(const Result<T>& r) {
-  return r.ok() ? std::string() : r.error().message;
-}
 
 const std::string song_key = "song:" + std::string(song_id);
 

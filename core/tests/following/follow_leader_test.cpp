@@ -4,7 +4,7 @@
 
 #include "core/following/show_position.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
-#include "core/tests/following/live_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::following {
 namespace {
@@ -27,11 +27,11 @@ class FollowLeader : public ::testing::Test {
     fixture.put(song(4, "Delta"));
     fixture.fork(records::song_item_key(song(4, "")), records::song_to_value(song(4, "Delta 1")),
                  records::song_to_value(song(4, "Delta 2")));
-    testing::put_setlist(fixture, set_id(1), {song_id(3), song_id(1), song_id(3)});
-    testing::put_setlist(fixture, set_id(2), {song_id(1)},
+    fixture.put(testing::setlist(set_id(1), {song_id(3), song_id(1), song_id(3)}));
+    fixture.put(testing::setlist(set_id(2), {song_id(1)},
                          {{"divadi.smartlist.v1",
                            R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
-                               R"("}],"sort_field":1,"descending":false,"seed":""})"}});
+                               R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
     live = testing::live_of(fixture);
     live.preset_cursor = 2;
     live.preset_sends.last_sent = 1;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/canonical.hpp"
-#include "core/tests/following/live_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::following {
 namespace {

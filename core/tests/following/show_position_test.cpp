@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/fake_platform_inputs.hpp"
-#include "core/tests/following/live_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::following {
 namespace {
@@ -19,7 +19,7 @@ class ShowPositionTest : public ::testing::Test {
     fixture.put(song(1, "Bravo"));
     fixture.put(song(2, "alfa"));
     fixture.put(song(3, "Charlie"));
-    testing::put_setlist(fixture, testing::set_id(1), {song_id(3), song_id(1), song_id(3)});
+    fixture.put(testing::setlist(testing::set_id(1), {song_id(3), song_id(1), song_id(3)}));
   }
   testing::LibraryFixture fixture;
 };

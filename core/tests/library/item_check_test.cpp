@@ -6,14 +6,15 @@
 
 #include "core/scopes/records.hpp"
 #include "core/sync/store_check.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/sync/item_values.hpp"
 
 namespace core::sync {
 namespace {
 
-using namespace fixtures;
+using core::testing::message_of;
 
-std::string message_of(const Result<void>& r) { return r.ok() ? std::string() : r.error().message; }
+using namespace fixtures;
 
 Store empty_store() { return Store(std::string(store_format), "lib-1"); }
 

@@ -9,6 +9,7 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
+#include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/sync/commit.hpp"
 #include "core/sync/revision.hpp"
@@ -38,6 +39,9 @@ class LibraryFixture {
     ASSERT_TRUE(id.ok()) << id.error().message;
   }
   void put(const records::Song& s) { put(records::song_item_key(s), records::song_to_value(s)); }
+  void put(const records::Setlist& s) {
+    put(std::string(records::setlist_key_prefix) + s.id, records::setlist_to_value(s));
+  }
 
   // Gives the item two heads, both following its current one.
   void fork(const std::string& key, std::optional<json::Value> left, std::optional<json::Value> right) {

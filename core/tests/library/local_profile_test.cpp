@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/tests/presets/test_support.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core {
 namespace {

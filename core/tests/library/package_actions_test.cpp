@@ -6,17 +6,15 @@
 
 #include "core/sync/commit.hpp"
 #include "core/sync/package.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/sync/item_values.hpp"
 
 namespace core::sync {
 namespace {
 
-using namespace fixtures;
+using core::testing::message_of;
 
-template <class T>
-std::string message_of(const Result<T>& r) {
-  return r.ok() ? std::string() : r.error().message;
-}
+using namespace fixtures;
 
 library::LibraryState library_with_songs(std::initializer_list<const char*> ids) {
   library::LibraryState state{library::first_start_document("5f0c3a6e-2b1d-4c8e-9a7f-6e5d4c3b2a19"), "", true};

@@ -10,7 +10,7 @@
 #include "core/library/library_lists.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/library/library_fixture.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core {

@@ -13,6 +13,7 @@
 #include "core/json/reader.hpp"
 #include "core/presets/stored_items.hpp"
 #include "core/result.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core::testing {
@@ -28,11 +29,6 @@ auto read_text(std::string_view text, F&& read) {
 }
 
 // The user message of a failed result, or the empty text for a success.
-template <class T>
-std::string message_of(const Result<T>& result) {
-  return result.ok() ? std::string() : result.error().message;
-}
-
 // A store of items with fixed current versions; none stands for a deletion.
 class FakeStore : public presets::StoredItems {
  public:

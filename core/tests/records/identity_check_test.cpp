@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "core/tests/helpers.hpp"
+
 namespace core::records {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using core::testing::repeat;
 
 // Characters, not bytes, count against each field's limit, and no field may
 // hold a control character; empty fields pass.

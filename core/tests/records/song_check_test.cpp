@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core {
 namespace {

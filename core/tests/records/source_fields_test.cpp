@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/read_text.hpp"
 
 namespace core {

@@ -5,17 +5,18 @@
 #include <string>
 
 #include "core/scopes/records.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/sync/item_values.hpp"
 
 namespace core::scopes {
 namespace {
 
+using core::testing::message_of;
+
 using sync::fixtures::sample_song;
 using sync::fixtures::song_id;
 
 constexpr const char* owner = "1c2d3e4f-5a6b-4c7d-8e9f-0a1b2c3d4e5f";
-
-std::string message_of(const Result<void>& r) { return r.ok() ? std::string() : r.error().message; }
 
 Layer layer_with(json::Value fields, std::string_view word = project_word) {
   return Layer{variant_id(word, owner, song_id), song_id, owner, std::move(fields)};

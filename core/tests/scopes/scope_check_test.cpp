@@ -4,14 +4,15 @@
 
 #include "core/scopes/records.hpp"
 #include "core/scoping/routing.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core::scopes {
 namespace {
 
-using namespace fixtures;
+using core::testing::message_of;
 
-std::string message_of(const Result<void>& r) { return r.ok() ? std::string() : r.error().message; }
+using namespace fixtures;
 
 // The context's ids are checked for form first, before the store.
 TEST(ValidateScopes, ContextIds) {

@@ -8,21 +8,19 @@
 #include "core/scopes/records.hpp"
 #include "core/sync/commit.hpp"
 #include "core/sync/package.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core::scoping {
 namespace {
+
+using core::testing::message_of;
 
 using namespace scopes::fixtures;
 using sync::fixtures::sample_song;
 
 constexpr const char* new_id = "2e3f4a5b-6c7d-4e8f-9a0b-1c2d3e4f5a6b";
 constexpr const char* odd_song_id = "lied-7";
-
-template <class T>
-std::string message_of(const Result<T>& r) {
-  return r.ok() ? std::string() : r.error().message;
-}
 
 json::Value test_view(const library::Data& document) {
   return json::Value{{"view", context_to_value(document.scopes.context)}};

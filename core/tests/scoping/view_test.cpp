@@ -3,21 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "core/sync/commit.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core::scoping {
 namespace {
+
+using core::testing::message_of;
 
 using namespace scopes::fixtures;
 using sync::fixtures::sample_song;
 
 constexpr const char* missing =
     "Gekozen profiel/project ontbreekt of heeft verschillende versies. Kies opnieuw of los de versies op.";
-
-template <class T>
-std::string message_of(const Result<T>& r) {
-  return r.ok() ? std::string() : r.error().message;
-}
 
 // Project then personal variant; the later wins for the fields it sets, and
 // without the personal flag only the project view shows.

@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "core/tests/actions/show_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::show {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/smartlists/smart_state.hpp"
 #include "core/smartlists/spec.hpp"
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core::smartlists {
 namespace {

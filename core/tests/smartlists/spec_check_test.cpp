@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core::smartlists {
 namespace {
@@ -17,10 +17,7 @@ constexpr const char* rule_message = "Ongeldig filter in slimme lijst";
 constexpr const char* date_message = "Gebruik voor een datumfilter JJJJ-MM-DD of een bevestigde tijdstempel";
 constexpr const char* number_message = "Dit filter verwacht een geldig getal";
 
-std::string message_of(const Spec& spec) {
-  const auto checked = validate_spec(spec);
-  return checked.ok() ? "" : checked.error().message;
-}
+std::string spec_message(const Spec& spec) { return testing::message_of(validate_spec(spec)); }
 
 Spec with_rule(std::uint8_t field, std::uint8_t op, std::string value) {
   Spec spec;
@@ -33,21 +30,21 @@ TEST(SpecCheck, Header) {
   const auto header = [](std::uint8_t version, std::uint8_t logic, std::uint8_t sort, std::string seed) {
     return Spec{version, logic, {}, sort, false, std::move(seed)};
   };
-  EXPECT_EQ(message_of(Spec{}), "");
-  EXPECT_EQ(message_of(header(2, 1, 1, "")), header_message);
-  EXPECT_EQ(message_of(header(0, 1, 1, "")), header_message);
-  EXPECT_EQ(message_of(header(1, 2, 1, "")), "");
-  EXPECT_EQ(message_of(header(1, 0, 1, "")), header_message);
-  EXPECT_EQ(message_of(header(1, 3, 1, "")), header_message);
-  EXPECT_EQ(message_of(header(1, 1, 1, repeat(e_acute, 80))), "");
-  EXPECT_EQ(message_of(header(1, 1, 1, repeat("s", 81))), header_message);
-  EXPECT_EQ(message_of(header(1, 1, 1, "a\nb")), header_message);
+  EXPECT_EQ(spec_message(Spec{}), "");
+  EXPECT_EQ(spec_message(header(2, 1, 1, "")), header_message);
+  EXPECT_EQ(spec_message(header(0, 1, 1, "")), header_message);
+  EXPECT_EQ(spec_message(header(1, 2, 1, "")), "");
+  EXPECT_EQ(spec_message(header(1, 0, 1, "")), header_message);
+  EXPECT_EQ(spec_message(header(1, 3, 1, "")), header_message);
+  EXPECT_EQ(spec_message(header(1, 1, 1, repeat(e_acute, 80))), "");
+  EXPECT_EQ(spec_message(header(1, 1, 1, repeat("s", 81))), header_message);
+  EXPECT_EQ(spec_message(header(1, 1, 1, "a\nb")), header_message);
 
   Spec many = with_rule(1, 1, "a");
   many.rules.resize(16, many.rules.front());
-  EXPECT_EQ(message_of(many), "");
+  EXPECT_EQ(spec_message(many), "");
   many.rules.push_back(many.rules.front());
-  EXPECT_EQ(message_of(many), header_message);
+  EXPECT_EQ(spec_message(many), header_message);
 }
 
 // Exactly the nineteen sort keys pass.
@@ -56,7 +53,7 @@ TEST(SpecCheck, SortKeys) {
   for (int code = 0; code <= 255; ++code) {
     Spec spec;
     spec.sort_field = static_cast<std::uint8_t>(code);
-    EXPECT_EQ(message_of(spec), valid.contains(code) ? "" : header_message) << code;
+    EXPECT_EQ(spec_message(spec), valid.contains(code) ? "" : header_message) << code;
   }
 }
 
@@ -66,17 +63,17 @@ TEST(SpecCheck, RuleCodesAndValue) {
   for (int field = 0; field <= 255; ++field) {
     const bool valid = field >= 1 && field <= 24 && field != 20;
     const bool date = field == 10 || field == 11 || field == 21;
-    EXPECT_EQ(message_of(with_rule(static_cast<std::uint8_t>(field), 1, date ? "2024-05-01" : "x")),
+    EXPECT_EQ(spec_message(with_rule(static_cast<std::uint8_t>(field), 1, date ? "2024-05-01" : "x")),
               valid ? "" : rule_message)
         << field;
   }
   for (int op = 0; op <= 9; ++op)
-    EXPECT_EQ(message_of(with_rule(1, static_cast<std::uint8_t>(op), "x")), op >= 1 && op <= 8 ? "" : rule_message)
+    EXPECT_EQ(spec_message(with_rule(1, static_cast<std::uint8_t>(op), "x")), op >= 1 && op <= 8 ? "" : rule_message)
         << op;
-  EXPECT_EQ(message_of(with_rule(1, 1, "")), "");
-  EXPECT_EQ(message_of(with_rule(1, 1, repeat(e_acute, 500))), "");
-  EXPECT_EQ(message_of(with_rule(1, 1, repeat("a", 501))), rule_message);
-  EXPECT_EQ(message_of(with_rule(1, 1, "a\tb")), rule_message);
+  EXPECT_EQ(spec_message(with_rule(1, 1, "")), "");
+  EXPECT_EQ(spec_message(with_rule(1, 1, repeat(e_acute, 500))), "");
+  EXPECT_EQ(spec_message(with_rule(1, 1, repeat("a", 501))), rule_message);
+  EXPECT_EQ(spec_message(with_rule(1, 1, "a\tb")), rule_message);
 }
 
 // Date fields need a date text for every operator; numeric fields need a
@@ -111,18 +108,18 @@ TEST(SpecCheck, RuleValueForms) {
       {16, 3, "yes", ""},
       {1, 5, "fast", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(with_rule(c.field, c.op, c.value)), c.message) << +c.field << " " << +c.op << " " << c.value;
+  for (const auto& c : cases) EXPECT_EQ(spec_message(with_rule(c.field, c.op, c.value)), c.message) << +c.field << " " << +c.op << " " << c.value;
 }
 
 // Rules are checked in list order, after the header.
 TEST(SpecCheck, FirstFailureWins) {
   Spec spec = with_rule(6, 5, "fast");
   spec.rules.push_back({10, 1, "never"});
-  EXPECT_EQ(message_of(spec), number_message);
+  EXPECT_EQ(spec_message(spec), number_message);
   spec.rules.insert(spec.rules.begin(), {0, 1, ""});
-  EXPECT_EQ(message_of(spec), rule_message);
+  EXPECT_EQ(spec_message(spec), rule_message);
   spec.version = 2;
-  EXPECT_EQ(message_of(spec), header_message);
+  EXPECT_EQ(spec_message(spec), header_message);
 }
 
 }  // namespace

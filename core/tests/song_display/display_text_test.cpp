@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/repeat.hpp"
+#include "core/tests/helpers.hpp"
 
 namespace core::song_display {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json/canonical.hpp"
-#include "core/tests/following/live_fixture.hpp"
+#include "core/tests/live_fixture.hpp"
 
 namespace core::song_display {
 namespace {
@@ -43,12 +43,12 @@ class SongDisplayRecord : public ::testing::Test {
     fixture.put(shown_song(6, "Conflict"));
     fixture.fork(records::song_item_key(shown_song(6, "")), records::song_to_value(shown_song(6, "A")),
                  records::song_to_value(shown_song(6, "B")));
-    testing::put_setlist(fixture, set_id(1), {song_id(1), song_id(2), song_id(3), song_id(1), song_id(5)});
-    testing::put_setlist(fixture, set_id(2), {song_id(4)});
-    testing::put_setlist(fixture, set_id(3), {song_id(1), song_id(2)},
+    fixture.put(testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(1), song_id(5)}));
+    fixture.put(testing::setlist(set_id(2), {song_id(4)}));
+    fixture.put(testing::setlist(set_id(3), {song_id(1), song_id(2)},
                          {{"divadi.smartlist.v1",
                            R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
-                               R"("}],"sort_field":1,"descending":false,"seed":""})"}});
+                               R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
   }
 
   std::optional<json::Value> record(ShowPosition position, std::uint64_t sequence = 7) {

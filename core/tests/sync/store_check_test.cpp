@@ -14,7 +14,7 @@ constexpr auto refused = "Onbekend of te groot synchronisatiepakket";
 constexpr auto altered = "Onvolledige of gewijzigde revisiehistorie";
 constexpr auto bad_identity = "Ongeldige item- of apparaatidentiteit";
 
-std::string message_of(const Store& store) {
+std::string store_message(const Store& store) {
   const auto checked = validate_store(store);
   return checked.ok() ? "ok" : checked.error().message;
 }
@@ -40,17 +40,17 @@ TEST(ValidateStore, FormatAndLibrary) {
       {"divadi-sync-2", "l", refused},
       {"divadi-sync-1 ", "l", refused},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(Store(c.format, c.library)), c.message) << c.format << c.library;
+  for (const auto& c : cases) EXPECT_EQ(store_message(Store(c.format, c.library)), c.message) << c.format << c.library;
 }
 
 // 10,000 revisions pass and 10,001 do not.
 TEST(ValidateStore, RevisionCountLimit) {
   Store store(std::string(store_format), "lib");
   for (int i = 0; i < 10'000; ++i) fixtures::add(store, make("song:" + std::to_string(i), "pc:w1-0"));
-  EXPECT_EQ(message_of(store), "ok");
+  EXPECT_EQ(store_message(store), "ok");
   fixtures::add(store, make("song:x", "pc:w1-0"));
   EXPECT_EQ(store.revision_count(), 10'001u);
-  EXPECT_EQ(message_of(store), refused);
+  EXPECT_EQ(store_message(store), refused);
 }
 
 // A store text of exactly 6,291,456 bytes passes, one byte more does not.
@@ -67,18 +67,18 @@ TEST(ValidateStore, TextSizeLimit) {
   const auto last_size = max_store_bytes - store.text_size() - per_item;
   fixtures::add(store, revision_of_size("song:last", last_size));
   ASSERT_EQ(store_to_text(store).size(), max_store_bytes);
-  EXPECT_EQ(message_of(store), "ok");
+  EXPECT_EQ(store_message(store), "ok");
 
   const auto bigger = revision_of_size("song:last", last_size + 1);
   store.set_item("song:last", {{bigger.revision_id(), bigger}});
   ASSERT_EQ(store_to_text(store).size(), max_store_bytes + 1);
-  EXPECT_EQ(message_of(store), refused);
+  EXPECT_EQ(store_message(store), refused);
 }
 
 // The revision limits: 64 KiB of text and 64 parents pass, one more fails.
 TEST(ValidateStore, RevisionLimits) {
-  EXPECT_EQ(message_of(fixtures::store_of({revision_of_size("song:a", max_revision_bytes)})), "ok");
-  EXPECT_EQ(message_of(fixtures::store_of({revision_of_size("song:a", max_revision_bytes + 1)})),
+  EXPECT_EQ(store_message(fixtures::store_of({revision_of_size("song:a", max_revision_bytes)})), "ok");
+  EXPECT_EQ(store_message(fixtures::store_of({revision_of_size("song:a", max_revision_bytes + 1)})),
             "Revisie is te groot");
 
   Store store(std::string(store_format), "lib");
@@ -92,9 +92,9 @@ TEST(ValidateStore, RevisionLimits) {
   sixty_four.erase(sixty_four.begin());
   auto with_64 = store;
   fixtures::add(with_64, make("song:a", "pc:w2-0", sixty_four));
-  EXPECT_EQ(message_of(with_64), "ok");
+  EXPECT_EQ(store_message(with_64), "ok");
   fixtures::add(store, make("song:a", "pc:w2-0", parents));
-  EXPECT_EQ(message_of(store), "Revisie is te groot");
+  EXPECT_EQ(store_message(store), "Revisie is te groot");
 }
 
 // Item keys and actors: 1 to 100 identity characters.
@@ -116,7 +116,7 @@ TEST(ValidateStore, Identities) {
       {"song:a", std::string(101, 'a'), bad_identity},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(message_of(fixtures::store_of({make(c.key, c.actor)})), c.message) << c.key << " " << c.actor;
+    EXPECT_EQ(store_message(fixtures::store_of({make(c.key, c.actor)})), c.message) << c.key << " " << c.actor;
 }
 
 // How a revision is filed: under its own item, under its own id, with its
@@ -136,12 +136,12 @@ TEST(ValidateStore, Filing) {
   fixtures::file(each_other, "song:a", "x", make("song:a", "pc:w1-0", {"y"}));
   fixtures::file(each_other, "song:a", "y", make("song:a", "pc:w1-0", {"x"}));
 
-  EXPECT_EQ(message_of(empty_item), "Leeg historie-item");
-  EXPECT_EQ(message_of(wrong_item), altered);
-  EXPECT_EQ(message_of(wrong_id), altered);
-  EXPECT_EQ(message_of(foreign_parent), altered);
-  EXPECT_EQ(message_of(each_other), altered);
-  EXPECT_EQ(message_of(Store(std::string(store_format), "lib")), "ok");
+  EXPECT_EQ(store_message(empty_item), "Leeg historie-item");
+  EXPECT_EQ(store_message(wrong_item), altered);
+  EXPECT_EQ(store_message(wrong_id), altered);
+  EXPECT_EQ(store_message(foreign_parent), altered);
+  EXPECT_EQ(store_message(each_other), altered);
+  EXPECT_EQ(store_message(Store(std::string(store_format), "lib")), "ok");
 }
 
 // The first failing item in key order gives the message, and a history
@@ -152,11 +152,11 @@ TEST(ValidateStore, FirstItemInKeyOrder) {
   const auto bad_merge = make("song:b", std::string(latest_merge_prefix) + left.revision_id(),
                               {left.revision_id(), right.revision_id()}, json::Value("l"));
   auto store = fixtures::store_of({left, right, bad_merge});
-  EXPECT_EQ(message_of(store), "Automatische versie verwijst niet naar de laatste wijziging");
+  EXPECT_EQ(store_message(store), "Automatische versie verwijst niet naar de laatste wijziging");
   store.set_item("song:c", {});
-  EXPECT_EQ(message_of(store), "Automatische versie verwijst niet naar de laatste wijziging");
+  EXPECT_EQ(store_message(store), "Automatische versie verwijst niet naar de laatste wijziging");
   store.set_item("song:a", {});
-  EXPECT_EQ(message_of(store), "Leeg historie-item");
+  EXPECT_EQ(store_message(store), "Leeg historie-item");
 }
 
 // Clocks beyond the year 9999 or past 2^53 - 1 counts refuse the store with
@@ -172,10 +172,10 @@ TEST(ValidateStore, ClockRange) {
       {"pc:w18446744073709551615-18446744073709551615", refused},
       {"pc:wnot-a-clock", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(fixtures::store_of({make("song:a", c.actor)})), c.message) << c.actor;
+  for (const auto& c : cases) EXPECT_EQ(store_message(fixtures::store_of({make("song:a", c.actor)})), c.message) << c.actor;
 
   const auto full = make("song:a", "pc:w5-18446744073709551615");
-  EXPECT_EQ(message_of(fixtures::store_of({full, make("song:a", "pc:w1-0", {full.revision_id()})})), refused);
+  EXPECT_EQ(store_message(fixtures::store_of({full, make("song:a", "pc:w1-0", {full.revision_id()})})), refused);
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 #pragma once
-// Texts of a chosen length for limit tables.
+// The helpers that core's tests share: the message of a result, and texts
+// of a chosen length for limit tables.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "core/result.hpp"
+
 namespace core::testing {
+
+// The user message of a failed result; the empty text for a success.
+template <class T>
+[[nodiscard]] std::string message_of(const Result<T>& result) {
+  return result.ok() ? std::string() : result.error().message;
+}
 
 [[nodiscard]] inline std::string repeat(std::string_view piece, std::size_t times) {
   std::string out;

@@ -1,0 +1,27 @@
+#include "peer/member_profiles/local_store.hpp"
+
+#include "peer/member_profiles/entry_rules.hpp"
+#include "peer/member_profiles/journal_save.hpp"
+#include "peer/member_profiles/merge.hpp"
+#include "peer/messages.hpp"
+
+namespace peer::member_profiles {
+
+core::Result<void> install_and_save(ProfileJournal& journal, Entries working, const core::files::FileSteps& steps) {
+  std::swap(journal.entries, working);
+  auto saved = save_journal(journal, steps);
+  if (!saved) std::swap(journal.entries, working);
+  return saved;
+}
+
+core::Result<bool> store_local_entry(ProfileJournal& journal, Entry entry, const core::files::FileSteps& steps) {
+  if (!entry_valid(entry)) return core::fail(messages::journal_entry_invalid);
+  Entries working = journal.entries;
+  CORE_TRY(const bool changed, admit_entry(working, std::move(entry)));
+  CORE_CHECK(check_journal_limits(working));
+  if (!changed) return false;
+  CORE_CHECK(install_and_save(journal, std::move(working), steps));
+  return true;
+}
+
+}  // namespace peer::member_profiles

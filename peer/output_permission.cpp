@@ -1,0 +1,84 @@
+#include "peer/output_permission.hpp"
+
+#include "core/following/midi_role.hpp"
+#include "network/activity.hpp"
+#include "peer/cue_ownership.hpp"
+#include "peer/status_snapshot.hpp"
+
+namespace peer {
+namespace {
+
+core::Result<bool> role_stored_in_library(PeerShared& shared) {
+  CORE_TRY(const auto binding, shared.library->cue_binding());
+  return binding.has_value();
+}
+
+core::Result<void> check_role_in_band(PeerShared& shared, const BandState& band) {
+  CORE_TRY(const auto local, local_cue_ownership(*shared.library, band.settings));
+  if (!local) return core::fail(std::string(messages::fetch_midi_role));
+  if (local->conflict) return core::fail(std::string(messages::midi_role_conflict));
+  const std::string& holder = core::following::midi_role_holder(*local);
+  CORE_TRY(const auto facts, shared.library->library_facts());
+  if (holder == facts.id) return core::ok();
+  const auto entry = band.peers.find(holder);
+  const std::string_view name = entry != band.peers.end() ? std::string_view(entry->second.name)
+                                                          : messages::chosen_band_device;
+  return core::fail(std::string(messages::midi_sent_by) + std::string(name));
+}
+
+class OutputGate final : public output::PeerGate {
+ public:
+  explicit OutputGate(std::shared_ptr<PeerShared> shared) : shared_(std::move(shared)) {}
+
+  core::Result<bool> device_recently_seen() override { return peer::device_recently_seen(*shared_); }
+  core::Result<bool> output_allowed() override {
+    CORE_TRY(const bool blocked, output_blocked_by_mode(*shared_));
+    return !blocked;
+  }
+  core::Result<void> check_midi_role() override { return peer::check_midi_role(*shared_); }
+  core::Result<core::json::Value> status_snapshot() override { return peer::status_snapshot(*shared_); }
+  core::Result<void> set_output_stop_hook(StopHook hook) override {
+    return set_hook<OutputStopHook>(shared_->output_stop_hook, std::move(hook));
+  }
+
+ private:
+  std::shared_ptr<PeerShared> shared_;
+};
+
+}  // namespace
+
+core::Result<bool> output_blocked_by_mode(PeerShared& shared) {
+  CORE_TRY(auto band, lock_state(shared.band));
+  if (band->settings_damaged) return true;
+  if (band->settings.key) return !band->settings.enabled || !band->settings.publish;
+  return role_stored_in_library(shared);
+}
+
+core::Result<void> check_midi_role(PeerShared& shared) {
+  CORE_TRY(auto band, lock_state(shared.band));
+  if (band->settings_damaged) return core::fail(std::string(messages::restore_local_link_first));
+  if (band->settings.key) return check_role_in_band(shared, *band);
+  CORE_TRY(const bool stored, role_stored_in_library(shared));
+  if (stored) return core::fail(std::string(messages::restore_missing_link_first));
+  return core::ok();
+}
+
+bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock::time_point now) {
+  const Config& s = band.settings;
+  if (!s.enabled || shared.stop.load() || shared.sleeping.load() || network::is_suspended() || !s.follow)
+    return false;
+  const auto followed = band.peers.find(*s.follow);
+  if (followed == band.peers.end() || !followed->second.publish) return false;
+  return std::chrono::duration_cast<std::chrono::seconds>(now - followed->second.last_heard) < recently_heard;
+}
+
+core::Result<bool> device_recently_seen(PeerShared& shared) {
+  CORE_TRY(auto band, lock_state(shared.band));
+  return follows_live_leader(shared, *band, Clock::now());
+}
+
+std::shared_ptr<output::PeerGate> output_gate(std::shared_ptr<PeerShared> shared) {
+  return std::make_shared<OutputGate>(std::move(shared));
+}
+
+}  // namespace peer

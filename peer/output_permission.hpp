@@ -1,0 +1,36 @@
+#pragma once
+// What the output asks of the peer side before it sends: whether this
+// device's band mode lets it drive the gear, whether it holds the MIDI role,
+// and whether it follows a leader that is live now. Each answer is read
+// anew under the band-state lock (the library lock inside it); nothing is
+// changed.
+
+#include <chrono>
+#include <memory>
+
+#include "core/result.hpp"
+#include "output/peer_gate.hpp"
+#include "peer/band_state.hpp"
+
+namespace peer {
+
+// True when this device may not drive outputs in its band mode: the
+// settings could not be read at the start; in a band, the link switched off
+// or a mode other than "Mij volgen"; in no band, a MIDI role still stored in
+// the library.
+[[nodiscard]] core::Result<bool> output_blocked_by_mode(PeerShared& shared);
+
+// Success when this device holds the MIDI role or is in no band without a
+// stored role; otherwise why it may not send.
+[[nodiscard]] core::Result<void> check_midi_role(PeerShared& shared);
+
+// True while the device named by `follow` publishes and was heard fewer
+// than 8 whole seconds before `now`, the link is on and nobody sleeps.
+[[nodiscard]] bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock::time_point now);
+[[nodiscard]] core::Result<bool> device_recently_seen(PeerShared& shared);
+
+// The output's view of the peer service. Holds the shared record, never the
+// output, so the two services can go in any order.
+[[nodiscard]] std::shared_ptr<output::PeerGate> output_gate(std::shared_ptr<PeerShared> shared);
+
+}  // namespace peer

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "peer/live/cue_ownership_step.hpp"
+#include "peer/live/diagnostics_step.hpp"
+#include "peer/live/soundcheck_step.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -25,10 +27,12 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 3> session_steps{{
+inline constexpr std::array<StepEntry, 5> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"cue_ownership", make_cue_ownership_step},
+    {"soundcheck", make_soundcheck_step},
+    {"diagnostics", make_diagnostics_step},
 }};
 
 struct Progress {

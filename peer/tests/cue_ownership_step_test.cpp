@@ -65,8 +65,11 @@ struct Pair {
   static std::optional<Ownership> stored(Device& d) { return d.peer.shared->band.lock()->settings.cue_owner; }
   static bool capable(Device& d, const std::string& id) { return d.peer.shared->band.lock()->peers[id].cue_capable; }
 
-  test::PairOutcome run(std::span<const StepEntry> dialer_steps = session_steps,
-                        std::span<const StepEntry> answerer_steps = session_steps) {
+  // The session up to this step: a later step ends it once a save moved
+  // the band link (SaveEndsTheSessionAtTheNextStep).
+  static constexpr std::span<const StepEntry> through_step{session_steps.data(), 3};
+  test::PairOutcome run(std::span<const StepEntry> dialer_steps = through_step,
+                        std::span<const StepEntry> answerer_steps = through_step) {
     SessionHub d(dialer.context(true, 17001), dialer_steps);
     SessionHub a(answerer.context(false, 17002), answerer_steps);
     return test::run_pair(d, a, *duplex, clock);

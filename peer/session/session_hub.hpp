@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "peer/live/agenda_step.hpp"
 #include "peer/live/cue_ownership_step.hpp"
 #include "peer/live/diagnostics_step.hpp"
 #include "peer/live/soundcheck_step.hpp"
@@ -27,10 +28,11 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 5> session_steps{{
+inline constexpr std::array<StepEntry, 6> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"cue_ownership", make_cue_ownership_step},
+    {"agenda", make_agenda_step},
     {"soundcheck", make_soundcheck_step},
     {"diagnostics", make_diagnostics_step},
 }};

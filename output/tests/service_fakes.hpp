@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/actions/run_action.hpp"
-#include "core/tests/actions/live_items.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "output/library_seam.hpp"
 #include "output/peer_gate.hpp"
 
@@ -15,10 +15,11 @@ namespace output::testing {
 
 using core::json::Value;
 
-// The live library of a test behind a lock of its own.
+// The live library of a test behind a lock of its own; its document is in
+// the live library only while work runs, as the seam allows.
 class TestLibrary final : public LibrarySeam, public LibraryAccess {
  public:
-  core::testing::LiveItems show;
+  core::testing::LiveFixture show;
   core::testing::FakeInputs platform{1'700'000'000'000};
   core::live::ActionInputs inputs{platform};
 
@@ -28,7 +29,7 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
   core::Result<Value> with_library(const Work& work) override {
     std::lock_guard lock(mutex_);
     if (refuse && refuse()) return core::fail("Herstart de app");
-    return work(*this);
+    return show.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
   core::Result<Value> run_action(std::string_view path, const Value& body) override {
     return core::run_action(show.live, path, body, inputs);

@@ -70,8 +70,8 @@ TEST(AgendaStep, ConvergesFromStartStates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Device dialer{a_id}, answerer{b_id};
-    dialer.library.items.document().online_agenda = c.dialer;
-    answerer.library.items.document().online_agenda = c.answerer;
+    dialer.library.items.document.online_agenda = c.dialer;
+    answerer.library.items.document.online_agenda = c.answerer;
     test::FakeClock clock;
     auto duplex = test::open_duplex(*parse_band_key(test::key_text), *parse_band_key(test::key_text), clock);
     const std::array<StepEntry, 3> steps{{session_steps[0], session_steps[1], {"agenda", make_agenda_step}}};
@@ -80,8 +80,8 @@ TEST(AgendaStep, ConvergesFromStartStates) {
     const auto outcome = test::run_pair(d, a, *duplex, clock);
     EXPECT_EQ(message_of(outcome.dialer), "");
     EXPECT_EQ(message_of(outcome.answerer), "");
-    EXPECT_EQ(dialer.library.items.document().online_agenda, c.dialer_after);
-    EXPECT_EQ(answerer.library.items.document().online_agenda, c.answerer_after);
+    EXPECT_EQ(dialer.library.items.document.online_agenda, c.dialer_after);
+    EXPECT_EQ(answerer.library.items.document.online_agenda, c.answerer_after);
     EXPECT_EQ(dialer.cloud_wakes, c.dialer_changed ? 1 : 0);
     EXPECT_EQ(answerer.cloud_wakes, c.answerer_changed ? 1 : 0);
     // Hello and its version, plus its cache when the digests differ.

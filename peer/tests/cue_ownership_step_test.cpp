@@ -65,11 +65,9 @@ struct Pair {
   static std::optional<Ownership> stored(Device& d) { return d.peer.shared->band.lock()->settings.cue_owner; }
   static bool capable(Device& d, const std::string& id) { return d.peer.shared->band.lock()->peers[id].cue_capable; }
 
-  // The session up to this step: a later step ends it once a save moved
-  // the band link (SaveEndsTheSessionAtTheNextStep).
-  static constexpr std::span<const StepEntry> through_step{session_steps.data(), 3};
-  test::PairOutcome run(std::span<const StepEntry> dialer_steps = through_step,
-                        std::span<const StepEntry> answerer_steps = through_step) {
+  // Up to this step by default: a save ends the session at the next one.
+  test::PairOutcome run(std::span<const StepEntry> dialer_steps = std::span(session_steps).first(4),
+                        std::span<const StepEntry> answerer_steps = std::span(session_steps).first(4)) {
     SessionHub d(dialer.context(true, 17001), dialer_steps);
     SessionHub a(answerer.context(false, 17002), answerer_steps);
     return test::run_pair(d, a, *duplex, clock);
@@ -178,9 +176,9 @@ TEST(CueOwnershipStep, PeerFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Pair p;
-    const std::array<StepEntry, 3> answerer_steps{{session_steps[0], session_steps[1], {"fixed", c.frame}}};
+    const std::array<StepEntry, 4> answerer_steps{{session_steps[0], session_steps[1], session_steps[2], {"fixed", c.frame}}};
     const int sent_before_cue = 1;  // the greeting's Hello; the libraries are equal
-    const auto outcome = p.run(session_steps, answerer_steps);
+    const auto outcome = p.run(std::span(session_steps).first(4), answerer_steps);
     EXPECT_EQ(message_of(outcome.dialer), c.dialer_text);
     EXPECT_FALSE(Pair::stored(p.dialer));
     EXPECT_EQ(p.dialer_stops, 0);
@@ -249,8 +247,7 @@ TEST(CueOwnershipStep, NoHookYet) {
 TEST(CueOwnershipStep, SaveEndsTheSessionAtTheNextStep) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const std::array<StepEntry, 4> steps{{session_steps[0], session_steps[1], session_steps[2], session_steps[2]}};
-  const auto outcome = p.run(steps, steps);
+  const auto outcome = p.run(session_steps, session_steps);
   EXPECT_EQ(message_of(outcome.dialer), "Netwerkkoppeling is gewijzigd");
   EXPECT_EQ(Pair::stored(p.dialer), role(b_id));
 }
@@ -259,12 +256,12 @@ TEST(CueOwnershipStep, SaveEndsTheSessionAtTheNextStep) {
 // the dialer's receive end the step with success, the dialer's send ends the
 // session; either way the channel is broken and no later step runs.
 TEST(CueOwnershipStep, TransportFailures) {
-  const std::array<StepEntry, 2> two_steps{{session_steps[2], session_steps[2]}};
+  const std::array<StepEntry, 2> two_steps{{session_steps[3], session_steps[3]}};
   auto hub_for = [&](Device& d, bool initiator) {
     auto context = d.context(initiator);
     return SessionHub(std::move(context), two_steps);
   };
-  auto with_peer = [](SessionHub& hub) { const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id}; };
+  auto with_peer = [](SessionHub& hub) { const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id, "", 0, "", std::nullopt}; };
   std::string frame;
   live::write_cue_frame(frame, live::CueOwnershipFrame{1, role(b_id)});
 
@@ -314,7 +311,7 @@ TEST(CueOwnershipStep, TransportFailures) {
 TEST(CueOwnershipStep, PeerGoneAfterTheLibrary) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const auto outcome = p.run(session_steps, std::span(session_steps).first(2));
+  const auto outcome = p.run(std::span(session_steps).first(4), std::span(session_steps).first(3));
   EXPECT_EQ(message_of(outcome.dialer), "");
   EXPECT_EQ(message_of(outcome.answerer), "");
   EXPECT_FALSE(Pair::stored(p.dialer));

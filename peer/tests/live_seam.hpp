@@ -10,6 +10,7 @@
 
 #include "core/actions/run_action.hpp"
 #include "core/following/library_digest.hpp"
+#include "core/following/show_position.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
 #include "output/library_seam.hpp"
@@ -61,6 +62,9 @@ struct Device {
   explicit Device(std::string actor) {
     peer.library->facts.id = actor;
     library.items.document.actor = std::move(actor);
+    library.items.with_live([this](core::live::LiveLibrary& live) {
+      core::following::start_show_time(live, library.platform);
+    });
     EXPECT_TRUE(set_hook(peer.shared->cloud_wake_hook, CloudWakeHook([this] { ++cloud_wakes; })).ok());
   }
 

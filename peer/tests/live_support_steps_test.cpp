@@ -57,7 +57,9 @@ TEST(LiveSupportSteps, SoundcheckAndDiagnosticsRideTheSession) {
   const Value pending = (*support::list_pending_requests(*answerer.peer.shared, support::Clock::now()))["requests"];
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0]["member"], "Anna");
-  EXPECT_EQ(pending[0]["device"], "Laptop");
+  // The asking device's name as the peer table holds it from the greeting.
+  EXPECT_EQ(pending[0]["device"], answerer.peer.shared->band.lock()->peers[a_id].name);
+  EXPECT_NE(pending[0]["device"], "");
 
   const std::string id = (*asked)["request_id"];
   ASSERT_TRUE(support::answer_diagnosis_request(*answerer.peer.shared, id, std::nullopt, support::Clock::now()).ok());

@@ -50,6 +50,9 @@ struct ServiceParts {
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
   bool worker = true;  // false in tests that look at queued jobs without sending them
+  // The title thread, off unless asked for: tests that change the library
+  // between actions would race it.
+  bool title_thread = false;
   // Where the title thread sends; all off unless given.
   titles::TitlePorts title_ports{};
   // The device-audio catalogue; the built-in one unless given.

@@ -1,7 +1,8 @@
 """Start-up and served-time figures of the real divadi, headless.
 
 Prints the time from process start to a ready headless-ipc.json with an
-empty library and with one near the document limit, and, at 500, 2,000 and
+empty library, with a shared store near its 6 MiB limit, and with that plus
+personal song variants up to a document of about 8 MiB; and, at 500, 2,000 and
 4,000 songs, the served time of show_api song/select and song/edit over the
 IPC stand-in (request sent to last reply byte, p50 and p95) beside its
 floor: writing, fsyncing and renaming the same library.json bytes, measured
@@ -25,6 +26,9 @@ SIZES = (500, 2000, 4000)
 LYRICS_BYTES = 650  # 4,000 songs make a library.json of about 4.8 MiB
 FULL_SONGS = 2000
 FULL_LYRICS_BYTES = 2200  # near the 6 MiB limit of the shared store
+VARIANT_SONGS = 1000
+VARIANT_LYRICS_BYTES = 2300  # the personal variants take the document to about 8 MiB
+PROFILE_ID = "7d1c0e7a-5b2f-4c3d-8e9f-0a1b2c3d4e5f"
 IMPORT_PART = 500
 ROUNDS = 100
 FLOOR_ROUNDS = 50
@@ -150,14 +154,35 @@ def served_figures(executable, scratch):
     instance.stop()
 
 
+def add_personal_variants(client, count, lyrics_bytes):
+    """A personal profile, chosen, with a variant of its own lyrics for the first `count` songs."""
+    context = client.call("state")["view"]["context"]
+    client.call("view/definition/save", {"kind": "personal", "id": PROFILE_ID, "name": "Ik", "heads": [],
+                                         "context": context})
+    chosen = {"user": PROFILE_ID, "project": context.get("project")}
+    client.call("view/settings", {"expected": context, "context": chosen})
+    lyrics = lyrics_of(lyrics_bytes)
+    for song in client.call("state")["songs"][:count]:
+        client.call("view/layer/save", {"kind": "personal", "song_id": song["id"], "context": chosen,
+                                        "fields": {"lyrics": lyrics}, "heads": []})
+
+
+def print_startup(executable, data):
+    size = os.path.getsize(os.path.join(data, "library.json"))
+    print("start-up, %4.1f MiB library: %7.1f ms" % (size / 2**20, startup_seconds(executable, data) * 1000))
+
+
 def startup_figures(executable, scratch):
     data = os.path.join(scratch, "start")
     print("start-up, empty library:   %7.1f ms" % (startup_seconds(executable, data) * 1000))
     instance, _ = start(executable, data)
     import_songs(Client(instance), 0, FULL_SONGS, FULL_LYRICS_BYTES)
     instance.stop()
-    size = os.path.getsize(os.path.join(data, "library.json"))
-    print("start-up, %4.1f MiB library: %7.1f ms" % (size / 2**20, startup_seconds(executable, data) * 1000))
+    print_startup(executable, data)
+    instance, _ = start(executable, data)
+    add_personal_variants(Client(instance), VARIANT_SONGS, VARIANT_LYRICS_BYTES)
+    instance.stop()
+    print_startup(executable, data)
 
 
 def main():

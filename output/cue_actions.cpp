@@ -6,7 +6,6 @@
 
 #include "core/text/uuid.hpp"
 #include "core/live/action_call.hpp"
-#include "core/view/library_view.hpp"
 #include "output/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
@@ -46,26 +45,25 @@ Value route_names(const std::vector<journal::Packet>& packets) {
 core::Result<Value> OutputService::cue_action(std::string_view path, const Value& body) {
   bool executed = false;
   CORE_TRY(auto reply, parts_.library->with_library([&](LibraryAccess& library) -> core::Result<Value> {
-    const auto view = core::view::library_view(library.live(), core::live::unix_time_now(*parts_.inputs));
-    if (!view.contains("current") || !view["current"].is_string()) return refuse(msg::choose_song_first);
+    const auto& current = library.live().document().current;
+    if (!current) return refuse(msg::choose_song_first);
     const auto digest = compute_digest(library.live());
-    if (path == "output/prepare") return prepare(library, view, digest, body);
+    if (path == "output/prepare") return prepare(library, *current, digest, body);
     if (path != "output/execute") return refuse(msg::unknown_action);
     executed = true;
-    return execute(view, digest, body);
+    return execute(*current, digest, body);
   }));
   // Execute answers the status document once both locks are released.
   if (executed) return status_document();
   return reply;
 }
 
-core::Result<Value> OutputService::prepare(LibraryAccess& library, const Value& view, const std::string& digest,
+core::Result<Value> OutputService::prepare(LibraryAccess& library, const std::string& current, const std::string& digest,
                                            const Value& body) {
   const auto* song_id = core::json::text_member(body, "id");
   if (song_id == nullptr) return refuse(msg::song_id_missing);
-  const auto& current = view["current"].get_ref<const std::string&>();
   if (*song_id != current) return refuse(msg::choose_this_song);
-  const auto title = song_title(view, current);
+  const auto title = song_title(library.live().document(), current);
   CORE_TRY(auto navigation,
            core::following::navigate_preset(library.live(), body, flags_->generation.load()));
   // The library lock stays held here (the caller's `with_library`); the
@@ -105,7 +103,7 @@ core::Result<Value> OutputService::prepare(LibraryAccess& library, const Value& 
   return Value{{"job_id", id}, {"total", total}, {"route", names}, {"selected", navigation.answer}};
 }
 
-core::Result<Value> OutputService::execute(const Value& view, const std::string& digest, const Value& body) {
+core::Result<Value> OutputService::execute(const std::string& current, const std::string& digest, const Value& body) {
   const auto* id = core::json::text_member(body, "job_id");
   if (id == nullptr) return refuse(msg::job_id_missing);
   CORE_TRY(auto state, lock_state());
@@ -115,7 +113,6 @@ core::Result<Value> OutputService::execute(const Value& view, const std::string&
   if (!state->error.empty()) return core::fail(state->error);
   if (state->active || has_active_job(state->journal)) return refuse(msg::wait_for_cue);
   if (state->blocked) return core::fail(state->error);
-  const auto& current = view["current"].get_ref<const std::string&>();
   CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
                                      [&](journal::Journal& j) {
                                        return journal::queue_prepared(j, *id, generation, digest, current);

@@ -57,7 +57,7 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
     const auto strong = weak.lock();
     return strong ? strong->disarm() : core::ok();
   }));
-  CORE_CHECK(service->start_title_thread());
+  if (service->parts_.title_thread) CORE_CHECK(service->start_title_thread());
   if (service->parts_.worker) CORE_CHECK(service->start_worker());
   return service;
 }

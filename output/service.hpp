@@ -50,6 +50,9 @@ struct ServiceParts {
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
   bool worker = true;  // false in tests that look at queued jobs without sending them
+  // The title thread, off unless asked for: tests that change the library
+  // between actions would race it.
+  bool title_thread = false;
   // Where the title thread sends; all off unless given.
   titles::TitlePorts title_ports{};
   // The device-audio catalogue; the built-in one unless given.
@@ -106,9 +109,9 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   [[nodiscard]] core::Result<core::json::Value> discover();
   [[nodiscard]] core::Result<core::json::Value> native_status();
   [[nodiscard]] core::Result<core::json::Value> cue_action(std::string_view path, const core::json::Value& body);
-  [[nodiscard]] core::Result<core::json::Value> prepare(LibraryAccess& library, const core::json::Value& view,
+  [[nodiscard]] core::Result<core::json::Value> prepare(LibraryAccess& library, const std::string& current,
                                                         const std::string& digest, const core::json::Value& body);
-  [[nodiscard]] core::Result<core::json::Value> execute(const core::json::Value& view, const std::string& digest,
+  [[nodiscard]] core::Result<core::json::Value> execute(const std::string& current, const std::string& digest,
                                                         const core::json::Value& body);
   [[nodiscard]] core::Result<void> plan_automatic_cues(LibraryAccess& library, const std::string& event_id);
   [[nodiscard]] core::Result<void> start_discovery(OutputState& state);

@@ -5,7 +5,6 @@
 
 #include "core/text/uuid.hpp"
 #include "core/live/action_call.hpp"
-#include "core/view/library_view.hpp"
 #include "output/job_digest.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/messages.hpp"
@@ -54,10 +53,8 @@ core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, co
   if (!live.document().trigger_settings.selection_action) return core::ok();
   if (newest_event(live) != event_id) return refuse(msg::choice_changed);
   if (!flags_->armed.load()) return refuse(msg::cues_paused);
-  const auto view = core::view::library_view(live, core::live::unix_time_now(*parts_.inputs));
-  const auto current_it = view.find("current");
-  if (current_it == view.end() || !current_it->is_string()) return refuse(msg::choose_song_first);
-  const auto current = current_it->get<std::string>();
+  if (!live.document().current) return refuse(msg::choose_song_first);
+  const std::string current = *live.document().current;
   CORE_TRY(const auto preview, library.run_action("midi/trigger_preview", Value{{"id", current}}));
   const auto plan_it = preview.is_object() ? preview.find("plan") : preview.end();
   const auto plan = selection::read_plan(preview.is_object() && plan_it != preview.end() ? *plan_it : Value());
@@ -76,7 +73,7 @@ core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, co
   journal::Job job;
   job.id = core::text::random_uuid_text(*parts_.inputs);
   job.song_id = current;
-  job.title = song_title(view, current);
+  job.title = song_title(live.document(), current);
   job.digest = compute_digest(live);
   job.generation = generation;
   job.automatic_event = event_id;

@@ -1,7 +1,7 @@
 #include "output/view_lookup.hpp"
 
+#include "core/show/song_lookup.hpp"
 #include "output/messages.hpp"
-#include "output/status_records.hpp"
 
 namespace output {
 
@@ -12,12 +12,10 @@ const core::json::Value& member_or_null(const core::json::Value& value, std::str
   return it == value.end() ? null : *it;
 }
 
-std::string song_title(const core::json::Value& view, const std::string& song_id) {
-  const auto& songs = member_or_null(view, "songs");
-  const auto* song = songs.is_array() ? json_id(songs.get_ref<const core::json::Array&>(), core::json::Value(song_id))
-                                      : nullptr;
-  const auto* title = song ? core::json::text_member(*song, "title") : nullptr;
-  return title ? *title : std::string(messages::default_title);
+std::string song_title(const core::library::Data& document, const std::string& song_id) {
+  // The view's songs are the library's songs, found by id the same way.
+  const auto song = core::show::find_song(document, song_id);
+  return song ? song->title : std::string(messages::default_title);
 }
 
 }  // namespace output

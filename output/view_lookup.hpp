@@ -1,11 +1,12 @@
 #pragma once
 // Small lookups in the JSON values that the output reads: request bodies,
-// the library's state view and the peer status.
+// the library's document and the peer status.
 
 #include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
+#include "core/library/document.hpp"
 
 namespace output {
 
@@ -17,8 +18,8 @@ namespace output {
   return member_or_null(value, key) == core::json::Value(true);
 }
 
-// The "title" text of the song `song_id` in the state view's "songs", or
+// The title of the song `song_id` as the state view's "songs" shows it, or
 // "Nummer" when there is none; an empty title stays empty.
-[[nodiscard]] std::string song_title(const core::json::Value& view, const std::string& song_id);
+[[nodiscard]] std::string song_title(const core::library::Data& document, const std::string& song_id);
 
 }  // namespace output

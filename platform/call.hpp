@@ -8,24 +8,31 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/json/canonical.hpp"
+#include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
 namespace platform {
 
 // A command's answer as its canonical JSON text, made once by the command
-// (often from texts it kept) and written out by the IPC layer unchanged. A
-// long text is best made with `reply_room` bytes of spare capacity, so that
-// the envelope around it needs no second copy.
+// and written out by the IPC layer unchanged. It is a sequence of pieces
+// (often texts the command kept and shares), so that a long reply is
+// written out from where its pieces are, never put together first.
 struct ReplyText {
-  std::string json;
+  std::vector<core::json::SharedText> pieces;
+
+  [[nodiscard]] std::size_t size() const;
+  // The pieces put together.
+  [[nodiscard]] std::string text() const;
 };
 
-inline constexpr std::size_t reply_room = 16;
-
-[[nodiscard]] inline ReplyText reply_text(const core::json::Value& value) { return {core::json::canonical_text(value)}; }
+[[nodiscard]] ReplyText reply_text(std::string text);
+[[nodiscard]] inline ReplyText reply_text(const core::json::Value& value) {
+  return reply_text(core::json::canonical_text(value));
+}
 
 // What a command answers: a JSON text, or a Dutch user message.
 using Reply = core::Result<ReplyText>;

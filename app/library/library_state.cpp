@@ -3,8 +3,15 @@
 #include <optional>
 
 #include "app/messages.hpp"
+#include "core/following/show_position.hpp"
 
 namespace app {
+
+core::show::ShowPosition LibraryActions::show_position(std::uint64_t now) {
+  const auto* live = live_library();
+  if (live == nullptr) return {};
+  return core::following::show_position(live->document(), now);
+}
 
 core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
                                                 const core::json::Value& body, bool watch_digest) {

@@ -14,6 +14,7 @@
 #include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
 #include "core/live/live_library.hpp"
+#include "core/show/position_records.hpp"
 #include "core/result.hpp"
 #include "platform/threads/guarded.hpp"
 
@@ -41,6 +42,11 @@ class LibraryActions {
   // The live library itself, for the output, which plans cues from its
   // document and song choices; none where there is no real library.
   [[nodiscard]] virtual core::live::LiveLibrary* live_library() { return nullptr; }
+
+  // Where the show stands at `now` (unix seconds) in the live library; the
+  // position of an empty library where there is none. Asked on every
+  // status, so the loaded library answers it from the lists it keeps.
+  [[nodiscard]] virtual core::show::ShowPosition show_position(std::uint64_t now);
 };
 
 class LibraryState {

@@ -33,12 +33,15 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
     core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view::view_pieces(live_, now, cache_);
     action_view_.reset();
     view.set_text("digest", core::json::canonical_text(library_digest()));
-    const auto position = core::following::show_position(live_.document(), song_position(live_, now));
+    const auto position = show_position(now);
     view.set("position",
              core::show::stamped_position_to_value(core::following::stamped_show_position(live_, position)));
     return view;
   }
   core::live::LiveLibrary* live_library() override { return &live_; }
+  core::show::ShowPosition show_position(std::uint64_t now) override {
+    return core::following::show_position(live_.document(), song_position(live_, now));
+  }
 
  private:
   core::json::Value state_view(const core::live::LiveLibrary& live, std::uint64_t now) override {

@@ -45,6 +45,7 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
   }
   output::ServiceParts parts{library_seam(library), std::move(peer),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
+  parts.title_thread = true;
   parts.title_ports = output::titles::title_ports_from_environment();
   parts.ensure_recorder = [] { return network::companion::ensure_app_running(network::companion::CompanionApp::recorder); };
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));

@@ -2,7 +2,6 @@
 
 #include "app/messages.hpp"
 #include "app/services/library_seam.hpp"
-#include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/messages.hpp"
@@ -62,7 +61,7 @@ class LiveBinding final : public peer::LibraryBinding {
       const auto& document = live->document();
       out.id = document.actor;
       out.name = document.identity.name;
-      out.position = core::following::show_position(document, inputs_.wall_clock_ms() / 1000);
+      out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
     }
     return out;
   }

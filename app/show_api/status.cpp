@@ -18,14 +18,14 @@ core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
 
 core::Result<platform::ReplyText> status_text(AppContext& context) {
   CORE_TRY(const auto status, status_pieces(context));
-  return platform::ReplyText{status.text(platform::reply_room)};
+  return platform::ReplyText{status.pieces()};
 }
 
 core::Result<platform::ReplyText> state_envelope(AppContext& context) {
   CORE_TRY(auto status, status_pieces(context));
   core::json::ObjectPieces envelope;
   envelope.set_object("state", std::move(status));
-  return platform::ReplyText{envelope.text(platform::reply_room)};
+  return platform::ReplyText{envelope.pieces()};
 }
 
 core::Result<platform::ReplyText> refresh_reply_state(AppContext& context, const core::json::Value& reply) {
@@ -36,7 +36,7 @@ core::Result<platform::ReplyText> refresh_reply_state(AppContext& context, const
     core::json::ObjectPieces refreshed;
     refreshed.set_members(reply);
     refreshed.set_object("state", std::move(status));
-    return platform::ReplyText{refreshed.text(platform::reply_room)};
+    return platform::ReplyText{refreshed.pieces()};
   }
   if (reply.contains("playback_songs")) return status_text(context);
   return platform::reply_text(reply);

@@ -78,7 +78,7 @@ TEST_F(CommandTableTest, ShowApiTakesAnOptionalBody) {
 
 // The commands answered in the table, and those of subsystems not built yet.
 TEST_F(CommandTableTest, FixedAnswers) {
-  EXPECT_EQ((*call("app_update_info", Value::object()))->json,
+  EXPECT_EQ((*call("app_update_info", Value::object()))->text(),
             R"({"app":"zezododa","current":"0.9.56","platform":"linux","state":"idle"})");
   EXPECT_EQ(failure("qa_report", {{"result", nullptr}}), "GUI-test niet actief");
   EXPECT_EQ(failure("qa_window", {{"action", "close"}}), "GUI-test niet actief");

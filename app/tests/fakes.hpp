@@ -21,8 +21,9 @@ using Events = std::vector<std::string>;
 // A reply's text read back as a value, for comparing replies by value.
 inline core::Result<core::json::Value> parsed(const core::Result<platform::ReplyText>& reply) {
   if (!reply.ok()) return core::fail(reply.error().message);
-  auto value = core::json::read(reply->json, reply->json.size());
-  if (!value) return core::fail("reply is no JSON: " + reply->json);
+  const std::string text = reply->text();
+  auto value = core::json::read(text, text.size());
+  if (!value) return core::fail("reply is no JSON: " + text);
   return std::move(value).value();
 }
 

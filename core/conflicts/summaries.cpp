@@ -81,7 +81,7 @@ std::vector<std::string> conflicted_keys(const library::Data& document) {
   std::vector<std::string> keys;
   for (const sync::Store* store : {&document.store, &document.scopes.store})
     for (const auto& [key, revisions] : store->revisions())
-      if (sync::heads(revisions).size() > 1) keys.push_back(key);
+      if (revisions.size() > 1 && sync::heads(revisions).size() > 1) keys.push_back(key);
   return keys;
 }
 

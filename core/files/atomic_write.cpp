@@ -1,11 +1,15 @@
 #include "core/files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace core::files {
 namespace {
@@ -36,13 +40,23 @@ class Descriptor {
   const FileSteps& steps_;
 };
 
-Result<void> write_all(const FileSteps& steps, int fd, std::string_view text) {
-  while (!text.empty()) {
-    const long n = steps.write(fd, text.data(), text.size());
+// Writes every piece, going on after a short write where it stopped.
+Result<void> write_all(const FileSteps& steps, int fd, std::span<const std::string_view> pieces) {
+  std::vector<std::string_view> left;
+  for (const std::string_view piece : pieces)
+    if (!piece.empty()) left.push_back(piece);
+  std::span<std::string_view> rest(left);
+  while (!rest.empty()) {
+    const long n = steps.write(fd, rest);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return os_failure(errno);
     if (n == 0) return fail("failed to write whole buffer");
-    text.remove_prefix(static_cast<std::size_t>(n));
+    auto written = static_cast<std::size_t>(n);
+    while (!rest.empty() && written >= rest.front().size()) {
+      written -= rest.front().size();
+      rest = rest.subspan(1);
+    }
+    if (written > 0) rest.front().remove_prefix(written);
   }
   return ok();
 }
@@ -62,7 +76,13 @@ Result<void> flush_folder_of(const FileSteps& steps, const std::string& path) {
 int FileSteps::create(const char* path) const {
   return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
-long FileSteps::write(int fd, const char* data, std::size_t size) const { return ::write(fd, data, size); }
+long FileSteps::write(int fd, std::span<const std::string_view> pieces) const {
+  iovec vectors[IOV_MAX];
+  const std::size_t count = std::min<std::size_t>(pieces.size(), IOV_MAX);
+  for (std::size_t i = 0; i < count; ++i)
+    vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+  return ::writev(fd, vectors, static_cast<int>(count));
+}
 int FileSteps::flush(int fd) const { return ::fsync(fd); }
 int FileSteps::close(int fd) const { return ::close(fd); }
 int FileSteps::rename(const char* from, const char* to) const { return ::rename(from, to); }
@@ -104,14 +124,15 @@ Result<void> create_folders(const std::string& folder) {
   return ok();
 }
 
-Result<void> write_temporary(const std::string& temporary, std::string_view text, const FileSteps& steps) {
+Result<void> write_temporary(const std::string& temporary, std::span<const std::string_view> pieces,
+                             const FileSteps& steps) {
   Descriptor file(steps.create(temporary.c_str()), steps);
   if (file.get() < 0) return os_failure(errno);
 #ifndef __wasi__  // WASI has no file modes
   // A file left by an earlier run keeps its mode through O_TRUNC.
   if (::fchmod(file.get(), 0600) != 0) return os_failure(errno);
 #endif
-  CORE_CHECK(write_all(steps, file.get(), text));
+  CORE_CHECK(write_all(steps, file.get(), pieces));
   if (steps.flush(file.get()) != 0) return os_failure(errno);
   if (file.close() != 0) return os_failure(errno);
   return ok();
@@ -124,7 +145,12 @@ Result<void> move_into_place(const std::string& temporary, const std::string& pa
 
 Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text,
                           const FileSteps& steps) {
-  CORE_CHECK(write_temporary(temporary, text, steps));
+  return replace_file(path, temporary, std::span<const std::string_view>(&text, 1), steps);
+}
+
+Result<void> replace_file(const std::string& path, const std::string& temporary,
+                          std::span<const std::string_view> pieces, const FileSteps& steps) {
+  CORE_CHECK(write_temporary(temporary, pieces, steps));
   return move_into_place(temporary, path, steps);
 }
 

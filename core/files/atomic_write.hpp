@@ -4,6 +4,7 @@
 // step, so the file always holds either the old or the new text.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ class FileSteps {
  public:
   // Opens the temporary file for writing, created 0600 or truncated.
   virtual int create(const char* path) const;
-  virtual long write(int fd, const char* data, std::size_t size) const;
+  // Writes the pieces one after the other in one call (gathering at most
+  // the system's limit of pieces) and answers the bytes written.
+  virtual long write(int fd, std::span<const std::string_view> pieces) const;
   // Flushes a file to the storage device (fsync).
   virtual int flush(int fd) const;
   virtual int close(int fd) const;
@@ -53,12 +56,20 @@ class FileSteps {
 // system that cannot flush folders at all (EINVAL) has no such step.
 [[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text,
                                         const FileSteps& steps = system_file_steps());
+// The same for a text in pieces, written without putting them together.
+[[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary,
+                                        std::span<const std::string_view> pieces,
+                                        const FileSteps& steps = system_file_steps());
 
 // The two steps of `replace_file`, for callers with work between them:
 // `temporary` is created 0600 (never through a link), written and flushed;
 // then renamed over `path` and the folder flushed, reported as above.
-[[nodiscard]] Result<void> write_temporary(const std::string& temporary, std::string_view text,
+[[nodiscard]] Result<void> write_temporary(const std::string& temporary, std::span<const std::string_view> pieces,
                                            const FileSteps& steps = system_file_steps());
+[[nodiscard]] inline Result<void> write_temporary(const std::string& temporary, std::string_view text,
+                                                  const FileSteps& steps = system_file_steps()) {
+  return write_temporary(temporary, std::span<const std::string_view>(&text, 1), steps);
+}
 [[nodiscard]] Result<void> move_into_place(const std::string& temporary, const std::string& path,
                                            const FileSteps& steps = system_file_steps());
 

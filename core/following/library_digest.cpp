@@ -9,12 +9,10 @@ std::string library_digest_text(const library::Data& document) {
   std::string text;
   text.reserve(128);
   text.push_back('{');
-  bool first_item = true;
-  for (const auto& [key, revisions] : document.store.revisions()) {
-    if (!first_item) text.push_back(',');
-    first_item = false;
-    sync::append_heads_member(text, key, revisions);
-  }
+  document.store.for_each_heads_member([&](const std::string&, const std::string& heads) {
+    if (text.size() > 1) text.push_back(',');
+    text += heads;
+  });
   text.push_back('}');
   return text;
 }

@@ -52,6 +52,50 @@ void ObjectPieces::append_to(std::string& out) const {
   out.push_back('}');
 }
 
+namespace {
+
+// Shorter member texts are copied: a piece of its own costs more than that.
+constexpr std::size_t shared_from = 4096;
+
+void end_piece(std::vector<SharedText>& out, std::string& between) {
+  if (between.empty()) return;
+  out.push_back(std::make_shared<const std::string>(std::move(between)));
+  between.clear();
+}
+
+}  // namespace
+
+void ObjectPieces::append_pieces(std::vector<SharedText>& out, std::string& between) const {
+  between.push_back('{');
+  bool first = true;
+  for (const auto& [name, member] : members_) {
+    if (!first) between.push_back(',');
+    first = false;
+    append_string(between, name);
+    between.push_back(':');
+    const auto* text = std::get_if<SharedText>(&member);
+    if (text == nullptr) {
+      std::get<1>(member)->append_pieces(out, between);
+      continue;
+    }
+    if ((*text)->size() < shared_from) {
+      between += **text;
+      continue;
+    }
+    end_piece(out, between);
+    out.push_back(*text);
+  }
+  between.push_back('}');
+}
+
+std::vector<SharedText> ObjectPieces::pieces() const {
+  std::vector<SharedText> out;
+  std::string between;
+  append_pieces(out, between);
+  end_piece(out, between);
+  return out;
+}
+
 std::string ObjectPieces::text(std::size_t spare) const {
   std::string out;
   out.reserve(text_size() + spare);

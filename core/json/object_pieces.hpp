@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/json/value.hpp"
 
@@ -36,9 +37,14 @@ class ObjectPieces {
   // The text, with `spare` bytes of capacity beyond it.
   [[nodiscard]] std::string text(std::size_t spare = 0) const;
   [[nodiscard]] std::size_t text_size() const;
+  // The same text as pieces to write one after the other: long member texts
+  // are shared as they are, everything between them is copied into new
+  // pieces.
+  [[nodiscard]] std::vector<SharedText> pieces() const;
 
  private:
   using Member = std::variant<SharedText, std::shared_ptr<const ObjectPieces>>;
+  void append_pieces(std::vector<SharedText>& out, std::string& between) const;
   std::map<std::string, Member, std::less<>> members_;
 };
 

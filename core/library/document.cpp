@@ -100,16 +100,20 @@ json::Read<Data> read_library_document(std::string_view text) {
   return read_members(doc.value, &doc.notes);
 }
 
-std::string library_document_to_text(const Data& d) {
-  std::string out;
-  out.reserve(d.store.text_size() + d.scopes.store.text_size() + 4096);
+std::string library_document_to_text(const Data& document) { return library_document_pieces(document).text(); }
+
+json::PieceText library_document_pieces(const Data& d) {
+  json::PieceText text;
+  std::string& out = text.written();
   json::ObjectText o(out);
   records::append_identity_text(o.member("identity"), d.identity);
-  scopes::append_local_text(o.member("scopes"), d.scopes);
+  o.member("scopes");
+  scopes::append_local_text(text, d.scopes);
   if (d.cue_binding) records::append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
   if (d.local_title_link) o.flag("local_title_link", *d.local_title_link);
   o.text("actor", d.actor);
-  sync::append_store_text(o.member("store"), d.store);
+  o.member("store");
+  sync::append_store_text(text, d.store);
   o.text_or_null("current", d.current);
   o.text_or_null("active_set", d.active_set);
   records::append_rehearsals_text(o.member("rehearsals"), d.rehearsals);
@@ -125,7 +129,7 @@ std::string library_document_to_text(const Data& d) {
   o.text_or_null("agenda_refreshed_at", d.agenda_refreshed_at);
   if (d.online_agenda) agenda::cache_to_text(*d.online_agenda, o.member("online_agenda"));
   o.close();
-  return out;
+  return text;
 }
 
 }  // namespace core::library

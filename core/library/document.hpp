@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/agenda/event.hpp"
+#include "core/json/piece_text.hpp"
 #include "core/json/reader.hpp"
 #include "core/records/cue_records.hpp"
 #include "core/records/identity.hpp"
@@ -57,5 +58,8 @@ struct Data {
 
 // The compact text that `save_library` writes.
 [[nodiscard]] std::string library_document_to_text(const Data& document);
+// The same text in pieces that refer to the stores' kept revision texts:
+// valid while `document` (or a copy of it) lives and stays unchanged.
+[[nodiscard]] json::PieceText library_document_pieces(const Data& document);
 
 }  // namespace core::library

@@ -6,7 +6,9 @@
 namespace core::library {
 
 Result<void> save_document(const LibraryState& state, const Data& document, const files::FileSteps& steps) {
-  const std::string text = library_document_to_text(document);
+  // Pieces: most of the file is the revisions' kept texts, written from
+  // where they are.
+  const json::PieceText text = library_document_pieces(document);
   if (state.no_file) {
     if (text.size() > max_library_bytes) return fail(messages::library_too_large);
     return ok();
@@ -15,7 +17,7 @@ Result<void> save_document(const LibraryState& state, const Data& document, cons
   if (folder.empty()) return fail(messages::storage_folder_missing);
   CORE_CHECK(files::create_folders(folder));
   if (text.size() > max_library_bytes) return fail(messages::library_too_large);
-  return files::replace_file(state.path, files::temporary_path(state.path), text, steps);
+  return files::replace_file(state.path, files::temporary_path(state.path), text.views(), steps);
 }
 
 }  // namespace core::library

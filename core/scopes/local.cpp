@@ -40,15 +40,16 @@ json::Value context_to_value(const Context& context) {
   return json::Value{{"user", json::text_or_null(context.user)}, {"project", json::text_or_null(context.project)}};
 }
 
-void append_local_text(std::string& out, const Local& local) {
-  json::ObjectText o(out);
+void append_local_text(json::PieceText& text, const Local& local) {
+  json::ObjectText o(text.written());
   {
     json::ObjectText c(o.member("context"));
     c.text_or_null("user", local.context.user);
     c.text_or_null("project", local.context.project);
     c.close();
   }
-  sync::append_store_text(o.member("store"), local.store);
+  o.member("store");
+  sync::append_store_text(text, local.store);
   o.close();
 }
 

@@ -38,6 +38,7 @@ struct Local {
 // `user` and `project`, each a text or null.
 [[nodiscard]] json::Value context_to_value(const Context& context);
 
-void append_local_text(std::string& out, const Local& local);
+// The `scopes` member's text, referring to the scope store's kept texts.
+void append_local_text(json::PieceText& text, const Local& local);
 
 }  // namespace core::scopes

@@ -24,44 +24,61 @@ constexpr std::string_view frame_end = "}}";
 
 }  // namespace
 
-Store::Store(std::string format, std::string library) : format_(std::move(format)), library_(std::move(library)) {
+Store::Store(std::string format, std::string library)
+    : format_(std::move(format)),
+      library_(std::move(library)),
+      contents_(std::make_shared<Contents>()),
+      stamp_(std::make_shared<const char>()) {
   std::string frame;
   append_frame_start(frame, format_, library_);
   frame_size_ = frame.size() + frame_end.size();
 }
 
 std::size_t Store::text_size() const {
-  return frame_size_ + items_size_ + (revisions_.empty() ? 0 : revisions_.size() - 1);
+  const Contents& c = *contents_;
+  return frame_size_ + c.items_size + (c.revisions.empty() ? 0 : c.revisions.size() - 1);
 }
 
 const Failure* Store::first_item_failure() const {
-  if (failing_.empty()) return nullptr;
-  return &*facts_.find(*failing_.begin())->second.check;
+  const Contents& c = *contents_;
+  if (c.failing.empty()) return nullptr;
+  return &*c.facts.find(*c.failing.begin())->second.check;
 }
 
 Result<ChangeClock> Store::greatest_clock() const {
-  if (!broken_histories_.empty()) return unexpected(*facts_.find(*broken_histories_.begin())->second.history);
-  if (clocks_.empty()) return ChangeClock{};
-  return *clocks_.rbegin();
+  const Contents& c = *contents_;
+  if (!c.broken_histories.empty()) return unexpected(*c.facts.find(*c.broken_histories.begin())->second.history);
+  if (c.clocks.empty()) return ChangeClock{};
+  return *c.clocks.rbegin();
+}
+
+Store::Contents& Store::own() {
+  // Only this store can hold the contents when the count is one, so no other
+  // thread can start sharing them meanwhile.
+  if (contents_.use_count() > 1) contents_ = std::make_shared<Contents>(*contents_);
+  stamp_ = std::make_shared<const char>();
+  return *contents_;
 }
 
 std::optional<ItemRevisions> Store::set_item(std::string key, ItemRevisions revisions) {
   auto facts = facts_of(key, revisions);
   std::optional<ItemRevisions> before = remove_item(key);
-  count_in(key, facts);
-  facts_.emplace(key, std::move(facts));
-  revisions_.emplace(std::move(key), std::move(revisions));
+  Contents& c = own();
+  count_in(c, key, facts);
+  c.facts.emplace(key, std::move(facts));
+  c.revisions.emplace(std::move(key), std::move(revisions));
   return before;
 }
 
 std::optional<ItemRevisions> Store::remove_item(std::string_view key) {
-  const auto it = revisions_.find(key);
-  if (it == revisions_.end()) return std::nullopt;
-  const auto facts = facts_.find(key);
-  count_out(it->first, facts->second);
-  facts_.erase(facts);
+  if (contents_->revisions.find(key) == contents_->revisions.end()) return std::nullopt;
+  Contents& c = own();
+  const auto it = c.revisions.find(key);
+  const auto facts = c.facts.find(key);
+  count_out(c, it->first, facts->second);
+  c.facts.erase(facts);
   std::optional<ItemRevisions> before(std::move(it->second));
-  revisions_.erase(it);
+  c.revisions.erase(it);
   return before;
 }
 
@@ -70,6 +87,19 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   facts.revisions = revisions.size();
   facts.text_size = string_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);  // :{ , }
   for (const auto& [id, revision] : revisions) facts.text_size += string_size(id) + 1 + revision.text_size();
+  append_heads_member(facts.heads, key, revisions);
+  std::string part;
+  json::append_string(part, key);
+  part += ":{";
+  for (const auto& [id, revision] : revisions) {
+    if (!facts.between.empty()) part.push_back(',');
+    json::append_string(part, id);
+    part.push_back(':');
+    facts.between.push_back(std::move(part));
+    part.clear();
+  }
+  part.push_back('}');
+  facts.between.push_back(std::move(part));
   const auto history = check_history(revisions);
   if (auto checked = check_item(key, revisions, history); !checked) facts.check = checked.error();
   if (!history) {
@@ -81,48 +111,50 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   return facts;
 }
 
-void Store::count_in(const std::string& key, const Facts& facts) {
-  items_size_ += facts.text_size;
-  revision_count_ += facts.revisions;
-  if (facts.check) failing_.insert(key);
-  if (facts.history) broken_histories_.insert(key);
-  if (facts.greatest) clocks_.insert(*facts.greatest);
+void Store::count_in(Contents& c, const std::string& key, const Facts& facts) {
+  c.items_size += facts.text_size;
+  c.revision_count += facts.revisions;
+  if (facts.check) c.failing.insert(key);
+  if (facts.history) c.broken_histories.insert(key);
+  if (facts.greatest) c.clocks.insert(*facts.greatest);
 }
 
-void Store::count_out(const std::string& key, const Facts& facts) {
-  items_size_ -= facts.text_size;
-  revision_count_ -= facts.revisions;
-  failing_.erase(key);
-  broken_histories_.erase(key);
-  if (facts.greatest) clocks_.erase(clocks_.find(*facts.greatest));
+void Store::count_out(Contents& c, const std::string& key, const Facts& facts) {
+  c.items_size -= facts.text_size;
+  c.revision_count -= facts.revisions;
+  c.failing.erase(key);
+  c.broken_histories.erase(key);
+  if (facts.greatest) c.clocks.erase(c.clocks.find(*facts.greatest));
 }
 
 std::string store_to_text(const Store& store) {
-  std::string out;
-  append_store_text(out, store);
-  return out;
+  json::PieceText text;
+  append_store_text(text, store);
+  return text.text();
 }
 
-void append_store_text(std::string& out, const Store& store) {
-  out.reserve(out.size() + store.text_size());
+void append_store_text(json::PieceText& text, const Store& store) {
+  std::string& out = text.written();
+  // Keys, ids and punctuation: about a tenth of a store of songs.
+  out.reserve(out.size() + store.revision_count() * 128 + 256);
   append_frame_start(out, store.format(), store.library());
-  bool first_item = true;
-  for (const auto& [key, revisions] : store.revisions()) {
-    if (!first_item) out.push_back(',');
-    first_item = false;
-    json::append_string(out, key);
-    out += ":{";
-    bool first = true;
-    for (const auto& [id, revision] : revisions) {
-      if (!first) out.push_back(',');
-      first = false;
-      json::append_string(out, id);
-      out.push_back(':');
-      append_revision(out, revision);
+  store.append_items_text(text);
+  text.written() += frame_end;
+}
+
+void Store::append_items_text(json::PieceText& text) const {
+  // Both maps hold the same keys, so they walk in step.
+  auto item = contents_->revisions.begin();
+  for (const auto& [key, facts] : contents_->facts) {
+    if (item != contents_->revisions.begin()) text.written().push_back(',');
+    auto between = facts.between.begin();
+    for (const auto& [id, revision] : item->second) {
+      text.written() += *between++;
+      text.refer(revision.text());
     }
-    out.push_back('}');
+    text.written() += *between;
+    ++item;
   }
-  out += frame_end;
 }
 
 RevisionIds item_heads(const Revisions& revisions, std::string_view key) {

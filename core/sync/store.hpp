@@ -11,16 +11,23 @@
 // what it keeps cannot fall behind what it holds.
 //
 // Const use from several threads at once is safe; a change needs the store to
-// itself. Copies are independent values that share the immutable revisions.
+// itself. Copies are independent values: a copy shares what it holds with
+// the original until either changes, and then the changing one copies its
+// item map (never the revisions, which are immutable). A copy that never
+// changes therefore costs nothing, as the copy of an update that touches no
+// item does.
 
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/json/piece_text.hpp"
 #include "core/result.hpp"
 #include "core/sync/history.hpp"
 #include "core/sync/revision.hpp"
@@ -34,11 +41,20 @@ inline constexpr std::string_view store_format = "divadi-sync-1";
 
 class Store {
  public:
+  // A stamp that a store keeps while it holds the same items: any change
+  // gives it a new one, copies share it. Holding a stamp keeps it unique, so
+  // a kept stamp that equals a store's says the store is unchanged since.
+  using Stamp = std::shared_ptr<const char>;
+
   Store(std::string format, std::string library);
+  // A moved store stays usable, so moving is copying (a copy is cheap).
+  Store(const Store&) = default;
+  Store& operator=(const Store&) = default;
 
   [[nodiscard]] const std::string& format() const { return format_; }
   [[nodiscard]] const std::string& library() const { return library_; }
-  [[nodiscard]] const Revisions& revisions() const { return revisions_; }
+  [[nodiscard]] const Revisions& revisions() const { return contents_->revisions; }
+  [[nodiscard]] const Stamp& stamp() const { return stamp_; }
 
   // Puts `revisions` in place of what the item `key` holds, adding the item
   // when the store has none; returns what the item held before, if anything.
@@ -46,7 +62,7 @@ class Store {
   // Takes the item out of the store; returns what it held, if anything.
   std::optional<ItemRevisions> remove_item(std::string_view key);
 
-  [[nodiscard]] std::size_t revision_count() const { return revision_count_; }
+  [[nodiscard]] std::size_t revision_count() const { return contents_->revision_count; }
   // The length of `store_to_text(*this)`.
   [[nodiscard]] std::size_t text_size() const;
   // The message of the first item, in key order, that fails the item part of
@@ -58,35 +74,58 @@ class Store {
   // whose history fails `check_history`.
   [[nodiscard]] Result<ChangeClock> greatest_clock() const;
 
+  // Appends the items of `store_to_text`, comma-separated, in key order: the
+  // texts between the revisions are kept with each item, the revisions'
+  // texts are referred to.
+  void append_items_text(json::PieceText& text) const;
+
+  // Calls `f(key, heads)` for each item in key order, where `heads` is the
+  // text that `append_heads_member` writes for it (kept with the item).
+  template <class F>
+  void for_each_heads_member(F&& f) const {
+    for (const auto& [key, facts] : contents_->facts) f(key, facts.heads);
+  }
+
  private:
   struct Facts {
     std::size_t text_size = 0;  // "key":{...}
     std::size_t revisions = 0;
+    std::string heads;  // "key":["head",...]
+    std::vector<std::string> between;  // before each revision's text, and the closing brace
     std::optional<Failure> check;
     std::optional<Failure> history;
     std::optional<ChangeClock> greatest;  // with a passing history and revisions
   };
 
+  struct Contents {
+    Revisions revisions;
+    std::map<std::string, Facts, std::less<>> facts;
+    std::size_t items_size = 0;
+    std::size_t revision_count = 0;
+    std::set<std::string, std::less<>> failing;
+    std::set<std::string, std::less<>> broken_histories;
+    std::multiset<ChangeClock> clocks;
+  };
+
   [[nodiscard]] static Facts facts_of(const std::string& key, const ItemRevisions& revisions);
-  void count_in(const std::string& key, const Facts& facts);
-  void count_out(const std::string& key, const Facts& facts);
+  // The contents to change: copied first while another store shares them.
+  Contents& own();
+  static void count_in(Contents& c, const std::string& key, const Facts& facts);
+  static void count_out(Contents& c, const std::string& key, const Facts& facts);
 
   std::string format_;
   std::string library_;
-  Revisions revisions_;
-  std::map<std::string, Facts, std::less<>> facts_;
   std::size_t frame_size_ = 0;  // everything but the items and the commas between them
-  std::size_t items_size_ = 0;
-  std::size_t revision_count_ = 0;
-  std::set<std::string, std::less<>> failing_;
-  std::set<std::string, std::less<>> broken_histories_;
-  std::multiset<ChangeClock> clocks_;
+  std::shared_ptr<Contents> contents_;
+  Stamp stamp_;
 };
 
 // The canonical text of the whole store: `format`, `library` and `revisions`,
 // items and their revisions in ascending key order, without white space.
 [[nodiscard]] std::string store_to_text(const Store& store);
-void append_store_text(std::string& out, const Store& store);
+// The same, referring to the revisions' kept texts (valid while the store's
+// revisions live, which copies of the store share).
+void append_store_text(json::PieceText& text, const Store& store);
 
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.

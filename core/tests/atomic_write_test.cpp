@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/tests/failing_file_steps.hpp"
 
@@ -93,32 +94,44 @@ TEST_F(AtomicWrite, EachFailedStepIsReported) {
   }
 }
 
-// Writes that take a few bytes at a time or are interrupted are repeated
-// until the whole text is written; a write that takes nothing is a failure.
+// Writes that take a few bytes at a time (stopping inside a piece or at its
+// end) or are interrupted are repeated until the whole text is written; a
+// write that takes nothing is a failure.
 TEST_F(AtomicWrite, ShortAndInterruptedWrites) {
   class Choppy : public FileSteps {
    public:
-    explicit Choppy(long most) : most_(most) {}
-    long write(int fd, const char* data, std::size_t size) const override {
+    explicit Choppy(std::size_t most) : most_(most) {}
+    long write(int fd, std::span<const std::string_view> pieces) const override {
       interrupted_ = !interrupted_;
       if (interrupted_) {
         errno = EINTR;
         return -1;
       }
-      if (most_ == 0) return 0;
-      return FileSteps::write(fd, data, std::min<std::size_t>(size, static_cast<std::size_t>(most_)));
+      std::vector<std::string_view> first;
+      std::size_t room = most_;
+      for (std::size_t i = 0; i < pieces.size() && room > 0; ++i) {
+        first.push_back(pieces[i].substr(0, room));
+        room -= first.back().size();
+      }
+      if (first.empty()) return 0;
+      return FileSteps::write(fd, first);
     }
 
    private:
-    long most_;
+    std::size_t most_;
     mutable bool interrupted_ = false;
   };
   const auto path = (dir_ / "library.json").string();
   std::ofstream(path) << "old";
   ASSERT_TRUE(replace_file(path, temporary_path(path), "a longer new text", Choppy(2)).ok());
   EXPECT_EQ(slurp(path), "a longer new text");
+  const std::vector<std::string_view> pieces{"in ", "", "pie", "ces", " at last"};
+  for (const std::size_t most : {1, 3, 4, 100}) {
+    ASSERT_TRUE(replace_file(path, temporary_path(path), pieces, Choppy(most)).ok()) << most;
+    EXPECT_EQ(slurp(path), "in pieces at last") << most;
+  }
   EXPECT_FALSE(replace_file(path, temporary_path(path), "newer", Choppy(0)).ok());
-  EXPECT_EQ(slurp(path), "a longer new text");
+  EXPECT_EQ(slurp(path), "in pieces at last");
 }
 
 // A file system that cannot flush folders at all has no such step to fail.

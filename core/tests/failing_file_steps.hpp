@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "core/files/atomic_write.hpp"
@@ -26,8 +27,8 @@ class FailingFileSteps : public files::FileSteps {
   FailingFileSteps(FileStep failing, int error) : failing_(failing), error_(error) {}
 
   int create(const char* path) const override { return fails(FileStep::create) ? -1 : FileSteps::create(path); }
-  long write(int fd, const char* data, std::size_t size) const override {
-    return fails(FileStep::write) ? -1 : FileSteps::write(fd, data, size);
+  long write(int fd, std::span<const std::string_view> pieces) const override {
+    return fails(FileStep::write) ? -1 : FileSteps::write(fd, pieces);
   }
   int flush(int fd) const override { return fails(FileStep::flush) ? -1 : FileSteps::flush(fd); }
   // The descriptor is closed even when the close is reported failed, as the

@@ -1,5 +1,7 @@
 #include "core/view/head_maps.hpp"
 
+#include <utility>
+#include <vector>
 
 namespace core::view {
 namespace {
@@ -12,9 +14,17 @@ void add_heads(json::Object& into, const sync::Store& store) {
   }
 }
 
-void append_member(std::string& out, const std::string& key, const sync::ItemRevisions& revisions) {
+// The heads members of a store in key order, as the store keeps them.
+std::vector<std::pair<const std::string*, const std::string*>> heads_members(const sync::Store& store) {
+  std::vector<std::pair<const std::string*, const std::string*>> members;
+  members.reserve(store.revisions().size());
+  store.for_each_heads_member([&](const std::string& key, const std::string& heads) { members.emplace_back(&key, &heads); });
+  return members;
+}
+
+void append_member(std::string& out, const std::string& heads) {
   if (out.back() != '{') out.push_back(',');
-  sync::append_heads_member(out, key, revisions);
+  out += heads;
 }
 
 }  // namespace
@@ -33,19 +43,19 @@ json::Value item_head_map(const library::Data& document) {
 }
 
 void append_item_heads(std::string& out, const library::Data& document) {
-  const auto& shared = document.store.revisions();
-  const auto& local = document.scopes.store.revisions();
+  const auto shared = heads_members(document.store);
+  const auto local = heads_members(document.scopes.store);
   auto a = shared.begin();
   auto b = local.begin();
   out.push_back('{');
   while (a != shared.end() || b != local.end()) {
-    if (b == local.end() || (a != shared.end() && a->first < b->first)) {
-      append_member(out, a->first, a->second);
+    if (b == local.end() || (a != shared.end() && *a->first < *b->first)) {
+      append_member(out, *a->second);
       ++a;
       continue;
     }
-    if (a != shared.end() && a->first == b->first) ++a;  // the scope store's heads win
-    append_member(out, b->first, b->second);
+    if (a != shared.end() && *a->first == *b->first) ++a;  // the scope store's heads win
+    append_member(out, *b->second);
     ++b;
   }
   out.push_back('}');

@@ -54,8 +54,16 @@ struct KeptSets {
 };
 
 struct KeptDigest {
-  std::string heads;  // the text the digest hashes
+  sync::Store::Stamp store;  // of the store it was worked out from
+  std::string heads;         // the text the digest hashes
   std::string digest;
+};
+
+// The `item_heads` text, with the stamps of the two stores it covers.
+struct KeptHeads {
+  sync::Store::Stamp store;
+  sync::Store::Stamp scopes;
+  json::SharedText text;
 };
 
 // Entries carry the build in which they were last used.
@@ -63,20 +71,6 @@ template <class T>
 struct Used {
   T value;
   std::uint64_t build = 0;
-};
-
-struct ViewCache::Kept {
-  std::uint64_t build = 0;
-  std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
-  std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
-  std::optional<KeptSongList> song_list;
-  std::optional<KeptSets> sets;
-  std::optional<KeptDigest> digest;
-
-  // The kept song of `revision`, made when missing.
-  const KeptSong& song(const sync::Revision& revision);
-  // Drops every entry that the current build did not use.
-  void sweep();
 };
 
 // The songs of the view, the current ones that read, in key order.
@@ -87,7 +81,32 @@ struct ViewSongs {
   [[nodiscard]] std::vector<records::Song> copies() const;
 };
 
-[[nodiscard]] ViewSongs view_songs(const library::Data& document, ViewCache::Kept& kept);
+// The view's songs with the stamp of the store they were read from.
+struct KeptViewSongs {
+  sync::Store::Stamp store;
+  ViewSongs songs;
+};
+
+struct ViewCache::Kept {
+  std::uint64_t build = 0;       // of the view
+  std::uint64_t song_build = 0;  // of `view_songs`, whose rebuild drops unused songs
+  std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
+  std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
+  std::optional<KeptViewSongs> view_songs;
+  std::optional<KeptSongList> song_list;
+  std::optional<KeptSets> sets;
+  std::optional<KeptDigest> digest;
+  std::optional<KeptHeads> heads;
+
+  // The kept song of `revision`, made when missing.
+  const KeptSong& song(const sync::Revision& revision);
+  // Drops every display that the current build did not use.
+  void sweep();
+};
+
+// The current songs, read again only when the library store changed. The
+// reference is valid until the next call.
+[[nodiscard]] const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept);
 
 // `songs` and the play order by title, kept while the song revisions stay.
 [[nodiscard]] const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept);

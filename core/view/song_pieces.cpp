@@ -61,7 +61,7 @@ bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b) {
 
 const KeptSong& ViewCache::Kept::song(const sync::Revision& revision) {
   auto [entry, made] = songs.try_emplace(revision.revision_id());
-  entry->second.build = build;
+  entry->second.build = song_build;
   if (!made) return entry->second.value;
   auto song = records::song_from_value(*revision.value());
   if (song) {
@@ -72,7 +72,6 @@ const KeptSong& ViewCache::Kept::song(const sync::Revision& revision) {
 }
 
 void ViewCache::Kept::sweep() {
-  std::erase_if(songs, [&](const auto& entry) { return entry.second.build != build; });
   std::erase_if(displays, [&](const auto& entry) { return entry.second.build != build; });
 }
 
@@ -83,7 +82,9 @@ std::vector<records::Song> ViewSongs::copies() const {
   return out;
 }
 
-ViewSongs view_songs(const library::Data& document, ViewCache::Kept& kept) {
+const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept) {
+  if (kept.view_songs && kept.view_songs->store == document.store.stamp()) return kept.view_songs->songs;
+  ++kept.song_build;
   ViewSongs view{current_revisions(document.store, records::song_key_prefix), {}, {}};
   view.kept.reserve(view.revisions.size());
   view.songs.reserve(view.revisions.size());
@@ -92,7 +93,10 @@ ViewSongs view_songs(const library::Data& document, ViewCache::Kept& kept) {
     view.kept.push_back(&song);
     if (song.song) view.songs.push_back(&*song.song);
   }
-  return view;
+  // Entries are nodes: the pointers above stay valid while others go.
+  std::erase_if(kept.songs, [&](const auto& entry) { return entry.second.build != kept.song_build; });
+  kept.view_songs = KeptViewSongs{document.store.stamp(), std::move(view)};
+  return kept.view_songs->songs;
 }
 
 const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {

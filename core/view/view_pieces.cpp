@@ -42,6 +42,15 @@ void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document
   view.set_members(conflict_members(document, songs.copies()));
 }
 
+json::SharedText item_heads_text(const library::Data& document, ViewCache::Kept& kept) {
+  auto& heads = kept.heads;
+  if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp()) return heads->text;
+  std::string text;
+  append_item_heads(text, document);
+  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text))};
+  return heads->text;
+}
+
 }  // namespace
 
 ViewCache::ViewCache() : kept_(std::make_unique<Kept>()) {}
@@ -57,7 +66,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   const json::Value plain = plain_view_members(live, events);
   json::ObjectPieces view;
   view.set_members(plain);
-  const ViewSongs songs = view_songs(document, kept);
+  const ViewSongs& songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
   view.set_text("songs", list.text);
   const KeptSets& sets = set_pieces(document, songs, events, json::canonical_text(plain["agenda"]), now, kept);
@@ -65,9 +74,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   view.set_text("smart_lists", sets.smart_lists);
   add_show_pieces(view, document, list, sets);
   add_conflict_pieces(view, document, songs);
-  std::string heads;
-  append_item_heads(heads, document);
-  view.set_text("item_heads", std::move(heads));
+  view.set_text("item_heads", item_heads_text(document, kept));
   auto display = display_pieces(document, songs, list, kept);
   view.set_text("display_songs", display.display_songs);
   view.set("view", view_members(document, std::move(display.blocked), display.errors));
@@ -78,7 +85,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
 std::vector<std::string> cached_song_position(const library::Data& document, std::uint64_t now, ViewCache& cache) {
   ViewCache::Kept& kept = cache.kept();
   const auto events = core::library::collect_events(document);
-  const ViewSongs songs = view_songs(document, kept);
+  const ViewSongs& songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
   const std::string agenda_text = json::canonical_text(array_value(events, agenda::event_to_json));
   return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
@@ -86,8 +93,10 @@ std::vector<std::string> cached_song_position(const library::Data& document, std
 
 std::string cached_library_digest(const library::Data& document, ViewCache& cache) {
   auto& kept = cache.kept().digest;
+  if (kept && kept->store == document.store.stamp()) return kept->digest;
   std::string heads = following::library_digest_text(document);
-  if (!kept || kept->heads != heads) kept = KeptDigest{heads, crypto::sha256_hex(heads)};
+  if (!kept || kept->heads != heads) kept = KeptDigest{document.store.stamp(), heads, crypto::sha256_hex(heads)};
+  kept->store = document.store.stamp();
   return kept->digest;
 }
 

@@ -361,7 +361,9 @@ TEST_F(SampleActions, SleepAndReleaseStopDeviceAudio) {
 // The status document shows the title link's status as the title thread
 // publishes it, "starting" until its first cycle.
 TEST_F(SampleActions, StatusDocumentShowsTheTitleLink) {
-  auto s = start();
+  ServiceParts parts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, false};
+  parts.title_thread = true;
+  auto s = *OutputService::start(path("output.json"), std::move(parts));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   Value local_song;
   do {

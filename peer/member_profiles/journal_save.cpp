@@ -24,7 +24,7 @@ class ExclusiveSteps final : public core::files::FileSteps {
     created = fd >= 0;
     return fd;
   }
-  long write(int fd, const char* data, std::size_t size) const override { return base_.write(fd, data, size); }
+  long write(int fd, std::span<const std::string_view> pieces) const override { return base_.write(fd, pieces); }
   int flush(int fd) const override { return base_.flush(fd); }
   int close(int fd) const override { return base_.close(fd); }
   int rename(const char* from, const char* to) const override { return base_.rename(from, to); }

@@ -34,10 +34,14 @@ core::Result<void> import_library(const SessionContext& context, core::sync::Sto
     }));
   }
   if (!changed) return core::ok();
-  context.parts.band.changed.exchange(true);
+  return announce_change(context.parts.band);
+}
+
+core::Result<void> announce_change(PeerShared& shared) {
+  shared.changed.store(true);
   std::shared_ptr<const CloudWakeHook> hook;
   {
-    CORE_TRY(auto slot, lock_state(context.parts.band.cloud_wake_hook));
+    CORE_TRY(auto slot, lock_state(shared.cloud_wake_hook));
     hook = *slot;
   }
   if (hook && *hook) (*hook)();

@@ -30,4 +30,8 @@ namespace peer {
 [[nodiscard]] std::string package_text(const core::sync::Store& package);
 [[nodiscard]] core::Result<core::sync::Store> read_package(std::string_view text);
 
+// Raises `changed` and calls the cloud-wake hook with no lock held;
+// "Herstart de bandapp" when the hook slot's lock is poisoned.
+[[nodiscard]] core::Result<void> announce_change(PeerShared& shared);
+
 }  // namespace peer

@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "peer/live/agenda_step.hpp"
 #include "peer/live/cue_ownership_step.hpp"
+#include "peer/live/diagnostics_step.hpp"
 #include "peer/live/peer_table_step.hpp"
 #include "peer/live/show_leadership.hpp"
+#include "peer/live/soundcheck_step.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -27,12 +30,15 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 5> session_steps{{
+inline constexpr std::array<StepEntry, 8> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"peer_table", make_peer_table_step},
     {"cue_ownership", make_cue_ownership_step},
     {"show_leadership", make_show_leadership_step},
+    {"agenda", make_agenda_step},
+    {"soundcheck", make_soundcheck_step},
+    {"diagnostics", make_diagnostics_step},
 }};
 
 struct Progress {

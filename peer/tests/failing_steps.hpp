@@ -13,8 +13,8 @@ class FailingSteps final : public core::files::FileSteps {
  public:
   explicit FailingSteps(std::string step) : step_(std::move(step)) {}
   int create(const char* path) const override { return step_ == "create" ? refuse() : FileSteps::create(path); }
-  long write(int fd, const char* data, std::size_t size) const override {
-    return step_ == "write" ? refuse() : FileSteps::write(fd, data, size);
+  long write(int fd, std::span<const std::string_view> pieces) const override {
+    return step_ == "write" ? refuse() : FileSteps::write(fd, pieces);
   }
   int flush(int fd) const override { return step_ == "flush" ? refuse() : FileSteps::flush(fd); }
   int rename(const char* from, const char* to) const override {

@@ -169,8 +169,10 @@ TEST(ShowLeadership, RelayThroughAFollower) {
   auto session = [](Device& dialer, Device& answerer, std::uint16_t dialer_port) {
     test::FakeClock clock;
     auto duplex = test::open_duplex(*parse_band_key(test::key_text), *parse_band_key(test::key_text), clock);
-    SessionHub d(dialer.context(true, dialer_port));
-    SessionHub an(answerer.context(false, 17990));
+    // Up to this step: a save ends the session at the next one.
+    const auto through = std::span(session_steps).first(5);
+    SessionHub d(dialer.context(true, dialer_port), through);
+    SessionHub an(answerer.context(false, 17990), through);
     return test::run_pair(d, an, *duplex, clock);
   };
   const auto first = session(a, b, 17001);
@@ -205,8 +207,9 @@ TEST(ShowLeadership, BadEntryIsNotRelayed) {
   c.peer.shared->band.lock()->settings.auto_follow = true;
   test::FakeClock clock;
   auto duplex = test::open_duplex(*parse_band_key(test::key_text), *parse_band_key(test::key_text), clock);
-  SessionHub d(b.context(true, 17002));
-  SessionHub an(c.context(false, 17990));
+  const auto through = std::span(session_steps).first(5);
+  SessionHub d(b.context(true, 17002), through);
+  SessionHub an(c.context(false, 17990), through);
   const auto outcome = test::run_pair(d, an, *duplex, clock);
   EXPECT_TRUE(outcome.answerer.ok()) << outcome.answerer.error().message;
   auto band = c.peer.shared->band.lock();

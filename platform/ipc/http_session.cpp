@@ -125,7 +125,7 @@ void HttpSession::begin_response(unsigned status, std::string_view content_type)
 void HttpSession::write(Answer answer) {
   begin_response(answer.status, "application/json");
   if (answer.status == 401) response_.set(beast_http::field::www_authenticate, "Bearer");
-  response_.body() = std::move(answer.body);
+  response_.body() = std::move(answer.body.pieces);
   send();
 }
 
@@ -139,7 +139,7 @@ void HttpSession::write_file(const FileRequest& request) {
   begin_response(200, file->content_type);
   response_.set("Content-Security-Policy", front_end.content_policy);
   response_.set("X-Content-Type-Options", "nosniff");
-  response_.body() = std::move(file->bytes);
+  response_.body() = reply_text(std::move(file->bytes)).pieces;
   send();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/http/connection_slots.hpp"
 #include "platform/http/request_reader.hpp"
 #include "platform/ipc/connection_state.hpp"
+#include "platform/ipc/pieces_body.hpp"
 #include "platform/ipc/routes.hpp"
 
 namespace platform::ipc {
@@ -49,7 +50,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::shared_ptr<ConnectionState> state_;
   http::ConnectionSlots::Slot slot_;
   http::RequestReader reader_;
-  boost::beast::http::response<boost::beast::http::string_body> response_;
+  boost::beast::http::response<PiecesBody> response_;
   unsigned version_ = 11;
   bool keep_alive_ = false;
   bool body_unread_ = false;  // answered before (all of) the body came

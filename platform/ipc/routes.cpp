@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view invoke_prefix = "/invoke/";
 
 Answer error_answer(unsigned status, std::string_view message) {
-  return {status, core::json::canonical_text(core::json::Value{{"err", message}})};
+  return {status, reply_text(core::json::Value{{"err", message}})};
 }
 
 }  // namespace
@@ -37,9 +37,9 @@ std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::str
 
 Answer reply_answer(Reply reply) {
   if (!reply) return error_answer(200, reply.error().message);
-  std::string body = std::move(reply->json);
-  body.insert(0, R"({"ok":)");
-  body.push_back('}');
+  ReplyText body = reply_text(std::string(R"({"ok":)"));
+  body.pieces.insert(body.pieces.end(), reply->pieces.begin(), reply->pieces.end());
+  body.pieces.push_back(std::make_shared<const std::string>("}"));
   return {200, std::move(body)};
 }
 

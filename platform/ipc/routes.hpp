@@ -32,10 +32,10 @@ struct RequestHead {
   bool body_too_large = false;     // the declared length is past the limit
 };
 
-// A finished answer: HTTP status and the body's JSON text.
+// A finished answer: HTTP status and the body's JSON text, in pieces.
 struct Answer {
   unsigned status = 200;
-  std::string body;
+  ReplyText body;
 };
 
 // A command to hand to the command table.
@@ -66,8 +66,7 @@ using Routed = std::variant<Answer, Invocation, FileRequest>;
 [[nodiscard]] std::variant<Answer, Invocation> read_arguments(CommandRequest request, std::string_view body,
                                                               std::size_t max_bytes);
 
-// The 200 answer to a command's reply, whose text goes in unchanged (and in
-// place, where the text has room for the envelope).
+// The 200 answer to a command's reply, whose pieces go in unchanged.
 [[nodiscard]] Answer reply_answer(Reply reply);
 
 // The answer when the command table does not know the command.

@@ -35,7 +35,7 @@ TEST(IpcRoutes, RefusalsNeverReachTheTable) {
     const auto* answer = std::get_if<Answer>(&routed);
     ASSERT_NE(answer, nullptr) << c.request.target;
     EXPECT_EQ(answer->status, c.status) << c.request.target << " " << c.request.authorization;
-    EXPECT_TRUE(answer->body.starts_with(R"({"err":")")) << answer->body;
+    EXPECT_TRUE(answer->body.text().starts_with(R"({"err":")")) << answer->body.text();
   }
 }
 
@@ -69,15 +69,19 @@ TEST(IpcRoutes, AdmittedCallsNameTheirCommand) {
   EXPECT_EQ(std::get<Answer>(read).status, 413u);
 }
 
-// A reply becomes {"ok": value} with the reply's text as it came, or
+// A reply becomes {"ok": value} with the reply's pieces as they came, or
 // {"err": message}, both with status 200.
 TEST(IpcRoutes, RepliesAreWrapped) {
-  const auto ok = platform::ipc::reply_answer(platform::ReplyText{R"({"b":[1.5,"\u00e9"],"a":1})"});
+  platform::ReplyText reply;
+  for (const char* piece : {R"({"b":[1.5,)", R"("\u00e9"],)", R"("a":1})"})
+    reply.pieces.push_back(std::make_shared<const std::string>(piece));
+  const auto ok = platform::ipc::reply_answer(reply);
   EXPECT_EQ(ok.status, 200u);
-  EXPECT_EQ(ok.body, R"({"ok":{"b":[1.5,"\u00e9"],"a":1}})");
+  EXPECT_EQ(ok.body.text(), R"({"ok":{"b":[1.5,"\u00e9"],"a":1}})");
+  EXPECT_EQ(ok.body.pieces[2], reply.pieces[1]) << "shared, not copied";
   const auto err = platform::ipc::reply_answer(core::fail("Niet gelukt"));
   EXPECT_EQ(err.status, 200u);
-  EXPECT_EQ(err.body, R"({"err":"Niet gelukt"})");
+  EXPECT_EQ(err.body.text(), R"({"err":"Niet gelukt"})");
 }
 
 }  // namespace

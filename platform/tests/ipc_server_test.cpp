@@ -51,12 +51,28 @@ class Client {
   beast::flat_buffer buffer_;
 };
 
+// An array of `count` texts of `length` letters, as a reply of one piece
+// per text and per comma.
+platform::ReplyText array_in_pieces(std::size_t count, std::size_t length) {
+  platform::ReplyText reply = platform::reply_text(std::string("["));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) reply.pieces.push_back(std::make_shared<const std::string>(","));
+    reply.pieces.push_back(std::make_shared<const std::string>('"' + std::string(length, 'a' + i % 26) + '"'));
+  }
+  reply.pieces.push_back(std::make_shared<const std::string>("]"));
+  return reply;
+}
+
 // Knows "echo" (answered later from another thread, as a task would) and
-// counts every call it took.
+// "pieces" (a long array in many pieces), and counts every call it took.
 class EchoTable {
  public:
   bool operator()(platform::Call& call) {
     ++calls;
+    if (call.command == "pieces") {
+      call.reply.answer(array_in_pieces(3000, 200));
+      return true;
+    }
     if (call.command != "echo") return false;
     std::thread([call = std::move(call)]() mutable { call.reply.answer(platform::reply_text(call.args)); }).detach();
     return true;
@@ -86,6 +102,22 @@ TEST(IpcServer, AnswersCallsOnAKeptAliveConnection) {
     EXPECT_EQ(answer.body, core::json::Value({{"ok", {{"n", i}}}}));
   }
   EXPECT_EQ(fixture.table.calls.load(), 2);
+}
+
+// A reply of thousands of pieces, more than one send gathers and more than
+// the socket holds at once, arrives whole and in order, and the connection
+// serves the next request after it.
+TEST(IpcServer, WritesARepliesPiecesInOrder) {
+  Fixture fixture;
+  Client client(fixture.server->port());
+  const auto answer = client.post("/invoke/pieces", "{}", "Bearer " + token);
+  ASSERT_EQ(answer.status, 200u);
+  const auto* texts = answer.body.contains("ok") ? &answer.body["ok"] : nullptr;
+  ASSERT_TRUE(texts != nullptr && texts->is_array());
+  ASSERT_EQ(texts->size(), 3000u);
+  for (std::size_t i = 0; i < texts->size(); ++i)
+    ASSERT_EQ((*texts)[i], std::string(200, static_cast<char>('a' + i % 26))) << i;
+  EXPECT_EQ(client.post("/invoke/echo", R"({"n":1})", "Bearer " + token).body, core::json::Value({{"ok", {{"n", 1}}}}));
 }
 
 // A wrong token is refused with 401 and the table never sees the call.

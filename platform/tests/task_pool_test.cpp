@@ -26,7 +26,7 @@ TEST(TaskPool, RunTaskTurnsAnExceptionIntoAFailure) {
   EXPECT_EQ(failed.error().message, "Taak afgebroken: kapot");
   auto fine = platform::run_task([]() -> platform::Reply { return platform::reply_text(core::json::Value(3)); });
   ASSERT_TRUE(fine.ok());
-  EXPECT_EQ(fine->json, "3");
+  EXPECT_EQ(fine->text(), "3");
 }
 
 // A task that throws anyway does not take its thread with it.

@@ -40,7 +40,7 @@ gboolean return_answer(gpointer data) {
     return G_SOURCE_REMOVE;
   }
   // Canonical JSON escapes every control character, so the text has no NUL.
-  const std::string& text = answer.value().json;
+  const std::string text = answer.value().text();
   JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);

@@ -1,0 +1,20 @@
+#include "platform/call.hpp"
+
+namespace platform {
+
+std::size_t ReplyText::size() const {
+  std::size_t size = 0;
+  for (const auto& piece : pieces) size += piece->size();
+  return size;
+}
+
+std::string ReplyText::text() const {
+  std::string out;
+  out.reserve(size());
+  for (const auto& piece : pieces) out += *piece;
+  return out;
+}
+
+ReplyText reply_text(std::string text) { return {{std::make_shared<const std::string>(std::move(text))}}; }
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/actions/messages.hpp"
 #include "core/following/messages.hpp"
 #include "output/messages.hpp"
 
@@ -46,7 +47,7 @@ inline constexpr std::string_view cannot_follow_itself = "Een apparaat kan zichz
 inline constexpr std::string_view choose_a_mode = "Kies Zelf bedienen of Volgen";
 inline constexpr std::string_view link_with_band_first =
     "Koppel dit toestel eerst met de band; bestaande gegevens blijven staan";
-inline constexpr std::string_view name_this_device = "Geef dit apparaat een naam";
+inline constexpr std::string_view name_this_device = core::actions::messages::name_this_device;
 
 inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
 inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "peer/live/cue_ownership_step.hpp"
+#include "peer/live/profile_journal_step.hpp"
+#include "peer/live/sample_source_step.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -25,10 +27,12 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 3> session_steps{{
+inline constexpr std::array<StepEntry, 5> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"cue_ownership", make_cue_ownership_step},
+    {"sample_source", make_sample_source_step},
+    {"member_profiles", make_profile_journal_step},
 }};
 
 struct Progress {

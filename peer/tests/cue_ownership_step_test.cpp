@@ -65,8 +65,11 @@ struct Pair {
   static std::optional<Ownership> stored(Device& d) { return d.peer.shared->band.lock()->settings.cue_owner; }
   static bool capable(Device& d, const std::string& id) { return d.peer.shared->band.lock()->peers[id].cue_capable; }
 
-  test::PairOutcome run(std::span<const StepEntry> dialer_steps = session_steps,
-                        std::span<const StepEntry> answerer_steps = session_steps) {
+  // The table up to this step: a stored role starts a new band link, so the
+  // later steps of the same session end at their lock.
+  static constexpr auto up_to_cues = std::span(session_steps).first(3);
+  test::PairOutcome run(std::span<const StepEntry> dialer_steps = up_to_cues,
+                        std::span<const StepEntry> answerer_steps = up_to_cues) {
     SessionHub d(dialer.context(true, 17001), dialer_steps);
     SessionHub a(answerer.context(false, 17002), answerer_steps);
     return test::run_pair(d, a, *duplex, clock);
@@ -177,7 +180,7 @@ TEST(CueOwnershipStep, PeerFrames) {
     Pair p;
     const std::array<StepEntry, 3> answerer_steps{{session_steps[0], session_steps[1], {"fixed", c.frame}}};
     const int sent_before_cue = 1;  // the greeting's Hello; the libraries are equal
-    const auto outcome = p.run(session_steps, answerer_steps);
+    const auto outcome = p.run(Pair::up_to_cues, answerer_steps);
     EXPECT_EQ(message_of(outcome.dialer), c.dialer_text);
     EXPECT_FALSE(Pair::stored(p.dialer));
     EXPECT_EQ(p.dialer_stops, 0);
@@ -311,7 +314,7 @@ TEST(CueOwnershipStep, TransportFailures) {
 TEST(CueOwnershipStep, PeerGoneAfterTheLibrary) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const auto outcome = p.run(session_steps, std::span(session_steps).first(2));
+  const auto outcome = p.run(Pair::up_to_cues, std::span(session_steps).first(2));
   EXPECT_EQ(message_of(outcome.dialer), "");
   EXPECT_EQ(message_of(outcome.answerer), "");
   EXPECT_FALSE(Pair::stored(p.dialer));

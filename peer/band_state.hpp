@@ -61,7 +61,7 @@ struct BandState {
   std::string error;  // the current problem or notice; empty when there is none
   network::sample_choice::SampleChoiceStore sample_source;
   member_profiles::ProfileJournal profile_journal;
-  support::DiagnosticsStore diagnostics;
+  support::DiagnosisStore diagnostics;
   std::optional<std::pair<std::string, Clock::time_point>> auto_follow_candidate;
   std::optional<soundcheck::OwnState> soundcheck;
   std::uint64_t link_generation = 0;  // only grows

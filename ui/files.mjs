@@ -7,18 +7,28 @@
 // Our own scripts and styles, copied unchanged from src/.
 export const ownFiles = [
   'activity.js',
+  'agenda-ui.js',
   'app.js',
   'compat.css',
   'compat.js',
   'details-accordion.js',
   'fallbacks.js',
+  'form-kit.js',
   'library-ui.js',
   'local-page.js',
   'metronome-ui.js',
+  'midi-management-ui.js',
+  'midi-steps.js',
+  'midi-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'output-texts.js',
+  'output-ui.js',
+  'preset-controls-ui.js',
   'presentation-ui.js',
   'reader-ui.js',
+  'samples-catalog.js',
+  'samples-ui.js',
   'scope-ui.js',
   'set-editor-ui.js',
   'song-colors.js',
@@ -66,7 +76,7 @@ export const vendorBundles = [
 ];
 
 // Files of the desktop copy only: the command bridge to the native side.
-export const desktopOnly = ['native-invoke.js'];
+export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js'];
 
 // Files the LAN copy has and the desktop copy does not.
 export const webOnly = ['local-page.js', 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];

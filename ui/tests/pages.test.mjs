@@ -22,13 +22,14 @@ const regionIds = [
   'installationName', 'deviceIdentification', 'saveDeviceName', 'deviceNameResult', 'cloudPanel', 'peerPanel',
 ];
 
-// The order in which the desktop page runs its feature scripts, and the
-// order of the style sheets both pages share. A page names those its copy
-// ships, in this order.
+// The order in which the desktop page runs its feature scripts (with the
+// form builders and step rules the settings screens share before them), and
+// the order of the style sheets both pages share. A page names those its
+// copy ships, in this order.
 const desktopScripts = [
-  'details-accordion', 'workspace-ui', 'midi-management-ui', 'midi-ui', 'timing-ui', 'song-colors',
+  'details-accordion', 'workspace-ui', 'form-kit', 'midi-steps', 'midi-management-ui', 'midi-ui', 'timing-ui', 'song-colors',
   'presentation-ui', 'lyric-editor', 'library-ui', 'set-editor-ui', 'reader-ui', 'agenda-ui', 'peer-ui', 'cloud-ui', 'preset-controls-ui',
-  'android-midi-ui', 'output-ui', 'scope-ui', 'metronome-ui', 'activity', 'mirl-storingskaart', 'gateway-ui',
+  'android-midi-ui', 'output-texts', 'output-ui', 'scope-ui', 'metronome-ui', 'activity', 'mirl-storingskaart', 'gateway-ui',
   'mirl-core', 'mirl-shared', 'mirl-ui', 'samples-catalog', 'samples-ui', 'app', 'browser-bridge-ui',
   'startpunt-help-content', 'startpunt-help', 'onboarding-ui', 'support-ui', 'app-updates',
 ].map((name) => `${name}.js`);

@@ -281,7 +281,9 @@ describe('reader', () => {
       assert.ok(await page.locator('#lyricsPanel').evaluate((panel) => panel.classList.contains('reading-fullscreen')));
       assert.ok(await page.isVisible('#fullscreenControls'));
       assert.ok(await page.isHidden('#lyricsControls'));
-      assert.deepEqual(await page.locator('#fullscreenControls button').allTextContents(), ['▶ SCROLL', '♯ UIT', 'VOLLEDIG SCHERM UIT']);
+      // The output screen's MIDI button joins them; the sample button only
+      // on a route that plays samples.
+      assert.deepEqual(await page.locator('#fullscreenControls button:visible').allTextContents(), ['▶ SCROLL', '♯ UIT', 'VOLLEDIG SCHERM UIT', '▶ MIDI']);
       await saveScreenshot(page, 'reader-fullscreen');
       await page.keyboard.press('Escape');
       assert.ok(await page.isHidden('#lyricsPanel'));

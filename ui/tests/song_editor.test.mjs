@@ -41,11 +41,14 @@ async function openLibrary(t, browser, divadi) {
   return page;
 }
 
-// The paths the page asks the program for, in order.
+// The paths the page asks the program for, in order, without the output
+// screen's status polls, which run all the time.
 function watchPaths(page) {
   const paths = [];
   page.on('request', (request) => {
-    if (request.url().endsWith('/invoke/show_api')) paths.push(JSON.parse(request.postData() || '{}').path);
+    if (!request.url().endsWith('/invoke/show_api')) return;
+    const path = JSON.parse(request.postData() || '{}').path;
+    if (path !== 'output/status') paths.push(path);
   });
   return paths;
 }

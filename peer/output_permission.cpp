@@ -69,7 +69,7 @@ bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock:
     return false;
   const auto followed = band.peers.find(*s.follow);
   if (followed == band.peers.end() || !followed->second.publish) return false;
-  return std::chrono::duration_cast<std::chrono::seconds>(now - followed->second.last_heard) < recently_heard;
+  return heard_recently(followed->second, now);
 }
 
 core::Result<bool> device_recently_seen(PeerShared& shared) {

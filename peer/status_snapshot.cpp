@@ -26,10 +26,6 @@ Value leadership_value(const std::optional<Leadership>& stamp) {
           {"counter", stamp->counter}, {"choice", stamp->choice}};
 }
 
-bool heard_recently(const PeerEntry& entry, Clock::time_point now) {
-  return std::chrono::duration_cast<std::chrono::seconds>(now - entry.last_heard) < recently_heard;
-}
-
 Value peer_value(const PeerEntry& entry, bool online) {
   return {{"id", entry.id},         {"name", entry.name},       {"address", seed_text(entry.address)},
           {"online", online},       {"publish", entry.publish}, {"cue_capable", entry.cue_capable},
@@ -74,6 +70,10 @@ Value band_part(PeerShared& shared, const BandState& band) {
 }
 
 }  // namespace
+
+bool heard_recently(const PeerEntry& entry, Clock::time_point now) {
+  return std::chrono::duration_cast<std::chrono::seconds>(now - entry.last_heard) < recently_heard;
+}
 
 core::Result<Value> status_snapshot(PeerShared& shared) {
   Value status;

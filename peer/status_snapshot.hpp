@@ -17,6 +17,7 @@ namespace peer {
 
 // A device counts as heard recently for less than 8 whole seconds.
 inline constexpr std::chrono::seconds recently_heard{8};
+[[nodiscard]] bool heard_recently(const PeerEntry& entry, Clock::time_point now);
 
 // The members `configured` to `private_browse` from the band state, then
 // `id`, `name`, `digest` and `position` from the library document; "Herstart

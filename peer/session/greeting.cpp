@@ -37,12 +37,12 @@ bool valid_digest(std::string_view digest) {
          std::all_of(digest.begin(), digest.end(), [](char c) { return core::text::is_hex_digit(c); });
 }
 
+}  // namespace
+
 bool valid_name(std::string_view name) {
   return core::text::utf8::is_valid(name) && !core::text::unicode::is_blank(name) &&
          core::text::utf8::count_scalars(name) <= max_name_scalars && !core::text::has_control_characters(name);
 }
-
-}  // namespace
 
 void write_hello(std::string& out, const Hello& hello) {
   core::json::ObjectText o(out);

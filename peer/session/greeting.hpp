@@ -43,6 +43,10 @@ inline constexpr std::string_view fallback_device_name = "Dit toestel";
 
 inline constexpr std::uint16_t least_greeting_port = 1024;
 
+// A device name as the band shows it: valid UTF-8, not blank, at most 40
+// characters, no control characters.
+[[nodiscard]] bool valid_name(std::string_view name);
+
 void write_hello(std::string& out, const Hello& hello);
 void write_reply(std::string& out, const Reply& reply);
 

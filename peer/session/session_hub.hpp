@@ -17,6 +17,7 @@
 #include "peer/live/cue_ownership_step.hpp"
 #include "peer/live/profile_journal_step.hpp"
 #include "peer/live/sample_source_step.hpp"
+#include "peer/live/show_leadership.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -27,10 +28,11 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 5> session_steps{{
+inline constexpr std::array<StepEntry, 6> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"cue_ownership", make_cue_ownership_step},
+    {"show_leadership", make_show_leadership_step},
     {"sample_source", make_sample_source_step},
     {"member_profiles", make_profile_journal_step},
 }};

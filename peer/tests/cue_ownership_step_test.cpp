@@ -65,11 +65,9 @@ struct Pair {
   static std::optional<Ownership> stored(Device& d) { return d.peer.shared->band.lock()->settings.cue_owner; }
   static bool capable(Device& d, const std::string& id) { return d.peer.shared->band.lock()->peers[id].cue_capable; }
 
-  // The table up to this step: a stored role starts a new band link, so the
-  // later steps of the same session end at their lock.
-  static constexpr auto up_to_cues = std::span(session_steps).first(3);
-  test::PairOutcome run(std::span<const StepEntry> dialer_steps = up_to_cues,
-                        std::span<const StepEntry> answerer_steps = up_to_cues) {
+  // Up to this step by default: a save ends the session at the next one.
+  test::PairOutcome run(std::span<const StepEntry> dialer_steps = std::span(session_steps).first(3),
+                        std::span<const StepEntry> answerer_steps = std::span(session_steps).first(3)) {
     SessionHub d(dialer.context(true, 17001), dialer_steps);
     SessionHub a(answerer.context(false, 17002), answerer_steps);
     return test::run_pair(d, a, *duplex, clock);
@@ -180,7 +178,7 @@ TEST(CueOwnershipStep, PeerFrames) {
     Pair p;
     const std::array<StepEntry, 3> answerer_steps{{session_steps[0], session_steps[1], {"fixed", c.frame}}};
     const int sent_before_cue = 1;  // the greeting's Hello; the libraries are equal
-    const auto outcome = p.run(Pair::up_to_cues, answerer_steps);
+    const auto outcome = p.run(std::span(session_steps).first(3), answerer_steps);
     EXPECT_EQ(message_of(outcome.dialer), c.dialer_text);
     EXPECT_FALSE(Pair::stored(p.dialer));
     EXPECT_EQ(p.dialer_stops, 0);
@@ -249,8 +247,7 @@ TEST(CueOwnershipStep, NoHookYet) {
 TEST(CueOwnershipStep, SaveEndsTheSessionAtTheNextStep) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const std::array<StepEntry, 4> steps{{session_steps[0], session_steps[1], session_steps[2], session_steps[2]}};
-  const auto outcome = p.run(steps, steps);
+  const auto outcome = p.run(session_steps, session_steps);
   EXPECT_EQ(message_of(outcome.dialer), "Netwerkkoppeling is gewijzigd");
   EXPECT_EQ(Pair::stored(p.dialer), role(b_id));
 }
@@ -314,7 +311,7 @@ TEST(CueOwnershipStep, TransportFailures) {
 TEST(CueOwnershipStep, PeerGoneAfterTheLibrary) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const auto outcome = p.run(Pair::up_to_cues, std::span(session_steps).first(2));
+  const auto outcome = p.run(std::span(session_steps).first(3), std::span(session_steps).first(2));
   EXPECT_EQ(message_of(outcome.dialer), "");
   EXPECT_EQ(message_of(outcome.answerer), "");
   EXPECT_FALSE(Pair::stored(p.dialer));

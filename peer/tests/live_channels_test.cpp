@@ -1,9 +1,11 @@
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "peer/live/sample_source.hpp"
 #include "peer/member_profiles/entry_rules.hpp"
 #include "peer/member_profiles/merge.hpp"
 #include "peer/session/session_hub.hpp"
@@ -87,25 +89,48 @@ TEST(SampleSourceChannel, RelayThroughAFollower) {
   EXPECT_EQ(choice_of(leader), own);
 }
 
-// A choice under a stamp that differs from the held one only in its counter
-// is ignored; devices without a stamp offer nothing.
-TEST(SampleSourceChannel, ForeignChoicesAreIgnored) {
-  Member leader(a_id), follower(b_id);
+// What a follower takes of a received choice, and what it ignores.
+TEST(SampleSourceChannel, AcceptingAChoice) {
+  Member leader(a_id);
   leader.band()->settings.leadership = stamp;
   leader.band()->settings.publish = true;
-  Leadership other_counter = stamp;
-  other_counter.counter = 1;
-  follower.band()->settings.leadership = other_counter;
-  auto outcome = session(follower, leader);
-  EXPECT_EQ(message_of(outcome.dialer), "");
-  EXPECT_TRUE(choice_of(leader));
-  EXPECT_FALSE(choice_of(follower));
-  EXPECT_FALSE(fs::exists(follower.data / "peer-sample-source.json"));
+  const auto own = [&] {
+    auto band = leader.band();
+    return *sample_source::apply_choice(*leader.device.peer.shared, *band).value();
+  }();
+  struct Case {
+    const char* name;
+    std::function<void(Choice&)> change;
+    std::string result;  // "stored", "unchanged" or the message
+  };
+  const Case cases[] = {
+      {"the leader's choice", [](Choice&) {}, "stored"},
+      {"another band", [](Choice& c) { c.scope = "00000000000000000000000000000000"; }, "unchanged"},
+      {"a local choice", [](Choice& c) { c.scope = "local:" + a_id; }, "unchanged"},
+      {"stamp differs in counter", [](Choice& c) { c.leader.counter = 1; }, "unchanged"},
+      {"route USB", [](Choice& c) { c.route = "USB"; }, "Ongeldige samplekeuze van de leider"},
+  };
+  for (const auto& c : cases) {
+    Member follower(b_id);
+    follower.band()->settings.leadership = stamp;
+    Choice offered = own;
+    c.change(offered);
+    const auto result = sample_source::exchange(*follower.device.peer.shared, 7, offered);
+    const std::string got = !result ? result.error().message
+                                    : *result == sample_source::Stored::stored ? "stored" : "unchanged";
+    EXPECT_EQ(got, c.result) << c.name;
+    EXPECT_EQ(choice_of(follower).has_value(), c.result == "stored") << c.name;
+  }
+  // The leading device never takes a choice made under its own stamp.
+  Choice copy = own;
+  copy.revision += 10;
+  EXPECT_EQ(sample_source::exchange(*leader.device.peer.shared, 7, copy).value(), sample_source::Stored::unchanged);
+  EXPECT_EQ(choice_of(leader), own);
 
   Member x(a_id), y(b_id);
-  outcome = session(x, y);
+  const auto outcome = session(x, y);
   EXPECT_EQ(message_of(outcome.dialer), "");
-  EXPECT_FALSE(choice_of(x));
+  EXPECT_FALSE(choice_of(x)) << "no stamp, no choice";
   EXPECT_FALSE(choice_of(y));
 }
 

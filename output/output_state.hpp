@@ -41,7 +41,6 @@ struct OutputState {
   std::optional<PreparedSlot> prepared;
   std::map<std::string, core::following::SentPreset> pending_navigation;  // by job id
   core::json::Value native_connection;
-  core::json::Value local_song;
 };
 
 }  // namespace output

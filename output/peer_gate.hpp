@@ -5,15 +5,26 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "core/show/position_records.hpp"
 
 namespace output {
+
+// Whose song the title thread announces. Not managed: this device's own.
+// Managed: only the followed leader's stamped position, when one is heard.
+struct FollowedShow {
+  bool managed = false;
+  std::optional<core::show::StampedPosition> position;
+};
 
 class PeerGate {
  public:
   using StopHook = std::function<core::Result<void>()>;
+  using LeaderWork = std::function<core::Result<core::json::Value>()>;
   virtual ~PeerGate() = default;
 
   // True while this device follows a live leader's song choice.
@@ -28,6 +39,15 @@ class PeerGate {
   // Keeps `hook`, replacing an earlier one; the peer side calls it when it
   // must switch output off.
   [[nodiscard]] virtual core::Result<void> set_output_stop_hook(StopHook hook) = 0;
+  // Runs `work` while holding the leader-action lock, which show-mode
+  // changes take too, so that no change of leadership comes between a
+  // check in `work` and what it allows; "Herstart de bandapp" when a holder
+  // of that lock failed, and then `work` does not run.
+  [[nodiscard]] virtual core::Result<core::json::Value> with_leader_action(const LeaderWork& work) = 0;
+  // For the title thread; a failure reads as managed without a position.
+  [[nodiscard]] virtual FollowedShow followed_show() = 0;
+  // The band's sample-source choice as the recorder app gets it, or none.
+  [[nodiscard]] virtual std::optional<core::json::Value> sample_source_choice() = 0;
 };
 
 }  // namespace output

@@ -9,6 +9,7 @@
 #include "output/route_check.hpp"
 #include "output/route_file.hpp"
 #include "output/route_reader.hpp"
+#include "output/samples/sample_actions.hpp"
 #include "output/start_files.hpp"
 #include "output/view_lookup.hpp"
 #include "output/worker/output_worker.hpp"
@@ -28,7 +29,17 @@ Value native_off() { return {{"enabled", false}, {"phase", "off"}, {"error", nul
 OutputService::OutputService(OutputState state, ServiceParts parts)
     : flags_(std::make_shared<OutputFlags>()),
       state_(std::make_shared<platform::Guarded<OutputState>>(std::move(state))),
-      parts_(std::move(parts)) {}
+      parts_(std::move(parts)),
+      title_status_(std::make_shared<recorder_song::TitleStatus>(recorder_song::starting_status())) {
+  const std::string& config_path = state_->lock()->config_path;
+  audio_ = local_audio::open_local_audio(parts_.catalogue ? *parts_.catalogue : local_audio::bundled_catalog(),
+                                         local_audio::sample_folder_of(config_path), *parts_.inputs);
+  if (!parts_.recorder) {
+    core::text::PlatformInputs* inputs = parts_.inputs;
+    parts_.recorder = [inputs](Value command) { return samples::send_recorder_command(std::move(command), *inputs); };
+  }
+  if (!parts_.ensure_recorder) parts_.ensure_recorder = [] { return core::ok(); };
+}
 
 core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string config_path, ServiceParts parts) {
   auto files = load_start_files(config_path);
@@ -39,7 +50,6 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
   state.error = std::move(files.error);
   state.blocked = !state.error.empty();
   state.native_connection = native_off();
-  state.local_song = {{"enabled", true}, {"connected", false}, {"state", "starting"}};
   std::shared_ptr<OutputService> service(new OutputService(std::move(state), std::move(parts)));
   // The hook holds the service only weakly, so that it never keeps it alive.
   std::weak_ptr<OutputService> weak = service;
@@ -47,8 +57,19 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
     const auto strong = weak.lock();
     return strong ? strong->disarm() : core::ok();
   }));
+  CORE_CHECK(service->start_title_thread());
   if (service->parts_.worker) CORE_CHECK(service->start_worker());
   return service;
+}
+
+core::Result<void> OutputService::start_title_thread() {
+  recorder_song::TitleThreadParts parts{flags_,          parts_.library, parts_.peer, title_status_, activity_,
+                                        parts_.title_ports, parts_.inputs, parts_.now};
+  auto thread = platform::OwnedThread::start(recorder_song::title_thread_name,
+                                             [parts = std::move(parts)] { recorder_song::run_title_link(parts); });
+  if (!thread) return refuse(msg::title_thread_not_started);
+  title_thread_.emplace(std::move(*thread));
+  return core::ok();
 }
 
 core::Result<void> OutputService::start_worker() {
@@ -61,12 +82,24 @@ core::Result<void> OutputService::start_worker() {
   return core::ok();
 }
 
+void OutputService::stop_device_audio() {
+  audio_->stop_generation.fetch_add(1);
+  (void)local_audio::stop_player(*audio_);
+}
+
+void OutputService::set_sleeping(bool asleep) {
+  if (asleep) stop_device_audio();
+  flags_->sleeping.store(asleep);
+}
+
 OutputService::~OutputService() {
+  stop_device_audio();
   flags_->stop.store(true);
   flags_->armed.store(false);
   flags_->generation.fetch_add(1);
   // A handler that still holds the lock finishes before the worker is waited for.
   { auto once = state_->lock(); }
+  if (title_thread_) title_thread_->join_for(platform::OwnedThread::default_join_wait);
   if (worker_) worker_->join_for(platform::OwnedThread::default_join_wait);
 }
 
@@ -97,6 +130,7 @@ core::Result<void> OutputService::disarm() {
 core::Result<Value> OutputService::handle_action(std::string_view path, const Value& body) {
   if (path == "output/status") return status_document();
   if (flags_->sleeping.load()) return refuse(msg::asleep);
+  if (path.starts_with("output/samples_")) return sample_action(path, body);
   if (path == "output/discover") return discover();
   if (path == "output/native_status") return native_status();
   if (path == "output/disarm") {
@@ -106,6 +140,16 @@ core::Result<Value> OutputService::handle_action(std::string_view path, const Va
   if (path == "output/cancel") return cancel(body);
   if (path == "output/routes") return save_routes(body);
   return show_gate(path, body);
+}
+
+core::Result<Value> OutputService::sample_action(std::string_view path, const Value& body) {
+  auto held = sample_lock_.lock();
+  if (held.poisoned()) return refuse(msg::sample_control_busy);
+  CORE_CHECK(lock_state());
+  const std::function<core::Result<void>()> switch_off = [this] { return disarm(); };
+  const samples::SampleContext context{*parts_.library, *parts_.peer,    audio_,     parts_.recorder,
+                                       parts_.ensure_recorder, switch_off, parts_.now, parts_.sleep};
+  return samples::handle_action(context, path, body);
 }
 
 core::Result<Value> OutputService::show_gate(std::string_view path, const Value& body) {

@@ -83,7 +83,11 @@ core::Result<Value> OutputService::status_document() {
   doc["eligible"] = !permission_error.has_value();
   doc["permission_error"] = core::json::text_or_null(permission_error);
   doc["cue_owner"] = member_or_null(snapshot, "cue_owner");
-  doc["local_song"] = state->local_song;
+  {
+    auto title = title_status_->lock();
+    if (title.poisoned()) return core::fail(std::string(msg::restart));
+    doc["local_song"] = *title;
+  }
   doc["owns_cue_token"] = owner.owns;
   doc["cue_owner_name"] = owner.name;
   doc["cue_peers"] = member_or_null(snapshot, "peers");

@@ -12,6 +12,11 @@ namespace output {
 // The member `key` of an object; null when `value` is no object or lacks it.
 [[nodiscard]] const core::json::Value& member_or_null(const core::json::Value& value, std::string_view key);
 
+// True when the member `key` of an object is JSON true.
+[[nodiscard]] inline bool is_true(const core::json::Value& value, std::string_view key) {
+  return member_or_null(value, key) == core::json::Value(true);
+}
+
 // The "title" text of the song `song_id` in the state view's "songs", or
 // "Nummer" when there is none; an empty title stays empty.
 [[nodiscard]] std::string song_title(const core::json::Value& view, const std::string& song_id);

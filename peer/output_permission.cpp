@@ -40,6 +40,13 @@ class OutputGate final : public output::PeerGate {
   core::Result<void> set_output_stop_hook(StopHook hook) override {
     return set_hook<OutputStopHook>(shared_->output_stop_hook, std::move(hook));
   }
+  core::Result<core::json::Value> with_leader_action(const LeaderWork& work) override {
+    CORE_TRY(auto held, lock_state(shared_->action_lock));
+    return work();
+  }
+  output::FollowedShow followed_show() override { return peer::followed_show(*shared_, Clock::now()); }
+  // The band's sample-source choice is not kept yet: nothing to announce.
+  std::optional<core::json::Value> sample_source_choice() override { return std::nullopt; }
 
  private:
   std::shared_ptr<PeerShared> shared_;
@@ -75,6 +82,23 @@ bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock:
 core::Result<bool> device_recently_seen(PeerShared& shared) {
   CORE_TRY(auto band, lock_state(shared.band));
   return follows_live_leader(shared, *band, Clock::now());
+}
+
+output::FollowedShow followed_show(PeerShared& shared, Clock::time_point now) {
+  auto band = lock_state(shared.band);
+  if (!band) return {true, std::nullopt};
+  const Config& s = (*band)->settings;
+  if (!s.key || s.publish) return {};
+  if (!s.enabled || shared.sleeping.load() || network::is_suspended()) return {true, std::nullopt};
+  const std::optional<std::string> device = s.follow ? s.follow
+                                            : s.leadership ? std::optional<std::string>(s.leadership->leader)
+                                                           : std::nullopt;
+  if (!device) return {true, std::nullopt};
+  const auto entry = (*band)->peers.find(*device);
+  if (entry == (*band)->peers.end() || !entry->second.publish || !entry->second.position ||
+      std::chrono::duration_cast<std::chrono::seconds>(now - entry->second.last_heard) >= recently_heard)
+    return {true, std::nullopt};
+  return {true, entry->second.position};
 }
 
 std::shared_ptr<output::PeerGate> output_gate(std::shared_ptr<PeerShared> shared) {

@@ -29,6 +29,13 @@ namespace peer {
 [[nodiscard]] bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock::time_point now);
 [[nodiscard]] core::Result<bool> device_recently_seen(PeerShared& shared);
 
+// Whose song the title thread announces: its own without a band key or
+// while it publishes; in a band otherwise the stamped position of the
+// followed device (or the stored leader), only while that device publishes
+// and was heard fewer than 8 whole seconds before `now`; a broken lock
+// announces nothing.
+[[nodiscard]] output::FollowedShow followed_show(PeerShared& shared, Clock::time_point now);
+
 // The output's view of the peer service. Holds the shared record, never the
 // output, so the two services can go in any order.
 [[nodiscard]] std::shared_ptr<output::PeerGate> output_gate(std::shared_ptr<PeerShared> shared);

@@ -2,7 +2,9 @@
 
 #include "app/services/library_seam.hpp"
 #include "app/services/unavailable.hpp"
+#include "network/companion/ensure.hpp"
 #include "output/service.hpp"
+#include "output/titles/title_ports.hpp"
 #include "platform/mdns/udp_browser.hpp"
 
 namespace app {
@@ -43,6 +45,8 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
   }
   output::ServiceParts parts{library_seam(library), std::move(peer),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
+  parts.title_ports = output::titles::title_ports_from_environment();
+  parts.ensure_recorder = [] { return network::companion::ensure_app_running(network::companion::CompanionApp::recorder); };
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));
   return std::shared_ptr<OutputService>(std::make_shared<OutputAdapter>(std::move(service)));
 }

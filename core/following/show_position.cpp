@@ -7,6 +7,7 @@ namespace core::following {
 void start_show_time(live::LiveLibrary& live, text::PlatformInputs& platform) {
   live.session = text::random_uuid_text(platform);
   live.follow_id = text::random_uuid_text(platform);
+  live.recorder_session = text::random_uuid_text(platform);
 }
 
 show::ShowPosition show_position(const library::Data& document, std::uint64_t now) {

@@ -13,8 +13,9 @@
 
 namespace core::following {
 
-// Gives the live library a session id and a follow id of its own, two new
-// UUID texts; called once when the library state is made.
+// Gives the live library a session id, a follow id and a recorder session
+// of its own, three new UUID texts; called once when the library state is
+// made.
 void start_show_time(live::LiveLibrary& live, text::PlatformInputs& platform);
 
 // The document's current song and active set list, with the current song's

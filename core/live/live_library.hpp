@@ -58,6 +58,9 @@ struct LiveLibrary {
   std::optional<show::ShowPosition> last_stamped_position;
   // Renewed when a peer session starts following afresh.
   std::string follow_id;
+  // Names this library state in the song titles the recorder app gets; it
+  // is not the session of the position stamps.
+  std::string recorder_session;
 
   [[nodiscard]] library::Data& document() { return library.document; }
   [[nodiscard]] const library::Data& document() const { return library.document; }

@@ -36,13 +36,13 @@ json::Value display_block(const records::Song& song, const records::Song* next) 
           {"next_title", next != nullptr ? next->title : std::string()}};
 }
 
-json::Value recorder_block(const records::Song& song, const show::StampedPosition& stamped,
+json::Value recorder_block(const records::Song& song, const std::string& session, std::uint64_t event,
                            std::optional<std::size_t> place) {
   return {{"duration", song.duration_seconds.value_or(0)},
-          {"event", stamped.sequence},
+          {"event", event},
           {"index", place ? *place + 1 : 1},
           {"protocol", std::string(recorder_protocol)},
-          {"session", stamped.session},
+          {"session", session},
           {"title", song.title}};
 }
 
@@ -58,10 +58,16 @@ std::optional<json::Value> song_display_value(const library::Data& document, con
   const auto list = show::song_list(document, songs, position.set, now);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
-  const records::Song* next = place ? show::find_song(songs, (*list)[(*place + 1) % list->size()]) : nullptr;
-  return json::Value{{"display", display_block(*current, next)},
-                     {"recorder", recorder_block(*current, stamped, place)},
-                     {"title", current->title}};
+  return song_display_at(*current, songs, *list, place, stamped.session, stamped.sequence);
+}
+
+json::Value song_display_at(const records::Song& song, const std::vector<records::Song>& songs,
+                            const std::vector<std::string>& list, std::optional<std::size_t> place,
+                            const std::string& session, std::uint64_t event) {
+  const records::Song* next = place ? show::find_song(songs, list[(*place + 1) % list.size()]) : nullptr;
+  return json::Value{{"display", display_block(song, next)},
+                     {"recorder", recorder_block(song, session, event, place)},
+                     {"title", song.title}};
 }
 
 }  // namespace core::song_display

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/show/position_records.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
+#include "core/records/song.hpp"
 
 namespace core::song_display {
 
@@ -24,5 +27,12 @@ inline constexpr std::string_view recorder_protocol = "divadi-recorder-1";
 // in conflict), or a set list it lacks.
 [[nodiscard]] std::optional<json::Value> song_display_value(const library::Data& document,
                                                             const show::StampedPosition& stamped, std::uint64_t now);
+
+// The same record for `song` at `place` in `list` (none: not in it, so
+// index 1 and no next song), the next song looked up in `songs`, and the
+// recorder member stamped with `session` and `event`.
+[[nodiscard]] json::Value song_display_at(const records::Song& song, const std::vector<records::Song>& songs,
+                                          const std::vector<std::string>& list, std::optional<std::size_t> place,
+                                          const std::string& session, std::uint64_t event);
 
 }  // namespace core::song_display

@@ -1,8 +1,9 @@
 #pragma once
 // The live library of core's tests. The document is built with the library
 // fixture's commits and handed to the live library only for the length of
-// each action, so `document` always shows the state after the last one and
-// tests change and inspect it between actions. Saves only check the size
+// each action (or each `with_live` call, for the functions that take the
+// live library itself), so `document` always shows the state after the last
+// one and tests change and inspect it between actions. Saves only check the size
 // unless a test gives a path.
 
 #include <unistd.h>
@@ -124,11 +125,17 @@ class LiveFixture : public LibraryFixture {
     if (!blocker_.empty()) std::filesystem::remove(blocker_);
   }
 
+  // Runs `work` on the live library with the document lent to it, as an
+  // action runs, and gives back what `work` gives.
+  template <class Work>
+  decltype(auto) with_live(Work&& work) {
+    const Lending lent(*this);
+    return std::forward<Work>(work)(live);
+  }
+
   live::ActionResult run(std::string_view path, json::Value body, const json::Annotations* notes = nullptr) {
-    live.library.document = std::move(document);
-    auto result = actions::run_action(live, path, std::move(body), inputs, notes);
-    document = std::move(live.library.document);
-    return result;
+    return with_live(
+        [&](live::LiveLibrary& l) { return actions::run_action(l, path, std::move(body), inputs, notes); });
   }
 
   // The same for a request body given as JSON text.
@@ -196,6 +203,20 @@ class LiveFixture : public LibraryFixture {
   live::ActionInputs inputs{platform, &sender};
 
  private:
+  // Holds the document in the live library for its own lifetime.
+  class Lending {
+   public:
+    explicit Lending(LiveFixture& fixture) : fixture_(fixture) {
+      fixture_.live.library.document = std::move(fixture_.document);
+    }
+    Lending(const Lending&) = delete;
+    Lending& operator=(const Lending&) = delete;
+    ~Lending() { fixture_.document = std::move(fixture_.live.library.document); }
+
+   private:
+    LiveFixture& fixture_;
+  };
+
   std::filesystem::path blocker_;
 };
 

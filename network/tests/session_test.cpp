@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include "core/json/reader.hpp"
+#include "core/tests/helpers.hpp"
 #include "network/tests/loopback.hpp"
 #include "network/tests/session_pair.hpp"
 #include "network/wire/labels.hpp"
@@ -19,10 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using core::json::Value;
 
+using core::testing::message_of;
 using test::band_key;
 using test::open_pair;
-
-std::string message_of(const core::Result<Value>& r) { return r ? "" : r.error().message; }
 
 // JSON values travel both ways over one session, with the counters running.
 TEST(WireSession, ExchangesValuesBothWays) {

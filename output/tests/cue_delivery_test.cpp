@@ -58,7 +58,7 @@ class CueDelivery : public testing::TempFolder {
     auto s = song(1, "Nummer 1");
     s.presets = {preset_uuid(1)};
     library_->show.put(s);
-    library_->show.document().trigger_settings.selection_action = true;
+    library_->show.document.trigger_settings.selection_action = true;
   }
 
   std::shared_ptr<OutputService> start() {

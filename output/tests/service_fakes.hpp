@@ -2,12 +2,14 @@
 // The library and the peer side of output tests: a live library behind a
 // lock of its own, and a peer side whose answers a test sets.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "core/actions/run_action.hpp"
-#include "core/tests/actions/live_items.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "output/library_seam.hpp"
 #include "output/peer_gate.hpp"
 
@@ -15,10 +17,11 @@ namespace output::testing {
 
 using core::json::Value;
 
-// The live library of a test behind a lock of its own.
+// The live library of a test behind a lock of its own; its document is in
+// the live library only while work runs, as the seam allows.
 class TestLibrary final : public LibrarySeam, public LibraryAccess {
  public:
-  core::testing::LiveItems show;
+  core::testing::LiveFixture show;
   core::testing::FakeInputs platform{1'700'000'000'000};
   core::live::ActionInputs inputs{platform};
 
@@ -28,7 +31,7 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
   core::Result<Value> with_library(const Work& work) override {
     std::lock_guard lock(mutex_);
     if (refuse && refuse()) return core::fail("Herstart de app");
-    return work(*this);
+    return show.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
   core::Result<Value> run_action(std::string_view path, const Value& body) override {
     return core::run_action(show.live, path, body, inputs);
@@ -42,12 +45,12 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
 // A peer side whose answers a test sets.
 class TestPeer final : public PeerGate {
  public:
-  bool following = false;
-  bool allowed = true;
+  std::atomic<bool> following = false;
+  std::atomic<bool> allowed = true;
   bool hook_refused = false;
   PeerGate::StopHook hook;
-  core::Result<bool> device_recently_seen() override { return following; }
-  core::Result<bool> output_allowed() override { return allowed; }
+  core::Result<bool> device_recently_seen() override { return following.load(); }
+  core::Result<bool> output_allowed() override { return allowed.load(); }
   core::Result<void> check_midi_role() override { return core::ok(); }
   core::Result<Value> status_snapshot() override {
     Value owner = {{"root", "pc-1"}, {"transfers", Value::array()}, {"conflict", false}};
@@ -59,6 +62,35 @@ class TestPeer final : public PeerGate {
     hook = std::move(h);
     return core::ok();
   }
+  core::Result<Value> with_leader_action(const LeaderWork& work) override {
+    std::lock_guard lock(leader_action_);
+    if (leader_lock_broken) return core::fail("Herstart de bandapp");
+    return work();
+  }
+  FollowedShow followed_show() override {
+    std::lock_guard lock(mutex_);
+    return followed;
+  }
+  std::optional<Value> sample_source_choice() override {
+    std::lock_guard lock(mutex_);
+    return source_choice;
+  }
+  void follow(FollowedShow show) {
+    std::lock_guard lock(mutex_);
+    followed = std::move(show);
+  }
+  void choose_source(std::optional<Value> choice) {
+    std::lock_guard lock(mutex_);
+    source_choice = std::move(choice);
+  }
+
+  bool leader_lock_broken = false;
+
+ private:
+  std::recursive_mutex leader_action_;
+  std::mutex mutex_;
+  FollowedShow followed;
+  std::optional<Value> source_choice;
 };
 
 }  // namespace output::testing

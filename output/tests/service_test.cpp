@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/actions/run_action.hpp"
-#include "core/tests/actions/live_items.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/helpers.hpp"
 #include "core/tests/presets/plan_fixture.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/messages.hpp"
@@ -17,6 +17,7 @@ namespace {
 
 namespace msg = messages;
 using core::json::Value;
+using core::testing::message_of;
 using core::testing::song_id;
 using testing::TestLibrary;
 using testing::TestPeer;
@@ -41,7 +42,7 @@ class Service : public testing::TempFolder {
       s.presets = {preset_a};
       show.put(s);
     }
-    show.document().trigger_settings.selection_action = true;
+    show.document.trigger_settings.selection_action = true;
   }
 
   std::shared_ptr<OutputService> start() {
@@ -61,7 +62,6 @@ class Service : public testing::TempFolder {
     return s;
   }
   journal::Journal stored_journal() { return **journal::load(path("output-journal.json")); }
-  std::string message(const core::Result<Value>& r) { return r ? "" : r.error().message; }
 
   std::shared_ptr<TestLibrary> library_ = std::make_shared<TestLibrary>();
   std::shared_ptr<TestPeer> peer_ = std::make_shared<TestPeer>();
@@ -107,27 +107,27 @@ TEST_F(Service, OutputOffWarns) {
   const auto reply = s->on_song_selected("song/select", {{"id", song_id(1)}});
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ((*reply)["warning"], msg::cues_paused);
-  EXPECT_EQ(library_->show.document().current, song_id(1));
+  EXPECT_EQ(library_->show.document.current, song_id(1));
   EXPECT_FALSE(std::filesystem::exists(path("output-journal.json")));
 
   peer_->following = true;
-  EXPECT_EQ(message(s->on_song_selected("song/select", {{"id", song_id(2)}})), msg::stop_following_first);
+  EXPECT_EQ(message_of(s->on_song_selected("song/select", {{"id", song_id(2)}})), msg::stop_following_first);
   peer_->following = false;
   peer_->allowed = false;  // may choose, never gets cues or a warning
   const auto quiet = s->on_song_selected("song/select", {{"id", song_id(2)}});
   ASSERT_TRUE(quiet.ok());
   EXPECT_EQ(warning_of(*quiet), "");
-  EXPECT_EQ(message(s->handle_action("output/arm", Value::object())), msg::not_a_leader);
+  EXPECT_EQ(message_of(s->handle_action("output/arm", Value::object())), msg::not_a_leader);
 }
 
 // Prepare, then execute: once; a second execute, a stale slot or a changed
 // library is refused.
 TEST_F(Service, PrepareAndExecute) {
   auto s = armed();
-  EXPECT_EQ(message(s->handle_action("output/prepare", {{"id", song_id(1)}})), msg::choose_song_first);
-  library_->show.document().trigger_settings.selection_action = false;
+  EXPECT_EQ(message_of(s->handle_action("output/prepare", {{"id", song_id(1)}})), msg::choose_song_first);
+  library_->show.document.trigger_settings.selection_action = false;
   ASSERT_TRUE(s->on_song_selected("song/select", {{"id", song_id(1)}}).ok());
-  EXPECT_EQ(message(s->handle_action("output/prepare", {{"id", song_id(2)}})), msg::choose_this_song);
+  EXPECT_EQ(message_of(s->handle_action("output/prepare", {{"id", song_id(2)}})), msg::choose_this_song);
 
   auto prepared = s->handle_action("output/prepare", {{"id", song_id(1)}});
   ASSERT_TRUE(prepared.ok()) << prepared.error().message;
@@ -138,7 +138,7 @@ TEST_F(Service, PrepareAndExecute) {
 
   ASSERT_TRUE(s->handle_action("output/execute", {{"job_id", id}}).ok());
   EXPECT_EQ(stored_journal().jobs.back().phase, "queued");
-  EXPECT_EQ(message(s->handle_action("output/execute", {{"job_id", id}})), msg::slot_expired);
+  EXPECT_EQ(message_of(s->handle_action("output/execute", {{"job_id", id}})), msg::slot_expired);
   EXPECT_EQ(stored_journal().jobs.size(), 1u);
 
   // A job may wait while another is queued: settle it first.
@@ -147,12 +147,12 @@ TEST_F(Service, PrepareAndExecute) {
   auto second = s->handle_action("output/prepare", {{"id", song_id(1)}});
   ASSERT_TRUE(second.ok());
   library_->show.put(core::testing::song(3, "Nieuw"));  // a new revision in the library
-  EXPECT_EQ(message(s->handle_action("output/execute", {{"job_id", (*second)["job_id"]}})), msg::preparation_stale);
+  EXPECT_EQ(message_of(s->handle_action("output/execute", {{"job_id", (*second)["job_id"]}})), msg::preparation_stale);
 
   auto third = s->handle_action("output/prepare", {{"id", song_id(1)}});
   ASSERT_TRUE(third.ok());
   now_ += std::chrono::seconds(60);
-  EXPECT_EQ(message(s->handle_action("output/execute", {{"job_id", (*third)["job_id"]}})), msg::slot_expired);
+  EXPECT_EQ(message_of(s->handle_action("output/execute", {{"job_id", (*third)["job_id"]}})), msg::slot_expired);
 }
 
 // Start recovers what an earlier run left open and sends none of it again.
@@ -212,8 +212,8 @@ TEST_F(Service, HookAndBlocked) {
 
   write(path("output-journal.json"), "[");
   auto blocked = start();
-  EXPECT_EQ(message(blocked->handle_action("output/routes", routes_body())), msg::journal_damaged);
-  EXPECT_EQ(message(blocked->handle_action("output/arm", Value::object())), msg::journal_damaged);
+  EXPECT_EQ(message_of(blocked->handle_action("output/routes", routes_body())), msg::journal_damaged);
+  EXPECT_EQ(message_of(blocked->handle_action("output/arm", Value::object())), msg::journal_damaged);
   EXPECT_EQ(blocked->disarm().error().message, msg::journal_damaged);
   EXPECT_EQ(slurp(path("output-journal.json")), "[");
 }
@@ -245,13 +245,13 @@ TEST_F(Service, Dispatch) {
                    [this] { return now_; }, false});
   ASSERT_TRUE(made.ok());
   auto s = *made;
-  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::arm_first);
-  EXPECT_EQ(message(s->handle_action("output/cancel", {{"job_id", 5}})), msg::job_id_missing);
-  EXPECT_EQ(message(s->handle_action("output/cancel", {{"job_id", "x"}})), msg::preparation_expired);
-  EXPECT_EQ(message(s->handle_action("output/routes", Value::object())), msg::routes_invalid);
+  EXPECT_EQ(message_of(s->handle_action("output/whatever", Value::object())), msg::arm_first);
+  EXPECT_EQ(message_of(s->handle_action("output/cancel", {{"job_id", 5}})), msg::job_id_missing);
+  EXPECT_EQ(message_of(s->handle_action("output/cancel", {{"job_id", "x"}})), msg::preparation_expired);
+  EXPECT_EQ(message_of(s->handle_action("output/routes", Value::object())), msg::routes_invalid);
   EXPECT_EQ((*s->handle_action("output/native_status", Value::object()))["available"], false);
 
-  EXPECT_EQ(message(s->handle_action("output/discover", Value::object())), msg::discovery_failed);
+  EXPECT_EQ(message_of(s->handle_action("output/discover", Value::object())), msg::discovery_failed);
   browser_starts = true;
   const auto discovering = s->handle_action("output/discover", Value::object());
   ASSERT_TRUE(discovering.ok());
@@ -264,13 +264,13 @@ TEST_F(Service, Dispatch) {
 
   ASSERT_TRUE(s->handle_action("output/routes", routes_body()).ok());
   ASSERT_TRUE(s->handle_action("output/arm", Value::object()).ok());
-  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::choose_song_first);
+  EXPECT_EQ(message_of(s->handle_action("output/whatever", Value::object())), msg::choose_song_first);
   ASSERT_TRUE(s->on_song_selected("song/select", {{"id", song_id(1)}}).ok());
-  EXPECT_EQ(message(s->handle_action("output/whatever", Value::object())), msg::unknown_action);
-  EXPECT_EQ(message(s->on_song_selected("song/edit", Value::object())), msg::not_a_song_choice);
+  EXPECT_EQ(message_of(s->handle_action("output/whatever", Value::object())), msg::unknown_action);
+  EXPECT_EQ(message_of(s->on_song_selected("song/edit", Value::object())), msg::not_a_song_choice);
 
   s->set_sleeping(true);
-  EXPECT_EQ(message(s->handle_action("output/disarm", Value::object())), msg::asleep);
+  EXPECT_EQ(message_of(s->handle_action("output/disarm", Value::object())), msg::asleep);
   EXPECT_TRUE(s->handle_action("output/status", Value::object()).ok());
 }
 

@@ -24,7 +24,7 @@ void enter_relayed_leader(PeerShared& band, BandState& state, const live::Endpoi
   const auto now = Clock::now();
   const auto known = state.peers.find(endpoint.id);
   if (known != state.peers.end() && heard_recently(known->second, now)) return;
-  if (known == state.peers.end() && state.peers.size() >= max_peer_entries) return;
+  if (known == state.peers.end() && state.peers.size() >= max_table_entries) return;
   PeerEntry entry;
   entry.id = endpoint.id;
   entry.name = endpoint.name;

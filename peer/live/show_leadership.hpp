@@ -10,6 +10,7 @@
 #include "core/result.hpp"
 #include "peer/band_state.hpp"
 #include "peer/live/frames.hpp"
+#include "peer/live/peer_table_step.hpp"
 #include "peer/session/session_step.hpp"
 
 namespace peer {
@@ -17,7 +18,6 @@ namespace peer {
 // A peer-table entry that a relayed endpoint made counts as heard this long
 // ago, so that it is not live until the device is heard itself.
 inline constexpr std::chrono::seconds relayed_entry_age{9};
-inline constexpr std::size_t max_peer_entries = 16;
 
 // The follow part of `settings`, which already hold the new stamp, turned
 // to its leader; "Zelf bedienen" keeps its mode.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "peer/live/cue_ownership_step.hpp"
+#include "peer/live/peer_table_step.hpp"
 #include "peer/live/profile_journal_step.hpp"
 #include "peer/live/sample_source_step.hpp"
 #include "peer/live/show_leadership.hpp"
@@ -28,9 +29,10 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 6> session_steps{{
+inline constexpr std::array<StepEntry, 7> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
+    {"peer_table", make_peer_table_step},
     {"cue_ownership", make_cue_ownership_step},
     {"show_leadership", make_show_leadership_step},
     {"sample_source", make_sample_source_step},

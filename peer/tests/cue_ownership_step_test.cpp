@@ -66,8 +66,8 @@ struct Pair {
   static bool capable(Device& d, const std::string& id) { return d.peer.shared->band.lock()->peers[id].cue_capable; }
 
   // Up to this step by default: a save ends the session at the next one.
-  test::PairOutcome run(std::span<const StepEntry> dialer_steps = std::span(session_steps).first(3),
-                        std::span<const StepEntry> answerer_steps = std::span(session_steps).first(3)) {
+  test::PairOutcome run(std::span<const StepEntry> dialer_steps = std::span(session_steps).first(4),
+                        std::span<const StepEntry> answerer_steps = std::span(session_steps).first(4)) {
     SessionHub d(dialer.context(true, 17001), dialer_steps);
     SessionHub a(answerer.context(false, 17002), answerer_steps);
     return test::run_pair(d, a, *duplex, clock);
@@ -176,9 +176,9 @@ TEST(CueOwnershipStep, PeerFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Pair p;
-    const std::array<StepEntry, 3> answerer_steps{{session_steps[0], session_steps[1], {"fixed", c.frame}}};
+    const std::array<StepEntry, 4> answerer_steps{{session_steps[0], session_steps[1], session_steps[2], {"fixed", c.frame}}};
     const int sent_before_cue = 1;  // the greeting's Hello; the libraries are equal
-    const auto outcome = p.run(std::span(session_steps).first(3), answerer_steps);
+    const auto outcome = p.run(std::span(session_steps).first(4), answerer_steps);
     EXPECT_EQ(message_of(outcome.dialer), c.dialer_text);
     EXPECT_FALSE(Pair::stored(p.dialer));
     EXPECT_EQ(p.dialer_stops, 0);
@@ -256,12 +256,12 @@ TEST(CueOwnershipStep, SaveEndsTheSessionAtTheNextStep) {
 // the dialer's receive end the step with success, the dialer's send ends the
 // session; either way the channel is broken and no later step runs.
 TEST(CueOwnershipStep, TransportFailures) {
-  const std::array<StepEntry, 2> two_steps{{session_steps[2], session_steps[2]}};
+  const std::array<StepEntry, 2> two_steps{{session_steps[3], session_steps[3]}};
   auto hub_for = [&](Device& d, bool initiator) {
     auto context = d.context(initiator);
     return SessionHub(std::move(context), two_steps);
   };
-  auto with_peer = [](SessionHub& hub) { const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id}; };
+  auto with_peer = [](SessionHub& hub) { const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id, "", 0, "", std::nullopt}; };
   std::string frame;
   live::write_cue_frame(frame, live::CueOwnershipFrame{1, role(b_id)});
 
@@ -311,7 +311,7 @@ TEST(CueOwnershipStep, TransportFailures) {
 TEST(CueOwnershipStep, PeerGoneAfterTheLibrary) {
   Pair p;
   Pair::own(p.answerer, role(b_id));
-  const auto outcome = p.run(std::span(session_steps).first(3), std::span(session_steps).first(2));
+  const auto outcome = p.run(std::span(session_steps).first(4), std::span(session_steps).first(3));
   EXPECT_EQ(message_of(outcome.dialer), "");
   EXPECT_EQ(message_of(outcome.answerer), "");
   EXPECT_FALSE(Pair::stored(p.dialer));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/tests/actions/live_items.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "network/wire/typed.hpp"
 #include "peer/session/messages.hpp"
 
@@ -172,12 +172,15 @@ TEST(Greeting, NameWithFallback) {
 // the position goes along only with `publish`, and asking again without a
 // change gives the same stamp.
 TEST(Greeting, OwnHello) {
-  core::testing::LiveItems items;
-  items.document().actor = own_id;
+  core::testing::LiveFixture items;
+  items.document.actor = own_id;
   items.live.session = "sess-1";
   Config settings;
   settings.name = "";
-  const Hello quiet = make_hello(items.live, settings, 17999, 1'700'000'000);
+  const auto hello = [&] {
+    return items.with_live([&](core::live::LiveLibrary& l) { return make_hello(l, settings, 17999, 1'700'000'000); });
+  };
+  const Hello quiet = hello();
   EXPECT_EQ(quiet.id, own_id);
   EXPECT_EQ(quiet.name, "Dit toestel");
   EXPECT_EQ(quiet.port, 17999);
@@ -187,14 +190,14 @@ TEST(Greeting, OwnHello) {
   EXPECT_FALSE(check_hello_fields(quiet, own_id).ok());
 
   settings.publish = true;
-  const Hello first = make_hello(items.live, settings, 17999, 1'700'000'000);
+  const Hello first = hello();
   ASSERT_TRUE(first.position);
   EXPECT_EQ(first.position->session, "sess-1");
-  const Hello again = make_hello(items.live, settings, 17999, 1'700'000'000);
+  const Hello again = hello();
   EXPECT_EQ(again.position, first.position);
 
   items.put(core::testing::song(1, "Een"));
-  EXPECT_NE(make_hello(items.live, settings, 17999, 1'700'000'000).digest, first.digest);
+  EXPECT_NE(hello().digest, first.digest);
 }
 
 }  // namespace

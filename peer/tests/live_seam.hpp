@@ -10,8 +10,9 @@
 
 #include "core/actions/run_action.hpp"
 #include "core/following/library_digest.hpp"
-#include "core/tests/actions/live_items.hpp"
+#include "core/following/show_position.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "output/library_seam.hpp"
 #include "peer/session/session_parts.hpp"
 #include "peer/tests/peer_fixture.hpp"
@@ -20,7 +21,7 @@ namespace peer::test {
 
 class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess {
  public:
-  core::testing::LiveItems items;
+  core::testing::LiveFixture items;
   core::testing::FakeInputs platform{1'700'000'000'000};
   core::live::ActionInputs inputs{platform};
   bool poisoned = false;
@@ -31,7 +32,7 @@ class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess 
   core::Result<core::json::Value> with_library(const Work& work) override {
     if (poisoned) return core::fail("Herstart de app");
     std::lock_guard held(mutex);
-    return work(*this);
+    return items.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
     if (before_action) before_action(path);
@@ -39,7 +40,7 @@ class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess 
   }
   core::live::LiveLibrary& live() override { return items.live; }
 
-  [[nodiscard]] std::string digest() { return core::following::library_digest(items.document()); }
+  [[nodiscard]] std::string digest() { return core::following::library_digest(items.document); }
 };
 
 inline BandState band_member(std::string name = "Bas") {
@@ -60,7 +61,10 @@ struct Device {
 
   explicit Device(std::string actor) {
     peer.library->facts.id = actor;
-    library.items.document().actor = std::move(actor);
+    library.items.document.actor = std::move(actor);
+    library.items.with_live([this](core::live::LiveLibrary& live) {
+      core::following::start_show_time(live, library.platform);
+    });
     EXPECT_TRUE(set_hook(peer.shared->cloud_wake_hook, CloudWakeHook([this] { ++cloud_wakes; })).ok());
   }
 

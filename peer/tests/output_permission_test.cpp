@@ -144,3 +144,51 @@ TEST(OutputPermission, FollowsLiveLeader) {
 
 }  // namespace
 }  // namespace peer
+
+namespace peer {
+namespace {
+
+// Whose song the title thread announces: its own outside a band or while
+// it publishes; in a band only the followed (or stored leader's) position,
+// while that device publishes and was heard within 8 s.
+TEST(OutputPermission, FollowedShow) {
+  const core::show::StampedPosition stamp{"s", 3, {std::string("song"), std::nullopt, std::nullopt}};
+  const auto now = Clock::now();
+  struct Case {
+    const char* what;
+    bool key, publish, enabled, follow, leadership, peer_publishes;
+    std::chrono::seconds heard_ago;
+    bool managed, position;
+  } cases[] = {
+      {"no band key", false, false, true, true, false, true, std::chrono::seconds(0), false, false},
+      {"publishes itself", true, true, true, true, false, true, std::chrono::seconds(0), false, false},
+      {"follows a live leader", true, false, true, true, false, true, std::chrono::seconds(7), true, true},
+      {"the stored leader", true, false, true, false, true, true, std::chrono::seconds(0), true, true},
+      {"leader heard 8 s ago", true, false, true, true, false, true, std::chrono::seconds(8), true, false},
+      {"leader does not publish", true, false, true, true, false, false, std::chrono::seconds(0), true, false},
+      {"nobody to follow", true, false, true, false, false, true, std::chrono::seconds(0), true, false},
+      {"band link off", true, false, false, true, false, true, std::chrono::seconds(0), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BandState state;
+    if (c.key) state.settings.key = test::key_text;
+    state.settings.publish = c.publish;
+    state.settings.enabled = c.enabled;
+    if (c.follow) state.settings.follow = other_device;
+    if (c.leadership) state.settings.leadership = Leadership{1, other_device, 5, 0, "c"};
+    auto& peer = state.peers[other_device];
+    peer.id = other_device;
+    peer.publish = c.peer_publishes;
+    peer.position = stamp;
+    peer.last_heard = now - c.heard_ago;
+    test::PeerFixture fixture(std::move(state));
+    const auto show = followed_show(*fixture.shared, now);
+    EXPECT_EQ(show.managed, c.managed);
+    EXPECT_EQ(show.position.has_value(), c.position);
+    if (c.position) EXPECT_EQ(*show.position, stamp);
+  }
+}
+
+}  // namespace
+}  // namespace peer

@@ -101,7 +101,7 @@ TEST(ServiceThread, DevicesFindEachOtherAndSync) {
   EXPECT_TRUE(eventually([&] { return a.digest() == b.digest(); }));
   {
     std::lock_guard held(a.device.library.mutex);
-    EXPECT_TRUE(a.device.library.items.document().store.revisions().count("song:" + core::testing::song_id(3)));
+    EXPECT_TRUE(a.device.library.items.document.store.revisions().count("song:" + core::testing::song_id(3)));
   }
   a.stop();
   b.stop();

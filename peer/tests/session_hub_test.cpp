@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sync/store.hpp"
+#include "core/tests/helpers.hpp"
 #include "peer/config/settings.hpp"
 #include "peer/session/messages.hpp"
 #include "peer/tests/live_seam.hpp"
@@ -14,6 +15,7 @@
 namespace peer {
 namespace {
 
+using core::testing::message_of;
 using core::testing::song;
 using test::Device;
 
@@ -24,8 +26,6 @@ network::noise::Key band_key() { return *parse_band_key(test::key_text); }
 
 // The steps these tests are about; the live steps have tests of their own.
 const std::span<const StepEntry> library_steps = std::span(session_steps).first(2);
-
-std::string message_of(const core::Result<void>& result) { return result.ok() ? "" : result.error().message; }
 
 struct Session {
   Device dialer{dialer_id};
@@ -67,7 +67,7 @@ TEST(SessionHub, LibrariesConverge) {
     for (int i : c.answerer_songs) s.answerer.library.items.put(song(i, "A" + std::to_string(i)));
     if (c.same_edit) {
       // Share song 1 first, then edit it apart on both sides.
-      s.answerer.library.items.document().store = s.dialer.library.items.document().store;
+      s.answerer.library.items.document.store = s.dialer.library.items.document.store;
       s.dialer.library.items.put(song(1, "Dialer's"));
       s.answerer.library.items.put(song(1, "Answerer's"));
     }
@@ -77,8 +77,8 @@ TEST(SessionHub, LibrariesConverge) {
     EXPECT_TRUE(outcome.dialer.ok()) << message_of(outcome.dialer);
     EXPECT_TRUE(outcome.answerer.ok()) << message_of(outcome.answerer);
     EXPECT_EQ(s.dialer.library.digest(), s.answerer.library.digest());
-    EXPECT_EQ(core::sync::store_to_text(s.dialer.library.items.document().store),
-              core::sync::store_to_text(s.answerer.library.items.document().store));
+    EXPECT_EQ(core::sync::store_to_text(s.dialer.library.items.document.store),
+              core::sync::store_to_text(s.answerer.library.items.document.store));
     // Hello and Reply, and the two packages only when the libraries were apart.
     EXPECT_EQ(s.duplex->dialer.messages_sent, equal_at_start ? 1 : 2);
     EXPECT_EQ(s.duplex->answerer.messages_sent, equal_at_start ? 1 : 2);
@@ -105,11 +105,11 @@ TEST(SessionHub, FailuresEndTheSession) {
     const char* answerer_text;
   } cases[] = {
       {"copied data folder: both have one id",
-       [](Session& s) { s.answerer.library.items.document().actor = dialer_id; },
+       [](Session& s) { s.answerer.library.items.document.actor = dialer_id; },
        "Netwerkverbinding onderbroken", "Apparaatidentiteit of protocol klopt niet (mogelijk gekopieerde appdata)"},
       {"another library",
        [](Session& s) {
-         s.dialer.library.items.document().store = core::sync::Store(std::string(core::sync::store_format), "ander");
+         s.dialer.library.items.document.store = core::sync::Store(std::string(core::sync::store_format), "ander");
          s.dialer.library.items.put(song(1, "Een"));
        },
        "Netwerkverbinding onderbroken", "Bibliotheken horen niet bij elkaar"},
@@ -163,7 +163,7 @@ TEST(SessionHub, WakeHookAfterImport) {
     EXPECT_EQ(message_of(outcome.answerer), poisoned ? "Herstart de bandapp" : "");
     EXPECT_TRUE(s.answerer.peer.shared->changed.load());
     EXPECT_EQ(s.answerer.cloud_wakes, 0);
-    EXPECT_EQ(s.answerer.library.items.document().store.revisions().count("song:" + core::testing::song_id(1)), 1u);
+    EXPECT_EQ(s.answerer.library.items.document.store.revisions().count("song:" + core::testing::song_id(1)), 1u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/helpers.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/messages.hpp"
 
@@ -12,7 +13,7 @@ const std::string key_text = "00112233445566778899aabbccddeeff001122334455667788
 const std::string device = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 const std::string other_device = "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00";
 
-std::string message_of(const core::Result<void>& r) { return r ? "" : r.error().message; }
+using core::testing::message_of;
 
 // Key texts: exactly 64 hexadecimal digits, either case, not all zero, taken
 // as they are.

@@ -142,7 +142,7 @@ TEST(ShowLeadership, PeerFrames) {
       {R"({"show_leadership":1})", nullptr},
       {R"({"show_leadership":1,"endpoint":{"id":"x","name":"Drums","address":"10.0.0.2"}})", nullptr},
   };
-  const std::array<StepEntry, 1> steps{{session_steps[3]}};
+  const std::array<StepEntry, 1> steps{{session_steps[4]}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Device d(a_id);
@@ -157,7 +157,7 @@ TEST(ShowLeadership, PeerFrames) {
 
 // The table up to this step: a stamp taken here starts a new band link, so
 // the later steps of the same session end at their lock.
-constexpr auto up_to_leadership = std::span(session_steps).first(4);
+constexpr auto up_to_leadership = std::span(session_steps).first(5);
 
 // A leads, B follows, C meets only B: B relays A's stamp and A's address,
 // so C follows A and knows where it listens.
@@ -178,7 +178,7 @@ TEST(ShowLeadership, RelayThroughAFollower) {
     return test::run_pair(d, an, *duplex, clock);
   };
   const auto first = session(a, b, 17001);
-  EXPECT_TRUE(first.dialer.ok() && first.answerer.ok());
+  EXPECT_TRUE(first.dialer.ok() && first.answerer.ok()) << (first.dialer.ok() ? "" : first.dialer.error().message) << "|" << (first.answerer.ok() ? "" : first.answerer.error().message);
   // B saved the stamp, which started a new band link; the service's next
   // session runs under it (the test devices' sessions all run under 7).
   b.peer.shared->band.lock()->link_generation = 7;

@@ -100,6 +100,34 @@ describe('MIDI presets and devices', () => {
     await saveScreenshot(page, 'midi-presets');
   });
 
+  // A blocked preset keeps its reason when saved unchanged; only the ticked
+  // repair box (or new steps) clears it.
+  test('a blocked preset stays blocked until it is repaired', async (t) => {
+    const id = '33333333-3333-4333-8333-333333333333';
+    await show(divadi, 'preset/save', {
+      preset: {
+        id, name: 'Oud', steps: [{ device: 'Poort', delay_ms: 0, message: { kind: 'raw', bytes: [248] } }],
+        trigger: { active: true, pinned: false, pinned_breaks: false, pinned_pauses: false, attached: [], osc: [] },
+        source_fields: {}, blocked_reason: 'Gepaard preset ontbreekt: uit',
+      },
+      heads: [],
+    });
+    const reason = async () => (await show(divadi, 'state')).presets.find((preset) => preset.id === id).blocked_reason;
+    const page = await openMidi(t, browser, divadi);
+    await page.selectOption('#presetChoice', id);
+    assert.equal(
+      await page.textContent('#presetNotice'),
+      'Deze preset is geblokkeerd: Gepaard preset ontbreekt: uit. Voeg bewust geldige stappen toe om het te herstellen.',
+    );
+    assert.equal(await page.isVisible('#presetRepair'), true);
+    assert.equal(await lineAfter(page, 'midiResult', () => page.click('#savePreset')), 'Preset opgeslagen.');
+    assert.equal(await reason(), 'Gepaard preset ontbreekt: uit');
+    await page.check('#presetRepair');
+    assert.equal(await lineAfter(page, 'midiResult', () => page.click('#savePreset')), 'Preset opgeslagen.');
+    assert.equal(await reason(), null);
+    assert.equal(await page.isVisible('#presetNotice'), false);
+  });
+
   // What a step or an OSC message accepts, as the user types it.
   test('steps and OSC messages refuse what the gear cannot take', async (t) => {
     const page = await openMidi(t, browser, divadi);

@@ -87,7 +87,7 @@ describe('samples', () => {
 
   // The external sampler is the default route; the SAMPLE button stays
   // away for it.
-  test('the sample panel shows the external sampler route', async (t) => {
+  test('the sample panel shows the route and a refused change', async (t) => {
     const page = await browser.newPage(t);
     await page.goto(divadi.pageUrl);
     await page.waitForFunction(() => !document.getElementById('settings').disabled);
@@ -99,5 +99,13 @@ describe('samples', () => {
     assert.equal(await page.isHidden('#sampleDownloadRow'), true);
     assert.equal(await page.getAttribute('#sampleButton', 'class'), 'small-button sample-button hidden');
     await saveScreenshot(page, 'samples');
+
+    // Without the recorder app the USB route is refused: its reason is
+    // shown and the route stays where it was.
+    await page.selectOption('#sampleRoute', 'usb');
+    await page.waitForFunction(() => document.getElementById('sampleStatus').textContent.startsWith('DIVADI Recorder: '));
+    assert.equal(await page.textContent('#notice'), await page.textContent('#sampleStatus'));
+    assert.equal(await page.inputValue('#sampleRoute'), 'midi');
+    assert.equal((await show(divadi, 'output/samples_status')).settings.route, 'midi');
   });
 });

@@ -4,8 +4,7 @@
 
 #include "core/actions/run_action.hpp"
 #include "core/json/canonical.hpp"
-#include "core/tests/actions/live_items.hpp"
-#include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "core/tests/presets/plan_fixture.hpp"
 #include "core/tests/presets/test_support.hpp"
 
@@ -37,12 +36,10 @@ class MidiActions : public ::testing::Test {
     first.presets = {A, B, C};
     show.put(first);
     show.put(testing::song(2, "Stil"));
-    show.document().current = song_id(1);
+    show.document.current = song_id(1);
   }
 
-  live::ActionResult run(std::string_view path, json::Value body) {
-    return actions::run_action(show.live, path, std::move(body), inputs);
-  }
+  live::ActionResult run(std::string_view path, json::Value body) { return show.run(path, std::move(body)); }
 
   // The reply without its state view, or the message.
   std::string simulate(int song, const std::string& request_id) {
@@ -52,9 +49,7 @@ class MidiActions : public ::testing::Test {
     return json::canonical_text(*reply);
   }
 
-  testing::LiveItems show;
-  testing::FakeInputs platform;
-  live::ActionInputs inputs{platform};
+  testing::LiveFixture show;
 };
 
 // A body that does not read or does not pass the check changes nothing, nor does a failed save;
@@ -65,16 +60,16 @@ TEST_F(MidiActions, SettingsRefusedOrStored) {
   EXPECT_EQ(message_of(run("midi/settings", {{"wrap", 1}})), "Triggerinstellingen ongeldig");
   EXPECT_EQ(message_of(run("midi/settings", {{"all_presets", true}, {"devices_only", true}})),
             "Ongeldige triggerinstellingen");
-  show.live.library = library::LibraryState{library::clone_library_document(show.document()), "library.json", false};
+  show.break_saves();
   EXPECT_EQ(message_of(run("midi/settings", {{"wrap", true}})), "Opslagmap ontbreekt");
-  EXPECT_EQ(show.document().trigger_settings, presets::default_trigger_settings());
-  EXPECT_EQ(show.document().profile_provenance, std::nullopt);
+  EXPECT_EQ(show.document.trigger_settings, presets::default_trigger_settings());
+  EXPECT_EQ(show.document.profile_provenance, std::nullopt);
   EXPECT_EQ(show.live.preset_cursor, 2u);
 
   show.live.library.no_file = true;
   ASSERT_TRUE(run("midi/settings", {{"wrap", true}}).ok());
-  EXPECT_TRUE(show.document().trigger_settings.wrap);
-  EXPECT_EQ(show.document().profile_provenance, "manual_local_settings");
+  EXPECT_TRUE(show.document.trigger_settings.wrap);
+  EXPECT_EQ(show.document.profile_provenance, "manual_local_settings");
   EXPECT_EQ(show.live.preset_cursor, std::nullopt);
 }
 
@@ -114,7 +109,7 @@ TEST_F(MidiActions, NavigatePreviewMovesCursor) {
   EXPECT_EQ(show.live.preset_cursor, 2u);
 
   show.live.preset_cursor.reset();
-  show.document().trigger_settings.wrap = true;
+  show.document.trigger_settings.wrap = true;
   EXPECT_EQ(step(-1), "2");
   EXPECT_EQ(step(1), "0");
 }
@@ -127,7 +122,7 @@ TEST_F(MidiActions, PreviewOfSong) {
   EXPECT_NE((*first)["request_id"], (*second)["request_id"]);
   EXPECT_TRUE(text::is_uuid_text((*first)["request_id"].get_ref<const std::string&>()));
   EXPECT_EQ((*first)["steps"].size(), 4u);
-  EXPECT_TRUE(show.document().rehearsals.empty());
+  EXPECT_TRUE(show.document.rehearsals.empty());
 
   EXPECT_EQ(message_of(run("midi/preview", {{"id", 1}})), "Nummer-id ontbreekt");
   records::Song changed = testing::song(1, "Links");
@@ -148,11 +143,11 @@ TEST_F(MidiActions, SimulateRecordsExpectedPackets) {
       R"({"at_ms":150,"bytes":[192,3],"device":"Synth","preset_id":")" + C + R"(","preset_name":"Slot"}],)" +
       R"("title":"Nummer"})";
   EXPECT_EQ(reply, R"({"duplicate":false,"rehearsal":)" + expected_run + "}");
-  ASSERT_EQ(show.document().rehearsals.size(), 1u);
-  EXPECT_EQ(json::canonical_text(records::rehearsal_to_value(show.document().rehearsals[0])), expected_run);
+  ASSERT_EQ(show.document.rehearsals.size(), 1u);
+  EXPECT_EQ(json::canonical_text(records::rehearsal_to_value(show.document.rehearsals[0])), expected_run);
 
   EXPECT_EQ(simulate(1, request), R"({"duplicate":true,"rehearsal":)" + expected_run + "}");
-  EXPECT_EQ(show.document().rehearsals.size(), 1u);
+  EXPECT_EQ(show.document.rehearsals.size(), 1u);
   EXPECT_EQ(simulate(2, request), "Proef-id hoort bij een ander nummer");
 }
 
@@ -162,13 +157,13 @@ TEST_F(MidiActions, SimulateRefusals) {
   EXPECT_EQ(message_of(run("midi/simulate", {{"id", song_id(1)}})), "Proef-id ontbreekt");
   EXPECT_EQ(simulate(1, "proef-1"), "Proef-id ongeldig");
   EXPECT_EQ(simulate(9, preset_uuid(1)), "Nummer ontbreekt of heeft een conflict");
-  EXPECT_TRUE(show.document().rehearsals.empty());
+  EXPECT_TRUE(show.document.rehearsals.empty());
 }
 
 // The history holds the newest 32 simulations; the 33rd removes the oldest.
 TEST_F(MidiActions, SimulationHistoryCappedAt32) {
   for (int i = 1; i <= 33; ++i) ASSERT_NE(simulate(2, preset_uuid(100 + i)).find("duplicate"), std::string::npos) << i;
-  const auto& history = show.document().rehearsals;
+  const auto& history = show.document.rehearsals;
   ASSERT_EQ(history.size(), 32u);
   EXPECT_EQ(history.front().request_id, preset_uuid(102));
   EXPECT_EQ(history.back().request_id, preset_uuid(133));

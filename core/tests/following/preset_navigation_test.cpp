@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tests/actions/live_items.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "core/tests/presets/plan_fixture.hpp"
 #include "core/tests/presets/test_support.hpp"
 
@@ -34,7 +34,7 @@ class PresetNavigation : public ::testing::Test {
       show.put(p);
     show.put(song_with({A, B, C, Pinned, On}));
     show.put(testing::song(2, "Ander nummer"));
-    show.document().current = testing::song_id(1);
+    show.document.current = testing::song_id(1);
   }
 
   static records::Song song_with(std::vector<std::string> presets) {
@@ -45,14 +45,24 @@ class PresetNavigation : public ::testing::Test {
 
   Result<Navigation> navigate(json::Value request, std::uint64_t generation = 1) {
     if (request.is_object() && !request.contains("id")) request["id"] = testing::song_id(1);
-    return navigate_preset(show.live, request, generation);
+    return show.with_live([&](live::LiveLibrary& l) { return navigate_preset(l, request, generation); });
+  }
+
+  // Reports the send as done.
+  void record(const SentPreset& sent) {
+    show.with_live([&](live::LiveLibrary& l) { record_sent_preset(l, sent); });
+  }
+
+  // The navigation context of the library as it stands.
+  std::string context() {
+    return show.with_live([](const live::LiveLibrary& l) { return preset_context_value(l); });
   }
 
   // Navigates and, when that chose a preset, reports the send as done; gives the chosen index or the message.
   std::string step_and_send(int direction) {
     auto result = navigate({{"direction", direction}});
     if (!result.ok()) return result.error().message;
-    record_sent_preset(show.live, *result->sent);
+    record(*result->sent);
     return result->answer["index"].dump();
   }
 
@@ -63,7 +73,7 @@ class PresetNavigation : public ::testing::Test {
     return out;
   }
 
-  testing::LiveItems show;
+  testing::LiveFixture show;
 };
 
 // The step rule inside and past both ends, with and without wrap, from no index, and for bad input.
@@ -113,7 +123,7 @@ TEST_F(PresetNavigation, StepsStopAtEndsUnlessWrapping) {
   EXPECT_EQ(step_and_send(-1), "0");
   EXPECT_EQ(step_and_send(-1), "Einde van prezezododa");
 
-  show.document().trigger_settings.wrap = true;  // a new context: the memory starts afresh
+  show.document.trigger_settings.wrap = true;  // a new context: the memory starts afresh
   EXPECT_EQ(step_and_send(-1), "2");
   EXPECT_EQ(step_and_send(1), "0");
 }
@@ -121,7 +131,7 @@ TEST_F(PresetNavigation, StepsStopAtEndsUnlessWrapping) {
 // Stepping back before anything went out takes the last preset with wrap and is refused without it.
 TEST_F(PresetNavigation, StepBackWithoutSentPreset) {
   EXPECT_EQ(message_of(navigate({{"direction", -1}})), "Er is nog geen vorig verstuurd preset");
-  show.document().trigger_settings.wrap = true;
+  show.document.trigger_settings.wrap = true;
   const auto back = navigate({{"direction", -1}});
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(back->answer["index"], 2);
@@ -143,16 +153,16 @@ TEST_F(PresetNavigation, PositionMovesOnlyAfterConfirmedSend) {
 
   SentPreset stale = *first->sent;
   stale.generation = 7;
-  record_sent_preset(show.live, stale);
+  record(stale);
   SentPreset other_preset = *first->sent;
   other_preset.sent_preset_id = B;
-  record_sent_preset(show.live, other_preset);
+  record(other_preset);
   SentPreset wrong_index = *first->sent;
   wrong_index.index = 1;
-  record_sent_preset(show.live, wrong_index);
+  record(wrong_index);
   EXPECT_EQ(show.live.preset_sends.last_sent, std::nullopt);
 
-  record_sent_preset(show.live, *first->sent);
+  record(*first->sent);
   EXPECT_EQ(show.live.preset_sends.last_sent, 0u);
   EXPECT_EQ(show.live.preset_cursor, 0u);
   EXPECT_EQ(step_and_send(1), "1");
@@ -162,12 +172,12 @@ TEST_F(PresetNavigation, PositionMovesOnlyAfterConfirmedSend) {
 TEST_F(PresetNavigation, ContextOrGenerationChangeResets) {
   EXPECT_EQ(step_and_send(1), "0");
   EXPECT_EQ(step_and_send(1), "1");
-  EXPECT_EQ(show.live.preset_sends.context, preset_context_value(show.live));
+  EXPECT_EQ(show.live.preset_sends.context, context());
   show.put(make_preset(C, {program_step("Synth", 0, 33)}));
   EXPECT_EQ(step_and_send(1), "0");
   EXPECT_EQ(step_and_send(1), "1");
   show.put(testing::make_device(preset_uuid(60)));
-  EXPECT_NE(show.live.preset_sends.context, preset_context_value(show.live));
+  EXPECT_NE(show.live.preset_sends.context, context());
   EXPECT_EQ(step_and_send(1), "0");
 
   const auto next_selection = navigate({{"direction", 1}}, 2);
@@ -197,7 +207,7 @@ TEST_F(PresetNavigation, RefusesBadRequests) {
   };
   for (const auto& c : cases) EXPECT_EQ(message_of(navigate(c.request)), c.expected) << c.request.dump();
 
-  show.document().trigger_settings.all_presets = true;
+  show.document.trigger_settings.all_presets = true;
   EXPECT_EQ(message_of(navigate({{"pair_action", "on"}})), "Kies één gepaard preset");
 }
 
@@ -208,7 +218,7 @@ TEST_F(PresetNavigation, PicksLinkedPresetById) {
   EXPECT_EQ(picked->answer, (json::Value{{"index", nullptr}, {"paired_on", nullptr}, {"preset_id", Pinned},
                                          {"preset_name", "Preset"}}));
   EXPECT_EQ(programs(picked->plan), std::vector<int>{4});
-  record_sent_preset(show.live, *picked->sent);
+  record(*picked->sent);
   EXPECT_EQ(step_and_send(1), "0");
 }
 
@@ -222,14 +232,14 @@ TEST_F(PresetNavigation, TogglesPairedPreset) {
   const Navigation first = toggle();
   EXPECT_EQ(first.answer["paired_on"], true);
   EXPECT_EQ(toggle().sent, first.sent);  // nothing went out yet
-  record_sent_preset(show.live, *first.sent);
+  record(*first.sent);
 
   const Navigation second = toggle();
   EXPECT_EQ(second.answer["paired_on"], false);
   EXPECT_EQ(second.answer["preset_name"], "Uit");
   EXPECT_EQ(programs(second.plan), std::vector<int>{6});
   EXPECT_EQ(second.sent->chosen_preset_id, On);
-  record_sent_preset(show.live, *second.sent);
+  record(*second.sent);
   EXPECT_EQ(show.live.preset_sends.pair_sides, (std::map<std::string, bool, std::less<>>{{On, false}}));
   EXPECT_EQ(toggle().answer["paired_on"], true);
 
@@ -247,7 +257,7 @@ TEST_F(PresetNavigation, RequestNamingNothingPlansWholeSong) {
   EXPECT_EQ(first->answer["index"], 0);
   EXPECT_EQ(first->sent->sent_preset_id, A);
 
-  show.document().trigger_settings.all_presets = true;
+  show.document.trigger_settings.all_presets = true;
   const auto all = navigate(json::Value::object());
   ASSERT_TRUE(all.ok()) << all.error().message;
   EXPECT_EQ(programs(all->plan), (std::vector<int>{1, 2, 3}));

@@ -9,6 +9,8 @@
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
+#include "core/presets/device.hpp"
+#include "core/presets/preset.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/sync/commit.hpp"
@@ -42,6 +44,8 @@ class LibraryFixture {
   void put(const records::Setlist& s) {
     put(std::string(records::setlist_key_prefix) + s.id, records::setlist_to_value(s));
   }
+  void put(const presets::Preset& p) { put("preset:" + p.id, presets::preset_to_value(p)); }
+  void put(const presets::Device& d) { put("device:" + d.id, presets::device_to_value(d)); }
 
   // Gives the item two heads, both following its current one.
   void fork(const std::string& key, std::optional<json::Value> left, std::optional<json::Value> right) {

@@ -1,0 +1,26 @@
+#pragma once
+// The library as the sample actions reach it: under its lock, for as short
+// as the work takes, with the sample actions' own text for a lock that a
+// holder left broken.
+
+#include <utility>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+#include "output/library_seam.hpp"
+#include "output/messages.hpp"
+
+namespace output::samples {
+
+template <class Work>
+[[nodiscard]] core::Result<core::json::Value> on_library(LibrarySeam& library, Work&& work) {
+  bool ran = false;
+  auto result = library.with_library([&](LibraryAccess& access) {
+    ran = true;
+    return work(access);
+  });
+  if (!result && !ran) return core::fail(std::string(messages::library_busy));
+  return result;
+}
+
+}  // namespace output::samples

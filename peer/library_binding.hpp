@@ -23,6 +23,7 @@ struct LibraryFacts {
   std::string name;  // the identity's display name; may be empty
   std::string digest;
   core::show::ShowPosition position;
+  std::string sample_route = "usb";  // the text "route" of the sample status, else "usb"
 };
 
 class LibraryBinding {

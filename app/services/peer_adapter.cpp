@@ -2,6 +2,7 @@
 
 #include "app/messages.hpp"
 #include "app/services/library_seam.hpp"
+#include "core/following/sample_route.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/messages.hpp"
@@ -62,6 +63,8 @@ class LiveBinding final : public peer::LibraryBinding {
       out.id = document.actor;
       out.name = document.identity.name;
       out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
+      const auto status = core::following::sample_status_value(document);
+      if (const auto* route = core::json::text_member(status, "route")) out.sample_route = *route;
     }
     return out;
   }

@@ -11,5 +11,6 @@ inline constexpr std::string_view cue_protocol_unknown = "Onbekend MIDI-koppelpr
 inline constexpr std::string_view leadership_protocol_unknown = "Onbekend leiderkeuzeprotocol";
 inline constexpr std::string_view endpoint_without_leadership = "Leideradres zonder leiderkeuze";
 inline constexpr std::string_view endpoint_invalid = "Leideradres ongeldig";
+inline constexpr std::string_view sample_protocol_unknown = "Onbekend samplekeuzeprotocol";
 
 }  // namespace peer::live::messages

@@ -24,4 +24,17 @@ core::Result<bool> store_local_entry(ProfileJournal& journal, Entry entry, const
   return true;
 }
 
+core::Result<void> merge_received(ProfileJournal& journal, std::uint8_t protocol, std::vector<Entry> received,
+                                  const core::files::FileSteps& steps) {
+  if (protocol != 1 || received.size() > max_entries) return core::fail(messages::journal_frame_protocol);
+  Entries working = journal.entries;
+  for (auto& entry : received) {
+    if (!entry_valid(entry)) return core::fail(messages::journal_entry_invalid);
+    CORE_CHECK(admit_entry(working, std::move(entry)));
+  }
+  CORE_CHECK(check_journal_limits(working));
+  if (entry_maps_equal(working, journal.entries)) return core::ok();
+  return install_and_save(journal, std::move(working), steps);
+}
+
 }  // namespace peer::member_profiles

@@ -3,6 +3,9 @@
 // the journal limits, and only then replaces the journal and is saved; a
 // failed save puts the journal back as it was.
 
+#include <cstdint>
+#include <vector>
+
 #include "core/files/atomic_write.hpp"
 #include "core/result.hpp"
 #include "peer/member_profiles/records.hpp"
@@ -22,5 +25,15 @@ namespace peer::member_profiles {
 [[nodiscard]] core::Result<bool> store_local_entry(ProfileJournal& journal, Entry entry,
                                                    const core::files::FileSteps& steps =
                                                        core::files::system_file_steps());
+
+// Merges a peer's whole journal: "Profieljournalprotocol ongeldig" for
+// another protocol or more than 32 entries, "Profieljournalbericht ongeldig"
+// at the first entry that breaks the rules, the merge's messages, the limit,
+// the save's messages. Any message leaves the journal as it was; an equal
+// result saves nothing.
+[[nodiscard]] core::Result<void> merge_received(ProfileJournal& journal, std::uint8_t protocol,
+                                                std::vector<Entry> received,
+                                                const core::files::FileSteps& steps =
+                                                    core::files::system_file_steps());
 
 }  // namespace peer::member_profiles

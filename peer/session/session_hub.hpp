@@ -18,6 +18,8 @@
 #include "peer/live/cue_ownership_step.hpp"
 #include "peer/live/diagnostics_step.hpp"
 #include "peer/live/peer_table_step.hpp"
+#include "peer/live/profile_journal_step.hpp"
+#include "peer/live/sample_source_step.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/live/soundcheck_step.hpp"
 #include "peer/session/session_step.hpp"
@@ -30,14 +32,16 @@ struct StepEntry {
 };
 
 // Every session runs these in this order, the same on both sides.
-inline constexpr std::array<StepEntry, 8> session_steps{{
+inline constexpr std::array<StepEntry, 10> session_steps{{
     {"greeting", make_greeting_step},
     {"library", make_library_step},
     {"peer_table", make_peer_table_step},
     {"cue_ownership", make_cue_ownership_step},
     {"show_leadership", make_show_leadership_step},
+    {"sample_source", make_sample_source_step},
     {"agenda", make_agenda_step},
     {"soundcheck", make_soundcheck_step},
+    {"member_profiles", make_profile_journal_step},
     {"diagnostics", make_diagnostics_step},
 }};
 

@@ -155,6 +155,10 @@ TEST(ShowLeadership, PeerFrames) {
   }
 }
 
+// The table up to this step: a stamp taken here starts a new band link, so
+// the later steps of the same session end at their lock.
+constexpr auto up_to_leadership = std::span(session_steps).first(5);
+
 // A leads, B follows, C meets only B: B relays A's stamp and A's address,
 // so C follows A and knows where it listens.
 TEST(ShowLeadership, RelayThroughAFollower) {
@@ -169,10 +173,8 @@ TEST(ShowLeadership, RelayThroughAFollower) {
   auto session = [](Device& dialer, Device& answerer, std::uint16_t dialer_port) {
     test::FakeClock clock;
     auto duplex = test::open_duplex(*parse_band_key(test::key_text), *parse_band_key(test::key_text), clock);
-    // Up to this step: a save ends the session at the next one.
-    const auto through = std::span(session_steps).first(5);
-    SessionHub d(dialer.context(true, dialer_port), through);
-    SessionHub an(answerer.context(false, 17990), through);
+    SessionHub d(dialer.context(true, dialer_port), up_to_leadership);
+    SessionHub an(answerer.context(false, 17990), up_to_leadership);
     return test::run_pair(d, an, *duplex, clock);
   };
   const auto first = session(a, b, 17001);
@@ -207,9 +209,8 @@ TEST(ShowLeadership, BadEntryIsNotRelayed) {
   c.peer.shared->band.lock()->settings.auto_follow = true;
   test::FakeClock clock;
   auto duplex = test::open_duplex(*parse_band_key(test::key_text), *parse_band_key(test::key_text), clock);
-  const auto through = std::span(session_steps).first(5);
-  SessionHub d(b.context(true, 17002), through);
-  SessionHub an(c.context(false, 17990), through);
+  SessionHub d(b.context(true, 17002), up_to_leadership);
+  SessionHub an(c.context(false, 17990), up_to_leadership);
   const auto outcome = test::run_pair(d, an, *duplex, clock);
   EXPECT_TRUE(outcome.answerer.ok()) << outcome.answerer.error().message;
   auto band = c.peer.shared->band.lock();

@@ -56,12 +56,14 @@ class Band:
         self.scratch = scratch
         self.instances = []
 
-    def start(self, n, key, seeds, name):
+    # Without a key the device starts unlinked, as a fresh installation.
+    def start(self, n, key=None, seeds=(), name=""):
         data = os.path.join(self.scratch, "device-%d" % n)
         os.makedirs(data, mode=0o700)
-        settings = {"name": name, "key": key, "enabled": True, "seeds": [address(s) for s in seeds]}
-        with open(os.path.join(data, "peer.json"), "w") as f:
-            json.dump(settings, f)
+        if key is not None:
+            settings = {"name": name, "key": key, "enabled": True, "seeds": [address(s) for s in seeds]}
+            with open(os.path.join(data, "peer.json"), "w") as f:
+                json.dump(settings, f)
         env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
                                DIVADI_PEER_TEST_BIND=address(n), DIVADI_PEER_TEST_DISCOVERY="0")
         instance = Instance(DIVADI, env, os.path.join(data, "headless-ipc.json"))
@@ -83,6 +85,13 @@ def add_song(instance, title):
     answer = instance.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
     assert "ok" in answer, answer
     return song["id"]
+
+
+def peer_action(instance, path, body=None):
+    request = {"path": path} if body is None else {"path": path, "body": body}
+    answer = instance.invoke("show_api", request)
+    assert "ok" in answer, answer
+    return answer["ok"]
 
 
 def wait_until(holds, within=SYNC_WITHIN):
@@ -126,6 +135,20 @@ class BandSyncTest(unittest.TestCase):
         add_song(a, "Na de vreemde")
         self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1))
         self.assertEqual(state(stranger)["digest"], stranger_digest)
+
+
+    # A band made on one device through its actions and joined on two others
+    # with the code it shows: an edit on the first reaches both.
+    def test_created_and_joined(self):
+        a, b, c = self.band.start(2), self.band.start(3), self.band.start(4)
+        peer_action(a, "peer/create", {"name": "Drums", "seeds": [address(3), address(4)]})
+        code = peer_action(a, "peer/code")["code"]
+        peer_action(b, "peer/join", {"name": "Bas", "code": code, "seeds": [address(2), address(4)]})
+        peer_action(c, "peer/join", {"name": "Gitaar", "code": code, "seeds": [address(2), address(3)]})
+
+        add_song(a, "Na de koppeling")
+        self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1),
+                        "the joined devices did not receive the edit")
 
 
 class BeaconTest(unittest.TestCase):

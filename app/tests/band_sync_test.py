@@ -150,6 +150,24 @@ class BandSyncTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: len({state(d)["digest"] for d in (a, b, c)}) == 1),
                         "the joined devices did not receive the edit")
 
+    # Each song the leader chooses becomes the current song of a device that
+    # follows it.
+    def test_follower_shows_the_leaders_song(self):
+        a, b = self.band.start(2), self.band.start(3)
+        peer_action(a, "peer/create", {"name": "Drums", "seeds": [address(3)]})
+        code = peer_action(a, "peer/code")["code"]
+        peer_action(b, "peer/join", {"name": "Bas", "code": code, "seeds": [address(2)], "auto_follow": True})
+
+        first = add_song(a, "Openingsnummer")
+        second = add_song(a, "Toegift")
+        self.assertTrue(wait_until(lambda: state(a)["digest"] == state(b)["digest"]),
+                        "the follower did not receive the songs")
+        for song in (first, second):
+            chosen = peer_action(a, "song/select", {"id": song})
+            self.assertEqual(chosen["state"]["current"], song)
+            self.assertTrue(wait_until(lambda: state(b)["current"] == song),
+                            "the follower does not show the choice: " + json.dumps(state(b)["network"]))
+
 
 class BeaconTest(unittest.TestCase):
     """Two devices in two namespaces joined by a veth pair, without seeds:

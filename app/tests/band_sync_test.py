@@ -10,7 +10,9 @@ Exits 77 (skipped) where no network namespace can be made.
 import ctypes
 import json
 import os
+import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -18,12 +20,14 @@ import time
 import unittest
 import uuid
 
+from cue_library import PRESET, SETTINGS, SONG, preset, song
 from divadi_instance import Instance, base_environment
 
 DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 OTHER_KEY = "a" * 63 + "b"
 SYNC_WITHIN = 20.0
+ENCORE = "6f9619ff-8b86-4011-b42d-00000000002b"
 
 
 CLONE_NEWNET = 0x40000000
@@ -92,6 +96,14 @@ def peer_action(instance, path, body=None):
     answer = instance.invoke("show_api", request)
     assert "ok" in answer, answer
     return answer["ok"]
+
+
+def osc_addresses(listener, quiet):
+    """The address of every OSC packet until none came for `quiet` seconds."""
+    seen = []
+    while select.select([listener], [], [], quiet)[0]:
+        seen.append(listener.recv(65536).split(b"\0", 1)[0].decode())
+    return seen
 
 
 def wait_until(holds, within=SYNC_WITHIN):
@@ -167,6 +179,46 @@ class BandSyncTest(unittest.TestCase):
             self.assertEqual(chosen["state"]["current"], song)
             self.assertTrue(wait_until(lambda: state(b)["current"] == song),
                             "the follower does not show the choice: " + json.dumps(state(b)["network"]))
+
+    # Two devices with a route to the same listener. The one that joined
+    # leads but lacks the MIDI role: it cannot arm output and its song choice
+    # sends nothing. The holder (the device that made the band) takes the
+    # lead back, arms, and its cues arrive once.
+    def test_only_the_role_holder_sends_cues(self):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.addCleanup(listener.close)
+        listener.bind(("127.0.0.1", 0))
+        a, b = self.band.start(2), self.band.start(3)
+        peer_action(a, "peer/create", {"name": "Drums", "seeds": [address(3)]})
+        code = peer_action(a, "peer/code")["code"]
+        peer_action(b, "peer/join", {"name": "Bas", "code": code, "seeds": [address(2)]})
+        peer_action(b, "peer/mode", {"mode": "lead"})
+
+        lights_only = preset()
+        lights_only["steps"] = []
+        peer_action(a, "preset/save", {"preset": lights_only, "heads": []})
+        for song_id in (SONG, ENCORE):
+            peer_action(a, "song/edit", {"song": song(song_id, [PRESET]), "heads": []})
+        self.assertTrue(wait_until(lambda: state(a)["digest"] == state(b)["digest"]))
+        route = {"key": "osc:Licht", "name": "Licht", "transport": "osc", "host": "127.0.0.1",
+                 "port": listener.getsockname()[1]}
+        for device in (a, b):
+            peer_action(device, "midi/settings", SETTINGS)
+            peer_action(device, "output/routes", {"routes": [route]})
+
+        holder = state(a)["network"]["id"]
+        self.assertTrue(wait_until(lambda: (state(b)["network"]["cue_owner"] or {}).get("root") == holder),
+                        "the MIDI role did not reach the joined device")
+        refused = b.invoke("show_api", {"path": "output/arm", "body": {}})
+        self.assertEqual(refused, {"err": "MIDI wordt verstuurd door Drums"})
+        peer_action(b, "song/select", {"id": SONG})
+        self.assertEqual(osc_addresses(listener, 1.5), [], "a device without the MIDI role sent cues")
+
+        # Only a device that leads may arm, and the band has one leader.
+        peer_action(a, "peer/mode", {"mode": "lead"})
+        peer_action(a, "output/arm", {})
+        peer_action(a, "song/select", {"id": ENCORE})
+        self.assertEqual(osc_addresses(listener, 1.5), ["/scene/%d" % i for i in range(4)])
 
 
 class BeaconTest(unittest.TestCase):

@@ -1,7 +1,9 @@
 #include "peer/output_permission.hpp"
 
 #include "core/following/midi_role.hpp"
+#include "core/json/reader.hpp"
 #include "network/activity.hpp"
+#include "network/sample_choice/store.hpp"
 #include "peer/cue_ownership.hpp"
 #include "peer/status_snapshot.hpp"
 
@@ -45,14 +47,24 @@ class OutputGate final : public output::PeerGate {
     return work();
   }
   output::FollowedShow followed_show() override { return peer::followed_show(*shared_, Clock::now()); }
-  // The band's sample-source choice is not kept yet: nothing to announce.
-  std::optional<core::json::Value> sample_source_choice() override { return std::nullopt; }
+  std::optional<core::json::Value> sample_source_choice() override { return peer::sample_source_choice(*shared_); }
 
  private:
   std::shared_ptr<PeerShared> shared_;
 };
 
 }  // namespace
+
+std::optional<core::json::Value> sample_source_choice(PeerShared& shared) {
+  auto band = lock_state(shared.band);
+  if (!band || !(*band)->sample_source.choice) return std::nullopt;
+  // The stored form is the announced one; its own text is read back so
+  // that both can never differ.
+  const std::string text = network::sample_choice::choice_text(*(*band)->sample_source.choice);
+  auto value = core::json::read(text, network::sample_choice::max_choice_file);
+  if (!value) return std::nullopt;
+  return std::move(value).value();
+}
 
 core::Result<bool> output_blocked_by_mode(PeerShared& shared) {
   CORE_TRY(auto band, lock_state(shared.band));

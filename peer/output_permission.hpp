@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/result.hpp"
 #include "output/peer_gate.hpp"
@@ -35,6 +36,10 @@ namespace peer {
 // and was heard fewer than 8 whole seconds before `now`; a broken lock
 // announces nothing.
 [[nodiscard]] output::FollowedShow followed_show(PeerShared& shared, Clock::time_point now);
+
+// The stored sample-source choice as the recorder app is told it; none
+// without a choice or when the band state cannot be read.
+[[nodiscard]] std::optional<core::json::Value> sample_source_choice(PeerShared& shared);
 
 // The output's view of the peer service. Holds the shared record, never the
 // output, so the two services can go in any order.

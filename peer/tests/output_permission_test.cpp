@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/canonical.hpp"
+#include "network/sample_choice/store.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer {
@@ -188,6 +190,34 @@ TEST(OutputPermission, FollowedShow) {
     EXPECT_EQ(show.position.has_value(), c.position);
     if (c.position) EXPECT_EQ(*show.position, stamp);
   }
+}
+
+// The recorder app is told the stored choice with every member of its file,
+// nothing without one, and nothing once the band state is broken.
+TEST(OutputPermission, SampleSourceChoiceForTheRecorder) {
+  test::PeerFixture fixture;
+  EXPECT_FALSE(sample_source_choice(*fixture.shared).has_value());
+
+  network::sample_choice::Choice choice;
+  choice.scope = group;
+  choice.leader = {1, device, 1'714'000'000'000, 3, third};
+  choice.revision = 9'007'199'254'740'991;
+  choice.route = "usb";
+  choice.name = "Drums";
+  fixture.shared->band.lock()->sample_source.choice = choice;
+  const auto announced = sample_source_choice(*fixture.shared);
+  ASSERT_TRUE(announced.has_value());
+  EXPECT_EQ(core::json::canonical_text(*announced),
+            "{\"leader\":{\"choice\":\"" + third + "\",\"counter\":3,\"leader\":\"" + device +
+                "\",\"milliseconds\":1714000000000,\"version\":1},\"name\":\"Drums\","
+                "\"revision\":9007199254740991,\"route\":\"usb\",\"scope\":\"" + group + "\",\"version\":1}");
+
+  try {
+    auto held = fixture.shared->band.lock();
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_FALSE(sample_source_choice(*fixture.shared).has_value());
 }
 
 }  // namespace

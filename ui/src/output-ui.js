@@ -94,6 +94,9 @@
     if (footer) footer.append(footerLine);
 
     var status = null;
+    // Raised whenever a newer status replaces the kept one, so that a poll
+    // answered before that change cannot bring back an older state.
+    var statusEpoch = 0;
     var ticket = null;
     var editingKey = null;
     var polling = false;
@@ -212,6 +215,7 @@
       try {
         await api('output/disarm');
         status = await api('output/status');
+        statusEpoch += 1;
         result(texts.stopped);
       } catch (error) {
         result(F.messageOf(error));
@@ -331,6 +335,7 @@
       var reply = await action('output/routes', { routes: list });
       if (reply) {
         status = null;
+        statusEpoch += 1;
         poll();
       }
       result(reply ? done : $('notice').textContent);
@@ -575,9 +580,10 @@
     async function poll() {
       if (polling || sleeping() || document.hidden || isBusy() || !read()) return;
       polling = true;
+      var epoch = statusEpoch;
       try {
         var answer = await api('output/status');
-        if (isBusy()) return;
+        if (isBusy() || epoch !== statusEpoch) return;
         status = answer;
         renderOutput();
       } catch (error) {
@@ -671,6 +677,7 @@
     $('outputArm').addEventListener('click', async function () {
       if (await action('output/arm', {})) {
         status = null;
+        statusEpoch += 1;
         poll();
       }
     });
@@ -711,6 +718,7 @@
         if (read() !== seenView) {
           seenView = read();
           status = null;
+          statusEpoch += 1;
         }
         renderOutput();
       },

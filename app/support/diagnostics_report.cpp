@@ -41,8 +41,9 @@ Value sibling_entry(const AskSibling& ask, CompanionApp app) {
 }
 
 std::uint64_t unix_seconds() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+  using std::chrono::system_clock;
+  const auto since = std::chrono::duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch());
+  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(since.count());
 }
 
 core::Result<std::optional<Value>> band_block(AppContext& context, const Value& status, bool band,

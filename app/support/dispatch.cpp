@@ -13,7 +13,8 @@ namespace {
 using core::json::Value;
 
 constexpr std::array<std::string_view, 4> fields{"op", "send", "device", "request_id"};
-constexpr std::array<std::string_view, 6> operations{"diagnose", "send", "pending", "remote", "remote_status", "answer"};
+constexpr std::array<std::string_view, 6> operations{"diagnose", "send",          "pending",
+                                                     "remote",   "remote_status", "answer"};
 
 core::Result<std::string> required_text(const Value& input, std::string_view name, std::string_view message) {
   const auto* text = core::json::text_member(input, name);

@@ -22,7 +22,8 @@ inline constexpr std::uint64_t count_limit = 9'007'199'254'740'991;
 
 // The allowed members of `raw` only: booleans, texts (redacted) and counts
 // (plain non-negative integers, capped at 2^53 - 1) of the given names.
-[[nodiscard]] core::json::Value pick_fields(const core::json::Value& raw, std::initializer_list<std::string_view> booleans,
+[[nodiscard]] core::json::Value pick_fields(const core::json::Value& raw,
+                                            std::initializer_list<std::string_view> booleans,
                                             std::initializer_list<std::string_view> texts,
                                             std::initializer_list<std::string_view> counts);
 

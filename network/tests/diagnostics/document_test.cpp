@@ -70,7 +70,8 @@ TEST(BandStatus, KeepsTheBandsMembersFromTheFirstFifteen) {
   EXPECT_EQ(sanitize_band_status(Value("band")), read(R"({"role":null,"outdated":[]})"));
   EXPECT_EQ(sanitize_band_status(read(R"({"online_count":2,"unknown_count":1.5,"role":"leader","x":1,
       "outdated":[{"member":"Bram","app":"recorder","version":"x","note":"weg"}]})")),
-            read(R"({"online_count":2,"role":"leader","outdated":[{"member":"Bram","app":"recorder","version":null}]})"));
+            read(R"({"online_count":2,"role":"leader",
+                "outdated":[{"member":"Bram","app":"recorder","version":null}]})"));
 }
 
 TEST(Diagnosis, BuildsTheDocument) {

@@ -65,8 +65,8 @@ class LiveBinding final : public peer::LibraryBinding {
       out.id = document.actor;
       out.name = document.identity.name;
       out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
-      const auto status = core::following::sample_status_value(document);
-      if (const auto* route = core::json::text_member(status, "route")) out.sample_route = *route;
+      // The route alone: the whole sample status would read every song to find the current one.
+      out.sample_route = core::following::sample_route(document.trigger_settings);
     }
     return out;
   }

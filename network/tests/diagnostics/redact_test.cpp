@@ -46,6 +46,24 @@ TEST(Redact, ReplacesWhatLooksLikeASecretOrAnAddress) {
   for (const auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in.substr(0, 80);
 }
 
+// A no-break space, an em space or an ideographic space is white space as
+// much as a blank: around the sign of an assignment and at the end of a value.
+TEST(Redact, UnicodeSpacesAreWhiteSpace) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"wachtwoord\u00a0:\u2003geheim daarna", "[weggefilterd] daarna"},
+      {"token=abc\u00a0rest", "[weggefilterd]\u00a0rest"},
+      {"koppelcode\u3000AB12\u202fklaar", "[weggefilterd]\u202fklaar"},
+      {"songtekst\u00a0= la la", "[weggefilterd]"},
+      {"peer divadi-peer-1:abc\u00a0daarna", "peer [weggefilterd]\u00a0daarna"},
+      {"zie https://divadi.nl/x\u2003nu", "zie [weggefilterd]\u2003nu"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in;
+}
+
 TEST(Redact, CountsCharactersNotBytes) {
   const std::string out = redact(repeat("é ", 400));
   EXPECT_EQ(out, repeat("é ", 150));

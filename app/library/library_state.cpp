@@ -31,6 +31,14 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
   return LibraryOutcome{std::move(reply), changed};
 }
 
+void free_replaced(LibraryState& library) {
+  std::vector<core::sync::Store> replaced;
+  {
+    auto live = library.lock();
+    if (!live.poisoned()) replaced = (*live)->take_replaced();
+  }
+}
+
 core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {
   auto live = library.lock();
   if (live.poisoned()) return core::fail(std::string(message::restart_library));

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <malloc.h>
+
 #include "app/messages.hpp"
 #include "core/following/show_position.hpp"
 #include "core/show/current_song.hpp"
@@ -37,6 +39,9 @@ void free_replaced(LibraryState& library) {
     auto live = library.lock();
     if (!live.poisoned()) replaced = (*live)->take_replaced();
   }
+  if (replaced.empty()) return;
+  replaced.clear();
+  malloc_trim(0);
 }
 
 core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {

@@ -7,6 +7,7 @@
 #include "app/commands/arguments.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/show_api.hpp"
+#include "app/support/dispatch.hpp"
 #include "platform/start_detached.hpp"
 
 namespace app {
@@ -41,9 +42,10 @@ Reply mirl_tool_command(AppContext&, const Arguments& args) {
   return unavailable(message::assistant_unavailable);
 }
 
-Reply support_api_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.value("input"));
-  return unavailable(message::support_unavailable);
+Reply support_api_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(const auto input, args.value("input"));
+  CORE_TRY(const auto answer, support::dispatch(&context, input));
+  return platform::reply_text(answer);
 }
 
 Reply onboarding_api_command(AppContext&, const Arguments& args) {

@@ -4,6 +4,7 @@
 
 #include "app/messages.hpp"
 #include "core/following/show_position.hpp"
+#include "core/show/current_song.hpp"
 
 namespace app {
 
@@ -11,6 +12,12 @@ core::show::ShowPosition LibraryActions::show_position(std::uint64_t now) {
   const auto* live = live_library();
   if (live == nullptr) return {};
   return core::following::show_position(live->document(), now);
+}
+
+std::vector<std::string> LibraryActions::song_position(std::uint64_t now) {
+  const auto* live = live_library();
+  if (live == nullptr) return {};
+  return core::show::current_song_position(live->document(), now);
 }
 
 core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
@@ -47,6 +48,11 @@ class LibraryActions {
   // position of an empty library where there is none. Asked on every
   // status, so the loaded library answers it from the lists it keeps.
   [[nodiscard]] virtual core::show::ShowPosition show_position(std::uint64_t now);
+
+  // The current song list at `now` (`current_song_position`); empty where
+  // there is no real library. Asked on every title cycle, so the loaded
+  // library answers it from the lists it keeps.
+  [[nodiscard]] virtual std::vector<std::string> song_position(std::uint64_t now);
 };
 
 class LibraryState {

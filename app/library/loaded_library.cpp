@@ -40,7 +40,10 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
   }
   core::live::LiveLibrary* live_library() override { return &live_; }
   core::show::ShowPosition show_position(std::uint64_t now) override {
-    return core::following::show_position(live_.document(), song_position(live_, now));
+    return core::following::show_position(live_.document(), song_position(now));
+  }
+  std::vector<std::string> song_position(std::uint64_t now) override {
+    return core::view::cached_song_position(live_.document(), now, cache_);
   }
 
  private:

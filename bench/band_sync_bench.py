@@ -12,6 +12,7 @@ arrival on the other, p50 and p95 over 50 edits, beside a bare socket's
 Usage: band_sync_bench.py <path of the divadi executable>
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -125,20 +126,49 @@ def bare_round_trip_seconds(rounds=200):
     return statistics.median(times)
 
 
-def main(executable):
+def p50_p95(times):
+    return statistics.median(times), statistics.quantiles(times, n=100)[94]
+
+
+def run_in_own_namespace(main):
+    """Runs main(executable) in a network namespace of its own, with only
+    its loopback up: the script starts itself again under unshare."""
+    if os.environ.get("DIVADI_BENCH_NETNS") != "1":
+        env = dict(os.environ, DIVADI_BENCH_NETNS="1")
+        sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    main(os.path.abspath(sys.argv[1]))
+
+
+@contextlib.contextmanager
+def devices(executable):
+    """Gives start_device(n, seeds), which starts an instance in one scratch
+    folder; at the end every instance is stopped and the folder removed."""
     scratch = tempfile.mkdtemp()
     instances = []
+
+    def start_device(n, seeds):
+        instances.append(start(executable, scratch, n, seeds))
+        return instances[-1]
+
     try:
-        a = start(executable, scratch, 2, [3])
-        instances.append(a)
+        yield start_device
+    finally:
+        for instance in instances:
+            instance.stop()
+        shutil.rmtree(scratch)
+
+
+def main(executable):
+    with devices(executable) as start_device:
+        a = start_device(2, [3])
         for part in range(0, SONGS, IMPORT_PART):
             songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, part + IMPORT_PART)]
             show(a, "library/import_songs", {"songs": songs})
         package = len(show(a, "sync/export_text").encode())
 
         began = time.monotonic()
-        b = start(executable, scratch, 3, [2])
-        instances.append(b)
+        b = start_device(3, [2])
         assert wait_level(a, b), "the libraries did not meet"
         full = time.monotonic() - began
         floor = bare_transfer_seconds(package)
@@ -152,20 +182,11 @@ def main(executable):
             show(a, "library/import_songs", {"songs": [{"title": title}]})
             assert wait_level(a, b, 10.0), "edit %d did not arrive" % i
             times.append(time.monotonic() - began)
-        cuts = statistics.quantiles(times, n=100)
-        p50, p95 = statistics.median(times), cuts[94]
+        p50, p95 = p50_p95(times)
         trip = bare_round_trip_seconds()
         print("edit to arrival, %d edits: p50 %7.1f ms  p95 %7.1f ms  floor (100-byte round trip) %5.3f ms  "
               "ratio p50 %6.0f  p95 %6.0f" % (EDITS, p50 * 1000, p95 * 1000, trip * 1000, p50 / trip, p95 / trip))
-    finally:
-        for instance in instances:
-            instance.stop()
-        shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":
-    if os.environ.get("DIVADI_BENCH_NETNS") != "1":
-        env = dict(os.environ, DIVADI_BENCH_NETNS="1")
-        sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    main(os.path.abspath(sys.argv[1]))
+    run_in_own_namespace(main)

@@ -5,11 +5,14 @@
 // order: the library lock before the output lock, never the other way.
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/value.hpp"
 #include "core/live/live_library.hpp"
 #include "core/result.hpp"
+#include "core/show/current_song.hpp"
 
 namespace output {
 
@@ -22,6 +25,11 @@ class LibraryAccess {
                                                                    const core::json::Value& body) = 0;
   // The live library itself: document, song choices, preset navigation.
   [[nodiscard]] virtual core::live::LiveLibrary& live() = 0;
+  // `current_song_position` of the live document at `now` (unix seconds);
+  // the application answers it from the lists it keeps for the state view.
+  [[nodiscard]] virtual std::vector<std::string> song_position(std::uint64_t now) {
+    return core::show::current_song_position(live().document(), now);
+  }
 };
 
 class LibrarySeam {

@@ -8,7 +8,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config git
   # libraries
-  nlohmann-json3-dev libssl-dev openssl libboost1.81-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libssl-dev openssl libboost1.81-dev libcurl4-openssl-dev libpcre2-dev
   # data that core's tables are generated from at build time (with python3)
   unicode-data tzdata
   # tests and benchmarks

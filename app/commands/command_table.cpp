@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "app/commands/arguments.hpp"
+#include "app/library/library_state.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/show_api.hpp"
+#include "app/support/dispatch.hpp"
 #include "platform/start_detached.hpp"
 
 namespace app {
@@ -41,9 +43,10 @@ Reply mirl_tool_command(AppContext&, const Arguments& args) {
   return unavailable(message::assistant_unavailable);
 }
 
-Reply support_api_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.value("input"));
-  return unavailable(message::support_unavailable);
+Reply support_api_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(const auto input, args.value("input"));
+  CORE_TRY(const auto answer, support::dispatch(&context, input));
+  return platform::reply_text(answer);
 }
 
 Reply onboarding_api_command(AppContext&, const Arguments& args) {
@@ -132,6 +135,7 @@ bool invoke_handler(const std::shared_ptr<AppContext>& context, platform::TaskPo
   // A pool that is stopping drops the task, and with it the call unanswered.
   (void)pool.post([context, command, task_call] {
     task_call->reply.answer(run_command(*command, *context, *task_call));
+    if (context->library) free_replaced(*context->library);
   });
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include "app/context.hpp"
 #include "app/messages.hpp"
+#include "app/support/diagnostics_report.hpp"
+#include "app/support/dispatch.hpp"
 
 namespace app {
 namespace {
@@ -11,12 +13,15 @@ namespace {
 using network::companion::CompanionQuery;
 
 core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const CompanionQuery& query) {
-  if (!slot.context()) return core::fail(message::setlist_still_starting);
+  const auto context = slot.context();
+  if (!context) return core::fail(message::setlist_still_starting);
   if (std::holds_alternative<network::companion::RecorderMacStatus>(query) ||
       std::holds_alternative<network::companion::RecorderMacFind>(query))
     return core::fail(message::unknown_reading);
-  // Diagnostics, their upload and support requests belong to the support
-  // code, which this version does not have.
+  if (std::holds_alternative<network::companion::Diagnostics>(query)) return support::collect_diagnostics(*context);
+  if (const auto* support = std::get_if<network::companion::Support>(&query))
+    return support::dispatch(context.get(), support->input);
+  // The upload to the maker's service comes with the online diagnostics.
   return core::fail(std::string(message::support_unavailable));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/messages.hpp"
 #include "core/following/show_position.hpp"
+#include "core/show/current_song.hpp"
 
 namespace app {
 
@@ -11,6 +12,12 @@ core::show::ShowPosition LibraryActions::show_position(std::uint64_t now) {
   const auto* live = live_library();
   if (live == nullptr) return {};
   return core::following::show_position(live->document(), now);
+}
+
+std::vector<std::string> LibraryActions::song_position(std::uint64_t now) {
+  const auto* live = live_library();
+  if (live == nullptr) return {};
+  return core::show::current_song_position(live->document(), now);
 }
 
 core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
@@ -22,6 +29,14 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
   CORE_TRY(auto reply, (*live)->run_action(path, body));
   const bool changed = before && *before != (*live)->library_digest();
   return LibraryOutcome{std::move(reply), changed};
+}
+
+void free_replaced(LibraryState& library) {
+  std::vector<core::sync::Store> replaced;
+  {
+    auto live = library.lock();
+    if (!live.poisoned()) replaced = (*live)->take_replaced();
+  }
 }
 
 core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {

@@ -16,6 +16,7 @@ class LiveAccess final : public output::LibraryAccess {
     return actions_.run_action(path, body);
   }
   core::live::LiveLibrary& live() override { return live_; }
+  std::vector<std::string> song_position(std::uint64_t now) override { return actions_.song_position(now); }
 
  private:
   LibraryActions& actions_;

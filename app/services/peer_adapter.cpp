@@ -12,6 +12,8 @@
 #include "peer/service.hpp"
 #include "peer/start/test_switches.hpp"
 #include "peer/status_snapshot.hpp"
+#include "peer/support/diagnosis_requests.hpp"
+#include "peer/support/support_report.hpp"
 
 namespace app {
 namespace {
@@ -63,8 +65,8 @@ class LiveBinding final : public peer::LibraryBinding {
       out.id = document.actor;
       out.name = document.identity.name;
       out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
-      const auto status = core::following::sample_status_value(document);
-      if (const auto* route = core::json::text_member(status, "route")) out.sample_route = *route;
+      // The route alone: the whole sample status would read every song to find the current one.
+      out.sample_route = core::following::sample_route(document.trigger_settings);
     }
     return out;
   }
@@ -87,6 +89,24 @@ class PeerAdapter final : public PeerService {
   core::Result<Value> profile_exchange(std::string_view namespace_name, std::string_view member,
                                        const std::optional<Value>& body) override {
     return peer::profile_exchange(service_->shared(), namespace_name, member, body);
+  }
+  core::Result<Value> request_diagnosis(std::string_view device, std::string_view member,
+                                        bool administrator) override {
+    return peer::support::request_diagnosis(service_->shared(), device, member, administrator, peer::Clock::now());
+  }
+  core::Result<Value> remote_status(std::string_view member, bool administrator,
+                                    std::string_view request_id) override {
+    return peer::support::remote_status(service_->shared(), member, administrator, request_id, peer::Clock::now());
+  }
+  core::Result<Value> list_pending_requests() override {
+    return peer::support::list_pending_requests(service_->shared(), peer::Clock::now());
+  }
+  core::Result<Value> answer_diagnosis_request(std::string_view request_id, std::optional<Value> diagnosis) override {
+    return peer::support::answer_diagnosis_request(service_->shared(), request_id, std::move(diagnosis),
+                                                   peer::Clock::now());
+  }
+  core::Result<Value> support_report() override {
+    return peer::support::support_report(service_->shared(), peer::Clock::now());
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

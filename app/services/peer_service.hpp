@@ -30,6 +30,21 @@ class PeerService {
   // caller's thread.
   [[nodiscard]] virtual core::Result<core::json::Value> profile_exchange(
       std::string_view namespace_name, std::string_view member, const std::optional<core::json::Value>& snapshot) = 0;
+  // The diagnostics requests between band devices, for the support command:
+  // asking a device and reading the outcome (administrators only), listing
+  // the requests of other devices and answering one, with a diagnosis or
+  // none. Answers and messages come as the peer side gives them.
+  [[nodiscard]] virtual core::Result<core::json::Value> request_diagnosis(std::string_view device,
+                                                                          std::string_view member,
+                                                                          bool administrator) = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> remote_status(std::string_view member, bool administrator,
+                                                                      std::string_view request_id) = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> list_pending_requests() = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> answer_diagnosis_request(
+      std::string_view request_id, std::optional<core::json::Value> diagnosis) = 0;
+  // The band block of an administrator's diagnosis: outdated apps and the
+  // devices without a recent diagnosis.
+  [[nodiscard]] virtual core::Result<core::json::Value> support_report() = 0;
   // What the output service asks of the band before it sends; it holds the
   // peer side, never the output.
   [[nodiscard]] virtual std::shared_ptr<output::PeerGate> output_gate() = 0;

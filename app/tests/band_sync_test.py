@@ -61,7 +61,8 @@ class Band:
         self.instances = []
 
     # Without a key the device starts unlinked, as a fresh installation.
-    def start(self, n, key=None, seeds=(), name=""):
+    # `env` adds to the instance's environment.
+    def start(self, n, key=None, seeds=(), name="", **env):
         data = os.path.join(self.scratch, "device-%d" % n)
         os.makedirs(data, mode=0o700)
         if key is not None:
@@ -69,7 +70,7 @@ class Band:
             with open(os.path.join(data, "peer.json"), "w") as f:
                 json.dump(settings, f)
         env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
-                               DIVADI_PEER_TEST_BIND=address(n), DIVADI_PEER_TEST_DISCOVERY="0")
+                               DIVADI_PEER_TEST_BIND=address(n), DIVADI_PEER_TEST_DISCOVERY="0", **env)
         instance = Instance(DIVADI, env, os.path.join(data, "headless-ipc.json"))
         self.instances.append(instance)
         instance.wait_ready()

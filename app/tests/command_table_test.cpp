@@ -86,7 +86,6 @@ TEST_F(CommandTableTest, FixedAnswers) {
       {"mirl_api", {{"method", "GET"}, {"path", "x"}}},
       {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
       {"mirl_tool", {{"target", "t"}, {"body", nullptr}}},
-      {"support_api", {{"input", nullptr}}},
       {"onboarding_api", {{"action", "a"}, {"body", nullptr}}},
       {"app_update_check", {{"force", false}}},
       {"app_update_download", {{"confirmedRelease", nullptr}, {"confirmed", true}}},
@@ -94,6 +93,8 @@ TEST_F(CommandTableTest, FixedAnswers) {
   };
   for (const auto& [command, args] : missing)
     EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;
+  // The support command reaches its dispatcher, which first needs a name.
+  EXPECT_EQ(failure("support_api", {{"input", nullptr}}), "Kies eerst je naam");
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ TEST(CompanionLink, HandlersFollowTheAppsLife) {
   EXPECT_EQ(forward, 1);
 
   EXPECT_EQ(refusal(handlers.query(RecorderMacStatus{})), "Onbekende Zezododa-lezing");
-  EXPECT_EQ(refusal(handlers.query(Diagnostics{})), "Ondersteuning is in deze versie nog niet beschikbaar");
+  EXPECT_EQ(refusal(handlers.query(Diagnostics{})), "(answered)");
+  EXPECT_EQ(refusal(handlers.query(Support{Value{{"op", "pending"}}})), "Kies eerst je naam");
+  EXPECT_EQ(refusal(handlers.query(DiagnosticUpload{Value::object()})),
+            "Ondersteuning is in deze versie nog niet beschikbaar");
 
   fake.reset();
   EXPECT_EQ(refusal(handlers.wake()), "App sluit af; open de app opnieuw");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,42 @@ class FakePeer final : public PeerService {
     if (during_exchange) during_exchange();
     return core::json::Value{{"member", std::string(member)}, {"snapshot", snapshot ? *snapshot : nullptr}};
   }
+  core::Result<core::json::Value> request_diagnosis(std::string_view device, std::string_view member,
+                                                    bool administrator) override {
+    return support_answer("remote " + std::string(device) + " " + std::string(member) + " " +
+                          (administrator ? "admin" : "member"));
+  }
+  core::Result<core::json::Value> remote_status(std::string_view member, bool administrator,
+                                                std::string_view request_id) override {
+    return support_answer("remote_status " + std::string(member) + " " + (administrator ? "admin" : "member") + " " +
+                          std::string(request_id));
+  }
+  core::Result<core::json::Value> list_pending_requests() override { return support_answer("pending"); }
+  core::Result<core::json::Value> answer_diagnosis_request(std::string_view request_id,
+                                                           std::optional<core::json::Value> diagnosis) override {
+    answered = diagnosis;
+    return support_answer("answer " + std::string(request_id) + (diagnosis ? " with" : " without"));
+  }
+  core::Result<core::json::Value> support_report() override {
+    events_->push_back("support report");
+    return band_report;
+  }
   void mark_changed() override { events_->push_back("changed flag"); }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "peer asleep" : "peer awake"); }
 
   core::json::Value status = {{"name", ""}};
+  core::json::Value band_report = {{"outdated", core::json::Value::array()}, {"unknown_count", 0}};
+  std::optional<core::json::Value> answered;
   bool following = false;
   std::string network_failure;
   std::function<void()> during_exchange;
 
  private:
+  core::Result<core::json::Value> support_answer(std::string event) {
+    events_->push_back("peer " + event);
+    return core::json::Value{{"support", std::move(event)}};
+  }
+
   std::shared_ptr<Events> events_;
 };
 

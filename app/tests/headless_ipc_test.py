@@ -241,8 +241,11 @@ class HeadlessTest(unittest.TestCase):
             entry = json.load(f)
         key = bytes(entry["key"])
         wrong = bytes([key[0] ^ 1]) + key[1:]
-        cases = [({"app": "setlist", "query": "diagnostics"},
-                  {"error": "Ondersteuning is in deze versie nog niet beschikbaar"}),
+        report = self.ask_endpoint(entry["port"], key, {"app": "setlist", "query": "diagnostics"})
+        self.assertEqual((report["app"], report["query"]), ("setlist", "diagnostics"))
+        self.assertEqual((report["value"]["app"], report["value"]["available"]), ("zezododa", True))
+        cases = [({"app": "setlist", "query": {"support": {"input": {"op": "pending"}}}},
+                  {"error": "Kies eerst je naam"}),
                  ({"app": "setlist", "query": "recorder_mac_status"}, None),
                  ({"app": "mixlane", "query": "diagnostics"}, None),
                  ({"wake": "setlist"}, {"ready": "setlist"}),

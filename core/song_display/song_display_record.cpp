@@ -58,13 +58,17 @@ std::optional<json::Value> song_display_value(const library::Data& document, con
   const auto list = show::song_list(document, songs, position.set, now);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
-  return song_display_at(*current, songs, *list, place, stamped.session, stamped.sequence);
+  const std::string* next = next_in_list(*list, place);
+  return song_display_at(*current, next ? show::find_song(songs, *next) : nullptr, place, stamped.session,
+                         stamped.sequence);
 }
 
-json::Value song_display_at(const records::Song& song, const std::vector<records::Song>& songs,
-                            const std::vector<std::string>& list, std::optional<std::size_t> place,
+const std::string* next_in_list(const std::vector<std::string>& list, std::optional<std::size_t> place) {
+  return place ? &list[(*place + 1) % list.size()] : nullptr;
+}
+
+json::Value song_display_at(const records::Song& song, const records::Song* next, std::optional<std::size_t> place,
                             const std::string& session, std::uint64_t event) {
-  const records::Song* next = place ? show::find_song(songs, list[(*place + 1) % list.size()]) : nullptr;
   return json::Value{{"display", display_block(song, next)},
                      {"recorder", recorder_block(song, session, event, place)},
                      {"title", song.title}};

@@ -28,11 +28,14 @@ inline constexpr std::string_view recorder_protocol = "divadi-recorder-1";
 [[nodiscard]] std::optional<json::Value> song_display_value(const library::Data& document,
                                                             const show::StampedPosition& stamped, std::uint64_t now);
 
-// The same record for `song` at `place` in `list` (none: not in it, so
-// index 1 and no next song), the next song looked up in `songs`, and the
+// The id of the song after `place` round `list`; none without a place.
+[[nodiscard]] const std::string* next_in_list(const std::vector<std::string>& list, std::optional<std::size_t> place);
+
+// The same record for `song` at `place` in its list (none: not in it, so
+// index 1 and no next song), with `next` (none: no next song), and the
 // recorder member stamped with `session` and `event`.
-[[nodiscard]] json::Value song_display_at(const records::Song& song, const std::vector<records::Song>& songs,
-                                          const std::vector<std::string>& list, std::optional<std::size_t> place,
-                                          const std::string& session, std::uint64_t event);
+[[nodiscard]] json::Value song_display_at(const records::Song& song, const records::Song* next,
+                                          std::optional<std::size_t> place, const std::string& session,
+                                          std::uint64_t event);
 
 }  // namespace core::song_display

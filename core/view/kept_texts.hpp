@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/agenda/event.hpp"
@@ -36,10 +37,17 @@ struct KeptDisplay {
   std::optional<std::string> error;  // why it is shown unchanged
 };
 
+// A song's id and title, which alone decide its place in the play order.
+using TitledId = std::pair<std::string, std::string>;
+
 struct KeptSongList {
   CurrentRevisions revisions;
-  json::SharedText text;               // the `songs` array
+  // The `songs` array; changed only in the song list's rebuild, when no
+  // reply shares it any more.
+  std::shared_ptr<std::string> text;
   std::vector<std::string> by_title;   // the play order without a set list
+  json::SharedText by_title_text;      // its text, the `playback_songs` without a set list
+  std::vector<TitledId> sorted_from;   // of the songs that read, in key order
 };
 
 struct KeptSets {
@@ -76,6 +84,7 @@ struct Used {
 // The songs of the view, the current ones that read, in key order.
 struct ViewSongs {
   CurrentRevisions revisions;            // every current song revision
+  std::vector<Used<KeptSong>*> entries;  // one per revision, in `Kept::songs`
   std::vector<const KeptSong*> kept;     // one per revision
   std::vector<const records::Song*> songs;        // those that read
   [[nodiscard]] std::vector<records::Song> copies() const;
@@ -99,7 +108,7 @@ struct ViewCache::Kept {
   std::optional<KeptHeads> heads;
 
   // The kept song of `revision`, made when missing.
-  const KeptSong& song(const sync::Revision& revision);
+  Used<KeptSong>& song(const sync::Revision& revision);
   // Drops every display that the current build did not use.
   void sweep();
 };

@@ -59,16 +59,15 @@ bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b) {
   });
 }
 
-const KeptSong& ViewCache::Kept::song(const sync::Revision& revision) {
+Used<KeptSong>& ViewCache::Kept::song(const sync::Revision& revision) {
   auto [entry, made] = songs.try_emplace(revision.revision_id());
-  entry->second.build = song_build;
-  if (!made) return entry->second.value;
+  if (!made) return entry->second;
   auto song = records::song_from_value(*revision.value());
   if (song) {
     entry->second.value.text = song_text(*song);
     entry->second.value.song = std::move(song).value();
   }
-  return entry->second.value;
+  return entry->second;
 }
 
 void ViewCache::Kept::sweep() {
@@ -82,14 +81,37 @@ std::vector<records::Song> ViewSongs::copies() const {
   return out;
 }
 
+namespace {
+
+// The entry of the songs before that holds `revision`, found by walking
+// both lists in key order from `at`; none when the item changed or is new.
+Used<KeptSong>* entry_before(const ViewSongs* before, std::size_t& at, const sync::Revision& revision) {
+  if (before == nullptr) return nullptr;
+  const auto& revisions = before->revisions;
+  while (at < revisions.size() && revisions[at].id() < revision.id()) ++at;
+  if (at == revisions.size() || !revisions[at].shares_body(revision)) return nullptr;
+  return before->entries[at];
+}
+
+}  // namespace
+
 const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept) {
   if (kept.view_songs && kept.view_songs->store == document.store.stamp()) return kept.view_songs->songs;
   ++kept.song_build;
-  ViewSongs view{current_revisions(document.store, records::song_key_prefix), {}, {}};
+  ViewSongs view{current_revisions(document.store, records::song_key_prefix), {}, {}, {}};
+  view.entries.reserve(view.revisions.size());
   view.kept.reserve(view.revisions.size());
   view.songs.reserve(view.revisions.size());
+  // Most songs are those of the last build: found in its list, without
+  // hashing their revision ids.
+  const ViewSongs* before = kept.view_songs ? &kept.view_songs->songs : nullptr;
+  std::size_t at = 0;
   for (const sync::Revision& revision : view.revisions) {
-    const KeptSong& song = kept.song(revision);
+    Used<KeptSong>* entry = entry_before(before, at, revision);
+    if (entry == nullptr) entry = &kept.song(revision);
+    entry->build = kept.song_build;
+    view.entries.push_back(entry);
+    const KeptSong& song = entry->value;
     view.kept.push_back(&song);
     if (song.song) view.songs.push_back(&*song.song);
   }
@@ -99,11 +121,59 @@ const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept
   return kept.view_songs->songs;
 }
 
+namespace {
+
+bool same_titles(const std::vector<TitledId>& sorted_from, const std::vector<const records::Song*>& songs) {
+  return std::equal(sorted_from.begin(), sorted_from.end(), songs.begin(), songs.end(),
+                    [](const TitledId& kept, const records::Song* song) {
+                      return kept.first == song->id && kept.second == song->title;
+                    });
+}
+
+std::string id_list_text(const std::vector<std::string>& ids) {
+  std::string text;
+  json::append_array(text, ids, [](std::string& out, const std::string& id) { json::append_string(out, id); });
+  return text;
+}
+
+// The last song list's text buffer, emptied, when no reply holds it any
+// more: a library's song list is megabytes, and a new block of that size
+// costs a fresh mapping and a fault on every page of it.
+std::string reused_buffer(ViewCache::Kept& kept) {
+  if (!kept.song_list || kept.song_list->text.use_count() != 1) return {};
+  std::string buffer = std::move(*kept.song_list->text);
+  buffer.clear();
+  return buffer;
+}
+
+std::vector<TitledId> titled_ids(const std::vector<const records::Song*>& songs) {
+  std::vector<TitledId> out;
+  out.reserve(songs.size());
+  for (const records::Song* song : songs) out.emplace_back(song->id, song->title);
+  return out;
+}
+
+}  // namespace
+
 const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   if (kept.song_list && same_revisions(kept.song_list->revisions, songs.revisions)) return *kept.song_list;
+  // An edit that keeps every id and title keeps the play order: sorting by
+  // title again is what most of a song list costs.
+  std::vector<std::string> by_title;
+  json::SharedText by_title_text;
+  std::vector<TitledId> sorted_from;
+  if (kept.song_list && same_titles(kept.song_list->sorted_from, songs.songs)) {
+    by_title = std::move(kept.song_list->by_title);
+    by_title_text = std::move(kept.song_list->by_title_text);
+    sorted_from = std::move(kept.song_list->sorted_from);
+  } else {
+    by_title = show::songs_by_title(songs.songs);
+    by_title_text = shared(id_list_text(by_title));
+    sorted_from = titled_ids(songs.songs);
+  }
   std::size_t size = 2;
   for (const KeptSong* song : songs.kept) size += song->song ? song->text->size() + 1 : 0;
-  std::string text;
+  std::string text = reused_buffer(kept);
   text.reserve(size);
   text.push_back('[');
   for (const KeptSong* song : songs.kept) {
@@ -112,7 +182,9 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
     text += *song->text;
   }
   text.push_back(']');
-  kept.song_list = KeptSongList{songs.revisions, shared(std::move(text)), show::songs_by_title(songs.songs)};
+  kept.song_list = KeptSongList{songs.revisions, std::make_shared<std::string>(std::move(text)), std::move(by_title),
+                                std::move(by_title_text),
+                                std::move(sorted_from)};
   return *kept.song_list;
 }
 

@@ -26,6 +26,11 @@ std::vector<std::string> playback_songs(const library::Data& document, const Kep
 }
 
 void add_show_pieces(json::ObjectPieces& view, const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
+  if (!document.active_set) {
+    view.set("current_index", optional_number_value(show::current_song_index(document, list.by_title)));
+    view.set_text("playback_songs", list.by_title_text);
+    return;
+  }
   const auto playback = playback_songs(document, list, sets);
   view.set("current_index", optional_number_value(show::current_song_index(document, playback)));
   std::string text;

@@ -73,8 +73,12 @@ class TitleThreadTest : public ::testing::Test {
     auto& d = library_->show.document;
     d.current = current;
     d.active_set = in_set ? std::optional<std::string>(set_id_) : std::nullopt;
-    return library_->show.with_live(
-        [](core::live::LiveLibrary& live) { return own_announcement(live, 1'700'000'000); });
+    Announcement out;
+    EXPECT_TRUE(library_->with_library([&](LibraryAccess& access) -> core::Result<Value> {
+      out = own_announcement(access, 1'700'000'000);
+      return Value();
+    }));
+    return out;
   }
   TitleThreadParts parts(const titles::TitlePorts& ports) {
     return {flags_, library_, peer_, status_, activity_, ports, &library_->platform, [this] { return now_; }};

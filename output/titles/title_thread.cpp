@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "core/library/library_lists.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/song_lookup.hpp"
 #include "core/song_display/song_display_record.hpp"
@@ -39,19 +38,23 @@ void publish(TitleStatus& title_status, Value status) {
 
 Value starting_status() { return {{"connected", false}, {"enabled", true}, {"state", "starting"}}; }
 
-Announcement own_announcement(const core::live::LiveLibrary& live, std::uint64_t now_seconds) {
+// Runs on every cycle under the library lock: it reads only the two songs it
+// names, never the whole library.
+Announcement own_announcement(LibraryAccess& access, std::uint64_t now_seconds) {
+  const core::live::LiveLibrary& live = access.live();
   const auto& document = live.document();
   Announcement out;
   out.enabled = document.local_title_link.value_or(true);
   if (!document.current) return out;
-  const std::vector<core::records::Song> songs = core::library::all_songs(document);
-  const core::records::Song* song = core::show::find_song(songs, *document.current);
-  if (song == nullptr) return out;
-  const auto list = core::show::current_song_position(document, now_seconds);
+  const auto song = core::show::find_song(document, *document.current);
+  if (!song) return out;
+  const auto list = access.song_position(now_seconds);
   const auto index = core::show::current_song_index(document, list);
   const auto place = index ? std::optional<std::size_t>(static_cast<std::size_t>(*index)) : std::nullopt;
-  Value record =
-      core::song_display::song_display_at(*song, songs, list, place, live.recorder_session, live.selection_counter);
+  const std::string* next_id = core::song_display::next_in_list(list, place);
+  const auto next = next_id ? core::show::find_song(document, *next_id) : std::nullopt;
+  Value record = core::song_display::song_display_at(*song, next ? &*next : nullptr, place, live.recorder_session,
+                                                     live.selection_counter);
   out.title = song->title;
   out.display = std::move(record["display"]);
   out.recorder = std::move(record["recorder"]);
@@ -66,7 +69,7 @@ bool title_cycle(TitleSenders& senders, const TitleThreadParts& parts) {
   bool read = false;
   (void)library->with_library([&](LibraryAccess& access) -> core::Result<Value> {
     read = true;
-    own = own_announcement(access.live(), now_seconds);
+    own = own_announcement(access, now_seconds);
     return Value();
   });
   if (!read) return false;

@@ -65,7 +65,7 @@ struct Announcement {
 
 // This device's own song, the one after it in the current song list, and
 // the title record with the library's recorder session and selection count.
-[[nodiscard]] Announcement own_announcement(const core::live::LiveLibrary& live, std::uint64_t now_seconds);
+[[nodiscard]] Announcement own_announcement(LibraryAccess& access, std::uint64_t now_seconds);
 
 struct TitleSenders {
   explicit TitleSenders(const titles::TitlePorts& ports)

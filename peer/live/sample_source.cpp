@@ -49,7 +49,10 @@ std::string choice_name(std::string_view identity_name, std::string_view setting
   return std::string(name.substr(0, at));
 }
 
-core::Result<std::optional<Choice>> apply_choice(PeerShared& shared, BandState& band) {
+core::Result<std::optional<Choice>> apply_choice(PeerShared& shared, BandState& band,
+                                                 const core::files::FileSteps& steps) {
+  // A copy, read under one short hold of the library lock: the save below
+  // runs under the band-state lock only.
   CORE_TRY(const auto facts, shared.library->library_facts());
   CORE_TRY(const auto stamp, own_stamp(band.settings, facts.id));
   if (!stamp) return passed_on(band);
@@ -62,7 +65,7 @@ core::Result<std::optional<Choice>> apply_choice(PeerShared& shared, BandState& 
   const auto& stored = band.sample_source.choice;
   if (stored && same_content(*stored, own)) return stored;
   own.revision = sc::next_revision(shared.inputs.wall_clock_ms(), stored);
-  CORE_CHECK(sc::save_choice_file(band.sample_source, own));
+  CORE_CHECK(sc::save_choice_file(band.sample_source, own, steps));
   return std::optional<Choice>(std::move(own));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/files/atomic_write.hpp"
 #include "core/result.hpp"
 #include "network/sample_choice/store.hpp"
 #include "peer/band_state.hpp"
@@ -23,9 +24,12 @@ using network::sample_choice::Stored;
 [[nodiscard]] std::string choice_name(std::string_view identity_name, std::string_view settings_name);
 
 // The caller holds the band-state lock (`band`). An own choice that differs
-// from the stored one gets a new revision and is stored; the store's
-// messages and "Leiderkeuze ongeldig" end it, the library's lock message too.
-[[nodiscard]] core::Result<std::optional<Choice>> apply_choice(PeerShared& shared, BandState& band);
+// from the stored one gets a new revision and is stored (through `steps`);
+// the store's messages and "Leiderkeuze ongeldig" end it, the library's lock
+// message too. The library lock is held only to read the library's facts,
+// never while the file is written, so the library stays usable meanwhile.
+[[nodiscard]] core::Result<std::optional<Choice>> apply_choice(
+    PeerShared& shared, BandState& band, const core::files::FileSteps& steps = core::files::system_file_steps());
 
 // Takes a peer's choice when it is valid ("Ongeldige samplekeuze van de
 // leider" otherwise), of this band, under the stamp this device holds, not

@@ -188,7 +188,9 @@ TEST(OutputPermission, FollowedShow) {
     const auto show = followed_show(*fixture.shared, now);
     EXPECT_EQ(show.managed, c.managed);
     EXPECT_EQ(show.position.has_value(), c.position);
-    if (c.position) EXPECT_EQ(*show.position, stamp);
+    if (c.position) {
+      EXPECT_EQ(*show.position, stamp);
+    }
   }
 }
 

@@ -1,5 +1,9 @@
 #include "peer/live/sample_source.hpp"
 
+#include <future>
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "peer/config/discovery.hpp"
@@ -85,6 +89,60 @@ TEST(SampleSourceChoice, FollowerPassesOnTheStoredChoice) {
   // Leading with publish off counts as following.
   f.shared->band.lock()->settings.leadership = Leadership{1, test::device, 5, 0, test::device};
   EXPECT_EQ(f.apply().value(), std::nullopt);
+}
+
+// A library whose lock is a real lock, taken for each call as the app's
+// binding takes it.
+class LockedLibrary final : public test::MemoryBinding {
+ public:
+  core::Result<LibraryFacts> library_facts() override {
+    const std::lock_guard held(lock_);
+    return MemoryBinding::library_facts();
+  }
+  // Whether another thread can take the library lock at this moment.
+  bool free_for_another_thread() {
+    return std::async(std::launch::async, [this] {
+             if (!lock_.try_lock()) return false;
+             lock_.unlock();
+             return true;
+           })
+        .get();
+  }
+
+ private:
+  std::mutex lock_;
+};
+
+// Notes, while the new choice's file is flushed, whether the library is
+// free for another thread.
+class WatchingSteps final : public core::files::FileSteps {
+ public:
+  explicit WatchingSteps(LockedLibrary& library) : library_(library) {}
+  int flush(int fd) const override {
+    library_free.push_back(library_.free_for_another_thread());
+    return FileSteps::flush(fd);
+  }
+  mutable std::vector<bool> library_free;
+
+ private:
+  LockedLibrary& library_;
+};
+
+// The file of a new own choice is written while other threads can use the
+// library (the band-state lock alone is held), and the choice is stored.
+TEST(SampleSourceChoice, LibraryStaysUsableWhileTheChoiceIsSaved) {
+  const test::PeerFixture f;
+  auto library = std::make_shared<LockedLibrary>();
+  test::FixedInputs inputs;
+  PeerShared shared(f.path(), library, inputs, BandState{});
+  shared.band.lock()->sample_source.path = (f.folder / "data" / "peer-sample-source.json").string();
+  const WatchingSteps steps(*library);
+  auto band = shared.band.lock();
+  const auto made = apply_choice(shared, *band, steps);
+  ASSERT_TRUE(made) << made.error().message;
+  ASSERT_TRUE(*made);
+  EXPECT_EQ(band->sample_source.choice, *made);
+  EXPECT_EQ(steps.library_free, std::vector<bool>{true});
 }
 
 }  // namespace

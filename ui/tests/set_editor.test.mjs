@@ -170,6 +170,12 @@ describe('set editor', () => {
       const page = await open();
       for (const [n, item] of cases.entries()) {
         await page.selectOption('#setSelect', sets[n].id);
+        // The edit button of the set chosen before stays visible until the
+        // program's answer is shown, so wait for the choice itself.
+        await page.waitForFunction((id) => {
+          const select = document.getElementById('setSelect');
+          return !select.disabled && select.value === id;
+        }, sets[n].id);
         await page.waitForFunction(() => !document.getElementById('editActiveSet').classList.contains('hidden'));
         await page.click('#editActiveSet');
         await page.waitForSelector('#setEditor', { state: 'visible' });

@@ -129,7 +129,9 @@ class RandomLibrary {
     if (stored == nullptr) return;
     auto song = records::song_from_value(*stored);
     if (!song) return;
-    song->title += " bis";
+    // Half keep the title, and so the play order the cache sorted before.
+    if (pick(2) == 0) song->title += " bis";
+    else song->notes += " bis";
     run("song/edit", Value{{"song", records::song_to_value(*song)}, {"heads", Value(heads)}});
   }
 

@@ -1,5 +1,6 @@
-// A sibling app of the suite for the tests, in the recorder's place: it
-// publishes its companion.json, answers wake, open and "recorder_mac_status",
+// A sibling app of the suite for the tests, in the recorder's place (or the
+// one `STAND_IN_APP` names): it publishes its companion.json, answers wake,
+// open, "recorder_mac_status" and "diagnostics" (with `STAND_IN_DIAGNOSTICS`),
 // and notes how it was started in `stand-in.json` beside it (its arguments,
 // where its standard streams lead, whether it leads its own session) and
 // its process id as one more line of `starts`. It ends on SIGTERM, or after
@@ -44,6 +45,9 @@ network::companion::Handlers handlers() {
   network::companion::Handlers answers;
   answers.query = [](network::companion::CompanionQuery query) -> core::Result<Value> {
     if (std::holds_alternative<network::companion::RecorderMacStatus>(query)) return Value{{"mac", "02:00:00:00:00:01"}};
+    const char* diagnostics = std::getenv("STAND_IN_DIAGNOSTICS");
+    if (std::holds_alternative<network::companion::Diagnostics>(query) && diagnostics != nullptr)
+      return Value::parse(diagnostics);
     return core::fail("Onbekende lezing");
   };
   answers.open = [] { return core::ok(); };
@@ -59,12 +63,15 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  const auto folder = network::companion::app_data_dir(CompanionApp::recorder);
+  const char* named = std::getenv("STAND_IN_APP");
+  const auto app = named == nullptr ? CompanionApp::recorder : network::companion::app_from_id(named);
+  if (!app) return 2;
+  const auto folder = network::companion::app_data_dir(*app);
   if (!folder || !platform::create_data_folder(*folder)) return 2;
   note_start(*folder, argc, argv);
   if (const char* delay = std::getenv("STAND_IN_DELAY_MS"))
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-  const auto registration = network::companion::start_endpoint(CompanionApp::recorder, *folder, handlers());
+  const auto registration = network::companion::start_endpoint(*app, *folder, handlers());
   if (!registration) return 3;
 
   const timespec lifetime{60, 0};

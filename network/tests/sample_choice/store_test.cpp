@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,11 +38,17 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-// Records the order of the flushes and renames and can refuse the first
-// call that begins with `refuse`.
+// Records the order of the file steps and can refuse the first call that
+// begins with `refuse`.
 class RecordingSteps final : public core::files::FileSteps {
  public:
   explicit RecordingSteps(std::string refuse = "") : refuse_(std::move(refuse)) {}
+  int create(const char* path) const override {
+    return note("create " + fs::path(path).filename().string()) ? FileSteps::create(path) : -1;
+  }
+  long write(int fd, std::span<const std::string_view> pieces) const override {
+    return note("write") ? FileSteps::write(fd, pieces) : -1;
+  }
   int flush(int fd) const override { return note("flush") ? FileSteps::flush(fd) : -1; }
   int rename(const char* from, const char* to) const override {
     return note("rename " + fs::path(from).filename().string() + " > " + fs::path(to).filename().string())
@@ -110,6 +118,8 @@ TEST(SampleChoiceStore, FileAndPreviousCopy) {
   steps.calls.clear();
   ASSERT_EQ(save_choice_file(store, choice(10, 2), steps).value(), Stored::stored);
   EXPECT_EQ(steps.calls, (std::vector<std::string>{
+                             "create peer-sample-source.tmp",
+                             "write",
                              "flush",
                              "rename peer-sample-source.json > peer-sample-source.previous",
                              "rename peer-sample-source.tmp > peer-sample-source.json",
@@ -126,7 +136,8 @@ TEST(SampleChoiceStore, FileAndPreviousCopy) {
 }
 
 // Every failing step keeps the store's choice and leaves the stored file
-// holding the old choice (or its previous copy, once moved aside).
+// holding the old choice (or its previous copy, once moved aside); what a
+// failed save leaves behind does not stop the next one.
 TEST(SampleChoiceStore, FailedSaves) {
   struct Case {
     const char* name;
@@ -134,6 +145,8 @@ TEST(SampleChoiceStore, FailedSaves) {
     std::string message;
   };
   const Case cases[] = {
+      {"creating the temporary file", "create", "Samplekeuze niet opgeslagen"},
+      {"writing the temporary file", "write", "Samplekeuze niet opgeslagen"},
       {"flush of the temporary file", "flush", "Samplekeuze niet opgeslagen"},
       {"moving the file aside", "rename peer-sample-source.json", "Samplekeuze niet opgeslagen"},
       {"renaming into place", "rename peer-sample-source.tmp", "Samplekeuze niet opgeslagen; vorige keuze behouden"},
@@ -150,6 +163,11 @@ TEST(SampleChoiceStore, FailedSaves) {
     EXPECT_EQ(result.error().message, c.message) << c.name;
     EXPECT_EQ(store.choice, choice(10, 1)) << c.name;
     EXPECT_EQ(read(file), choice_text(choice(10, 1))) << c.name;
+
+    ASSERT_EQ(save_choice_file(store, choice(10, 2)).value(), Stored::stored) << c.name;
+    EXPECT_EQ(read(file), choice_text(choice(10, 2))) << c.name;
+    EXPECT_EQ(read(folder / "peer-sample-source.previous"), choice_text(choice(10, 1))) << c.name;
+    EXPECT_FALSE(fs::exists(folder / "peer-sample-source.tmp")) << c.name;
   }
 
   const auto blocked = fresh_folder("sample-choice-blocked");

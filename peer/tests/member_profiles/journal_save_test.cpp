@@ -39,6 +39,13 @@ bool only_journal_in(const fs::path& folder) {
 
 using peer::test::FailingSteps;
 
+// The temporary name the next save of this process takes.
+std::string next_temporary_path(const std::string& journal_path) {
+  const auto now = journal_temporary_path(journal_path);
+  const auto dash = now.rfind('-');
+  return now.substr(0, dash + 1) + std::to_string(std::stoull(now.substr(dash + 1)) + 1) + ".tmp";
+}
+
 TEST(MemberProfileJournalSave, SavesInKeyOrderAndLoadsBack) {
   const auto folder = fresh_folder("journal-save") / "missing" / "data";
   ProfileJournal journal{(folder / "peer-member-profiles.json").string(), {}};
@@ -78,6 +85,23 @@ TEST(MemberProfileJournalSave, Failures) {
     EXPECT_EQ(saved.error().message, c.message) << c.name;
     EXPECT_EQ(read(journal.path), R"({"version":1,"entries":[]})") << c.name;
     EXPECT_TRUE(only_journal_in(folder)) << c.name << ": the temporary file stayed";
+  }
+
+  // The temporary name is taken (by a file, or by a link to the journal):
+  // the save neither reuses nor removes it.
+  for (const bool link : {false, true}) {
+    const auto folder = fresh_folder("journal-save-taken");
+    ProfileJournal journal{(folder / "peer-member-profiles.json").string(), {}};
+    ASSERT_TRUE(save_journal(journal));
+    const fs::path taken = next_temporary_path(journal.path);
+    if (link) fs::create_symlink(journal.path, taken);
+    else std::ofstream(taken) << "another save's file";
+    journal.entries.emplace(key_of(entry()), entry());
+    const auto saved = save_journal(journal);
+    ASSERT_FALSE(saved) << link;
+    EXPECT_EQ(saved.error().message, "Profieljournal kon niet tijdelijk worden opgeslagen") << link;
+    EXPECT_EQ(read(journal.path), R"({"version":1,"entries":[]})") << link;
+    EXPECT_TRUE(fs::is_symlink(taken) || read(taken) == "another save's file") << link;
   }
 
   const auto blocked = fresh_folder("journal-save-blocked");

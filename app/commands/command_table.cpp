@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/commands/arguments.hpp"
+#include "app/library/library_state.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/show_api.hpp"
 #include "app/support/dispatch.hpp"
@@ -134,6 +135,7 @@ bool invoke_handler(const std::shared_ptr<AppContext>& context, platform::TaskPo
   // A pool that is stopping drops the task, and with it the call unanswered.
   (void)pool.post([context, command, task_call] {
     task_call->reply.answer(run_command(*command, *context, *task_call));
+    if (context->library) free_replaced(*context->library);
   });
   return true;
 }

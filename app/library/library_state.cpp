@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <malloc.h>
+
 #include "app/messages.hpp"
 #include "core/following/show_position.hpp"
 #include "core/show/current_song.hpp"
@@ -29,6 +31,17 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
   CORE_TRY(auto reply, (*live)->run_action(path, body));
   const bool changed = before && *before != (*live)->library_digest();
   return LibraryOutcome{std::move(reply), changed};
+}
+
+void free_replaced(LibraryState& library) {
+  std::vector<core::sync::Store> replaced;
+  {
+    auto live = library.lock();
+    if (!live.poisoned()) replaced = (*live)->take_replaced();
+  }
+  if (replaced.empty()) return;
+  replaced.clear();
+  malloc_trim(0);
 }
 
 core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {

@@ -53,6 +53,11 @@ class LibraryActions {
   // there is no real library. Asked on every title cycle, so the loaded
   // library answers it from the lists it keeps.
   [[nodiscard]] virtual std::vector<std::string> song_position(std::uint64_t now);
+
+  // The stores as they were before the last action, handed out once to be
+  // freed after its reply is on its way: freeing the item maps of a large
+  // library that an action replaced takes about as long as copying them.
+  [[nodiscard]] virtual std::vector<core::sync::Store> take_replaced() { return {}; }
 };
 
 class LibraryState {
@@ -75,6 +80,9 @@ struct LibraryOutcome {
 // zezododa-app" and nothing runs.
 [[nodiscard]] core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
                                                               const core::json::Value& body, bool watch_digest);
+
+// Frees what the last action replaced, outside the library lock.
+void free_replaced(LibraryState& library);
 
 // The library's state view, read under its lock.
 [[nodiscard]] core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library);

@@ -1,6 +1,8 @@
 #include "app/library/loaded_library.hpp"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/actions/run_action.hpp"
 #include "core/following/show_position.hpp"
@@ -25,8 +27,13 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
 
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
     action_view_.reset();
+    // Copies share the items: a store the action replaces is freed only when
+    // these are.
+    const auto& document = live_.document();
+    replaced_ = {document.store, document.scopes.store};
     return core::run_action(live_, path, body, inputs_);
   }
+  std::vector<core::sync::Store> take_replaced() override { return std::exchange(replaced_, {}); }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
   core::Result<core::json::ObjectPieces> status_view() override {
     const std::uint64_t now = core::live::unix_time_now(inputs_.platform);
@@ -60,6 +67,7 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
   // Both are used only under the library lock, like the live library.
   mutable core::view::ViewCache cache_;
   std::optional<core::json::ObjectPieces> action_view_;
+  std::vector<core::sync::Store> replaced_;
 };
 
 }  // namespace

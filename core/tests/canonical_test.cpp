@@ -83,6 +83,31 @@ TEST(CanonicalString, Escapes) {
   }
 }
 
+// Long texts are scanned several bytes at a time: each kind of byte, escaped
+// or not, is written the same at every place in a run of plain bytes.
+TEST(CanonicalString, EveryPlaceInLongRuns) {
+  const struct {
+    std::string byte;
+    std::string written;
+  } cases[] = {
+      {"\"", "\\\""},  {"\\", "\\\\"},  {"\n", "\\n"},   {std::string(1, '\0'), "\\u0000"},
+      {"\x1f", "\\u001f"}, {" ", " "},          {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"},
+      {"!", "!"},         {"#", "#"},           {"[", "["},       {"]", "]"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t length = 1; length < 20; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string in(length, 'a'), expected(length, 'a');
+        in.replace(at, 1, c.byte);
+        expected.replace(at, 1, c.written);
+        std::string out;
+        append_string(out, in);
+        EXPECT_EQ(out, "\"" + expected + "\"") << c.written << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 // Objects in byte order of their keys, no white space, integers plain.
 TEST(CanonicalText, ValuesFromText) {
   const struct {

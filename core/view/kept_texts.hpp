@@ -42,7 +42,9 @@ using TitledId = std::pair<std::string, std::string>;
 
 struct KeptSongList {
   CurrentRevisions revisions;
-  json::SharedText text;               // the `songs` array
+  // The `songs` array; changed only in the song list's rebuild, when no
+  // reply shares it any more.
+  std::shared_ptr<std::string> text;
   std::vector<std::string> by_title;   // the play order without a set list
   json::SharedText by_title_text;      // its text, the `playback_songs` without a set list
   std::vector<TitledId> sorted_from;   // of the songs that read, in key order

@@ -136,6 +136,16 @@ std::string id_list_text(const std::vector<std::string>& ids) {
   return text;
 }
 
+// The last song list's text buffer, emptied, when no reply holds it any
+// more: a library's song list is megabytes, and a new block of that size
+// costs a fresh mapping and a fault on every page of it.
+std::string reused_buffer(ViewCache::Kept& kept) {
+  if (!kept.song_list || kept.song_list->text.use_count() != 1) return {};
+  std::string buffer = std::move(*kept.song_list->text);
+  buffer.clear();
+  return buffer;
+}
+
 std::vector<TitledId> titled_ids(const std::vector<const records::Song*>& songs) {
   std::vector<TitledId> out;
   out.reserve(songs.size());
@@ -163,7 +173,7 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   }
   std::size_t size = 2;
   for (const KeptSong* song : songs.kept) size += song->song ? song->text->size() + 1 : 0;
-  std::string text;
+  std::string text = reused_buffer(kept);
   text.reserve(size);
   text.push_back('[');
   for (const KeptSong* song : songs.kept) {
@@ -172,7 +182,8 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
     text += *song->text;
   }
   text.push_back(']');
-  kept.song_list = KeptSongList{songs.revisions, shared(std::move(text)), std::move(by_title), std::move(by_title_text),
+  kept.song_list = KeptSongList{songs.revisions, std::make_shared<std::string>(std::move(text)), std::move(by_title),
+                                std::move(by_title_text),
                                 std::move(sorted_from)};
   return *kept.song_list;
 }

@@ -232,6 +232,55 @@ TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
   }
 }
 
+// In a library of many songs, one cache through edits of the first, a
+// middle and the last song (with and without a new title, which moves the
+// play order), songs added between others and removed, and an edit while a
+// song is current: every view equals the plain view's text.
+TEST(ViewCache, FollowsSingleSongChangesInALargeLibrary) {
+  live::LiveLibrary live;
+  live.library.no_file = true;
+  live.library.document = library::first_start_document("pc-1");
+  testing::FakeInputs clock{start_ms};
+  live::ActionInputs inputs{clock};
+  sync::Store& store = live.document().store;
+  std::uint64_t change = 100;
+  const auto put = [&](int i, const std::string& title, const std::string& notes) {
+    records::Song song = testing::song(i, title);
+    song.notes = notes;
+    const std::string key = records::song_item_key(song);
+    ASSERT_TRUE(
+        sync::commit_change(store, key, "pc-1", records::song_to_value(song), item_heads(store.revisions(), key), ++change)
+            .ok());
+  };
+  for (int i = 0; i < 300; i += 2) put(i, "Nummer " + std::to_string(1000 - i), "");
+  view::ViewCache cache;
+  const auto check = [&](const std::string& what) {
+    const std::uint64_t now = clock.wall_clock_ms() / 1000;
+    ASSERT_EQ(view::view_pieces(live, now, cache).text(), oracle_text(live, now)) << what;
+    ASSERT_EQ(view::cached_song_position(live.document(), now, cache), show::current_song_position(live.document(), now))
+        << what;
+  };
+  check("start");
+  for (const int i : {0, 150, 298}) {
+    put(i, "Nummer " + std::to_string(1000 - i), "andere noot");
+    check("notes of song " + std::to_string(i));
+    put(i, "Aaa " + std::to_string(i), "andere noot");
+    check("title of song " + std::to_string(i));
+  }
+  put(151, "Tussen", "");
+  check("a song added between two others");
+  put(1, "Vooraan", "");
+  check("a song added near the start");
+  ASSERT_TRUE(sync::commit_change(store, song_item_key(testing::song(150, "")), "pc-1", std::nullopt,
+                                  item_heads(store.revisions(), song_item_key(testing::song(150, ""))), ++change)
+                  .ok());
+  check("a song removed");
+  (void)run_action(live, "song/select", Value{{"id", song_id(298)}}, inputs);
+  check("a song chosen");
+  put(298, "Nummer 702", "op het podium");
+  check("the current song edited");
+}
+
 // A cache keeps only what the last build used: once every song is deleted,
 // no song text is kept.
 TEST(ViewCache, KeepsOnlyWhatTheLastBuildUsed) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/text/utf8.hpp"
+#include "peer/messages.hpp"
 
 namespace app {
 namespace {
@@ -26,7 +27,7 @@ std::string host_name() {
   if (::gethostname(buffer.data(), buffer.size() - 1) == 0) {
     if (auto name = usable_name(buffer.data()); name && !name->empty()) return *name;
   }
-  return "Mijn apparaat";
+  return std::string(peer::messages::my_device);
 }
 
 std::string clean_text(std::string_view text, std::size_t most) {

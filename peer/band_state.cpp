@@ -32,4 +32,9 @@ core::Result<void> stop_output(PeerShared& shared) {
   return (*hook)();
 }
 
+bool output_stop_hook_installed(PeerShared& shared) {
+  auto held = shared.output_stop_hook.lock();
+  return held.poisoned() || *held != nullptr;
+}
+
 }  // namespace peer

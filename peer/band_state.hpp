@@ -142,5 +142,8 @@ void set_sleeping(PeerShared& shared, bool asleep);
 // answer, "MIDI-uitvoer is nog niet gereed" without a hook, "Herstart de
 // bandapp" when the slot's lock is poisoned.
 [[nodiscard]] core::Result<void> stop_output(PeerShared& shared);
+// True when the output has installed its hook, or the slot's lock is
+// poisoned (stop_output then tells why).
+[[nodiscard]] bool output_stop_hook_installed(PeerShared& shared);
 
 }  // namespace peer

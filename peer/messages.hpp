@@ -48,6 +48,26 @@ inline constexpr std::string_view choose_a_mode = "Kies Zelf bedienen of Volgen"
 inline constexpr std::string_view link_with_band_first =
     "Koppel dit toestel eerst met de band; bestaande gegevens blijven staan";
 inline constexpr std::string_view name_this_device = core::actions::messages::name_this_device;
+inline constexpr std::string_view check_midi_transfer = "Controleer de MIDI-overdracht";
+inline constexpr std::string_view midi_device_not_set = "MIDI-apparaat nog niet vastgelegd";
+inline constexpr std::string_view midi_role_changed = "De MIDI-rol is intussen gewijzigd; controleer opnieuw";
+inline constexpr std::string_view connect_new_midi_device = "Verbind eerst met het nieuwe MIDI-apparaat";
+inline constexpr std::string_view new_device_connected_and_capable =
+    "Het nieuwe apparaat moet verbonden zijn en MIDI-overdracht ondersteunen";
+
+inline constexpr std::string_view band_code_invalid = "Bandcode ongeldig";
+inline constexpr std::string_view leader_invalid = "Leidend apparaat ongeldig";
+inline constexpr std::string_view my_device = "Mijn apparaat";
+inline constexpr std::string_view settings_need_admin =
+    "De opgeslagen bandinstellingen vragen controle door Beheer. Er is niets vervangen";
+inline constexpr std::string_view band_wifi_off =
+    "Bandwifi staat uit. Zet bandwifi aan en kies Volgen; probeer daarna Herstel bandverbinding opnieuw";
+inline constexpr std::string_view restore_while_leading =
+    "Dit toestel staat op Mij volgen. Kies eerst Volgen en probeer daarna Herstel bandverbinding opnieuw";
+inline constexpr std::string_view restore_while_self =
+    "Dit toestel staat op Zelf bedienen. Kies eerst Volgen en probeer daarna Herstel bandverbinding opnieuw";
+inline constexpr std::string_view old_link_not_backed_up =
+    "Oude bandverbinding kon niet worden veiliggesteld; niets vervangen";
 
 inline constexpr std::string_view seed_unreadable = "Gebruik een lokaal IPv4-adres, eventueel met :poort";
 inline constexpr std::string_view seed_not_local = "Gebruik een lokaal adres en een poortnummer vanaf 1024.";

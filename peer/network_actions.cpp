@@ -5,6 +5,7 @@
 #include "core/following/leader_clock.hpp"
 #include "core/json/reader.hpp"
 #include "core/text/unicode.hpp"
+#include "peer/cue_transfer.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/requests.hpp"
 #include "peer/settings_save.hpp"
@@ -111,7 +112,10 @@ core::Result<void> align_leadership(PeerShared& shared, const Config& live, Conf
   return core::ok();
 }
 
-core::Result<Config> working_copy(PeerShared& shared, std::string_view path, const Config& live, const Value& body) {
+core::Result<Config> working_copy(PeerShared& shared, std::string_view path, const BandState& band,
+                                  const Value& body) {
+  const Config& live = band.settings;
+  if (path == "peer/cue_transfer") return hand_over_midi_role(shared, band, body, Clock::now());
   if (path == "peer/create" || path == "peer/join") return create_or_join(shared, path == "peer/create", live, body);
   if (path == "peer/settings") return replaced_settings(shared, live, body);
   if (path == "peer/forget") return forgotten();
@@ -127,7 +131,7 @@ core::Result<void> check_and_save(PeerShared& shared, BandState& band, Config ne
 
 core::Result<void> change_settings(PeerShared& shared, std::string_view path, const Value& body) {
   CORE_TRY(auto band, lock_state(shared.band));
-  CORE_TRY(Config next, working_copy(shared, path, band->settings, body));
+  CORE_TRY(Config next, working_copy(shared, path, *band, body));
   CORE_CHECK(align_leadership(shared, band->settings, next, path == "peer/settings"));
   return check_and_save(shared, *band, std::move(next));
 }
@@ -183,6 +187,9 @@ core::Result<Value> network_action(PeerShared& shared, std::string_view path, co
   if (path == "peer/code") return band_code(shared);
   if (path == "peer/status") return status_snapshot(shared);
   CORE_TRY(auto held, lock_state(shared.action_lock));
+  // The output is off before the role can move, and stays off when the
+  // hand-over is refused: no cue is ever sent by two devices.
+  if (path == "peer/cue_transfer") CORE_CHECK(stop_output(shared));
   CORE_CHECK(change_settings(shared, path, body));
   return network_view(shared);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The peer actions that read the band code or change this device's band
 // link: `peer/code`, `peer/status`, `peer/create`, `peer/join`,
-// `peer/settings`, `peer/forget` and the band mode `peer/mode`.
+// `peer/settings`, `peer/forget`, the MIDI role hand-over `peer/cue_transfer`
+// and the band mode `peer/mode`.
 //
 // Locks: the action lock, then the band-state lock from the working copy to
 // the end of the save, the library lock inside it for one short read; the
-// network view is built after the band-state lock is let go. `peer/code` and
+// network view is built after the band-state lock is let go. The hand-over
+// switches the output off (its hook) after the action lock and before the
+// band-state lock. `peer/code` and
 // `peer/status` take only the band-state lock. A mode change on behalf of a
 // browser (with its web device id) is not taken here.
 

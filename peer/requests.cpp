@@ -14,6 +14,8 @@ constexpr std::string_view settings_names[] = {"name", "enabled", "publish", "fo
 constexpr json::RecordShape settings_shape{"Settings", settings_names};
 constexpr std::string_view join_names[] = {"name", "code", "seeds", "auto_follow", "publish", "follow"};
 constexpr json::RecordShape join_shape{"Join", join_names};
+constexpr std::string_view transfer_names[] = {"to", "expected"};
+constexpr json::RecordShape transfer_shape{"Request", transfer_names, json::Unknown::refuse, 2};
 constexpr std::string_view mode_names[] = {"mode", "name", "seeds"};
 constexpr json::RecordShape mode_shape{"Request", mode_names};
 
@@ -55,6 +57,14 @@ json::Read<JoinRequest> read_join_request(const json::Value& body, const json::A
   CORE_TRY(request.auto_follow, r.optional_flag(3));
   CORE_TRY(request.publish, r.optional_flag(4));
   CORE_TRY(request.follow, r.optional_text(5));
+  return request;
+}
+
+json::Read<Request> read_transfer_request(const json::Value& body, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(body, transfer_shape, notes));
+  Request request;
+  CORE_TRY(request.to, r.text(0));
+  CORE_TRY(request.expected, r.nested<core::records::Ownership>(1, ownership_from_value));
   return request;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json/record.hpp"
+#include "core/records/cue_records.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "peer/config/seed.hpp"
@@ -36,6 +37,13 @@ struct JoinRequest {
   std::optional<std::string> follow;
 };
 
+// The body of `peer/cue_transfer`: the device that is to take the MIDI role
+// and the role record as the caller last saw it.
+struct Request {
+  std::string to;
+  core::records::Ownership expected;
+};
+
 // The body of `peer/mode`: "self", "lead" or "follow"; the name and the
 // seeds replace the stored ones only when given.
 struct ModeRequest {
@@ -53,6 +61,14 @@ inline constexpr std::uint16_t default_session_port = 17768;
 [[nodiscard]] core::json::Read<SettingsRequest> read_settings_request(const core::json::Value& body,
                                                                      const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<JoinRequest> read_join_request(const core::json::Value& body,
+                                                             const core::json::Annotations* notes);
+
+// The role record and its hand-overs, each an object or an array in member
+// order (an ownership's `conflict` may be left off); strict as above.
+inline constexpr auto& ownership_from_value = core::records::read_ownership;
+inline constexpr auto& transfers_from_value = core::records::read_transfers;
+// An object or a two-element array; `expected` through ownership_from_value.
+[[nodiscard]] core::json::Read<Request> read_transfer_request(const core::json::Value& body,
                                                              const core::json::Annotations* notes);
 
 [[nodiscard]] core::json::Read<ModeRequest> read_mode_request(const core::json::Value& body,

@@ -80,7 +80,6 @@ class PeerAdapter final : public PeerService {
   explicit PeerAdapter(std::unique_ptr<peer::PeerService> service) : service_(std::move(service)) {}
 
   core::Result<Value> network_action(std::string_view path, const Value& body) override {
-    if (path == "peer/cue_transfer") return core::fail(std::string(message::peer_unavailable));
     return peer::network_action(service_->shared(), path, body);
   }
   core::Result<Value> status_snapshot() override { return peer::status_snapshot(service_->shared()); }

@@ -99,6 +99,12 @@ def peer_action(instance, path, body=None):
     return answer["ok"]
 
 
+def last_receiver(instance):
+    """The device the MIDI role was last handed to, or None."""
+    transfers = (state(instance)["network"]["cue_owner"] or {}).get("transfers") or [{}]
+    return transfers[-1].get("to")
+
+
 def osc_addresses(listener, quiet):
     """The address of every OSC packet until none came for `quiet` seconds."""
     seen = []
@@ -184,7 +190,8 @@ class BandSyncTest(unittest.TestCase):
     # Two devices with a route to the same listener. The one that joined
     # leads but lacks the MIDI role: it cannot arm output and its song choice
     # sends nothing. The holder (the device that made the band) takes the
-    # lead back, arms, and its cues arrive once.
+    # lead back, arms, and its cues arrive once; then it hands the role to
+    # the other device, whose cues alone arrive from then on.
     def test_only_the_role_holder_sends_cues(self):
         listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.addCleanup(listener.close)
@@ -219,6 +226,25 @@ class BandSyncTest(unittest.TestCase):
         peer_action(a, "peer/mode", {"mode": "lead"})
         peer_action(a, "output/arm", {})
         peer_action(a, "song/select", {"id": ENCORE})
+        self.assertEqual(osc_addresses(listener, 1.5), ["/scene/%d" % i for i in range(4)])
+
+        # The holder hands the role over: its output is off at once and
+        # cannot be armed again, and only the new holder's cues arrive.
+        new_holder = state(b)["network"]["id"]
+        self.assertTrue(wait_until(lambda: any(
+            p["id"] == new_holder and p["online"] and p["cue_capable"] for p in state(a)["network"]["peers"])))
+        peer_action(a, "peer/cue_transfer", {"to": new_holder, "expected": state(a)["network"]["cue_owner"]})
+        self.assertFalse(peer_action(a, "output/status")["armed"])
+        self.assertEqual(last_receiver(a), new_holder)
+        self.assertEqual(a.invoke("show_api", {"path": "output/arm", "body": {}}),
+                         {"err": "MIDI wordt verstuurd door Bas"})
+        self.assertTrue(wait_until(lambda: last_receiver(b) == new_holder), "the hand-over did not reach the new holder")
+        peer_action(a, "song/select", {"id": SONG})
+        self.assertEqual(osc_addresses(listener, 1.5), [], "the old holder still sent cues")
+
+        peer_action(b, "peer/mode", {"mode": "lead"})
+        peer_action(b, "output/arm", {})
+        peer_action(b, "song/select", {"id": ENCORE})
         self.assertEqual(osc_addresses(listener, 1.5), ["/scene/%d" % i for i in range(4)])
 
 

@@ -30,6 +30,7 @@ TEST(ShowApiRoutes, DispatchTable) {
       {"peer/status", Target::peer, OutputOff::no, ReplyForm::own_value, false},
       {"peer/code", Target::peer, OutputOff::no, ReplyForm::own_value, false},
       {"peer/join", Target::peer, OutputOff::best_effort, ReplyForm::state_envelope, false},
+      {"peer/cue_transfer", Target::peer, OutputOff::best_effort, ReplyForm::state_envelope, false},
       {"peer/status/x", Target::peer, OutputOff::best_effort, ReplyForm::state_envelope, false},
       {"state", Target::combined_status, OutputOff::no, ReplyForm::combined_status, false},
       {"state/x", Target::library, OutputOff::no, ReplyForm::enriched, false},

@@ -33,11 +33,15 @@ records::Ownership merge_midi_ownership(const records::Ownership& local, const r
 
 Result<records::Ownership> transfer_midi_role(const records::Ownership& current, const library::Data& this_device,
                                               std::string_view receiver, text::PlatformInputs& platform) {
-  const std::string& giver = this_device.actor;
+  return transfer_midi_role(current, this_device.actor, receiver, platform);
+}
+
+Result<records::Ownership> transfer_midi_role(const records::Ownership& current, std::string_view giver,
+                                              std::string_view receiver, text::PlatformInputs& platform) {
   if (current.conflict || midi_role_holder(current) != giver)
     return fail(messages::only_midi_device_hands_over);
   records::Ownership next = current;
-  next.transfers.push_back({text::random_uuid_text(platform), giver, std::string(receiver)});
+  next.transfers.push_back({text::random_uuid_text(platform), std::string(giver), std::string(receiver)});
   CORE_CHECK(records::validate_midi_ownership(next));
   return next;
 }

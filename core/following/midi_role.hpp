@@ -34,5 +34,8 @@ namespace core::following {
 [[nodiscard]] Result<records::Ownership> transfer_midi_role(const records::Ownership& current,
                                                             const library::Data& this_device, std::string_view receiver,
                                                             text::PlatformInputs& platform);
+// The same for a caller that holds only this device's id (the `actor`).
+[[nodiscard]] Result<records::Ownership> transfer_midi_role(const records::Ownership& current, std::string_view giver,
+                                                            std::string_view receiver, text::PlatformInputs& platform);
 
 }  // namespace core::following

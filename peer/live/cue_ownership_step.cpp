@@ -58,7 +58,7 @@ class CueOwnershipStep final : public live::ExchangeStep {
       CORE_TRY(next, candidate_settings(band, state->settings, peer_id));
     }
     if (!next) return core::ok();
-    if (has_stop_hook(band)) CORE_CHECK(stop_output(band));
+    if (output_stop_hook_installed(band)) CORE_CHECK(stop_output(band));
     CORE_TRY(auto state, lock_band_state(band, generation));
     CORE_CHECK(save_settings(band, *state, std::move(*next)));
     band.changed.store(true);
@@ -82,11 +82,6 @@ class CueOwnershipStep final : public live::ExchangeStep {
     Config next = copy_settings(settings);
     next.cue_owner = std::move(candidate);
     return std::optional<Config>(std::move(next));
-  }
-
-  static bool has_stop_hook(PeerShared& band) {
-    auto held = band.output_stop_hook.lock();
-    return held.poisoned() || *held != nullptr;
   }
 
   live::CueOwnershipFrame received_;

@@ -12,6 +12,7 @@ namespace peer {
 namespace {
 
 using namespace std::chrono_literals;
+using test::file_text;
 using test::PeerFixture;
 
 const Clock::time_point now = Clock::time_point{} + 1000h;
@@ -35,13 +36,6 @@ PeerEntry publisher(const std::string& id, Clock::duration heard_ago) {
   entry.position = core::show::StampedPosition{"s", 1, {}};
   entry.retired_sessions["old"] = now - 1s;
   return entry;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Only the publishing devices heard within 8 s (whole seconds, at most 7)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/following/leader_clock.hpp"
+#include "core/following/messages.hpp"
+#include "core/text/uuid.hpp"
 #include "peer/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/tests/peer_fixture.hpp"
@@ -305,6 +307,118 @@ TEST(PeerModeChange, LeadTwiceAndRename) {
   EXPECT_NE(s.leadership->choice, first->choice);
   EXPECT_EQ(s.name, "Drums");
   EXPECT_EQ(s.seeds, (std::vector<Seed>{{{10, 0, 0, 9}, default_session_port}}));
+}
+
+const std::string third_device = "2d0a8b3e-5c3f-4a4d-9b22-ccddeeff0011";
+
+// A band whose MIDI role this device holds, with the other device in the
+// peer table as last heard `ago` before now.
+BandState role_holder(Clock::duration ago = std::chrono::seconds(1), bool cue_capable = true) {
+  Config live = linked();
+  live.cue_owner = Ownership{test::device, {}, false};
+  BandState state = with(live);
+  PeerEntry entry;
+  entry.id = test::other_device;
+  entry.cue_capable = cue_capable;
+  entry.last_heard = Clock::now() - ago;
+  state.peers.emplace(entry.id, entry);
+  return state;
+}
+
+Value transfer_body(const Ownership& expected, const std::string& to = test::other_device) {
+  Value transfers = Value::array();
+  for (const auto& t : expected.transfers) transfers.push_back(Value{{"id", t.id}, {"from", t.from}, {"to", t.to}});
+  return Value{{"to", to}, {"expected", Value{{"root", expected.root}, {"transfers", transfers}, {"conflict", expected.conflict}}}};
+}
+
+void install_counting_hook(PeerFixture& f, int& calls, std::optional<std::string> refusal = std::nullopt) {
+  EXPECT_TRUE(set_hook<OutputStopHook>(f.shared->output_stop_hook, [&calls, refusal]() -> core::Result<void> {
+    ++calls;
+    if (refusal) return core::fail(*refusal);
+    return core::ok();
+  }));
+}
+
+// Every refusal of a hand-over leaves the role, the settings and peer.json
+// as they were; once the output answered, it stays switched off, whatever
+// the body held.
+TEST(PeerCueTransfer, RefusalsLeaveTheOutputOff) {
+  const Ownership own{test::device, {}, false};
+  Ownership conflicting = own;
+  conflicting.conflict = true;
+  const Ownership handed_on{test::device, {{"4e0b9c4f-6d40-4b5e-8c33-ddeeff001122", test::device, third_device}}, false};
+  struct Case {
+    const char* label;
+    BandState state;
+    Value body;
+    std::string_view message;
+    bool hook = true;
+    std::optional<std::string> hook_refusal{};
+  };
+  BandState without_role = role_holder();
+  without_role.settings.cue_owner.reset();
+  BandState held_elsewhere = role_holder();
+  held_elsewhere.settings.cue_owner = Ownership{third_device, {}, false};
+  std::vector<Case> cases;
+  cases.push_back({"no output hook", role_holder(), Value("rommel"), messages::output_not_ready, false});
+  cases.push_back({"output refuses", role_holder(), transfer_body(own), "Uitvoer weigert", true, "Uitvoer weigert"});
+  cases.push_back({"unreadable body", role_holder(), Value{{"to", test::other_device}}, messages::check_midi_transfer});
+  cases.push_back({"extra member", role_holder(), [&] { Value b = transfer_body(own); b["x"] = 1; return b; }(),
+                   messages::check_midi_transfer});
+  cases.push_back({"no role recorded", std::move(without_role), transfer_body(own), messages::midi_device_not_set});
+  cases.push_back({"only the conflict mark differs", role_holder(), transfer_body(conflicting), messages::midi_role_changed});
+  cases.push_back({"a hand-over the device never saw", role_holder(), transfer_body(handed_on), messages::midi_role_changed});
+  cases.push_back({"another root", role_holder(), transfer_body(Ownership{third_device, {}, false}),
+                   messages::midi_role_changed});
+  cases.push_back({"unknown receiver", role_holder(), transfer_body(own, third_device), messages::connect_new_midi_device});
+  cases.push_back({"receiver quiet for 8 s", role_holder(std::chrono::seconds(8)), transfer_body(own),
+                   messages::new_device_connected_and_capable});
+  cases.push_back({"receiver without the cue channel", role_holder(std::chrono::seconds(1), false), transfer_body(own),
+                   messages::new_device_connected_and_capable});
+  cases.push_back({"another device holds the role", std::move(held_elsewhere),
+                   transfer_body(Ownership{third_device, {}, false}), core::following::messages::only_midi_device_hands_over});
+  for (auto& c : cases) {
+    const Config before = c.state.settings;
+    PeerFixture f(std::move(c.state));
+    int calls = 0;
+    if (c.hook) install_counting_hook(f, calls, c.hook_refusal);
+    const auto answer = act(f, "peer/cue_transfer", c.body);
+    ASSERT_FALSE(answer) << c.label;
+    EXPECT_EQ(answer.error().message, c.message) << c.label;
+    EXPECT_EQ(calls, c.hook ? 1 : 0) << c.label;
+    EXPECT_EQ(live_settings(f), before) << c.label;
+    EXPECT_EQ(f.library->sets, 0) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(f.path())) << c.label;
+  }
+}
+
+// The holder hands the role to a device heard 7.9 s ago: one new hand-over
+// under a fresh id, stored in peer.json and in the library's binding.
+TEST(PeerCueTransfer, HandsTheRoleOver) {
+  PeerFixture f(role_holder(std::chrono::milliseconds(7900)));
+  int calls = 0;
+  install_counting_hook(f, calls);
+  const auto view = act(f, "peer/cue_transfer", transfer_body(Ownership{test::device, {}, false}));
+  ASSERT_TRUE(view) << view.error().message;
+  EXPECT_TRUE((*view)["network"].is_object());
+  EXPECT_EQ(calls, 1);
+  const auto owner = live_settings(f).cue_owner;
+  ASSERT_TRUE(owner);
+  ASSERT_EQ(owner->transfers.size(), 1u);
+  const auto& handover = owner->transfers[0];
+  EXPECT_TRUE(core::text::is_uuid_text(handover.id));
+  EXPECT_EQ(handover.from, test::device);
+  EXPECT_EQ(handover.to, test::other_device);
+  EXPECT_EQ(owner->root, test::device);
+  ASSERT_TRUE(f.library->binding);
+  EXPECT_EQ(f.library->binding->ownership, *owner);
+  EXPECT_TRUE(std::filesystem::exists(f.path()));
+
+  // The role is no longer this device's to give.
+  const auto again = act(f, "peer/cue_transfer", transfer_body(*owner));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, core::following::messages::only_midi_device_hands_over);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

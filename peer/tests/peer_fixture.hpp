@@ -3,8 +3,12 @@
 // library binding held in memory and fixed random bytes.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,20 @@ class FixedInputs : public core::text::PlatformInputs {
 inline const std::string key_text = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 inline const std::string device = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 inline const std::string other_device = "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00";
+
+inline std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The permission bits of a file; 0 when it is not there.
+inline unsigned mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 0777;
+}
 
 struct PeerFixture {
   std::filesystem::path folder;

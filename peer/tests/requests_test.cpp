@@ -88,6 +88,61 @@ TEST(PeerRequests, RecordReaders) {
   EXPECT_TRUE(join->seeds.empty());
 }
 
+// The transfer request and its role record in object and array form, every
+// member strict; a member given twice is refused when the text's
+// annotations come along.
+TEST(PeerRequests, TransferRequestReader) {
+  const Ownership root_only{"r", {}, false};
+  const Ownership in_conflict{"r", {}, true};
+  const Ownership one_handover{"r", {{"t1", "r", "n"}}, false};
+  struct Case {
+    const char* body;
+    std::optional<Ownership> expected;  // none: refused
+  };
+  const Case cases[] = {
+      {R"({"to":"n","expected":{"root":"r","transfers":[]}})", root_only},
+      {R"({"expected":{"transfers":[],"root":"r","conflict":true},"to":"n"})", in_conflict},
+      {R"(["n",["r",[]]])", root_only},
+      {R"(["n",["r",[],true]])", in_conflict},
+      {R"(["n",{"root":"r","transfers":[["t1","r","n"]]}])", one_handover},
+      {R"({"to":"n","expected":["r",[{"to":"n","id":"t1","from":"r"}],false]})", one_handover},
+      {R"(["n",["r",[],false,1]])", std::nullopt},
+      {R"(["n",["r",[["t1","r"]]]])", std::nullopt},
+      {R"(["n"])", std::nullopt},
+      {R"(["n",["r",[]],1])", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[]},"x":1})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[],"x":1}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[{"id":"t1","from":"r","to":"n","x":1}]}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[{"id":"t1","from":"r"}]}})", std::nullopt},
+      {R"({"to":null,"expected":{"root":"r","transfers":[]}})", std::nullopt},
+      {R"({"to":7,"expected":{"root":"r","transfers":[]}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[],"conflict":null}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[],"conflict":1}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":{}}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","transfers":[["t1","r","n"],3]}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r"}})", std::nullopt},
+      {R"({"to":"n"})", std::nullopt},
+      {R"({"to":"n","expected":"r"})", std::nullopt},
+      {R"({"to":"n","to":"m","expected":{"root":"r","transfers":[]}})", std::nullopt},
+      {R"({"to":"n","expected":{"root":"r","root":"s","transfers":[]}})", std::nullopt},
+      {R"("n")", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto document = core::json::read_document(c.body, core::testing::fixture_json_bytes);
+    ASSERT_TRUE(document) << c.body;
+    const auto request = read_transfer_request(document->value, &document->notes);
+    ASSERT_EQ(request.ok(), c.expected.has_value()) << c.body;
+    if (!request) continue;
+    EXPECT_EQ(request->to, "n") << c.body;
+    EXPECT_EQ(request->expected, *c.expected) << c.body;
+  }
+  const auto transfers = transfers_from_value(parse(R"([["a","r","n"],{"id":"b","from":"n","to":"r"}])"), nullptr);
+  ASSERT_TRUE(transfers);
+  EXPECT_EQ(*transfers, (std::vector<core::records::Transfer>{{"a", "r", "n"}, {"b", "n", "r"}}));
+  EXPECT_FALSE(ownership_from_value(parse(R"(["r",[],true,1])"), nullptr));
+}
+
 // The band code's prefix is exact; white space around the code is trimmed;
 // the key part is returned as it was.
 TEST(PeerRequests, BandCodePrefix) {

@@ -15,20 +15,8 @@ namespace peer {
 namespace {
 
 namespace fs = std::filesystem;
+using test::mode_of;
 using test::PeerFixture;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-unsigned mode_of(const fs::path& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_mode & 0777;
-}
 
 Config linked() {
   Config s;
@@ -55,7 +43,7 @@ TEST(PeerSettingsSave, WritesTheFileAndOpensANewLink) {
   auto band = f.shared->band.lock();
   ASSERT_TRUE(save_settings(*f.shared, *band, linked()));
   const fs::path path = f.path();
-  EXPECT_NE(read_file(path).find(R"("cue_protocol":1)"), std::string::npos);
+  EXPECT_NE(test::file_text(path).find(R"("cue_protocol":1)"), std::string::npos);
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_EQ(mode_of(path.parent_path()), 0700u);
   EXPECT_FALSE(fs::exists(path.parent_path() / "peer.tmp"));
@@ -64,7 +52,7 @@ TEST(PeerSettingsSave, WritesTheFileAndOpensANewLink) {
   EXPECT_FALSE(band->listening);
   EXPECT_EQ(band->settings.cue_protocol, 1);
   EXPECT_TRUE(f.shared->changed);
-  auto reread = read_settings(read_file(path));
+  auto reread = read_settings(test::file_text(path));
   ASSERT_TRUE(reread);
   EXPECT_EQ(*reread, band->settings);
 }
@@ -105,11 +93,11 @@ TEST(PeerSettingsSave, KeepsADamagedFileAside) {
   ASSERT_TRUE(save_settings(*f.shared, *band, linked()));
   const auto copies = damaged_copies(fs::path(f.path()).parent_path());
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(read_file(copies[0]), "{kapot");
+  EXPECT_EQ(test::file_text(copies[0]), "{kapot");
   EXPECT_EQ(mode_of(copies[0]), 0600u);
   EXPECT_EQ(copies[0].filename().string().size(), std::string("peer.beschadigd-.json").size() + 36);
   EXPECT_FALSE(band->settings_damaged);
-  EXPECT_TRUE(read_settings(read_file(f.path())));
+  EXPECT_TRUE(read_settings(test::file_text(f.path())));
 }
 
 // A save that fails late, after the library's binding was replaced, puts the
@@ -167,7 +155,7 @@ TEST(PeerSettingsSave, EachFailedFileStepLeavesFileAndBindingInAgreement) {
     if (c.saved) {
       EXPECT_TRUE(f.library->binding) << c.step;
       EXPECT_FALSE(band->settings_damaged) << c.step;
-      EXPECT_EQ(read_settings(read_file(f.path()))->key, test::key_text) << c.step;
+      EXPECT_EQ(read_settings(test::file_text(f.path()))->key, test::key_text) << c.step;
       EXPECT_EQ(damaged_copies(fs::path(f.path()).parent_path()).size(), 1u) << c.step;
       continue;
     }
@@ -175,7 +163,7 @@ TEST(PeerSettingsSave, EachFailedFileStepLeavesFileAndBindingInAgreement) {
     EXPECT_FALSE(f.library->binding) << c.step;
     EXPECT_TRUE(band->settings_damaged) << c.step;
     EXPECT_EQ(band->link_generation, 0u) << c.step;
-    EXPECT_EQ(read_file(f.path()), "{damaged") << c.step;
+    EXPECT_EQ(test::file_text(f.path()), "{damaged") << c.step;
     EXPECT_TRUE(damaged_copies(fs::path(f.path()).parent_path()).empty()) << c.step;
   }
 }

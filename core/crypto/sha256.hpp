@@ -1,6 +1,7 @@
 #pragma once
-// SHA-256 (FIPS 180-4), portable so that the native program and the browser
-// core hash alike.
+// SHA-256 (FIPS 180-4), with a portable block function so that the native
+// program and the browser core hash alike; where the processor has SHA
+// instructions they do the block work.
 
 #include <array>
 #include <cstddef>
@@ -22,8 +23,6 @@ class Sha256 {
   [[nodiscard]] Digest finish();
 
  private:
-  void compress(const std::uint8_t* block);
-
   std::array<std::uint32_t, 8> state_;
   std::array<std::uint8_t, 64> buffer_{};
   std::size_t buffered_ = 0;

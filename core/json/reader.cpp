@@ -1,6 +1,7 @@
 #include "core/json/reader.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -41,8 +42,15 @@ const Annotations::Duplicate* Annotations::duplicate_in(const Value& object,
 Position Annotations::position_of(const Value& container) const {
   const void* storage = container.is_object() ? static_cast<const void*>(container.get_ptr<const Object*>())
                                               : static_cast<const void*>(container.get_ptr<const Array*>());
-  const auto it = starts_.find(storage);
-  return it == starts_.end() ? Position{} : position_at(it->second);
+  const auto it = std::lower_bound(starts_.begin(), starts_.end(), storage,
+                                   [](const auto& start, const void* s) { return std::less<>()(start.first, s); });
+  return it == starts_.end() || it->first != storage ? Position{} : position_at(it->second);
+}
+
+void Annotations::finish_reading() {
+  // Every container of the text is alive until the notes go (the replaced
+  // ones are kept), so no two share a storage.
+  std::sort(starts_.begin(), starts_.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
 }
 
 namespace {
@@ -204,6 +212,7 @@ Expected<Value, ReadError> parse(std::string_view text, std::size_t max_bytes, A
   const TrackingIterator last(text.data() + text.size(), &read_to);
   if (!Value::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true, false))
     return unexpected(builder.take_error());
+  if (notes != nullptr) notes->finish_reading();
   return builder.take_value();
 }
 

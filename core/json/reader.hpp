@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/json/value.hpp"
@@ -69,13 +70,17 @@ class Annotations {
   [[nodiscard]] Position position_of(const Value& container) const;
   [[nodiscard]] Position position_at(std::size_t offset) const { return json::position_at(text_, offset); }
 
-  void note_start(const void* storage, std::size_t offset) { starts_.emplace(storage, offset); }
+  void note_start(const void* storage, std::size_t offset) { starts_.emplace_back(storage, offset); }
   void note_duplicate(const void* storage, Duplicate d) { duplicates_[storage].push_back(std::move(d)); }
   void keep_discarded(Value replaced) { discarded_.push_back(std::move(replaced)); }
+  // Called once the whole text is read, before any `position_of`.
+  void finish_reading();
 
  private:
   std::string_view text_;
-  std::unordered_map<const void*, std::size_t> starts_;
+  // Sorted by storage once read; a vector, because a document has many
+  // containers and only an error asks where one began.
+  std::vector<std::pair<const void*, std::size_t>> starts_;
   std::unordered_map<const void*, std::vector<Duplicate>> duplicates_;  // in text order
   std::vector<Value> discarded_;
 };

@@ -1,9 +1,11 @@
 #include "core/crypto/sha256.hpp"
+#include "core/crypto/sha256_blocks.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
 #include <random>
+#include <vector>
 
 namespace core::crypto {
 namespace {
@@ -35,6 +37,24 @@ TEST(Sha256, AgreesWithOpenSsl) {
       at += take;
     }
     EXPECT_EQ(pieces.finish(), expected) << len;
+  }
+}
+
+// The processor's SHA instructions compute the portable block function, from
+// any state and over runs of blocks.
+TEST(Sha256, AcceleratedBlocksAgreeWithPortable) {
+  const BlockFunction accelerated = accelerated_blocks();
+  if (accelerated == nullptr) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::mt19937 rng(20261216);
+  for (std::size_t count = 0; count < 40; ++count) {
+    std::vector<std::uint8_t> blocks(64 * count);
+    for (auto& b : blocks) b = static_cast<std::uint8_t>(rng());
+    State portable{};
+    for (auto& word : portable) word = static_cast<std::uint32_t>(rng());
+    State fast = portable;
+    compress_portable(portable, blocks.data(), count);
+    accelerated(fast, blocks.data(), count);
+    EXPECT_EQ(fast, portable) << count;
   }
 }
 

@@ -74,14 +74,22 @@ core::Result<bool> restore_band_link(PeerShared& shared, std::string_view code, 
   CORE_TRY(auto key, restored_key(code));
   if (!core::text::is_uuid_text(leader)) return fail(messages::leader_invalid);
   CORE_TRY(auto held, lock_state(shared.action_lock));
+  std::optional<Config> next;
+  {
+    CORE_TRY(auto band, lock_state(shared.band));
+    if (!band->settings.key || to_lower(*band->settings.key) == key) return false;
+    CORE_CHECK(check_mode(*band));
+    // Stored as every device id is compared: one spelling of the UUID.
+    next = restored(band->settings, std::move(key), canonical_id(std::string(leader)));
+    CORE_CHECK(validate_settings(*next));
+  }
+  // The MIDI role moves to the leader, so the output goes off first; the
+  // hook is never called under a lock. The action lock keeps every other
+  // settings change out meanwhile.
+  if (output_stop_hook_installed(shared)) CORE_CHECK(stop_output(shared));
   CORE_TRY(auto band, lock_state(shared.band));
-  if (!band->settings.key || to_lower(*band->settings.key) == key) return false;
-  CORE_CHECK(check_mode(*band));
-  // Stored as every device id is compared: one spelling of the UUID.
-  Config next = restored(band->settings, std::move(key), canonical_id(std::string(leader)));
-  CORE_CHECK(validate_settings(next));
   CORE_CHECK(back_up(shared, steps));
-  CORE_CHECK(save_without_old_binding(shared, *band, std::move(next), steps));
+  CORE_CHECK(save_without_old_binding(shared, *band, std::move(*next), steps));
   return true;
 }
 

@@ -5,8 +5,9 @@
 // "peer.voor-aanmelden-<random UUID>.json" beside it (0600, like the file:
 // it holds the old band key).
 //
-// Locks: the action lock, then the band-state lock from the checks to the
-// end of the save; the library lock inside it for each short step.
+// Locks: the action lock throughout; the band-state lock for the checks and
+// again for the save, let go in between while the output is switched off
+// (the role moves); the library lock inside it for each short step.
 
 #include <string_view>
 
@@ -22,8 +23,9 @@ namespace peer {
 // device has no band key or already has this one. Refused, with the
 // settings and the library as they were, while the stored settings need an
 // administrator's check, the band link is off, the device leads or follows
-// nobody, or the backup cannot be made; a backup stays when a later step
-// fails. `steps` are the file system calls (tests make one fail).
+// nobody, the output cannot be switched off (its own message) or the backup
+// cannot be made; a backup stays when a later step fails. `steps` are the
+// file system calls (tests make one fail).
 [[nodiscard]] core::Result<bool> restore_band_link(PeerShared& shared, std::string_view code, std::string_view leader,
                                                    const core::files::FileSteps& steps = core::files::system_file_steps());
 

@@ -47,7 +47,7 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
   }
   core::live::LiveLibrary* live_library() override { return &live_; }
   core::show::ShowPosition show_position(std::uint64_t now) override {
-    return core::following::show_position(live_.document(), song_position(now));
+    return core::view::cached_show_position(live_.document(), now, cache_);
   }
   std::vector<std::string> song_position(std::uint64_t now) override {
     return core::view::cached_song_position(live_.document(), now, cache_);

@@ -9,6 +9,14 @@ std::vector<std::string_view> StoreItems::item_keys() const {
   return keys;
 }
 
+std::vector<std::string_view> StoreItems::item_keys(std::string_view prefix) const {
+  std::vector<std::string_view> keys;
+  const auto& revisions = store_.revisions();
+  for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it)
+    keys.emplace_back(it->first);
+  return keys;
+}
+
 std::vector<const json::Value*> StoreItems::head_values(std::string_view key) const {
   std::vector<const json::Value*> values;
   const auto it = store_.revisions().find(key);

@@ -11,6 +11,7 @@ class StoreItems final : public presets::StoredItems {
   explicit StoreItems(const sync::Store& store) : store_(store) {}
 
   [[nodiscard]] std::vector<std::string_view> item_keys() const override;
+  [[nodiscard]] std::vector<std::string_view> item_keys(std::string_view prefix) const override;
   [[nodiscard]] std::vector<const json::Value*> head_values(std::string_view key) const override;
 
  private:

@@ -17,6 +17,9 @@ class StoredItems {
   // Every item key, ascending by bytes. The views stay valid while the store
   // is unchanged.
   [[nodiscard]] virtual std::vector<std::string_view> item_keys() const = 0;
+  // Those that start with `prefix`, ascending; a store answers them from its
+  // index without listing every key.
+  [[nodiscard]] virtual std::vector<std::string_view> item_keys(std::string_view prefix) const;
 
   // The values of the item's current versions in head-id order, nullptr for
   // a version that deletes the item; empty for a key the store lacks. The

@@ -45,6 +45,10 @@ json::Value item_head_map(const library::Data& document) {
 void append_item_heads(std::string& out, const library::Data& document) {
   const auto shared = heads_members(document.store);
   const auto local = heads_members(document.scopes.store);
+  std::size_t size = out.size() + 2;
+  for (const auto* members : {&shared, &local})
+    for (const auto& member : *members) size += member.second->size() + 1;
+  out.reserve(size);
   auto a = shared.begin();
   auto b = local.begin();
   out.push_back('{');

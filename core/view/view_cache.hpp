@@ -17,6 +17,7 @@
 
 #include "core/live/live_library.hpp"
 #include "core/json/object_pieces.hpp"
+#include "core/show/position_records.hpp"
 
 namespace core::view {
 
@@ -41,6 +42,11 @@ class ViewCache {
 // `current_song_position(document, now)`, from the kept lists.
 [[nodiscard]] std::vector<std::string> cached_song_position(const library::Data& document, std::uint64_t now,
                                                             ViewCache& cache);
+
+// `following::show_position(document, now)`, from the kept lists without
+// copying the song list.
+[[nodiscard]] show::ShowPosition cached_show_position(const library::Data& document, std::uint64_t now,
+                                                      ViewCache& cache);
 
 // `following::library_digest(document)`, hashed again only when the item
 // heads it covers changed.

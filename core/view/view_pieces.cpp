@@ -4,6 +4,7 @@
 #include "core/conflicts/summaries.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/following/library_digest.hpp"
+#include "core/following/show_position.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/show/current_song.hpp"
@@ -17,25 +18,38 @@
 namespace core::view {
 namespace {
 
-// Where the current song stands, as `current_song_position` answers it.
-std::vector<std::string> playback_songs(const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
+const std::vector<std::string> no_songs;
+
+// Where the current song stands, as `current_song_position` answers it; a
+// kept list, not a copy.
+const std::vector<std::string>& playback_songs(const library::Data& document, const KeptSongList& list,
+                                               const KeptSets& sets) {
   if (!document.active_set) return list.by_title;
   for (const records::Setlist& setlist : sets.shown)
     if (setlist.id == *document.active_set) return setlist.songs;
-  return {};
+  return no_songs;
 }
 
 void add_show_pieces(json::ObjectPieces& view, const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
+  const auto& playback = playback_songs(document, list, sets);
+  view.set("current_index", optional_number_value(show::current_song_index(document, playback)));
   if (!document.active_set) {
-    view.set("current_index", optional_number_value(show::current_song_index(document, list.by_title)));
     view.set_text("playback_songs", list.by_title_text);
     return;
   }
-  const auto playback = playback_songs(document, list, sets);
-  view.set("current_index", optional_number_value(show::current_song_index(document, playback)));
   std::string text;
   json::append_array(text, playback, [](std::string& out, const std::string& id) { json::append_string(out, id); });
   view.set_text("playback_songs", std::move(text));
+}
+
+// The play list from the kept lists, valid until the cache is used again.
+const std::vector<std::string>& kept_playback(const library::Data& document, std::uint64_t now, ViewCache& cache) {
+  ViewCache::Kept& kept = cache.kept();
+  const auto events = core::library::collect_events(document);
+  const ViewSongs& songs = view_songs(document, kept);
+  const KeptSongList& list = song_list(songs, kept);
+  const std::string agenda_text = json::canonical_text(array_value(events, agenda::event_to_json));
+  return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
 }
 
 void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document, const ViewSongs& songs) {
@@ -88,12 +102,11 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
 }
 
 std::vector<std::string> cached_song_position(const library::Data& document, std::uint64_t now, ViewCache& cache) {
-  ViewCache::Kept& kept = cache.kept();
-  const auto events = core::library::collect_events(document);
-  const ViewSongs& songs = view_songs(document, kept);
-  const KeptSongList& list = song_list(songs, kept);
-  const std::string agenda_text = json::canonical_text(array_value(events, agenda::event_to_json));
-  return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
+  return kept_playback(document, now, cache);
+}
+
+show::ShowPosition cached_show_position(const library::Data& document, std::uint64_t now, ViewCache& cache) {
+  return following::show_position(document, kept_playback(document, now, cache));
 }
 
 std::string cached_library_digest(const library::Data& document, ViewCache& cache) {

@@ -53,6 +53,15 @@ struct RestoreFixture {
     return s;
   }
   Config live() { return f.shared->band.lock()->settings; }
+  // An output hook that counts its calls in `stops`, or refuses.
+  void install_output_hook(std::optional<std::string> refusal = std::nullopt) {
+    EXPECT_TRUE(set_hook<OutputStopHook>(f.shared->output_stop_hook, [this, refusal]() -> core::Result<void> {
+      ++stops;
+      if (refusal) return core::fail(*refusal);
+      return core::ok();
+    }));
+  }
+  int stops = 0;
   std::vector<fs::path> backups() const {
     std::vector<fs::path> out;
     for (const auto& entry : fs::directory_iterator(fs::path(f.path()).parent_path()))
@@ -103,8 +112,10 @@ TEST(BandLinkRestore, RefusedOrNothingToReplace) {
   };
   for (const auto& c : cases) {
     RestoreFixture r(c.live, c.damaged);
+    r.install_output_hook();
     const auto binding = r.f.library->binding;
     const auto answer = restore_band_link(*r.f.shared, c.code, c.leader);
+    EXPECT_EQ(r.stops, 0) << c.label;
     if (c.message.empty()) {
       ASSERT_TRUE(answer) << c.label << ": " << answer.error().message;
       EXPECT_FALSE(*answer) << c.label;
@@ -120,15 +131,18 @@ TEST(BandLinkRestore, RefusedOrNothingToReplace) {
   }
 }
 
-// A following device takes the new key: one 0600 backup of the old file,
-// the old binding replaced by the new band's, the leader (given braced and
-// in capitals) the root holder in its one spelling.
+// A following device takes the new key: the output switched off, one 0600
+// backup of the old file, the old binding replaced by the new band's, the
+// leader (given braced and in capitals) the root holder in its one
+// spelling.
 TEST(BandLinkRestore, ReplacesTheLinkAfterABackup) {
   RestoreFixture r(following_old_band());
+  r.install_output_hook();
   r.f.shared->changed.store(false);
   const auto answer = restore_band_link(*r.f.shared, new_code, braced_leader);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_TRUE(*answer);
+  EXPECT_EQ(r.stops, 1);
 
   const Config s = r.live();
   EXPECT_EQ(s.key, new_key);
@@ -158,9 +172,20 @@ TEST(BandLinkRestore, ReplacesTheLinkAfterABackup) {
   EXPECT_EQ(r.backups().size(), 1u);
 }
 
-// A failed save puts the library's old binding back and keeps the backup; a
-// backup that cannot be made stops the restore before anything changes.
+// A failed save puts the library's old binding back and keeps the backup; an
+// output that cannot be switched off, or a backup that cannot be made, stops
+// the restore before anything changes.
 TEST(BandLinkRestore, FailuresKeepTheOldLink) {
+  {
+    RestoreFixture r(following_old_band());
+    r.install_output_hook("Uitvoer weigert");
+    const auto answer = restore_band_link(*r.f.shared, new_code, test::other_device);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().message, "Uitvoer weigert");
+    EXPECT_EQ(r.live(), following_old_band());
+    EXPECT_EQ(r.f.library->sets, 0);
+    EXPECT_TRUE(r.backups().empty());
+  }
   {
     RestoreFixture r(following_old_band());
     const auto binding = r.f.library->binding;

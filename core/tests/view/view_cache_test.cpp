@@ -11,6 +11,7 @@
 #include "core/actions/run_action.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/following/library_digest.hpp"
+#include "core/following/show_position.hpp"
 #include "core/json/canonical.hpp"
 #include "core/records/setlist.hpp"
 #include "core/scopes/records.hpp"
@@ -226,6 +227,9 @@ TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
           << "seed " << seed << " step " << step;
       ASSERT_EQ(view::cached_song_position(library.document(), library.now(), cache),
                 show::current_song_position(library.document(), library.now()))
+          << "seed " << seed << " step " << step;
+      ASSERT_EQ(view::cached_show_position(library.document(), library.now(), cache),
+                following::show_position(library.document(), library.now()))
           << "seed " << seed << " step " << step;
       library.step();
     }

@@ -30,6 +30,10 @@
   var desktop = !web;
 
   var data = null;
+  // Requests are numbered as they are asked, so that a screen that reads
+  // part of the state on its own can tell which of two answers is newer.
+  var asks = 0;
+  var dataAsked = 0;
   var busy = false;
   var refreshEpoch = 0;
   var refreshing = false;
@@ -148,6 +152,15 @@
     return reply;
   }
 
+  function ask() {
+    asks += 1;
+    return asks;
+  }
+
+  function viewAsked() {
+    return dataAsked;
+  }
+
   function viewOf(reply) {
     return reply && typeof reply === 'object' && reply.state && typeof reply.state === 'object' ? reply.state : reply;
   }
@@ -160,14 +173,18 @@
     busy = true;
     render();
     try {
+      var asked = ask();
       var reply = await api(path, body);
       data = viewOf(reply);
+      dataAsked = asked;
       notice(reply && typeof reply.warning === 'string' ? reply.warning : '');
       return reply;
     } catch (error) {
       notice(messageOf(error));
       try {
+        var again = ask();
         data = viewOf(await api('state'));
+        dataAsked = again;
       } catch (ignored) {}
       return undefined;
     } finally {
@@ -183,9 +200,11 @@
     refreshing = true;
     var started = refreshEpoch;
     try {
+      var asked = ask();
       var view = viewOf(await api('state'));
       if (started !== refreshEpoch || busy) return;
       data = view;
+      dataAsked = asked;
       render();
     } finally {
       refreshing = false;
@@ -723,7 +742,7 @@
 
   function startScreens() {
     var all = { read: read, api: api, action: action, isBusy: isBusy, refresh: refresh, workspaces: workspaces };
-    var common = { read: read, api: api, action: action, isBusy: isBusy, workspaces: workspaces };
+    var common = { read: read, api: api, action: action, isBusy: isBusy, workspaces: workspaces, ask: ask, viewAsked: viewAsked };
     if (desktop) {
       startScreen('midi', window.initMidiControls, { read: read, api: api, action: action, isBusy: isBusy });
     }

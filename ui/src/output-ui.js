@@ -84,6 +84,8 @@
     var action = options.action;
     var isBusy = options.isBusy;
     var workspaces = options.workspaces;
+    var ask = options.ask;
+    var viewAsked = options.viewAsked;
     var panel = $('outputPanel');
     if (!panel) return { render: function () {} };
     build(panel);
@@ -97,6 +99,9 @@
     // Raised whenever a newer status replaces the kept one, so that a poll
     // answered before that change cannot bring back an older state.
     var statusEpoch = 0;
+    // The request number taken when the kept status arrived: a state view
+    // asked before that may hold an older output.
+    var statusAnswered = 0;
     var ticket = null;
     var editingKey = null;
     var polling = false;
@@ -215,6 +220,7 @@
       try {
         await api('output/disarm');
         status = await api('output/status');
+        statusAnswered = ask();
         statusEpoch += 1;
         result(texts.stopped);
       } catch (error) {
@@ -585,6 +591,7 @@
         var answer = await api('output/status');
         if (isBusy() || epoch !== statusEpoch) return;
         status = answer;
+        statusAnswered = ask();
         renderOutput();
       } catch (error) {
         result(F.messageOf(error));
@@ -714,11 +721,17 @@
 
     return {
       render: function () {
-        // A new state view carries the output too, newer than the last poll.
+        // A new state view carries the output too. It replaces the polled
+        // status only when it was asked after that status arrived; an older
+        // one is settled by asking again.
         if (read() !== seenView) {
           seenView = read();
-          status = null;
-          statusEpoch += 1;
+          if (!status || viewAsked() > statusAnswered) {
+            status = null;
+            statusEpoch += 1;
+          } else {
+            poll();
+          }
         }
         renderOutput();
       },

@@ -14,7 +14,7 @@ namespace {
 using core::json::Value;
 using core::text::unicode::to_lower;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 // The checked key of the trimmed code, in lower case.
 core::Result<std::string> joined_key(std::string_view code) {

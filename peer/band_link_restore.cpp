@@ -13,12 +13,11 @@ namespace {
 
 using core::text::unicode::to_lower;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 // The band key of an exact band code (not trimmed), checked.
 core::Result<std::string> restored_key(std::string_view code) {
-  if (code.size() < band_code_prefix.size() || !code.starts_with(band_code_prefix))
-    return fail(messages::band_code_invalid);
+  if (!code.starts_with(band_code_prefix)) return fail(messages::band_code_invalid);
   const std::string_view key = code.substr(band_code_prefix.size());
   CORE_CHECK(parse_band_key(key));
   return to_lower(key);

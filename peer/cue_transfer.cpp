@@ -9,7 +9,7 @@
 namespace peer {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 core::Result<void> check_receiver(const BandState& band, const std::string& to, Clock::time_point now) {
   const auto entry = band.peers.find(to);

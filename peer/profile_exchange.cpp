@@ -11,7 +11,7 @@ namespace {
 
 namespace mp = member_profiles;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 core::Result<void> store_body(PeerShared& shared, mp::ProfileJournal& journal, std::string_view namespace_name,
                               std::string_view member, const core::json::Value& body) {

@@ -13,7 +13,7 @@
 namespace peer {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 enum class FileKind { missing, regular, other };
 

@@ -18,18 +18,18 @@ constexpr std::array<std::string_view, 6> operations{"diagnose", "send",        
 
 core::Result<std::string> required_text(const Value& input, std::string_view name, std::string_view message) {
   const auto* text = core::json::text_member(input, name);
-  if (text == nullptr) return core::fail(std::string(message));
+  if (text == nullptr) return core::fail(message);
   return *text;
 }
 
 core::Result<void> check_shape(const Value& input) {
-  if (!input.is_object()) return core::fail(std::string(messages::invalid_request));
+  if (!input.is_object()) return core::fail(messages::invalid_request);
   for (const auto& [name, value] : input.items())
     if (std::find(fields.begin(), fields.end(), name) == fields.end())
-      return core::fail(std::string(messages::unknown_field));
+      return core::fail(messages::unknown_field);
   const auto* op = core::json::text_member(input, "op");
   if (op == nullptr || std::find(operations.begin(), operations.end(), *op) == operations.end())
-    return core::fail(std::string(messages::unknown_action));
+    return core::fail(messages::unknown_action);
   return core::ok();
 }
 
@@ -38,7 +38,7 @@ core::Result<void> check_shape(const Value& input) {
 core::Result<Value> answer(AppContext& context, const Value& input, const AskSibling& ask) {
   CORE_TRY(const std::string id, required_text(input, "request_id", messages::request_missing));
   const auto send = input.find("send");
-  if (send == input.end() || !send->is_boolean()) return core::fail(std::string(messages::choose_send));
+  if (send == input.end() || !send->is_boolean()) return core::fail(messages::choose_send);
   std::optional<Value> diagnosis;
   if (send->get<bool>()) {
     CORE_TRY(Value document, diagnostics_report(context, false, ask));
@@ -51,7 +51,7 @@ core::Result<Value> run(AppContext& context, const std::string& member, const Va
   const std::string& op = input["op"].get_ref<const std::string&>();
   if (op == "diagnose") return diagnostics_report(context, true, ask);
   // The upload to the maker's service comes with the online diagnostics.
-  if (op == "send") return core::fail(std::string(message::support_unavailable));
+  if (op == "send") return core::fail(message::support_unavailable);
   if (op == "pending") return context.peer->list_pending_requests();
   if (op == "remote") {
     CORE_TRY(const std::string device, required_text(input, "device", messages::device_missing));
@@ -68,7 +68,7 @@ core::Result<Value> run(AppContext& context, const std::string& member, const Va
 }  // namespace
 
 core::Result<Value> dispatch(AppContext* context, const Value& input, const AskSibling& ask) {
-  if (!context) return core::fail(std::string(messages::not_ready));
+  if (!context) return core::fail(messages::not_ready);
   CORE_TRY(const std::string member, current_member(context->data_folder));
   CORE_CHECK(check_shape(input));
   return run(*context, member, input, ask);

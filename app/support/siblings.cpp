@@ -26,7 +26,7 @@ bool is_administrator(const AskSibling& ask) {
 
 core::Result<std::string> current_member(const std::string& folder) {
   CORE_TRY(const auto profile, network::load_suite_profile(folder));
-  if (!profile) return core::fail(std::string(messages::choose_name));
+  if (!profile) return core::fail(messages::choose_name);
   return profile->member;
 }
 

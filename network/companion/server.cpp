@@ -22,7 +22,7 @@ namespace {
 
 using wire::Socket;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 core::Result<Socket> bind_listener() {
   Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -94,7 +94,7 @@ Value pick_fields(const Value& raw, std::initializer_list<std::string_view> bool
 
 core::Result<Value> sanitize_app_report(const Value& raw) {
   const auto* app = core::json::text_member(raw, "app");
-  if (!one_of(app, app_names)) return core::fail(std::string(messages::unknown_app));
+  if (!one_of(app, app_names)) return core::fail(messages::unknown_app);
   const Value* available = member(raw, "available");
   const Value mirl_raw = member_or_null(raw, "mirl");
   Value mirl = pick_fields(mirl_raw, {}, {"status", "last_error"}, {});

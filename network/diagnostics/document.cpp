@@ -46,7 +46,7 @@ core::Result<Value> build_diagnosis(std::string_view member, const Value& apps,
                  {"apps", std::move(reports)}};
   if (band) document["band"] = sanitize_band_status(*band);
   while (core::json::canonical_text(document).size() > diagnosis_limit) {
-    if (!drop_oldest_lines(document["apps"])) return core::fail(std::string(messages::too_large));
+    if (!drop_oldest_lines(document["apps"])) return core::fail(messages::too_large);
   }
   return document;
 }

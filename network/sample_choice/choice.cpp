@@ -17,7 +17,7 @@ constexpr json::RecordShape choice_shape{"Choice", choice_names, json::Unknown::
 constexpr std::size_t max_scope_bytes = 100;
 constexpr std::size_t max_name_scalars = 40;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 namespace network::sample_choice {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 bool exists(const std::string& path) {
   struct stat info {};

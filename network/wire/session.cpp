@@ -16,7 +16,7 @@
 namespace network::wire {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 bool make_blocking(int socket) {
   const int flags = ::fcntl(socket, F_GETFL);

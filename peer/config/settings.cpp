@@ -14,7 +14,7 @@ namespace {
 
 namespace json = core::json;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -13,7 +13,7 @@
 namespace peer::member_profiles {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 core::Result<std::string> read_journal_text(const std::string& path) {
   struct stat info {};

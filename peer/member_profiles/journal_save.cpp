@@ -10,7 +10,7 @@
 namespace peer::member_profiles {
 namespace {
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 std::atomic<std::uint64_t> save_counter{0};
 

@@ -12,7 +12,7 @@ namespace {
 using core::json::same_value;
 using core::json::Value;
 
-core::Unexpected<core::Failure> fail(std::string_view message) { return core::fail(std::string(message)); }
+using core::fail;
 
 bool confirmed_equal(const std::optional<Confirmed>& a, const std::optional<Confirmed>& b) {
   if (!a || !b) return !a && !b;

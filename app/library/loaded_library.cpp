@@ -29,9 +29,16 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
     action_view_.reset();
     // Copies share the items: a store the action replaces is freed only when
     // these are.
-    const auto& document = live_.document();
-    replaced_ = {document.store, document.scopes.store};
-    return core::run_action(live_, path, body, inputs_);
+    const auto& before = live_.document();
+    replaced_ = {before.store, before.scopes.store};
+    auto reply = core::run_action(live_, path, body, inputs_);
+    // A store the action left as it was shares its items with the copy: there
+    // is nothing to free after the reply.
+    const auto& after = live_.document();
+    std::erase_if(replaced_, [&](const core::sync::Store& kept) {
+      return kept.stamp() == after.store.stamp() || kept.stamp() == after.scopes.store.stamp();
+    });
+    return reply;
   }
   std::vector<core::sync::Store> take_replaced() override { return std::exchange(replaced_, {}); }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }

@@ -49,7 +49,7 @@ Result<ChangeClock> Store::greatest_clock() const {
   const Contents& c = *contents_;
   if (!c.broken_histories.empty()) return unexpected(*c.facts.find(*c.broken_histories.begin())->second.history);
   if (c.clocks.empty()) return ChangeClock{};
-  return *c.clocks.rbegin();
+  return c.clocks.last()->first;
 }
 
 Store::Contents& Store::own() {
@@ -62,24 +62,18 @@ Store::Contents& Store::own() {
 
 std::optional<ItemRevisions> Store::set_item(std::string key, ItemRevisions revisions) {
   auto facts = facts_of(key, revisions);
-  std::optional<ItemRevisions> before = remove_item(key);
   Contents& c = own();
+  if (const auto held = c.facts.find(key); held != c.facts.end()) count_out(c, key, held->second);
   count_in(c, key, facts);
-  c.facts.emplace(key, std::move(facts));
-  c.revisions.emplace(std::move(key), std::move(revisions));
-  return before;
+  c.facts.put(key, std::move(facts));
+  return c.revisions.put(std::move(key), std::move(revisions));
 }
 
 std::optional<ItemRevisions> Store::remove_item(std::string_view key) {
-  if (contents_->revisions.find(key) == contents_->revisions.end()) return std::nullopt;
+  if (!contents_->facts.contains(key)) return std::nullopt;
   Contents& c = own();
-  const auto it = c.revisions.find(key);
-  const auto facts = c.facts.find(key);
-  count_out(c, it->first, facts->second);
-  c.facts.erase(facts);
-  std::optional<ItemRevisions> before(std::move(it->second));
-  c.revisions.erase(it);
-  return before;
+  count_out(c, key, *c.facts.take(key));
+  return c.revisions.take(key);
 }
 
 Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisions) {
@@ -116,15 +110,23 @@ void Store::count_in(Contents& c, const std::string& key, const Facts& facts) {
   c.revision_count += facts.revisions;
   if (facts.check) c.failing.insert(key);
   if (facts.history) c.broken_histories.insert(key);
-  if (facts.greatest) c.clocks.insert(*facts.greatest);
+  if (!facts.greatest) return;
+  if (std::size_t* count = c.clocks.changing(*facts.greatest)) {
+    ++*count;
+    return;
+  }
+  c.clocks.put(*facts.greatest, 1);
 }
 
-void Store::count_out(Contents& c, const std::string& key, const Facts& facts) {
+void Store::count_out(Contents& c, std::string_view key, const Facts& facts) {
   c.items_size -= facts.text_size;
   c.revision_count -= facts.revisions;
-  c.failing.erase(key);
-  c.broken_histories.erase(key);
-  if (facts.greatest) c.clocks.erase(c.clocks.find(*facts.greatest));
+  if (const auto failing = c.failing.find(key); failing != c.failing.end()) c.failing.erase(failing);
+  if (const auto broken = c.broken_histories.find(key); broken != c.broken_histories.end())
+    c.broken_histories.erase(broken);
+  if (!facts.greatest) return;
+  std::size_t& count = *c.clocks.changing(*facts.greatest);
+  if (--count == 0) (void)c.clocks.take(*facts.greatest);
 }
 
 std::string store_to_text(const Store& store) {

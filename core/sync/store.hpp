@@ -12,14 +12,13 @@
 //
 // Const use from several threads at once is safe; a change needs the store to
 // itself. Copies are independent values: a copy shares what it holds with
-// the original until either changes, and then the changing one copies its
-// item map (never the revisions, which are immutable). A copy that never
-// changes therefore costs nothing, as the copy of an update that touches no
-// item does.
+// the original until either changes, and then the changing one copies only
+// the chunks of its maps that the change falls in (never the revisions,
+// which are immutable). A copy costs about nothing, and a change of one item
+// about a hundred items, however large the store.
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,13 +28,14 @@
 
 #include "core/json/piece_text.hpp"
 #include "core/result.hpp"
+#include "core/sync/chunked_map.hpp"
 #include "core/sync/history.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core::sync {
 
 // Item key → the item's revisions, both in ascending byte order.
-using Revisions = std::map<std::string, ItemRevisions, std::less<>>;
+using Revisions = ChunkedMap<std::string, ItemRevisions>;
 
 inline constexpr std::string_view store_format = "divadi-sync-1";
 
@@ -99,19 +99,20 @@ class Store {
 
   struct Contents {
     Revisions revisions;
-    std::map<std::string, Facts, std::less<>> facts;
+    ChunkedMap<std::string, Facts> facts;
     std::size_t items_size = 0;
     std::size_t revision_count = 0;
+    // Of items that fail: few, if any, so these are copied whole.
     std::set<std::string, std::less<>> failing;
     std::set<std::string, std::less<>> broken_histories;
-    std::multiset<ChangeClock> clocks;
+    ChunkedMap<ChangeClock, std::size_t> clocks;  // each item's greatest clock, counted
   };
 
   [[nodiscard]] static Facts facts_of(const std::string& key, const ItemRevisions& revisions);
   // The contents to change: copied first while another store shares them.
   Contents& own();
   static void count_in(Contents& c, const std::string& key, const Facts& facts);
-  static void count_out(Contents& c, const std::string& key, const Facts& facts);
+  static void count_out(Contents& c, std::string_view key, const Facts& facts);
 
   std::string format_;
   std::string library_;

@@ -1,0 +1,121 @@
+#include "core/sync/chunked_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace core::sync {
+namespace {
+
+using Map = ChunkedMap<std::string, int>;
+using Oracle = std::map<std::string, int, std::less<>>;
+
+std::string key_of(unsigned n) {
+  std::string key = "k" + std::to_string(n);
+  return std::string(6 - key.size(), '0') + key;
+}
+
+void expect_same(const Map& map, const Oracle& oracle) {
+  ASSERT_EQ(map.size(), oracle.size());
+  ASSERT_EQ(map.empty(), oracle.empty());
+  ASSERT_TRUE(std::equal(map.begin(), map.end(), oracle.begin(), oracle.end()));
+  if (!oracle.empty()) {
+    EXPECT_EQ(*map.last(), *oracle.rbegin());
+  }
+}
+
+// Random puts, replacements and takes (chunks splitting and joining) read
+// back as the same std::map, by iteration, lookup and lower bound.
+TEST(ChunkedMap, ReadsAsAMapThroughRandomChanges) {
+  std::mt19937 random(7);
+  Map map;
+  Oracle oracle;
+  for (int step = 0; step < 6000; ++step) {
+    // Grows first, then mostly shrinks, so that chunks both split and join.
+    const bool grow = step < 3000 ? random() % 4 != 0 : random() % 4 == 0;
+    const std::string key = key_of(random() % 1000);
+    if (grow) {
+      const int value = static_cast<int>(random() % 100);
+      const auto held = oracle.find(key);
+      const auto before = map.put(key, value);
+      EXPECT_EQ(before.has_value(), held != oracle.end());
+      if (before) {
+        EXPECT_EQ(*before, held->second);
+      }
+      oracle.insert_or_assign(key, value);
+    } else {
+      const auto taken = map.take(key);
+      const auto held = oracle.find(key);
+      ASSERT_EQ(taken.has_value(), held != oracle.end());
+      if (taken) {
+        EXPECT_EQ(*taken, held->second);
+        oracle.erase(held);
+      }
+    }
+    if (step % 100 != 0) continue;
+    expect_same(map, oracle);
+    for (unsigned n = 0; n < 1001; n += 13) {
+      const std::string probe = key_of(n);
+      EXPECT_EQ(map.contains(probe), oracle.contains(probe));
+      const auto bound = oracle.lower_bound(probe);
+      if (bound == oracle.end()) {
+        EXPECT_EQ(map.lower_bound(probe), map.end());
+      } else {
+        EXPECT_EQ(*map.lower_bound(probe), *bound);
+      }
+    }
+  }
+  expect_same(map, oracle);
+}
+
+// A copy keeps what it held while the original changes, and the other way
+// round: shared chunks are copied before they change.
+TEST(ChunkedMap, CopiesAreIndependent) {
+  Map map;
+  Oracle oracle;
+  for (unsigned n = 0; n < 500; ++n) {
+    map.put(key_of(n), static_cast<int>(n));
+    oracle.emplace(key_of(n), n);
+  }
+  Map copy = map;
+  Oracle copied = oracle;
+  *map.changing(key_of(10)) = -1;
+  (void)map.take(key_of(20));
+  map.put(key_of(600), 6);
+  oracle[key_of(10)] = -1;
+  oracle.erase(key_of(20));
+  oracle.emplace(key_of(600), 6);
+  for (unsigned n = 100; n < 300; ++n) {
+    (void)copy.take(key_of(n));
+    copied.erase(key_of(n));
+  }
+  expect_same(map, oracle);
+  expect_same(copy, copied);
+}
+
+// Lookups of absent keys, before the first, past the last and between.
+TEST(ChunkedMap, AbsentKeys) {
+  Map map;
+  EXPECT_EQ(map.find("a"), map.end());
+  EXPECT_EQ(map.lower_bound("a"), map.end());
+  EXPECT_EQ(map.changing("a"), nullptr);
+  EXPECT_FALSE(map.take("a"));
+  EXPECT_EQ(map.last(), nullptr);
+  EXPECT_EQ(map.begin(), map.end());
+  for (unsigned n = 0; n < 300; n += 2) map.put(key_of(n), 1);
+  for (const std::string& key : {std::string("0"), key_of(1), key_of(151), std::string("z")}) {
+    EXPECT_EQ(map.find(key), map.end()) << key;
+    EXPECT_EQ(map.changing(key), nullptr) << key;
+    EXPECT_FALSE(map.take(key)) << key;
+  }
+  EXPECT_EQ(map.lower_bound("0")->first, key_of(0));
+  EXPECT_EQ(map.lower_bound(key_of(151))->first, key_of(152));
+  EXPECT_EQ(map.lower_bound("z"), map.end());
+  EXPECT_EQ(map.size(), 150u);
+}
+
+}  // namespace
+}  // namespace core::sync

@@ -63,7 +63,7 @@ core::Result<Value> OutputService::prepare(LibraryAccess& library, const std::st
   const auto* song_id = core::json::text_member(body, "id");
   if (song_id == nullptr) return refuse(msg::song_id_missing);
   if (*song_id != current) return refuse(msg::choose_this_song);
-  const auto title = song_title(library.live().document(), current);
+  const auto title = song_title(library.live(), current);
   CORE_TRY(auto navigation,
            core::following::navigate_preset(library.live(), body, flags_->generation.load()));
   // The library lock stays held here (the caller's `with_library`); the

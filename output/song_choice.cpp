@@ -73,7 +73,7 @@ core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, co
   journal::Job job;
   job.id = core::text::random_uuid_text(*parts_.inputs);
   job.song_id = current;
-  job.title = song_title(live.document(), current);
+  job.title = song_title(live, current);
   job.digest = compute_digest(live);
   job.generation = generation;
   job.automatic_event = event_id;

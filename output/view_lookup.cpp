@@ -1,6 +1,5 @@
 #include "output/view_lookup.hpp"
 
-#include "core/show/song_lookup.hpp"
 #include "output/messages.hpp"
 
 namespace output {
@@ -12,9 +11,9 @@ const core::json::Value& member_or_null(const core::json::Value& value, std::str
   return it == value.end() ? null : *it;
 }
 
-std::string song_title(const core::library::Data& document, const std::string& song_id) {
+std::string song_title(core::live::LiveLibrary& live, const std::string& song_id) {
   // The view's songs are the library's songs, found by id the same way.
-  const auto song = core::show::find_song(document, song_id);
+  const auto song = core::live::find_song(live, song_id);
   return song ? song->title : std::string(messages::default_title);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/json/value.hpp"
-#include "core/library/document.hpp"
+#include "core/live/live_library.hpp"
 
 namespace output {
 
@@ -20,6 +20,6 @@ namespace output {
 
 // The title of the song `song_id` as the state view's "songs" shows it, or
 // "Nummer" when there is none; an empty title stays empty.
-[[nodiscard]] std::string song_title(const core::library::Data& document, const std::string& song_id);
+[[nodiscard]] std::string song_title(core::live::LiveLibrary& live, const std::string& song_id);
 
 }  // namespace output

@@ -34,7 +34,7 @@ void remember_event(live::LiveLibrary& live, live::SelectionEvent event) {
 live::ActionResult select_song(live::ActionCall& call, std::string_view id, std::optional<std::uint64_t> index) {
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
   const library::Data& document = call.document();
-  const auto song = show::find_song(document, id);
+  const auto song = live::find_song(call.live, id);
   if (!song) return fail(scoping::messages::song_missing_or_conflict);
 
   bool same_choice = document.current == id;

@@ -102,18 +102,25 @@ json::Read<Data> read_library_document(std::string_view text) {
 
 std::string library_document_to_text(const Data& document) { return library_document_pieces(document).text(); }
 
-json::PieceText library_document_pieces(const Data& d) {
+namespace {
+
+// Without `saved`, the stores' texts are referred to revision by revision.
+json::PieceText document_pieces(const Data& d, SavedTexts* saved) {
   json::PieceText text;
   std::string& out = text.written();
   json::ObjectText o(out);
   records::append_identity_text(o.member("identity"), d.identity);
   o.member("scopes");
-  scopes::append_local_text(text, d.scopes);
+  scopes::append_local_text(text, d.scopes, saved ? &kept_store_text(d.scopes.store, saved->scopes) : nullptr);
   if (d.cue_binding) records::append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
   if (d.local_title_link) o.flag("local_title_link", *d.local_title_link);
   o.text("actor", d.actor);
   o.member("store");
-  sync::append_store_text(text, d.store);
+  if (saved != nullptr) {
+    text.refer(kept_store_text(d.store, saved->store));
+  } else {
+    sync::append_store_text(text, d.store);
+  }
   o.text_or_null("current", d.current);
   o.text_or_null("active_set", d.active_set);
   records::append_rehearsals_text(o.member("rehearsals"), d.rehearsals);
@@ -131,5 +138,11 @@ json::PieceText library_document_pieces(const Data& d) {
   o.close();
   return text;
 }
+
+}  // namespace
+
+json::PieceText library_document_pieces(const Data& d) { return document_pieces(d, nullptr); }
+
+json::PieceText library_document_pieces(const Data& d, SavedTexts& saved) { return document_pieces(d, &saved); }
 
 }  // namespace core::library

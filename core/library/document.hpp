@@ -12,6 +12,7 @@
 #include "core/agenda/event.hpp"
 #include "core/json/piece_text.hpp"
 #include "core/json/reader.hpp"
+#include "core/library/saved_texts.hpp"
 #include "core/records/cue_records.hpp"
 #include "core/records/identity.hpp"
 #include "core/presets/controls.hpp"
@@ -61,5 +62,8 @@ struct Data {
 // The same text in pieces that refer to the stores' kept revision texts:
 // valid while `document` (or a copy of it) lives and stays unchanged.
 [[nodiscard]] json::PieceText library_document_pieces(const Data& document);
+// The same text with each store's text from `saved` (written anew there for
+// a store that changed): valid while `saved` lives and stays unchanged.
+[[nodiscard]] json::PieceText library_document_pieces(const Data& document, SavedTexts& saved);
 
 }  // namespace core::library

@@ -13,20 +13,19 @@ void for_each_item_heads(const sync::Store& store, std::string_view prefix,
 
 }  // namespace
 
+const json::Value* current_value(const sync::ItemRevisions& item) {
+  if (item.empty()) return nullptr;
+  // An item of one revision has it as its head, without working out heads.
+  if (item.size() == 1) return item.begin()->second.value();
+  const auto heads = sync::heads(item);
+  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
+}
+
 void for_each_current_value(const sync::Store& store, std::string_view prefix,
                             const std::function<void(const json::Value&)>& visit) {
   const auto& revisions = store.revisions();
-  for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it) {
-    const sync::ItemRevisions& item = it->second;
-    // An item of one revision has it as its head, without working out heads.
-    const sync::Revision* head = &item.begin()->second;
-    if (item.size() != 1) {
-      const auto heads = sync::heads(item);
-      if (heads.size() != 1) continue;
-      head = &item.find(*heads.begin())->second;
-    }
-    if (head->value() != nullptr) visit(*head->value());
-  }
+  for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it)
+    if (const json::Value* value = current_value(it->second)) visit(*value);
 }
 
 void for_each_conflicted_value(const sync::Store& store, std::string_view prefix,

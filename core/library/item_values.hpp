@@ -18,6 +18,10 @@ namespace core::library {
 void for_each_current_value(const sync::Store& store, std::string_view prefix,
                             const std::function<void(const json::Value&)>& visit);
 
+// The value of the one head of `item`, as `for_each_current_value` visits
+// it; nullptr when it has no head or several, or its head is a deletion.
+[[nodiscard]] const json::Value* current_value(const sync::ItemRevisions& item);
+
 // Calls `visit` with the heads of each item of `store` whose key begins with
 // `prefix` and that has two or more heads (an item in conflict), in
 // ascending key order; a deletion head is passed as nullptr.

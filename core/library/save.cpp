@@ -6,13 +6,12 @@
 namespace core::library {
 
 Result<void> save_document(const LibraryState& state, const Data& document, const files::FileSteps& steps) {
-  // Pieces: most of the file is the revisions' kept texts, written from
-  // where they are.
-  const json::PieceText text = library_document_pieces(document);
   if (state.no_file) {
-    if (text.size() > max_library_bytes) return fail(messages::library_too_large);
+    // Pieces that refer to the revisions' texts: nothing is copied or kept.
+    if (library_document_pieces(document).size() > max_library_bytes) return fail(messages::library_too_large);
     return ok();
   }
+  const json::PieceText text = library_document_pieces(document, state.saved);
   const std::string folder = files::parent_folder(state.path);
   if (folder.empty()) return fail(messages::storage_folder_missing);
   CORE_CHECK(files::create_folders(folder));

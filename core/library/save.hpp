@@ -18,14 +18,21 @@ inline constexpr std::size_t max_library_bytes = 8'388'608;
 // behind its lock for the whole of every change, save included; the browser
 // core holds one with `no_file` set, whose saves only check the size.
 struct LibraryState {
+  LibraryState() = default;
+  LibraryState(Data live, std::string file, bool browser) : document(std::move(live)), path(std::move(file)), no_file(browser) {}
+
   Data document;
   std::string path;  // the full path of library.json
   bool no_file = false;
+  // The stores' texts of the last save to the file; a save changes only
+  // these, and only under the same lock as every change.
+  mutable SavedTexts saved;
 };
 
 // Writes `document` as the state's file (or, without a file, only checks
 // it): at most 8,388,608 bytes, through `library.tmp` beside the file,
-// flushed and renamed over it in one step. A failed step answers the
+// flushed and renamed over it in one step; a store that is unchanged since
+// the last save is written from its kept text. A failed step answers the
 // operating system's error text; when only the flush of the folder failed,
 // the file holds the new text while the caller keeps its live document, and
 // the next save writes that over it.

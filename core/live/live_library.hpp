@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/show/position_records.hpp"
+#include "core/show/song_lookup.hpp"
 #include "core/library/save.hpp"
 
 namespace core::live {
@@ -61,10 +62,17 @@ struct LiveLibrary {
   // Names this library state in the song titles the recorder app gets; it
   // is not the session of the position stamps.
   std::string recorder_session;
+  // The songs by id, for `find_song` below.
+  show::SongIndex songs;
 
   [[nodiscard]] library::Data& document() { return library.document; }
   [[nodiscard]] const library::Data& document() const { return library.document; }
 };
+
+// `show::find_song(live.document(), id)`, from the kept index.
+[[nodiscard]] inline std::optional<records::Song> find_song(LiveLibrary& live, std::string_view id) {
+  return live.songs.find(live.document(), id);
+}
 
 // A new song, or a new set list, leaves the preset navigation of the old one.
 inline void clear_preset_navigation(LiveLibrary& live) {

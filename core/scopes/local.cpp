@@ -40,7 +40,7 @@ json::Value context_to_value(const Context& context) {
   return json::Value{{"user", json::text_or_null(context.user)}, {"project", json::text_or_null(context.project)}};
 }
 
-void append_local_text(json::PieceText& text, const Local& local) {
+void append_local_text(json::PieceText& text, const Local& local, const std::string* store_text) {
   json::ObjectText o(text.written());
   {
     json::ObjectText c(o.member("context"));
@@ -49,7 +49,11 @@ void append_local_text(json::PieceText& text, const Local& local) {
     c.close();
   }
   o.member("store");
-  sync::append_store_text(text, local.store);
+  if (store_text != nullptr) {
+    text.refer(*store_text);
+  } else {
+    sync::append_store_text(text, local.store);
+  }
   o.close();
 }
 

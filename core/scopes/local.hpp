@@ -38,7 +38,8 @@ struct Local {
 // `user` and `project`, each a text or null.
 [[nodiscard]] json::Value context_to_value(const Context& context);
 
-// The `scopes` member's text, referring to the scope store's kept texts.
-void append_local_text(json::PieceText& text, const Local& local);
+// The `scopes` member's text, referring to the scope store's kept texts, or
+// to `store_text` when given: the scope store's whole text.
+void append_local_text(json::PieceText& text, const Local& local, const std::string* store_text = nullptr);
 
 }  // namespace core::scopes

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "core/show/current_song.hpp"
-#include "core/show/song_lookup.hpp"
 #include "core/song_display/song_display_record.hpp"
 
 namespace output::recorder_song {
@@ -41,18 +40,18 @@ Value starting_status() { return {{"connected", false}, {"enabled", true}, {"sta
 // Runs on every cycle under the library lock: it reads only the two songs it
 // names, never the whole library.
 Announcement own_announcement(LibraryAccess& access, std::uint64_t now_seconds) {
-  const core::live::LiveLibrary& live = access.live();
+  core::live::LiveLibrary& live = access.live();
   const auto& document = live.document();
   Announcement out;
   out.enabled = document.local_title_link.value_or(true);
   if (!document.current) return out;
-  const auto song = core::show::find_song(document, *document.current);
+  const auto song = core::live::find_song(live, *document.current);
   if (!song) return out;
   const auto list = access.song_position(now_seconds);
   const auto index = core::show::current_song_index(document, list);
   const auto place = index ? std::optional<std::size_t>(static_cast<std::size_t>(*index)) : std::nullopt;
   const std::string* next_id = core::song_display::next_in_list(list, place);
-  const auto next = next_id ? core::show::find_song(document, *next_id) : std::nullopt;
+  const auto next = next_id ? core::live::find_song(live, *next_id) : std::nullopt;
   Value record = core::song_display::song_display_at(*song, next ? &*next : nullptr, place, live.recorder_session,
                                                      live.selection_counter);
   out.title = song->title;

@@ -155,8 +155,9 @@
     get epoch() {
       return epoch;
     },
+    // The touch in flight, or null: a request waits only for one that is.
     get ready() {
-      return sending || Promise.resolve();
+      return sending;
     },
     start: function (given) {
       command = given;

@@ -45,6 +45,9 @@
   var songRows = [];
   var marked = { current: -1, next: -1 };
   var laterPending = false;
+  // The state view the song list and its title marks were last painted
+  // from; null after the title colours changed.
+  var largePainted = null;
   var screens = {};
   var workspaces = { open: function () {}, close: function () {}, syncScrollLock: function () {} };
   var presentation = null;
@@ -98,10 +101,11 @@
     return asleep() || epoch() !== since;
   }
 
-  function touchSent() {
+  // The touch still on its way to the native side, or nothing.
+  function touchInFlight() {
     var watch = activity();
     var ready = watch && watch.ready;
-    return Promise.resolve(typeof ready === 'function' ? ready.call(watch) : ready);
+    return (typeof ready === 'function' ? ready.call(watch) : ready) || null;
   }
 
   // ---- the road to the native side -------------------------------------
@@ -131,11 +135,14 @@
     return bridge.invoke(command, args);
   }
 
+  // Without a touch in flight or a question to the host, the request
+  // leaves before `api` returns, ahead of whatever the caller paints then.
   async function api(path, body) {
     if (body === undefined) body = {};
     var since = epoch();
     if (asleep()) throw new Error(texts.asleep);
-    await touchSent();
+    var touch = touchInFlight();
+    if (touch) await touch;
     var host = androidHost();
     if (host && typeof host.requestAccess === 'function' && needsLanAccess(path, body)) {
       var granted = await askLanAccess(host);
@@ -171,10 +178,11 @@
     if (busy) return undefined;
     refreshEpoch += 1;
     busy = true;
-    render();
     try {
       var asked = ask();
-      var reply = await api(path, body);
+      var asking = api(path, body);
+      render();
+      var reply = await asking;
       data = viewOf(reply);
       dataAsked = asked;
       notice(reply && typeof reply.warning === 'string' ? reply.warning : '');
@@ -520,11 +528,16 @@
     });
   }
 
+  // While an action runs, the view is the one painted before: the song
+  // list is not looked at again, so the reply does not wait for it.
   function renderLarge() {
-    var ids = listedIds();
-    renderSongList(ids);
-    renderMarks(ids);
-    renderTitleMarks();
+    if (largePainted !== data) {
+      largePainted = data;
+      var ids = listedIds();
+      renderSongList(ids);
+      renderMarks(ids);
+      renderTitleMarks();
+    }
     ['midi', 'metronome', 'agenda', 'library', 'sets', 'reader', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
       renderScreen,
     );
@@ -761,7 +774,10 @@
   }
 
   function register() {
-    window.addEventListener('divadi-song-colors-changed', render);
+    window.addEventListener('divadi-song-colors-changed', function () {
+      largePainted = null;
+      render();
+    });
     window.addEventListener('divadi-wake', function () {
       requestSync();
       refresh().catch(function () {});

@@ -186,7 +186,7 @@
 
     var presentation = window.DivadiPresentation || null;
     var state = { song: null, heads: [], lyrics: '', ranges: [], instrument: 'bass', colors: { bass: 'auto', guitar: 'none' }, pending: null };
-    var cache = { songs: '', search: null, tunings: '' };
+    var cache = { view: null, songs: '', search: null, tunings: '' };
     var choice = '';
 
     var lyricEditor = createLyricEditor();
@@ -245,9 +245,13 @@
       });
     }
 
+    // The same state view lists the same songs: the sort and its key are
+    // skipped, which a render while an action runs would pay for nothing.
     function renderPicker() {
-      var songs = sortedSongs();
       var search = lower($('songSearch').value);
+      if (read() === cache.view && search === cache.search) return;
+      cache.view = read();
+      var songs = sortedSongs();
       var key = JSON.stringify(songs.map(function (song) {
         return [song.id, song.title, song.artist];
       }));

@@ -130,6 +130,7 @@
     var editor = { id: null, loaded: null, heads: [], songs: [], breaks: [], editing: null, pendingDelete: null };
     var started = false;
     var pickerKey = '';
+    var pickerView = null;
     var rowsKey = '';
     var pauseChoice = 0;
 
@@ -269,8 +270,11 @@
 
     // ---- pickers -----------------------------------------------------------
 
+    // The same state view holds the same songs and sets.
     function renderPickers() {
       var d = data();
+      if (d === pickerView) return;
+      pickerView = d;
       var songs = (d.songs || []).slice().sort(function (a, b) {
         return dutch(a.title || '', b.title || '') || dutch(a.id, b.id);
       });

@@ -410,6 +410,32 @@ describe('page shell while actions run', () => {
     assert.equal((await state(divadi)).current_index, 1);
   });
 
+  // While a step waits for its reply the song list stays as it was painted,
+  // but a change of the title colours, which brings no new state, reaches
+  // its titles all the same.
+  test('a waiting step keeps the song list; new title colours still reach it', async (t) => {
+    const page = await openPage(t, browser, divadi);
+    const colours = () => page.locator('#songs .song-title').evaluateAll((titles) => titles.map((title) => title.dataset.songColor || ''));
+    const kept = () => page.locator('#songs button.song').evaluateAll((rows) => rows.every((row) => row.keptForTest === true));
+    assert.deepEqual(await colours(), ['', '', '']);
+    await page.locator('#songs button.song').evaluateAll((rows) => rows.forEach((row) => (row.keptForTest = true)));
+    const held = await holdSteps(page);
+    await page.click('#next');
+    await page.waitForFunction(() => document.getElementById('next').disabled);
+    await settled(page);
+    assert.ok(await kept());
+    await page.evaluate(() => window.DivadiSongColors.setInstrument('guitar'));
+    await settled(page);
+    assert.deepEqual(await colours(), ['white', 'white', 'white']);
+    held.release();
+    await page.waitForFunction(() => !document.getElementById('next').disabled);
+    await settled(page);
+    assert.ok(await kept());
+    const current = (await state(divadi)).current;
+    assert.equal(await text(page, '#title'), songs.find((song) => song.id === current).title);
+    await page.evaluate(() => window.DivadiSongColors.setInstrument('bass'));
+  });
+
   // A request that straddles a sleep of the activity watch is refused with
   // the text for the moment it happened, and nothing is sent after a sleep.
   test('activity epochs refuse requests across a sleep', async (t) => {

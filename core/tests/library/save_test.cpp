@@ -10,6 +10,8 @@
 #include "core/library/document_updates.hpp"
 #include "core/tests/agenda/sample_event.hpp"
 #include "core/tests/failing_file_steps.hpp"
+#include "core/tests/library/library_fixture.hpp"
+#include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core {
 namespace {
@@ -123,6 +125,50 @@ TEST_F(LibrarySave, EachFailedStepIsReported) {
     EXPECT_TRUE(library::read_library_document(slurp(state_.path)).ok()) << name;
     ASSERT_TRUE(save_library(state_).ok()) << name;
   }
+}
+
+// A store left as it was is written again from the text kept at the last
+// save; every save still writes the document's own text, through a choice
+// that leaves both stores, a change of either store, a failed save of a
+// changed store and the save of the live document after it.
+TEST_F(LibrarySave, KeptStoreTextsFollowEveryStore) {
+  testing::LibraryFixture songs;
+  songs.document = scopes::fixtures::scoped_document();
+  songs.put(testing::song(1, "Alpha"));
+  state_.document = songs.document;
+  const auto saved_as_written = [&](const char* step) {
+    EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document)) << step;
+  };
+  ASSERT_TRUE(library::save_library(state_).ok());
+  saved_as_written("first");
+  const auto choose = [](library::Data& d) -> Result<void> {
+    d.current = testing::song_id(1);
+    return ok();
+  };
+  ASSERT_TRUE(library::update_library(state_, choose).ok());
+  saved_as_written("choice");
+  ASSERT_TRUE(library::update_library(state_, [](library::Data& d) -> Result<void> {
+                sync::fixtures::put(d.store, records::song_item_key(testing::song(2, "Bravo")),
+                                    records::song_to_value(testing::song(2, "Bravo")));
+                return ok();
+              }).ok());
+  saved_as_written("library store");
+  ASSERT_TRUE(library::update_library(state_, [](library::Data& d) -> Result<void> {
+                d.scopes.store = scopes::default_scopes().store;
+                return ok();
+              }).ok());
+  saved_as_written("scope store");
+
+  fs::create_directory(dir_ / "data" / "library.tmp");
+  ASSERT_FALSE(library::update_library(state_, [](library::Data& d) -> Result<void> {
+                 sync::fixtures::put(d.store, records::song_item_key(testing::song(3, "Charlie")),
+                                     records::song_to_value(testing::song(3, "Charlie")));
+                 return ok();
+               }).ok());
+  fs::remove(dir_ / "data" / "library.tmp");
+  ASSERT_TRUE(library::save_library(state_).ok());
+  saved_as_written("after a failed save");
+  EXPECT_EQ(slurp(state_.path).find(testing::song_id(3)), std::string::npos);
 }
 
 // A refused change is not saved and not applied.

@@ -12,7 +12,7 @@ using core::json::Value;
 
 Value json(const char* text) { return core::json::read(text, network::wire::max_message).value(); }
 
-const Value good_diagnosis = json(R"({"protocol":"divadi-diagnose-1","apps":[{"app":"setlist"}],"generated_at":5})");
+const Value good_diagnosis = json(R"({"protocol":"divadi-diagnose-1","apps":[{"app":"zezododa"}],"generated_at":5})");
 
 // Strings name the questions without payload; one-member objects name any
 // question, with the payload's own member required; the canonical form is

@@ -249,6 +249,8 @@ TEST(DiagnosisExchange, AnswerCarriesNoSecretOfTheDataFolder) {
     EXPECT_EQ(lower(offer->text).find(lower(secret)), std::string::npos) << secret;
   }
 
+  // A document that carries the key in a member of its own or in a log line
+  // is rebuilt before it is kept, so the key goes nowhere.
   Pair leaking;
   const std::string again =
       (*request_diagnosis(*leaking.asker.shared, asked_id, "Anna", true, at(0)))["request_id"];
@@ -257,9 +259,13 @@ TEST(DiagnosisExchange, AnswerCarriesNoSecretOfTheDataFolder) {
   std::string upper = test::key_text;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   holding["note"] = "sleutel " + upper;
-  EXPECT_EQ(message_of(answer_diagnosis_request(*leaking.asked.shared, again, holding, at(2))),
-            "Diagnosebericht ongeldig of te groot");
-  EXPECT_TRUE(leaking.asked.store().replies.empty());
+  holding["apps"][0]["logs"] = Value::array({"sleutel " + upper});
+  ASSERT_TRUE(answer_diagnosis_request(*leaking.asked.shared, again, holding, at(2)).ok());
+  const auto leaked = offer_diagnostics(*leaking.asked.shared, 0, asker_id, at(3));
+  ASSERT_TRUE(leaked.ok());
+  ASSERT_EQ(leaked->frame.replies.size(), 1u);
+  EXPECT_EQ(lower(leaked->text).find(lower(test::key_text)), std::string::npos);
+  EXPECT_EQ(leaked->text.find("note"), std::string::npos);
 }
 
 }  // namespace

@@ -23,7 +23,16 @@ inline core::json::Value diagnosis(const std::string& member = "Anna", const std
   return {{"protocol", "divadi-diagnose-1"},
           {"generated_at", 1'700'000'000},
           {"member", member},
-          {"apps", core::json::Value::array({{{"app", app}, {"version", version}, {"latest_version", latest}}})}};
+          {"apps", core::json::Value::array({{{"app", app},
+                                              {"version", version},
+                                              {"latest_version", latest},
+                                              {"platform", nullptr},
+                                              {"available", false},
+                                              {"network", core::json::Value::object()},
+                                              {"mixer", core::json::Value::object()},
+                                              {"recorder", core::json::Value::object()},
+                                              {"mirl", core::json::Value::object()},
+                                              {"logs", core::json::Value::array()}}})}};
 }
 
 inline support::Request request(const std::string& id, const std::string& from, const std::string& to,

@@ -60,7 +60,6 @@ TEST(SupportReport, OutdatedAppsAndUnknownDevices) {
   Value newer = diagnosis("Bram", "1.10.0", "1.9.3");
   Value outsider = diagnosis("Piet");
   Value two_apps = diagnosis("Anna", "2.0.0", "2.1.0", "recorder");
-  two_apps["apps"].push_back({{"app", "Mixlane"}, {"version", "1.0.0"}, {"latest_version", "2.0.0"}});
   two_apps["apps"].push_back({{"app", "mixlane"}, {"version", "1.0"}, {"latest_version", "2.0.0"}});
   Value other_protocol = diagnosis();
   other_protocol["protocol"] = "divadi-diagnose-2";

@@ -15,9 +15,11 @@ const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 // source tree.
 export const artifactsFolder = process.env.DIVADI_TEST_ARTIFACTS || join(repo, 'test-artifacts');
 
+export const chromiumExecutable = process.env.DIVADI_CHROMIUM || '/usr/bin/chromium';
+
 // Without the background-networking flags Chromium keeps trying hosts that
 // this machine cannot reach.
-const flags = [
+export const chromiumFlags = [
   '--headless',
   '--no-sandbox',
   '--disable-gpu',
@@ -51,9 +53,9 @@ export function limited(promise, what) {
 export async function launchBrowser({ hasTouch = false } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.DIVADI_CHROMIUM || '/usr/bin/chromium',
+    executablePath: chromiumExecutable,
     headless: true,
-    args: flags,
+    args: chromiumFlags,
     viewport: { width: 480, height: 900 },
     hasTouch,
   });

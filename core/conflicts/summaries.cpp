@@ -80,8 +80,7 @@ void add_owner_names(NameTable& names, const sync::Store& store, std::string_vie
 std::vector<std::string> conflicted_keys(const library::Data& document) {
   std::vector<std::string> keys;
   for (const sync::Store* store : {&document.store, &document.scopes.store})
-    for (const auto& [key, revisions] : store->revisions())
-      if (revisions.size() > 1 && sync::heads(revisions).size() > 1) keys.push_back(key);
+    keys.insert(keys.end(), store->conflicted().begin(), store->conflicted().end());
   return keys;
 }
 

@@ -111,6 +111,17 @@ class ChunkedMap {
   // The entry with the greatest key; nullptr when the map is empty.
   [[nodiscard]] const value_type* last() const { return empty() ? nullptr : &*chunks_.back()->rbegin(); }
 
+  // The chunks in key order, for caches of what is worked out from each: a
+  // chunk that someone holds is never changed (it is copied first), so a
+  // held chunk that equals one of the map's holds the same entries.
+  [[nodiscard]] std::size_t chunk_count() const { return chunks_.size(); }
+  [[nodiscard]] std::shared_ptr<const Chunk> chunk(std::size_t i) const { return chunks_[i]; }
+  // The chunk where the keys from `key` on begin; `chunk_count()` when none.
+  template <class K>
+  [[nodiscard]] std::size_t chunk_index(const K& key) const {
+    return chunk_for(key);
+  }
+
   // The value under `key`, to change in place; nullptr when there is none.
   template <class K>
   [[nodiscard]] Value* changing(const K& key) {

@@ -82,6 +82,7 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   facts.text_size = string_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);  // :{ , }
   for (const auto& [id, revision] : revisions) facts.text_size += string_size(id) + 1 + revision.text_size();
   append_heads_member(facts.heads, key, revisions);
+  facts.conflicted = revisions.size() > 1 && heads(revisions).size() > 1;
   std::string part;
   json::append_string(part, key);
   part += ":{";
@@ -110,6 +111,7 @@ void Store::count_in(Contents& c, const std::string& key, const Facts& facts) {
   c.revision_count += facts.revisions;
   if (facts.check) c.failing.insert(key);
   if (facts.history) c.broken_histories.insert(key);
+  if (facts.conflicted) c.conflicted.insert(key);
   if (!facts.greatest) return;
   if (std::size_t* count = c.clocks.changing(*facts.greatest)) {
     ++*count;
@@ -121,9 +123,8 @@ void Store::count_in(Contents& c, const std::string& key, const Facts& facts) {
 void Store::count_out(Contents& c, std::string_view key, const Facts& facts) {
   c.items_size -= facts.text_size;
   c.revision_count -= facts.revisions;
-  if (const auto failing = c.failing.find(key); failing != c.failing.end()) c.failing.erase(failing);
-  if (const auto broken = c.broken_histories.find(key); broken != c.broken_histories.end())
-    c.broken_histories.erase(broken);
+  for (auto* keys : {&c.failing, &c.broken_histories, &c.conflicted})
+    if (const auto found = keys->find(key); found != keys->end()) keys->erase(found);
   if (!facts.greatest) return;
   std::size_t& count = *c.clocks.changing(*facts.greatest);
   if (--count == 0) (void)c.clocks.take(*facts.greatest);

@@ -74,6 +74,9 @@ class Store {
   // whose history fails `check_history`.
   [[nodiscard]] Result<ChangeClock> greatest_clock() const;
 
+  // The keys of the items in conflict: more than one head.
+  [[nodiscard]] const std::set<std::string, std::less<>>& conflicted() const { return contents_->conflicted; }
+
   // Appends the items of `store_to_text`, comma-separated, in key order: the
   // texts between the revisions are kept with each item, the revisions'
   // texts are referred to.
@@ -91,6 +94,7 @@ class Store {
     std::size_t text_size = 0;  // "key":{...}
     std::size_t revisions = 0;
     std::string heads;  // "key":["head",...]
+    bool conflicted = false;
     std::vector<std::string> between;  // before each revision's text, and the closing brace
     std::optional<Failure> check;
     std::optional<Failure> history;
@@ -102,9 +106,11 @@ class Store {
     ChunkedMap<std::string, Facts> facts;
     std::size_t items_size = 0;
     std::size_t revision_count = 0;
-    // Of items that fail: few, if any, so these are copied whole.
+    // Of items that fail or are in conflict: few, if any, so these are
+    // copied whole.
     std::set<std::string, std::less<>> failing;
     std::set<std::string, std::less<>> broken_histories;
+    std::set<std::string, std::less<>> conflicted;
     ChunkedMap<ChangeClock, std::size_t> clocks;  // each item's greatest clock, counted
   };
 

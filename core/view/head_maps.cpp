@@ -14,9 +14,11 @@ void add_heads(json::Object& into, const sync::Store& store) {
   }
 }
 
+using HeadsMembers = std::vector<std::pair<const std::string*, const std::string*>>;
+
 // The heads members of a store in key order, as the store keeps them.
-std::vector<std::pair<const std::string*, const std::string*>> heads_members(const sync::Store& store) {
-  std::vector<std::pair<const std::string*, const std::string*>> members;
+HeadsMembers heads_members(const sync::Store& store) {
+  HeadsMembers members;
   members.reserve(store.revisions().size());
   store.for_each_heads_member([&](const std::string& key, const std::string& heads) { members.emplace_back(&key, &heads); });
   return members;
@@ -25,6 +27,32 @@ std::vector<std::pair<const std::string*, const std::string*>> heads_members(con
 void append_member(std::string& out, const std::string& heads) {
   if (out.back() != '{') out.push_back(',');
   out += heads;
+}
+
+std::string chunk_heads(const sync::Revisions::Chunk& chunk) {
+  std::string text;
+  for (const auto& [key, revisions] : chunk) {
+    if (!text.empty()) text.push_back(',');
+    sync::append_heads_member(text, key, revisions);
+  }
+  return text;
+}
+
+// The members of a chunk with those of the scope store among them: its
+// heads win where both hold a key.
+void append_merged(std::string& out, const sync::Revisions::Chunk& chunk, const HeadsMembers& local,
+                   HeadsMembers::const_iterator& b) {
+  std::string member;
+  for (const auto& [key, revisions] : chunk) {
+    while (b != local.end() && *b->first < key) append_member(out, *(b++)->second);
+    if (b != local.end() && *b->first == key) {
+      append_member(out, *(b++)->second);
+      continue;
+    }
+    member.clear();
+    sync::append_heads_member(member, key, revisions);
+    append_member(out, member);
+  }
 }
 
 }  // namespace
@@ -42,27 +70,31 @@ json::Value item_head_map(const library::Data& document) {
   return map;
 }
 
-void append_item_heads(std::string& out, const library::Data& document) {
-  const auto shared = heads_members(document.store);
+void append_item_heads(std::string& out, const library::Data& document, std::vector<ChunkHeads>& kept) {
   const auto local = heads_members(document.scopes.store);
-  std::size_t size = out.size() + 2;
-  for (const auto* members : {&shared, &local})
-    for (const auto& member : *members) size += member.second->size() + 1;
-  out.reserve(size);
-  auto a = shared.begin();
   auto b = local.begin();
+  const sync::Revisions& items = document.store.revisions();
+  std::vector<ChunkHeads> now;
+  now.reserve(items.chunk_count());
+  std::size_t at = 0;
   out.push_back('{');
-  while (a != shared.end() || b != local.end()) {
-    if (b == local.end() || (a != shared.end() && *a->first < *b->first)) {
-      append_member(out, *a->second);
-      ++a;
+  for (std::size_t i = 0; i < items.chunk_count(); ++i) {
+    auto chunk = items.chunk(i);
+    const std::string& first = chunk->begin()->first;
+    while (b != local.end() && *b->first < first) append_member(out, *(b++)->second);
+    if (b != local.end() && *b->first <= chunk->rbegin()->first) {
+      append_merged(out, *chunk, local, b);
       continue;
     }
-    if (a != shared.end() && *a->first == *b->first) ++a;  // the scope store's heads win
-    append_member(out, *b->second);
-    ++b;
+    // Both lists of chunks are in key order: the same chunk is found in step.
+    while (at < kept.size() && kept[at].chunk->rbegin()->first < first) ++at;
+    std::string text = at < kept.size() && kept[at].chunk == chunk ? std::move(kept[at].text) : chunk_heads(*chunk);
+    append_member(out, text);
+    now.push_back({std::move(chunk), std::move(text)});
   }
+  while (b != local.end()) append_member(out, *(b++)->second);
   out.push_back('}');
+  kept = std::move(now);
 }
 
 }  // namespace core::view

@@ -15,6 +15,7 @@
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/sync/store.hpp"
+#include "core/view/head_maps.hpp"
 #include "core/view/view_cache.hpp"
 
 namespace core::view {
@@ -67,11 +68,13 @@ struct KeptDigest {
   std::string digest;
 };
 
-// The `item_heads` text, with the stamps of the two stores it covers.
+// The `item_heads` text, with the stamps of the two stores it covers, and
+// the texts of the library store's chunks it was made of.
 struct KeptHeads {
   sync::Store::Stamp store;
   sync::Store::Stamp scopes;
   json::SharedText text;
+  std::vector<ChunkHeads> chunks;
 };
 
 // Entries carry the build in which they were last used.
@@ -81,12 +84,24 @@ struct Used {
   std::uint64_t build = 0;
 };
 
+// Where the songs of one chunk of the store's items stand in `ViewSongs`.
+// The chunk is held, so it never changes: the same chunk in a later store
+// holds the same songs.
+struct SongSegment {
+  std::shared_ptr<const sync::Revisions::Chunk> chunk;
+  std::size_t first = 0;       // in `revisions`, `entries` and `kept`
+  std::size_t count = 0;
+  std::size_t first_song = 0;  // in `songs`
+  std::size_t song_count = 0;
+};
+
 // The songs of the view, the current ones that read, in key order.
 struct ViewSongs {
   CurrentRevisions revisions;            // every current song revision
   std::vector<Used<KeptSong>*> entries;  // one per revision, in `Kept::songs`
   std::vector<const KeptSong*> kept;     // one per revision
   std::vector<const records::Song*> songs;        // those that read
+  std::vector<SongSegment> segments;     // in key order
   [[nodiscard]] std::vector<records::Song> copies() const;
 };
 
@@ -98,7 +113,7 @@ struct KeptViewSongs {
 
 struct ViewCache::Kept {
   std::uint64_t build = 0;       // of the view
-  std::uint64_t song_build = 0;  // of `view_songs`, whose rebuild drops unused songs
+  std::uint64_t song_build = 0;  // of the last sweep of `songs`
   std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
   std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
   std::optional<KeptViewSongs> view_songs;

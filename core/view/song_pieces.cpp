@@ -83,40 +83,77 @@ std::vector<records::Song> ViewSongs::copies() const {
 
 namespace {
 
-// The entry of the songs before that holds `revision`, found by walking
-// both lists in key order from `at`; none when the item changed or is new.
-Used<KeptSong>* entry_before(const ViewSongs* before, std::size_t& at, const sync::Revision& revision) {
-  if (before == nullptr) return nullptr;
-  const auto& revisions = before->revisions;
-  while (at < revisions.size() && revisions[at].id() < revision.id()) ++at;
-  if (at == revisions.size() || !revisions[at].shares_body(revision)) return nullptr;
-  return before->entries[at];
+template <class T>
+void append_part(std::vector<T>& to, const std::vector<T>& from, std::size_t first, std::size_t count) {
+  const auto begin = from.begin() + static_cast<std::ptrdiff_t>(first);
+  to.insert(to.end(), begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
+// The view's songs of one chunk of the store: those of the last build where
+// it held the same chunk, else read again.
+void add_segment(ViewSongs& view, std::shared_ptr<const sync::Revisions::Chunk> chunk, const ViewSongs* before,
+                 std::size_t& at, ViewCache::Kept& kept) {
+  SongSegment segment{chunk, view.revisions.size(), 0, view.songs.size(), 0};
+  // Both lists of segments are in key order, so the same chunk is found by
+  // walking the last one in step.
+  const std::string& first_key = chunk->begin()->first;
+  while (before != nullptr && at < before->segments.size() &&
+         before->segments[at].chunk->rbegin()->first < first_key)
+    ++at;
+  if (before != nullptr && at < before->segments.size() && before->segments[at].chunk == chunk) {
+    const SongSegment& old = before->segments[at];
+    append_part(view.revisions, before->revisions, old.first, old.count);
+    append_part(view.entries, before->entries, old.first, old.count);
+    append_part(view.kept, before->kept, old.first, old.count);
+    append_part(view.songs, before->songs, old.first_song, old.song_count);
+  } else {
+    for (auto it = chunk->lower_bound(records::song_key_prefix);
+         it != chunk->end() && it->first.starts_with(records::song_key_prefix); ++it) {
+      const sync::Revision* head = single_head(it->second);
+      if (head == nullptr || head->value() == nullptr) continue;
+      Used<KeptSong>& entry = kept.song(*head);
+      view.revisions.push_back(*head);
+      view.entries.push_back(&entry);
+      view.kept.push_back(&entry.value);
+      if (entry.value.song) view.songs.push_back(&*entry.value.song);
+    }
+  }
+  segment.count = view.revisions.size() - segment.first;
+  segment.song_count = view.songs.size() - segment.first_song;
+  view.segments.push_back(std::move(segment));
+}
+
+// Drops the kept songs that the view does not hold, once they are as many
+// as those it holds: one edit adds one, so this runs about once in as many
+// edits as there are songs.
+void sweep_songs(const ViewSongs& view, ViewCache::Kept& kept) {
+  if (kept.songs.size() <= 2 * view.revisions.size()) return;
+  ++kept.song_build;
+  for (Used<KeptSong>* entry : view.entries) entry->build = kept.song_build;
+  std::erase_if(kept.songs, [&](const auto& entry) { return entry.second.build != kept.song_build; });
 }
 
 }  // namespace
 
 const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept) {
   if (kept.view_songs && kept.view_songs->store == document.store.stamp()) return kept.view_songs->songs;
-  ++kept.song_build;
-  ViewSongs view{current_revisions(document.store, records::song_key_prefix), {}, {}, {}};
-  view.entries.reserve(view.revisions.size());
-  view.kept.reserve(view.revisions.size());
-  view.songs.reserve(view.revisions.size());
-  // Most songs are those of the last build: found in its list, without
-  // hashing their revision ids.
   const ViewSongs* before = kept.view_songs ? &kept.view_songs->songs : nullptr;
+  ViewSongs view;
+  const std::size_t expected = before != nullptr ? before->revisions.size() + 1 : 0;
+  view.revisions.reserve(expected);
+  view.entries.reserve(expected);
+  view.kept.reserve(expected);
+  view.songs.reserve(expected);
+  const sync::Revisions& items = document.store.revisions();
   std::size_t at = 0;
-  for (const sync::Revision& revision : view.revisions) {
-    Used<KeptSong>* entry = entry_before(before, at, revision);
-    if (entry == nullptr) entry = &kept.song(revision);
-    entry->build = kept.song_build;
-    view.entries.push_back(entry);
-    const KeptSong& song = entry->value;
-    view.kept.push_back(&song);
-    if (song.song) view.songs.push_back(&*song.song);
+  for (std::size_t i = items.chunk_index(records::song_key_prefix); i < items.chunk_count(); ++i) {
+    auto chunk = items.chunk(i);
+    const std::string& first_key = chunk->begin()->first;
+    if (first_key > records::song_key_prefix && !first_key.starts_with(records::song_key_prefix)) break;
+    add_segment(view, std::move(chunk), before, at, kept);
   }
+  sweep_songs(view, kept);
   // Entries are nodes: the pointers above stay valid while others go.
-  std::erase_if(kept.songs, [&](const auto& entry) { return entry.second.build != kept.song_build; });
   kept.view_songs = KeptViewSongs{document.store.stamp(), std::move(view)};
   return kept.view_songs->songs;
 }

@@ -64,9 +64,15 @@ void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document
 json::SharedText item_heads_text(const library::Data& document, ViewCache::Kept& kept) {
   auto& heads = kept.heads;
   if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp()) return heads->text;
+  std::vector<ChunkHeads> chunks;
   std::string text;
-  append_item_heads(text, document);
-  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text))};
+  if (heads) {
+    chunks = std::move(heads->chunks);
+    text.reserve(heads->text->size() + 4096);
+  }
+  append_item_heads(text, document, chunks);
+  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text)),
+                    std::move(chunks)};
   return heads->text;
 }
 

@@ -144,7 +144,8 @@ class RandomStores : public fixtures::RandomHistory {
 };
 
 // After any sequence of item replacements and removals the cached store
-// check, clock, size and count equal those worked out from every text.
+// check, clock, size, count and conflicts equal those worked out from every
+// text.
 TEST(StoreCache, MatchesTheFullCheck) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     RandomStores random(seed);
@@ -161,6 +162,10 @@ TEST(StoreCache, MatchesTheFullCheck) {
       std::size_t count = 0;
       for (const auto& [k, item] : store.revisions()) count += item.size();
       ASSERT_EQ(store.revision_count(), count);
+      std::set<std::string, std::less<>> conflicted;
+      for (const auto& [k, item] : store.revisions())
+        if (heads(item).size() > 1) conflicted.insert(k);
+      ASSERT_EQ(store.conflicted(), conflicted) << seed << "/" << step;
     }
   }
 }

@@ -271,6 +271,15 @@
     return songIndex.byId.get(id) || null;
   }
 
+  // One song of a view whose index is not built yet: the first paint after
+  // a change looks up two songs and leaves the index to the list after it.
+  function oneSong(id) {
+    if (songIndex.view === data) return songById(id);
+    return (data.display_songs || data.songs || []).find(function (song) {
+      return song.id === id;
+    }) || null;
+  }
+
   function currentIndex() {
     return typeof data.current_index === 'number' ? data.current_index : -1;
   }
@@ -323,7 +332,7 @@
   }
 
   function renderCurrent(ids) {
-    var song = data.current ? songById(data.current) : null;
+    var song = data.current ? oneSong(data.current) : null;
     var title = $('title');
     title.textContent = song ? song.title : texts.noSong;
     markTitle(title, song);
@@ -334,7 +343,7 @@
 
     var at = nextIndex(ids.length);
     var nextId = ids[at];
-    var nextSong = nextId === undefined ? null : songById(nextId);
+    var nextSong = nextId === undefined ? null : oneSong(nextId);
     var nextName = nextId === undefined ? '' : nextSong ? nextSong.title : texts.missing;
     setText('nextTitle', nextName ? 'Hierna: ' + nextName : '');
     setText('nextButtonTitle', nextName);
@@ -469,9 +478,11 @@
     return list.indexOf(id) >= 0;
   }
 
+  // One walk of the page's buttons: every one but the songs follows the
+  // busy mark, and one marked unavailable stays disabled.
   function renderButtons(ids) {
-    document.querySelectorAll('button:not(.song)').forEach(function (button) {
-      button.disabled = busy;
+    document.querySelectorAll('button:not(.song), button[data-unavailable="true"]').forEach(function (button) {
+      button.disabled = busy || button.dataset.unavailable === 'true';
     });
     ['previous', 'next', 'readerPrevious', 'readerNext'].forEach(function (id) {
       if ($(id)) $(id).disabled = busy || !ids.length;
@@ -482,10 +493,7 @@
       link.disabled = busy;
     }
     $('setSelect').disabled = busy;
-    document.querySelectorAll('button[data-unavailable="true"]').forEach(function (button) {
-      button.disabled = true;
-    });
-    var current = data.current ? songById(data.current) : null;
+    var current = data.current ? oneSong(data.current) : null;
     $('openLyrics').disabled = busy || !current || blocked(data.current);
   }
 

@@ -25,6 +25,7 @@
   var lanPaths = ['peer/create', 'peer/join', 'peer/mode', 'peer/access', 'bridge/pair', 'output/arm', 'output/discover'];
   var midiDiscoveryPaths = ['output/arm', 'output/discover'];
   var doublePressMs = 450;
+  var rowsPerChunk = 50;
 
   var web = window.DivadiWeb || null;
   var desktop = !web;
@@ -416,6 +417,19 @@
     });
   }
 
+  // The rows go into chunks of a fixed size: a mark that moves lays out the
+  // chunk it is in, not every row of a list of thousands.
+  function chunked(rows) {
+    var chunks = [];
+    for (var start = 0; start < rows.length; start += rowsPerChunk) {
+      var chunk = document.createElement('div');
+      chunk.className = 'song-chunk';
+      chunk.append.apply(chunk, rows.slice(start, start + rowsPerChunk));
+      chunks.push(chunk);
+    }
+    return chunks;
+  }
+
   function rebuildSongList(ids, breaks) {
     var rows = [];
     var buttons = [];
@@ -431,7 +445,7 @@
     });
     breaksBefore(ids.length, true);
     var list = $('songs');
-    list.replaceChildren.apply(list, rows);
+    list.replaceChildren.apply(list, chunked(rows));
     songRows = buttons;
     marked = { current: -1, next: -1 };
   }

@@ -517,9 +517,10 @@
     presentation.followList(live, (data && data.active_set) || null, data ? currentIndex() : -1, Boolean(force));
   }
 
-  // The current and next song and the controls are painted at once; what
-  // may be large (the song list when it changed, title colours, the feature
-  // screens) waits until that frame is on screen.
+  // The current and next song, the controls and an open reader (which
+  // shows the current song too) are painted at once; what may be large (the
+  // song list when it changed, title colours, the feature screens) waits
+  // until that frame is on screen.
   function render() {
     renderScreen('mirl');
     renderScreen('gateway');
@@ -536,6 +537,7 @@
     renderSetChoice();
     renderMarks(ids);
     renderButtons(ids);
+    renderScreen('reader');
     renderAfterPaint();
   }
 
@@ -560,7 +562,7 @@
       renderMarks(ids);
       renderTitleMarks();
     }
-    ['midi', 'metronome', 'agenda', 'library', 'sets', 'reader', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
+    ['midi', 'metronome', 'agenda', 'library', 'sets', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
       renderScreen,
     );
     renderFollow(false);

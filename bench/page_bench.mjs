@@ -8,8 +8,10 @@
 // `song/step` request (request start to its last byte, from the page's
 // resource timing); what the page adds beyond it, split into the part
 // before the request, after its last byte up to the title in the page, and
-// from there to the frame; and, measured from outside in the same run, the
-// served time of the same request sent without a page.
+// from there to the frame; and, measured in the same run, the served time
+// of the same request sent without a page and the floor of a bare script
+// that takes a state view of the same size and waits for one frame, with
+// the ratio of the page's part to it.
 
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -35,8 +37,9 @@ function songs() {
 // frame callbacks; a user-blocking task posted from there runs once it is,
 // ahead of the ordinary tasks queued before it (a message would wait behind
 // the page's own work after that frame, which the title does not wait for).
-// The press's request is the first one to the IPC after the press; its
-// timing entry may come only after the frame.
+// The press's request is the first one to the IPC that starts after the
+// press (a status question asked before may end after it); its timing
+// entry may come only after the frame.
 function pressNext() {
   return new Promise((done) => {
     const title = document.getElementById('title');
@@ -53,7 +56,8 @@ function pressNext() {
       done(moments);
     };
     const timings = new PerformanceObserver((list) => {
-      requests.push(...list.getEntries().filter((entry) => entry.name.endsWith('/invoke/show_api')));
+      const asked = (entry) => entry.name.endsWith('/invoke/show_api') && entry.startTime >= moments.pressed;
+      requests.push(...list.getEntries().filter(asked));
       finish();
     });
     timings.observe({ type: 'resource' });
@@ -75,6 +79,45 @@ function pressNext() {
     performance.clearResourceTimings();
     moments.pressed = performance.now();
     document.getElementById('next').click();
+  });
+}
+
+// Runs in the page: the floor of what a page adds to a reply of this size.
+// A bare script asks for the state view, parses it and waits for one frame;
+// answers that time beyond the request's served time.
+function bareReply() {
+  return new Promise((done) => {
+    const token = /(?:^#|&)ipc=([0-9a-f]{64})(?:&|$)/.exec(window.location.hash)[1];
+    let painted = 0;
+    let served = 0;
+    const finish = () => painted && served && done(painted - served);
+    const timings = new PerformanceObserver((list) => {
+      const [entry] = list.getEntries().filter((each) => each.name.endsWith('/invoke/show_api') && each.startTime >= began);
+      if (!entry) return;
+      timings.disconnect();
+      served = entry.responseEnd - entry.requestStart;
+      finish();
+    });
+    timings.observe({ type: 'resource' });
+    const began = performance.now();
+    fetch('/invoke/show_api', {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}` },
+      body: JSON.stringify({ path: 'state', body: {} }),
+      cache: 'no-store',
+    })
+      .then((response) => response.json())
+      .then(() =>
+        requestAnimationFrame(() =>
+          scheduler.postTask(
+            () => {
+              painted = performance.now() - began;
+              finish();
+            },
+            { priority: 'user-blocking' },
+          ),
+        ),
+      );
   });
 }
 
@@ -114,6 +157,7 @@ async function pressRounds(page) {
     const moments = await page.evaluate(pressNext);
     await page.waitFor(() => !document.getElementById('next').disabled);
     moments.outside = await servedFromOutside(divadi);
+    moments.floor = await page.evaluate(bareReply);
     if (i >= 3) rounds.push(moments); // the first presses warm up the page and the program
   }
   return rounds;
@@ -129,6 +173,10 @@ function report(heading, rounds) {
   row('  last reply byte to the title in the page', of((m) => m.changed - m.responseEnd));
   row('  title in the page to its frame painted', of((m) => m.painted - m.changed));
   row('served time of song/step from outside', of((m) => m.outside));
+  const floor = of((m) => m.floor);
+  row('floor: bare script, state parsed, a frame', floor);
+  const beyond = percentile(of((m) => m.painted - m.pressed - (m.responseEnd - m.requestStart)), 0.5);
+  console.log(`${'beyond the served time / floor'.padEnd(44)} p50 ${(beyond / percentile(floor, 0.5)).toFixed(2)}`);
 }
 
 process.env.DIVADI_EXECUTABLE = executable;

@@ -3,8 +3,8 @@
 Prints the time from process start to a ready headless-ipc.json with an
 empty library, with a shared store near its 6 MiB limit, and with that plus
 personal song variants up to a document of about 8 MiB; and, at 500, 2,000 and
-4,000 songs, the served time of show_api song/select and song/edit over the
-IPC stand-in (request sent to last reply byte, p50 and p95) beside its
+4,000 songs, the served time of show_api song/select, song/step (the
+page's next-song button) and song/edit over the IPC stand-in (request sent to last reply byte, p50 and p95) beside its
 floor: writing, fsyncing and renaming the same library.json bytes, measured
 in the same run.
 
@@ -120,6 +120,10 @@ def select_times(client, songs):
     return [client.timed("song/select", {"id": songs[i % 2]["id"]})[1] for i in range(ROUNDS)]
 
 
+def step_times(client):
+    return [client.timed("song/step", {"direction": 1})[1] for _ in range(ROUNDS)]
+
+
 def edit_times(client, song, heads):
     times = []
     for i in range(ROUNDS):
@@ -150,6 +154,7 @@ def served_figures(executable, scratch):
         floor, size_bytes = floor_seconds(data)
         print("library.json at %d songs: %.1f MiB" % (size, size_bytes / 2**20))
         print_served("song/select", size, select_times(client, songs), floor)
+        print_served("song/step", size, step_times(client), floor)
         print_served("song/edit", size, edit_times(client, songs[0], heads), floor_seconds(data)[0])
     instance.stop()
 

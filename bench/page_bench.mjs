@@ -37,8 +37,9 @@ function songs() {
 // frame callbacks; a user-blocking task posted from there runs once it is,
 // ahead of the ordinary tasks queued before it (a message would wait behind
 // the page's own work after that frame, which the title does not wait for).
-// The press's request is the first one to the IPC after the press; its
-// timing entry may come only after the frame.
+// The press's request is the first one to the IPC that starts after the
+// press (a status question asked before may end after it); its timing
+// entry may come only after the frame.
 function pressNext() {
   return new Promise((done) => {
     const title = document.getElementById('title');
@@ -55,7 +56,8 @@ function pressNext() {
       done(moments);
     };
     const timings = new PerformanceObserver((list) => {
-      requests.push(...list.getEntries().filter((entry) => entry.name.endsWith('/invoke/show_api')));
+      const asked = (entry) => entry.name.endsWith('/invoke/show_api') && entry.startTime >= moments.pressed;
+      requests.push(...list.getEntries().filter(asked));
       finish();
     });
     timings.observe({ type: 'resource' });
@@ -90,7 +92,7 @@ function bareReply() {
     let served = 0;
     const finish = () => painted && served && done(painted - served);
     const timings = new PerformanceObserver((list) => {
-      const [entry] = list.getEntries().filter((each) => each.name.endsWith('/invoke/show_api'));
+      const [entry] = list.getEntries().filter((each) => each.name.endsWith('/invoke/show_api') && each.startTime >= began);
       if (!entry) return;
       timings.disconnect();
       served = entry.responseEnd - entry.requestStart;

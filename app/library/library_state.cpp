@@ -34,13 +34,14 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
 }
 
 void free_replaced(LibraryState& library) {
-  std::vector<core::sync::Store> replaced;
+  Replaced replaced;
   {
     auto live = library.lock();
     if (!live.poisoned()) replaced = (*live)->take_replaced();
   }
-  if (replaced.empty()) return;
-  replaced.clear();
+  replaced.file.reset();
+  if (replaced.stores.empty()) return;
+  replaced.stores.clear();
   malloc_trim(0);
 }
 

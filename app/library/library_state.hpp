@@ -21,6 +21,15 @@
 
 namespace app {
 
+// What the last action replaced, handed out once to be freed after its
+// reply is on its way: freeing the item maps of a large library that an
+// action replaced takes about as long as copying them, and freeing the
+// storage of the library file that its save replaced as long as writing it.
+struct Replaced {
+  std::vector<core::sync::Store> stores;
+  std::shared_ptr<core::files::ReplacedFile> file;
+};
+
 class LibraryActions {
  public:
   virtual ~LibraryActions() = default;
@@ -54,10 +63,9 @@ class LibraryActions {
   // library answers it from the lists it keeps.
   [[nodiscard]] virtual std::vector<std::string> song_position(std::uint64_t now);
 
-  // The stores as they were before the last action, handed out once to be
-  // freed after its reply is on its way: freeing the item maps of a large
-  // library that an action replaced takes about as long as copying them.
-  [[nodiscard]] virtual std::vector<core::sync::Store> take_replaced() { return {}; }
+  // The stores as they were before the last action and the file its save
+  // replaced (`Replaced`).
+  [[nodiscard]] virtual Replaced take_replaced() { return {}; }
 };
 
 class LibraryState {

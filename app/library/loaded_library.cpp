@@ -40,7 +40,9 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
     });
     return reply;
   }
-  std::vector<core::sync::Store> take_replaced() override { return std::exchange(replaced_, {}); }
+  Replaced take_replaced() override {
+    return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
+  }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
   core::Result<core::json::ObjectPieces> status_view() override {
     const std::uint64_t now = core::live::unix_time_now(inputs_.platform);

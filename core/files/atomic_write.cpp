@@ -91,6 +91,18 @@ int FileSteps::flush_folder(int fd) const { return ::fsync(fd); }
 
 const FileSteps& system_file_steps() { return system_steps; }
 
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void ReplacedFile::close() {
+  if (fd_ >= 0) (void)::close(std::exchange(fd_, -1));
+}
+
 std::string os_error_text(int error_number) {
   return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
 }
@@ -138,7 +150,11 @@ Result<void> write_temporary(const std::string& temporary, std::span<const std::
   return ok();
 }
 
-Result<void> move_into_place(const std::string& temporary, const std::string& path, const FileSteps& steps) {
+Result<void> move_into_place(const std::string& temporary, const std::string& path, const FileSteps& steps,
+                             ReplacedFile* replaced) {
+  // Only a handle: a file that cannot be opened is freed at the rename, as
+  // without one.
+  if (replaced != nullptr) *replaced = ReplacedFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (steps.rename(temporary.c_str(), path.c_str()) != 0) return os_failure(errno);
   return flush_folder_of(steps, path);
 }
@@ -149,9 +165,9 @@ Result<void> replace_file(const std::string& path, const std::string& temporary,
 }
 
 Result<void> replace_file(const std::string& path, const std::string& temporary,
-                          std::span<const std::string_view> pieces, const FileSteps& steps) {
+                          std::span<const std::string_view> pieces, const FileSteps& steps, ReplacedFile* replaced) {
   CORE_CHECK(write_temporary(temporary, pieces, steps));
-  return move_into_place(temporary, path, steps);
+  return move_into_place(temporary, path, steps, replaced);
 }
 
 }  // namespace core::files

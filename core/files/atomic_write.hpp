@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/result.hpp"
 
@@ -46,6 +47,28 @@ class FileSteps {
 // The system's own calls.
 [[nodiscard]] const FileSteps& system_file_steps();
 
+// An open handle on the file whose name a replacement took, or none. The
+// system frees a file's storage once its last name and its last handle are
+// gone, which for a file of megabytes takes about as long as writing it:
+// holding this handle moves that work to when it is closed, so a caller can
+// free the old text after its reply has gone out.
+class ReplacedFile {
+ public:
+  ReplacedFile() = default;
+  explicit ReplacedFile(int fd) : fd_(fd) {}
+  ReplacedFile(ReplacedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ReplacedFile& operator=(ReplacedFile&& other) noexcept;
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~ReplacedFile() { close(); }
+
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
 // Writes `text` to `temporary`, flushes it and renames it over `path`; the
 // folder is flushed afterwards so the rename itself survives a power loss.
 // Every failed step is reported with the operating system's error text. A
@@ -56,10 +79,12 @@ class FileSteps {
 // system that cannot flush folders at all (EINVAL) has no such step.
 [[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary, std::string_view text,
                                         const FileSteps& steps = system_file_steps());
-// The same for a text in pieces, written without putting them together.
+// The same for a text in pieces, written without putting them together;
+// with `replaced`, the old file is kept open there (when there was one).
 [[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary,
                                         std::span<const std::string_view> pieces,
-                                        const FileSteps& steps = system_file_steps());
+                                        const FileSteps& steps = system_file_steps(),
+                                        ReplacedFile* replaced = nullptr);
 
 // The two steps of `replace_file`, for callers with work between them:
 // `temporary` is created 0600 (never through a link), written and flushed;
@@ -71,7 +96,8 @@ class FileSteps {
   return write_temporary(temporary, std::span<const std::string_view>(&text, 1), steps);
 }
 [[nodiscard]] Result<void> move_into_place(const std::string& temporary, const std::string& path,
-                                           const FileSteps& steps = system_file_steps());
+                                           const FileSteps& steps = system_file_steps(),
+                                           ReplacedFile* replaced = nullptr);
 
 // The operating system's display text of an error number: its message and
 // the number, e.g. "Permission denied (os error 13)".

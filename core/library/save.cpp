@@ -16,7 +16,9 @@ Result<void> save_document(const LibraryState& state, const Data& document, cons
   if (folder.empty()) return fail(messages::storage_folder_missing);
   CORE_CHECK(files::create_folders(folder));
   if (text.size() > max_library_bytes) return fail(messages::library_too_large);
-  return files::replace_file(state.path, files::temporary_path(state.path), text.views(), steps);
+  // The file of the previous save, when nobody took it, is freed here.
+  state.replaced = std::make_shared<files::ReplacedFile>();
+  return files::replace_file(state.path, files::temporary_path(state.path), text.views(), steps, state.replaced.get());
 }
 
 }  // namespace core::library

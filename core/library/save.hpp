@@ -3,6 +3,7 @@
 // the live document never holds a change that is not on disk.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,9 +25,12 @@ struct LibraryState {
   Data document;
   std::string path;  // the full path of library.json
   bool no_file = false;
-  // The stores' texts of the last save to the file; a save changes only
-  // these, and only under the same lock as every change.
+  // What a save keeps beside the document, under the same lock as every
+  // change: the stores' texts of the last save to the file, and the file
+  // that save replaced, held open for the holder to free after its reply
+  // (copies of the state share it).
   mutable SavedTexts saved;
+  mutable std::shared_ptr<files::ReplacedFile> replaced;
 };
 
 // Writes `document` as the state's file (or, without a file, only checks

@@ -66,6 +66,34 @@ TEST_F(AtomicWrite, ReplacesWholeFileAndReusesTemporary) {
   EXPECT_EQ(slurp(path), "second");
 }
 
+// Open handles on the old text of `path`, whose name is gone.
+int held_old_files(const std::string& path) {
+  int count = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error).string() == path + " (deleted)") ++count;
+  }
+  return count;
+}
+
+// With a holder, the replaced file stays open (and its storage taken) until
+// the holder closes it; a first save replaces no file and holds nothing.
+TEST_F(AtomicWrite, ReplacedFileIsHeldUntilClosed) {
+  const auto path = (dir_ / "library.json").string();
+  const std::string_view first = "first";
+  ReplacedFile replaced;
+  ASSERT_TRUE(replace_file(path, temporary_path(path), std::span(&first, 1), system_file_steps(), &replaced).ok());
+  EXPECT_FALSE(replaced.held());
+  const std::string_view second = "second";
+  ASSERT_TRUE(replace_file(path, temporary_path(path), std::span(&second, 1), system_file_steps(), &replaced).ok());
+  EXPECT_TRUE(replaced.held());
+  EXPECT_EQ(slurp(path), "second");
+  EXPECT_EQ(held_old_files(path), 1);
+  replaced.close();
+  EXPECT_FALSE(replaced.held());
+  EXPECT_EQ(held_old_files(path), 0);
+}
+
 // A folder in the temporary file's place makes the save fail with the
 // system's text, and the old file stays as it was.
 TEST_F(AtomicWrite, FailureLeavesOldFile) {

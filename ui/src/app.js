@@ -25,6 +25,7 @@
   var lanPaths = ['peer/create', 'peer/join', 'peer/mode', 'peer/access', 'bridge/pair', 'output/arm', 'output/discover'];
   var midiDiscoveryPaths = ['output/arm', 'output/discover'];
   var doublePressMs = 450;
+  var rowsPerChunk = 50;
 
   var web = window.DivadiWeb || null;
   var desktop = !web;
@@ -271,6 +272,15 @@
     return songIndex.byId.get(id) || null;
   }
 
+  // One song of a view whose index is not built yet: the first paint after
+  // a change looks up two songs and leaves the index to the list after it.
+  function oneSong(id) {
+    if (songIndex.view === data) return songById(id);
+    return (data.display_songs || data.songs || []).find(function (song) {
+      return song.id === id;
+    }) || null;
+  }
+
   function currentIndex() {
     return typeof data.current_index === 'number' ? data.current_index : -1;
   }
@@ -323,7 +333,7 @@
   }
 
   function renderCurrent(ids) {
-    var song = data.current ? songById(data.current) : null;
+    var song = data.current ? oneSong(data.current) : null;
     var title = $('title');
     title.textContent = song ? song.title : texts.noSong;
     markTitle(title, song);
@@ -334,7 +344,7 @@
 
     var at = nextIndex(ids.length);
     var nextId = ids[at];
-    var nextSong = nextId === undefined ? null : songById(nextId);
+    var nextSong = nextId === undefined ? null : oneSong(nextId);
     var nextName = nextId === undefined ? '' : nextSong ? nextSong.title : texts.missing;
     setText('nextTitle', nextName ? 'Hierna: ' + nextName : '');
     setText('nextButtonTitle', nextName);
@@ -407,6 +417,19 @@
     });
   }
 
+  // The rows go into chunks of a fixed size: a mark that moves lays out the
+  // chunk it is in, not every row of a list of thousands.
+  function chunked(rows) {
+    var chunks = [];
+    for (var start = 0; start < rows.length; start += rowsPerChunk) {
+      var chunk = document.createElement('div');
+      chunk.className = 'song-chunk';
+      chunk.append.apply(chunk, rows.slice(start, start + rowsPerChunk));
+      chunks.push(chunk);
+    }
+    return chunks;
+  }
+
   function rebuildSongList(ids, breaks) {
     var rows = [];
     var buttons = [];
@@ -422,7 +445,7 @@
     });
     breaksBefore(ids.length, true);
     var list = $('songs');
-    list.replaceChildren.apply(list, rows);
+    list.replaceChildren.apply(list, chunked(rows));
     songRows = buttons;
     marked = { current: -1, next: -1 };
   }
@@ -469,9 +492,11 @@
     return list.indexOf(id) >= 0;
   }
 
+  // One walk of the page's buttons: every one but the songs follows the
+  // busy mark, and one marked unavailable stays disabled.
   function renderButtons(ids) {
-    document.querySelectorAll('button:not(.song)').forEach(function (button) {
-      button.disabled = busy;
+    document.querySelectorAll('button:not(.song), button[data-unavailable="true"]').forEach(function (button) {
+      button.disabled = busy || button.dataset.unavailable === 'true';
     });
     ['previous', 'next', 'readerPrevious', 'readerNext'].forEach(function (id) {
       if ($(id)) $(id).disabled = busy || !ids.length;
@@ -482,10 +507,7 @@
       link.disabled = busy;
     }
     $('setSelect').disabled = busy;
-    document.querySelectorAll('button[data-unavailable="true"]').forEach(function (button) {
-      button.disabled = true;
-    });
-    var current = data.current ? songById(data.current) : null;
+    var current = data.current ? oneSong(data.current) : null;
     $('openLyrics').disabled = busy || !current || blocked(data.current);
   }
 
@@ -495,9 +517,10 @@
     presentation.followList(live, (data && data.active_set) || null, data ? currentIndex() : -1, Boolean(force));
   }
 
-  // The current and next song and the controls are painted at once; what
-  // may be large (the song list when it changed, title colours, the feature
-  // screens) waits until that frame is on screen.
+  // The current and next song, the controls and an open reader (which
+  // shows the current song too) are painted at once; what may be large (the
+  // song list when it changed, title colours, the feature screens) waits
+  // until that frame is on screen.
   function render() {
     renderScreen('mirl');
     renderScreen('gateway');
@@ -514,6 +537,7 @@
     renderSetChoice();
     renderMarks(ids);
     renderButtons(ids);
+    renderScreen('reader');
     renderAfterPaint();
   }
 
@@ -538,7 +562,7 @@
       renderMarks(ids);
       renderTitleMarks();
     }
-    ['midi', 'metronome', 'agenda', 'library', 'sets', 'reader', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
+    ['midi', 'metronome', 'agenda', 'library', 'sets', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'].forEach(
       renderScreen,
     );
     renderFollow(false);

@@ -33,7 +33,7 @@ const accordionBody = `
 
 const lanBody = `
 <button id="scan" class="web-unavailable" type="button">Scannen</button>
-<div id="songs"><button type="button">Een</button><button class="active" type="button">Twee</button></div>`;
+<div id="songs"><div class="song-chunk"><button type="button">Een</button><button class="active" type="button">Twee</button></div></div>`;
 
 const settingsBody = `
 <button id="settings" type="button">Instellingen</button>

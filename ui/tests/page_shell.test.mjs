@@ -41,7 +41,7 @@ function text(page, selector) {
 }
 
 async function songRows(page) {
-  return page.locator('#songs > *').evaluateAll((rows) =>
+  return page.locator('#songs > .song-chunk > *').evaluateAll((rows) =>
     rows.map((row) => ({
       text: row.children.length ? [...row.children].map((part) => part.textContent).join(' ') : row.textContent,
       kind: row.className,
@@ -338,6 +338,32 @@ describe('page shell edge cases', () => {
       for (const id of ['#previous', '#next', '#readerPrevious', '#readerNext']) assert.ok(await page.locator(id).isDisabled(), id);
       assert.equal(await page.getAttribute('#next', 'aria-label'), 'Volgende');
       assert.equal(await text(page, '#nextTitle'), '');
+    });
+  });
+
+  // A long list is laid out in chunks of rows: every row is there once, in
+  // the program's order, and the marks move across the edge of a chunk.
+  test('a long list keeps its rows and marks across chunks', async (t) => {
+    await withDivadi(t, browser, {}, async (divadi, open) => {
+      const songs = Array.from({ length: 120 }, (_, i) => ({ title: `Nummer ${String(i + 1).padStart(3, '0')}` }));
+      await divadi.invoke('show_api', { path: 'library/import_songs', body: { songs } });
+      const view = await state(divadi);
+      const titles = new Map(view.display_songs.map((song) => [song.id, song.title]));
+      const page = await open();
+      assert.deepEqual(
+        (await songRows(page)).map((row) => row.text),
+        view.playback_songs.map((id, index) => `${index + 1} ${titles.get(id)}`),
+      );
+      const marks = (indices) =>
+        page.evaluate(
+          (list) => list.map((index) => document.querySelector(`#songs button.song[data-index="${index}"]`).className),
+          indices,
+        );
+      await page.click('#songs button.song[data-index="49"]');
+      await page.waitForFunction((title) => document.getElementById('title').textContent === title, titles.get(view.playback_songs[49]));
+      assert.deepEqual(await marks([48, 49, 50, 51]), ['song', 'song active', 'song next-song', 'song']);
+      await stepAndWait(page, '#next', titles.get(view.playback_songs[50]));
+      assert.deepEqual(await marks([48, 49, 50, 51]), ['song', 'song', 'song active', 'song next-song']);
     });
   });
 

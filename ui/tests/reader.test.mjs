@@ -106,6 +106,30 @@ describe('reader', () => {
     await browser?.close();
   });
 
+  // The open reader shows the current song too: its title changes with the
+  // stage title, not a frame after it.
+  test('the reader changes with the stage title', async (t) => {
+    await withDivadi(t, browser, {}, async (divadi, open) => {
+      await prepare(divadi);
+      const page = await open();
+      await openReader(page);
+      await page.evaluate(() => {
+        const title = document.getElementById('title');
+        const before = title.textContent;
+        window.seenTitles = new Promise((resolve) => {
+          const observer = new MutationObserver(() => {
+            if (title.textContent === before) return;
+            observer.disconnect();
+            resolve([title.textContent, document.getElementById('lyricsTitle').textContent]);
+          });
+          observer.observe(title, { childList: true, characterData: true, subtree: true });
+        });
+      });
+      await page.click('#readerNext');
+      assert.deepEqual(await page.evaluate(() => window.seenTitles), ['Vrij', 'Vrij']);
+    });
+  });
+
   // A song of 300 s with 20 s of pre-roll waits 20 s, then scrolls the
   // whole text in the remaining 280 s and stops at the bottom; a song
   // without lengths moves 24 pixels a second.

@@ -15,6 +15,11 @@ void ObjectPieces::set_text(std::string_view name, std::string text) {
   set_text(name, std::make_shared<const std::string>(std::move(text)));
 }
 
+void ObjectPieces::set_parts(std::string_view name, TextParts parts) {
+  assert(parts && "a member has parts");
+  members_.insert_or_assign(std::string(name), std::move(parts));
+}
+
 void ObjectPieces::set(std::string_view name, const Value& value) { set_text(name, canonical_text(value)); }
 
 void ObjectPieces::set_object(std::string_view name, ObjectPieces object) {
@@ -26,11 +31,23 @@ void ObjectPieces::set_members(const Value& object) {
   for (const auto& [name, value] : object.items()) set(name, value);
 }
 
+namespace {
+
+std::size_t parts_size(const std::vector<SharedText>& parts) {
+  std::size_t size = 0;
+  for (const SharedText& part : parts) size += part->size();
+  return size;
+}
+
+}  // namespace
+
 std::size_t ObjectPieces::text_size() const {
   std::size_t size = 2;
   for (const auto& [name, member] : members_) {
-    const auto* text = std::get_if<SharedText>(&member);
-    size += name.size() + 4 + (text ? (*text)->size() : std::get<1>(member)->text_size());
+    size += name.size() + 4;
+    if (const auto* text = std::get_if<SharedText>(&member)) size += (*text)->size();
+    if (const auto* parts = std::get_if<TextParts>(&member)) size += parts_size(**parts);
+    if (const auto* object = std::get_if<1>(&member)) size += (*object)->text_size();
   }
   return size;
 }
@@ -43,11 +60,10 @@ void ObjectPieces::append_to(std::string& out) const {
     first = false;
     append_string(out, name);
     out.push_back(':');
-    if (const auto* text = std::get_if<SharedText>(&member)) {
-      out += **text;
-      continue;
-    }
-    std::get<1>(member)->append_to(out);
+    if (const auto* text = std::get_if<SharedText>(&member)) out += **text;
+    if (const auto* parts = std::get_if<TextParts>(&member))
+      for (const SharedText& part : **parts) out += *part;
+    if (const auto* object = std::get_if<1>(&member)) (*object)->append_to(out);
   }
   out.push_back('}');
 }
@@ -63,6 +79,15 @@ void end_piece(std::vector<SharedText>& out, std::string& between) {
   between.clear();
 }
 
+void append_shared(std::vector<SharedText>& out, std::string& between, const SharedText& text) {
+  if (text->size() < shared_from) {
+    between += *text;
+    return;
+  }
+  end_piece(out, between);
+  out.push_back(text);
+}
+
 }  // namespace
 
 void ObjectPieces::append_pieces(std::vector<SharedText>& out, std::string& between) const {
@@ -73,17 +98,10 @@ void ObjectPieces::append_pieces(std::vector<SharedText>& out, std::string& betw
     first = false;
     append_string(between, name);
     between.push_back(':');
-    const auto* text = std::get_if<SharedText>(&member);
-    if (text == nullptr) {
-      std::get<1>(member)->append_pieces(out, between);
-      continue;
-    }
-    if ((*text)->size() < shared_from) {
-      between += **text;
-      continue;
-    }
-    end_piece(out, between);
-    out.push_back(*text);
+    if (const auto* text = std::get_if<SharedText>(&member)) append_shared(out, between, *text);
+    if (const auto* parts = std::get_if<TextParts>(&member))
+      for (const SharedText& part : **parts) append_shared(out, between, part);
+    if (const auto* object = std::get_if<1>(&member)) (*object)->append_pieces(out, between);
   }
   between.push_back('}');
 }

@@ -17,12 +17,17 @@
 namespace core::json {
 
 using SharedText = std::shared_ptr<const std::string>;
+// A text in parts, one after the other: a long text that changes in one
+// place is made again there only.
+using TextParts = std::shared_ptr<const std::vector<SharedText>>;
 
 class ObjectPieces {
  public:
   // Each sets (or replaces) one member; `text` must be canonical JSON text.
   void set_text(std::string_view name, SharedText text);
   void set_text(std::string_view name, std::string text);
+  // The member's text is the parts together.
+  void set_parts(std::string_view name, TextParts parts);
   void set(std::string_view name, const Value& value);
   // Every member of `object`, which must be a JSON object.
   void set_members(const Value& object);
@@ -43,7 +48,7 @@ class ObjectPieces {
   [[nodiscard]] std::vector<SharedText> pieces() const;
 
  private:
-  using Member = std::variant<SharedText, std::shared_ptr<const ObjectPieces>>;
+  using Member = std::variant<SharedText, std::shared_ptr<const ObjectPieces>, TextParts>;
   void append_pieces(std::vector<SharedText>& out, std::string& between) const;
   std::map<std::string, Member, std::less<>> members_;
 };

@@ -41,11 +41,17 @@ struct KeptDisplay {
 // A song's id and title, which alone decide its place in the play order.
 using TitledId = std::pair<std::string, std::string>;
 
+// The songs of one chunk of the store that read, comma-separated: the same
+// while the chunk is.
+struct SongBlock {
+  std::shared_ptr<const sync::Revisions::Chunk> chunk;
+  json::SharedText text;
+};
+
 struct KeptSongList {
   CurrentRevisions revisions;
-  // The `songs` array; changed only in the song list's rebuild, when no
-  // reply shares it any more.
-  std::shared_ptr<std::string> text;
+  json::TextParts text;            // the `songs` array, of the blocks
+  std::vector<SongBlock> blocks;   // in key order
   std::vector<std::string> by_title;   // the play order without a set list
   json::SharedText by_title_text;      // its text, the `playback_songs` without a set list
   std::vector<TitledId> sorted_from;   // of the songs that read, in key order
@@ -145,7 +151,7 @@ struct ViewCache::Kept {
 
 // `display_songs` and the `blocked` ids and messages of the `view` member.
 struct DisplayPieces {
-  json::SharedText display_songs;
+  json::TextParts display_songs;
   json::Value blocked = json::Value::array();
   std::set<std::string, std::less<>> errors;
 };

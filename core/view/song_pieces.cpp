@@ -173,14 +173,46 @@ std::string id_list_text(const std::vector<std::string>& ids) {
   return text;
 }
 
-// The last song list's text buffer, emptied, when no reply holds it any
-// more: a library's song list is megabytes, and a new block of that size
-// costs a fresh mapping and a fault on every page of it.
-std::string reused_buffer(ViewCache::Kept& kept) {
-  if (!kept.song_list || kept.song_list->text.use_count() != 1) return {};
-  std::string buffer = std::move(*kept.song_list->text);
-  buffer.clear();
-  return buffer;
+json::SharedText block_text(const ViewSongs& songs, const SongSegment& segment) {
+  const auto first = songs.kept.begin() + static_cast<std::ptrdiff_t>(segment.first);
+  const auto last = first + static_cast<std::ptrdiff_t>(segment.count);
+  std::size_t size = 0;
+  for (auto it = first; it != last; ++it) size += (*it)->song ? (*it)->text->size() + 1 : 0;
+  std::string text;
+  text.reserve(size);
+  for (auto it = first; it != last; ++it) {
+    if (!(*it)->song) continue;
+    if (!text.empty()) text.push_back(',');
+    text += *(*it)->text;
+  }
+  return shared(std::move(text));
+}
+
+// The `songs` array in blocks, one per chunk of the store: those of the
+// chunks that `blocks` holds from the last list are taken from there, and
+// `blocks` then holds this list's.
+json::TextParts song_parts(const ViewSongs& songs, std::vector<SongBlock>& blocks) {
+  std::vector<SongBlock> now;
+  now.reserve(songs.segments.size());
+  std::vector<json::SharedText> parts;
+  parts.reserve(2 * songs.segments.size() + 2);
+  parts.push_back(shared("["));
+  const auto comma = shared(",");
+  std::size_t at = 0;
+  for (const SongSegment& segment : songs.segments) {
+    // Both lists are in key order: the same chunk is found in step.
+    const std::string& first = segment.chunk->begin()->first;
+    while (at < blocks.size() && blocks[at].chunk->rbegin()->first < first) ++at;
+    auto text = at < blocks.size() && blocks[at].chunk == segment.chunk ? blocks[at].text : block_text(songs, segment);
+    if (!text->empty()) {
+      if (parts.size() > 1) parts.push_back(comma);
+      parts.push_back(text);
+    }
+    now.push_back({segment.chunk, std::move(text)});
+  }
+  parts.push_back(shared("]"));
+  blocks = std::move(now);
+  return std::make_shared<const std::vector<json::SharedText>>(std::move(parts));
 }
 
 std::vector<TitledId> titled_ids(const std::vector<const records::Song*>& songs) {
@@ -208,20 +240,11 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
     by_title_text = shared(id_list_text(by_title));
     sorted_from = titled_ids(songs.songs);
   }
-  std::size_t size = 2;
-  for (const KeptSong* song : songs.kept) size += song->song ? song->text->size() + 1 : 0;
-  std::string text = reused_buffer(kept);
-  text.reserve(size);
-  text.push_back('[');
-  for (const KeptSong* song : songs.kept) {
-    if (!song->song) continue;
-    if (text.size() > 1) text.push_back(',');
-    text += *song->text;
-  }
-  text.push_back(']');
-  kept.song_list = KeptSongList{songs.revisions, std::make_shared<std::string>(std::move(text)), std::move(by_title),
-                                std::move(by_title_text),
-                                std::move(sorted_from)};
+  std::vector<SongBlock> blocks;
+  if (kept.song_list) blocks = std::move(kept.song_list->blocks);
+  auto text = song_parts(songs, blocks);
+  kept.song_list = KeptSongList{songs.revisions, std::move(text), std::move(blocks), std::move(by_title),
+                                std::move(by_title_text), std::move(sorted_from)};
   return *kept.song_list;
 }
 
@@ -253,7 +276,7 @@ DisplayPieces display_pieces(const library::Data& document, const ViewSongs& son
     pieces.errors.insert(*entry->second.value.error);
   }
   text.push_back(']');
-  pieces.display_songs = shared(std::move(text));
+  pieces.display_songs = std::make_shared<const std::vector<json::SharedText>>(1, shared(std::move(text)));
   return pieces;
 }
 

@@ -117,7 +117,7 @@ json::PieceText document_pieces(const Data& d, SavedTexts* saved) {
   o.text("actor", d.actor);
   o.member("store");
   if (saved != nullptr) {
-    text.refer(kept_store_text(d.store, saved->store));
+    sync::append_store_text(text, d.store, saved->store);
   } else {
     sync::append_store_text(text, d.store);
   }

@@ -1,12 +1,15 @@
 #pragma once
-// The text of each store as it was last saved, kept whole with the stamp of
-// the store it was written from. A change that leaves a store as it was (a
-// song choice) writes that one kept text again: building a store's text from
-// its thousands of revision texts, and gathering them in the file write,
-// cost several times a plain write of the same bytes.
+// The text of each store as it was last saved: the scope store's kept whole
+// with the stamp of the store it was written from, the library store's by
+// its chunks. A change that leaves a store as it was (a song choice) writes
+// the kept text again, and an edit of a song one chunk's: building a store's
+// text from its thousands of revision texts, and gathering them in the file
+// write, cost several times a plain write of the same bytes.
 
 #include <string>
+#include <vector>
 
+#include "core/sync/chunk_texts.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::library {
@@ -21,7 +24,8 @@ struct KeptStoreText {
 [[nodiscard]] const std::string& kept_store_text(const sync::Store& store, KeptStoreText& kept);
 
 struct SavedTexts {
-  KeptStoreText store;   // the library store's
+  // The library store's, by its chunks: an edit writes one chunk again.
+  std::vector<sync::ChunkText> store;
   KeptStoreText scopes;  // the scope store's
 };
 

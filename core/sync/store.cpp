@@ -2,6 +2,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/sync/revision_check.hpp"
+#include "core/sync/store_frame.hpp"
 
 namespace core::sync {
 namespace {
@@ -11,16 +12,6 @@ std::size_t string_size(std::string_view text) {
   json::append_string(quoted, text);
   return quoted.size();
 }
-
-void append_frame_start(std::string& out, const std::string& format, const std::string& library) {
-  out += "{\"format\":";
-  json::append_string(out, format);
-  out += ",\"library\":";
-  json::append_string(out, library);
-  out += ",\"revisions\":{";
-}
-
-constexpr std::string_view frame_end = "}}";
 
 }  // namespace
 

@@ -83,13 +83,6 @@ struct KeptHeads {
   std::vector<ChunkHeads> chunks;
 };
 
-// Whether either store holds an item in conflict, with the stamps of both.
-struct KeptConflicted {
-  sync::Store::Stamp store;
-  sync::Store::Stamp scopes;
-  bool any = false;
-};
-
 // Entries carry the build in which they were last used.
 template <class T>
 struct Used {
@@ -134,7 +127,6 @@ struct ViewCache::Kept {
   std::optional<KeptSets> sets;
   std::optional<KeptDigest> digest;
   std::optional<KeptHeads> heads;
-  std::optional<KeptConflicted> conflicted;
 
   // The kept song of `revision`, made when missing.
   Used<KeptSong>& song(const sync::Revision& revision);

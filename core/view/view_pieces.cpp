@@ -52,18 +52,12 @@ const std::vector<std::string>& kept_playback(const library::Data& document, std
   return playback_songs(document, list, set_pieces(document, songs, events, agenda_text, now, kept));
 }
 
-// Finding conflicts works out the heads of every item of both stores.
-bool any_conflicted(const library::Data& document, ViewCache::Kept& kept) {
-  auto& conflicted = kept.conflicted;
-  if (!conflicted || conflicted->store != document.store.stamp() || conflicted->scopes != document.scopes.store.stamp())
-    conflicted = KeptConflicted{document.store.stamp(), document.scopes.store.stamp(),
-                                !conflicts::conflicted_keys(document).empty()};
-  return conflicted->any;
+bool any_conflicted(const library::Data& document) {
+  return !document.store.conflicted().empty() || !document.scopes.store.conflicted().empty();
 }
 
-void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document, const ViewSongs& songs,
-                         ViewCache::Kept& kept) {
-  if (!any_conflicted(document, kept)) {
+void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document, const ViewSongs& songs) {
+  if (!any_conflicted(document)) {
     view.set_text("conflict_items", std::string("[]"));
     view.set_text("conflicts", std::string("[]"));
     return;
@@ -108,7 +102,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   view.set_text("sets", sets.sets);
   view.set_text("smart_lists", sets.smart_lists);
   add_show_pieces(view, document, list, sets);
-  add_conflict_pieces(view, document, songs, kept);
+  add_conflict_pieces(view, document, songs);
   view.set_text("item_heads", item_heads_text(document, kept));
   auto display = display_pieces(document, songs, list, kept);
   view.set_parts("display_songs", display.display_songs);

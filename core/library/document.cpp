@@ -111,7 +111,7 @@ json::PieceText document_pieces(const Data& d, SavedTexts* saved) {
   json::ObjectText o(out);
   records::append_identity_text(o.member("identity"), d.identity);
   o.member("scopes");
-  scopes::append_local_text(text, d.scopes, saved ? &kept_store_text(d.scopes.store, saved->scopes) : nullptr);
+  scopes::append_local_text(text, d.scopes, saved ? &saved->scopes : nullptr);
   if (d.cue_binding) records::append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
   if (d.local_title_link) o.flag("local_title_link", *d.local_title_link);
   o.text("actor", d.actor);

@@ -40,7 +40,7 @@ json::Value context_to_value(const Context& context) {
   return json::Value{{"user", json::text_or_null(context.user)}, {"project", json::text_or_null(context.project)}};
 }
 
-void append_local_text(json::PieceText& text, const Local& local, const std::string* store_text) {
+void append_local_text(json::PieceText& text, const Local& local, std::vector<sync::ChunkText>* kept) {
   json::ObjectText o(text.written());
   {
     json::ObjectText c(o.member("context"));
@@ -49,8 +49,8 @@ void append_local_text(json::PieceText& text, const Local& local, const std::str
     c.close();
   }
   o.member("store");
-  if (store_text != nullptr) {
-    text.refer(*store_text);
+  if (kept != nullptr) {
+    sync::append_store_text(text, local.store, *kept);
   } else {
     sync::append_store_text(text, local.store);
   }

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
+#include "core/sync/chunk_texts.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::scopes {
@@ -39,7 +41,8 @@ struct Local {
 [[nodiscard]] json::Value context_to_value(const Context& context);
 
 // The `scopes` member's text, referring to the scope store's kept texts, or
-// to `store_text` when given: the scope store's whole text.
-void append_local_text(json::PieceText& text, const Local& local, const std::string* store_text = nullptr);
+// with `kept`, to the texts of its chunks kept from the last call
+// (`sync::append_store_text`).
+void append_local_text(json::PieceText& text, const Local& local, std::vector<sync::ChunkText>* kept = nullptr);
 
 }  // namespace core::scopes

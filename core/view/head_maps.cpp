@@ -70,31 +70,36 @@ json::Value item_head_map(const library::Data& document) {
   return map;
 }
 
-void append_item_heads(std::string& out, const library::Data& document, std::vector<ChunkHeads>& kept) {
-  const auto local = heads_members(document.scopes.store);
-  auto b = local.begin();
-  const sync::Revisions& items = document.store.revisions();
+void refresh_chunk_heads(const sync::Revisions& items, std::vector<ChunkHeads>& kept) {
   std::vector<ChunkHeads> now;
   now.reserve(items.chunk_count());
   std::size_t at = 0;
-  out.push_back('{');
   for (std::size_t i = 0; i < items.chunk_count(); ++i) {
     auto chunk = items.chunk(i);
     const std::string& first = chunk->begin()->first;
-    while (b != local.end() && *b->first < first) append_member(out, *(b++)->second);
-    if (b != local.end() && *b->first <= chunk->rbegin()->first) {
-      append_merged(out, *chunk, local, b);
-      continue;
-    }
     // Both lists of chunks are in key order: the same chunk is found in step.
     while (at < kept.size() && kept[at].chunk->rbegin()->first < first) ++at;
     std::string text = at < kept.size() && kept[at].chunk == chunk ? std::move(kept[at].text) : chunk_heads(*chunk);
-    append_member(out, text);
     now.push_back({std::move(chunk), std::move(text)});
+  }
+  kept = std::move(now);
+}
+
+void append_item_heads(std::string& out, const library::Data& document, const std::vector<ChunkHeads>& chunks) {
+  const auto local = heads_members(document.scopes.store);
+  auto b = local.begin();
+  out.push_back('{');
+  for (const ChunkHeads& heads : chunks) {
+    const sync::Revisions::Chunk& chunk = *heads.chunk;
+    const std::string& first = chunk.begin()->first;
+    while (b != local.end() && *b->first < first) append_member(out, *(b++)->second);
+    if (b != local.end() && *b->first <= chunk.rbegin()->first)
+      append_merged(out, chunk, local, b);
+    else
+      append_member(out, heads.text);
   }
   while (b != local.end()) append_member(out, *(b++)->second);
   out.push_back('}');
-  kept = std::move(now);
 }
 
 }  // namespace core::view

@@ -25,10 +25,13 @@ struct ChunkHeads {
   std::string text;
 };
 
-// The canonical text of `item_head_map(document)`, written without the value.
-// The library store's chunks that `kept` holds give their text from there
-// (where the scope store has no key among theirs); `kept` then holds this
-// store's chunks.
-void append_item_heads(std::string& out, const library::Data& document, std::vector<ChunkHeads>& kept);
+// Makes `kept` hold the heads of every chunk of `items`, in order; a chunk
+// it already held keeps its text.
+void refresh_chunk_heads(const sync::Revisions& items, std::vector<ChunkHeads>& kept);
+
+// The canonical text of `item_head_map(document)`, written without the value,
+// where `chunks` are the library store's heads as `refresh_chunk_heads`
+// leaves them.
+void append_item_heads(std::string& out, const library::Data& document, const std::vector<ChunkHeads>& chunks);
 
 }  // namespace core::view

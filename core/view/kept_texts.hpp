@@ -68,19 +68,23 @@ struct KeptSets {
   std::vector<records::Setlist> shown;
 };
 
+// The heads of the library store's chunks, which both the digest and
+// `item_heads` are made of.
+struct KeptStoreHeads {
+  sync::Store::Stamp store;
+  std::vector<ChunkHeads> chunks;
+};
+
 struct KeptDigest {
   sync::Store::Stamp store;  // of the store it was worked out from
-  std::string heads;         // the text the digest hashes
   std::string digest;
 };
 
-// The `item_heads` text, with the stamps of the two stores it covers, and
-// the texts of the library store's chunks it was made of.
+// The `item_heads` text, with the stamps of the two stores it covers.
 struct KeptHeads {
   sync::Store::Stamp store;
   sync::Store::Stamp scopes;
   json::SharedText text;
-  std::vector<ChunkHeads> chunks;
 };
 
 // Entries carry the build in which they were last used.
@@ -125,6 +129,7 @@ struct ViewCache::Kept {
   std::optional<KeptViewSongs> view_songs;
   std::optional<KeptSongList> song_list;
   std::optional<KeptSets> sets;
+  KeptStoreHeads store_heads;
   std::optional<KeptDigest> digest;
   std::optional<KeptHeads> heads;
 

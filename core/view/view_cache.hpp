@@ -48,8 +48,8 @@ class ViewCache {
 [[nodiscard]] show::ShowPosition cached_show_position(const library::Data& document, std::uint64_t now,
                                                       ViewCache& cache);
 
-// `following::library_digest(document)`, hashed again only when the item
-// heads it covers changed.
+// `following::library_digest(document)`, hashed again only when the library
+// store changed, from the heads of its chunks kept between calls.
 [[nodiscard]] std::string cached_library_digest(const library::Data& document, ViewCache& cache);
 
 }  // namespace core::view

@@ -3,7 +3,6 @@
 #include "core/library/collect_events.hpp"
 #include "core/conflicts/summaries.hpp"
 #include "core/crypto/sha256.hpp"
-#include "core/following/library_digest.hpp"
 #include "core/following/show_position.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
@@ -65,19 +64,36 @@ void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document
   view.set_members(conflict_members(document, songs.copies()));
 }
 
+const std::vector<ChunkHeads>& store_heads(const library::Data& document, ViewCache::Kept& kept) {
+  KeptStoreHeads& heads = kept.store_heads;
+  if (heads.store != document.store.stamp()) {
+    refresh_chunk_heads(document.store.revisions(), heads.chunks);
+    heads.store = document.store.stamp();
+  }
+  return heads.chunks;
+}
+
 json::SharedText item_heads_text(const library::Data& document, ViewCache::Kept& kept) {
   auto& heads = kept.heads;
   if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp()) return heads->text;
-  std::vector<ChunkHeads> chunks;
   std::string text;
-  if (heads) {
-    chunks = std::move(heads->chunks);
-    text.reserve(heads->text->size() + 4096);
-  }
-  append_item_heads(text, document, chunks);
-  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text)),
-                    std::move(chunks)};
+  if (heads) text.reserve(heads->text->size() + 4096);
+  append_item_heads(text, document, store_heads(document, kept));
+  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text))};
   return heads->text;
+}
+
+// `following::library_digest`: the hash of the library store's heads
+// members in one object, hashed chunk by chunk.
+std::string digest_of(const std::vector<ChunkHeads>& chunks) {
+  crypto::Sha256 hash;
+  hash.update("{");
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (i > 0) hash.update(",");
+    hash.update(chunks[i].text);
+  }
+  hash.update("}");
+  return crypto::to_hex(hash.finish());
 }
 
 }  // namespace
@@ -121,10 +137,8 @@ show::ShowPosition cached_show_position(const library::Data& document, std::uint
 
 std::string cached_library_digest(const library::Data& document, ViewCache& cache) {
   auto& kept = cache.kept().digest;
-  if (kept && kept->store == document.store.stamp()) return kept->digest;
-  std::string heads = following::library_digest_text(document);
-  if (!kept || kept->heads != heads) kept = KeptDigest{document.store.stamp(), heads, crypto::sha256_hex(heads)};
-  kept->store = document.store.stamp();
+  if (!kept || kept->store != document.store.stamp())
+    kept = KeptDigest{document.store.stamp(), digest_of(store_heads(document, cache.kept()))};
   return kept->digest;
 }
 

@@ -25,6 +25,8 @@ using CurrentRevisions = std::vector<sync::Revision>;
 
 // Each item under `prefix` with one head that holds a value.
 [[nodiscard]] CurrentRevisions current_revisions(const sync::Store& store, std::string_view prefix);
+// True when both are one revision: the same body, or the same id.
+[[nodiscard]] bool same_revision(const sync::Revision& a, const sync::Revision& b);
 // True when both hold the same revisions in the same order.
 [[nodiscard]] bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b);
 
@@ -49,7 +51,7 @@ struct SongBlock {
 };
 
 struct KeptSongList {
-  CurrentRevisions revisions;
+  std::uint64_t songs_version = 0;  // of the `ViewSongs` it lists
   json::TextParts text;            // the `songs` array, of the blocks
   std::vector<SongBlock> blocks;   // in key order
   std::vector<std::string> by_title;   // the play order without a set list
@@ -60,7 +62,7 @@ struct KeptSongList {
 struct KeptSets {
   CurrentRevisions setlists;
   bool any_smart = false;  // only then do songs, agenda and clock count
-  CurrentRevisions songs;
+  std::uint64_t songs_version = 0;  // of the `ViewSongs` it was made with
   std::string agenda;            // the agenda's canonical text
   std::vector<bool> played;      // of each appointment, by the clock
   json::SharedText sets;         // the `sets` array
@@ -103,15 +105,24 @@ struct SongSegment {
   std::size_t count = 0;
   std::size_t first_song = 0;  // in `songs`
   std::size_t song_count = 0;
+  // Where its songs stood in the `songs` of the view it was taken from;
+  // none when it was read again.
+  std::optional<std::size_t> taken_from;
 };
 
 // The songs of the view, the current ones that read, in key order.
 struct ViewSongs {
-  CurrentRevisions revisions;            // every current song revision
+  // Every current song revision, in the chunks that `segments` hold.
+  std::vector<const sync::Revision*> revisions;
   std::vector<Used<KeptSong>*> entries;  // one per revision, in `Kept::songs`
   std::vector<const KeptSong*> kept;     // one per revision
   std::vector<const records::Song*> songs;        // those that read
   std::vector<SongSegment> segments;     // in key order
+  // Renewed only when the current song revisions change, so that what is
+  // made of them can be kept by it; `previous` is that of the view whose
+  // segments were taken.
+  std::uint64_t version = 0;
+  std::uint64_t previous = 0;
   [[nodiscard]] std::vector<records::Song> copies() const;
 };
 
@@ -124,6 +135,7 @@ struct KeptViewSongs {
 struct ViewCache::Kept {
   std::uint64_t build = 0;       // of the view
   std::uint64_t song_build = 0;  // of the last sweep of `songs`
+  std::uint64_t songs_version = 0;  // the last `ViewSongs::version` given
   std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
   std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
   std::optional<KeptViewSongs> view_songs;

@@ -28,7 +28,7 @@ bool still_holds(const KeptSets& sets, const CurrentRevisions& setlists, const V
                  const std::vector<agenda::Event>& events, const std::string& agenda_text, std::uint64_t now) {
   if (!same_revisions(sets.setlists, setlists)) return false;
   if (!sets.any_smart) return true;
-  return same_revisions(sets.songs, songs.revisions) && sets.agenda == agenda_text &&
+  return sets.songs_version == songs.version && sets.agenda == agenda_text &&
          sets.played == played_by(events, now);
 }
 
@@ -51,7 +51,7 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
   sets.setlists = std::move(setlist_revisions);
   sets.any_smart = !std::all_of(setlists.begin(), setlists.end(), is_fixed);
   if (sets.any_smart) {
-    sets.songs = songs.revisions;
+    sets.songs_version = songs.version;
     sets.agenda = agenda_text;
     sets.played = played_by(events, now);
   }

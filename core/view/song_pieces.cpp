@@ -53,10 +53,12 @@ CurrentRevisions current_revisions(const sync::Store& store, std::string_view pr
   return current;
 }
 
+bool same_revision(const sync::Revision& a, const sync::Revision& b) {
+  return a.shares_body(b) || a.revision_id() == b.revision_id();
+}
+
 bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const sync::Revision& x, const sync::Revision& y) {
-    return x.shares_body(y) || x.revision_id() == y.revision_id();
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_revision);
 }
 
 Used<KeptSong>& ViewCache::Kept::song(const sync::Revision& revision) {
@@ -106,13 +108,14 @@ void add_segment(ViewSongs& view, std::shared_ptr<const sync::Revisions::Chunk> 
     append_part(view.entries, before->entries, old.first, old.count);
     append_part(view.kept, before->kept, old.first, old.count);
     append_part(view.songs, before->songs, old.first_song, old.song_count);
+    segment.taken_from = old.first_song;
   } else {
     for (auto it = chunk->lower_bound(records::song_key_prefix);
          it != chunk->end() && it->first.starts_with(records::song_key_prefix); ++it) {
       const sync::Revision* head = single_head(it->second);
       if (head == nullptr || head->value() == nullptr) continue;
       Used<KeptSong>& entry = kept.song(*head);
-      view.revisions.push_back(*head);
+      view.revisions.push_back(head);
       view.entries.push_back(&entry);
       view.kept.push_back(&entry.value);
       if (entry.value.song) view.songs.push_back(&*entry.value.song);
@@ -131,6 +134,16 @@ void sweep_songs(const ViewSongs& view, ViewCache::Kept& kept) {
   ++kept.song_build;
   for (Used<KeptSong>* entry : view.entries) entry->build = kept.song_build;
   std::erase_if(kept.songs, [&](const auto& entry) { return entry.second.build != kept.song_build; });
+}
+
+// The view keeps the version of `before` while it holds the same revisions.
+void version_songs(ViewSongs& view, const ViewSongs* before, ViewCache::Kept& kept) {
+  view.previous = before != nullptr ? before->version : 0;
+  const bool same = before != nullptr && std::equal(view.revisions.begin(), view.revisions.end(), before->revisions.begin(),
+                                                    before->revisions.end(), [](const auto* a, const auto* b) {
+                                                      return same_revision(*a, *b);
+                                                    });
+  view.version = same ? before->version : ++kept.songs_version;
 }
 
 }  // namespace
@@ -153,6 +166,7 @@ const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept
     add_segment(view, std::move(chunk), before, at, kept);
   }
   sweep_songs(view, kept);
+  version_songs(view, before, kept);
   // Entries are nodes: the pointers above stay valid while others go.
   kept.view_songs = KeptViewSongs{document.store.stamp(), std::move(view)};
   return kept.view_songs->songs;
@@ -160,11 +174,25 @@ const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept
 
 namespace {
 
-bool same_titles(const std::vector<TitledId>& sorted_from, const std::vector<const records::Song*>& songs) {
-  return std::equal(sorted_from.begin(), sorted_from.end(), songs.begin(), songs.end(),
-                    [](const TitledId& kept, const records::Song* song) {
+bool same_titles(const std::vector<TitledId>& sorted_from, const std::vector<const records::Song*>& songs,
+                 std::size_t first, std::size_t count) {
+  const auto begin = songs.begin() + static_cast<std::ptrdiff_t>(first);
+  return std::equal(begin, begin + static_cast<std::ptrdiff_t>(count), sorted_from.begin() + static_cast<std::ptrdiff_t>(first),
+                    [](const records::Song* song, const TitledId& kept) {
                       return kept.first == song->id && kept.second == song->title;
                     });
+}
+
+// True when `sorted_from`, the ids and titles of the songs that `listed`
+// names, are those of `songs`. Where `listed` is the view the songs' segments
+// were taken from, a segment taken to the same place holds the same songs.
+bool same_titles(const std::vector<TitledId>& sorted_from, std::uint64_t listed, const ViewSongs& songs) {
+  if (sorted_from.size() != songs.songs.size()) return false;
+  const bool taken_from_listed = songs.previous == listed;
+  return std::all_of(songs.segments.begin(), songs.segments.end(), [&](const SongSegment& segment) {
+    if (taken_from_listed && segment.taken_from == segment.first_song) return true;
+    return same_titles(sorted_from, songs.songs, segment.first_song, segment.song_count);
+  });
 }
 
 std::string id_list_text(const std::vector<std::string>& ids) {
@@ -225,13 +253,13 @@ std::vector<TitledId> titled_ids(const std::vector<const records::Song*>& songs)
 }  // namespace
 
 const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
-  if (kept.song_list && same_revisions(kept.song_list->revisions, songs.revisions)) return *kept.song_list;
+  if (kept.song_list && kept.song_list->songs_version == songs.version) return *kept.song_list;
   // An edit that keeps every id and title keeps the play order: sorting by
   // title again is what most of a song list costs.
   std::vector<std::string> by_title;
   json::SharedText by_title_text;
   std::vector<TitledId> sorted_from;
-  if (kept.song_list && same_titles(kept.song_list->sorted_from, songs.songs)) {
+  if (kept.song_list && same_titles(kept.song_list->sorted_from, kept.song_list->songs_version, songs)) {
     by_title = std::move(kept.song_list->by_title);
     by_title_text = std::move(kept.song_list->by_title_text);
     sorted_from = std::move(kept.song_list->sorted_from);
@@ -243,7 +271,7 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   std::vector<SongBlock> blocks;
   if (kept.song_list) blocks = std::move(kept.song_list->blocks);
   auto text = song_parts(songs, blocks);
-  kept.song_list = KeptSongList{songs.revisions, std::move(text), std::move(blocks), std::move(by_title),
+  kept.song_list = KeptSongList{songs.version, std::move(text), std::move(blocks), std::move(by_title),
                                 std::move(by_title_text), std::move(sorted_from)};
   return *kept.song_list;
 }
@@ -263,7 +291,7 @@ DisplayPieces display_pieces(const library::Data& document, const ViewSongs& son
     const KeptSong& stored = *songs.kept[i];
     if (!stored.song) continue;
     const records::Song& song = *stored.song;
-    std::string key = songs.revisions[i].revision_id();
+    std::string key = songs.revisions[i]->revision_id();
     append_layer_state(key, document.store, scopes::project_word, selection->project, song.id);
     append_layer_state(key, document.scopes.store, scopes::personal_word, selection->profile, song.id);
     auto [entry, made] = kept.displays.try_emplace(std::move(key));

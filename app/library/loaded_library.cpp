@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/library/save_thread.hpp"
 #include "core/actions/run_action.hpp"
 #include "core/following/show_position.hpp"
 #include "core/json/canonical.hpp"
@@ -22,6 +23,7 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
                 core::live::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
     inputs_.state_views = this;
+    live_.library.runner = &saves_;
     core::following::start_show_time(live_, platform);
   }
 
@@ -32,6 +34,9 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
     const auto& before = live_.document();
     replaced_ = {before.store, before.scopes.store};
     auto reply = core::run_action(live_, path, body, inputs_);
+    // A view built while a save was on its way is of a change that did not
+    // hold when the save failed.
+    if (!reply.ok()) action_view_.reset();
     // A store the action left as it was shares its items with the copy: there
     // is nothing to free after the reply.
     const auto& after = live_.document();
@@ -65,6 +70,9 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
  private:
   core::json::Value state_view(const core::live::LiveLibrary& live, std::uint64_t now) override {
     action_view_ = core::view::view_pieces(live, now, cache_);
+    // The status after the action hashes the library too: done here, it is
+    // done while a save may still be writing.
+    (void)core::view::cached_library_digest(live.document(), cache_);
     return view_stand_in();
   }
   std::vector<std::string> song_position(const core::live::LiveLibrary& live, std::uint64_t now) override {
@@ -77,6 +85,7 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
   mutable core::view::ViewCache cache_;
   std::optional<core::json::ObjectPieces> action_view_;
   std::vector<core::sync::Store> replaced_;
+  SaveThread saves_;
 };
 
 }  // namespace

@@ -163,6 +163,30 @@ class HeadlessTest(unittest.TestCase):
         stale = again.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
         self.assertEqual(stale, {"err": "Dit item is gewijzigd. Lees de versies opnieuw."})
 
+    # An edit whose save fails answers the system's error, and neither the
+    # next state nor the file holds it: the view that was built while the
+    # file was being written is dropped with the change.
+    def test_failed_edit_save_is_not_shown(self):
+        app = self.start()
+        app.wait_ready()
+        song = {"id": "6f9619ff-8b86-4011-b42d-00000000002b", "title": "Voor", "artist": "", "active": True,
+                "presets": [], "lyrics": "", "chords": "", "notes": "", "key": "", "bpm": None,
+                "duration_seconds": None, "time_signature": "4/4", "auto_scroll_pre_roll_seconds": 0,
+                "auto_scroll_duration_seconds": None, "source_id": None, "source_fields": {}}
+        edited = app.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})["ok"]
+        heads = edited["item_heads"]["song:" + song["id"]]
+        with open(os.path.join(self.data, "library.json"), "rb") as f:
+            saved = f.read()
+        os.mkdir(os.path.join(self.data, "library.tmp"))
+        failed = app.invoke("show_api", {"path": "song/edit", "body": {"song": dict(song, title="Na"), "heads": heads}})
+        self.assertIn("os error", failed["err"])
+        state = app.invoke("show_api", {"path": "state"})["ok"]
+        self.assertEqual([s["title"] for s in state["songs"]], ["Voor"])
+        self.assertEqual(state["item_heads"]["song:" + song["id"]], heads)
+        self.assertEqual(state["digest"], edited["digest"])
+        with open(os.path.join(self.data, "library.json"), "rb") as f:
+            self.assertEqual(f.read(), saved)
+
     # A wrong or missing token gets 401 and the call does nothing.
     def test_wrong_token_is_refused_and_changes_nothing(self):
         app = self.start()

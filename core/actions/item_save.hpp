@@ -10,27 +10,29 @@
 #include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
 #include "core/actions/state_reply.hpp"
-#include "core/library/save.hpp"
+#include "core/library/pending_update.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core::actions {
 
 // Commits `value` (none deletes) as the item `key` against `heads`, lets
 // `also` change the same copy of the document (the show position fields
-// that follow the item), saves it and answers the state view. A refused
-// commit or a failed save answers its message and leaves the live library
-// as it was.
+// that follow the item), saves it and answers the state view, which is
+// built while the file is written. A refused commit or a failed save answers
+// its message and leaves the live library as it was.
 template <class Also>
 [[nodiscard]] live::ActionResult save_item(live::ActionCall& call, std::string_view key,
                                            std::optional<json::Value> value, const sync::RevisionIds& heads,
                                            Also&& also) {
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
-  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) -> Result<void> {
+  CORE_TRY(auto pending, library::begin_update(call.live.library, [&](library::Data& copy) -> Result<void> {
     CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
     also(copy);
     return ok();
   }));
-  return state_view(call);
+  auto view = state_view(call);
+  CORE_CHECK(pending.finish());
+  return view;
 }
 
 [[nodiscard]] inline live::ActionResult save_item(live::ActionCall& call, std::string_view key,

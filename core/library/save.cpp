@@ -11,11 +11,20 @@ Result<void> save_document(const LibraryState& state, const Data& document, cons
     if (library_document_pieces(document).size() > max_library_bytes) return fail(messages::library_too_large);
     return ok();
   }
-  const json::PieceText text = library_document_pieces(document, state.saved);
+  CORE_TRY(const auto text, checked_save_text(state, document));
+  return write_save_text(state, text, steps);
+}
+
+Result<json::PieceText> checked_save_text(const LibraryState& state, const Data& document) {
+  json::PieceText text = library_document_pieces(document, state.saved);
   const std::string folder = files::parent_folder(state.path);
   if (folder.empty()) return fail(messages::storage_folder_missing);
   CORE_CHECK(files::create_folders(folder));
   if (text.size() > max_library_bytes) return fail(messages::library_too_large);
+  return text;
+}
+
+Result<void> write_save_text(const LibraryState& state, const json::PieceText& text, const files::FileSteps& steps) {
   // The file of the previous save, when nobody took it, is freed here.
   state.replaced = std::make_shared<files::ReplacedFile>();
   return files::replace_file(state.path, files::temporary_path(state.path), text.views(), steps, state.replaced.get());

@@ -3,6 +3,7 @@
 // the live document never holds a change that is not on disk.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,16 @@
 namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
+
+// Runs the file step of a save beside its caller, one at a time: `start`
+// takes the step and `wait` answers how it went. The application gives one
+// that runs the step on a thread of its own.
+class SaveRunner {
+ public:
+  virtual ~SaveRunner() = default;
+  virtual void start(std::function<Result<void>()> step) = 0;
+  [[nodiscard]] virtual Result<void> wait() = 0;
+};
 
 // The live library document with where it is saved. The application holds it
 // behind its lock for the whole of every change, save included; the browser
@@ -31,6 +42,9 @@ struct LibraryState {
   // (copies of the state share it).
   mutable SavedTexts saved;
   mutable std::shared_ptr<files::ReplacedFile> replaced;
+  // Where a change may be written while its caller goes on (`begin_update`);
+  // none writes every save before the change goes on.
+  SaveRunner* runner = nullptr;
 };
 
 // Writes `document` as the state's file (or, without a file, only checks
@@ -42,6 +56,12 @@ struct LibraryState {
 // the next save writes that over it.
 [[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document,
                                          const files::FileSteps& steps = files::system_file_steps());
+
+// The two steps of `save_document` with a file: the text, once it passes
+// the size check and its folder is there, and then writing it.
+[[nodiscard]] Result<json::PieceText> checked_save_text(const LibraryState& state, const Data& document);
+[[nodiscard]] Result<void> write_save_text(const LibraryState& state, const json::PieceText& text,
+                                           const files::FileSteps& steps = files::system_file_steps());
 
 // Saves the live document.
 [[nodiscard]] inline Result<void> save_library(const LibraryState& state) {

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/library/document_updates.hpp"
+#include "core/library/pending_update.hpp"
 #include "core/tests/agenda/sample_event.hpp"
 #include "core/tests/failing_file_steps.hpp"
 #include "core/tests/library/library_fixture.hpp"
@@ -169,6 +171,73 @@ TEST_F(LibrarySave, KeptStoreTextsFollowEveryStore) {
   ASSERT_TRUE(library::save_library(state_).ok());
   saved_as_written("after a failed save");
   EXPECT_EQ(slurp(state_.path).find(testing::song_id(3)), std::string::npos);
+}
+
+// Holds the file step of a save until it is waited for, as a thread that
+// has not come round to it yet would.
+class HeldSteps final : public library::SaveRunner {
+ public:
+  void start(std::function<Result<void>()> step) override { step_ = std::move(step); }
+  Result<void> wait() override { return std::exchange(step_, nullptr)(); }
+  [[nodiscard]] bool holding() const { return step_ != nullptr; }
+
+ private:
+  std::function<Result<void>()> step_;
+};
+
+Result<void> choose_new(library::Data& d) {
+  d.current = "new";
+  return ok();
+}
+
+// With a runner the change is live while its file is still being written;
+// the file holds it once the update is finished.
+TEST_F(LibrarySave, PendingUpdateIsLiveWhileItsFileIsWritten) {
+  HeldSteps steps;
+  state_.runner = &steps;
+  ASSERT_TRUE(library::save_library(state_).ok());
+  const auto before = slurp(state_.path);
+  auto pending = library::begin_update(state_, choose_new);
+  ASSERT_TRUE(pending.ok());
+  EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
+  EXPECT_TRUE(steps.holding());
+  EXPECT_EQ(slurp(state_.path), before);
+  ASSERT_TRUE(pending->finish().ok());
+  EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
+  EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
+}
+
+// A save that fails while the change is live puts the document back, whether
+// the update is finished or only dropped; a text refused before the write
+// never becomes live and starts no write.
+TEST_F(LibrarySave, FailedPendingUpdateIsUndone) {
+  HeldSteps steps;
+  state_.runner = &steps;
+  ASSERT_TRUE(library::save_library(state_).ok());
+  const auto before = slurp(state_.path);
+  fs::create_directory(dir_ / "data" / "library.tmp");
+  {
+    auto pending = library::begin_update(state_, choose_new);
+    ASSERT_TRUE(pending.ok());
+    const auto finished = pending->finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_NE(finished.error().message.find("os error"), std::string::npos) << finished.error().message;
+    EXPECT_FALSE(state_.document.current);
+  }
+  { auto dropped = library::begin_update(state_, choose_new); }
+  EXPECT_FALSE(state_.document.current);
+  EXPECT_EQ(slurp(state_.path), before);
+  fs::remove(dir_ / "data" / "library.tmp");
+
+  const auto too_large = library::begin_update(state_, [&](library::Data& d) -> Result<void> {
+    d = sized(library::max_library_bytes + 1);
+    return ok();
+  });
+  ASSERT_FALSE(too_large.ok());
+  EXPECT_EQ(too_large.error().message, "Bibliotheek is te groot");
+  EXPECT_FALSE(steps.holding());
+  EXPECT_EQ(state_.document.profile_provenance, library::first_start_document(actor).profile_provenance);
+  EXPECT_EQ(slurp(state_.path), before);
 }
 
 // A refused change is not saved and not applied.

@@ -1,0 +1,60 @@
+#pragma once
+// A change that is live while its file is still being written, for a caller
+// that builds its reply meanwhile. The change is made live before its file
+// is sure only because the caller holds the library lock throughout and
+// only reads the document until `finish` answers: nothing that leaves the
+// program may be made of it before then. A failed save puts the document
+// back as it was, so the rule of `update_library` holds for everyone else.
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/json/piece_text.hpp"
+#include "core/library/save.hpp"
+
+namespace core::library {
+
+class PendingUpdate {
+ public:
+  // An update whose save is already done.
+  PendingUpdate() = default;
+  // Makes `changed` live and hands its file step to the state's runner; a
+  // text that fails its checks leaves the document as it was.
+  [[nodiscard]] static Result<PendingUpdate> start(LibraryState& state, Data changed);
+
+  PendingUpdate(PendingUpdate&& other) noexcept;
+  PendingUpdate& operator=(PendingUpdate&&) = delete;
+  PendingUpdate(const PendingUpdate&) = delete;
+  PendingUpdate& operator=(const PendingUpdate&) = delete;
+  // Finishes an update that nobody finished, undoing it when its save failed.
+  ~PendingUpdate();
+
+  // Waits for the save; when it failed, the document is put back as it was
+  // and the save's message answered.
+  [[nodiscard]] Result<void> finish();
+
+ private:
+  PendingUpdate(LibraryState& state, Data before, json::PieceText text);
+
+  LibraryState* state_ = nullptr;  // none once finished
+  std::optional<Data> before_;
+  // The pieces refer into the live document and the state's kept texts,
+  // which stay as they are until the step is over.
+  std::unique_ptr<json::PieceText> text_;
+};
+
+// `update_library` for a change that answers nothing but whether it holds:
+// with a runner, the copy is live as soon as its text is checked, and the
+// file is written while the caller goes on; without one it is saved first.
+template <class Change>
+[[nodiscard]] Result<PendingUpdate> begin_update(LibraryState& state, Change&& change) {
+  Data copy = clone_library_document(state.document);
+  CORE_CHECK(change(copy));
+  if (state.runner != nullptr && !state.no_file) return PendingUpdate::start(state, std::move(copy));
+  CORE_CHECK(save_document(state, copy));
+  state.document = std::move(copy);
+  return PendingUpdate();
+}
+
+}  // namespace core::library

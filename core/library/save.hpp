@@ -17,8 +17,9 @@ namespace core::library {
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
 // Runs the file step of a save beside its caller, one at a time: `start`
-// takes the step and `wait` answers how it went. The application gives one
-// that runs the step on a thread of its own.
+// takes the step and `wait` answers how it went, a step that could not run
+// or ended with an exception as a failure. The application gives one that
+// runs the step on a thread of its own.
 class SaveRunner {
  public:
   virtual ~SaveRunner() = default;

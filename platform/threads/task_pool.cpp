@@ -63,14 +63,9 @@ void TaskPool::work() {
   }
 }
 
-Reply run_task(const std::function<Reply()>& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    return core::fail(std::string(messages::task_aborted) + ": " + e.what());
-  } catch (...) {
-    return core::fail(messages::task_aborted);
-  }
+core::Failure aborted_task(const std::exception* error) {
+  if (error == nullptr) return core::Failure{std::string(messages::task_aborted)};
+  return core::Failure{std::string(messages::task_aborted) + ": " + error->what()};
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -48,8 +49,22 @@ class TaskPool {
   std::vector<std::thread> threads_;
 };
 
-// Runs the body of a command task. An exception escaping it ends only that
-// call, with a failure text that names what went wrong.
-[[nodiscard]] Reply run_task(const std::function<Reply()>& body);
+// The failure text of a task that ended with `error` (none: not a
+// standard exception).
+[[nodiscard]] core::Failure aborted_task(const std::exception* error);
+
+// Runs the body of a task that answers a `core::Result`. An exception
+// escaping it ends only that call, with a failure text that names what went
+// wrong.
+template <class Body>
+[[nodiscard]] auto run_task(Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    return core::unexpected(aborted_task(&e));
+  } catch (...) {
+    return core::unexpected(aborted_task(nullptr));
+  }
+}
 
 }  // namespace platform

@@ -32,19 +32,7 @@ std::shared_ptr<const std::string> chunk_text(const Revisions::Chunk& chunk) {
 }  // namespace
 
 void append_store_text(json::PieceText& text, const Store& store, std::vector<ChunkText>& kept) {
-  const Revisions& items = store.revisions();
-  std::vector<ChunkText> now;
-  now.reserve(items.chunk_count());
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < items.chunk_count(); ++i) {
-    auto chunk = items.chunk(i);
-    // Both lists of chunks are in key order: the same chunk is found in step.
-    const std::string& first = chunk->begin()->first;
-    while (at < kept.size() && kept[at].chunk->rbegin()->first < first) ++at;
-    auto written = at < kept.size() && kept[at].chunk == chunk ? kept[at].text : chunk_text(*chunk);
-    now.push_back({std::move(chunk), std::move(written)});
-  }
-  kept = std::move(now);
+  refresh_by_chunk(store.revisions(), kept, chunk_text);
   append_frame_start(text.written(), store.format(), store.library());
   for (const ChunkText& chunk : kept) {
     if (&chunk != &kept.front()) text.written().push_back(',');

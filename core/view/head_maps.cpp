@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/sync/chunk_texts.hpp"
+
 namespace core::view {
 namespace {
 
@@ -71,18 +73,7 @@ json::Value item_head_map(const library::Data& document) {
 }
 
 void refresh_chunk_heads(const sync::Revisions& items, std::vector<ChunkHeads>& kept) {
-  std::vector<ChunkHeads> now;
-  now.reserve(items.chunk_count());
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < items.chunk_count(); ++i) {
-    auto chunk = items.chunk(i);
-    const std::string& first = chunk->begin()->first;
-    // Both lists of chunks are in key order: the same chunk is found in step.
-    while (at < kept.size() && kept[at].chunk->rbegin()->first < first) ++at;
-    std::string text = at < kept.size() && kept[at].chunk == chunk ? std::move(kept[at].text) : chunk_heads(*chunk);
-    now.push_back({std::move(chunk), std::move(text)});
-  }
-  kept = std::move(now);
+  sync::refresh_by_chunk(items, kept, chunk_heads);
 }
 
 void append_item_heads(std::string& out, const library::Data& document, const std::vector<ChunkHeads>& chunks) {

@@ -1,5 +1,9 @@
 #include "core/sync/revision.hpp"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/equal.hpp"
@@ -45,11 +49,19 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
 }
 
 RevisionIds heads(const ItemRevisions& revisions) {
-  RevisionIds named;
-  for (const auto& [id, revision] : revisions) named.insert(revision.parents().begin(), revision.parents().end());
+  // The parents named, as sorted views: an item's history can hold hundreds
+  // of revisions, and a set of copied ids costs an allocation each. Both
+  // lists are then in ascending order and are compared in one walk.
+  std::vector<std::string_view> named;
+  named.reserve(revisions.size());
+  for (const auto& [id, revision] : revisions) named.insert(named.end(), revision.parents().begin(), revision.parents().end());
+  std::sort(named.begin(), named.end());
   RevisionIds out;
-  for (const auto& [id, revision] : revisions)
-    if (!named.contains(id)) out.insert(out.end(), id);
+  auto parent = named.begin();
+  for (const auto& [id, revision] : revisions) {
+    parent = std::lower_bound(parent, named.end(), std::string_view(id));
+    if (parent == named.end() || *parent != id) out.insert(out.end(), id);
+  }
   return out;
 }
 

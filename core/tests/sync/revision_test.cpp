@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/crypto/sha256.hpp"
 #include "core/json/reader.hpp"
 #include "fixtures.hpp"
+#include "random_history.hpp"
 
 namespace core::sync {
 namespace {
@@ -66,6 +69,29 @@ TEST(RevisionValue, Equality) {
   EXPECT_FALSE(same_value(make("a", "b", {}, json::Value(1)), make("a", "b", {}, json::Value(1.0))));
   EXPECT_TRUE(same_value(make("a", "b", {}, json::Value{{"x", 1}}), make("c", "d", {}, json::Value{{"x", 1u}})));
   EXPECT_FALSE(same_value(make("a", "b", {}, std::nullopt), make("a", "b", {}, json::Value::object())));
+}
+
+// The heads of drawn histories (forks, joins, revisions that name no longer
+// heads and parents that are not in the item) are exactly the ids that no
+// revision of the item names as a parent.
+TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    fixtures::RandomHistory draw(seed);
+    ItemRevisions item;
+    draw.grow("song:a", item, 1 + draw.below(40));
+    if (draw.chance(30)) {
+      Revision stray("song:a", draw.actor(), {std::string(64, 'f'), std::string(64, '0')}, draw.value());
+      item.insert_or_assign(stray.revision_id(), stray);
+    }
+    RevisionIds expected;
+    for (const auto& [id, revision] : item) {
+      const bool named = std::any_of(item.begin(), item.end(), [&](const auto& other) {
+        return other.second.parents().contains(id);
+      });
+      if (!named) expected.insert(id);
+    }
+    ASSERT_EQ(heads(item), expected) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -49,12 +49,13 @@ class PendingUpdate {
 // file is written while the caller goes on; without one it is saved first.
 template <class Change>
 [[nodiscard]] Result<PendingUpdate> begin_update(LibraryState& state, Change&& change) {
+  if (state.runner == nullptr || state.no_file) {
+    CORE_CHECK(update_library(state, std::forward<Change>(change)));
+    return PendingUpdate();
+  }
   Data copy = clone_library_document(state.document);
   CORE_CHECK(change(copy));
-  if (state.runner != nullptr && !state.no_file) return PendingUpdate::start(state, std::move(copy));
-  CORE_CHECK(save_document(state, copy));
-  state.document = std::move(copy);
-  return PendingUpdate();
+  return PendingUpdate::start(state, std::move(copy));
 }
 
 }  // namespace core::library

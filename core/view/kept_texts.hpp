@@ -25,8 +25,6 @@ using CurrentRevisions = std::vector<sync::Revision>;
 
 // Each item under `prefix` with one head that holds a value.
 [[nodiscard]] CurrentRevisions current_revisions(const sync::Store& store, std::string_view prefix);
-// True when both are one revision: the same body, or the same id.
-[[nodiscard]] bool same_revision(const sync::Revision& a, const sync::Revision& b);
 // True when both hold the same revisions in the same order.
 [[nodiscard]] bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b);
 

@@ -17,6 +17,11 @@ json::SharedText shared(std::string text) { return std::make_shared<const std::s
 
 json::SharedText song_text(const records::Song& song) { return shared(json::canonical_text(records::song_to_value(song))); }
 
+// True when both are one revision: the same body, or the same id.
+bool same_revision(const sync::Revision& a, const sync::Revision& b) {
+  return a.shares_body(b) || a.revision_id() == b.revision_id();
+}
+
 const sync::Revision* single_head(const sync::ItemRevisions& revisions) {
   if (revisions.size() == 1) return &revisions.begin()->second;
   const auto heads = sync::heads(revisions);
@@ -51,10 +56,6 @@ CurrentRevisions current_revisions(const sync::Store& store, std::string_view pr
     if (head != nullptr && head->value() != nullptr) current.push_back(*head);
   }
   return current;
-}
-
-bool same_revision(const sync::Revision& a, const sync::Revision& b) {
-  return a.shares_body(b) || a.revision_id() == b.revision_id();
 }
 
 bool same_revisions(const CurrentRevisions& a, const CurrentRevisions& b) {

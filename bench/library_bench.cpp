@@ -1,7 +1,9 @@
 // Reading (with the store checks) and saving an 8 MiB library.json of 5,000
 // songs with lyrics, each beside its floor on the same bytes: a plain
 // nlohmann parse, and a plain write, fsync and rename. The `ratio` counter
-// says how many times the floor ours takes.
+// says how many times the floor ours takes. The save is the first one after
+// the library opened, as the program makes it; `nothing_kept_ratio` is a
+// save that has to gather every store text from the revisions first.
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +41,6 @@ const std::string& folder() {
   return f;
 }
 
-using bench::seconds_per_run;
-
 void read_and_check() {
   auto d = core::library::read_library_document(text());
   assert(d.ok());
@@ -50,11 +50,26 @@ void read_and_check() {
 
 void plain_parse() { benchmark::DoNotOptimize(core::json::Value::parse(text(), nullptr, false)); }
 
-void save() {
-  const core::library::LibraryState state{document(), folder() + "/library.json", false};
+// The library as the program holds it once opened, with the save texts the
+// loader keeps.
+const core::library::LibraryState& opened() {
+  static const core::library::LibraryState s = [] {
+    core::library::LibraryState state{document(), folder() + "/library.json", false};
+    core::library::keep_save_texts(state);
+    return state;
+  }();
+  return s;
+}
+
+void save_state(const core::library::LibraryState& state) {
   const auto saved = core::library::save_document(state, document());
   assert(saved.ok());
 }
+
+// A copy shares the kept texts; each save starts from the opened state.
+void save() { save_state(core::library::LibraryState(opened())); }
+
+void save_with_nothing_kept() { save_state({document(), folder() + "/library.json", false}); }
 
 void plain_write() { bench::plain_write(folder(), text()); }
 
@@ -62,13 +77,14 @@ void BM_LibraryReadAndCheck(benchmark::State& state) {
   for (auto _ : state) read_and_check();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
   state.counters["document_bytes"] = static_cast<double>(text().size());
-  state.counters["ratio"] = seconds_per_run(read_and_check) / seconds_per_run(plain_parse);
+  state.counters["ratio"] = bench::median_ratio(read_and_check, plain_parse);
 }
 
 void BM_LibrarySave(benchmark::State& state) {
   for (auto _ : state) save();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-  state.counters["ratio"] = seconds_per_run(save) / seconds_per_run(plain_write);
+  state.counters["ratio"] = bench::median_ratio(save, plain_write);
+  state.counters["nothing_kept_ratio"] = bench::median_ratio(save_with_nothing_kept, plain_write);
 }
 
 void BM_LibraryClone(benchmark::State& state) {

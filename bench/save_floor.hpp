@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,28 @@ double seconds_per_run(F f, int runs = 5) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < runs; ++i) f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// The median over `pairs` of how many times `floor` one call of `f` takes,
+// each pair run back to back so that both meet the same moment of a noisy
+// machine; which of the two goes first alternates.
+template <class F, class Floor>
+double median_ratio(F f, Floor floor, int pairs = 15) {
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    double ours = 0;
+    double plain = 0;
+    if (i % 2 == 0) {
+      ours = seconds_per_run(f, 1);
+      plain = seconds_per_run(floor, 1);
+    } else {
+      plain = seconds_per_run(floor, 1);
+      ours = seconds_per_run(f, 1);
+    }
+    ratios.push_back(ours / plain);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + pairs / 2, ratios.end());
+  return ratios[pairs / 2];
 }
 
 }  // namespace bench

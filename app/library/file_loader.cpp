@@ -44,6 +44,7 @@ class FileLoader final : public LibraryLoader {
     CORE_TRY(const auto merged, core::sync::merge_store(state.document.store));
     CORE_TRY(const auto merged_scopes, core::sync::merge_store(state.document.scopes.store));
     if (merged + merged_scopes > 0) CORE_CHECK(core::library::save_library(state));
+    core::library::keep_save_texts(state);
     // One stateless sender serves the program's one library.
     static platform::MixerTitleSender title_sender;
     return loaded_library(std::move(state), inputs_, &title_sender);

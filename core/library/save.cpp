@@ -24,6 +24,10 @@ Result<json::PieceText> checked_save_text(const LibraryState& state, const Data&
   return text;
 }
 
+void keep_save_texts(const LibraryState& state) {
+  if (!state.no_file) (void)library_document_pieces(state.document, state.saved);
+}
+
 Result<void> write_save_text(const LibraryState& state, const json::PieceText& text, const files::FileSteps& steps) {
   // The file of the previous save, when nobody took it, is freed here.
   state.replaced = std::make_shared<files::ReplacedFile>();

@@ -64,6 +64,11 @@ struct LibraryState {
 [[nodiscard]] Result<void> write_save_text(const LibraryState& state, const json::PieceText& text,
                                            const files::FileSteps& steps = files::system_file_steps());
 
+// Makes the stores' texts that the next save writes again, without writing:
+// done while a library opens, so that the first change on stage is saved as
+// fast as every later one instead of gathering thousands of revision texts.
+void keep_save_texts(const LibraryState& state);
+
 // Saves the live document.
 [[nodiscard]] inline Result<void> save_library(const LibraryState& state) {
   return save_document(state, state.document);

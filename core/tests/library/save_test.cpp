@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -171,6 +172,27 @@ TEST_F(LibrarySave, KeptStoreTextsFollowEveryStore) {
   ASSERT_TRUE(library::save_library(state_).ok());
   saved_as_written("after a failed save");
   EXPECT_EQ(slurp(state_.path).find(testing::song_id(3)), std::string::npos);
+}
+
+// The texts kept while a library opens are the ones its first save writes:
+// none is gathered again from the revisions.
+TEST_F(LibrarySave, TextsKeptWhenOpeningServeTheFirstSave) {
+  testing::LibraryFixture songs;
+  songs.document = scopes::fixtures::scoped_document();
+  for (int i = 1; i <= 300; ++i) songs.put(testing::song(i, "Lied " + std::to_string(i)));
+  state_.document = *library::read_library_document(library::library_document_to_text(songs.document));
+  library::keep_save_texts(state_);
+  ASSERT_GT(state_.saved.store.size(), 1U);
+  ASSERT_FALSE(state_.saved.scopes.empty());
+  const auto kept = state_.saved;
+
+  ASSERT_TRUE(library::save_library(state_).ok());
+  EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
+  const auto same_texts = [](const std::vector<sync::ChunkText>& a, const std::vector<sync::ChunkText>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.text == y.text; });
+  };
+  EXPECT_TRUE(same_texts(kept.store, state_.saved.store));
+  EXPECT_TRUE(same_texts(kept.scopes, state_.saved.scopes));
 }
 
 // Holds the file step of a save until it is waited for, as a thread that

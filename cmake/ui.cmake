@@ -20,3 +20,6 @@ add_custom_command(
           "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${PROJECT_SOURCE_DIR}/package-lock.json"
   COMMENT "Building the front end"
   VERBATIM)
+
+# The front end's pure rules, without a browser.
+add_test(NAME ui_units COMMAND "${DIVADI_NODE}" --test "${PROJECT_SOURCE_DIR}/ui/unit-tests/")

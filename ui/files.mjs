@@ -4,7 +4,7 @@
 // `web`: what a LAN browser gets through the browser bridge.
 // `desktop`: what the desktop window (and the headless stand-in) shows.
 
-// Our own scripts and styles, copied unchanged from src/.
+// Our own scripts and styles, from src/.
 export const ownFiles = [
   'activity.js',
   'agenda-ui.js',
@@ -37,6 +37,10 @@ export const ownFiles = [
   'web.css',
   'workspace-ui.js',
 ];
+
+// The scripts written as ES modules, each built from its entry in src/ into a
+// classic script; the others are still copied unchanged.
+export const moduleEntries = [];
 
 // npm packages bundled by esbuild into one classic script each, with the
 // global the pages use, and the licence text served beside it: of one

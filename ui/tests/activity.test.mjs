@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 
 import { launchBrowser } from './support/browser.mjs';
 import { fixturePage, origin, serveFixtures } from './support/fixture-site.mjs';
+import { pauseAhead } from './support/shell.mjs';
 
 const loadedAt = Date.parse('2026-03-02T20:00:00Z');
 const sixHours = 6 * 60 * 60 * 1000;
@@ -27,7 +28,7 @@ async function openWatch(t) {
   const page = await browser.newPage(t);
   await page.clock.install({ time: loadedAt });
   await page.goto(`${origin}/activity.html`);
-  await page.clock.pauseAt(loadedAt + 1000);
+  await pauseAhead(page);
   await page.evaluate(() => {
     const native = { calls: [], epoch: 1, sleeping: false, failTouch: null, holdTouch: false, events: [], idle: [], holdStatus: false };
     native.command = (path) => {

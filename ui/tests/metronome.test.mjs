@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
-import { addItems, onClock, settled, showApi, withDivadi } from './support/shell.mjs';
+import { addItems, onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
 
 const songs = [
   { id: '11111111-1111-4111-8111-111111111111', title: 'A Tempo', bpm: 120, lyrics: 'Tel mee' },
@@ -97,7 +97,7 @@ async function openReaderAt(page, index) {
 
 // A page whose clock stands still from here on.
 async function pause(page) {
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await pauseAhead(page);
 }
 
 describe('metronome', () => {

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
 import { startDivadi } from './support/divadi.mjs';
-import { addItems, libraryFile, openPage, settled, state, withDivadi } from './support/shell.mjs';
+import { addItems, libraryFile, openPage, pauseAhead, settled, state, withDivadi } from './support/shell.mjs';
 
 const ids = {
   alpha: '11111111-1111-4111-8111-111111111111',
@@ -135,7 +135,7 @@ describe('page shell with a set list', () => {
     await page.goto(divadi.pageUrl);
     await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
     await settled(page);
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await pauseAhead(page);
     let selections = 0;
     page.on('request', (request) => {
       if (request.url().endsWith('/invoke/show_api') && JSON.parse(request.postData() || '{}').path === 'song/select') selections += 1;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchBrowser, saveScreenshot } from './support/browser.mjs';
-import { addItems, onClock, showApi, withDivadi } from './support/shell.mjs';
+import { addItems, onClock, pauseAhead, showApi, withDivadi } from './support/shell.mjs';
 
 const ids = {
   long: '11111111-1111-4111-8111-111111111111',
@@ -40,7 +40,7 @@ async function openReader(page) {
 // The page on a paused clock, with the reader open.
 async function pausedReader(page) {
   await openReader(page);
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await pauseAhead(page);
 }
 
 function reader(page) {

@@ -62,6 +62,22 @@ export async function onClock(page) {
   await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
 }
 
+// Stops the page's clock a second ahead of its own time. On a loaded
+// machine more than that second can pass between reading the time and the
+// pause, and the clock cannot go back, so a pause that came too late is
+// asked again from the page's new time.
+export async function pauseAhead(page) {
+  for (;;) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + 1000);
+      return;
+    } catch (error) {
+      if (!/to the past/.test(String(error))) throw error;
+    }
+  }
+}
+
 // Runs `body` with a program of its own, which stops after the test's pages
 // are finished.
 export async function withDivadi(t, browser, options, body) {

@@ -7,7 +7,7 @@ import { breakEditor, breakEditorFields, pauseFields } from './sets/breaks.js';
 import { deleteQuestionFields, deleteQuestionOf } from './sets/delete-question.js';
 import { draftList } from './sets/draft-list.js';
 import { editorField } from './sets/fields.js';
-import { draftId, limits, setToSave, texts } from './sets/set-rules.js';
+import { copy, draftId, limits, setToSave, texts } from './sets/set-rules.js';
 import { songAdderFields, songPicker } from './sets/song-picker.js';
 
 // Lays out the workspace; answers the place of the timing controls.
@@ -74,10 +74,10 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
     const set = id ? setOf(id) : null;
     Object.assign(editor, {
       id: set ? set.id : null,
-      loaded: set ? structuredClone(set) : null,
+      loaded: set ? copy(set) : null,
       heads: set ? headsOf(set.id) : [],
       songs: set ? (set.songs || []).slice() : [],
-      breaks: set ? structuredClone(set.breaks || []) : [],
+      breaks: set ? copy(set.breaks || []) : [],
       editing: null,
       pendingDelete: null,
     });
@@ -97,7 +97,7 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
 
   function draft() {
     const name = $('setName').value.trim();
-    return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: structuredClone(editor.breaks) };
+    return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: copy(editor.breaks) };
   }
 
   function renderInputs() {

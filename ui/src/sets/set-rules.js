@@ -24,6 +24,12 @@ export const texts = {
 // A manual save makes a smart list a plain set.
 const smartFields = ['divadi.smartlist.v1', 'divadi.smartlist.import_error'];
 
+// A deep copy of state data. LAN browsers may lack structuredClone, and the
+// data is JSON anyway.
+export function copy(value) {
+  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
+}
+
 function pad(number) {
   return (number < 10 ? '0' : '') + number;
 }
@@ -122,8 +128,8 @@ function withoutSmartFields(fields) {
 // Every key of the loaded set, with the draft over it; a copy starts
 // without the source's fields and id.
 export function setToSave(loaded, draft, asCopy, id) {
-  const base = structuredClone(loaded) || {};
-  const set = Object.assign(base, { id, name: draft.name, songs: draft.songs.slice(), breaks: structuredClone(draft.breaks), timing: draft.timing });
+  const base = copy(loaded) || {};
+  const set = Object.assign(base, { id, name: draft.name, songs: draft.songs.slice(), breaks: copy(draft.breaks), timing: draft.timing });
   set.source_fields = asCopy ? {} : withoutSmartFields(base.source_fields);
   if (asCopy) set.source_id = null;
   return set;

@@ -44,7 +44,10 @@ export function timingControls({ api, read, container, onChange }) {
   }
 
   function value() {
-    const typed = Object.fromEntries(fields.map((field, index) => [field.key, parts.inputs[index].value]));
+    const typed = {};
+    fields.forEach((field, index) => {
+      typed[field.key] = parts.inputs[index].value;
+    });
     return timingValue(typed, positions);
   }
 

@@ -11,3 +11,13 @@ else()
   add_library(divadi_json INTERFACE)
   target_link_libraries(divadi_json INTERFACE nlohmann_json::nlohmann_json)
 endif()
+
+# nlohmann's header is most of what a file of core compiles. The clang trees
+# (the browser core, the fuzz targets) parse it once per target into a
+# precompiled header, with its templates instantiated there once; g++ gains
+# less from one, and its ccache then misses unless told to trust the header.
+function(divadi_precompile_json target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <map> <optional> <string> <string_view> <vector>)
+  endif()
+endfunction()

@@ -4,6 +4,7 @@ include_guard()
 # configures on its own), and the node tests that compare it with the native
 # build.
 include(ExternalProject)
+include("${CMAKE_CURRENT_LIST_DIR}/inner_tree.cmake")
 
 find_program(DIVADI_NODE node REQUIRED)
 
@@ -13,9 +14,7 @@ set(DIVADI_CORE_WASM "${_wasm_binary_dir}/core/wasm/divadi_browser_core_bg.wasm"
 set(_wasm_cache_args
     "-DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/wasm32-wasi.cmake"
     "-DCMAKE_BUILD_TYPE:STRING=Release")
-if(CMAKE_CXX_COMPILER_LAUNCHER)
-  list(APPEND _wasm_cache_args "-DCMAKE_CXX_COMPILER_LAUNCHER:STRING=${CMAKE_CXX_COMPILER_LAUNCHER}")
-endif()
+divadi_inner_tree_args(_wasm_cache_args)
 
 ExternalProject_Add(divadi_browser_core
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"

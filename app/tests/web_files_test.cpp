@@ -48,7 +48,9 @@ TEST(WebFiles, OnlyExactPathsMatch) {
   for (const auto& c : cases) {
     const auto found = app::webui::find_file(table, c.path);
     EXPECT_EQ(found.has_value(), c.bytes != nullptr) << c.path;
-    if (found && c.bytes) EXPECT_EQ(found->bytes, c.bytes) << c.path;
+    if (found && c.bytes) {
+      EXPECT_EQ(found->bytes, c.bytes) << c.path;
+    }
   }
 }
 

@@ -50,7 +50,7 @@ TEST(HasControlCharacters, BothRanges) {
     bool found;
   } cases[] = {
       {"", false},       {"Mijn lied", false}, {"a~", false},           {"a\xc2\xa0", false},
-      {"\x1f" "a", true}, {"a\x7f", true},      {"a\xc2\x80b", true},    {"\xc2\x9f", true},
+      {"\x1f" "a", true}, {"a\x7f", true},      {"a\xc2\x80" "b", true},    {"\xc2\x9f", true},
       {"a\tb", true},    {"eind\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(text::has_control_characters(c.text), c.found) << '"' << c.text << '"';

@@ -89,7 +89,9 @@ TEST(SortPackets, StableByTime) {
   sort_packets(packets);
   for (std::size_t i = 1; i < packets.size(); ++i) {
     ASSERT_LE(packets[i - 1].at_ms, packets[i].at_ms);
-    if (packets[i - 1].at_ms == packets[i].at_ms) EXPECT_LT(packets[i - 1].bytes[0], packets[i].bytes[0]);
+    if (packets[i - 1].at_ms == packets[i].at_ms) {
+      EXPECT_LT(packets[i - 1].bytes[0], packets[i].bytes[0]);
+    }
   }
   EXPECT_EQ(packets.front().at_ms, 0u);
   EXPECT_EQ(packets.front().bytes[0], 32);

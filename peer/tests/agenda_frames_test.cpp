@@ -61,7 +61,9 @@ TEST(AgendaFrames, VersionFrame) {
     SCOPED_TRACE(c.text);
     const auto v = read_version(c.text);
     ASSERT_EQ(v.ok(), c.readable);
-    if (v.ok()) EXPECT_EQ(check_version(*v).ok(), c.passes);
+    if (v.ok()) {
+      EXPECT_EQ(check_version(*v).ok(), c.passes);
+    }
   }
 }
 

@@ -303,7 +303,9 @@ TEST(PeerModeChange, LeadTwiceAndRename) {
   const Config s = live_settings(f);
   ASSERT_TRUE(first && s.leadership);
   EXPECT_GE(s.leadership->milliseconds, first->milliseconds);
-  if (s.leadership->milliseconds == first->milliseconds) EXPECT_EQ(s.leadership->counter, first->counter + 1);
+  if (s.leadership->milliseconds == first->milliseconds) {
+    EXPECT_EQ(s.leadership->counter, first->counter + 1);
+  }
   EXPECT_NE(s.leadership->choice, first->choice);
   EXPECT_EQ(s.name, "Drums");
   EXPECT_EQ(s.seeds, (std::vector<Seed>{{{10, 0, 0, 9}, default_session_port}}));

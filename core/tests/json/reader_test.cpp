@@ -80,7 +80,7 @@ TEST(Reader, ByteLimit) {
   const std::string text = R"({"a":[1,2]})";
   EXPECT_TRUE(read(text, text.size()).ok());
   EXPECT_TRUE(read_document(text, text.size()).ok());
-  for (const std::string over : {text, std::string(R"({"a":)"), std::string("\xEF\xBB\xBF{}")}) {
+  for (const std::string& over : {text, std::string(R"({"a":)"), std::string("\xEF\xBB\xBF{}")}) {
     const auto value = read(over, over.size() - 1);
     const auto doc = read_document(over, over.size() - 1);
     ASSERT_FALSE(value.ok() || doc.ok()) << over;

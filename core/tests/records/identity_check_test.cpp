@@ -32,9 +32,10 @@ TEST(ValidateIdentity, Limits) {
   for (const auto& c : cases) {
     const auto result = validate_identity(c.identity);
     EXPECT_EQ(result.ok(), c.ok) << c.identity.name << "|" << c.identity.platform << "|" << c.identity.model;
-    if (!result.ok())
+    if (!result.ok()) {
       EXPECT_EQ(result.error().message,
                 "Gebruik een apparaatnaam van maximaal 40 tekens, zonder speciale besturingstekens.");
+    }
   }
 }
 

@@ -40,7 +40,9 @@ TEST(CompanionQuery, ReadsAndWritesItsForms) {
   for (const auto& c : cases) {
     const auto query = parse_query(json(c.text));
     ASSERT_EQ(query.has_value(), c.canonical != nullptr) << c.text;
-    if (query) EXPECT_EQ(query_to_value(*query), json(c.canonical)) << c.text;
+    if (query) {
+      EXPECT_EQ(query_to_value(*query), json(c.canonical)) << c.text;
+    }
   }
 }
 

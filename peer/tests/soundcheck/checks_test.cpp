@@ -144,7 +144,9 @@ TEST(SoundcheckChecks, FramesKeptOnlyFromTheirSender) {
     ASSERT_TRUE(document.ok());
     const auto frame = read_frame(document->value, &document->notes);
     EXPECT_EQ(frame.ok(), c.readable);
-    if (frame.ok()) EXPECT_EQ(frame_acceptable(*frame, peer), c.kept);
+    if (frame.ok()) {
+      EXPECT_EQ(frame_acceptable(*frame, peer), c.kept);
+    }
   }
 }
 

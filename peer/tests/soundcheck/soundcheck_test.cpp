@@ -115,7 +115,7 @@ TEST(Soundcheck, RefusedFramesChangeNothing) {
   RemoteFrame kept{1, test::device, "Anna", status(), std::nullopt};
   d.peer(test::device).soundcheck_report = kept;
   d.peer(test::device).soundcheck_at = at(0);
-  for (const std::string text :
+  for (const std::string& text :
        {std::string(R"({"protocol":1,"coordinator_peerid":"2d0a8b3e-5c3f-4a4d-9b22-ccddeeff0011"})"),
         R"({"protocol":1,"coordinator_peerid":")" + test::device + R"(","status":{"v":1}})",
         R"({"protocol":1,"coordinator_peerid":")" + test::device + R"(","member":"Anna","ack":{"run":"x","rev":1}})",

@@ -18,6 +18,17 @@ def base_environment(**overrides):
     return env
 
 
+def wait_until(holds, within=10.0):
+    """True as soon as `holds()` is; false when it still is not after `within` seconds,
+    a bound for a loaded machine, never a timing a test asserts."""
+    deadline = time.monotonic() + within
+    while time.monotonic() < deadline:
+        if holds():
+            return True
+        time.sleep(0.02)
+    return holds()
+
+
 class Instance:
     """One divadi process and the IPC file it announces."""
 

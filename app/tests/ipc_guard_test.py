@@ -166,10 +166,14 @@ class IpcGuardTest(unittest.TestCase):
     def test_large_calls_give_their_memory_back(self):
         body = json.dumps({"path": "gateway/status", "padding": "x" * (15 * 1024 * 1024)}).encode()
 
+        # The program reads each call's arguments on its one IPC thread, so
+        # the last of eight waits for the seven before it: about 1 s each
+        # alone, several on a loaded machine. The bound only keeps a hung
+        # program from hanging the test; no time is asserted.
         def burst():
             with concurrent.futures.ThreadPoolExecutor(8) as callers:
-                statuses = list(callers.map(lambda _: self.app.post("show_api", body, "Bearer " + self.app.token)[0],
-                                            range(8)))
+                statuses = list(callers.map(
+                    lambda _: self.app.post("show_api", body, "Bearer " + self.app.token, timeout=120)[0], range(8)))
             self.assertEqual(statuses, [200] * 8)
 
         burst()

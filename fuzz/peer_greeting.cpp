@@ -1,6 +1,7 @@
 // What another band device sends before any key-checked state changes: the
 // greeting records of a session and the discovery beacon, read as a peer's.
-// What reads is written again and reads back to the same record.
+// What reads is written again and reads back to the same record, as long as
+// the written beacon fits a datagram.
 
 #include "core/json/reader.hpp"
 #include "fuzz/fuzz_support.hpp"
@@ -31,8 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     round_trip<peer::Reply>(*document, peer::read_reply, peer::write_reply);
   }
   if (const auto beacon = peer::read_beacon(text)) {
-    const auto again = peer::read_beacon(peer::beacon_text(*beacon));
-    fuzz::require(again.has_value() && *again == *beacon, "the beacon reads back alike");
+    // The array form is shorter than the object form by its member names:
+    // a beacon read near the datagram limit may be written past it, and a
+    // datagram past it never reads.
+    const std::string written = peer::beacon_text(*beacon);
+    const auto again = peer::read_beacon(written);
+    if (written.size() > peer::max_beacon_bytes) {
+      fuzz::require(!again.has_value(), "a beacon past the datagram limit does not read");
+    } else {
+      fuzz::require(again.has_value() && *again == *beacon, "the beacon reads back alike");
+    }
   }
   (void)peer::accept_beacon({192, 168, 1, 2}, text, "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff",
                             "0123456789abcdef0123456789abcdef");

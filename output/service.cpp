@@ -101,6 +101,7 @@ OutputService::~OutputService() {
   { auto once = state_->lock(); }
   if (title_thread_) title_thread_->join_for(platform::OwnedThread::default_join_wait);
   if (worker_) worker_->join_for(platform::OwnedThread::default_join_wait);
+  local_audio::join_download(*audio_, platform::OwnedThread::default_join_wait);
 }
 
 core::Result<OutputService::StateAccess> OutputService::lock_state() {

@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "core/files/atomic_write.hpp"
-#include "platform/threads/thread_name.hpp"
+#include "platform/child_reaper.hpp"
 
 extern char** environ;
 
@@ -72,11 +70,7 @@ core::Result<void> start_detached(const std::vector<std::string>& argv, const St
   const int rc = spawn(&child, pointers[0], streams.get(), attributes.get(), pointers.data(), environ);
   if (rc != 0) return core::fail(core::files::os_error_text(rc));
 
-  std::thread([child] {
-    name_this_thread("divadi-reap");
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  reap_child(child);
   return core::ok();
 }
 

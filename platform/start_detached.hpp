@@ -20,7 +20,7 @@ struct StartOptions {
 
 // Starts `argv[0]` with the given arguments (an argument vector: no shell
 // reads them), with no signal blocked. Answers once the program has started;
-// a small detached thread reaps it when it ends, so no zombie is left. Fails
+// the child reaper reaps it when it ends, so no zombie is left. Fails
 // with the operating system's error text when it cannot start.
 [[nodiscard]] core::Result<void> start_detached(const std::vector<std::string>& argv, const StartOptions& options = {});
 

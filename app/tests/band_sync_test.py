@@ -21,6 +21,7 @@ import unittest
 import uuid
 
 from cue_library import PRESET, SETTINGS, SONG, preset, song
+import divadi_instance
 from divadi_instance import Instance, base_environment
 
 DIVADI = None
@@ -114,12 +115,7 @@ def osc_addresses(listener, quiet):
 
 
 def wait_until(holds, within=SYNC_WITHIN):
-    deadline = time.monotonic() + within
-    while time.monotonic() < deadline:
-        if holds():
-            return True
-        time.sleep(0.1)
-    return holds()
+    return divadi_instance.wait_until(holds, within)
 
 
 class BandSyncTest(unittest.TestCase):

@@ -18,6 +18,17 @@ def base_environment(**overrides):
     return env
 
 
+def wait_until(holds, within=10.0):
+    """True as soon as `holds()` is; false when it still is not after `within` seconds,
+    a bound for a loaded machine, never a timing a test asserts."""
+    deadline = time.monotonic() + within
+    while time.monotonic() < deadline:
+        if holds():
+            return True
+        time.sleep(0.02)
+    return holds()
+
+
 class Instance:
     """One divadi process and the IPC file it announces."""
 
@@ -44,13 +55,13 @@ class Instance:
             time.sleep(0.05)
         raise AssertionError("no " + self.ipc_file)
 
-    def post(self, command, body, authorization):
+    def post(self, command, body, authorization, timeout=10):
         request = urllib.request.Request(
             "http://127.0.0.1:%d/invoke/%s" % (self.port, command), data=body, method="POST")
         if authorization is not None:
             request.add_header("Authorization", authorization)
         try:
-            with urllib.request.urlopen(request, timeout=10) as response:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
                 return response.status, json.loads(response.read())
         except urllib.error.HTTPError as error:
             return error.code, json.loads(error.read())

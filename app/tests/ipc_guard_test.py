@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from divadi_instance import Instance, base_environment
+from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
 CONNECTION_SLOTS = 64
@@ -40,6 +40,16 @@ def settled_growth(pid, before, limit, wait=3.0):
         if grown < limit or time.monotonic() > end:
             return grown
         time.sleep(0.05)
+
+
+def accept_queue(port):
+    """The connections on 127.0.0.1:`port` that the program has not accepted yet."""
+    with open("/proc/net/tcp") as table:
+        for line in list(table)[1:]:
+            fields = line.split()
+            if fields[3] == "0A" and int(fields[1].split(":")[1], 16) == port:  # 0A: listening
+                return int(fields[4].split(":")[1], 16)  # a listener's receive queue is its accept queue
+    raise AssertionError("nothing listens on port %d" % port)
 
 
 def read_status_line(connection):
@@ -105,7 +115,7 @@ class IpcGuardTest(unittest.TestCase):
             connection = self.connect()
             connection.sendall(b"POST /invoke/show_api HT")
             half_open.append(connection)
-        time.sleep(0.3)  # all of them accepted and waiting
+        self.assertTrue(wait_until(lambda: accept_queue(self.app.port) == 0), "not all of them were accepted")
 
         status, took = self.state_call()
         self.assertEqual(status, 200)
@@ -156,10 +166,14 @@ class IpcGuardTest(unittest.TestCase):
     def test_large_calls_give_their_memory_back(self):
         body = json.dumps({"path": "gateway/status", "padding": "x" * (15 * 1024 * 1024)}).encode()
 
+        # The program reads each call's arguments on its one IPC thread, so
+        # the last of eight waits for the seven before it: about 1 s each
+        # alone, several on a loaded machine. The bound only keeps a hung
+        # program from hanging the test; no time is asserted.
         def burst():
             with concurrent.futures.ThreadPoolExecutor(8) as callers:
-                statuses = list(callers.map(lambda _: self.app.post("show_api", body, "Bearer " + self.app.token)[0],
-                                            range(8)))
+                statuses = list(callers.map(
+                    lambda _: self.app.post("show_api", body, "Bearer " + self.app.token, timeout=120)[0], range(8)))
             self.assertEqual(statuses, [200] * 8)
 
         burst()

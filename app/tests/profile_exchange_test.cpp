@@ -8,6 +8,7 @@
 #include "app/show_api/show_api.hpp"
 #include "app/tests/fakes.hpp"
 #include "network/suite/store.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace {
 
@@ -59,8 +60,9 @@ class ProfileExchange : public ::testing::Test {
   // A pause from another thread: it raises the epoch at once, then waits
   // for the running call's permit.
   void pause_meanwhile() {
+    const auto before = fake.context->activity->epoch();
     pauser = std::thread([this] { fake.fall_asleep(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(platform::test::eventually([&] { return fake.context->activity->epoch() != before; }));
   }
 
   std::string folder;

@@ -25,7 +25,7 @@ void answer_question(const Endpoint& endpoint, wire::WireSession& session, const
   // Only the exact canonical request is answered: the asker names us and
   // adds nothing.
   if (!core::json::same_value(request, Value{{"app", id}, {"query", canonical}})) return;
-  if (endpoint.stop->load()) return;
+  if (endpoint.stop.load()) return;
   if (!wire::set_timeouts(session.socket(), timeout_for(query))) return;
   auto value = endpoint.handlers.query(query);
   const Value reply = value ? Value{{"app", id}, {"query", canonical}, {"value", std::move(*value)}}
@@ -37,7 +37,7 @@ void answer_activation(const Endpoint& endpoint, wire::WireSession& session, con
   const Value id = std::string(app_id(endpoint.own));
   const bool open = core::json::same_value(request, Value{{"open", id}});
   if (!open && !core::json::same_value(request, Value{{"wake", id}})) return;
-  if (endpoint.stop->load()) return;
+  if (endpoint.stop.load()) return;
   const auto done = open ? endpoint.handlers.open() : endpoint.handlers.wake();
   (void)wire::send_value(session, done ? Value{{"ready", id}} : refusal(done.error()));
 }

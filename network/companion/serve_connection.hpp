@@ -3,7 +3,6 @@
 // threads share.
 
 #include <atomic>
-#include <memory>
 
 #include "network/companion/server.hpp"
 #include "network/wire/socket.hpp"
@@ -17,8 +16,7 @@ struct Endpoint {
   const CompanionApp own;
   const EndpointKey key;
   const Handlers handlers;
-  const std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-  std::atomic<int> connections{0};
+  std::atomic<bool> stop{false};
 };
 
 // Runs the channel as the responder and answers at most one request; the

@@ -7,15 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
-#include <thread>
+#include <optional>
+#include <string_view>
 
 #include "core/files/read_limited.hpp"
 #include "network/companion/endpoint_key.hpp"
 #include "network/companion/messages.hpp"
 #include "network/companion/serve_connection.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/threads/owned_thread.hpp"
+#include "platform/threads/stop_descriptor.hpp"
+#include "platform/threads/thread_group.hpp"
 
 namespace network::companion {
 namespace {
@@ -66,56 +68,81 @@ bool is_loopback(const sockaddr_storage& peer) {
   return false;
 }
 
-// Hands one accepted connection to a thread of its own; a connection that
-// gets no thread is closed (its count given back).
-void serve_on_thread(const std::shared_ptr<Endpoint>& endpoint, Socket connection) {
-  endpoint->connections.fetch_add(1);
-  try {
-    std::thread([endpoint, connection = std::move(connection)]() mutable {
-      serve_connection(*endpoint, std::move(connection));
-      endpoint->connections.fetch_sub(1);
-    }).detach();
-  } catch (const std::system_error&) {
-    endpoint->connections.fetch_sub(1);
-  }
-}
+constexpr std::string_view accept_thread_name = "divadi-endpoint";
+constexpr std::string_view connection_thread_name = "divadi-ep-conn";
 
-void accept_loop(const std::shared_ptr<Endpoint>& endpoint, Socket listener) {
-  while (!endpoint->stop->load()) {
+// Waits on the listener and the stop at once; each loopback connection gets
+// a thread of its own while fewer than four run, any other is closed.
+void accept_loop(const std::shared_ptr<Endpoint>& endpoint, const platform::StopDescriptor& stop, Socket listener) {
+  platform::ThreadGroup connections;
+  while (!stop.raised()) {
+    if (!stop.wait_readable(listener.get(), platform::StopDescriptor::no_limit)) continue;
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     Socket connection(::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
-    if (!connection.valid()) {
-      std::this_thread::sleep_for(accept_poll);
-      continue;
-    }
-    if (!is_loopback(peer) || endpoint->connections.load() >= max_connections) continue;
-    serve_on_thread(endpoint, std::move(connection));
+    if (!connection.valid() || !is_loopback(peer) || connections.running() >= max_connections) continue;
+    // A thread's body is copyable: the connection goes in shared.
+    (void)connections.start(connection_thread_name,
+                            [endpoint, connection = std::make_shared<Socket>(std::move(connection))] {
+                              serve_connection(*endpoint, std::move(*connection));
+                            });
   }
 }
 
 }  // namespace
+
+// The accept thread, stopped and joined by its last release. It waits longer
+// than the thread waits for its connections, so that a thread ending on
+// time is joined.
+class EndpointThread {
+ public:
+  EndpointThread(std::shared_ptr<Endpoint> endpoint, std::shared_ptr<platform::StopDescriptor> stop)
+      : endpoint_(std::move(endpoint)), stop_(std::move(stop)) {}
+  EndpointThread(const EndpointThread&) = delete;
+  EndpointThread& operator=(const EndpointThread&) = delete;
+  ~EndpointThread() { stop(); }
+
+  [[nodiscard]] bool start(Socket listener) {
+    auto thread = platform::OwnedThread::start(
+        accept_thread_name, [endpoint = endpoint_, stop = stop_, listener = std::make_shared<Socket>(std::move(listener))] {
+          accept_loop(endpoint, *stop, std::move(*listener));
+        });
+    if (!thread) return false;
+    thread_.emplace(std::move(*thread));
+    return true;
+  }
+
+  void stop() {
+    endpoint_->stop.store(true);
+    stop_->raise();
+    if (thread_) thread_->join_for(2 * platform::OwnedThread::default_join_wait);
+  }
+
+ private:
+  std::shared_ptr<Endpoint> endpoint_;
+  std::shared_ptr<platform::StopDescriptor> stop_;
+  std::optional<platform::OwnedThread> thread_;
+};
 
 core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::string& folder, Handlers handlers) {
   CORE_TRY(Socket listener, bind_listener());
   const int flags = ::fcntl(listener.get(), F_GETFL);
   if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) return fail(messages::not_available);
   const auto key = new_endpoint_key();
-  if (!key) return fail(messages::not_available);
+  auto stop = std::make_shared<platform::StopDescriptor>();
+  if (!key || !stop->valid()) return fail(messages::not_available);
   CORE_TRY(const auto port, local_port(listener.get()));
   if (!platform::create_data_folder(folder)) return fail(messages::folder_missing);
   const auto path = platform::file_in(folder, entry_file_name);
   CORE_CHECK(publish(path, CompanionEntry{own, port, *key}));
 
-  auto endpoint = std::make_shared<Endpoint>(own, *key, std::move(handlers));
-  try {
-    std::thread([endpoint, listener = std::move(listener)]() mutable { accept_loop(endpoint, std::move(listener)); })
-        .detach();
-  } catch (const std::system_error&) {
+  auto thread = std::make_shared<EndpointThread>(std::make_shared<Endpoint>(own, *key, std::move(handlers)),
+                                                 std::move(stop));
+  if (!thread->start(std::move(listener))) {
     (void)::unlink(path.c_str());
     return fail(messages::bind_failed);
   }
-  return CompanionRegistration{path, endpoint->stop, *key};
+  return CompanionRegistration{path, std::move(thread), *key};
 }
 
 core::Result<CompanionRegistration> start_server(const std::string& folder, Handlers handlers) {
@@ -123,7 +150,7 @@ core::Result<CompanionRegistration> start_server(const std::string& folder, Hand
 }
 
 void release_registration(const CompanionRegistration& registration) {
-  if (registration.stop) registration.stop->store(true);
+  if (registration.thread) registration.thread->stop();
   if (registration.path.empty()) return;
   const auto file = core::files::read_limited(registration.path, entry_file_limit);
   if (file.outcome != core::files::LimitedRead::Outcome::text) return;

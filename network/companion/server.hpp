@@ -6,10 +6,12 @@
 // answer, or one exact activation ("open" or "wake") and its ready answer.
 // Anything else, or anything for another app, is closed without an answer.
 //
-// Threads: one accept thread, which polls its non-blocking listener every
-// 30 ms and ends by itself once the stop flag is set (nobody joins it), and
-// one thread per connection, at most four at a time. The handlers are called
-// from the connection threads, up to four at once, without a lock of ours.
+// Threads: one accept thread, which waits on its listener and its stop
+// descriptor at once, and one thread per connection, at most four at a time,
+// which the accept thread owns. Releasing the registration stops the accept
+// thread and joins it, and it joins its connections, each with a bounded
+// wait. The handlers are called from the connection threads, up to four at
+// once, without a lock of ours.
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,6 @@
 
 namespace network::companion {
 
-inline constexpr std::chrono::milliseconds accept_poll{30};
 inline constexpr int max_connections = 4;
 inline constexpr std::uint32_t activation_timeout_s = 2;
 inline constexpr std::uint32_t question_timeout_s = 5;
@@ -37,16 +38,19 @@ struct Handlers {
   std::function<core::Result<void>()> wake;
 };
 
+class EndpointThread;
+
 // What a started endpoint leaves with its app for the app's lifetime.
 struct CompanionRegistration {
-  std::string path;                          // the `companion.json` written
-  std::shared_ptr<std::atomic<bool>> stop;   // set once: the endpoint stops accepting
-  EndpointKey key{};                         // the key written into that file
+  std::string path;                        // the `companion.json` written
+  std::shared_ptr<EndpointThread> thread;  // the accept thread; its last release stops and joins it
+  EndpointKey key{};                       // the key written into that file
 };
 
 // Starts the endpoint of `own` in `folder` (created with its parents).
 // Messages: "Appkoppeling kon niet starten" (bind, or no thread),
-// "Appkoppeling niet beschikbaar" (non-blocking mode, or no key),
+// "Appkoppeling niet beschikbaar" (non-blocking mode, no key, or no stop
+// descriptor),
 // "Apppoort ontbreekt", "Appopslag ontbreekt", "Appkoppeling niet
 // opgeslagen". On failure nothing runs and the listener is closed.
 [[nodiscard]] core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::string& folder,
@@ -55,7 +59,8 @@ struct CompanionRegistration {
 // This program's endpoint: always the setlist app's.
 [[nodiscard]] core::Result<CompanionRegistration> start_server(const std::string& folder, Handlers handlers);
 
-// Stops the endpoint and deletes its `companion.json` while that still holds
+// Stops the endpoint (its threads joined, each with a bounded wait) and
+// deletes its `companion.json` while that still holds
 // the registration's key (another instance may have written its own since);
 // port and app are not compared. Every error is ignored.
 void release_registration(const CompanionRegistration& registration);

@@ -10,12 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <thread>
 
 #include "core/crypto/sha256.hpp"
 #include "output/local_audio/local_audio.hpp"
 #include "output/messages.hpp"
-#include "platform/threads/thread_name.hpp"
 
 namespace output::local_audio {
 namespace {
@@ -164,9 +162,8 @@ StopText run(LocalAudio& audio, SampleFetcher& fetcher, std::uint64_t generation
   return std::nullopt;
 }
 
-void download_worker(std::shared_ptr<LocalAudio> audio, std::shared_ptr<SampleFetcher> fetcher,
+void download_worker(const std::shared_ptr<LocalAudio>& audio, const std::shared_ptr<SampleFetcher>& fetcher,
                      std::uint64_t generation) {
-  platform::name_this_thread(thread_name);
   RunEnd end(*audio);
   try {
     end.text = run(*audio, *fetcher, generation);
@@ -201,13 +198,21 @@ core::Result<void> start_download(const std::shared_ptr<LocalAudio>& audio) {
   }
   audio->received_bytes.store(0);
   const std::uint64_t generation = audio->stop_generation.load();
-  try {
-    std::thread(download_worker, audio, std::move(fetcher), generation).detach();
-  } catch (const std::system_error&) {
+  auto slot = audio->download_thread.lock();
+  slot->reset();  // the last run's thread, which has ended its run already
+  auto thread = platform::OwnedThread::start(
+      thread_name, [audio, fetcher = std::move(fetcher), generation] { download_worker(audio, fetcher, generation); });
+  if (!thread) {
     audio->store.lock()->busy = false;
     return core::fail(std::string(msg::download_not_started));
   }
+  slot->emplace(std::move(*thread));
   return core::ok();
+}
+
+void join_download(LocalAudio& audio, std::chrono::milliseconds limit) {
+  auto slot = audio.download_thread.lock();
+  if (*slot) (*slot)->join_for(limit);
 }
 
 }  // namespace output::local_audio

@@ -10,6 +10,7 @@
 // with the player lock held and must not call back into this record.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "core/text/platform_inputs.hpp"
 #include "output/local_audio/catalogue.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/owned_thread.hpp"
 
 namespace output::local_audio {
 
@@ -71,6 +73,8 @@ struct LocalAudio {
   std::atomic<std::uint64_t> stop_generation{0};  // raised to end a running download
   std::atomic<std::uint64_t> received_bytes{0};
   platform::Guarded<> audio;  // held for the whole of a play and of a stop
+  // The last run's thread, joined when the next starts or by `join_download`.
+  platform::Guarded<std::optional<platform::OwnedThread>> download_thread;
 };
 
 // The record of a sample folder, with `saved` holding every catalogue file
@@ -99,5 +103,9 @@ void install_audio_player(LocalAudio& audio, std::shared_ptr<AudioPlayer> player
 // Starts the download run on its own thread and returns at once; the
 // outcome shows in the status document.
 [[nodiscard]] core::Result<void> start_download(const std::shared_ptr<LocalAudio>& audio);
+
+// Waits up to `limit` for the last run's thread to end (raise
+// `stop_generation` first to end a running one) and joins it.
+void join_download(LocalAudio& audio, std::chrono::milliseconds limit);
 
 }  // namespace output::local_audio

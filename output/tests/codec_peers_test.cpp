@@ -14,6 +14,7 @@
 #include "output/codec/midi_codec.hpp"
 #include "output/codec/osc_codec.hpp"
 #include "output/tests/child_process.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace output::codec {
 namespace {
@@ -68,17 +69,7 @@ TEST(CodecPeers, MidoReadsEachMessage) {
   }
 }
 
-std::uint16_t free_udp_port() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+using platform::test::free_udp_port;
 
 class Loopback {
  public:

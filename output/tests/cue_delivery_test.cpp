@@ -9,11 +9,11 @@
 
 #include "core/tests/presets/plan_fixture.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/rtpmidi/udp_io.hpp"
 #include "output/service.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
 #include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace output {
 namespace {
@@ -21,6 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using core::json::Value;
 using core::testing::song_id;
+using platform::test::eventually;
+using platform::test::free_udp_port;
+using platform::test::udp_port_in_use;
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -34,10 +37,6 @@ std::string message_part(const std::string& line) {
   auto rest = line.substr(line.find(' ') + 1);
   while (!rest.empty() && rest.back() == ' ') rest.pop_back();
   return rest;
-}
-
-std::uint16_t free_udp_port() {
-  return rtpmidi::local_endpoint(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0))->port;
 }
 
 class CueDelivery : public testing::TempFolder {
@@ -97,7 +96,7 @@ TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   const auto osc_port = free_udp_port();
   testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(osc_port)});
   ASSERT_TRUE(oscdump.started());
-  std::this_thread::sleep_for(300ms);  // oscdump binds its port
+  ASSERT_TRUE(eventually([&] { return udp_port_in_use(osc_port); })) << "oscdump did not bind its port";
 
   auto service = start();
   ASSERT_TRUE(service);

@@ -1,7 +1,7 @@
 #include "peer/discovery/service_thread.hpp"
 
 #include <chrono>
-#include <system_error>
+#include <string_view>
 #include <thread>
 
 #include "network/activity.hpp"
@@ -12,6 +12,7 @@
 #include "peer/discovery/messages.hpp"
 #include "peer/session/session_parts.hpp"
 #include "peer/session/session_tasks.hpp"
+#include "platform/threads/thread_group.hpp"
 
 namespace peer {
 namespace {
@@ -23,6 +24,7 @@ constexpr auto bind_retry = 500ms;
 constexpr auto pass_sleep = 75ms;
 constexpr auto discovery_retry = 2s;
 constexpr std::size_t datagrams_per_pass = 16;
+constexpr std::string_view session_thread_name = "divadi-session";
 
 // What one listener cycle works with; dropped whole when it ends.
 struct Cycle {
@@ -136,16 +138,15 @@ class ServiceThread {
     return SessionHandles{shared_, parts_.library, parts_.running_sessions};
   }
 
-  // Starts a detached session thread; a thread the system refuses counts
-  // as a session that ended at once.
+  // Starts a session thread of the group; a thread the system refuses
+  // counts as a session that ended at once. A thread's body is copyable:
+  // the task (its socket) goes in shared.
   template <class Task, class Body>
   void start_session(Task task, Body body) {
     parts_.running_sessions->fetch_add(1);
-    try {
-      std::thread(body, std::move(task)).detach();
-    } catch (const std::system_error&) {
+    if (!sessions_.start(session_thread_name,
+                         [body, task = std::make_shared<Task>(std::move(task))] { body(std::move(*task)); }))
       parts_.running_sessions->fetch_sub(1);
-    }
   }
 
   void accept_one(Cycle& cycle) {
@@ -192,6 +193,8 @@ class ServiceThread {
   std::shared_ptr<PeerShared> shared_;
   ServiceParts parts_;
   std::shared_ptr<CompletedDials> completed_;
+  // Last, so that the sessions are joined (with a bounded wait) first.
+  platform::ThreadGroup sessions_;
 };
 
 }  // namespace

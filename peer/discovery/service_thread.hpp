@@ -2,7 +2,8 @@
 // The peer service's one long-lived thread: it owns the session listener
 // and the discovery socket, decides who is dialed and when, and hands every
 // accepted connection and every due address to a session thread of its
-// own, at most four at a time. It works in listener cycles, each with a
+// own, at most four at a time. It owns the session threads: before it
+// returns, it joins them with a bounded wait. It works in listener cycles, each with a
 // fresh copy of the settings and the band link; any refused band-state lock
 // (new link, switched off, asleep, stopping) ends the cycle at its next pass.
 //

@@ -83,6 +83,21 @@ TEST(Beacon, Datagrams) {
     EXPECT_EQ(accept_beacon(lan, c.datagram, own, group).has_value(), c.passes) << c.what;
 }
 
+// The array form reads up to the datagram limit, even when the object form
+// of the same values (longer by its member names) would not fit and so
+// would not read.
+TEST(Beacon, ArrayNearTheLimit) {
+  const std::string id = std::string(70, '\x01') + std::string(569, 'a');
+  std::string escaped;
+  for (int i = 0; i < 70; ++i) escaped += "\\u0001";
+  const std::string datagram = "[1,\"" + escaped + std::string(569, 'a') + "\",\"\",1024]";
+  ASSERT_EQ(datagram.size(), 1'003u);
+  EXPECT_EQ(read_beacon(datagram), (Beacon{1, id, "", 1024}));
+  const std::string written = beacon_text(Beacon{1, id, "", 1024});
+  EXPECT_GT(written.size(), max_beacon_bytes);
+  EXPECT_FALSE(read_beacon(written));
+}
+
 // A device without a band key sends and accepts only the empty group.
 TEST(Beacon, WithoutBandKey) {
   EXPECT_TRUE(accept_beacon(lan, beacon_of(other, "", 2000), own, ""));

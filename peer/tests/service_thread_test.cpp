@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -13,6 +11,7 @@
 #include "network/wire/connect.hpp"
 #include "peer/discovery/messages.hpp"
 #include "peer/tests/live_seam.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace peer {
 namespace {
@@ -23,17 +22,8 @@ using test::Device;
 
 constexpr std::array<std::uint8_t, 4> loopback{127, 0, 0, 1};
 
-// A UDP port that was free a moment ago.
-std::uint16_t free_udp_port() {
-  network::wire::Socket socket(::socket(AF_INET, SOCK_DGRAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
+using platform::test::eventually;
+using platform::test::free_udp_port;
 
 template <class T>
 std::shared_ptr<T> borrowed(T& value) {
@@ -59,8 +49,9 @@ struct Running {
   void stop() {
     device.peer.shared->stop.store(true);
     thread.join();
-    // Session threads hold the device until they end.
-    for (int i = 0; i < 400 && parts.running_sessions->load() > 0; ++i) std::this_thread::sleep_for(10ms);
+    // The thread joins its sessions with a bounded wait; one that outlived
+    // it still holds the device until it ends.
+    (void)eventually([&] { return parts.running_sessions->load() == 0; }, 4s);
   }
   std::string digest() {
     std::lock_guard held(device.library.mutex);
@@ -74,15 +65,6 @@ struct Running {
     device.peer.shared->changed.exchange(true);
   }
 };
-
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return holds();
-}
 
 // Two devices that know nothing of each other find each other by beacons,
 // bring their libraries level, and an edit on either reaches the other.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json/reader.hpp"
+#include "platform/threads/task_pool.hpp"
 
 namespace {
 
@@ -63,10 +64,11 @@ platform::ReplyText array_in_pieces(std::size_t count, std::size_t length) {
   return reply;
 }
 
-// Knows "echo" (answered later from another thread, as a task would) and
-// "pieces" (a long array in many pieces), and counts every call it took.
+// Knows "echo" (answered later on a pool thread, as a task is) and "pieces"
+// (a long array in many pieces), and counts every call it took.
 class EchoTable {
  public:
+  explicit EchoTable(platform::TaskPool& later) : later_(later) {}
   bool operator()(platform::Call& call) {
     ++calls;
     if (call.command == "pieces") {
@@ -74,10 +76,15 @@ class EchoTable {
       return true;
     }
     if (call.command != "echo") return false;
-    std::thread([call = std::move(call)]() mutable { call.reply.answer(platform::reply_text(call.args)); }).detach();
-    return true;
+    // A task is copyable: the call goes in shared.
+    return later_.post([call = std::make_shared<platform::Call>(std::move(call))] {
+      call->reply.answer(platform::reply_text(call->args));
+    });
   }
   std::atomic<int> calls{0};
+
+ private:
+  platform::TaskPool& later_;
 };
 
 struct Fixture {
@@ -87,7 +94,10 @@ struct Fixture {
     EXPECT_TRUE(started.ok());
     server = std::move(started).value();
   }
-  EchoTable table;
+  // The replies still queued go out while the server is there to send them.
+  ~Fixture() { later.stop(); }
+  platform::TaskPool later{1, "test-echo"};
+  EchoTable table{later};
   std::unique_ptr<platform::ipc::Server> server;
 };
 

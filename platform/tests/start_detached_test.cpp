@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include "platform/tests/waiting.hpp"
 
 namespace {
 
@@ -24,14 +25,23 @@ TEST(StartDetached, ReportsWhetherTheProgramStarted) {
 
 namespace {
 
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string wait_for_text(const std::string& path) {
-  for (int i = 0; i < 100; ++i) {
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.ends_with("end\n")) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
+  std::string text;
+  return platform::test::eventually([&] { return (text = file_text(path)).ends_with("end\n"); }) ? text : "";
+}
+
+// The state letter of /proc/<pid>/stat ('Z': a zombie), or none once the
+// process is gone.
+std::optional<char> process_state(const std::string& pid) {
+  const std::string stat = file_text("/proc/" + pid + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
+  return stat[close + 2];
 }
 
 // A background start: the program is the given path (no PATH search), its
@@ -59,6 +69,19 @@ TEST(StartDetached, StartsInTheBackgroundOnItsOwn) {
   EXPECT_EQ(session, pid);
   EXPECT_EQ(argument, "a b;$(x) *");
   EXPECT_FALSE(platform::start_detached({"sh", "-c", "true"}, background).ok());
+  std::remove(report.c_str());
+}
+
+// A started program that ends is reaped: neither it nor its zombie stays.
+TEST(StartDetached, ReapsWhatEnds) {
+  const std::string report = ::testing::TempDir() + "divadi-start-detached-reaped";
+  std::remove(report.c_str());
+  ASSERT_TRUE(platform::start_detached({"/bin/sh", "-c", "printf '%s\\nend\\n' $$ > \"$1\"", "sh", report}).ok());
+  const std::string text = wait_for_text(report);
+  const std::string pid = text.substr(0, text.find('\n'));
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(platform::test::eventually([&] { return !process_state(pid).has_value(); }))
+      << "state " << process_state(pid).value_or('?');
   std::remove(report.c_str());
 }
 

@@ -27,8 +27,18 @@ std::optional<OwnedThread> OwnedThread::start(std::string_view name, std::functi
 
 OwnedThread::~OwnedThread() { join_for(default_join_wait); }
 
+bool OwnedThread::ended() const {
+  if (!thread_.joinable()) return true;
+  std::lock_guard lock(done_->mutex);
+  return done_->done;
+}
+
 bool OwnedThread::join_for(std::chrono::milliseconds limit) {
   if (!thread_.joinable()) return true;
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+    return false;
+  }
   std::unique_lock lock(done_->mutex);
   const bool ended = done_->changed.wait_for(lock, limit, [&] { return done_->done; });
   lock.unlock();

@@ -2,8 +2,10 @@
 // A named thread that its owner stops by a flag of its own and then joins
 // with a bounded wait, so that shutting down never hangs on it.
 //
-// Thread rule: `start`, `join_for` and the destructor belong to the owner's
-// thread; the body runs on the new thread.
+// Thread rule: `start`, `join_for`, `ended` and the destructor belong to the
+// owner's thread; the body runs on the new thread. An owner released on the
+// thread itself (its last reference dropped by the body) lets it go instead
+// of joining it.
 
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +34,9 @@ class OwnedThread {
   // still running then is left to end by itself (false): whatever it uses
   // must be shared with it, never borrowed from the owner.
   bool join_for(std::chrono::milliseconds limit);
+
+  // True once the body has returned (the thread may still be joined).
+  [[nodiscard]] bool ended() const;
 
   static constexpr std::chrono::milliseconds default_join_wait{500};
 

@@ -18,10 +18,12 @@
 #include "network/tests/loopback.hpp"
 #include "network/wire/labels.hpp"
 #include "network/wire/session.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace network::companion {
 namespace {
 
+using platform::test::eventually;
 using test::file_text;
 using core::json::Value;
 using namespace std::chrono_literals;
@@ -35,6 +37,7 @@ class Endpoint : public ::testing::Test {
     environment.set("DIVADI_SHOW_DATA", folder.path());
     Handlers handlers;
     handlers.query = [this](CompanionQuery query) -> core::Result<Value> {
+      ++asked;
       if (hold_answers.valid()) hold_answers.wait();
       if (std::holds_alternative<Diagnostics>(query)) return Value{{"ok", true}};
       return core::fail("Niet hier");
@@ -71,6 +74,7 @@ class Endpoint : public ::testing::Test {
   test::ScopedEnvironment environment;
   CompanionRegistration registration;
   CompanionEntry entry;
+  std::atomic<int> asked{0};
   std::atomic<int> opened{0};
   std::atomic<int> woken{0};
   std::string wake_refusal;
@@ -89,6 +93,24 @@ TEST_F(Endpoint, PublishesItsEntry) {
   EXPECT_EQ(entry.key, registration.key);
   EXPECT_EQ(entry.key[6] >> 4, 4);
   EXPECT_EQ(entry.key[22] >> 4, 4);
+}
+
+// An entry file an earlier run left readable to others is made 0600 as the
+// new key goes in, not only a file that is created.
+TEST(EndpointEntry, AnOldEntryBecomesPrivate) {
+  test::ScratchFolder folder;
+  const std::string path = folder.file("companion.json");
+  std::ofstream(path) << entry_text(CompanionEntry{CompanionApp::setlist, 9, {}});
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  const auto started = start_server(folder.path(), Handlers{});
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  struct stat info{};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
+  const auto entry = parse_entry(file_text(path));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->key, started.value().key);
+  release_registration(started.value());
 }
 
 // The asking side gets the handlers' answers, refusals and activations.
@@ -153,24 +175,24 @@ TEST_F(Endpoint, ServesFourConnectionsAtATime) {
   std::vector<std::future<core::Result<Value>>> held;
   for (int i = 0; i < max_connections; ++i)
     held.push_back(std::async(std::launch::async, [] { return query_app(CompanionApp::setlist, Diagnostics{}); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(eventually([&] { return asked.load() == max_connections; }));
   const auto fifth = activate_app(CompanionApp::setlist, entry, false);
   EXPECT_FALSE(fifth.ok());
   EXPECT_EQ(woken.load(), 0);
   release.set_value();
   for (auto& answer : held) EXPECT_TRUE(answer.get().ok());
-  std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(activate_app(CompanionApp::setlist, entry, false).ok());
+  // A thread counts until its body returns, a moment after its answer.
+  EXPECT_TRUE(eventually([&] { return activate_app(CompanionApp::setlist, entry, false).ok(); }));
+  EXPECT_EQ(woken.load(), 1);
 }
 
-// After the stop no connection is taken; the release deletes only a file
-// that still holds this run's key.
+// After the stop (the listener closed as its thread is joined) no connection
+// is taken; the release deletes only a file that still holds this run's key.
 TEST_F(Endpoint, StopsAndReleasesItsFile) {
   CompanionEntry foreign{CompanionApp::setlist, 9, {}};
   std::ofstream(registration.path) << entry_text(foreign);
   release_registration(registration);
   EXPECT_EQ(file_text(registration.path), entry_text(foreign));
-  std::this_thread::sleep_for(accept_poll * 3);
   EXPECT_EQ(activate_app(CompanionApp::setlist, entry, false).error().message, "App is afgesloten");
 
   // This run's key with another port by hand: deleted all the same.

@@ -14,6 +14,7 @@
 #include "network/companion/ask.hpp"
 #include "network/companion/server.hpp"
 #include "network/tests/companion/environment.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace network::companion {
 namespace {
@@ -56,11 +57,7 @@ class SiblingStart : public ::testing::Test {
 
   // True once `pid` is gone: ended and reaped, not left as a zombie.
   static bool ends(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
-      if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return platform::test::eventually([pid] { return ::kill(pid, 0) != 0 && errno == ESRCH; });
   }
 
   test::ScratchFolder root;

@@ -1,15 +1,17 @@
 // Builds both copies of the front end into <out>/web and <out>/desktop:
 //   node ui/build.mjs <out>
 // Our own scripts are ES modules: esbuild builds each shipped script from its
-// entry in src/ into a classic script (shared modules bundled in). Styles are
-// copied as they are; npm packages are bundled by esbuild.
+// entry in src/ into a classic script (shared modules bundled in, see
+// own-files.mjs). Styles are copied as they are; npm packages are bundled by
+// esbuild.
 
 import { build } from 'esbuild';
 import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { copyFiles, desktopOnly, moduleEntries, ownFiles, vendorBundles } from './files.mjs';
+import { copyFiles, desktopOnly, ownFiles, vendorBundles } from './files.mjs';
+import { ownFile } from './own-files.mjs';
 import { readPage } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -82,25 +84,6 @@ async function bundle({ entry, global }) {
     metafile: true,
   });
   return { contents: result.outputFiles[0].contents, metafile: result.metafile };
-}
-
-// One of our scripts as the page loads it: a classic script that sets only
-// the globals its entry assigns on `window`.
-async function ownScript(name) {
-  const result = await build({
-    entryPoints: [join(here, 'src', name)],
-    bundle: true,
-    format: 'iife',
-    target: 'es2020',
-    charset: 'utf8',
-    legalComments: 'none',
-    write: false,
-  });
-  return result.outputFiles[0].contents;
-}
-
-async function ownFile(name) {
-  return moduleEntries.includes(name) ? ownScript(name) : readFile(join(here, 'src', name));
 }
 
 // Every file of both copies: name -> bytes.

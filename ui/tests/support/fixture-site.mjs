@@ -1,14 +1,22 @@
 // A made-up origin for browser tests of single scripts: http://divadi.test/
 // serves the given pages and, for every other path, the file of that name
-// from ui/src, so a test runs the shipped scripts and styles unchanged.
+// from ui/src as the build ships it, so a test runs the shipped scripts and
+// styles unchanged.
 
-import { readFile } from 'node:fs/promises';
-import { dirname, extname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { extname } from 'node:path';
+
+import { ownFile } from '../../own-files.mjs';
 
 export const origin = 'http://divadi.test';
 
-const sources = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'src');
+// Each file is read, or built, once per test run: later pages load it as
+// fast as a plain file.
+const files = new Map();
+
+function served(name) {
+  if (!files.has(name)) files.set(name, ownFile(name));
+  return files.get(name);
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -28,7 +36,7 @@ export async function serveFixtures(context, pages) {
     const name = path.slice(1);
     if (!/^[a-z0-9-]+\.(js|css)$/.test(name)) return route.fulfill({ status: 404, body: '' });
     try {
-      const body = await readFile(join(sources, name));
+      const body = await served(name);
       return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': types[extname(name)] }, body });
     } catch {
       return route.fulfill({ status: 404, body: '' });

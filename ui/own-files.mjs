@@ -1,0 +1,31 @@
+// Our own files as the pages get them. A script named in `moduleEntries` is
+// an ES module: esbuild builds it, with the modules it imports, into a
+// classic script that sets only the globals its entry assigns on `window`.
+// Every other file is served as written.
+
+import { build } from 'esbuild';
+import { readFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { moduleEntries } from './files.mjs';
+
+const sources = join(dirname(fileURLToPath(import.meta.url)), 'src');
+
+async function ownScript(name) {
+  const result = await build({
+    entryPoints: [join(sources, name)],
+    bundle: true,
+    format: 'iife',
+    target: 'es2020',
+    charset: 'utf8',
+    legalComments: 'none',
+    write: false,
+  });
+  return Buffer.from(result.outputFiles[0].contents);
+}
+
+// `name` is a file name in src/; answers its bytes as shipped.
+export async function ownFile(name) {
+  return moduleEntries.includes(name) ? ownScript(name) : readFile(join(sources, name));
+}

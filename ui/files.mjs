@@ -40,7 +40,18 @@ export const ownFiles = [
 
 // The scripts written as ES modules, each built from its entry in src/ into a
 // classic script; the others are still copied unchanged.
-export const moduleEntries = ['form-kit.js'];
+export const moduleEntries = [
+  'activity.js',
+  'app.js',
+  'compat.js',
+  'details-accordion.js',
+  'fallbacks.js',
+  'form-kit.js',
+  'local-page.js',
+  'native-compat.js',
+  'native-invoke.js',
+  'workspace-ui.js',
+];
 
 // npm packages bundled by esbuild into one classic script each, with the
 // global the pages use, and the licence text served beside it: of one

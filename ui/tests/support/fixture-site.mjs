@@ -26,7 +26,11 @@ const types = {
 
 // The page in `pages` (path → HTML), else the source file, else 404. Pages
 // carry the desktop window's policy, so an inline script would fail here too.
+// The scripts the pages name are ready before it returns, so that building
+// one does not count in a page's load time.
 export async function serveFixtures(context, pages) {
+  const scripts = (html) => [...html.matchAll(/<script\b[^>]*\ssrc="\/?([a-z0-9-]+\.js)"/g)].map((match) => match[1]);
+  await Promise.all(Object.values(pages).flatMap(scripts).map((name) => served(name).catch(() => {})));
   await context.route(`${origin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     const headers = { 'Content-Security-Policy': "default-src 'self'; img-src 'self' data:" };

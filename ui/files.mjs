@@ -40,7 +40,24 @@ export const ownFiles = [
 
 // The scripts written as ES modules, each built from its entry in src/ into a
 // classic script; the others are still copied unchanged.
-export const moduleEntries = ['form-kit.js', 'midi-steps.js', 'midi-management-ui.js', 'midi-ui.js', 'timing-ui.js', 'set-editor-ui.js', 'agenda-ui.js'];
+export const moduleEntries = [
+  'activity.js',
+  'agenda-ui.js',
+  'app.js',
+  'compat.js',
+  'details-accordion.js',
+  'fallbacks.js',
+  'form-kit.js',
+  'local-page.js',
+  'midi-management-ui.js',
+  'midi-steps.js',
+  'midi-ui.js',
+  'native-compat.js',
+  'native-invoke.js',
+  'set-editor-ui.js',
+  'timing-ui.js',
+  'workspace-ui.js',
+];
 
 // npm packages bundled by esbuild into one classic script each, with the
 // global the pages use, and the licence text served beside it: of one

@@ -1,54 +1,45 @@
 // At most one open `details` section per scope, so that a long settings
 // workspace stays one screen high. A scope is the nearest enclosing section,
 // dialog or workspace; sections nested inside an open one keep their state.
-(function () {
-  'use strict';
-  if (window.DivadiDetailsAccordion) return;
+// Sets `window.DivadiDetailsAccordion`, once per page.
 
-  var scopes = 'details, dialog, [role="dialog"], [data-workspace], #settingsPanel, #settingsDialog';
+const scopes = 'details, dialog, [role="dialog"], [data-workspace], #settingsPanel, #settingsDialog';
 
-  function scopeOf(element) {
-    var parent = element.parentElement;
-    return (parent && parent.closest(scopes)) || document.body;
-  }
+function scopeOf(element) {
+  const parent = element.parentElement;
+  return (parent && parent.closest(scopes)) || document.body;
+}
 
-  function closeOthers(opened) {
-    var scope = scopeOf(opened);
-    Array.prototype.forEach.call(scope.querySelectorAll('details[open]'), function (other) {
-      if (other !== opened && scopeOf(other) === scope) other.open = false;
-    });
-  }
+function closeOthers(opened) {
+  const scope = scopeOf(opened);
+  scope.querySelectorAll('details[open]').forEach((other) => {
+    if (other !== opened && scopeOf(other) === scope) other.open = false;
+  });
+}
 
-  function onOpened(element) {
-    if (element.nodeName === 'DETAILS' && element.open) closeOthers(element);
-  }
+function onOpened(element) {
+  if (element.nodeName === 'DETAILS' && element.open) closeOthers(element);
+}
 
-  function keepFirstOpen() {
-    var seen = [];
-    Array.prototype.forEach.call(document.querySelectorAll('details[open]'), function (section) {
-      var scope = scopeOf(section);
-      if (seen.indexOf(scope) >= 0) section.open = false;
-      else seen.push(scope);
-    });
-  }
+function keepFirstOpen() {
+  const seen = new Set();
+  document.querySelectorAll('details[open]').forEach((section) => {
+    const scope = scopeOf(section);
+    if (seen.has(scope)) section.open = false;
+    else seen.add(scope);
+  });
+}
 
-  function start() {
-    keepFirstOpen();
-    document.addEventListener(
-      'toggle',
-      function (event) {
-        onOpened(event.target);
-      },
-      true,
-    );
-    new MutationObserver(function (changes) {
-      changes.forEach(function (change) {
-        onOpened(change.target);
-      });
-    }).observe(document.documentElement, { attributes: true, attributeFilter: ['open'], subtree: true });
-  }
+function start() {
+  keepFirstOpen();
+  document.addEventListener('toggle', (event) => onOpened(event.target), true);
+  new MutationObserver((changes) => {
+    for (const change of changes) onOpened(change.target);
+  }).observe(document.documentElement, { attributes: true, attributeFilter: ['open'], subtree: true });
+}
 
-  window.DivadiDetailsAccordion = Object.freeze({ closeOthers: closeOthers });
+if (!window.DivadiDetailsAccordion) {
+  window.DivadiDetailsAccordion = Object.freeze({ closeOthers });
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
-})();
+}

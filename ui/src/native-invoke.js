@@ -5,56 +5,44 @@
 // In the desktop window the web view's message handler `divadi` carries the
 // call. Opened from the headless stand-in as /#ipc=<token>, the call is posted
 // to /invoke/<command> on the page's own origin with that token.
-(function () {
-  'use strict';
-  if (window.DivadiNative) return;
+import { ipcToken, loopbackReply, webViewError } from './shell/native-answers.js';
+import { unreachable } from './shell/native-bridge.js';
 
-  var unreachable = 'Geen verbinding met de app';
+function viaWebView(handler) {
+  return (command, args) =>
+    handler.postMessage(JSON.stringify({ command, args: args || {} })).then(
+      (text) => JSON.parse(text),
+      (error) => {
+        throw webViewError(error);
+      },
+    );
+}
 
-  function viaWebView(handler) {
-    return function (command, args) {
-      return handler.postMessage(JSON.stringify({ command: command, args: args || {} })).then(
-        function (text) {
-          return JSON.parse(text);
-        },
-        function (error) {
-          throw new Error(typeof error === 'string' ? error : (error && error.message) || unreachable);
-        },
-      );
-    };
-  }
-
-  function viaLoopback(token) {
-    return function (command, args) {
-      return fetch('/invoke/' + encodeURIComponent(command), {
-        method: 'POST',
-        headers: { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' },
-        body: JSON.stringify(args || {}),
-        cache: 'no-store',
+function viaLoopback(token) {
+  return (command, args) =>
+    fetch('/invoke/' + encodeURIComponent(command), {
+      method: 'POST',
+      headers: { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' },
+      body: JSON.stringify(args || {}),
+      cache: 'no-store',
+    })
+      .catch(() => {
+        throw new Error(unreachable);
       })
-        .catch(function () {
+      .then((response) =>
+        response.json().catch(() => {
           throw new Error(unreachable);
-        })
-        .then(function (response) {
-          return response.json().catch(function () {
-            throw new Error(unreachable);
-          });
-        })
-        .then(function (answer) {
-          if (answer && Object.prototype.hasOwnProperty.call(answer, 'ok')) return answer.ok;
-          throw new Error((answer && answer.err) || unreachable);
-        });
-    };
-  }
+        }),
+      )
+      .then(loopbackReply);
+}
 
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.divadi;
-  var token = /(?:^#|&)ipc=([0-9a-f]{64})(?:&|$)/.exec(window.location.hash);
-  var invoke = handler
-    ? viaWebView(handler)
-    : token
-      ? viaLoopback(token[1])
-      : function () {
-          return Promise.reject(new Error(unreachable));
-        };
-  window.DivadiNative = Object.freeze({ invoke: invoke });
-})();
+function chooseInvoke() {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.divadi;
+  if (handler) return viaWebView(handler);
+  const token = ipcToken(window.location.hash);
+  if (token) return viaLoopback(token);
+  return () => Promise.reject(new Error(unreachable));
+}
+
+if (!window.DivadiNative) window.DivadiNative = Object.freeze({ invoke: chooseInvoke() });

@@ -6,6 +6,7 @@
 // shown, and the user decides.
 
 import { $, focusedIn } from './lib/dom.js';
+import { androidHost } from './output/android-host.js';
 import { createAutomatic } from './output/automatic.js';
 import { createContext } from './output/context.js';
 import { createCueBar } from './output/cue-bar.js';
@@ -38,7 +39,7 @@ function startScreens(ctx, status, sending) {
 // The Android host learns whether discovery runs and whether to keep its
 // connections up.
 function tellHost(ctx, s) {
-  const host = window.DivadiSetlistAndroid || window.MixlaneAndroid;
+  const host = androidHost();
   if (host && typeof host.setMidiDiscovery === 'function') host.setMidiDiscovery(Boolean(s.discovering));
   if (host && typeof host.setConnectionMode === 'function') host.setConnectionMode(connectionMode(ctx.view(), s));
 }

@@ -5,15 +5,12 @@
 // show context asked for are dropped.
 
 import { $ } from './lib/dom.js';
+import { androidHost } from './output/android-host.js';
 import { addPlayButtons, buildSamplesPanel, playButtons, renderPlayButton, renderSamplesPanel } from './samples/panel.js';
 import { songOf } from './output/show-rules.js';
 import { isDownloading, isPlaying, sampleOf } from './samples/rules.js';
 import { createSampleChoice } from './samples/song-editor.js';
 import { createSampleStatus } from './samples/status.js';
-
-function host() {
-  return window.DivadiSetlistAndroid || window.MixlaneAndroid || null;
-}
 
 // Another script fills the catalogue; it is read when needed.
 function catalogue() {
@@ -36,7 +33,7 @@ window.initSamples = function initSamples(options) {
     const show = {
       view: view(),
       route: samples.route(),
-      inHost: Boolean(host()),
+      inHost: Boolean(androidHost()),
       inBrowser: Boolean(window.DivadiWeb),
       acting: kept.acting,
       busy: isBusy(),

@@ -19,7 +19,3 @@ export function buildAndroidFields(container) {
     ]),
   );
 }
-
-export function androidHost() {
-  return window.DivadiSetlistAndroid || window.MixlaneAndroid || null;
-}

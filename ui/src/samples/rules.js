@@ -2,6 +2,8 @@
 // has, how samples are played, whether SAMPLE may start, and the lines the
 // screen shows. `status` is the last reply of the sample paths (or null).
 
+import { isFollowing } from '../output/show-rules.js';
+
 export const texts = {
   routeMidi: 'De bestaande MIDI-samplepresets sturen jullie externe sampler.',
   routeUsb: 'Recorder op hetzelfde toestel bedient de X32-USB-stick. DIVADI-Samples wordt automatisch geopend. Je regelt het volume met USB samples onder FX in Mixlane.',
@@ -112,8 +114,7 @@ function routeReady(route, status, sample, inHost) {
 export function canStart(status, sample, show) {
   const s = part(status, 'settings');
   const network = show.view.network || {};
-  const following = Boolean(network.enabled && (network.follow || network.auto_follow));
-  return s.can_start !== false && !network.private_browse && !following && routeReady(show.route, status, sample, show.inHost) && s.song === show.view.current;
+  return s.can_start !== false && !network.private_browse && !isFollowing(show.view) && routeReady(show.route, status, sample, show.inHost) && s.song === show.view.current;
 }
 
 function usbLine(status, inBrowser) {

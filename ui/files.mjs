@@ -43,6 +43,7 @@ export const ownFiles = [
 export const moduleEntries = [
   'activity.js',
   'agenda-ui.js',
+  'android-midi-ui.js',
   'app.js',
   'compat.js',
   'details-accordion.js',
@@ -54,6 +55,10 @@ export const moduleEntries = [
   'midi-ui.js',
   'native-compat.js',
   'native-invoke.js',
+  'output-texts.js',
+  'output-ui.js',
+  'preset-controls-ui.js',
+  'samples-ui.js',
   'set-editor-ui.js',
   'timing-ui.js',
   'workspace-ui.js',

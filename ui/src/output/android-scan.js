@@ -1,0 +1,34 @@
+// A Bluetooth scan asks the Android app for its MIDI permission first; the
+// app answers with a `show-midi-access` event carrying the request's id.
+
+import { $ } from '../lib/dom.js';
+import { androidHost } from './android-host.js';
+import { texts } from './android-route.js';
+
+const scanMs = 60000;
+
+export function scan(found) {
+  const host = androidHost();
+  const line = $('androidStatus');
+  if (!host || typeof host.requestMidiScan !== 'function') {
+    line.textContent = texts.openApp;
+    return;
+  }
+  const id = crypto.randomUUID();
+  let timer = null;
+  const answer = (event) => {
+    const detail = event.detail || {};
+    if (detail.id !== id) return;
+    window.removeEventListener('show-midi-access', answer);
+    clearTimeout(timer);
+    if (detail.error) line.textContent = String(detail.error);
+    else if (!detail.granted) line.textContent = texts.refused;
+    else found();
+  };
+  window.addEventListener('show-midi-access', answer);
+  timer = setTimeout(() => {
+    window.removeEventListener('show-midi-access', answer);
+    line.textContent = texts.timeout;
+  }, scanMs);
+  host.requestMidiScan(id);
+}

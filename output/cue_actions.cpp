@@ -6,14 +6,14 @@
 
 #include "core/text/uuid.hpp"
 #include "core/live/action_call.hpp"
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/journal/journal_rules.hpp"
-#include "output/messages.hpp"
-#include "output/packet_builder.hpp"
+#include "output/routes/messages.hpp"
+#include "output/sending/packet_builder.hpp"
 #include "output/service.hpp"
-#include "output/view_lookup.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output {
 namespace {

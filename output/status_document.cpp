@@ -1,10 +1,10 @@
 #include "output/service.hpp"
 
 #include "core/json/equal.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/status_records.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/status_records.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/actions/messages.hpp"
 #include "core/following/messages.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace peer::messages {
 

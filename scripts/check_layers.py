@@ -38,9 +38,27 @@ CORE_LAYERS = [
     "wasm",
 ]
 
+# Bottom first. "" is the files directly in output/: the output service,
+# which stands on every other layer.
+OUTPUT_LAYERS = [
+    "routes",
+    "codec",
+    "rtpmidi",
+    "journal",
+    "selection",
+    "state",
+    "sending",
+    "worker",
+    "local_audio",
+    "samples",
+    "titles",
+    "",
+]
+
 # The top folders split into layers, each list bottom first.
 SUBLAYERS = {
     "core": CORE_LAYERS,
+    "output": OUTPUT_LAYERS,
 }
 
 # What each top folder may include besides itself; None: anything.

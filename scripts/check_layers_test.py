@@ -37,6 +37,14 @@ class CheckInclude(unittest.TestCase):
         ("output/midi/send.cpp", "platform/net/socket.hpp", False),
         ("output/midi/send.cpp", "network/http.hpp", True),
         ("app/run.cpp", "output/service.hpp", False),
+        ("output/journal/journal_text.cpp", "output/routes/route_reader.hpp", False),
+        ("output/routes/route_check.cpp", "output/journal/journal.hpp", True),
+        ("output/local_audio/local_audio.cpp", "output/samples/leader_rule.hpp", True),
+        ("output/service.cpp", "output/titles/title_thread.hpp", False),
+        ("output/sending/send_job.cpp", "output/service.hpp", True),
+        ("output/tests/service_test.cpp", "output/service.hpp", False),
+        ("output/service.cpp", "output/tests/service_fakes.hpp", True),
+        ("output/newfolder/thing.cpp", "output/routes/route.hpp", True),
         ("bench/view_bench.cpp", "app/run.hpp", False),
     ]
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace app {
 namespace {

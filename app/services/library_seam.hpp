@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/library/library_state.hpp"
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 
 #include "core/crypto/sha256.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "platform/threads/thread_name.hpp"
 
 namespace output::local_audio {

@@ -7,8 +7,8 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "output/library_seam.hpp"
-#include "output/messages.hpp"
+#include "output/state/library_seam.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::samples {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/following/sample_route.hpp"
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/samples/library_read.hpp"
 
 namespace output::samples {

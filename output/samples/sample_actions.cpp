@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/following/sample_route.hpp"
-#include "output/local_audio/play_sample.hpp"
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/samples/play_sample.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 #include "output/samples/library_read.hpp"
 #include "output/samples/route_switch.hpp"

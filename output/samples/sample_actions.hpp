@@ -15,9 +15,9 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/samples/recorder_exchange.hpp"
 
 namespace output::samples {

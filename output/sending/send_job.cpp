@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "core/text/uuid.hpp"
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/rtpmidi/udp_io.hpp"
 
 namespace output {

@@ -12,9 +12,9 @@
 
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/library_seam.hpp"
-#include "output/output_state.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/library_seam.hpp"
+#include "output/state/output_state.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/rtpmidi/udp_session.hpp"
 #include "platform/threads/guarded.hpp"
 

@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/rtpmidi/udp_io.hpp"
 #include "output/tests/journal_fixture.hpp"
 #include "output/tests/rtpmidi_responder.hpp"

@@ -10,8 +10,8 @@
 #include "core/actions/run_action.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
-#include "output/library_seam.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/library_seam.hpp"
+#include "output/state/peer_gate.hpp"
 
 namespace output::testing {
 

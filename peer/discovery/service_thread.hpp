@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 #include "peer/band_state.hpp"
 #include "peer/discovery/discovery_socket.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 #include "peer/band_state.hpp"
 #include "peer/session/greeting.hpp"
 

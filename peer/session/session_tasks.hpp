@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "network/wire/socket.hpp"
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 #include "peer/band_state.hpp"
 
 namespace peer {

@@ -13,7 +13,7 @@
 #include "core/following/show_position.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
-#include "output/library_seam.hpp"
+#include "output/state/library_seam.hpp"
 #include "peer/session/session_parts.hpp"
 #include "peer/tests/peer_fixture.hpp"
 

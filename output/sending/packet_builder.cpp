@@ -1,4 +1,4 @@
-#include "output/packet_builder.hpp"
+#include "output/sending/packet_builder.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,10 +6,10 @@
 #include "output/codec/midi_codec.hpp"
 #include "output/codec/osc_codec.hpp"
 #include "output/journal/journal_rules.hpp"
-#include "output/limits.hpp"
-#include "output/local_address.hpp"
-#include "output/messages.hpp"
-#include "output/route_check.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/local_address.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_check.hpp"
 
 namespace output {
 namespace {

@@ -1,4 +1,4 @@
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 
 #include "core/crypto/sha256.hpp"
 #include "core/following/library_digest.hpp"

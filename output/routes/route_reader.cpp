@@ -1,4 +1,4 @@
-#include "output/route_reader.hpp"
+#include "output/routes/route_reader.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "output/start_files.hpp"
+#include "output/state/start_files.hpp"
 
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/route_file.hpp"
+#include "output/routes/route_file.hpp"
 
 namespace output {
 

@@ -15,7 +15,7 @@
 
 #include "core/json/value.hpp"
 #include "output/journal/journal.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 
 namespace output {

@@ -1,4 +1,4 @@
-#include "output/local_address.hpp"
+#include "output/routes/local_address.hpp"
 
 namespace output {
 

@@ -1,9 +1,9 @@
-#include "output/local_audio/play_sample.hpp"
+#include "output/samples/play_sample.hpp"
 
 #include <algorithm>
 
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 
 namespace output::local_audio {

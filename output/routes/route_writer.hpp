@@ -8,7 +8,7 @@
 #include "core/json/object_text.hpp"
 #include "core/result.hpp"
 #include "core/text/ipv4.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 
 namespace output {
 

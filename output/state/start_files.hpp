@@ -7,7 +7,7 @@
 #include <string>
 
 #include "output/journal/journal.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 
 namespace output {
 

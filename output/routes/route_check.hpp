@@ -2,7 +2,7 @@
 // The rules a route list must pass before output may use or save it.
 
 #include "core/result.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 
 namespace output {
 

@@ -1,7 +1,7 @@
-#include "output/route_writer.hpp"
+#include "output/routes/route_writer.hpp"
 
 #include "core/text/utf8.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output {
 namespace {

@@ -1,13 +1,13 @@
-#include "output/route_file.hpp"
+#include "output/routes/route_file.hpp"
 
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/route_check.hpp"
-#include "output/route_reader.hpp"
-#include "output/route_writer.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_check.hpp"
+#include "output/routes/route_reader.hpp"
+#include "output/routes/route_writer.hpp"
 
 namespace output {
 namespace {

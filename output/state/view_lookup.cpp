@@ -1,6 +1,6 @@
-#include "output/view_lookup.hpp"
+#include "output/state/view_lookup.hpp"
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output {
 

@@ -1,13 +1,13 @@
-#include "output/route_check.hpp"
+#include "output/routes/route_check.hpp"
 
 #include <set>
 #include <string_view>
 
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
-#include "output/limits.hpp"
-#include "output/local_address.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/local_address.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output {
 namespace {

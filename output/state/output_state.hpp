@@ -12,7 +12,7 @@
 #include "core/following/preset_navigation.hpp"
 #include "core/json/value.hpp"
 #include "output/journal/journal.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 
 namespace output {

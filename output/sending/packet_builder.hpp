@@ -9,7 +9,7 @@
 #include "core/presets/trigger_plan.hpp"
 #include "core/result.hpp"
 #include "output/journal/journal.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 
 namespace output {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 
 namespace output {
 

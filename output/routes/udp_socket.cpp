@@ -1,4 +1,4 @@
-#include "output/udp_socket.hpp"
+#include "output/routes/udp_socket.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

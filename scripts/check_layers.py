@@ -55,10 +55,29 @@ OUTPUT_LAYERS = [
     "",
 ]
 
+# Bottom first. "" is the files directly in peer/: the band state and what
+# reads and changes it, below the session steps and the actions on top.
+PEER_LAYERS = [
+    "base",
+    "config",
+    "member_profiles",
+    "",
+    "agenda",
+    "soundcheck",
+    "support",
+    "steps",
+    "live",
+    "session",
+    "discovery",
+    "actions",
+    "start",
+]
+
 # The top folders split into layers, each list bottom first.
 SUBLAYERS = {
     "core": CORE_LAYERS,
     "output": OUTPUT_LAYERS,
+    "peer": PEER_LAYERS,
 }
 
 # What each top folder may include besides itself; None: anything.

@@ -45,6 +45,15 @@ class CheckInclude(unittest.TestCase):
         ("output/tests/service_test.cpp", "output/service.hpp", False),
         ("output/service.cpp", "output/tests/service_fakes.hpp", True),
         ("output/newfolder/thing.cpp", "output/routes/route.hpp", True),
+        ("peer/config/settings.cpp", "peer/base/messages.hpp", False),
+        ("peer/config/settings.cpp", "peer/band_state.hpp", True),
+        ("peer/band_state.hpp", "peer/soundcheck/soundcheck.hpp", True),
+        ("peer/live/agenda_step.hpp", "peer/steps/session_step.hpp", False),
+        ("peer/live/show_leadership.cpp", "peer/session/session_hub.hpp", True),
+        ("peer/steps/session_parts.hpp", "peer/live/frames.hpp", True),
+        ("peer/session/session_hub.hpp", "peer/live/agenda_step.hpp", False),
+        ("peer/status_snapshot.cpp", "peer/actions/network_actions.hpp", True),
+        ("peer/start/test_switches.hpp", "peer/service.hpp", False),
         ("bench/view_bench.cpp", "app/run.hpp", False),
     ]
 
@@ -72,6 +81,15 @@ class WholeTree(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stdout.splitlines(),
                          ["core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"])
+
+    def test_upward_include_inside_peer_fails(self):
+        done = self.run_on({
+            "peer/band_state.hpp": '#pragma once\n',
+            "peer/config/settings.hpp": '#pragma once\n#include "peer/band_state.hpp"\n',
+        })
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout.splitlines(),
+                         ["peer/config/settings.hpp:2: includes peer/band_state.hpp: peer/. is a layer above peer/config"])
 
     def test_tree_in_order_passes(self):
         done = self.run_on({

@@ -10,7 +10,7 @@
 #include "peer/discovery/beacon.hpp"
 #include "peer/discovery/dial_schedule.hpp"
 #include "peer/discovery/messages.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 #include "peer/session/session_tasks.hpp"
 
 namespace peer {

@@ -2,7 +2,7 @@
 
 #include "core/library/document_updates.hpp"
 #include "peer/agenda/agenda_frames.hpp"
-#include "peer/session/library_exchange.hpp"
+#include "peer/steps/library_exchange.hpp"
 
 namespace peer {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
 #include "output/state/library_seam.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer::test {

@@ -1,4 +1,4 @@
-#include "peer/session/greeting.hpp"
+#include "peer/steps/greeting.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 
 namespace peer {
 namespace {

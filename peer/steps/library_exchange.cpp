@@ -1,11 +1,11 @@
-#include "peer/session/library_exchange.hpp"
+#include "peer/steps/library_exchange.hpp"
 
 #include "core/following/library_digest.hpp"
 #include "core/sync/package.hpp"
 #include "core/sync/store_reader.hpp"
 #include "network/wire/limits.hpp"
 #include "network/wire/messages.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 
 namespace peer {
 

@@ -10,7 +10,7 @@
 
 #include "core/result.hpp"
 #include "core/sync/store.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 
 namespace peer {
 

@@ -1,4 +1,4 @@
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 
 namespace peer {
 

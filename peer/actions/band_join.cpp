@@ -1,10 +1,10 @@
-#include "peer/band_join.hpp"
+#include "peer/actions/band_join.hpp"
 
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
 #include "peer/live/show_leadership.hpp"
-#include "peer/messages.hpp"
-#include "peer/network_actions.hpp"
+#include "peer/base/messages.hpp"
+#include "peer/actions/network_actions.hpp"
 #include "peer/requests.hpp"
 #include "peer/settings_save.hpp"
 

@@ -1,8 +1,8 @@
-#include "peer/cue_transfer.hpp"
+#include "peer/actions/cue_transfer.hpp"
 
 #include "core/following/midi_role.hpp"
 #include "peer/cue_ownership.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/status_snapshot.hpp"
 

@@ -1,10 +1,10 @@
-#include "peer/band_link_restore.hpp"
+#include "peer/actions/band_link_restore.hpp"
 
 #include "core/files/read_limited.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
 #include "peer/live/show_leadership.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/settings_save.hpp"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 
 namespace peer {
 

@@ -1,11 +1,11 @@
-#include "peer/network_actions.hpp"
+#include "peer/actions/network_actions.hpp"
 
 #include <algorithm>
 
 #include "core/following/leader_clock.hpp"
 #include "core/json/reader.hpp"
 #include "core/text/unicode.hpp"
-#include "peer/cue_transfer.hpp"
+#include "peer/actions/cue_transfer.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/requests.hpp"
 #include "peer/settings_save.hpp"

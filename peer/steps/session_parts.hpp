@@ -12,7 +12,7 @@
 #include "core/result.hpp"
 #include "output/state/library_seam.hpp"
 #include "peer/band_state.hpp"
-#include "peer/session/greeting.hpp"
+#include "peer/steps/greeting.hpp"
 
 namespace peer {
 

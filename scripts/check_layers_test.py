@@ -73,23 +73,24 @@ class WholeTree(unittest.TestCase):
                 path.write_text(text)
             return subprocess.run([sys.executable, str(SCRIPT), root], capture_output=True, text=True)
 
-    def test_upward_include_fails_with_its_place(self):
-        done = self.run_on({
+    # Each case: the tree, and the one line the check prints for it.
+    UPWARD = [
+        ({
             "core/sync/store.hpp": '#pragma once\n#include "core/json/value.hpp"\n',
             "core/json/value.hpp": '#pragma once\n\n#include "core/sync/store.hpp"\n',
-        })
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout.splitlines(),
-                         ["core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"])
-
-    def test_upward_include_inside_peer_fails(self):
-        done = self.run_on({
+        }, "core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"),
+        ({
             "peer/band_state.hpp": '#pragma once\n',
             "peer/config/settings.hpp": '#pragma once\n#include "peer/band_state.hpp"\n',
-        })
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout.splitlines(),
-                         ["peer/config/settings.hpp:2: includes peer/band_state.hpp: peer/. is a layer above peer/config"])
+        }, "peer/config/settings.hpp:2: includes peer/band_state.hpp: peer/. is a layer above peer/config"),
+    ]
+
+    def test_upward_include_fails_with_its_place(self):
+        for files, line in self.UPWARD:
+            with self.subTest(line=line):
+                done = self.run_on(files)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout.splitlines(), [line])
 
     def test_tree_in_order_passes(self):
         done = self.run_on({

@@ -77,7 +77,7 @@ class ServiceThread {
       band->listening = cycle.listener.port;
       band->error.clear();
     }
-    auto actor = with_live_library(*parts_.library, [&](output::LibraryAccess& access) -> core::Result<core::json::Value> {
+    auto actor = with_live_library(*parts_.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
       cycle.own_id = access.live().document().actor;
       return core::json::Value();
     });

@@ -13,7 +13,7 @@ using core::json::Value;
 
 core::Result<core::sync::Store> export_library(const SessionContext& context) {
   CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
-  CORE_TRY(Value reply, with_live_library(context.parts.library, [](output::LibraryAccess& access) {
+  CORE_TRY(Value reply, with_live_library(context.parts.library, [](core::view::LibraryAccess& access) {
              return access.run_action("sync/export", Value::object());
            }));
   auto store = core::sync::store_from_value(std::move(reply), nullptr);
@@ -26,7 +26,7 @@ core::Result<void> import_library(const SessionContext& context, core::sync::Sto
   {
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
     Value body{{"store", core::sync::export_package(package)}};
-    CORE_CHECK(with_live_library(context.parts.library, [&](output::LibraryAccess& access) -> core::Result<Value> {
+    CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
       const std::string before = core::following::library_digest(access.live().document());
       CORE_CHECK(access.run_action("sync/import", body));
       changed = core::following::library_digest(access.live().document()) != before;

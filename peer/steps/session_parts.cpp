@@ -2,9 +2,9 @@
 
 namespace peer {
 
-core::Result<core::json::Value> with_live_library(output::LibrarySeam& library, const output::LibrarySeam::Work& work) {
+core::Result<core::json::Value> with_live_library(core::view::SharedLibrary& library, const core::view::SharedLibrary::Work& work) {
   bool ran = false;
-  auto result = library.with_library([&](output::LibraryAccess& access) {
+  auto result = library.with_library([&](core::view::LibraryAccess& access) {
     ran = true;
     return work(access);
   });

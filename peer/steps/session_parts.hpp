@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "output/state/library_seam.hpp"
+#include "core/view/library_access.hpp"
 #include "peer/band_state.hpp"
 #include "peer/steps/greeting.hpp"
 
@@ -19,7 +19,7 @@ namespace peer {
 struct SessionParts {
   PeerShared& band;
   // The live library under its own lock; taken after the band-state lock.
-  output::LibrarySeam& library;
+  core::view::SharedLibrary& library;
 };
 
 struct SessionContext {
@@ -42,7 +42,7 @@ struct SessionRun {
 
 // Runs `work` on the live library under its lock; "Herstart de bandapp"
 // when a holder of that lock failed (then `work` does not run).
-[[nodiscard]] core::Result<core::json::Value> with_live_library(output::LibrarySeam& library,
-                                                                const output::LibrarySeam::Work& work);
+[[nodiscard]] core::Result<core::json::Value> with_live_library(core::view::SharedLibrary& library,
+                                                                const core::view::SharedLibrary::Work& work);
 
 }  // namespace peer

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/text/utf8.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace app {
 namespace {

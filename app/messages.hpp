@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "platform/messages.hpp"
 
 namespace app {

@@ -16,7 +16,7 @@
 #include "bench/save_floor.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
+#include "output/routes/limits.hpp"
 
 namespace {
 

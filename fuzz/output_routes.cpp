@@ -3,10 +3,10 @@
 // written again and reads back to the same text.
 
 #include "fuzz/fuzz_support.hpp"
-#include "output/limits.hpp"
-#include "output/route_check.hpp"
-#include "output/route_reader.hpp"
-#include "output/route_writer.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/route_check.hpp"
+#include "output/routes/route_reader.hpp"
+#include "output/routes/route_writer.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/json/reader.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "peer/discovery/beacon.hpp"
-#include "peer/session/greeting.hpp"
+#include "peer/steps/greeting.hpp"
 
 namespace {
 

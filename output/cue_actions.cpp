@@ -6,14 +6,14 @@
 
 #include "core/text/uuid.hpp"
 #include "core/live/action_call.hpp"
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/journal/journal_rules.hpp"
-#include "output/messages.hpp"
-#include "output/packet_builder.hpp"
+#include "output/routes/messages.hpp"
+#include "output/sending/packet_builder.hpp"
 #include "output/service.hpp"
-#include "output/view_lookup.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output {
 namespace {
@@ -44,7 +44,7 @@ Value route_names(const std::vector<journal::Packet>& packets) {
 
 core::Result<Value> OutputService::cue_action(std::string_view path, const Value& body) {
   bool executed = false;
-  CORE_TRY(auto reply, parts_.library->with_library([&](LibraryAccess& library) -> core::Result<Value> {
+  CORE_TRY(auto reply, parts_.library->with_library([&](core::view::LibraryAccess& library) -> core::Result<Value> {
     const auto& current = library.live().document().current;
     if (!current) return refuse(msg::choose_song_first);
     const auto digest = compute_digest(library.live());
@@ -58,7 +58,7 @@ core::Result<Value> OutputService::cue_action(std::string_view path, const Value
   return reply;
 }
 
-core::Result<Value> OutputService::prepare(LibraryAccess& library, const std::string& current, const std::string& digest,
+core::Result<Value> OutputService::prepare(core::view::LibraryAccess& library, const std::string& current, const std::string& digest,
                                            const Value& body) {
   const auto* song_id = core::json::text_member(body, "id");
   if (song_id == nullptr) return refuse(msg::song_id_missing);

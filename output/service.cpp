@@ -4,14 +4,14 @@
 
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/route_check.hpp"
-#include "output/route_file.hpp"
-#include "output/route_reader.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_check.hpp"
+#include "output/routes/route_file.hpp"
+#include "output/routes/route_reader.hpp"
 #include "output/samples/sample_actions.hpp"
-#include "output/start_files.hpp"
-#include "output/view_lookup.hpp"
+#include "output/state/start_files.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/worker/output_worker.hpp"
 
 namespace output {

@@ -24,11 +24,11 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/library_seam.hpp"
+#include "core/view/library_access.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/output_state.hpp"
-#include "output/peer_gate.hpp"
-#include "output/route.hpp"
+#include "output/state/output_state.hpp"
+#include "output/state/peer_gate.hpp"
+#include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 #include "output/samples/recorder_exchange.hpp"
 #include "output/titles/title_ports.hpp"
@@ -44,7 +44,7 @@ using BrowserFactory = std::function<std::unique_ptr<platform::mdns::MdnsBrowser
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct ServiceParts {
-  std::shared_ptr<LibrarySeam> library;
+  std::shared_ptr<core::view::SharedLibrary> library;
   std::shared_ptr<PeerGate> peer;
   BrowserFactory browsers;        // makes the mDNS browser of session discovery
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
@@ -109,11 +109,11 @@ class OutputService : public std::enable_shared_from_this<OutputService> {
   [[nodiscard]] core::Result<core::json::Value> discover();
   [[nodiscard]] core::Result<core::json::Value> native_status();
   [[nodiscard]] core::Result<core::json::Value> cue_action(std::string_view path, const core::json::Value& body);
-  [[nodiscard]] core::Result<core::json::Value> prepare(LibraryAccess& library, const std::string& current,
+  [[nodiscard]] core::Result<core::json::Value> prepare(core::view::LibraryAccess& library, const std::string& current,
                                                         const std::string& digest, const core::json::Value& body);
   [[nodiscard]] core::Result<core::json::Value> execute(const std::string& current, const std::string& digest,
                                                         const core::json::Value& body);
-  [[nodiscard]] core::Result<void> plan_automatic_cues(LibraryAccess& library, const std::string& event_id);
+  [[nodiscard]] core::Result<void> plan_automatic_cues(core::view::LibraryAccess& library, const std::string& event_id);
   [[nodiscard]] core::Result<void> start_discovery(OutputState& state);
   [[nodiscard]] core::Result<core::json::Value> sample_action(std::string_view path, const core::json::Value& body);
   void stop_device_audio();

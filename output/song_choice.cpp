@@ -5,14 +5,14 @@
 
 #include "core/text/uuid.hpp"
 #include "core/live/action_call.hpp"
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
-#include "output/packet_builder.hpp"
+#include "output/routes/messages.hpp"
+#include "output/sending/packet_builder.hpp"
 #include "output/selection/plan_reader.hpp"
 #include "output/selection/selection_journal.hpp"
 #include "output/service.hpp"
-#include "output/view_lookup.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output {
 namespace {
@@ -35,7 +35,7 @@ core::Result<Value> OutputService::on_song_selected(std::string_view path, const
   CORE_TRY(const bool following, parts_.peer->device_recently_seen());
   if (following) return refuse(msg::stop_following_first);
   CORE_TRY(const bool may_send, parts_.peer->output_allowed());
-  return parts_.library->with_library([&](LibraryAccess& library) -> core::Result<Value> {
+  return parts_.library->with_library([&](core::view::LibraryAccess& library) -> core::Result<Value> {
     const auto before = newest_event(library.live());
     CORE_TRY(auto reply, library.run_action(path, body));
     const auto after = newest_event(library.live());
@@ -47,7 +47,7 @@ core::Result<Value> OutputService::on_song_selected(std::string_view path, const
 }
 
 // Done, or the warning for the reply.
-core::Result<void> OutputService::plan_automatic_cues(LibraryAccess& library, const std::string& event_id) {
+core::Result<void> OutputService::plan_automatic_cues(core::view::LibraryAccess& library, const std::string& event_id) {
   if (!core::text::is_uuid_text(event_id)) return refuse(msg::selection_event_invalid);
   auto& live = library.live();
   if (!live.document().trigger_settings.selection_action) return core::ok();

@@ -1,10 +1,10 @@
 #include "output/service.hpp"
 
 #include "core/json/equal.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/status_records.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/status_records.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output {
 namespace {
@@ -58,7 +58,7 @@ core::Result<Value> OutputService::status_document() {
   CORE_CHECK(lock_state());
   const auto generation = flags_->generation.load();
   LibraryPart library;
-  CORE_CHECK(parts_.library->with_library([&](LibraryAccess& access) -> core::Result<Value> {
+  CORE_CHECK(parts_.library->with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
     library.navigation = navigation_of(access.live(), generation);
     library.automatic = access.live().document().trigger_settings.selection_action;
     return Value();

@@ -26,9 +26,9 @@
 #include "peer/config/settings.hpp"
 #include "peer/library_binding.hpp"
 #include "peer/member_profiles/records.hpp"
-#include "peer/messages.hpp"
-#include "peer/soundcheck/records.hpp"
-#include "peer/support/diagnostics_store.hpp"
+#include "peer/base/messages.hpp"
+#include "peer/base/soundcheck_records.hpp"
+#include "peer/base/diagnostics_store.hpp"
 #include "platform/threads/guarded.hpp"
 
 namespace peer {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "peer/config/discovery.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

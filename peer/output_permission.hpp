@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/result.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 #include "peer/band_state.hpp"
 
 namespace peer {

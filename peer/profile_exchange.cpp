@@ -4,7 +4,7 @@
 #include "peer/member_profiles/content_rules.hpp"
 #include "peer/member_profiles/local_store.hpp"
 #include "peer/member_profiles/reader.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

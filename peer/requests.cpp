@@ -3,7 +3,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/json/record.hpp"
 #include "core/text/unicode.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

@@ -8,7 +8,7 @@
 #include "peer/config/discovery.hpp"
 #include "peer/cue_ownership.hpp"
 #include "peer/damaged_copy.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

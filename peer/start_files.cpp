@@ -5,7 +5,7 @@
 #include "core/files/atomic_write.hpp"
 #include "peer/damaged_copy.hpp"
 #include "peer/member_profiles/journal_load.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

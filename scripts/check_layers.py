@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own.
 
-Inside core/ every folder is one layer and may include only the folders
-before it in CORE_LAYERS (and its own). The top folders may include only
-what TOP_FOLDERS allows them. A folder's tests/ may include what its folder
-may, and the folder itself. Run from anywhere: check_layers.py [ROOT].
+Inside a top folder with sublayers (core/, output/, peer/) every folder is
+one layer and may include only the folders before it in its list in
+SUBLAYERS (and its own). The top folders may include only what TOP_FOLDERS
+allows them. A folder's tests/ may include what its folder may, and the
+folder itself. Run from anywhere: check_layers.py [ROOT].
 """
 
 import pathlib
@@ -37,6 +38,48 @@ CORE_LAYERS = [
     "wasm",
 ]
 
+# Bottom first. "" is the files directly in output/: the output service,
+# which stands on every other layer.
+OUTPUT_LAYERS = [
+    "routes",
+    "codec",
+    "rtpmidi",
+    "journal",
+    "selection",
+    "state",
+    "sending",
+    "worker",
+    "local_audio",
+    "samples",
+    "titles",
+    "",
+]
+
+# Bottom first. "" is the files directly in peer/: the band state and what
+# reads and changes it, below the session steps and the actions on top.
+PEER_LAYERS = [
+    "base",
+    "config",
+    "member_profiles",
+    "",
+    "agenda",
+    "soundcheck",
+    "support",
+    "steps",
+    "live",
+    "session",
+    "discovery",
+    "actions",
+    "start",
+]
+
+# The top folders split into layers, each list bottom first.
+SUBLAYERS = {
+    "core": CORE_LAYERS,
+    "output": OUTPUT_LAYERS,
+    "peer": PEER_LAYERS,
+}
+
 # What each top folder may include besides itself; None: anything.
 TOP_FOLDERS = {
     "core": set(),
@@ -56,24 +99,25 @@ SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
-def core_layer(parts):
-    """The layer of a path below core/ given as its parts after "core"."""
+def sublayer(parts):
+    """The layer of a path below a top folder given as its parts after it."""
     return parts[0] if len(parts) > 1 else ""
 
 
-def check_core(source_parts, target_parts):
-    """None when a file in core/ may include the core header, else why not."""
+def check_within(top, source_parts, target_parts):
+    """None when a file in `top` may include the header of `top`, else why not."""
+    layers = SUBLAYERS[top]
     if source_parts[0] == "tests":
         return None
-    own = core_layer(source_parts)
-    theirs = core_layer(target_parts)
+    own = sublayer(source_parts)
+    theirs = sublayer(target_parts)
     if theirs == "tests":
-        return "core's code includes a test header"
+        return f"{top}'s code includes a test header"
     for name in (own, theirs):
-        if name not in CORE_LAYERS:
-            return f"core/{name} is in no layer; add it to CORE_LAYERS and docs/architecture.md"
-    if CORE_LAYERS.index(theirs) > CORE_LAYERS.index(own):
-        return f"core/{theirs or '.'} is a layer above core/{own or '.'}"
+        if name not in layers:
+            return f"{top}/{name} is in no layer; add it to SUBLAYERS and docs/architecture.md"
+    if layers.index(theirs) > layers.index(own):
+        return f"{top}/{theirs or '.'} is a layer above {top}/{own or '.'}"
     return None
 
 
@@ -85,7 +129,7 @@ def check_include(source, target):
         return None  # a system, third-party or same-folder header
     allowed = TOP_FOLDERS.get(source_top)
     if source_top == target_top:
-        return check_core(source_rest, target_rest) if source_top == "core" else None
+        return check_within(source_top, source_rest, target_rest) if source_top in SUBLAYERS else None
     if allowed is None or target_top in allowed:
         return None
     return f"{source_top}/ may not include {target_top}/"

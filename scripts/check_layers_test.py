@@ -37,6 +37,23 @@ class CheckInclude(unittest.TestCase):
         ("output/midi/send.cpp", "platform/net/socket.hpp", False),
         ("output/midi/send.cpp", "network/http.hpp", True),
         ("app/run.cpp", "output/service.hpp", False),
+        ("output/journal/journal_text.cpp", "output/routes/route_reader.hpp", False),
+        ("output/routes/route_check.cpp", "output/journal/journal.hpp", True),
+        ("output/local_audio/local_audio.cpp", "output/samples/leader_rule.hpp", True),
+        ("output/service.cpp", "output/titles/title_thread.hpp", False),
+        ("output/sending/send_job.cpp", "output/service.hpp", True),
+        ("output/tests/service_test.cpp", "output/service.hpp", False),
+        ("output/service.cpp", "output/tests/service_fakes.hpp", True),
+        ("output/newfolder/thing.cpp", "output/routes/route.hpp", True),
+        ("peer/config/settings.cpp", "peer/base/messages.hpp", False),
+        ("peer/config/settings.cpp", "peer/band_state.hpp", True),
+        ("peer/band_state.hpp", "peer/soundcheck/soundcheck.hpp", True),
+        ("peer/live/agenda_step.hpp", "peer/steps/session_step.hpp", False),
+        ("peer/live/show_leadership.cpp", "peer/session/session_hub.hpp", True),
+        ("peer/steps/session_parts.hpp", "peer/live/frames.hpp", True),
+        ("peer/session/session_hub.hpp", "peer/live/agenda_step.hpp", False),
+        ("peer/status_snapshot.cpp", "peer/actions/network_actions.hpp", True),
+        ("peer/start/test_switches.hpp", "peer/service.hpp", False),
         ("bench/view_bench.cpp", "app/run.hpp", False),
     ]
 
@@ -56,14 +73,24 @@ class WholeTree(unittest.TestCase):
                 path.write_text(text)
             return subprocess.run([sys.executable, str(SCRIPT), root], capture_output=True, text=True)
 
-    def test_upward_include_fails_with_its_place(self):
-        done = self.run_on({
+    # Each case: the tree, and the one line the check prints for it.
+    UPWARD = [
+        ({
             "core/sync/store.hpp": '#pragma once\n#include "core/json/value.hpp"\n',
             "core/json/value.hpp": '#pragma once\n\n#include "core/sync/store.hpp"\n',
-        })
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout.splitlines(),
-                         ["core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"])
+        }, "core/json/value.hpp:3: includes core/sync/store.hpp: core/sync is a layer above core/json"),
+        ({
+            "peer/band_state.hpp": '#pragma once\n',
+            "peer/config/settings.hpp": '#pragma once\n#include "peer/band_state.hpp"\n',
+        }, "peer/config/settings.hpp:2: includes peer/band_state.hpp: peer/. is a layer above peer/config"),
+    ]
+
+    def test_upward_include_fails_with_its_place(self):
+        for files, line in self.UPWARD:
+            with self.subTest(line=line):
+                done = self.run_on(files)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout.splitlines(), [line])
 
     def test_tree_in_order_passes(self):
         done = self.run_on({

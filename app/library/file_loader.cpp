@@ -37,7 +37,7 @@ class FileLoader final : public LibraryLoader {
  public:
   explicit FileLoader(core::text::PlatformInputs& inputs) : inputs_(inputs) {}
 
-  core::Result<std::unique_ptr<LibraryActions>> load(const std::string& data_folder) const override {
+  core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string& data_folder) const override {
     core::library::LibraryState state{core::library::Data{}, data_folder + "/library.json", false};
     CORE_TRY(state.document, read_or_first_start(state.path, inputs_));
     CORE_CHECK(check_loaded_document(state.document));

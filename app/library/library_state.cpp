@@ -5,21 +5,14 @@
 #include <malloc.h>
 
 #include "app/messages.hpp"
-#include "core/following/show_position.hpp"
-#include "core/show/current_song.hpp"
+#include "output/routes/messages.hpp"
 
 namespace app {
 
-core::show::ShowPosition LibraryActions::show_position(std::uint64_t now) {
-  const auto* live = live_library();
-  if (live == nullptr) return {};
-  return core::following::show_position(live->document(), now);
-}
-
-std::vector<std::string> LibraryActions::song_position(std::uint64_t now) {
-  const auto* live = live_library();
-  if (live == nullptr) return {};
-  return core::show::current_song_position(live->document(), now);
+core::Result<core::json::Value> LibraryState::with_library(const Work& work) {
+  auto access = lock();
+  if (access.poisoned() || (*access)->live_library() == nullptr) return core::fail(output::messages::restart);
+  return work(**access);
 }
 
 core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
@@ -34,7 +27,7 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
 }
 
 void free_replaced(LibraryState& library) {
-  Replaced replaced;
+  core::view::Replaced replaced;
   {
     auto live = library.lock();
     if (!live.poisoned()) replaced = (*live)->take_replaced();

@@ -17,7 +17,7 @@ namespace {
 // the view itself is kept as texts until the combined status takes it.
 core::json::Value view_stand_in() { return core::json::Value{{"playback_songs", nullptr}}; }
 
-class LoadedLibrary final : public LibraryActions, private core::live::StateViews {
+class LoadedLibrary final : public core::view::LibraryAccess, private core::live::StateViews {
  public:
   LoadedLibrary(core::library::LibraryState state, core::text::PlatformInputs& platform,
                 core::live::TitleSender* title_sender)
@@ -45,7 +45,7 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
     });
     return reply;
   }
-  Replaced take_replaced() override {
+  core::view::Replaced take_replaced() override {
     return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
   }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
@@ -90,8 +90,9 @@ class LoadedLibrary final : public LibraryActions, private core::live::StateView
 
 }  // namespace
 
-std::unique_ptr<LibraryActions> loaded_library(core::library::LibraryState state, core::text::PlatformInputs& inputs,
-                                               core::live::TitleSender* title_sender) {
+std::unique_ptr<core::view::LibraryAccess> loaded_library(core::library::LibraryState state,
+                                                          core::text::PlatformInputs& inputs,
+                                                          core::live::TitleSender* title_sender) {
   return std::make_unique<LoadedLibrary>(std::move(state), inputs, title_sender);
 }
 

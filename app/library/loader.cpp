@@ -5,7 +5,7 @@
 namespace app {
 namespace {
 
-class NoLibrary final : public LibraryActions {
+class NoLibrary final : public core::view::LibraryAccess {
  public:
   core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
     return core::fail(core::actions::messages::unknown_setlist_action);
@@ -17,8 +17,8 @@ class NoLibrary final : public LibraryActions {
 
 class NoLibraryLoader final : public LibraryLoader {
  public:
-  core::Result<std::unique_ptr<LibraryActions>> load(const std::string&) const override {
-    return std::unique_ptr<LibraryActions>(std::make_unique<NoLibrary>());
+  core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string&) const override {
+    return std::unique_ptr<core::view::LibraryAccess>(std::make_unique<NoLibrary>());
   }
 };
 

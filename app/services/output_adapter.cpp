@@ -1,6 +1,5 @@
 #include "app/services/output_adapter.hpp"
 
-#include "app/services/library_seam.hpp"
 #include "app/services/unavailable.hpp"
 #include "network/companion/ensure.hpp"
 #include "output/service.hpp"
@@ -43,7 +42,7 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
     auto access = library->lock();
     if (access.poisoned() || (*access)->live_library() == nullptr) return unavailable_output_service();
   }
-  output::ServiceParts parts{library_seam(library), std::move(peer),
+  output::ServiceParts parts{library, std::move(peer),
                              [] { return platform::mdns::make_udp_browser(); }, &inputs};
   parts.title_thread = true;
   parts.title_ports = output::titles::title_ports_from_environment();

@@ -8,7 +8,7 @@
 #include "app/library/library_state.hpp"
 #include "app/services/output_service.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 
 namespace app {
 

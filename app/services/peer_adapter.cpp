@@ -1,12 +1,11 @@
 #include "app/services/peer_adapter.hpp"
 
 #include "app/messages.hpp"
-#include "app/services/library_seam.hpp"
 #include "core/following/sample_route.hpp"
 #include "core/library/document_updates.hpp"
 #include "peer/discovery/service_thread.hpp"
-#include "peer/messages.hpp"
-#include "peer/network_actions.hpp"
+#include "peer/base/messages.hpp"
+#include "peer/actions/network_actions.hpp"
 #include "peer/output_permission.hpp"
 #include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
@@ -52,12 +51,12 @@ class LiveBinding final : public peer::LibraryBinding {
   }
 
  private:
-  core::Result<platform::Guarded<std::unique_ptr<LibraryActions>>::Access> locked() {
+  core::Result<platform::Guarded<std::unique_ptr<core::view::LibraryAccess>>::Access> locked() {
     auto held = library_->lock();
     if (held.poisoned()) return core::fail(std::string(peer::messages::restart));
     return held;
   }
-  peer::LibraryFacts facts(LibraryActions& actions) {
+  peer::LibraryFacts facts(core::view::LibraryAccess& actions) {
     peer::LibraryFacts out;
     out.digest = actions.library_digest();
     if (const auto* live = actions.live_library()) {
@@ -132,7 +131,7 @@ core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<Li
                                                               core::text::PlatformInputs& inputs,
                                                               std::weak_ptr<CloudWorker> cloud) {
   CORE_TRY(const peer::ServiceAddresses addresses, peer::service_addresses());
-  auto sessions = library_seam(library);
+  std::shared_ptr<core::view::SharedLibrary> sessions = library;
   auto body = [sessions = std::move(sessions)](std::shared_ptr<peer::PeerShared> shared) {
     peer::discovery_thread(std::move(shared), peer::ServiceParts{sessions});
   };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/json/value.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 #include "core/result.hpp"
 
 namespace app {

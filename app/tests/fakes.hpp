@@ -43,7 +43,7 @@ class FakeClock final : public ActivityClock {
 
 // A library whose digest changes when an action says so: an action reply
 // {"change": true} moves the digest; {"fail": "text"} in the body fails.
-class FakeLibrary final : public LibraryActions {
+class FakeLibrary final : public core::view::LibraryAccess {
  public:
   explicit FakeLibrary(std::shared_ptr<Events> events) : events_(std::move(events)) {}
   ~FakeLibrary() override { events_->push_back("library released"); }

@@ -12,7 +12,7 @@ using app::testing::Events;
 // is started.
 TEST(Setup, ADamagedLibraryStopsTheStart) {
   struct DamagedLibrary final : app::LibraryLoader {
-    core::Result<std::unique_ptr<app::LibraryActions>> load(const std::string&) const override {
+    core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string&) const override {
       return core::fail("Bibliotheek beschadigd; origineel bewaard");
     }
   };

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/presets/midi_message_check.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::codec {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::codec {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::journal {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text/ipv4.hpp"
-#include "output/route.hpp"
+#include "output/routes/route.hpp"
 
 namespace output::journal {
 

@@ -3,8 +3,8 @@
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::journal {
 namespace {

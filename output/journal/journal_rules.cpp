@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::journal {
 namespace {

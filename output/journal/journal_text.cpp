@@ -8,10 +8,10 @@
 #include "core/json/u8_list.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/route_reader.hpp"
-#include "output/route_writer.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_reader.hpp"
+#include "output/routes/route_writer.hpp"
 
 namespace output::journal {
 namespace {

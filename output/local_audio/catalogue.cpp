@@ -4,7 +4,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::local_audio {
 namespace {

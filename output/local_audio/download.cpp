@@ -13,7 +13,7 @@
 
 #include "core/crypto/sha256.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::local_audio {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "core/crypto/sha256.hpp"
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 
 namespace output::local_audio {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "output/limits.hpp"
-#include "output/local_address.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/local_address.hpp"
 
 namespace output::rtpmidi {
 namespace {

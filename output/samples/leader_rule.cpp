@@ -1,6 +1,6 @@
 #include "output/samples/leader_rule.hpp"
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::samples {
 

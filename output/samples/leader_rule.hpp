@@ -8,7 +8,7 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/samples/recorder_exchange.hpp"
 
 namespace output::samples {

@@ -7,15 +7,15 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "output/library_seam.hpp"
-#include "output/messages.hpp"
+#include "core/view/library_access.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::samples {
 
 template <class Work>
-[[nodiscard]] core::Result<core::json::Value> on_library(LibrarySeam& library, Work&& work) {
+[[nodiscard]] core::Result<core::json::Value> on_library(core::view::SharedLibrary& library, Work&& work) {
   bool ran = false;
-  auto result = library.with_library([&](LibraryAccess& access) {
+  auto result = library.with_library([&](core::view::LibraryAccess& access) {
     ran = true;
     return work(access);
   });

@@ -2,7 +2,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::samples {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/udp_socket.hpp"
+#include "output/routes/udp_socket.hpp"
 
 namespace output::samples {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/following/sample_route.hpp"
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/samples/library_read.hpp"
 
 namespace output::samples {
@@ -32,7 +32,7 @@ core::Result<std::string> chosen_route(const SampleContext& c, const Value& body
 
 core::Result<std::string> current_route(const SampleContext& c) {
   std::string route;
-  CORE_CHECK(on_library(c.library, [&](LibraryAccess& access) -> core::Result<Value> {
+  CORE_CHECK(on_library(c.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
     route = core::following::sample_route(access.live().document().trigger_settings);
     return Value();
   }));
@@ -55,7 +55,7 @@ core::Result<void> switch_route(const SampleContext& c, const Value& body) {
   }
   CORE_CHECK(local_audio::stop_player(*c.audio));
   CORE_CHECK(c.disarm());
-  CORE_CHECK(on_library(c.library, [&](LibraryAccess& access) -> core::Result<Value> {
+  CORE_CHECK(on_library(c.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
     CORE_CHECK(core::following::set_sample_route(access.live(), route));
     return Value();
   }));

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/following/sample_route.hpp"
-#include "output/local_audio/play_sample.hpp"
-#include "output/messages.hpp"
-#include "output/view_lookup.hpp"
+#include "output/samples/play_sample.hpp"
+#include "output/routes/messages.hpp"
+#include "output/state/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 #include "output/samples/library_read.hpp"
 #include "output/samples/route_switch.hpp"
@@ -31,7 +31,7 @@ core::Unexpected<core::Failure> refuse(std::string_view message) { return core::
 
 // The sample state with `can_start` and `permission_error`.
 core::Result<Value> sample_state(const SampleContext& c) {
-  CORE_TRY(Value state, on_library(c.library, [](LibraryAccess& access) -> core::Result<Value> {
+  CORE_TRY(Value state, on_library(c.library, [](core::view::LibraryAccess& access) -> core::Result<Value> {
              return core::following::sample_status_value(access.live().document());
            }));
   const auto refusal = start_refusal(c.peer);
@@ -43,7 +43,7 @@ core::Result<Value> sample_state(const SampleContext& c) {
 // The sample the body's `song` names, which must still be the current song's.
 core::Result<core::following::SampleEntry> resolve_sample(const SampleContext& c, const Value& body) {
   core::following::SampleEntry entry;
-  CORE_CHECK(on_library(c.library, [&](LibraryAccess& access) -> core::Result<Value> {
+  CORE_CHECK(on_library(c.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
     const auto* song = core::json::text_member(body, "song");
     if (song == nullptr) return refuse(msg::song_id_missing);
     CORE_TRY(entry, core::following::sample_for_song(access.live().document(), *song));

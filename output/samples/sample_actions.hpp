@@ -15,9 +15,9 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "output/library_seam.hpp"
+#include "core/view/library_access.hpp"
 #include "output/local_audio/local_audio.hpp"
-#include "output/peer_gate.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/samples/recorder_exchange.hpp"
 
 namespace output::samples {
@@ -27,7 +27,7 @@ inline constexpr std::chrono::milliseconds ready_poll{150};
 
 // What an action reaches; every reference outlives the call.
 struct SampleContext {
-  LibrarySeam& library;
+  core::view::SharedLibrary& library;
   PeerGate& peer;
   const std::shared_ptr<local_audio::LocalAudio>& audio;
   const RecorderExchange& recorder;

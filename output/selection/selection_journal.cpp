@@ -2,7 +2,7 @@
 
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_rules.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::selection {
 

@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "core/text/uuid.hpp"
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/rtpmidi/udp_io.hpp"
 
 namespace output {
@@ -109,7 +109,7 @@ core::Result<void> finish(const SendContext& c) {
     }
   }
   if (!plan) return core::ok();
-  auto recorded = c.parts.library->with_library([&](LibraryAccess& library) -> core::Result<core::json::Value> {
+  auto recorded = c.parts.library->with_library([&](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
     if (is_current(c) && compute_digest(library.live()) == c.job.digest)
       core::following::record_sent_preset(library.live(), *plan);
     return core::json::Value();
@@ -125,7 +125,7 @@ core::Result<void> check_job_current(const SendContext& c) {
   CORE_TRY(const bool allowed, c.parts.peer->output_allowed());
   if (!allowed) return refuse(msg::not_a_leader);
   CORE_CHECK(c.parts.peer->check_midi_role());
-  CORE_TRY(const auto digest, c.parts.library->with_library([](LibraryAccess& library) -> core::Result<core::json::Value> {
+  CORE_TRY(const auto digest, c.parts.library->with_library([](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
     return core::json::Value(compute_digest(library.live()));
   }));
   if (!digest.is_string() || digest.get_ref<const std::string&>() != c.job.digest) return refuse(msg::library_changed);

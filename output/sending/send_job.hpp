@@ -12,9 +12,9 @@
 
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/library_seam.hpp"
-#include "output/output_state.hpp"
-#include "output/peer_gate.hpp"
+#include "core/view/library_access.hpp"
+#include "output/state/output_state.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/rtpmidi/udp_session.hpp"
 #include "platform/threads/guarded.hpp"
 
@@ -22,7 +22,7 @@ namespace output {
 
 // What the sender reaches besides the output state.
 struct SendParts {
-  std::shared_ptr<LibrarySeam> library;
+  std::shared_ptr<core::view::SharedLibrary> library;
   std::shared_ptr<PeerGate> peer;
   core::text::PlatformInputs* inputs = nullptr;  // the identities of new sessions; must outlive the sender
 };

@@ -1,4 +1,4 @@
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 
 namespace output::journal {

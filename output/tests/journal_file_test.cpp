@@ -6,8 +6,8 @@
 
 #include "output/journal/journal_rules.hpp"
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 #include "output/tests/temp_folder.hpp"
 

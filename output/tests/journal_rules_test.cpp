@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 
 namespace output::journal {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/tests/fake_platform_inputs.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/device_audio_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/udp_peer.hpp"
 
 namespace output::local_song {

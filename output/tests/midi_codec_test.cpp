@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::codec {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::codec {
 namespace {

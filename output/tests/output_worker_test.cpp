@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "output/job_digest.hpp"
+#include "output/sending/job_digest.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/rtpmidi/udp_io.hpp"
 #include "output/tests/journal_fixture.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
@@ -61,7 +61,7 @@ class Worker : public testing::TempFolder {
 
   Job queued(unsigned n, std::vector<Packet> packets) {
     Job j = journal::testing::job(n, journal::phase::queued);
-    j.digest = library_->with_library([](LibraryAccess& l) -> core::Result<core::json::Value> {
+    j.digest = library_->with_library([](core::view::LibraryAccess& l) -> core::Result<core::json::Value> {
                            return core::json::Value(compute_digest(l.live()));
                          })
                    ->get<std::string>();

@@ -1,8 +1,8 @@
-#include "output/packet_builder.hpp"
+#include "output/sending/packet_builder.hpp"
 
 #include <gtest/gtest.h>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output {
 namespace {

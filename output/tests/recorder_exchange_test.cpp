@@ -8,7 +8,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/netns.hpp"
 
 namespace output::samples {

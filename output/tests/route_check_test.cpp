@@ -1,10 +1,10 @@
-#include "output/route_check.hpp"
+#include "output/routes/route_check.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output {
 namespace {

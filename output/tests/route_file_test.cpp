@@ -1,4 +1,4 @@
-#include "output/route_file.hpp"
+#include "output/routes/route_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "core/json/reader.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/route_reader.hpp"
-#include "output/route_writer.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_reader.hpp"
+#include "output/routes/route_writer.hpp"
 #include "output/tests/temp_folder.hpp"
 
 namespace output {

@@ -1,9 +1,9 @@
-#include "output/route_reader.hpp"
+#include "output/routes/route_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
-#include "output/limits.hpp"
+#include "output/routes/limits.hpp"
 
 namespace output {
 namespace {

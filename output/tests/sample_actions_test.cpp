@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/following/song_sample.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/service.hpp"
 #include "output/tests/device_audio_fakes.hpp"
 #include "output/tests/service_fakes.hpp"

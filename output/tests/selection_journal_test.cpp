@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 
 namespace output::selection {

@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "core/actions/run_action.hpp"
+#include "core/following/library_digest.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
-#include "output/library_seam.hpp"
-#include "output/peer_gate.hpp"
+#include "core/view/library_access.hpp"
+#include "output/state/peer_gate.hpp"
 
 namespace output::testing {
 
@@ -19,7 +20,7 @@ using core::json::Value;
 
 // The live library of a test behind a lock of its own; its document is in
 // the live library only while work runs, as the seam allows.
-class TestLibrary final : public LibrarySeam, public LibraryAccess {
+class TestLibrary final : public core::view::SharedLibrary, public core::view::LibraryAccess {
  public:
   core::testing::LiveFixture show;
   core::testing::FakeInputs platform{1'700'000'000'000};
@@ -36,7 +37,9 @@ class TestLibrary final : public LibrarySeam, public LibraryAccess {
   core::Result<Value> run_action(std::string_view path, const Value& body) override {
     return core::run_action(show.live, path, body, inputs);
   }
-  core::live::LiveLibrary& live() override { return show.live; }
+  std::string library_digest() const override { return core::following::library_digest(show.live.document()); }
+  core::Result<core::json::ObjectPieces> status_view() override { return core::json::ObjectPieces(); }
+  core::live::LiveLibrary* live_library() override { return &show.live; }
 
  private:
   std::mutex mutex_;

@@ -7,7 +7,7 @@
 #include "core/tests/helpers.hpp"
 #include "core/tests/presets/plan_fixture.hpp"
 #include "output/journal/journal_file.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 #include "output/tests/journal_fixture.hpp"
 #include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"

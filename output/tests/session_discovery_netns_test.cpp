@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "output/limits.hpp"
+#include "output/routes/limits.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 #include "output/tests/netns.hpp"
 #include "platform/mdns/udp_browser.hpp"

@@ -1,4 +1,4 @@
-#include "output/start_files.hpp"
+#include "output/state/start_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "output/journal/journal_file.hpp"
 #include "output/journal/journal_text.hpp"
-#include "output/limits.hpp"
-#include "output/messages.hpp"
-#include "output/route_file.hpp"
+#include "output/routes/limits.hpp"
+#include "output/routes/messages.hpp"
+#include "output/routes/route_file.hpp"
 #include "output/tests/journal_fixture.hpp"
 #include "output/tests/temp_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "output/status_records.hpp"
+#include "output/state/status_records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -74,7 +74,7 @@ class TitleThreadTest : public ::testing::Test {
     d.current = current;
     d.active_set = in_set ? std::optional<std::string>(set_id_) : std::nullopt;
     Announcement out;
-    EXPECT_TRUE(library_->with_library([&](LibraryAccess& access) -> core::Result<Value> {
+    EXPECT_TRUE(library_->with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
       out = own_announcement(access, 1'700'000'000);
       return Value();
     }));

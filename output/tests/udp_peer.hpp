@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "output/udp_socket.hpp"
+#include "output/routes/udp_socket.hpp"
 
 namespace output::testing {
 

@@ -4,7 +4,7 @@
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
 #include "output/codec/osc_codec.hpp"
-#include "output/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace output::local_song {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/json/value.hpp"
-#include "output/udp_socket.hpp"
+#include "output/routes/udp_socket.hpp"
 
 namespace output::local_song {
 

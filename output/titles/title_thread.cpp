@@ -12,11 +12,11 @@ using core::json::Value;
 
 // The followed leader's song, when its position names one this library
 // holds; nothing at all otherwise.
-Announcement followed_announcement(LibrarySeam& library, const FollowedShow& followed, std::uint64_t now_seconds) {
+Announcement followed_announcement(core::view::SharedLibrary& library, const FollowedShow& followed, std::uint64_t now_seconds) {
   Announcement out;
   if (!followed.position) return out;
   std::optional<Value> record;
-  (void)library.with_library([&](LibraryAccess& access) -> core::Result<Value> {
+  (void)library.with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
     record = core::song_display::song_display_value(access.live().document(), *followed.position, now_seconds);
     return Value();
   });
@@ -39,7 +39,7 @@ Value starting_status() { return {{"connected", false}, {"enabled", true}, {"sta
 
 // Runs on every cycle under the library lock: it reads only the two songs it
 // names, never the whole library.
-Announcement own_announcement(LibraryAccess& access, std::uint64_t now_seconds) {
+Announcement own_announcement(core::view::LibraryAccess& access, std::uint64_t now_seconds) {
   core::live::LiveLibrary& live = access.live();
   const auto& document = live.document();
   Announcement out;
@@ -66,7 +66,7 @@ bool title_cycle(TitleSenders& senders, const TitleThreadParts& parts) {
   const std::uint64_t now_seconds = parts.inputs->wall_clock_ms() / 1000;
   Announcement own;
   bool read = false;
-  (void)library->with_library([&](LibraryAccess& access) -> core::Result<Value> {
+  (void)library->with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
     read = true;
     own = own_announcement(access, now_seconds);
     return Value();

@@ -23,9 +23,9 @@
 #include "core/live/live_library.hpp"
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "output/library_seam.hpp"
-#include "output/output_state.hpp"
-#include "output/peer_gate.hpp"
+#include "core/view/library_access.hpp"
+#include "output/state/output_state.hpp"
+#include "output/state/peer_gate.hpp"
 #include "output/titles/local_song_link.hpp"
 #include "output/titles/recorder_title.hpp"
 #include "output/titles/title_ports.hpp"
@@ -46,7 +46,7 @@ using TitleStatus = platform::Guarded<core::json::Value>;
 
 struct TitleThreadParts {
   std::shared_ptr<const OutputFlags> flags;
-  std::weak_ptr<LibrarySeam> library;
+  std::weak_ptr<core::view::SharedLibrary> library;
   std::weak_ptr<PeerGate> peer;
   std::shared_ptr<TitleStatus> title_status;
   std::shared_ptr<ActivityWatch> activity;  // the whole app's sleep
@@ -65,7 +65,7 @@ struct Announcement {
 
 // This device's own song, the one after it in the current song list, and
 // the title record with the library's recorder session and selection count.
-[[nodiscard]] Announcement own_announcement(LibraryAccess& access, std::uint64_t now_seconds);
+[[nodiscard]] Announcement own_announcement(core::view::LibraryAccess& access, std::uint64_t now_seconds);
 
 struct TitleSenders {
   explicit TitleSenders(const titles::TitlePorts& ports)

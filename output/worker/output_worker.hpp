@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "output/output_state.hpp"
+#include "output/state/output_state.hpp"
 #include "output/rtpmidi/udp_session.hpp"
 #include "output/sending/send_job.hpp"
 #include "output/worker/activity_watch.hpp"

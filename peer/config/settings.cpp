@@ -7,7 +7,7 @@
 #include "core/records/cue_binding_check.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

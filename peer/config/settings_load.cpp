@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "core/files/read_limited.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

@@ -10,7 +10,7 @@
 #include "peer/discovery/beacon.hpp"
 #include "peer/discovery/dial_schedule.hpp"
 #include "peer/discovery/messages.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 #include "peer/session/session_tasks.hpp"
 #include "platform/threads/thread_group.hpp"
 
@@ -79,7 +79,7 @@ class ServiceThread {
       band->listening = cycle.listener.port;
       band->error.clear();
     }
-    auto actor = with_live_library(*parts_.library, [&](output::LibraryAccess& access) -> core::Result<core::json::Value> {
+    auto actor = with_live_library(*parts_.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
       cycle.own_id = access.live().document().actor;
       return core::json::Value();
     });

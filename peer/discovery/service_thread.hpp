@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "output/library_seam.hpp"
+#include "core/view/library_access.hpp"
 #include "peer/band_state.hpp"
 #include "peer/discovery/discovery_socket.hpp"
 
@@ -28,7 +28,7 @@ namespace peer {
 
 // The listener and discovery addresses are the shared record's.
 struct ServiceParts {
-  std::shared_ptr<output::LibrarySeam> library;
+  std::shared_ptr<core::view::SharedLibrary> library;
   // The running session threads, shared with each of them; starts at zero.
   std::shared_ptr<std::atomic<std::size_t>> running_sessions = std::make_shared<std::atomic<std::size_t>>(0);
 };

@@ -2,7 +2,7 @@
 
 #include "core/library/document_updates.hpp"
 #include "peer/agenda/agenda_frames.hpp"
-#include "peer/session/library_exchange.hpp"
+#include "peer/steps/library_exchange.hpp"
 
 namespace peer {
 namespace {
@@ -13,7 +13,7 @@ core::Result<std::string> own_cache_text(const SessionContext& context) {
   std::optional<core::agenda::Cache> copy;
   {
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
-    CORE_CHECK(with_live_library(context.parts.library, [&](output::LibraryAccess& access) -> core::Result<Value> {
+    CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
       copy = access.live().document().online_agenda;
       return Value();
     }));
@@ -25,7 +25,7 @@ core::Result<void> store_cache(const SessionContext& context, core::agenda::Cach
   bool changed = false;
   {
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
-    CORE_CHECK(with_live_library(context.parts.library, [&](output::LibraryAccess& access) -> core::Result<Value> {
+    CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
       CORE_TRY(changed, core::library::store_online_agenda(access.live().library, std::move(cache)));
       return Value();
     }));

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "peer/session/session_step.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer::live {
 

@@ -32,7 +32,7 @@ Decision decide(PeerEntry& entry, const StampedPosition& position, bool pending,
 
 core::Result<void> follow(const SessionContext& context, const StampedPosition& position, bool restart) {
   PeerShared& band = context.parts.band;
-  auto followed = with_live_library(context.parts.library, [&](output::LibraryAccess& access) -> core::Result<core::json::Value> {
+  auto followed = with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
     CORE_TRY(const bool moved, core::following::follow_leader(access.live(), position.position, restart, band.inputs));
     return core::json::Value(moved);
   });

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/result.hpp"
-#include "peer/session/session_step.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer {
 

@@ -2,7 +2,7 @@
 
 #include "peer/member_profiles/frames.hpp"
 #include "peer/member_profiles/local_store.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "peer/session/session_step.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer {
 

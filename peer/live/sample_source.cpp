@@ -3,7 +3,7 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "peer/config/discovery.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::sample_source {
 namespace {

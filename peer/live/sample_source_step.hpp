@@ -9,7 +9,7 @@
 
 #include "core/json/record.hpp"
 #include "network/sample_choice/choice.hpp"
-#include "peer/session/session_step.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer {
 

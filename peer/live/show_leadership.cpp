@@ -6,7 +6,7 @@
 #include "peer/config/settings.hpp"
 #include "peer/live/exchange_step.hpp"
 #include "peer/live/messages.hpp"
-#include "peer/session/greeting.hpp"
+#include "peer/steps/greeting.hpp"
 #include "peer/settings_save.hpp"
 #include "peer/status_snapshot.hpp"
 

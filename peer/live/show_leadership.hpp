@@ -11,7 +11,7 @@
 #include "peer/band_state.hpp"
 #include "peer/live/frames.hpp"
 #include "peer/live/peer_table_step.hpp"
-#include "peer/session/session_step.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer {
 

@@ -9,7 +9,7 @@
 #include "core/text/utf8.hpp"
 #include "network/wire/limits.hpp"
 #include "peer/member_profiles/reader.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/json/reader.hpp"
 #include "peer/member_profiles/entry_rules.hpp"
 #include "peer/member_profiles/reader.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
 namespace {

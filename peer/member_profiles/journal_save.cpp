@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
 namespace {

@@ -3,7 +3,7 @@
 #include "peer/member_profiles/entry_rules.hpp"
 #include "peer/member_profiles/journal_save.hpp"
 #include "peer/member_profiles/merge.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
 

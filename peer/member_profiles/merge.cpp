@@ -4,7 +4,7 @@
 
 #include "core/json/equal.hpp"
 #include "peer/member_profiles/entry_rules.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
 namespace {

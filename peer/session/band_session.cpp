@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "network/wire/labels.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 #include "peer/session/session_hub.hpp"
 #include "peer/session/wire_driver.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "core/result.hpp"
 #include "network/wire/socket.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/session_parts.hpp"
 
 namespace peer {
 

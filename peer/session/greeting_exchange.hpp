@@ -3,8 +3,8 @@
 // they take. Neither holds a lock while a message is sent or awaited.
 
 #include "core/result.hpp"
-#include "peer/session/greeting.hpp"
-#include "peer/session/session_parts.hpp"
+#include "peer/steps/greeting.hpp"
+#include "peer/steps/session_parts.hpp"
 
 namespace peer {
 

@@ -1,5 +1,5 @@
-#include "peer/session/library_exchange.hpp"
-#include "peer/session/session_step.hpp"
+#include "peer/steps/library_exchange.hpp"
+#include "peer/steps/session_step.hpp"
 
 namespace peer {
 namespace {

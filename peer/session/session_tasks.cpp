@@ -2,7 +2,7 @@
 
 #include "network/wire/connect.hpp"
 #include "peer/session/band_session.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 
 namespace peer {
 namespace {

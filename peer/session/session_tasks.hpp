@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "network/wire/socket.hpp"
-#include "output/library_seam.hpp"
+#include "core/view/library_access.hpp"
 #include "peer/band_state.hpp"
 
 namespace peer {
@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds dial_timeout{600};
 // What the service thread shares with every session thread.
 struct SessionHandles {
   std::shared_ptr<PeerShared> band;
-  std::shared_ptr<output::LibrarySeam> library;
+  std::shared_ptr<core::view::SharedLibrary> library;
   std::shared_ptr<std::atomic<std::size_t>> running_sessions;
 };
 

@@ -13,7 +13,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "peer/soundcheck/records.hpp"
+#include "peer/base/soundcheck_records.hpp"
 
 namespace peer::soundcheck {
 

@@ -14,7 +14,7 @@
 
 #include "core/result.hpp"
 #include "peer/band_state.hpp"
-#include "peer/support/diagnostics_store.hpp"
+#include "peer/base/diagnostics_store.hpp"
 
 namespace peer::support {
 

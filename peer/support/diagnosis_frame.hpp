@@ -9,7 +9,7 @@
 #include "core/json/record.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
-#include "peer/support/diagnostics_store.hpp"
+#include "peer/base/diagnostics_store.hpp"
 
 namespace peer::support {
 

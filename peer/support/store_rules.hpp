@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "peer/support/diagnostics_store.hpp"
+#include "peer/base/diagnostics_store.hpp"
 
 namespace peer::support {
 

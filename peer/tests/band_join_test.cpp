@@ -1,10 +1,10 @@
-#include "peer/band_join.hpp"
+#include "peer/actions/band_join.hpp"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/tests/peer_fixture.hpp"
 

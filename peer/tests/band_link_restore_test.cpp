@@ -1,4 +1,4 @@
-#include "peer/band_link_restore.hpp"
+#include "peer/actions/band_link_restore.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "peer/config/discovery.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/tests/failing_steps.hpp"
 #include "peer/tests/peer_fixture.hpp"

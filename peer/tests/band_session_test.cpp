@@ -30,7 +30,7 @@ std::shared_ptr<T> borrowed(T& value) {
 struct Band {
   std::shared_ptr<std::atomic<std::size_t>> running = std::make_shared<std::atomic<std::size_t>>(0);
   SessionHandles handles(Device& device) {
-    return SessionHandles{borrowed(*device.peer.shared), borrowed<output::LibrarySeam>(device.library), running};
+    return SessionHandles{borrowed(*device.peer.shared), borrowed<core::view::SharedLibrary>(device.library), running};
   }
   Config settings(Device& device) { return device.peer.shared->band.lock()->settings; }
   std::string error(Device& device) { return device.peer.shared->band.lock()->error; }

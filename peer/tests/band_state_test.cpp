@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "network/activity.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer {

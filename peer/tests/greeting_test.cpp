@@ -1,4 +1,4 @@
-#include "peer/session/greeting.hpp"
+#include "peer/steps/greeting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "core/tests/live_fixture.hpp"
 #include "network/wire/typed.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 
 namespace peer {
 namespace {

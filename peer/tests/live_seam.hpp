@@ -13,13 +13,13 @@
 #include "core/following/show_position.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
-#include "output/library_seam.hpp"
-#include "peer/session/session_parts.hpp"
+#include "core/view/library_access.hpp"
+#include "peer/steps/session_parts.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer::test {
 
-class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess {
+class LiveSeam final : public core::view::SharedLibrary, public core::view::LibraryAccess {
  public:
   core::testing::LiveFixture items;
   core::testing::FakeInputs platform{1'700'000'000'000};
@@ -38,7 +38,9 @@ class LiveSeam final : public output::LibrarySeam, public output::LibraryAccess 
     if (before_action) before_action(path);
     return core::run_action(items.live, path, body, inputs);
   }
-  core::live::LiveLibrary& live() override { return items.live; }
+  std::string library_digest() const override { return core::following::library_digest(items.live.document()); }
+  core::Result<core::json::ObjectPieces> status_view() override { return core::json::ObjectPieces(); }
+  core::live::LiveLibrary* live_library() override { return &items.live; }
 
   [[nodiscard]] std::string digest() { return core::following::library_digest(items.document); }
 };

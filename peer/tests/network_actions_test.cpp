@@ -1,4 +1,4 @@
-#include "peer/network_actions.hpp"
+#include "peer/actions/network_actions.hpp"
 
 #include <filesystem>
 
@@ -7,7 +7,7 @@
 #include "core/following/leader_clock.hpp"
 #include "core/following/messages.hpp"
 #include "core/text/uuid.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
 #include "peer/tests/peer_fixture.hpp"
 

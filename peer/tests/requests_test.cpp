@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "peer/config/settings.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "core/tests/read_text.hpp"
 #include "peer/tests/peer_fixture.hpp"
 

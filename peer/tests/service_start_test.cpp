@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "peer/config/settings_load.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/tests/peer_fixture.hpp"
 
 namespace peer {

@@ -39,7 +39,7 @@ struct Running {
 
   Running(std::string id, std::uint16_t own_udp, std::uint16_t other_udp, std::uint16_t listen_port = 0)
       : device(std::move(id)) {
-    parts.library = borrowed<output::LibrarySeam>(device.library);
+    parts.library = borrowed<core::view::SharedLibrary>(device.library);
     auto& fixture = device.peer;
     fixture.shared = std::make_unique<PeerShared>(fixture.path(), fixture.library, fixture.inputs, test::band_member(),
                                                   Seed{loopback, listen_port},

@@ -8,7 +8,7 @@
 #include "core/sync/store.hpp"
 #include "core/tests/helpers.hpp"
 #include "peer/config/settings.hpp"
-#include "peer/session/messages.hpp"
+#include "peer/steps/messages.hpp"
 #include "peer/tests/live_seam.hpp"
 #include "peer/tests/memory_duplex.hpp"
 

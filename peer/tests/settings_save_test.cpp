@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "peer/config/discovery.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 #include "peer/tests/failing_steps.hpp"
 #include "peer/tests/peer_fixture.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "core/tests/helpers.hpp"
 #include "peer/config/discovery.hpp"
-#include "peer/messages.hpp"
+#include "peer/base/messages.hpp"
 
 namespace peer {
 namespace {

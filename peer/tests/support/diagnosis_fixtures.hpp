@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/json/value.hpp"
-#include "peer/support/diagnostics_store.hpp"
+#include "peer/base/diagnostics_store.hpp"
 
 namespace peer::test {
 

@@ -1,0 +1,59 @@
+#include "peer/steps/library_exchange.hpp"
+
+#include "core/following/library_digest.hpp"
+#include "core/sync/package.hpp"
+#include "core/sync/store_reader.hpp"
+#include "network/wire/limits.hpp"
+#include "network/wire/messages.hpp"
+#include "peer/steps/messages.hpp"
+
+namespace peer {
+
+using core::json::Value;
+
+core::Result<core::sync::Store> export_library(const SessionContext& context) {
+  CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
+  CORE_TRY(Value reply, with_live_library(context.parts.library, [](core::view::LibraryAccess& access) {
+             return access.run_action("sync/export", Value::object());
+           }));
+  auto store = core::sync::store_from_value(std::move(reply), nullptr);
+  if (!store) return core::fail(std::string(messages::library_unreadable));
+  return std::move(store).value();
+}
+
+core::Result<void> import_library(const SessionContext& context, core::sync::Store package) {
+  bool changed = false;
+  {
+    CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
+    Value body{{"store", core::sync::export_package(package)}};
+    CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
+      const std::string before = core::following::library_digest(access.live().document());
+      CORE_CHECK(access.run_action("sync/import", body));
+      changed = core::following::library_digest(access.live().document()) != before;
+      return Value();
+    }));
+  }
+  if (!changed) return core::ok();
+  return announce_change(context.parts.band);
+}
+
+core::Result<void> announce_change(PeerShared& shared) {
+  shared.changed.store(true);
+  std::shared_ptr<const CloudWakeHook> hook;
+  {
+    CORE_TRY(auto slot, lock_state(shared.cloud_wake_hook));
+    hook = *slot;
+  }
+  if (hook && *hook) (*hook)();
+  return core::ok();
+}
+
+std::string package_text(const core::sync::Store& package) { return core::sync::store_to_text(package); }
+
+core::Result<core::sync::Store> read_package(std::string_view text) {
+  auto store = core::sync::read_store(text, network::wire::max_message);
+  if (!store) return core::fail(std::string(network::wire::messages::data_unrecognised));
+  return std::move(store).value();
+}
+
+}  // namespace peer

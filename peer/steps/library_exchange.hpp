@@ -1,0 +1,37 @@
+#pragma once
+// The library exchange of a session whose greeting found different digests:
+// each side sends its whole synchronised store once and merges the other's
+// through the library's own sync actions, so both end in the same state.
+// The dialer sends first and merges last; the answerer merges first and
+// answers with the store that already holds the dialer's revisions.
+
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "core/sync/store.hpp"
+#include "peer/steps/session_parts.hpp"
+
+namespace peer {
+
+// The library's whole store, as "sync/export" answers it; both locks held
+// for the action, the band-state lock first.
+[[nodiscard]] core::Result<core::sync::Store> export_library(const SessionContext& context);
+
+// Merges a received store through "sync/import" (whose messages come back
+// unchanged). When the library digest moved, raises `changed` and, after
+// both locks are released, calls the cloud wake hook (the import stays
+// saved when that slot's lock is poisoned, and its message is given).
+[[nodiscard]] core::Result<void> import_library(const SessionContext& context, core::sync::Store package);
+
+// The wire text of a package (compact, keys and ids in ascending order),
+// and a received text read back: "Netwerkgegevens niet herkend" when it is
+// not one store. The import action checks everything else.
+[[nodiscard]] std::string package_text(const core::sync::Store& package);
+[[nodiscard]] core::Result<core::sync::Store> read_package(std::string_view text);
+
+// Raises `changed` and calls the cloud-wake hook with no lock held;
+// "Herstart de bandapp" when the hook slot's lock is poisoned.
+[[nodiscard]] core::Result<void> announce_change(PeerShared& shared);
+
+}  // namespace peer

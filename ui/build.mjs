@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 import { copyFiles, desktopOnly, moduleEntries, ownFiles, vendorBundles } from './files.mjs';
 import { readPage } from './page.mjs';
+import { sampleCatalogScript } from './sample-catalog.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -100,6 +101,7 @@ async function ownScript(name) {
 }
 
 async function ownFile(name) {
+  if (name === 'samples-catalog.js') return sampleCatalogScript();
   return moduleEntries.includes(name) ? ownScript(name) : readFile(join(here, 'src', name));
 }
 

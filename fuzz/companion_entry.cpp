@@ -8,11 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto entry = network::companion::parse_entry(fuzz::text_of(data, size));
   if (!entry) return 0;
-  const std::string text = network::companion::entry_text(*entry);
-  const auto again = network::companion::parse_entry(text);
-  fuzz::require(again.ok(), "the written entry reads");
+  const auto again = fuzz::round_trip(*entry, network::companion::parse_entry, network::companion::entry_text);
   fuzz::require(again->app == entry->app && again->port == entry->port && again->key == entry->key,
                 "the written entry reads as the same entry");
-  fuzz::require(network::companion::entry_text(*again) == text, "the entry is written again alike");
   return 0;
 }

@@ -27,14 +27,19 @@ core::json::Read<CompanionQuery> read_question(const Value& value, const core::j
   return std::move(*query);
 }
 
+std::optional<CompanionQuery> query_from_text(std::string_view text) {
+  const auto value = core::json::read(text, text.size());
+  if (!value) return std::nullopt;
+  return network::companion::parse_query(*value);
+}
+
+std::string canonical_query(const CompanionQuery& query) {
+  return core::json::canonical_text(network::companion::query_to_value(query));
+}
+
 void check_question(const CompanionQuery& query) {
   for (const auto app : network::companion::all_apps) (void)network::companion::query_allowed(app, query);
-  const Value written = network::companion::query_to_value(query);
-  const std::string canonical = core::json::canonical_text(written);
-  const auto again = network::companion::parse_query(written);
-  fuzz::require(again.has_value(), "the canonical question reads");
-  fuzz::require(core::json::canonical_text(network::companion::query_to_value(*again)) == canonical,
-                "the canonical question reads as the same question");
+  (void)fuzz::round_trip(query, query_from_text, canonical_query);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #pragma once
 // What the fuzz targets share: the input as text, a property check that
-// crashes (so that either engine reports it with the input), and a small
-// band library to run actions on.
+// crashes (so that either engine reports it with the input), the round trip
+// of a record that read, and a small band library to run actions on.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "core/actions/run_action.hpp"
 #include "core/json/reader.hpp"
@@ -24,6 +28,56 @@ inline void require(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "property does not hold: %s\n", property);
   std::abort();
+}
+
+namespace detail {
+
+// A writer's text: a plain string, or a result that may refuse.
+inline std::optional<std::string> written_text(std::string text) { return text; }
+template <class R>
+std::optional<std::string> written_text(R result) {
+  if (!result) return std::nullopt;
+  return std::string(std::move(*result));
+}
+
+}  // namespace detail
+
+// `record` has read; what `write` makes of it must read back by `read` (a
+// text to something that tests true and holds the record) and be written
+// again to the same text. A record the writer refuses is skipped. Gives the
+// record read back, for the targets that compare it as well.
+template <class Record, class Read, class Write>
+auto round_trip(const Record& record, Read read, Write write) {
+  using Back = std::decay_t<decltype(*read(std::string_view()))>;
+  const auto written = detail::written_text(write(record));
+  if (!written) return std::optional<Back>();
+  auto again = read(std::string_view(*written));
+  require(static_cast<bool>(again), "the written text reads");
+  const auto rewritten = detail::written_text(write(*again));
+  require(rewritten && *rewritten == *written, "the text read back is written again alike");
+  return std::optional<Back>(std::move(*again));
+}
+
+// A reader of a JSON record, `read(value, notes)`, as a reader of its text.
+template <class Read>
+auto text_reader(Read read) {
+  return [read](std::string_view text) {
+    using Record = std::decay_t<decltype(*read(std::declval<const core::json::Value&>(), nullptr))>;
+    std::optional<Record> out;
+    if (const auto document = core::json::read_document(text, text.size()))
+      if (auto record = read(document->value, &document->notes)) out = std::move(*record);
+    return out;
+  };
+}
+
+// A writer into a string, `write(out, record)`, as one that gives the text.
+template <class Write>
+auto text_writer(Write write) {
+  return [write](const auto& record) {
+    std::string out;
+    write(out, record);
+    return out;
+  };
 }
 
 // A live library without a file that holds the band bundle: songs, a set

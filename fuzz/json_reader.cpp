@@ -10,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = fuzz::text_of(data, size);
   const auto doc = core::json::read_document(text, text.size());
   if (!doc) return 0;
-  const std::string canonical = core::json::canonical_text(doc->value);
-  const auto again = core::json::read(canonical, canonical.size());
-  fuzz::require(again.ok(), "the canonical text reads");
+  const auto again = fuzz::round_trip(
+      doc->value, [](std::string_view canonical) { return core::json::read(canonical, canonical.size()); },
+      [](const core::json::Value& value) { return core::json::canonical_text(value); });
   fuzz::require(core::json::same_value(*again, doc->value), "the canonical text reads as the same value");
-  fuzz::require(core::json::canonical_text(*again) == canonical, "the canonical text is written again alike");
   return 0;
 }

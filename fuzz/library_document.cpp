@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto document = core::library::read_library_document(fuzz::text_of(data, size));
   if (!document) return 0;
   (void)core::sync::validate_store(document->store);
-  const std::string written = core::library::library_document_to_text(*document);
-  if (written.size() > core::library::max_library_bytes) return 0;
-  const auto again = core::library::read_library_document(written);
-  fuzz::require(again.ok(), "the written document reads");
-  fuzz::require(core::library::library_document_to_text(*again) == written, "the document is written again alike");
+  // A document written larger than the file may be is never read back.
+  const auto written_within_limit = [](const core::library::Data& doc) {
+    std::optional<std::string> text = core::library::library_document_to_text(doc);
+    if (text->size() > core::library::max_library_bytes) text.reset();
+    return text;
+  };
+  (void)fuzz::round_trip(*document, core::library::read_library_document, written_within_limit);
   return 0;
 }

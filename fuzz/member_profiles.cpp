@@ -8,9 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto entries = peer::member_profiles::journal_from_text(fuzz::text_of(data, size));
   if (!entries) return 0;
-  const std::string written = peer::member_profiles::write_journal(*entries);
-  const auto again = peer::member_profiles::journal_from_text(written);
-  fuzz::require(again.ok(), "the written journal loads");
-  fuzz::require(peer::member_profiles::write_journal(*again) == written, "the journal is written again alike");
+  (void)fuzz::round_trip(*entries, peer::member_profiles::journal_from_text, peer::member_profiles::write_journal);
   return 0;
 }

@@ -23,11 +23,6 @@ std::optional<output::RouteList> checked_routes(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto routes = checked_routes(fuzz::text_of(data, size));
   if (!routes) return 0;
-  const auto written = output::routes_json(*routes);
-  if (!written) return 0;
-  const auto again = checked_routes(*written);
-  fuzz::require(again.has_value(), "the written routes read and pass the check");
-  const auto rewritten = output::routes_json(*again);
-  fuzz::require(rewritten.ok() && *rewritten == *written, "the routes are written again alike");
+  (void)fuzz::round_trip(*routes, checked_routes, output::routes_json);
   return 0;
 }

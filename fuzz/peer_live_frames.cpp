@@ -12,17 +12,8 @@ namespace {
 
 template <class Read, class Write>
 void round_trip(const core::json::Document& document, Read read, Write write) {
-  const auto record = read(document.value, &document.notes);
-  if (!record) return;
-  std::string written;
-  write(written, *record);
-  const auto again = core::json::read_document(written, written.size());
-  fuzz::require(again.ok(), "the written record is JSON");
-  const auto back = read(again->value, &again->notes);
-  fuzz::require(back.ok(), "the written record reads");
-  std::string rewritten;
-  write(rewritten, *back);
-  fuzz::require(rewritten == written, "the record reads back alike");
+  if (const auto record = read(document.value, &document.notes))
+    (void)fuzz::round_trip(*record, fuzz::text_reader(read), fuzz::text_writer(write));
 }
 
 }  // namespace
@@ -37,15 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)peer::soundcheck::frame_acceptable(*frame, "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
   }
   if (const auto version = peer::agenda::read_version(text)) {
-    const auto again = peer::agenda::read_version(peer::agenda::version_text(*version));
-    fuzz::require(again.ok() && again->digest == version->digest && again->agenda == version->agenda,
-                  "the version reads back alike");
+    const auto again = fuzz::round_trip(*version, peer::agenda::read_version, peer::agenda::version_text);
+    fuzz::require(again->digest == version->digest && again->agenda == version->agenda, "the version reads back alike");
   }
   if (const auto cache = peer::agenda::read_cache_frame(text)) {
-    if (const auto written = peer::agenda::agenda_events_to_json(*cache)) {
-      const auto back = peer::agenda::read_cache_frame(*written);
-      fuzz::require(back.ok() && *back == *cache, "the cache reads back alike");
-    }
+    const auto back = fuzz::round_trip(*cache, peer::agenda::read_cache_frame, peer::agenda::agenda_events_to_json);
+    if (back) fuzz::require(*back == *cache, "the cache reads back alike");
   }
   return 0;
 }

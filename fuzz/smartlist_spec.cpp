@@ -10,9 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto spec = core::smartlists::spec_from_text(fuzz::text_of(data, size));
   if (!spec) return 0;
   (void)core::smartlists::validate_spec(*spec);
-  const std::string written = core::smartlists::spec_to_json(*spec);
-  const auto again = core::smartlists::spec_from_text(written);
-  fuzz::require(again.ok(), "the written definition reads");
-  fuzz::require(core::smartlists::spec_to_json(*again) == written, "the definition is written again alike");
+  (void)fuzz::round_trip(*spec, core::smartlists::spec_from_text, core::smartlists::spec_to_json);
   return 0;
 }

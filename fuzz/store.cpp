@@ -10,9 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto store = core::sync::read_store(fuzz::text_of(data, size), core::sync::max_store_bytes);
   if (!store) return 0;
   (void)core::sync::validate_store(*store);
-  const std::string written = core::sync::store_to_text(*store);
-  const auto again = core::sync::read_store(written, written.size());
-  fuzz::require(again.ok(), "the written store reads");
-  fuzz::require(core::sync::store_to_text(*again) == written, "the store is written again alike");
+  (void)fuzz::round_trip(
+      *store, [](std::string_view written) { return core::sync::read_store(written, written.size()); },
+      core::sync::store_to_text);
   return 0;
 }

@@ -9,6 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { moduleEntries } from './files.mjs';
+import { sampleCatalogScript } from './sample-catalog.mjs';
 
 const sources = join(dirname(fileURLToPath(import.meta.url)), 'src');
 
@@ -25,7 +26,9 @@ async function ownScript(name) {
   return Buffer.from(result.outputFiles[0].contents);
 }
 
-// `name` is a file name in src/; answers its bytes as shipped.
+// `name` is a file name in src/ (or the catalogue made from data/); answers
+// its bytes as shipped.
 export async function ownFile(name) {
+  if (name === 'samples-catalog.js') return sampleCatalogScript();
   return moduleEntries.includes(name) ? ownScript(name) : readFile(join(sources, name));
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The sample catalogue that the program carries.
+// The sample catalogue that the program carries, generated from
+// data/sample_catalogue.json (device audio's and the front end's lists come
+// from the same file).
 
 #include <string_view>
 

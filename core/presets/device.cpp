@@ -1,61 +1,43 @@
 #include "core/presets/device.hpp"
 
-#include <array>
-#include <string_view>
+#include "core/json/record_table.hpp"
 
 namespace core::presets {
 namespace {
 
-constexpr std::array<std::string_view, 3> destination_names{"id", "name", "transport"};
-constexpr json::RecordShape destination_shape{"Destination", destination_names, json::Unknown::refuse, 3};
+using json::Missing;
+using json::Written;
 
-constexpr std::array<std::string_view, 9> device_names{
-    "id", "name", "channel", "numbering", "port", "destination", "enabled", "source_id", "source_fields"};
-constexpr json::RecordShape device_shape{"Device", device_names, json::Unknown::refuse, 5};
+constexpr auto destination_table =
+    json::record_table<Destination>("Destination", json::Unknown::refuse, 3, json::member("id", &Destination::id),
+                                    json::member("name", &Destination::name),
+                                    json::member("transport", &Destination::transport));
+
+constexpr auto device_table = json::record_table<Device>(
+    "Device", json::Unknown::refuse, 5, json::member("id", &Device::id), json::member("name", &Device::name),
+    json::member("channel", &Device::channel), json::member("numbering", &Device::numbering),
+    json::member("port", &Device::port),
+    json::nested("destination", &Device::destination, destination_from_value, destination_to_value, Missing::refuse,
+                 Written::unless_default),
+    json::member("enabled", &Device::enabled, Missing::refuse, Written::unless_default),
+    json::member("source_id", &Device::source_id),
+    json::nested("source_fields", &Device::source_fields, records::source_fields_from_value,
+                 records::source_fields_to_value, Missing::keep_default));
 
 }  // namespace
 
 json::Read<Destination> destination_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, destination_shape, notes));
-  Destination d;
-  CORE_TRY(d.id, r.text(0));
-  CORE_TRY(d.name, r.text(1));
-  CORE_TRY(d.transport, r.text(2));
-  return d;
+  return json::read_record(destination_table, value, notes);
 }
 
 json::Value destination_to_value(const Destination& destination) {
-  return {{"id", destination.id}, {"name", destination.name}, {"transport", destination.transport}};
+  return json::record_to_value(destination_table, destination);
 }
 
 json::Read<Device> device_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, device_shape, notes));
-  Device d;
-  CORE_TRY(d.id, r.text(0));
-  CORE_TRY(d.name, r.text(1));
-  CORE_TRY(const auto channel, r.unsigned_number(2, UINT8_MAX));
-  d.channel = static_cast<std::uint8_t>(channel);
-  CORE_TRY(d.numbering, r.text(3));
-  CORE_TRY(d.port, r.text(4));
-  CORE_TRY(d.destination, r.optional_nested<Destination>(5, destination_from_value));
-  CORE_TRY(d.enabled, r.optional_flag(6));
-  CORE_TRY(d.source_id, r.optional_text(7));
-  CORE_TRY(d.source_fields,
-           r.nested<records::SourceFields>(8, records::source_fields_from_value, records::SourceFields{}));
-  return d;
+  return json::read_record(device_table, value, notes);
 }
 
-json::Value device_to_value(const Device& device) {
-  json::Value out = {{"id", device.id},
-                     {"name", device.name},
-                     {"channel", device.channel},
-                     {"numbering", device.numbering},
-                     {"port", device.port},
-                     {"source_id", json::text_or_null(device.source_id)},
-                     {"source_fields", records::source_fields_to_value(device.source_fields)}};
-  if (device.destination) out["destination"] = destination_to_value(*device.destination);
-  if (device.enabled) out["enabled"] = *device.enabled;
-  return out;
-}
+json::Value device_to_value(const Device& device) { return json::record_to_value(device_table, device); }
 
 }  // namespace core::presets

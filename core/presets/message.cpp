@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/json/u8_list.hpp"
+#include "core/json/record_table.hpp"
 
 namespace core::presets {
 namespace {
@@ -20,8 +20,9 @@ constexpr json::RecordShape bank_shape{"Message", bank_names, json::Unknown::ref
 constexpr json::RecordShape control_shape{"Message", control_names, json::Unknown::refuse, 4};
 constexpr json::RecordShape raw_shape{"Message", raw_names, json::Unknown::refuse, 2};
 
-constexpr std::array<std::string_view, 3> step_names{"device", "delay_ms", "message"};
-constexpr json::RecordShape step_shape{"Step", step_names, json::Unknown::refuse, 3};
+constexpr auto step_table = json::record_table<Step>(
+    "Step", json::Unknown::refuse, 3, json::member("device", &Step::device), json::member("delay_ms", &Step::delay_ms),
+    json::nested("message", &Step::message, message_from_value, message_to_value));
 
 // The kind text, from the member `kind` or the first array element.
 json::Read<std::string_view> kind_of(const json::Value& value, const json::Annotations* notes) {
@@ -86,13 +87,7 @@ json::Read<Message> raw_from(const json::RecordReader& r) {
 }
 
 json::Read<Step> step_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, step_shape, notes));
-  Step step;
-  CORE_TRY(step.device, r.text(0));
-  CORE_TRY(const auto delay, r.unsigned_number(1, UINT16_MAX));
-  step.delay_ms = static_cast<std::uint16_t>(delay);
-  CORE_TRY(step.message, r.nested<Message>(2, message_from_value));
-  return step;
+  return json::read_record(step_table, value, notes);
 }
 
 json::Value optional_byte_value(const std::optional<std::uint8_t>& n) { return n ? json::Value(*n) : json::Value(); }
@@ -140,8 +135,6 @@ json::Value message_to_value(const Message& message) {
   return {{"kind", "raw"}, {"bytes", json::u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes)}};
 }
 
-json::Value step_to_value(const Step& step) {
-  return {{"device", step.device}, {"delay_ms", step.delay_ms}, {"message", message_to_value(step.message)}};
-}
+json::Value step_to_value(const Step& step) { return json::record_to_value(step_table, step); }
 
 }  // namespace core::presets

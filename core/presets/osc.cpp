@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/json/record_table.hpp"
+
 namespace core::presets {
 namespace {
 
@@ -13,8 +15,6 @@ enum class Tag { integer, floating, text };
 constexpr std::array<std::string_view, 2> value_names{"type", "value"};
 constexpr json::RecordShape value_shape{"OscValue", value_names, json::Unknown::refuse, 2};
 
-constexpr std::array<std::string_view, 4> osc_names{"device", "address", "value", "extra"};
-constexpr json::RecordShape osc_shape{"Osc", osc_names, json::Unknown::refuse, 3};
 
 // Rounds to the nearest single-precision value. From 2^128 - 2^103 up that is
 // an infinity, which the language leaves undefined for a plain conversion.
@@ -61,6 +61,13 @@ json::Read<OscValue> content_of(const json::RecordReader& r, Tag tag) {
   return unexpected(r.error(1, "invalid variant"));
 }
 
+constexpr auto osc_table = json::record_table<Osc>(
+    "Osc", json::Unknown::refuse, 3, json::member("device", &Osc::device), json::member("address", &Osc::address),
+    json::nested("value", &Osc::value, osc_value_from_value, osc_value_to_value),
+    json::nested("extra", &Osc::extra, osc_value_list_from_value,
+                 &json::list_to_value<osc_value_to_value, OscValue>, json::Missing::keep_default,
+                 json::Written::unless_default));
+
 }  // namespace
 
 json::Read<OscValue> osc_value_from_value(const json::Value& value, const json::Annotations* notes) {
@@ -75,13 +82,7 @@ json::Read<std::vector<OscValue>> osc_value_list_from_value(const json::Value& v
 }
 
 json::Read<Osc> osc_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, osc_shape, notes));
-  Osc osc;
-  CORE_TRY(osc.device, r.text(0));
-  CORE_TRY(osc.address, r.text(1));
-  CORE_TRY(osc.value, r.optional_nested<OscValue>(2, osc_value_from_value));
-  CORE_TRY(osc.extra, r.nested(3, osc_value_list_from_value, std::optional(std::vector<OscValue>())));
-  return osc;
+  return json::read_record(osc_table, value, notes);
 }
 
 json::Read<std::vector<Osc>> osc_list_from_value(const json::Value& value, const json::Annotations* notes) {
@@ -95,16 +96,6 @@ json::Value osc_value_to_value(const OscValue& value) {
   return {{"type", "string"}, {"value", *std::get_if<std::string>(&value.value)}};
 }
 
-json::Value osc_to_value(const Osc& osc) {
-  json::Value out = {{"device", osc.device},
-                     {"address", osc.address},
-                     {"value", osc.value ? osc_value_to_value(*osc.value) : json::Value()}};
-  if (!osc.extra.empty()) {
-    json::Value extra = json::Value::array();
-    for (const auto& v : osc.extra) extra.push_back(osc_value_to_value(v));
-    out["extra"] = std::move(extra);
-  }
-  return out;
-}
+json::Value osc_to_value(const Osc& osc) { return json::record_to_value(osc_table, osc); }
 
 }  // namespace core::presets

@@ -1,64 +1,66 @@
 #include "core/records/cue_records.hpp"
 
-#include <array>
-
-#include "core/json/canonical.hpp"
-#include "core/json/object_text.hpp"
-#include "core/json/u8_list.hpp"
+#include "core/json/record_table.hpp"
 
 namespace core::records {
 namespace {
 
-constexpr std::array<std::string_view, 3> transfer_names{"id", "from", "to"};
-constexpr json::RecordShape transfer_shape{"Transfer", transfer_names};
-constexpr std::array<std::string_view, 3> ownership_names{"root", "transfers", "conflict"};
-constexpr json::RecordShape ownership_shape{"Ownership", ownership_names};
-constexpr std::array<std::string_view, 2> binding_names{"group", "ownership"};
-constexpr json::RecordShape binding_shape{"CueBinding", binding_names};
-constexpr std::array<std::string_view, 5> step_names{"preset_id", "preset_name", "device", "at_ms", "bytes"};
-constexpr json::RecordShape step_shape{"PlannedStep", step_names};
-constexpr std::array<std::string_view, 4> rehearsal_names{"request_id", "song_id", "title", "steps"};
-constexpr json::RecordShape rehearsal_shape{"Rehearsal", rehearsal_names};
+using json::Missing;
+using json::Written;
+
+constexpr auto transfer_table = json::record_table<Transfer>(
+    "Transfer", json::Unknown::refuse, 0, json::member("id", &Transfer::id), json::member("from", &Transfer::from),
+    json::member("to", &Transfer::to));
 
 json::Read<Transfer> read_transfer(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, transfer_shape, notes));
-  Transfer t;
-  CORE_TRY(t.id, r.text(0));
-  CORE_TRY(t.from, r.text(1));
-  CORE_TRY(t.to, r.text(2));
-  return t;
+  return json::read_record(transfer_table, value, notes);
 }
+
+json::Value transfer_to_value(const Transfer& transfer) { return json::record_to_value(transfer_table, transfer); }
+
+void append_transfer_text(std::string& out, const Transfer& transfer) {
+  json::append_record_text(transfer_table, out, transfer);
+}
+
+constexpr auto ownership_table = json::record_table<Ownership>(
+    "Ownership", json::Unknown::refuse, 0, json::member("root", &Ownership::root),
+    json::nested("transfers", &Ownership::transfers, read_transfers, &json::list_to_value<transfer_to_value, Transfer>)
+        .text_by(&json::append_list_text<append_transfer_text, Transfer>),
+    json::member("conflict", &Ownership::conflict, Missing::keep_default, Written::unless_default));
+
+json::Value ownership_to_value(const Ownership& ownership) { return json::record_to_value(ownership_table, ownership); }
+
+constexpr auto binding_table = json::record_table<CueBinding>(
+    "CueBinding", json::Unknown::refuse, 0, json::member("group", &CueBinding::group),
+    json::nested("ownership", &CueBinding::ownership, read_ownership, ownership_to_value)
+        .text_by(append_ownership_text));
+
+constexpr auto step_table = json::record_table<PlannedStep>(
+    "PlannedStep", json::Unknown::refuse, 0, json::member("preset_id", &PlannedStep::preset_id),
+    json::member("preset_name", &PlannedStep::preset_name), json::member("device", &PlannedStep::device),
+    json::member("at_ms", &PlannedStep::at_ms), json::member("bytes", &PlannedStep::bytes));
 
 json::Read<PlannedStep> read_planned_step(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, step_shape, notes));
-  PlannedStep s;
-  CORE_TRY(s.preset_id, r.text(0));
-  CORE_TRY(s.preset_name, r.text(1));
-  CORE_TRY(s.device, r.text(2));
-  CORE_TRY(const auto at, r.unsigned_number(3, UINT32_MAX));
-  s.at_ms = static_cast<std::uint32_t>(at);
-  CORE_TRY(s.bytes, r.nested<std::vector<std::uint8_t>>(4, json::u8_list_from_value));
-  return s;
+  return json::read_record(step_table, value, notes);
 }
+
+json::Value planned_step_to_value(const PlannedStep& step) { return json::record_to_value(step_table, step); }
+
+void append_step_text(std::string& out, const PlannedStep& step) { json::append_record_text(step_table, out, step); }
+
+constexpr auto rehearsal_table = json::record_table<Rehearsal>(
+    "Rehearsal", json::Unknown::refuse, 0, json::member("request_id", &Rehearsal::request_id),
+    json::member("song_id", &Rehearsal::song_id), json::member("title", &Rehearsal::title),
+    json::nested("steps", &Rehearsal::steps, read_planned_steps,
+                 &json::list_to_value<planned_step_to_value, PlannedStep>)
+        .text_by(&json::append_list_text<append_step_text, PlannedStep>));
 
 json::Read<Rehearsal> read_rehearsal(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, rehearsal_shape, notes));
-  Rehearsal run;
-  CORE_TRY(run.request_id, r.text(0));
-  CORE_TRY(run.song_id, r.text(1));
-  CORE_TRY(run.title, r.text(2));
-  CORE_TRY(run.steps, r.nested<std::vector<PlannedStep>>(3, read_planned_steps));
-  return run;
+  return json::read_record(rehearsal_table, value, notes);
 }
 
-void append_step_text(std::string& out, const PlannedStep& step) {
-  json::ObjectText o(out);
-  o.text("preset_id", step.preset_id);
-  o.text("preset_name", step.preset_name);
-  o.text("device", step.device);
-  o.number("at_ms", step.at_ms);
-  json::append_canonical(o.member("bytes"), json::u8_list_to_value(step.bytes));
-  o.close();
+void append_rehearsal_text(std::string& out, const Rehearsal& run) {
+  json::append_record_text(rehearsal_table, out, run);
 }
 
 }  // namespace
@@ -68,21 +70,13 @@ json::Read<std::vector<Transfer>> read_transfers(const json::Value& value, const
 }
 
 json::Read<Ownership> read_ownership(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, ownership_shape, notes));
-  Ownership o;
-  CORE_TRY(o.root, r.text(0));
-  CORE_TRY(o.transfers, r.nested<std::vector<Transfer>>(1, read_transfers));
-  CORE_TRY(o.conflict, r.flag(2, false));
-  return o;
+  return json::read_record(ownership_table, value, notes);
 }
 
 json::Read<std::optional<CueBinding>> read_cue_binding(const json::Value& value, const json::Annotations* notes) {
   if (value.is_null()) return std::optional<CueBinding>();
-  CORE_TRY(const auto r, json::RecordReader::open(value, binding_shape, notes));
-  CueBinding b;
-  CORE_TRY(b.group, r.text(0));
-  CORE_TRY(b.ownership, r.nested<Ownership>(1, read_ownership));
-  return std::optional<CueBinding>(std::move(b));
+  CORE_TRY(auto binding, json::read_record(binding_table, value, notes));
+  return std::optional<CueBinding>(std::move(binding));
 }
 
 json::Read<std::vector<PlannedStep>> read_planned_steps(const json::Value& value, const json::Annotations* notes) {
@@ -94,49 +88,17 @@ json::Read<std::vector<Rehearsal>> read_rehearsals(const json::Value& value, con
 }
 
 void append_ownership_text(std::string& out, const Ownership& ownership) {
-  json::ObjectText o(out);
-  o.text("root", ownership.root);
-  json::append_array(o.member("transfers"), ownership.transfers, [](std::string& s, const Transfer& t) {
-    json::ObjectText to(s);
-    to.text("id", t.id);
-    to.text("from", t.from);
-    to.text("to", t.to);
-    to.close();
-  });
-  if (ownership.conflict) o.flag("conflict", true);
-  o.close();
+  json::append_record_text(ownership_table, out, ownership);
 }
 
 void append_cue_binding_text(std::string& out, const CueBinding& binding) {
-  json::ObjectText b(out);
-  b.text("group", binding.group);
-  append_ownership_text(b.member("ownership"), binding.ownership);
-  b.close();
+  json::append_record_text(binding_table, out, binding);
 }
 
 void append_rehearsals_text(std::string& out, const std::vector<Rehearsal>& rehearsals) {
-  json::append_array(out, rehearsals, [](std::string& s, const Rehearsal& run) {
-    json::ObjectText r(s);
-    r.text("request_id", run.request_id);
-    r.text("song_id", run.song_id);
-    r.text("title", run.title);
-    json::append_array(r.member("steps"), run.steps, append_step_text);
-    r.close();
-  });
+  json::append_array(out, rehearsals, append_rehearsal_text);
 }
 
-json::Value rehearsal_to_value(const Rehearsal& rehearsal) {
-  json::Value steps = json::Value::array();
-  for (const PlannedStep& step : rehearsal.steps)
-    steps.push_back({{"at_ms", step.at_ms},
-                     {"bytes", step.bytes},
-                     {"device", step.device},
-                     {"preset_id", step.preset_id},
-                     {"preset_name", step.preset_name}});
-  return {{"request_id", rehearsal.request_id},
-          {"song_id", rehearsal.song_id},
-          {"steps", std::move(steps)},
-          {"title", rehearsal.title}};
-}
+json::Value rehearsal_to_value(const Rehearsal& rehearsal) { return json::record_to_value(rehearsal_table, rehearsal); }
 
 }  // namespace core::records

@@ -1,32 +1,25 @@
 #include "core/records/identity.hpp"
 
-#include <array>
-
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 
 namespace core::records {
 namespace {
 
-constexpr std::array<std::string_view, 3> names{"name", "platform", "model"};
-constexpr json::RecordShape shape{"Identity", names};
+using json::Missing;
+
+constexpr auto table = json::record_table<Identity>(
+    "Identity", json::Unknown::refuse, 0, json::member("name", &Identity::name, Missing::keep_default),
+    json::member("platform", &Identity::platform, Missing::keep_default),
+    json::member("model", &Identity::model, Missing::keep_default));
 
 }  // namespace
 
 json::Read<Identity> read_identity(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
-  Identity identity;
-  CORE_TRY(identity.name, r.text(0, ""));
-  CORE_TRY(identity.platform, r.text(1, ""));
-  CORE_TRY(identity.model, r.text(2, ""));
-  return identity;
+  return json::read_record(table, value, notes);
 }
 
 void append_identity_text(std::string& out, const Identity& identity) {
-  json::ObjectText o(out);
-  o.text("name", identity.name);
-  o.text("platform", identity.platform);
-  o.text("model", identity.model);
-  o.close();
+  json::append_record_text(table, out, identity);
 }
 
 }  // namespace core::records

@@ -1,24 +1,16 @@
 #include "core/records/song_import_entry.hpp"
 
-#include <array>
-#include <string_view>
+#include "core/json/record_table.hpp"
 
 namespace core::records {
 namespace {
 
-enum Member : std::size_t { title, artist, lyrics };
-
-constexpr std::array<std::string_view, 3> names = {"title", "artist", "lyrics"};
-
-constexpr json::RecordShape shape{"Entry", names, json::Unknown::refuse, names.size()};
+constexpr auto table =
+    json::record_table<Entry>("Entry", json::Unknown::refuse, 3, json::member("title", &Entry::title),
+                              json::member("artist", &Entry::artist), json::member("lyrics", &Entry::lyrics));
 
 json::Read<Entry> entry_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
-  Entry e;
-  CORE_TRY(e.title, r.text(title));
-  CORE_TRY(e.artist, r.optional_text(artist));
-  CORE_TRY(e.lyrics, r.optional_text(lyrics));
-  return e;
+  return json::read_record(table, value, notes);
 }
 
 }  // namespace

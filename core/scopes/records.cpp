@@ -1,53 +1,45 @@
 #include "core/scopes/records.hpp"
 
-#include <array>
-
 #include "core/crypto/sha256.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/derived_id.hpp"
 
 namespace core::scopes {
 namespace {
 
-constexpr std::array<std::string_view, 2> definition_names{"id", "name"};
-constexpr json::RecordShape definition_shape{"Definition", definition_names, json::Unknown::refuse,
-                                             definition_names.size()};
+constexpr auto definition_table =
+    json::record_table<Definition>("Definition", json::Unknown::refuse, 2, json::member("id", &Definition::id),
+                                   json::member("name", &Definition::name));
 
-enum LayerMember : std::size_t { id, song_id, owner_id, fields };
-constexpr std::array<std::string_view, 4> layer_names{"id", "song_id", "owner_id", "fields"};
-constexpr json::RecordShape layer_shape{"Layer", layer_names, json::Unknown::refuse, layer_names.size()};
+// A layer's fields are any object; their members are checked by the layer check.
+json::Read<json::Value> layer_fields(const json::RecordReader& r, std::size_t index) {
+  CORE_TRY(const json::Value* f, r.required(index));
+  if (!f->is_object()) return unexpected(r.type_error(index, "an object"));
+  return *f;
+}
+
+constexpr auto layer_table = json::record_table<Layer>(
+    "Layer", json::Unknown::refuse, 4, json::member("id", &Layer::id), json::member("song_id", &Layer::song_id),
+    json::member("owner_id", &Layer::owner_id),
+    json::custom("fields", &Layer::fields, layer_fields, &json::value_of<json::Value>));
 
 constexpr std::string_view variant_namespace = "divadi-display-layer-1:";
 
 }  // namespace
 
 json::Read<Definition> definition_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, definition_shape, notes));
-  Definition definition;
-  CORE_TRY(definition.id, r.text(0));
-  CORE_TRY(definition.name, r.text(1));
-  return definition;
+  return json::read_record(definition_table, value, notes);
 }
 
 json::Read<Layer> layer_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, layer_shape, notes));
-  Layer layer;
-  CORE_TRY(layer.id, r.text(id));
-  CORE_TRY(layer.song_id, r.text(song_id));
-  CORE_TRY(layer.owner_id, r.text(owner_id));
-  CORE_TRY(const json::Value* f, r.required(fields));
-  if (!f->is_object()) return unexpected(r.type_error(fields, "an object"));
-  layer.fields = *f;
-  return layer;
+  return json::read_record(layer_table, value, notes);
 }
 
 json::Value definition_to_value(const Definition& definition) {
-  return json::Value{{"id", definition.id}, {"name", definition.name}};
+  return json::record_to_value(definition_table, definition);
 }
 
-json::Value layer_to_value(const Layer& layer) {
-  return json::Value{
-      {"id", layer.id}, {"song_id", layer.song_id}, {"owner_id", layer.owner_id}, {"fields", layer.fields}};
-}
+json::Value layer_to_value(const Layer& layer) { return json::record_to_value(layer_table, layer); }
 
 std::string variant_id(std::string_view word, std::string_view owner_id, std::string_view song_id) {
   crypto::Sha256 hash;

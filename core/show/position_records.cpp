@@ -1,59 +1,41 @@
 #include "core/show/position_records.hpp"
 
-#include <array>
-#include <string_view>
-
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 
 namespace core::show {
 namespace {
 
-enum Member : std::size_t { current, set, index };
-constexpr std::array<std::string_view, 3> position_names{"current", "set", "index"};
 // The array form must hold every value, even though each may be null.
-constexpr json::RecordShape position_shape{"ShowPosition", position_names, json::Unknown::refuse,
-                                           position_names.size()};
+constexpr auto position_table = json::record_table<ShowPosition>(
+    "ShowPosition", json::Unknown::refuse, 3, json::member("current", &ShowPosition::current),
+    json::member("set", &ShowPosition::set), json::member("index", &ShowPosition::index));
+
+constexpr auto stamped_table = json::record_table<StampedPosition>(
+    "StampedPosition", json::Unknown::refuse, 3, json::member("session", &StampedPosition::session),
+    json::member("sequence", &StampedPosition::sequence),
+    json::nested("position", &StampedPosition::position, show_position_from_value, show_position_to_value)
+        .text_by(append_show_position_text));
 
 }  // namespace
 
 json::Read<ShowPosition> show_position_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, position_shape, notes));
-  ShowPosition position;
-  CORE_TRY(position.current, r.optional_text(current));
-  CORE_TRY(position.set, r.optional_text(set));
-  CORE_TRY(position.index, r.optional_unsigned(index));
-  return position;
+  return json::read_record(position_table, value, notes);
 }
 
 void append_show_position_text(std::string& out, const ShowPosition& position) {
-  json::ObjectText o(out);
-  o.text_or_null("current", position.current);
-  o.text_or_null("set", position.set);
-  if (position.index)
-    o.number("index", *position.index);
-  else
-    o.member("index") += "null";
-  o.close();
+  json::append_record_text(position_table, out, position);
 }
 
 void append_stamped_position_text(std::string& out, const StampedPosition& stamped) {
-  json::ObjectText o(out);
-  o.text("session", stamped.session);
-  o.number("sequence", stamped.sequence);
-  append_show_position_text(o.member("position"), stamped.position);
-  o.close();
+  json::append_record_text(stamped_table, out, stamped);
 }
 
 json::Value show_position_to_value(const ShowPosition& position) {
-  return {{"current", json::text_or_null(position.current)},
-          {"index", position.index ? json::Value(*position.index) : json::Value(nullptr)},
-          {"set", json::text_or_null(position.set)}};
+  return json::record_to_value(position_table, position);
 }
 
 json::Value stamped_position_to_value(const StampedPosition& stamped) {
-  return {{"position", show_position_to_value(stamped.position)},
-          {"sequence", stamped.sequence},
-          {"session", stamped.session}};
+  return json::record_to_value(stamped_table, stamped);
 }
 
 }  // namespace core::show

@@ -34,7 +34,12 @@ struct Clip {
 // parses; a failure is a broken build and ends the program.
 [[nodiscard]] std::vector<Clip> bundled_catalog();
 
-// The built-in text itself.
+// The built-in text itself, generated from data/sample_catalogue.json.
+// PLACEHOLDER: the form of the real catalogue (ten files, 44,395,908 bytes in
+// all, the file names of the recorder app's sample list) with stand-in
+// labels, sizes and digests, until the band's recordings are supplied. No
+// file matches these digests, so every download of them ends in the digest
+// check.
 [[nodiscard]] std::string_view bundled_catalog_text();
 
 }  // namespace output::local_audio

@@ -40,7 +40,15 @@ export const ownFiles = [
 
 // The scripts written as ES modules, each built from its entry in src/ into a
 // classic script; the others are still copied unchanged.
-export const moduleEntries = ['form-kit.js'];
+export const moduleEntries = [
+  'form-kit.js',
+  'library-ui.js',
+  'metronome-ui.js',
+  'presentation-ui.js',
+  'reader-ui.js',
+  'scope-ui.js',
+  'song-colors.js',
+];
 
 // npm packages bundled by esbuild into one classic script each, with the
 // global the pages use, and the licence text served beside it: of one

@@ -4,7 +4,8 @@
 // `web`: what a LAN browser gets through the browser bridge.
 // `desktop`: what the desktop window (and the headless stand-in) shows.
 
-// Our own scripts and styles, from src/.
+// Our own scripts and styles, from src/: each script is an ES-module entry
+// that own-files.mjs builds into the classic script the pages load.
 export const ownFiles = [
   'activity.js',
   'agenda-ui.js',
@@ -35,32 +36,6 @@ export const ownFiles = [
   'style.css',
   'timing-ui.js',
   'web.css',
-  'workspace-ui.js',
-];
-
-// The scripts written as ES modules, each built from its entry in src/ into a
-// classic script; the others are still copied unchanged.
-export const moduleEntries = [
-  'activity.js',
-  'agenda-ui.js',
-  'android-midi-ui.js',
-  'app.js',
-  'compat.js',
-  'details-accordion.js',
-  'fallbacks.js',
-  'form-kit.js',
-  'local-page.js',
-  'midi-management-ui.js',
-  'midi-steps.js',
-  'midi-ui.js',
-  'native-compat.js',
-  'native-invoke.js',
-  'output-texts.js',
-  'output-ui.js',
-  'preset-controls-ui.js',
-  'samples-ui.js',
-  'set-editor-ui.js',
-  'timing-ui.js',
   'workspace-ui.js',
 ];
 

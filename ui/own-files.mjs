@@ -1,14 +1,13 @@
-// Our own files as the pages get them. A script named in `moduleEntries` is
-// an ES module: esbuild builds it, with the modules it imports, into a
-// classic script that sets only the globals its entry assigns on `window`.
-// Every other file is served as written.
+// Our own files as the pages get them. Each script is an ES-module entry:
+// esbuild builds it, with the modules it imports, into a classic script that
+// sets only the globals its entry assigns on `window`. The sample catalogue
+// is written from data/; styles are served as written.
 
 import { build } from 'esbuild';
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { moduleEntries } from './files.mjs';
 import { sampleCatalogScript } from './sample-catalog.mjs';
 
 const sources = join(dirname(fileURLToPath(import.meta.url)), 'src');
@@ -30,5 +29,5 @@ async function ownScript(name) {
 // its bytes as shipped.
 export async function ownFile(name) {
   if (name === 'samples-catalog.js') return sampleCatalogScript();
-  return moduleEntries.includes(name) ? ownScript(name) : readFile(join(sources, name));
+  return name.endsWith('.js') ? ownScript(name) : readFile(join(sources, name));
 }

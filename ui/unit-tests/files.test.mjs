@@ -1,16 +1,20 @@
-// The lists of files.mjs agree: every module entry is one of our shipped
-// scripts, so the build never bundles a file that no copy serves.
+// The lists of files.mjs name files that exist: every script a copy ships has
+// its module entry in src/ (the sample catalogue is made from data/), so the
+// build never stops on a name without a source.
 
 import assert from 'node:assert/strict';
+import { access } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
-import { desktopOnly, moduleEntries, ownFiles } from '../files.mjs';
+import { desktopOnly, ownFiles } from '../files.mjs';
 
-test('module entries are shipped scripts of our own', () => {
-  const own = new Set([...ownFiles, ...desktopOnly]);
-  for (const name of moduleEntries) {
-    assert.ok(own.has(name), `${name} is not shipped`);
-    assert.match(name, /\.js$/);
+const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
+
+test('every own file has its source', async () => {
+  for (const name of [...ownFiles, ...desktopOnly]) {
+    if (name === 'samples-catalog.js') continue;
+    await assert.doesNotReject(access(join(sources, name)), name);
   }
-  assert.equal(new Set(moduleEntries).size, moduleEntries.length);
 });

@@ -12,12 +12,12 @@ namespace {
 using core::json::Value;
 
 // The entries of the front end's samples-catalog.js as the program serves
-// it: the script holds them as one JSON array after `var entries = `.
+// it: the script holds them as one JSON array after `const entries = `.
 Value served_entries(app::webui::FileTable table) {
   const auto file = app::webui::find_file(table, "/samples-catalog.js");
   if (!file) return nullptr;
   const std::string_view script = file->bytes;
-  constexpr std::string_view start = "var entries = ";
+  constexpr std::string_view start = "const entries = ";
   const auto from = script.find(start);
   const auto to = script.find(";\n", from);
   if (from == std::string_view::npos || to == std::string_view::npos) return nullptr;

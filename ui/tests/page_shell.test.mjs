@@ -473,11 +473,22 @@ describe('page shell while actions run', () => {
     for (const [name, moment, message, calls] of cases) {
       const page = await browser.newPage(t);
       await page.addInitScript(() => {
-        // `lapse` arms the next touch to end with a changed epoch.
+        // `lapse` arms the next touch to end with a changed epoch. The page's
+        // own polls ask for the touch too, so `lapseAtNext` arms it in the
+        // press on `next` itself, before its handler asks.
+        document.addEventListener(
+          'click',
+          (event) => {
+            const watch = window.DivadiActivity;
+            if (watch.lapseAtNext && event.target.closest('#next')) watch.lapse = true;
+          },
+          true,
+        );
         window.DivadiActivity = {
           sleeping: false,
           epoch: 0,
           lapse: false,
+          lapseAtNext: false,
           get ready() {
             if (!this.lapse) return Promise.resolve();
             this.lapse = false;
@@ -497,7 +508,7 @@ describe('page shell while actions run', () => {
       const isStep = (request) => JSON.parse(request.postData() || '{}').path === 'song/step';
       const sent = moment === 'during' ? page.waitForRequest(isStep) : null;
       if (moment === 'before') await page.evaluate(() => (window.DivadiActivity.sleeping = true));
-      if (moment === 'touch') await page.evaluate(() => (window.DivadiActivity.lapse = true));
+      if (moment === 'touch') await page.evaluate(() => (window.DivadiActivity.lapseAtNext = true));
       await page.click('#next');
       if (moment === 'during') {
         await page.waitForFunction(() => document.getElementById('next').disabled);

@@ -50,6 +50,15 @@ export function limited(promise, what) {
 // watching, closes the page and fails on any fault but those its `allow`
 // patterns name. The test `t` finishes its pages at its end; a test finishes
 // them earlier when what serves them stops first.
+// The fault watch of each page under one, for `reloadWatched`.
+const watchOf = new WeakMap();
+
+// Reloads a watched page without counting the requests the reload cuts off.
+export async function reloadWatched(page) {
+  const watch = watchOf.get(page);
+  await (watch ? watch.reload() : page.reload());
+}
+
 export async function launchBrowser({ hasTouch = false } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -74,6 +83,7 @@ export async function launchBrowser({ hasTouch = false } = {}) {
     async newPage(t, { allow } = {}) {
       const page = await context.newPage();
       watches.set(page, await watchFaults(page, { allow }));
+      watchOf.set(page, watches.get(page));
       // Playwright bounds its own waits, but not a promise of the page that
       // `evaluate` waits for.
       const evaluate = page.evaluate.bind(page);

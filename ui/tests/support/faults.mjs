@@ -22,6 +22,7 @@ export async function watchFaults(page, { allow = [] } = {}) {
   const faults = [];
   const allowed = [];
   let watching = true;
+  let reloading = false;
   const record = (text) => {
     if (watching && !browserOwn.test(text)) (allow.some((pattern) => pattern.test(text)) ? allowed : faults).push(text);
   };
@@ -29,7 +30,11 @@ export async function watchFaults(page, { allow = [] } = {}) {
   page.on('console', (message) => {
     if (message.type() === 'error') record(`console error: ${message.text()} (${message.location().url})`);
   });
-  page.on('requestfailed', (request) => record(`failed request: ${request.url()} (${request.failure()?.errorText})`));
+  page.on('requestfailed', (request) => {
+    const error = request.failure()?.errorText;
+    if (reloading && error === 'net::ERR_ABORTED') return;
+    record(`failed request: ${request.url()} (${error})`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) record(`answer ${response.status()}: ${response.url()}`);
   });
@@ -39,6 +44,16 @@ export async function watchFaults(page, { allow = [] } = {}) {
     allowed,
     stop() {
       watching = false;
+    },
+    // Reloads the page; the requests the page being left had in flight are
+    // cut off by the reload, which is no fault of the page.
+    async reload() {
+      reloading = true;
+      try {
+        await page.reload();
+      } finally {
+        reloading = false;
+      }
     },
   };
 }

@@ -5,6 +5,7 @@
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
+import { reloadWatched } from './browser.mjs';
 import { startDivadi } from './divadi.mjs';
 
 // One `show_api` call, as the page would send it.
@@ -58,7 +59,7 @@ export async function openPage(t, browser, divadi, init) {
 // the page's scripts start, so the page loads again.
 export async function onClock(page) {
   await page.clock.install();
-  await page.reload();
+  await reloadWatched(page);
   await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
 }
 
@@ -91,7 +92,12 @@ export async function withDivadi(t, browser, options, body) {
   try {
     await body(divadi, open);
   } finally {
-    for (const page of pages) await browser.finish(page);
-    await divadi.stop();
+    // A page's faults fail the test only after the program is stopped: a
+    // program left running would keep the test run waiting on its output.
+    try {
+      for (const page of pages) await browser.finish(page);
+    } finally {
+      await divadi.stop();
+    }
   }
 }

@@ -67,13 +67,19 @@ inline constexpr std::string_view profile_exchange_invalid = "Ongeldige profielu
 inline constexpr std::string_view profile_snapshot_invalid = "Profielsnapshot ongeldig";
 inline constexpr std::string_view choose_personal_member_first = "Kies eerst je persoonlijke Dazazozizuridadav";
 inline constexpr std::string_view snapshot_of_other_member = "Profielsnapshot hoort niet bij deze Dazazozizuridadav";
-inline constexpr std::string_view member_changed_answer_ignored = "Dazazozizuridadav gewijzigd; profielantwoord genegeerd";
-inline constexpr std::string_view choose_existing_member_first = "Kies eerst je bestaande persoonlijke Dazazozizuridadav";
-inline constexpr std::string_view profile_sync_stays_local = "Online bibliotheek niet gekoppeld; persoonlijke profielsync blijft lokaal bewaard";
+inline constexpr std::string_view member_changed_answer_ignored =
+    "Dazazozizuridadav gewijzigd; profielantwoord genegeerd";
+inline constexpr std::string_view choose_existing_member_first =
+    "Kies eerst je bestaande persoonlijke Dazazozizuridadav";
+inline constexpr std::string_view profile_sync_stays_local =
+    "Online bibliotheek niet gekoppeld; persoonlijke profielsync blijft lokaal bewaard";
 inline constexpr std::string_view band_identity_changed = "Bandidentiteit gewijzigd";
-inline constexpr std::string_view user_or_link_changed = "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd";
-inline constexpr std::string_view personal_link_only = "Alleen een persoonlijke Zezododa-koppeling heeft profieltoegang";
-inline constexpr std::string_view settings_stay_local = "Online bibliotheek niet gekoppeld; persoonlijke instellingen blijven lokaal bewaard";
+inline constexpr std::string_view user_or_link_changed =
+    "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd";
+inline constexpr std::string_view personal_link_only =
+    "Alleen een persoonlijke Zezododa-koppeling heeft profieltoegang";
+inline constexpr std::string_view settings_stay_local =
+    "Online bibliotheek niet gekoppeld; persoonlijke instellingen blijven lokaal bewaard";
 
 // The arguments of a command call, as the command table checks them.
 inline std::string arguments_not_object(std::string_view command) {

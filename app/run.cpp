@@ -61,8 +61,8 @@ bool has_display() {
 void announce(const std::string& folder, std::uint16_t port, const std::string& token,
               const platform::ipc::Announcement& file) {
   const auto number = static_cast<unsigned>(port);
-  std::printf("ipc: http://127.0.0.1:%u\npage: http://127.0.0.1:%u/#ipc=%s\nipc-file: %s\ndata: %s\n", number,
-              number, token.c_str(), file.path().c_str(), folder.c_str());
+  std::printf("ipc: http://127.0.0.1:%u\npage: http://127.0.0.1:%u/#ipc=%s\nipc-file: %s\ndata: %s\n", number, number,
+              token.c_str(), file.path().c_str(), folder.c_str());
   std::fflush(stdout);
 }
 
@@ -72,8 +72,8 @@ void announce(const std::string& folder, std::uint16_t port, const std::string& 
 bool handed_over() {
   using network::companion::CompanionApp;
   const auto entry = network::companion::read_entry(CompanionApp::setlist);
-  return entry && network::companion::activate_app(CompanionApp::setlist, *entry,
-                                                   !network::companion::is_background_start());
+  return entry &&
+         network::companion::activate_app(CompanionApp::setlist, *entry, !network::companion::is_background_start());
 }
 
 core::Result<RunningApp> start_services(const std::string& folder) {

@@ -53,7 +53,8 @@ const Journal& small() {
 const Journal& full() {
   static const Journal j = [] {
     unsigned packets = 200;
-    while (output::journal::journal_json(journal_of(64, packets + 10))->size() < output::max_journal_bytes) packets += 10;
+    while (output::journal::journal_json(journal_of(64, packets + 10))->size() < output::max_journal_bytes)
+      packets += 10;
     return journal_of(64, packets);
   }();
   return j;
@@ -77,8 +78,8 @@ void run_save(benchmark::State& state, const Journal& j) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["journal_bytes"] = static_cast<double>(bytes);
   const std::string text = *output::journal::journal_json(j);
-  state.counters["ratio"] = bench::seconds_per_run([&] { save(j); }) /
-                            bench::seconds_per_run([&] { bench::plain_write(folder(), text); });
+  state.counters["ratio"] =
+      bench::seconds_per_run([&] { save(j); }) / bench::seconds_per_run([&] { bench::plain_write(folder(), text); });
 }
 
 void BM_JournalSave8Jobs(benchmark::State& state) { run_save(state, small()); }
@@ -101,7 +102,8 @@ void BM_JournalCostPerPacket(benchmark::State& state) {
       return core::ok();
     });
     assert(r1.ok() && r2.ok());
-    if (live.jobs.back().attempted == live.jobs.back().packets.size()) live.jobs.back().attempted = live.jobs.back().sent = 0;
+    if (live.jobs.back().attempted == live.jobs.back().packets.size())
+      live.jobs.back().attempted = live.jobs.back().sent = 0;
   };
   for (auto _ : state) mark_packet();
 
@@ -112,8 +114,8 @@ void BM_JournalCostPerPacket(benchmark::State& state) {
   to.sin_port = htons(9);  // discard: nothing listens, the datagram is simply dropped
   const std::uint8_t datagram[3] = {0xB0, 0x07, 0x64};
   auto bare_send = [&] {
-    benchmark::DoNotOptimize(::sendto(fd, datagram, sizeof datagram, MSG_NOSIGNAL,
-                                      reinterpret_cast<const sockaddr*>(&to), sizeof to));
+    benchmark::DoNotOptimize(
+        ::sendto(fd, datagram, sizeof datagram, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to));
   };
   state.counters["ratio"] = bench::seconds_per_run(mark_packet, 20) / bench::seconds_per_run(bare_send, 2000);
   ::close(fd);

@@ -51,12 +51,14 @@ void BM_StrictRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(core::json::read(document_text(), core::library::max_library_bytes));
   set_bytes(state);
   state.counters["ratio"] =
-      seconds_per_run([] { benchmark::DoNotOptimize(core::json::read(document_text(), core::library::max_library_bytes)); }) /
+      seconds_per_run(
+          [] { benchmark::DoNotOptimize(core::json::read(document_text(), core::library::max_library_bytes)); }) /
       seconds_per_run([] { benchmark::DoNotOptimize(core::json::Value::parse(document_text(), nullptr, false)); });
 }
 
 void BM_StrictReadDocument(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::json::read_document(document_text(), core::library::max_library_bytes));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(core::json::read_document(document_text(), core::library::max_library_bytes));
   set_bytes(state);
 }
 

@@ -38,8 +38,7 @@ const core::live::LiveLibrary& live() {
     doc.store = bench::song_store(songs, 400);
     for (int i = 0; i < setlists; ++i) {
       const core::json::Value value = setlist_value(i);
-      bench::commit(doc.store, "set:" + value["id"].get<std::string>(), "pc-1", value,
-                    bench::base_clock + songs + i);
+      bench::commit(doc.store, "set:" + value["id"].get<std::string>(), "pc-1", value, bench::base_clock + songs + i);
     }
     doc.active_set = setlist_value(7)["id"].get<std::string>();
     doc.current = bench::song_key((7 * 37 + 3 * 101) % songs).substr(5);

@@ -69,8 +69,9 @@ std::string definition(int i) {
       R"([{"field":2,"operator":7,"value":")" + artist + ";" + next + R"("},{"field":6,"operator":6,"value":"150"}])",
       R"([{"field":1,"operator":1,"value":"nummer )" + std::to_string(10 + i) + R"("}])",
       R"([{"field":12,"operator":5,"value":"0"},{"field":2,"operator":7,"value":")" + artist + ";" + next + R"("}])",
-      R"([{"field":2,"operator":3,"value":")" + artist + R"("},{"field":17,"operator":1,"value":"refrein"},)"
-      R"({"field":10,"operator":5,"value":"2012-01-01"}])",
+      R"([{"field":2,"operator":3,"value":")" + artist +
+          R"("},{"field":17,"operator":1,"value":"refrein"},)"
+          R"({"field":10,"operator":5,"value":"2012-01-01"}])",
   };
   return R"({"rules":)" + rules[i % 5] + R"(,"sort_field":)" + std::to_string(sort_fields[i / 5]) +
          R"(,"descending":)" + (i % 2 ? "true" : "false") + R"(,"seed":"s)" + std::to_string(i) + R"("})";
@@ -155,9 +156,8 @@ void BM_EvaluateFiftySmartLists(benchmark::State& state) {
     }
   }
   state.counters["songs_selected"] = static_cast<double>(selected);
-  state.counters["per_list"] = benchmark::Counter(static_cast<double>(specs.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_list"] = benchmark::Counter(
+      static_cast<double>(specs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_SmartListsPerStateView)->Unit(benchmark::kMillisecond);

@@ -75,7 +75,8 @@ const Forked& forked() {
     for (int i = 0; i < 1'000; ++i) {
       const auto key = bench::song_key(i * 5);
       bench::commit(f.mine, key, "pc-1", bench::song_value(i * 5, forked_lyrics, 1), bench::base_clock + 20'000 + i);
-      bench::commit(f.theirs, key, "tablet-2", bench::song_value(i * 5, forked_lyrics, 2), bench::base_clock + 30'000 + i);
+      bench::commit(f.theirs, key, "tablet-2", bench::song_value(i * 5, forked_lyrics, 2),
+                    bench::base_clock + 30'000 + i);
     }
     return f;
   }();

@@ -27,18 +27,12 @@ struct Unexpected {
   E error;
 };
 
-[[nodiscard]] inline Unexpected<Failure> fail(std::string message) {
-  return {Failure{std::move(message)}};
-}
+[[nodiscard]] inline Unexpected<Failure> fail(std::string message) { return {Failure{std::move(message)}}; }
 
 // For the named messages of each folder's messages.hpp.
-[[nodiscard]] inline Unexpected<Failure> fail(std::string_view message) {
-  return {Failure{std::string(message)}};
-}
+[[nodiscard]] inline Unexpected<Failure> fail(std::string_view message) { return {Failure{std::string(message)}}; }
 
-[[nodiscard]] inline Unexpected<Failure> fail(const char* message) {
-  return {Failure{std::string(message)}};
-}
+[[nodiscard]] inline Unexpected<Failure> fail(const char* message) { return {Failure{std::string(message)}}; }
 
 template <class E>
 [[nodiscard]] Unexpected<std::decay_t<E>> unexpected(E&& error) {
@@ -58,16 +52,31 @@ class [[nodiscard]] Expected {
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  [[nodiscard]] T& value() & { assert(ok()); return std::get<0>(state_); }
-  [[nodiscard]] const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  [[nodiscard]] T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  [[nodiscard]] T& value() & {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  [[nodiscard]] const T& value() const& {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  [[nodiscard]] T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(state_));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  [[nodiscard]] const E& error() const { assert(!ok()); return std::get<1>(state_); }
-  [[nodiscard]] E&& take_error() { assert(!ok()); return std::get<1>(std::move(state_)); }
+  [[nodiscard]] const E& error() const {
+    assert(!ok());
+    return std::get<1>(state_);
+  }
+  [[nodiscard]] E&& take_error() {
+    assert(!ok());
+    return std::get<1>(std::move(state_));
+  }
 
  private:
   std::variant<T, E> state_;
@@ -85,8 +94,14 @@ class [[nodiscard]] Expected<void, E> {
 
   [[nodiscard]] bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  [[nodiscard]] const E& error() const { assert(failed_); return error_; }
-  [[nodiscard]] E&& take_error() { assert(failed_); return std::move(error_); }
+  [[nodiscard]] const E& error() const {
+    assert(failed_);
+    return error_;
+  }
+  [[nodiscard]] E&& take_error() {
+    assert(failed_);
+    return std::move(error_);
+  }
 
  private:
   E error_{};
@@ -103,18 +118,16 @@ using Result = Expected<T, Failure>;
 //   CORE_TRY(auto song, read_song(value));
 #define CORE_TRY_CONCAT_(a, b) a##b
 #define CORE_TRY_NAME_(line) CORE_TRY_CONCAT_(core_try_result_, line)
-#define CORE_TRY(decl, expr)                                   \
-  auto CORE_TRY_NAME_(__LINE__) = (expr);                      \
-  if (!CORE_TRY_NAME_(__LINE__).ok())                          \
-    return ::core::unexpected(CORE_TRY_NAME_(__LINE__).take_error()); \
+#define CORE_TRY(decl, expr)                                                                            \
+  auto CORE_TRY_NAME_(__LINE__) = (expr);                                                               \
+  if (!CORE_TRY_NAME_(__LINE__).ok()) return ::core::unexpected(CORE_TRY_NAME_(__LINE__).take_error()); \
   decl = std::move(CORE_TRY_NAME_(__LINE__)).value()
 
 // Returns the failure of a Result<void> (or any failed Result) to the caller.
-#define CORE_CHECK(expr)                                        \
-  do {                                                          \
-    auto core_check_result_ = (expr);                           \
-    if (!core_check_result_.ok())                               \
-      return ::core::unexpected(core_check_result_.take_error()); \
+#define CORE_CHECK(expr)                                                                      \
+  do {                                                                                        \
+    auto core_check_result_ = (expr);                                                         \
+    if (!core_check_result_.ok()) return ::core::unexpected(core_check_result_.take_error()); \
   } while (false)
 
 }  // namespace core

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = core::library::library_document_to_text(library.live.document());
   const auto imported = library.run("library/import_bundle", body->value, &body->notes);
   if (!imported)
-    fuzz::require(core::library::library_document_to_text(library.live.document()) == before, "a refused import changes nothing");
+    fuzz::require(core::library::library_document_to_text(library.live.document()) == before,
+                  "a refused import changes nothing");
   return 0;
 }

@@ -91,8 +91,23 @@ std::vector<Input> read_seeds(const std::vector<std::string>& folders) {
 }
 
 // Bytes that open or close the structures our readers look for.
-constexpr std::string_view tokens[] = {"{", "}", "[", "]", "\"", ",", ":", "null", "true", "0", "-1", "1e308",
-                                       "\\u0000", "\xC3\xA9", "\r\n", "POST ", "Content-Length: "};
+constexpr std::string_view tokens[] = {"{",
+                                       "}",
+                                       "[",
+                                       "]",
+                                       "\"",
+                                       ",",
+                                       ":",
+                                       "null",
+                                       "true",
+                                       "0",
+                                       "-1",
+                                       "1e308",
+                                       "\\u0000",
+                                       "\xC3\xA9",
+                                       "\r\n",
+                                       "POST ",
+                                       "Content-Length: "};
 
 class Mutator {
  public:
@@ -105,7 +120,9 @@ class Mutator {
     return out;
   }
 
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::size_t below(std::size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
 
  private:
   void edit(Input& out) {
@@ -114,13 +131,12 @@ class Mutator {
       case 0:
         if (!out.empty()) out[below(out.size())] ^= static_cast<std::uint8_t>(1u << below(8));
         break;
-      case 1:
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(below(256)));
-        break;
+      case 1: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(below(256))); break;
       case 2:
         if (at < out.size())
-          out.erase(out.begin() + static_cast<std::ptrdiff_t>(at),
-                    out.begin() + static_cast<std::ptrdiff_t>(at + 1 + below(std::min<std::size_t>(16, out.size() - at))));
+          out.erase(
+              out.begin() + static_cast<std::ptrdiff_t>(at),
+              out.begin() + static_cast<std::ptrdiff_t>(at + 1 + below(std::min<std::size_t>(16, out.size() - at))));
         break;
       case 3: {
         const auto token = tokens[below(std::size(tokens))];
@@ -129,8 +145,9 @@ class Mutator {
       }
       default:
         if (at < out.size()) {
-          const Input piece(out.begin() + static_cast<std::ptrdiff_t>(at),
-                            out.begin() + static_cast<std::ptrdiff_t>(at + 1 + below(std::min<std::size_t>(64, out.size() - at))));
+          const Input piece(
+              out.begin() + static_cast<std::ptrdiff_t>(at),
+              out.begin() + static_cast<std::ptrdiff_t>(at + 1 + below(std::min<std::size_t>(64, out.size() - at))));
           out.insert(out.begin() + static_cast<std::ptrdiff_t>(below(out.size() + 1)), piece.begin(), piece.end());
         }
     }
@@ -161,7 +178,8 @@ int main(int argc, char** argv) {
     ++done;
   }
   while (done < options.runs) {
-    if (options.max_seconds != 0 && static_cast<std::uint64_t>(std::time(nullptr) - start) >= options.max_seconds) break;
+    if (options.max_seconds != 0 && static_cast<std::uint64_t>(std::time(nullptr) - start) >= options.max_seconds)
+      break;
     run(mutator.mutate(seeds[mutator.below(seeds.size())]));
     ++done;
   }

@@ -85,7 +85,8 @@ auto text_writer(Write write) {
 class BandLibrary {
  public:
   BandLibrary() {
-    live.library = core::library::LibraryState{core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"), "", true};
+    live.library = core::library::LibraryState{
+        core::library::first_start_document("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"), "", true};
     const auto bundle = core::json::read(band_bundle, band_bundle.size());
     require(bundle.ok(), "the band bundle reads");
     const auto imported = run("library/import_bundle", *bundle);
@@ -96,7 +97,8 @@ class BandLibrary {
   BandLibrary(const BandLibrary& other) : live(other.live), platform(other.platform) {}
   BandLibrary& operator=(const BandLibrary&) = delete;
 
-  core::live::ActionResult run(std::string_view path, core::json::Value body, const core::json::Annotations* notes = nullptr) {
+  core::live::ActionResult run(std::string_view path, core::json::Value body,
+                               const core::json::Annotations* notes = nullptr) {
     return core::run_action(live, path, std::move(body), actions, notes);
   }
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto document = core::json::read_document(text, 7'340'032)) {
     round_trip(*document, peer::support::read_frame, peer::support::write_frame);
     round_trip(*document, peer::soundcheck::read_frame, peer::soundcheck::write_frame);
-    if (const auto frame = peer::support::read_frame(document->value, &document->notes)) (void)peer::support::check_frame(*frame);
+    if (const auto frame = peer::support::read_frame(document->value, &document->notes))
+      (void)peer::support::check_frame(*frame);
     if (const auto frame = peer::soundcheck::read_frame(document->value, &document->notes))
       (void)peer::soundcheck::frame_acceptable(*frame, "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
   }

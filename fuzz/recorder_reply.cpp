@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto* error = core::json::text_member(*value, "error");
   const auto* reply_id = core::json::text_member(*value, "id");
-  if (error != nullptr && reply_id != nullptr && *reply_id == id && core::json::text_member(*value, "protocol") != nullptr &&
+  if (error != nullptr && reply_id != nullptr && *reply_id == id &&
+      core::json::text_member(*value, "protocol") != nullptr &&
       *core::json::text_member(*value, "protocol") == output::samples::sample_protocol)
     fuzz::require(!reply && reply.error().message == *error, "the reply's error is the answer");
   return 0;

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = core::library::library_document_to_text(library.live.document());
   const auto result = library.run(text.substr(0, line_end), std::move(body->value), &body->notes);
   if (!result)
-    fuzz::require(core::library::library_document_to_text(library.live.document()) == before, "a refused action changes nothing");
+    fuzz::require(core::library::library_document_to_text(library.live.document()) == before,
+                  "a refused action changes nothing");
   return 0;
 }

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto imported =
       library.run("sync/import_text", core::json::Value{{"text", std::string(fuzz::text_of(data, size))}});
   if (!imported)
-    fuzz::require(core::library::library_document_to_text(library.live.document()) == before, "a refused import changes nothing");
+    fuzz::require(core::library::library_document_to_text(library.live.document()) == before,
+                  "a refused import changes nothing");
   return 0;
 }

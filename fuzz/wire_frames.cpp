@@ -30,7 +30,8 @@ struct Pair {
 };
 
 std::size_t length_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) << 8 |
+         static_cast<unsigned char>(bytes[at + 1]);
 }
 
 // The refusal that ends reading `bytes` from `at`, or none while a whole

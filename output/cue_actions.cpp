@@ -58,14 +58,13 @@ core::Result<Value> OutputService::cue_action(std::string_view path, const Value
   return reply;
 }
 
-core::Result<Value> OutputService::prepare(core::view::LibraryAccess& library, const std::string& current, const std::string& digest,
-                                           const Value& body) {
+core::Result<Value> OutputService::prepare(core::view::LibraryAccess& library, const std::string& current,
+                                           const std::string& digest, const Value& body) {
   const auto* song_id = core::json::text_member(body, "id");
   if (song_id == nullptr) return refuse(msg::song_id_missing);
   if (*song_id != current) return refuse(msg::choose_this_song);
   const auto title = song_title(library.live(), current);
-  CORE_TRY(auto navigation,
-           core::following::navigate_preset(library.live(), body, flags_->generation.load()));
+  CORE_TRY(auto navigation, core::following::navigate_preset(library.live(), body, flags_->generation.load()));
   // The library lock stays held here (the caller's `with_library`); the
   // output lock nests inside it, which is the allowed order.
   CORE_TRY(auto state, lock_state());
@@ -88,11 +87,11 @@ core::Result<Value> OutputService::prepare(core::view::LibraryAccess& library, c
   const auto id = job.id;
 
   if (state->blocked) return core::fail(state->error);
-  CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
-                                     [&](journal::Journal& j) {
-                                       journal::cancel_prepared_jobs(j);
-                                       return journal::add_job(j, job);
-                                     }));
+  CORE_CHECK(
+      journal::change_journal(state->journal, journal::journal_path(state->config_path), [&](journal::Journal& j) {
+        journal::cancel_prepared_jobs(j);
+        return journal::add_job(j, job);
+      }));
   std::erase_if(state->pending_navigation, [&](const auto& entry) {
     return std::none_of(state->journal.jobs.begin(), state->journal.jobs.end(), [&](const journal::Job& j) {
       return j.id == entry.first && (j.phase == journal::phase::queued || j.phase == journal::phase::running);
@@ -113,10 +112,9 @@ core::Result<Value> OutputService::execute(const std::string& current, const std
   if (!state->error.empty()) return core::fail(state->error);
   if (state->active || has_active_job(state->journal)) return refuse(msg::wait_for_cue);
   if (state->blocked) return core::fail(state->error);
-  CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
-                                     [&](journal::Journal& j) {
-                                       return journal::queue_prepared(j, *id, generation, digest, current);
-                                     }));
+  CORE_CHECK(journal::change_journal(
+      state->journal, journal::journal_path(state->config_path),
+      [&](journal::Journal& j) { return journal::queue_prepared(j, *id, generation, digest, current); }));
   state->prepared.reset();
   return Value::object();
 }

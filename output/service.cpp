@@ -63,8 +63,8 @@ core::Result<std::shared_ptr<OutputService>> OutputService::start(std::string co
 }
 
 core::Result<void> OutputService::start_title_thread() {
-  recorder_song::TitleThreadParts parts{flags_,          parts_.library, parts_.peer, title_status_, activity_,
-                                        parts_.title_ports, parts_.inputs, parts_.now};
+  recorder_song::TitleThreadParts parts{flags_,    parts_.library,     parts_.peer,   title_status_,
+                                        activity_, parts_.title_ports, parts_.inputs, parts_.now};
   auto thread = platform::OwnedThread::start(recorder_song::title_thread_name,
                                              [parts = std::move(parts)] { recorder_song::run_title_link(parts); });
   if (!thread) return refuse(msg::title_thread_not_started);
@@ -119,11 +119,11 @@ core::Result<void> OutputService::disarm() {
   state->discovery.reset();
   state->native_connection = native_off();
   if (state->blocked) return core::fail(state->error);
-  auto settled = journal::change_journal(state->journal, journal::journal_path(state->config_path),
-                                         [](journal::Journal& j) {
-                                           journal::settle_open_jobs(j, msg::output_stopped);
-                                           return core::ok();
-                                         });
+  auto settled =
+      journal::change_journal(state->journal, journal::journal_path(state->config_path), [](journal::Journal& j) {
+        journal::settle_open_jobs(j, msg::output_stopped);
+        return core::ok();
+      });
   if (!settled) state->error = settled.error().message;
   return settled;
 }
@@ -148,8 +148,8 @@ core::Result<Value> OutputService::sample_action(std::string_view path, const Va
   if (held.poisoned()) return refuse(msg::sample_control_busy);
   CORE_CHECK(lock_state());
   const std::function<core::Result<void>()> switch_off = [this] { return disarm(); };
-  const samples::SampleContext context{*parts_.library, *parts_.peer,    audio_,     parts_.recorder,
-                                       parts_.ensure_recorder, switch_off, parts_.now, parts_.sleep};
+  const samples::SampleContext context{*parts_.library,        *parts_.peer, audio_,     parts_.recorder,
+                                       parts_.ensure_recorder, switch_off,   parts_.now, parts_.sleep};
   return samples::handle_action(context, path, body);
 }
 
@@ -183,8 +183,8 @@ core::Result<Value> OutputService::arm() {
     if (state->routes.empty()) return refuse(msg::no_routes);
     CORE_CHECK(journal::change_journal(state->journal, journal::journal_path(state->config_path),
                                        [](journal::Journal&) { return core::ok(); }));
-    const bool names_session = std::any_of(state->routes.begin(), state->routes.end(),
-                                           [](const Route& r) { return r.service.has_value(); });
+    const bool names_session =
+        std::any_of(state->routes.begin(), state->routes.end(), [](const Route& r) { return r.service.has_value(); });
     if (names_session) CORE_CHECK(start_discovery(*state));
     flags_->armed.store(true);
   }

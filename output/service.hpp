@@ -46,7 +46,7 @@ using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 struct ServiceParts {
   std::shared_ptr<core::view::SharedLibrary> library;
   std::shared_ptr<PeerGate> peer;
-  BrowserFactory browsers;        // makes the mDNS browser of session discovery
+  BrowserFactory browsers;             // makes the mDNS browser of session discovery
   core::text::PlatformInputs* inputs;  // job ids and the wall clock of the state view; must outlive the service
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
   bool worker = true;  // false in tests that look at queued jobs without sending them

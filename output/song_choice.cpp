@@ -82,11 +82,11 @@ core::Result<void> OutputService::plan_automatic_cues(core::view::LibraryAccess&
   const bool has_packets = !job.packets.empty();
   const auto id = job.id;
 
-  auto recorded = state->blocked ? core::Result<void>(core::fail(state->error))
-                                 : journal::change_journal(state->journal, journal::journal_path(state->config_path),
-                                                           [&](journal::Journal& j) {
-                                                             return selection::record_selection(j, job, event_id);
-                                                           });
+  auto recorded =
+      state->blocked
+          ? core::Result<void>(core::fail(state->error))
+          : journal::change_journal(state->journal, journal::journal_path(state->config_path),
+                                    [&](journal::Journal& j) { return selection::record_selection(j, job, event_id); });
   if (!recorded) {
     flags_->armed.store(false);
     flags_->generation.fetch_add(1);

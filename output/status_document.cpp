@@ -95,8 +95,7 @@ core::Result<Value> OutputService::status_document() {
   doc["error"] = state->error;
   doc["routes"] = route_json(state->routes);
   doc["native_connection"] = state->native_connection;
-  doc["discovered"] =
-      state->discovery ? session_json(sessions_json(*state->discovery)) : session_json({});
+  doc["discovered"] = state->discovery ? session_json(sessions_json(*state->discovery)) : session_json({});
   doc["active"] = core::json::text_or_null(state->active);
   doc["jobs"] = status_jobs_json(state->journal.jobs, 8);
   doc["automatic"] = library.automatic;

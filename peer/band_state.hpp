@@ -45,7 +45,7 @@ struct PeerEntry {
   std::optional<core::show::StampedPosition> position;  // the last one accepted
   Clock::time_point last_heard{};
   std::map<std::string, Clock::time_point> retired_sessions;  // session id to when it was replaced
-  SocketAddress address;  // its session listener
+  SocketAddress address;                                      // its session listener
   std::optional<soundcheck::RemoteFrame> soundcheck_report;
   std::optional<Clock::time_point> soundcheck_at;
 };

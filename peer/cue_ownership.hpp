@@ -16,6 +16,6 @@ namespace peer {
 // hold one too, the longer of the two where one history continues the other
 // and neither is in conflict, else the binding's marked as a conflict.
 [[nodiscard]] core::Result<std::optional<Ownership>> local_cue_ownership(LibraryBinding& library,
-                                                                       const Config& settings);
+                                                                         const Config& settings);
 
 }  // namespace peer

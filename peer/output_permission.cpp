@@ -23,8 +23,8 @@ core::Result<void> check_role_in_band(PeerShared& shared, const BandState& band)
   CORE_TRY(const auto facts, shared.library->library_facts());
   if (holder == facts.id) return core::ok();
   const auto entry = band.peers.find(holder);
-  const std::string_view name = entry != band.peers.end() ? std::string_view(entry->second.name)
-                                                          : messages::chosen_band_device;
+  const std::string_view name =
+      entry != band.peers.end() ? std::string_view(entry->second.name) : messages::chosen_band_device;
   return core::fail(std::string(messages::midi_sent_by) + std::string(name));
 }
 
@@ -84,8 +84,7 @@ core::Result<void> check_midi_role(PeerShared& shared) {
 
 bool follows_live_leader(const PeerShared& shared, const BandState& band, Clock::time_point now) {
   const Config& s = band.settings;
-  if (!s.enabled || shared.stop.load() || shared.sleeping.load() || network::is_suspended() || !s.follow)
-    return false;
+  if (!s.enabled || shared.stop.load() || shared.sleeping.load() || network::is_suspended() || !s.follow) return false;
   const auto followed = band.peers.find(*s.follow);
   if (followed == band.peers.end() || !followed->second.publish) return false;
   return heard_recently(followed->second, now);
@@ -102,7 +101,7 @@ output::FollowedShow followed_show(PeerShared& shared, Clock::time_point now) {
   const Config& s = (*band)->settings;
   if (!s.key || s.publish) return {};
   if (!s.enabled || shared.sleeping.load() || network::is_suspended()) return {true, std::nullopt};
-  const std::optional<std::string> device = s.follow ? s.follow
+  const std::optional<std::string> device = s.follow       ? s.follow
                                             : s.leadership ? std::optional<std::string>(s.leadership->leader)
                                                            : std::nullopt;
   if (!device) return {true, std::nullopt};

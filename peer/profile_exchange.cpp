@@ -27,10 +27,11 @@ core::Result<void> store_body(PeerShared& shared, mp::ProfileJournal& journal, s
 core::Result<core::json::Value> answer_for(const mp::Entries& entries, std::string_view namespace_name,
                                            std::string_view member) {
   const auto found = entries.find({std::string(namespace_name), std::string(member)});
-  const mp::Entry entry = found != entries.end()
-                              ? found->second
-                              : mp::Entry{std::string(mp::entry_protocol), std::string(namespace_name),
-                                          std::string(member), std::nullopt, {}};
+  const mp::Entry entry =
+      found != entries.end()
+          ? found->second
+          : mp::Entry{
+                std::string(mp::entry_protocol), std::string(namespace_name), std::string(member), std::nullopt, {}};
   const auto text = mp::entry_json(entry);
   auto document = core::json::read_document(text, text.size());
   if (!document) return fail(messages::journal_invalid);
@@ -42,8 +43,7 @@ core::Result<core::json::Value> answer_for(const mp::Entries& entries, std::stri
 core::Result<core::json::Value> profile_exchange(PeerShared& shared, std::string_view namespace_name,
                                                  std::string_view member,
                                                  const std::optional<core::json::Value>& body) {
-  if (!mp::is_short_text(namespace_name) || !mp::is_short_text(member))
-    return fail(messages::profile_identity_invalid);
+  if (!mp::is_short_text(namespace_name) || !mp::is_short_text(member)) return fail(messages::profile_identity_invalid);
   CORE_TRY(auto band, lock_state(shared.band));
   if (body) CORE_CHECK(store_body(shared, band->profile_journal, namespace_name, member, *body));
   return answer_for(band->profile_journal.entries, namespace_name, member);

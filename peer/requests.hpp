@@ -59,9 +59,9 @@ inline constexpr std::uint16_t default_session_port = 17768;
 // members without a default must be there. The reader's error is for logs;
 // the actions answer their own message.
 [[nodiscard]] core::json::Read<SettingsRequest> read_settings_request(const core::json::Value& body,
-                                                                     const core::json::Annotations* notes);
+                                                                      const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<JoinRequest> read_join_request(const core::json::Value& body,
-                                                             const core::json::Annotations* notes);
+                                                              const core::json::Annotations* notes);
 
 // The role record and its hand-overs, each an object or an array in member
 // order (an ownership's `conflict` may be left off); strict as above.
@@ -69,10 +69,10 @@ inline constexpr auto& ownership_from_value = core::records::read_ownership;
 inline constexpr auto& transfers_from_value = core::records::read_transfers;
 // An object or a two-element array; `expected` through ownership_from_value.
 [[nodiscard]] core::json::Read<Request> read_transfer_request(const core::json::Value& body,
-                                                             const core::json::Annotations* notes);
+                                                              const core::json::Annotations* notes);
 
 [[nodiscard]] core::json::Read<ModeRequest> read_mode_request(const core::json::Value& body,
-                                                             const core::json::Annotations* notes);
+                                                              const core::json::Annotations* notes);
 
 // One trimmed, non-empty text: an address without a port gets 17768.
 // "Gebruik een lokaal IPv4-adres, eventueel met :poort" when it does not

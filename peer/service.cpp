@@ -40,8 +40,7 @@ PeerService::~PeerService() {
 }
 
 core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<LibraryBinding> library,
-                                                         const std::string& settings_path,
-                                                         SocketAddress listen_address,
+                                                         const std::string& settings_path, SocketAddress listen_address,
                                                          std::optional<DiscoverySettings> discovery,
                                                          core::text::PlatformInputs& inputs, ServiceThread body) {
   CORE_TRY(auto files, read_start_files(settings_path, inputs));

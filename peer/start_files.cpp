@@ -56,7 +56,7 @@ core::Result<Loaded<sample_choice::SampleChoiceStore>> load_sample_source(const 
 }
 
 core::Result<Loaded<member_profiles::ProfileJournal>> load_profile_journal(const std::string& folder,
-                                                                         core::text::PlatformInputs& random) {
+                                                                           core::text::PlatformInputs& random) {
   auto journal = member_profiles::load_journal(folder);
   if (journal) return Loaded<member_profiles::ProfileJournal>{std::move(journal).value(), ""};
   const std::string path = folder + "/" + std::string(member_profiles::journal_file_name);

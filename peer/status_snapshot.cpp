@@ -22,13 +22,16 @@ Value ownership_value(const Ownership& ownership) {
 
 Value leadership_value(const std::optional<Leadership>& stamp) {
   if (!stamp) return nullptr;
-  return {{"version", stamp->version}, {"leader", stamp->leader}, {"milliseconds", stamp->milliseconds},
-          {"counter", stamp->counter}, {"choice", stamp->choice}};
+  return {{"version", stamp->version},
+          {"leader", stamp->leader},
+          {"milliseconds", stamp->milliseconds},
+          {"counter", stamp->counter},
+          {"choice", stamp->choice}};
 }
 
 Value peer_value(const PeerEntry& entry, bool online) {
-  return {{"id", entry.id},         {"name", entry.name},       {"address", seed_text(entry.address)},
-          {"online", online},       {"publish", entry.publish}, {"cue_capable", entry.cue_capable},
+  return {{"id", entry.id},      {"name", entry.name},       {"address", seed_text(entry.address)},
+          {"online", online},    {"publish", entry.publish}, {"cue_capable", entry.cue_capable},
           {"error", entry.error}};
 }
 

@@ -56,8 +56,8 @@ class ReplyHandle {
 };
 
 struct Call {
-  std::string command;    // the command's name, matched byte for byte
-  core::json::Value args; // the named arguments; the table checks their kinds
+  std::string command;     // the command's name, matched byte for byte
+  core::json::Value args;  // the named arguments; the table checks their kinds
   ReplyHandle reply;
 };
 

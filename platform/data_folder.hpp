@@ -27,7 +27,8 @@ struct DataFolderSources {
   std::optional<std::string> home;             // HOME
 };
 
-[[nodiscard]] DataFolderSources data_folder_sources_from_environment(const char* override_variable = show_data_variable);
+[[nodiscard]] DataFolderSources data_folder_sources_from_environment(
+    const char* override_variable = show_data_variable);
 
 // The folder that holds the apps' folders (and, as `Programs/`, their
 // installed programs), or "Lokale appopslag niet beschikbaar" without a home

@@ -35,10 +35,8 @@ core::Result<InstanceLock> acquire_or_hand_over(const std::string& folder, std::
     if (hand_over()) return InstanceLock(-1);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return file;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK)
-      return core::fail(messages::lock_unavailable);
-    if (std::chrono::steady_clock::now() >= deadline)
-      return core::fail(messages::already_starting);
+    if (errno != EWOULDBLOCK) return core::fail(messages::lock_unavailable);
+    if (std::chrono::steady_clock::now() >= deadline) return core::fail(messages::already_starting);
     std::this_thread::sleep_for(instance_lock_retry);
   }
 }

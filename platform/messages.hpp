@@ -10,8 +10,10 @@ namespace platform::messages {
 inline constexpr std::string_view data_folder_missing = "Appopslag ontbreekt";
 inline constexpr std::string_view app_storage_unavailable = "Lokale appopslag niet beschikbaar";
 inline constexpr std::string_view app_start_locked = "Appstart vergrendeld; controleer je appopslag";
-inline constexpr std::string_view lock_unavailable = "De appvergrendeling is niet beschikbaar; geen tweede instantie gestart";
-inline constexpr std::string_view already_starting = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend";
+inline constexpr std::string_view lock_unavailable =
+    "De appvergrendeling is niet beschikbaar; geen tweede instantie gestart";
+inline constexpr std::string_view already_starting =
+    "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend";
 inline constexpr std::string_view post_only = "Alleen POST";
 inline constexpr std::string_view no_access = "Geen toegang";
 inline constexpr std::string_view no_secure_randomness = "Geen veilige willekeur beschikbaar";
@@ -30,8 +32,6 @@ inline std::string unknown_command(std::string_view command) {
   return "Opdracht " + std::string(command) + " bestaat niet";
 }
 
-inline std::string ipc_start_failed(std::string_view why) {
-  return "Lokale IPC kon niet starten: " + std::string(why);
-}
+inline std::string ipc_start_failed(std::string_view why) { return "Lokale IPC kon niet starten: " + std::string(why); }
 
 }  // namespace platform::messages

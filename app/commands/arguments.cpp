@@ -5,8 +5,7 @@
 namespace app {
 
 core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args) {
-  if (!args.is_object())
-    return core::fail(message::arguments_not_object(command));
+  if (!args.is_object()) return core::fail(message::arguments_not_object(command));
   return Arguments(command, args);
 }
 
@@ -15,9 +14,7 @@ const core::json::Value* Arguments::find(std::string_view name) const {
   return found == args_.end() ? nullptr : &*found;
 }
 
-core::Failure Arguments::missing(std::string_view name) const {
-  return {message::argument_missing(command_, name)};
-}
+core::Failure Arguments::missing(std::string_view name) const { return {message::argument_missing(command_, name)}; }
 
 core::Failure Arguments::wrong_kind(std::string_view name) const {
   return {message::argument_wrong_kind(command_, name)};

@@ -23,8 +23,8 @@ core::Result<core::library::Data> read_or_first_start(const std::string& path, c
   using Outcome = core::files::LimitedRead::Outcome;
   const auto file = core::files::read_limited(path, core::library::max_library_bytes);
   // A data folder path that runs through a file holds no library either.
-  const bool absent = file.outcome == Outcome::absent ||
-                      (file.outcome == Outcome::unreadable && file.error_number == ENOTDIR);
+  const bool absent =
+      file.outcome == Outcome::absent || (file.outcome == Outcome::unreadable && file.error_number == ENOTDIR);
   if (absent) return core::library::first_start_document(core::text::random_uuid_text(inputs));
   if (file.outcome == Outcome::too_large) return core::fail(core::library::messages::library_too_large);
   if (file.outcome == Outcome::unreadable) return core::fail(core::files::os_error_text(file.error_number));

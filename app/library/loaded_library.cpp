@@ -51,7 +51,8 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
   core::Result<core::json::ObjectPieces> status_view() override {
     const std::uint64_t now = core::live::unix_time_now(inputs_.platform);
-    core::json::ObjectPieces view = action_view_ ? std::move(*action_view_) : core::view::view_pieces(live_, now, cache_);
+    core::json::ObjectPieces view =
+        action_view_ ? std::move(*action_view_) : core::view::view_pieces(live_, now, cache_);
     action_view_.reset();
     view.set_text("digest", core::json::canonical_text(library_digest()));
     const auto position = show_position(now);

@@ -14,7 +14,7 @@ namespace app {
 // `inputs` must outlive the library; `title_sender` may be null (no title
 // link to the mixer app).
 [[nodiscard]] std::unique_ptr<core::view::LibraryAccess> loaded_library(core::library::LibraryState state,
-                                                             core::text::PlatformInputs& inputs,
-                                                             core::live::TitleSender* title_sender);
+                                                                        core::text::PlatformInputs& inputs,
+                                                                        core::live::TitleSender* title_sender);
 
 }  // namespace app

@@ -18,7 +18,8 @@ namespace app {
 class LibraryLoader {
  public:
   virtual ~LibraryLoader() = default;
-  [[nodiscard]] virtual core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string& data_folder) const = 0;
+  [[nodiscard]] virtual core::Result<std::unique_ptr<core::view::LibraryAccess>> load(
+      const std::string& data_folder) const = 0;
 };
 
 // The loader of this version: it finds no library (and reads no file); its

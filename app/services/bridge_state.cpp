@@ -6,10 +6,8 @@ core::Result<core::json::Value> bridge_api(const BridgeState& bridge, std::strin
                                            const core::json::Value& body) {
   if (bridge.running) return bridge.running->bridge_status(path, body);
   if (path == "bridge/status") {
-    return core::json::Value{{"ready", false},
-                             {"enabled", false},
-                             {"error", bridge.start_error},
-                             {"devices", core::json::Value::array()}};
+    return core::json::Value{
+        {"ready", false}, {"enabled", false}, {"error", bridge.start_error}, {"devices", core::json::Value::array()}};
   }
   return core::fail(bridge.start_error);
 }

@@ -18,9 +18,11 @@ class MemberProfiles {
   // profile data) against the web service with the device's online token;
   // `via_bridge` marks a request that came through the browser bridge and
   // `identity` names the link it came from.
-  [[nodiscard]] virtual core::Result<core::json::Value> handle_member_profile(
-      const std::string& data_folder, const std::string& token, bool via_bridge, const std::string& identity,
-      const core::json::Value& request, const core::json::Value& body) = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> handle_member_profile(const std::string& data_folder,
+                                                                              const std::string& token, bool via_bridge,
+                                                                              const std::string& identity,
+                                                                              const core::json::Value& request,
+                                                                              const core::json::Value& body) = 0;
 };
 
 }  // namespace app

@@ -42,11 +42,12 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
     auto access = library->lock();
     if (access.poisoned() || (*access)->live_library() == nullptr) return unavailable_output_service();
   }
-  output::ServiceParts parts{library, std::move(peer),
-                             [] { return platform::mdns::make_udp_browser(); }, &inputs};
+  output::ServiceParts parts{library, std::move(peer), [] { return platform::mdns::make_udp_browser(); }, &inputs};
   parts.title_thread = true;
   parts.title_ports = output::titles::title_ports_from_environment();
-  parts.ensure_recorder = [] { return network::companion::ensure_app_running(network::companion::CompanionApp::recorder); };
+  parts.ensure_recorder = [] {
+    return network::companion::ensure_app_running(network::companion::CompanionApp::recorder);
+  };
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));
   return std::shared_ptr<OutputService>(std::make_shared<OutputAdapter>(std::move(service)));
 }

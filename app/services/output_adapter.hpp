@@ -15,8 +15,9 @@ namespace app {
 // Starts the output on `output.json` in the data folder, asking `peer` (the
 // peer service's gate) before it sends. A library without a live document
 // (a stand-in) gets the unavailable output.
-[[nodiscard]] core::Result<std::shared_ptr<OutputService>> start_output_service(
-    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs,
-    std::shared_ptr<output::PeerGate> peer);
+[[nodiscard]] core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_ptr<LibraryState> library,
+                                                                                const std::string& data_folder,
+                                                                                core::text::PlatformInputs& inputs,
+                                                                                std::shared_ptr<output::PeerGate> peer);
 
 }  // namespace app

@@ -88,12 +88,10 @@ class PeerAdapter final : public PeerService {
                                        const std::optional<Value>& body) override {
     return peer::profile_exchange(service_->shared(), namespace_name, member, body);
   }
-  core::Result<Value> request_diagnosis(std::string_view device, std::string_view member,
-                                        bool administrator) override {
+  core::Result<Value> request_diagnosis(std::string_view device, std::string_view member, bool administrator) override {
     return peer::support::request_diagnosis(service_->shared(), device, member, administrator, peer::Clock::now());
   }
-  core::Result<Value> remote_status(std::string_view member, bool administrator,
-                                    std::string_view request_id) override {
+  core::Result<Value> remote_status(std::string_view member, bool administrator, std::string_view request_id) override {
     return peer::support::remote_status(service_->shared(), member, administrator, request_id, peer::Clock::now());
   }
   core::Result<Value> list_pending_requests() override {

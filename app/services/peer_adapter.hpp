@@ -23,8 +23,9 @@ namespace app {
 // into the cloud worker (asked for a sync), held weakly; the output service
 // installs its own hook through the peer's gate when it starts. Its messages
 // make the set-up fail.
-[[nodiscard]] core::Result<std::shared_ptr<PeerService>> start_peer_service(
-    std::shared_ptr<LibraryState> library, const std::string& data_folder, core::text::PlatformInputs& inputs,
-    std::weak_ptr<CloudWorker> cloud);
+[[nodiscard]] core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<LibraryState> library,
+                                                                            const std::string& data_folder,
+                                                                            core::text::PlatformInputs& inputs,
+                                                                            std::weak_ptr<CloudWorker> cloud);
 
 }  // namespace app

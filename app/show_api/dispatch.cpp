@@ -17,7 +17,9 @@ using core::json::Value;
 
 constexpr std::size_t device_name_most = 40;
 
-bool is_selection(std::string_view path) { return path == "song/step" || path == "song/select" || path == "set/select"; }
+bool is_selection(std::string_view path) {
+  return path == "song/step" || path == "song/select" || path == "set/select";
+}
 
 // Tells the band and the online library what the action changed.
 void signal_change(AppContext& context, std::string_view path, bool digest_changed) {
@@ -78,8 +80,7 @@ core::Result<Value> device_initialize(AppContext& context, const std::optional<V
     if (!is_blank_text(peer_name)) body["name"] = *peer_name;
     if (is_blank_text(member(body, "name"))) body["name"] = clean_text(host_name(), device_name_most);
     const Value* platform_name = member(body, "platform");
-    if (platform_name == nullptr || !platform_name->is_string() ||
-        platform_name->get_ref<const std::string&>().empty())
+    if (platform_name == nullptr || !platform_name->is_string() || platform_name->get_ref<const std::string&>().empty())
       body["platform"] = "linux";
   }
   CORE_TRY(auto outcome, run_library_action(*context.library, "device/initialize", body, false));

@@ -38,10 +38,9 @@ core::Result<Value> lan_profile_exchange(AppContext& context, const std::optiona
   {
     CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
     CORE_TRY(profile, stored_profile(context, message::choose_personal_member_first));
-    if (snapshot.is_object() &&
-        (!text_equals(snapshot, "protocol", lan_protocol) ||
-         !text_equals(snapshot, "namespace", profile.namespace_name) ||
-         !text_equals(snapshot, "member", profile.member)))
+    if (snapshot.is_object() && (!text_equals(snapshot, "protocol", lan_protocol) ||
+                                 !text_equals(snapshot, "namespace", profile.namespace_name) ||
+                                 !text_equals(snapshot, "member", profile.member)))
       return core::fail(message::snapshot_of_other_member);
     answer = context.peer->profile_exchange(profile.namespace_name, profile.member,
                                             snapshot.is_null() ? std::nullopt : std::optional<Value>(snapshot));
@@ -49,13 +48,11 @@ core::Result<Value> lan_profile_exchange(AppContext& context, const std::optiona
   if (!answer) return answer;
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
-  if (!now || !network::suite_identity_eq(*now, profile))
-    return core::fail(message::member_changed_answer_ignored);
+  if (!now || !network::suite_identity_eq(*now, profile)) return core::fail(message::member_changed_answer_ignored);
   return answer;
 }
 
-core::Result<Value> cloud_profile_request(AppContext& context, const std::optional<Value>& body,
-                                          std::uint64_t epoch) {
+core::Result<Value> cloud_profile_request(AppContext& context, const std::optional<Value>& body, std::uint64_t epoch) {
   const Value request = body && !body->is_null() ? *body : Value::object();
   network::Profile profile;
   std::optional<std::string> token;
@@ -67,7 +64,7 @@ core::Result<Value> cloud_profile_request(AppContext& context, const std::option
   }
   const auto data = request.is_object() && request.contains("body") ? request["body"] : Value::object();
   CORE_TRY(auto answer, context.member_profiles->handle_member_profile(context.data_folder, *token, false,
-                                                                        profile.member, request, data));
+                                                                       profile.member, request, data));
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
   if (!now) return core::fail(message::band_identity_changed);

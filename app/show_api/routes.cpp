@@ -30,9 +30,11 @@ Route route_of(std::string_view path) {
   if (path == "state") return {Target::combined_status, OutputOff::no, ReplyForm::combined_status};
   if (path.starts_with("cloud/")) return {Target::cloud, OutputOff::no, own_value_for(path == "cloud/status")};
   if (path == "sync/now") return {Target::sync_now, OutputOff::no, ReplyForm::combined_status};
-  if (is_any_of(path, {"song/step", "song/select"})) return {Target::song_selection, OutputOff::no, ReplyForm::enriched};
+  if (is_any_of(path, {"song/step", "song/select"}))
+    return {Target::song_selection, OutputOff::no, ReplyForm::enriched};
   if (path == "set/select") return {Target::set_selection, OutputOff::no, ReplyForm::enriched};
-  if (is_any_of(path, {"song/delete", "midi/settings"})) return {Target::library, OutputOff::required, ReplyForm::enriched};
+  if (is_any_of(path, {"song/delete", "midi/settings"}))
+    return {Target::library, OutputOff::required, ReplyForm::enriched};
   if (path == "agenda/refresh") return {Target::agenda_refresh, OutputOff::no, ReplyForm::enriched};
   if (path == "device/initialize") return {Target::device_initialize, OutputOff::no, ReplyForm::enriched};
   return {Target::library, OutputOff::no, ReplyForm::enriched};

@@ -34,7 +34,7 @@ enum class Target {
   set_selection,     // refused while following a leader, then the library
   agenda_refresh,
   device_initialize,
-  library,           // the library's action dispatcher
+  library,  // the library's action dispatcher
 };
 
 // Whether the output is switched off before the target runs.

@@ -52,7 +52,8 @@ core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view
                                            const std::optional<Value>& body) {
   AppActivity& activity = *context.activity;
   const auto route = command_route(path);
-  if (route != CommandRoute::bridge && route != CommandRoute::dispatcher) return as_text(own_path(context, route, body));
+  if (route != CommandRoute::bridge && route != CommandRoute::dispatcher)
+    return as_text(own_path(context, route, body));
 
   if (activity.is_suspended()) return core::fail(std::string(message::app_paused));
   const auto epoch = activity.epoch();

@@ -20,7 +20,6 @@ namespace app::support {
 // set, and only when the mixer app reports an administrator both when asked
 // first and in its own entry, it holds the band support report with this
 // device's role and the count of band devices online.
-[[nodiscard]] core::Result<core::json::Value> diagnostics_report(AppContext& context, bool band,
-                                                                 const AskSibling& ask);
+[[nodiscard]] core::Result<core::json::Value> diagnostics_report(AppContext& context, bool band, const AskSibling& ask);
 
 }  // namespace app::support

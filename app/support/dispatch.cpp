@@ -25,8 +25,7 @@ core::Result<std::string> required_text(const Value& input, std::string_view nam
 core::Result<void> check_shape(const Value& input) {
   if (!input.is_object()) return core::fail(messages::invalid_request);
   for (const auto& [name, value] : input.items())
-    if (std::find(fields.begin(), fields.end(), name) == fields.end())
-      return core::fail(messages::unknown_field);
+    if (std::find(fields.begin(), fields.end(), name) == fields.end()) return core::fail(messages::unknown_field);
   const auto* op = core::json::text_member(input, "op");
   if (op == nullptr || std::find(operations.begin(), operations.end(), *op) == operations.end())
     return core::fail(messages::unknown_action);

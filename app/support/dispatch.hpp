@@ -19,8 +19,7 @@ namespace app::support {
 // `send`, `device` and `request_id` besides. Without a context: "Zezododa
 // is nog niet gereed"; the peer side's answers and messages come back
 // unchanged. The asked device answers only through "answer".
-[[nodiscard]] core::Result<core::json::Value> dispatch(AppContext* context,
-                                                       const core::json::Value& input,
+[[nodiscard]] core::Result<core::json::Value> dispatch(AppContext* context, const core::json::Value& input,
                                                        const AskSibling& ask = companion_diagnostics());
 
 }  // namespace app::support

@@ -34,12 +34,10 @@ TEST(ActivityGate, SleepsAfterSixHoursOnEitherClock) {
     bool asleep;
   };
   const Case cases[] = {
-      {21'599s, 21'599, false},
-      {21'600s, 21'600, true},
-      {60s, 21'600, true},             // resume from a suspended computer
-      {21'600s, 0, true},              // wall clock stopped
-      {60s, -100'000, false},          // wall clock set back
-      {60s, -1'800'000'000, false},    // wall clock now before 1970
+      {21'599s, 21'599, false},     {21'600s, 21'600, true}, {60s, 21'600, true},  // resume from a suspended computer
+      {21'600s, 0, true},                                                          // wall clock stopped
+      {60s, -100'000, false},                                                      // wall clock set back
+      {60s, -1'800'000'000, false},                                                // wall clock now before 1970
   };
   for (const auto& c : cases) {
     Gate gate;

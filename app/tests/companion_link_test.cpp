@@ -81,8 +81,9 @@ TEST(CompanionLink, EnsureChecksTheAppChoice) {
   const auto reply = app::show_api(*fake.context, "companion/ensure", Value{{"app", "mixlane"}});
   ::unsetenv("MIXLANE_NATIVE_DATA");
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error().message,
-            "DIVADI Mixlane: Testomgeving: gebruik een eigen appstart-fixture; er wordt geen geïnstalleerde app gestart");
+  EXPECT_EQ(
+      reply.error().message,
+      "DIVADI Mixlane: Testomgeving: gebruik een eigen appstart-fixture; er wordt geen geïnstalleerde app gestart");
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ TEST(AppContext, ABridgeHeldElsewhereOutlivesTheContext) {
     }
   };
   auto bridge = std::make_shared<Bridge>();
-  { app::AppContext context; context.bridge.running = bridge; }
+  {
+    app::AppContext context;
+    context.bridge.running = bridge;
+  }
   EXPECT_EQ(bridge.use_count(), 1);
 }
 

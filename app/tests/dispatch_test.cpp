@@ -33,12 +33,14 @@ TEST_F(DispatchTest, SignalsFollowTheDigest) {
     Events expected;
   };
   const Case cases[] = {
-      {"song/edit", {{"change", true}},
+      {"song/edit",
+       {{"change", true}},
        {"digest", R"(library song/edit {"change":true})", "digest", "changed flag", "sync requested"}},
       {"song/edit", Value::object(), {"digest", "library song/edit {}", "digest"}},
       {"song/select", Value::object(), {"selection handler song/select", "library song/select {}", "changed flag"}},
       {"set/select", Value::object(), {"digest", "library set/select {}", "digest", "changed flag"}},
-      {"device/rename", Value::object(),
+      {"device/rename",
+       Value::object(),
        {"digest", "library device/rename {}", "digest", "changed flag", "sync requested"}},
       {"library/import_preview", {{"change", true}}, {R"(library library/import_preview {"change":true})"}},
       {"song/edit", {{"fail", "Niet gelukt"}}, {"digest", R"(library song/edit {"fail":"Niet gelukt"})"}},
@@ -59,8 +61,9 @@ TEST_F(DispatchTest, AnOutdatedEpochIsRefusedFirst) {
   for (const char* path : {"state", "song/edit", "peer/join"}) {
     auto reply = app::show_api_dispatch(*fake.context, path, std::nullopt, epoch);
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error().message,
-              "De opdracht is vervallen doordat de app pauzeerde of opnieuw werd geopend. Voer de handeling opnieuw uit.");
+    EXPECT_EQ(
+        reply.error().message,
+        "De opdracht is vervallen doordat de app pauzeerde of opnieuw werd geopend. Voer de handeling opnieuw uit.");
   }
   EXPECT_TRUE(events().empty());
 }

@@ -8,7 +8,10 @@ namespace {
 
 // Control characters go and at most `most` characters (not bytes) stay.
 TEST(HostName, CleanTextDropsControlsAndCountsCharacters) {
-  EXPECT_EQ(app::clean_text("a\tb\x7f" "c", 40), "abc");
+  EXPECT_EQ(app::clean_text("a\tb\x7f"
+                            "c",
+                            40),
+            "abc");
   EXPECT_EQ(app::clean_text("\xc2\x85x", 40), "x");  // U+0085
   EXPECT_EQ(app::clean_text("\xc3\xa9\xc3\xa9\xc3\xa9", 2), "\xc3\xa9\xc3\xa9");
   EXPECT_EQ(app::clean_text(std::string(50, 'n'), 40), std::string(40, 'n'));

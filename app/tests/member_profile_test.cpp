@@ -17,8 +17,11 @@ class RecordingProfiles final : public app::MemberProfiles {
                                                         bool via_bridge, const std::string& identity,
                                                         const core::json::Value& request,
                                                         const core::json::Value&) override {
-    seen = core::json::Value{{"folder", data_folder}, {"token", token}, {"via_bridge", via_bridge},
-                             {"identity", identity}, {"request", request}};
+    seen = core::json::Value{{"folder", data_folder},
+                             {"token", token},
+                             {"via_bridge", via_bridge},
+                             {"identity", identity},
+                             {"request", request}};
     return core::json::Value{{"status", 200}};
   }
   core::json::Value seen;
@@ -31,8 +34,8 @@ struct Fixture {
   RecordingProfiles profiles;
 
   core::Result<core::json::Value> ask(const SessionGrant& grant) {
-    return app::webui::member_profile(grant, core::json::Value{{"method", "GET"}}, core::json::Value::object(),
-                                      cloud, "/data", profiles);
+    return app::webui::member_profile(grant, core::json::Value{{"method", "GET"}}, core::json::Value::object(), cloud,
+                                      "/data", profiles);
   }
 };
 

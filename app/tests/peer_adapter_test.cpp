@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LiveFolder {
-  std::string folder = ::testing::TempDir() + "peer-binding-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string folder =
+      ::testing::TempDir() + "peer-binding-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::shared_ptr<LibraryState> library;
 
   LiveFolder() {

@@ -17,8 +17,8 @@ using app::testing::FakeApp;
 using app::testing::FakeCloud;
 using core::json::Value;
 
-const network::Profile anna{1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa",
-                            "6f9619ff-8b86-4011-b42d-00000000bbbb"};
+const network::Profile anna{
+    1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa", "6f9619ff-8b86-4011-b42d-00000000bbbb"};
 
 // Answers every request with what reached it; `during` runs meanwhile.
 class EchoProfiles final : public app::MemberProfiles {
@@ -27,8 +27,8 @@ class EchoProfiles final : public app::MemberProfiles {
                                             const std::string& identity, const Value& request,
                                             const Value& body) override {
     if (during) during();
-    return Value{{"folder", data_folder}, {"token", token}, {"via_bridge", via_bridge},
-                 {"identity", identity}, {"request", request}, {"body", body}};
+    return Value{{"folder", data_folder}, {"token", token},     {"via_bridge", via_bridge},
+                 {"identity", identity},  {"request", request}, {"body", body}};
   }
   std::function<void()> during;
 };
@@ -140,8 +140,12 @@ TEST_F(ProfileExchange, CloudRequestChecksBeforeAndAfter) {
   cloud->token = "device-token";
   const auto reply = ask("member-profile/cloud", request);
   ASSERT_TRUE(reply.ok()) << reply.error().message;
-  EXPECT_EQ(*reply, (Value{{"folder", folder}, {"token", "device-token"}, {"via_bridge", false}, {"identity", "Anna"},
-                           {"request", request}, {"body", {{"theme", "dark"}}}}));
+  EXPECT_EQ(*reply, (Value{{"folder", folder},
+                           {"token", "device-token"},
+                           {"via_bridge", false},
+                           {"identity", "Anna"},
+                           {"request", request},
+                           {"body", {{"theme", "dark"}}}}));
 
   profiles->during = [this] { cloud->token = "other-token"; };
   EXPECT_EQ(ask("member-profile/cloud", request).error().message,

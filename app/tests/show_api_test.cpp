@@ -22,8 +22,7 @@ TEST(ShowApi, ASleepingAppAnswersOnlyItsOwnPaths) {
   FakeApp fake;
   fake.fall_asleep();
   auto& context = *fake.context;
-  EXPECT_EQ(*call(context, "activity/status", Value{{"ignored", 1}}),
-            Value({{"sleeping", true}, {"epoch", 1}}));
+  EXPECT_EQ(*call(context, "activity/status", Value{{"ignored", 1}}), Value({{"sleeping", true}, {"epoch", 1}}));
   EXPECT_EQ(*call(context, "gateway/status", std::nullopt), Value({{"enabled", false}}));
   for (const char* path : {"peer/status", "song/select", "bridge/status", "state"}) {
     auto refused = call(context, path, std::nullopt);
@@ -42,8 +41,9 @@ TEST(ShowApi, ASleepingAppAnswersOnlyItsOwnPaths) {
 TEST(ShowApi, BridgePathsWithoutABridge) {
   FakeApp fake;
   auto& context = *fake.context;
-  EXPECT_EQ(*call(context, "bridge/status", std::nullopt),
-            Value({{"ready", false}, {"enabled", false}, {"error", "Webbrug start niet"}, {"devices", Value::array()}}));
+  EXPECT_EQ(
+      *call(context, "bridge/status", std::nullopt),
+      Value({{"ready", false}, {"enabled", false}, {"error", "Webbrug start niet"}, {"devices", Value::array()}}));
   for (const char* start_error : {"Webbrug start niet", ""}) {
     context.bridge.start_error = start_error;
     auto refused = call(context, "bridge/enable", Value{{"on", true}});
@@ -62,8 +62,7 @@ TEST(ShowApi, BridgePathsReachTheRunningBridge) {
   };
   FakeApp fake;
   fake.context->bridge.running = std::make_shared<EchoBridge>();
-  EXPECT_EQ(*call(*fake.context, "bridge/", std::nullopt),
-            Value({{"path", "bridge/"}, {"body", Value::object()}}));
+  EXPECT_EQ(*call(*fake.context, "bridge/", std::nullopt), Value({{"path", "bridge/"}, {"body", Value::object()}}));
 }
 
 // Paths of subsystems not built yet answer that they are not available.

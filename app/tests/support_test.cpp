@@ -16,8 +16,8 @@ namespace {
 using core::json::Value;
 using network::companion::CompanionApp;
 
-const network::Profile anna{1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa",
-                            "6f9619ff-8b86-4011-b42d-00000000bbbb"};
+const network::Profile anna{
+    1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa", "6f9619ff-8b86-4011-b42d-00000000bbbb"};
 
 Value admin_report() { return Value{{"app", "mixlane"}, {"mirl", {{"role", "beheer"}}}, {"available", true}}; }
 
@@ -114,8 +114,7 @@ TEST_F(SupportApi, RoutesTheRequestsOfTheBand) {
 // "Niet nu" builds nothing and asks no app; "Sturen" hands over this
 // device's own document, without the band block even for an administrator.
 TEST_F(SupportApi, AnswersOnlyWithConsent) {
-  EXPECT_EQ(message(R"({"op":"answer","request_id":"r1","send":false})"),
-            R"(ok: {"support":"answer r1 without"})");
+  EXPECT_EQ(message(R"({"op":"answer","request_id":"r1","send":false})"), R"(ok: {"support":"answer r1 without"})");
   EXPECT_TRUE(siblings.asked.empty());
   EXPECT_FALSE(fake.peer->answered);
 
@@ -144,13 +143,13 @@ TEST_F(SupportApi, AnswersOnlyWithConsent) {
 // The band block needs the mixer app's "beheer" twice: asked first, and in
 // its own entry of the document.
 TEST_F(SupportApi, DiagnoseAddsTheBandForAnAdministrator) {
-  fake.peer->status = Value{{"publish", false},
-                            {"following_live", true},
-                            {"peers", Value::array({Value{{"online", true}}, Value{{"online", false}}, 3,
-                                                    Value{{"online", true}}})}};
-  fake.peer->band_report = Value{{"outdated", Value::array({Value{{"member", "Bram"}, {"app", "recorder"},
-                                                                  {"version", "0.9.1"}}})},
-                                 {"unknown_count", 1}};
+  fake.peer->status =
+      Value{{"publish", false},
+            {"following_live", true},
+            {"peers", Value::array({Value{{"online", true}}, Value{{"online", false}}, 3, Value{{"online", true}}})}};
+  fake.peer->band_report =
+      Value{{"outdated", Value::array({Value{{"member", "Bram"}, {"app", "recorder"}, {"version", "0.9.1"}}})},
+            {"unknown_count", 1}};
   siblings.answers[CompanionApp::mixlane] = {admin_report(), admin_report()};
   const Value document = *run(R"({"op":"diagnose"})");
   EXPECT_EQ(document["band"], Value::parse(R"({"online_count":2,"unknown_count":1,"role":"follower",

@@ -28,7 +28,6 @@ struct SessionGrant {
                                                              const core::json::Value& request,
                                                              const core::json::Value& body,
                                                              const std::weak_ptr<CloudWorker>& cloud,
-                                                             const std::string& data_folder,
-                                                             MemberProfiles& profiles);
+                                                             const std::string& data_folder, MemberProfiles& profiles);
 
 }  // namespace app::webui

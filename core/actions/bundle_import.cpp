@@ -62,7 +62,8 @@ Result<void> add_all_items(CheckedBundle& out, const Bundle& b) {
                        messages::duplicate_song_id));
   CORE_CHECK(add_items(out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, records::setlist_to_value,
                        messages::duplicate_setlist_id));
-  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value, messages::duplicate_preset_id));
+  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value,
+                       messages::duplicate_preset_id));
   CORE_CHECK(add_items(out, b.devices, device_key_prefix, presets::validate_device, presets::device_to_value,
                        messages::duplicate_device_id));
   CORE_CHECK(add_items(out, b.source_layouts, records::source_layout_prefix, records::validate_source_layout,

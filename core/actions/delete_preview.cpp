@@ -19,8 +19,7 @@ namespace {
 constexpr std::array<std::string_view, 4> preview_names{"id", "title", "heads", "sets"};
 constexpr json::RecordShape preview_shape{"Preview", preview_names, json::Unknown::refuse, preview_names.size()};
 constexpr std::array<std::string_view, 3> affected_names{"name", "occurrences", "heads"};
-constexpr json::RecordShape affected_shape{"Affected", affected_names, json::Unknown::refuse,
-                                           affected_names.size()};
+constexpr json::RecordShape affected_shape{"Affected", affected_names, json::Unknown::refuse, affected_names.size()};
 
 using Sets = std::map<std::string, Affected, std::less<>>;
 

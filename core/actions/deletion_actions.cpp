@@ -75,8 +75,7 @@ live::ActionResult song_delete(live::ActionCall& call) {
   const auto confirmed = preview_from_value(call.body, call.notes);
   if (!confirmed) return fail(messages::check_deletion_first);
   CORE_TRY(const Preview fresh, delete_preview(call.document(), confirmed->id));
-  if (fresh != *confirmed)
-    return fail(messages::deletion_changed_meanwhile);
+  if (fresh != *confirmed) return fail(messages::deletion_changed_meanwhile);
 
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
   const auto current = show::current_song_index(call.document(), show::current_song_position(call.document(), now));

@@ -95,7 +95,8 @@ live::ActionResult song_presets(live::ActionCall& call) {
   if (!presets) return fail(messages::preset_choice_invalid);
   song->presets = std::move(*presets);
   CORE_CHECK(records::validate_song(*song));
-  if (!all_named(song->presets, all_presets(call.document()))) return fail(presets::messages::preset_missing_or_conflict);
+  if (!all_named(song->presets, all_presets(call.document())))
+    return fail(presets::messages::preset_missing_or_conflict);
   const json::Value* heads = live::body_member(call.body, "heads");
   json::Value edit = {{"song", records::song_to_value(*song)}, {"heads", heads != nullptr ? *heads : json::Value()}};
   return run_action(call.live, "song/edit", std::move(edit), call.inputs);
@@ -109,8 +110,7 @@ live::ActionResult set_save(live::ActionCall& call) {
     return fail(messages::a_song_missing_or_conflict);
   CORE_TRY(const auto heads, read_heads(call.body));
   // The live document is still the one before the change.
-  const bool moves_position =
-      call.document().active_set == setlist->id && songs_changed(call.document(), *setlist);
+  const bool moves_position = call.document().active_set == setlist->id && songs_changed(call.document(), *setlist);
   const std::string key = std::string(records::setlist_key_prefix) + setlist->id;
   return save_item(call, key, records::setlist_to_value(*setlist), heads, [&](library::Data& copy) {
     if (moves_position) copy.current_index.reset();

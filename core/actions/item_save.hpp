@@ -26,10 +26,10 @@ template <class Also>
                                            Also&& also) {
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
   CORE_TRY(auto pending, library::begin_update(call.live.library, [&](library::Data& copy) -> Result<void> {
-    CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
-    also(copy);
-    return ok();
-  }));
+             CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
+             also(copy);
+             return ok();
+           }));
   auto view = state_view(call);
   CORE_CHECK(pending.finish());
   return view;

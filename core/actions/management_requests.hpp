@@ -24,7 +24,7 @@ struct DeviceEdit {
   std::string numbering;
   bool enabled = false;
   std::optional<presets::Destination> destination;  // none clears the device's own
-  sync::RevisionIds heads;                 // empty for a new device
+  sync::RevisionIds heads;                          // empty for a new device
 };
 
 struct ItemRemoval {

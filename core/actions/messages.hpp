@@ -12,7 +12,8 @@ inline constexpr std::string_view feed_address_missing = "Agenda-adres ontbreekt
 inline constexpr std::string_view online_agenda_invalid = "Online agenda ongeldig";
 inline constexpr std::string_view event_missing = "Afspraak ontbreekt";
 inline constexpr std::string_view event_missing_or_conflict = "Afspraak ontbreekt of heeft een conflict";
-inline constexpr std::string_view import_refers_to_missing = "Import verwijst naar ontbrekende of conflicterende gegevens";
+inline constexpr std::string_view import_refers_to_missing =
+    "Import verwijst naar ontbrekende of conflicterende gegevens";
 inline constexpr std::string_view preset_id_invalid = "Preset-id ongeldig";
 inline constexpr std::string_view duplicate_song_id = "Dubbel nummer-id";
 inline constexpr std::string_view duplicate_setlist_id = "Dubbel zezododa-id";
@@ -30,14 +31,16 @@ inline constexpr std::string_view fetched_at_invalid = "Bijwerktijd ongeldig";
 inline constexpr std::string_view song_identity_invalid = "Nummeridentiteit ongeldig";
 inline constexpr std::string_view deletion_choice_invalid = "Verwijderkeuze ongeldig";
 inline constexpr std::string_view check_deletion_first = "Controleer eerst de verwijdering";
-inline constexpr std::string_view deletion_changed_meanwhile = "Nummer of zezododaen zijn intussen gewijzigd. Controleer de verwijdering opnieuw.";
+inline constexpr std::string_view deletion_changed_meanwhile =
+    "Nummer of zezododaen zijn intussen gewijzigd. Controleer de verwijdering opnieuw.";
 inline constexpr std::string_view a_song_missing_or_conflict = "Een nummer ontbreekt of heeft een conflict";
 inline constexpr std::string_view plugin_state_invalid = "Pluginstatus ongeldig";
 inline constexpr std::string_view preset_choice_invalid = "Presetkeuze ongeldig";
 inline constexpr std::string_view name_this_device = "Geef dit apparaat een naam";
 inline constexpr std::string_view device_data_invalid = "Apparaatgegevens ongeldig";
 inline constexpr std::string_view unknown_device_action = "Onbekende apparaatactie";
-inline constexpr std::string_view still_in_use = "Nog in gebruik. Verwijder eerst de koppelingen in nummers of presets.";
+inline constexpr std::string_view still_in_use =
+    "Nog in gebruik. Verwijder eerst de koppelingen in nummers of presets.";
 inline constexpr std::string_view preset_invalid = "Preset ongeldig";
 inline constexpr std::string_view resolve_device_conflict_first = "Los eerst het apparaatconflict op";
 inline constexpr std::string_view device_invalid = "Apparaat ongeldig";
@@ -51,7 +54,8 @@ inline constexpr std::string_view proof_id_invalid = "Proef-id ongeldig";
 inline constexpr std::string_view proof_id_other_song = "Proef-id hoort bij een ander nummer";
 inline constexpr std::string_view trigger_settings_invalid = "Triggerinstellingen ongeldig";
 inline constexpr std::string_view preset_order_too_long = "Presetvolgorde is te lang";
-inline constexpr std::string_view proof_too_large = "Gebruik maximaal 256 stappen en 16 KiB aan MIDI-gegevens per proef.";
+inline constexpr std::string_view proof_too_large =
+    "Gebruik maximaal 256 stappen en 16 KiB aan MIDI-gegevens per proef.";
 inline constexpr std::string_view revisions_missing = "Revisies ontbreken";
 inline constexpr std::string_view unknown_setlist_action = "Onbekende zezododaactie";
 inline constexpr std::string_view song_position_invalid = "Nummerpositie ongeldig";
@@ -66,7 +70,8 @@ inline constexpr std::string_view smart_list_missing_or_conflict = "Slimme lijst
 inline constexpr std::string_view already_fixed_setlist = "Dit is al een vaste zezododa";
 inline constexpr std::string_view check_filters = "Controleer de filters";
 inline constexpr std::string_view unknown_smart_list_action = "Onbekende slimme-lijstactie";
-inline constexpr std::string_view make_new_smart_list = "Maak een nieuwe slimme lijst; een vaste set wordt niet stil vervangen";
+inline constexpr std::string_view make_new_smart_list =
+    "Maak een nieuwe slimme lijst; een vaste set wordt niet stil vervangen";
 inline constexpr std::string_view check_smart_list = "Controleer de slimme lijst";
 inline constexpr std::string_view set_concept_invalid = "Setconcept ongeldig";
 inline constexpr std::string_view start_position_invalid = "Startpositie ongeldig";

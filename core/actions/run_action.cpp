@@ -33,7 +33,8 @@ live::ActionResult state(live::ActionCall& call) { return state_view(call); }
 
 live::ActionResult view_action(live::ActionCall& call) {
   const std::uint64_t now = live::unix_time_now(call.inputs.platform);
-  scoping::ViewInputs inputs{call.wall_clock_ms(), [&](const library::Data&) { return state_view(call.live, call.inputs, now); }};
+  scoping::ViewInputs inputs{call.wall_clock_ms(),
+                             [&](const library::Data&) { return state_view(call.live, call.inputs, now); }};
   return scoping::run_view_action(call.live.library, call.path, std::move(call.body), call.notes, inputs);
 }
 

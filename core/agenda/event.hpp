@@ -42,8 +42,6 @@ struct Cache {
 // Library items that hold an event have the key "agenda:" and the event's id.
 inline constexpr std::string_view item_key_prefix = "agenda:";
 
-[[nodiscard]] inline std::string item_key(const Event& event) {
-  return std::string(item_key_prefix) + event.id;
-}
+[[nodiscard]] inline std::string item_key(const Event& event) { return std::string(item_key_prefix) + event.id; }
 
 }  // namespace core::agenda

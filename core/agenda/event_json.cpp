@@ -7,8 +7,19 @@ namespace {
 
 // Declaration order; the writers and the array form follow it.
 enum EventMember : std::size_t {
-  m_id, m_uid, m_title, m_location, m_description, m_start, m_end,
-  m_all_day, m_zone, m_cancelled, m_source_present, m_set_id, m_source_fields,
+  m_id,
+  m_uid,
+  m_title,
+  m_location,
+  m_description,
+  m_start,
+  m_end,
+  m_all_day,
+  m_zone,
+  m_cancelled,
+  m_source_present,
+  m_set_id,
+  m_source_fields,
 };
 constexpr std::string_view event_names[] = {
     "id",      "uid",  "title",     "location",       "description", "start",         "end",
@@ -93,8 +104,8 @@ json::Read<std::optional<Cache>> read_cache(const json::Value& value, const json
 
 json::Read<std::vector<Event>> read_events(const json::Value& value, const json::Annotations* notes) {
   if (!value.is_array())
-    return unexpected(json::value_error(value, notes, std::string("invalid type: ") + value.type_name() +
-                                                          ", expected a list of events"));
+    return unexpected(json::value_error(
+        value, notes, std::string("invalid type: ") + value.type_name() + ", expected a list of events"));
   std::vector<Event> events;
   events.reserve(value.size());
   for (const auto& item : value.get_ref<const json::Array&>()) {

@@ -20,8 +20,6 @@ inline constexpr std::string_view duplicate_event = "Dubbele agenda-afspraak";
 inline constexpr std::string_view feed_address_too_long = "Agenda-adres is te lang";
 inline constexpr std::string_view feed_address_invalid = "Agenda-adres ongeldig";
 
-inline std::string use_feed_of(std::string_view host) {
-  return "Gebruik de HTTPS-agendafeed van " + std::string(host);
-}
+inline std::string use_feed_of(std::string_view host) { return "Gebruik de HTTPS-agendafeed van " + std::string(host); }
 
 }  // namespace core::agenda::messages

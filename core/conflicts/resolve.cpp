@@ -42,8 +42,7 @@ Result<void> resolve(library::LibraryState& state, const json::Value& payload, c
   if (!request) return fail(messages::choose_version);
   const sync::Store& store = scoping::store_for_key(state.document, request->key);
   const auto current = sync::item_heads(store.revisions(), request->key);
-  if (current.size() < 2 || current != request->heads)
-    return fail(messages::item_changed_read_versions);
+  if (current.size() < 2 || current != request->heads) return fail(messages::item_changed_read_versions);
   if (!current.contains(request->revision)) return fail(messages::version_not_in_conflict);
   const json::Value* chosen = store.revisions().find(request->key)->second.find(request->revision)->second.value();
   std::optional<json::Value> value = chosen != nullptr ? std::optional<json::Value>(*chosen) : std::nullopt;

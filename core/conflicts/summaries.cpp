@@ -97,8 +97,8 @@ NameTable scope_owner_names(const library::Data& document) {
   return names;
 }
 
-std::optional<ConflictSummary> conflict_summary(const NameTable& titles, const NameTable& names,
-                                                std::string_view key, const sync::Store& store) {
+std::optional<ConflictSummary> conflict_summary(const NameTable& titles, const NameTable& names, std::string_view key,
+                                                const sync::Store& store) {
   const Heads heads = library::StoreItems(store).head_values(key);
   if (heads.size() < 2) return std::nullopt;
   return ConflictSummary{std::string(key), label(titles, names, key, heads), heads.size()};

@@ -89,7 +89,8 @@ Digest Sha256::finish() {
   std::array<std::uint8_t, 72> pad{};
   pad[0] = 0x80;
   const std::size_t pad_len = (buffered_ < 56 ? 56 : 120) - buffered_;
-  for (int i = 0; i < 8; ++i) pad[pad_len + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  for (int i = 0; i < 8; ++i)
+    pad[pad_len + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
   update(std::span<const std::uint8_t>(pad.data(), pad_len + 8));
   Digest out{};
   for (std::size_t i = 0; i < 8; ++i)

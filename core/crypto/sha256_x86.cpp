@@ -19,8 +19,7 @@ bool has_sha_instructions() {
 }
 
 // Four rounds with the message words `w` (rounds 4g to 4g+3).
-__attribute__((target("sha,ssse3,sse4.1"))) inline void four_rounds(__m128i& abef, __m128i& cdgh, __m128i w,
-                                                                      int g) {
+__attribute__((target("sha,ssse3,sse4.1"))) inline void four_rounds(__m128i& abef, __m128i& cdgh, __m128i w, int g) {
   __m128i k = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&round_constants[4 * g])));
   cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
   abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
@@ -59,9 +58,7 @@ __attribute__((target("sha,ssse3,sse4.1"))) void compress_sha_instructions(State
 
 }  // namespace
 
-BlockFunction accelerated_blocks() {
-  return has_sha_instructions() ? compress_sha_instructions : nullptr;
-}
+BlockFunction accelerated_blocks() { return has_sha_instructions() ? compress_sha_instructions : nullptr; }
 #else
 BlockFunction accelerated_blocks() { return nullptr; }
 #endif

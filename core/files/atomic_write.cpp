@@ -79,8 +79,7 @@ int FileSteps::create(const char* path) const {
 long FileSteps::write(int fd, std::span<const std::string_view> pieces) const {
   iovec vectors[IOV_MAX];
   const std::size_t count = std::min<std::size_t>(pieces.size(), IOV_MAX);
-  for (std::size_t i = 0; i < count; ++i)
-    vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+  for (std::size_t i = 0; i < count; ++i) vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
   return ::writev(fd, vectors, static_cast<int>(count));
 }
 int FileSteps::flush(int fd) const { return ::fsync(fd); }
@@ -125,7 +124,7 @@ std::string parent_folder(std::string_view path) {
 }
 
 Result<void> create_folders(const std::string& folder) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(folder.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return ok();
     return os_failure(ENOTDIR);

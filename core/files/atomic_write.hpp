@@ -83,8 +83,7 @@ class ReplacedFile {
 // with `replaced`, the old file is kept open there (when there was one).
 [[nodiscard]] Result<void> replace_file(const std::string& path, const std::string& temporary,
                                         std::span<const std::string_view> pieces,
-                                        const FileSteps& steps = system_file_steps(),
-                                        ReplacedFile* replaced = nullptr);
+                                        const FileSteps& steps = system_file_steps(), ReplacedFile* replaced = nullptr);
 
 // The two steps of `replace_file`, for callers with work between them:
 // `temporary` is created 0600 (never through a link), written and flushed;

@@ -10,12 +10,10 @@
 namespace core::files {
 namespace {
 
-LimitedRead unreadable(int error_number) {
-  return {LimitedRead::Outcome::unreadable, {}, error_number};
-}
+LimitedRead unreadable(int error_number) { return {LimitedRead::Outcome::unreadable, {}, error_number}; }
 
 LimitedRead read_open_file(int fd, std::size_t limit) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) return unreadable(errno);
   if (!S_ISREG(info.st_mode)) return unreadable(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   if (static_cast<std::uint64_t>(info.st_size) > limit) return {LimitedRead::Outcome::too_large, {}, 0};

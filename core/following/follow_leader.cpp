@@ -22,8 +22,7 @@ bool index_holds(const show::ShowPosition& leader, const std::vector<std::string
 Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader, std::uint64_t now) {
   const library::Data& document = live.document();
   const std::vector<records::Song> songs = library::all_songs(document);
-  if (leader.current && show::find_song(songs, *leader.current) == nullptr)
-    return fail(messages::leader_song_missing);
+  if (leader.current && show::find_song(songs, *leader.current) == nullptr) return fail(messages::leader_song_missing);
   const auto list = show::song_list(document, songs, leader.set, now);
   if (!list) return fail(messages::leader_setlist_missing);
   if (!index_holds(leader, *list)) return fail(messages::leader_position_changed);
@@ -42,10 +41,8 @@ Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPos
 Result<bool> follow_leader(live::LiveLibrary& live, const show::ShowPosition& leader, bool renew,
                            text::PlatformInputs& platform) {
   CORE_TRY(const bool changed, follow_leader_position(live, leader, live::unix_time_now(platform)));
-  if (renew)
-    live.follow_id = text::random_uuid_text(platform);
-  else if (!changed)
-    live::saturating_increment(live.selection_counter);
+  if (renew) live.follow_id = text::random_uuid_text(platform);
+  else if (!changed) live::saturating_increment(live.selection_counter);
   return changed;
 }
 

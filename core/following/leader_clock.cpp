@@ -7,9 +7,7 @@
 #include "core/text/uuid.hpp"
 
 namespace core::following {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Result<Leader> initial_leader_stamp(std::string_view leader_id) {
   if (!text::is_uuid_text(leader_id)) return fail(messages::leader_choice_invalid);

@@ -38,8 +38,7 @@ Result<records::Ownership> transfer_midi_role(const records::Ownership& current,
 
 Result<records::Ownership> transfer_midi_role(const records::Ownership& current, std::string_view giver,
                                               std::string_view receiver, text::PlatformInputs& platform) {
-  if (current.conflict || midi_role_holder(current) != giver)
-    return fail(messages::only_midi_device_hands_over);
+  if (current.conflict || midi_role_holder(current) != giver) return fail(messages::only_midi_device_hands_over);
   records::Ownership next = current;
   next.transfers.push_back({text::random_uuid_text(platform), std::string(giver), std::string(receiver)});
   CORE_CHECK(records::validate_midi_ownership(next));

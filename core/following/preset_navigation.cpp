@@ -96,8 +96,7 @@ Result<Send> pair_send(const live::PresetSends& sends, const presets::Preset& ch
     return Send{&chosen, PairSide::none};
   }
   const presets::Preset* off = find_preset(presets, *off_id);
-  if (off == nullptr || !off->trigger.active || off->blocked_reason)
-    return fail(messages::paired_preset_unusable);
+  if (off == nullptr || !off->trigger.active || off->blocked_reason) return fail(messages::paired_preset_unusable);
   const std::string_view verb = action != nullptr ? std::string_view(action->get_ref<const std::string&>()) : "on";
   if (verb == "on") return Send{&chosen, PairSide::on};
   if (verb == "off") return Send{off, PairSide::off};

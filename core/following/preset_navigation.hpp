@@ -25,7 +25,7 @@ enum class PairSide { none, on, off };
 struct SentPreset {
   std::string song_id;
   std::string chosen_preset_id;
-  std::string sent_preset_id;  // the chosen preset, or its off-preset for the off side
+  std::string sent_preset_id;        // the chosen preset, or its off-preset for the off side
   std::optional<std::size_t> index;  // of the chosen preset among the song's attached presets
   PairSide side = PairSide::none;
   std::uint64_t generation = 0;
@@ -36,7 +36,7 @@ struct SentPreset {
 struct Navigation {
   presets::Plan plan;
   std::optional<SentPreset> sent;  // none when no preset was chosen
-  json::Value answer;  // {index, paired_on, preset_id, preset_name}
+  json::Value answer;              // {index, paired_on, preset_id, preset_name}
 };
 
 // -1 or 1 when `value` is that JSON integer; a fraction such as 1.0 is none.

@@ -40,8 +40,7 @@ Result<void> set_sample_route(live::LiveLibrary& live, std::string_view route) {
 
 Result<SampleEntry> sample_for_song(const library::Data& document, std::string_view song_id,
                                     std::string_view catalogue) {
-  if (document.trigger_settings.external_sampler)
-    return fail(messages::choose_sample_route);
+  if (document.trigger_settings.external_sampler) return fail(messages::choose_sample_route);
   if (document.current != song_id) return fail(messages::song_changed_choose_sample);
   auto sample = library_song_sample(document, song_id, catalogue);
   if (!sample) return fail(messages::no_sample_linked);
@@ -52,7 +51,8 @@ json::Value sample_status_value(const library::Data& document, std::string_view 
   const presets::TriggerSettings& settings = document.trigger_settings;
   json::Value sample = nullptr;
   if (document.current)
-    if (auto entry = library_song_sample(document, *document.current, catalogue)) sample = sample_entry_to_value(*entry);
+    if (auto entry = library_song_sample(document, *document.current, catalogue))
+      sample = sample_entry_to_value(*entry);
   return {{"external_sampler", settings.external_sampler},
           {"route", std::string(sample_route(settings))},
           {"sample", std::move(sample)},

@@ -9,8 +9,7 @@ bool same_number(const Value& a, const Value& b) {
   const auto kind = number_kind(a);
   if (kind != number_kind(b)) return false;
   if (kind == NumberKind::floating) return a.get_ref<const double&>() == b.get_ref<const double&>();
-  if (kind == NumberKind::negative_integer)
-    return a.get_ref<const std::int64_t&>() == b.get_ref<const std::int64_t&>();
+  if (kind == NumberKind::negative_integer) return a.get_ref<const std::int64_t&>() == b.get_ref<const std::int64_t&>();
   // Both non-negative, each held as either integer type.
   const auto as_unsigned = [](const Value& v) {
     return v.is_number_unsigned() ? v.get_ref<const std::uint64_t&>()

@@ -32,9 +32,8 @@ constexpr auto small_powers = [] {
 }();
 
 // Every power of ten up to 1e22 is an exact double.
-constexpr std::array<double, 23> exact_powers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> exact_powers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 struct Decimal {
   bool negative = false;
@@ -56,10 +55,8 @@ std::optional<Decimal> scan(std::string_view text) {
       return;
     }
     if (before_point) ++d.point;
-    if (d.digits.size() < kept_digits)
-      d.digits.push_back(c);
-    else
-      dropped = dropped || c != '0';
+    if (d.digits.size() < kept_digits) d.digits.push_back(c);
+    else dropped = dropped || c != '0';
   };
 
   if (peek() == '-') {
@@ -259,10 +256,8 @@ double magnitude(const Decimal& d) {
   divisor.multiply_pow10(-exp10);
   // Scale so that the quotient has 63 or 64 bits.
   const std::int64_t shift = divisor.bit_length() - n.bit_length() + 63;
-  if (shift >= 0)
-    n.shift_left(shift);
-  else
-    divisor.shift_left(-shift);
+  if (shift >= 0) n.shift_left(shift);
+  else divisor.shift_left(-shift);
   const auto [q, inexact] = divide(n, divisor);
   return round_binary(q, -shift, inexact);
 }

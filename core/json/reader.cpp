@@ -50,7 +50,8 @@ Position Annotations::position_of(const Value& container) const {
 void Annotations::finish_reading() {
   // Every container of the text is alive until the notes go (the replaced
   // ones are kept), so no two share a storage.
-  std::sort(starts_.begin(), starts_.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  std::sort(starts_.begin(), starts_.end(),
+            [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
 }
 
 namespace {
@@ -197,10 +198,10 @@ class Builder {
 
 Expected<Value, ReadError> parse(std::string_view text, std::size_t max_bytes, Annotations* notes) {
   if (text.size() > max_bytes)
-    return unexpected(ReadError{"JSON text of " + std::to_string(text.size()) + " bytes, more than the limit of " +
-                                    std::to_string(max_bytes),
-                                {},
-                                true});
+    return unexpected(ReadError{
+        "JSON text of " + std::to_string(text.size()) + " bytes, more than the limit of " + std::to_string(max_bytes),
+        {},
+        true});
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return unexpected(ReadError{"byte-order mark before JSON text", {1, 1}});
   // nlohmann's lexer takes a NUL byte for the end of the input, which would
   // accept whatever follows it; no JSON text holds a raw NUL.

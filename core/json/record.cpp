@@ -56,8 +56,8 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
     return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record));
   if (notes != nullptr) {
     // A skipped member may repeat; only a declared one refuses the record.
-    const auto* dup = shape.unknown == Unknown::refuse ? notes->duplicate_in(value)
-                                                       : notes->duplicate_in(value, shape.names);
+    const auto* dup =
+        shape.unknown == Unknown::refuse ? notes->duplicate_in(value) : notes->duplicate_in(value, shape.names);
     if (dup != nullptr)
       return unexpected(ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)});
   }
@@ -95,8 +95,8 @@ ReadError RecordReader::missing_error(std::size_t index) const {
 
 ReadError RecordReader::type_error(std::size_t index, std::string_view expected) const {
   const Value* v = member(index);
-  return error(index, "invalid type: " + (v ? type_name(*v) : std::string("nothing")) + ", expected " +
-                          std::string(expected));
+  return error(index,
+               "invalid type: " + (v ? type_name(*v) : std::string("nothing")) + ", expected " + std::string(expected));
 }
 
 Read<const Value*> RecordReader::required(std::size_t index) const {
@@ -140,7 +140,7 @@ Read<std::optional<bool>> RecordReader::optional_flag(std::size_t index) const {
 }
 
 Read<std::uint64_t> RecordReader::unsigned_number(std::size_t index, std::uint64_t most,
-                                                 std::optional<std::uint64_t> missing) const {
+                                                  std::optional<std::uint64_t> missing) const {
   const Value* v = member(index);
   if (v == nullptr) {
     if (missing) return *missing;
@@ -150,8 +150,8 @@ Read<std::uint64_t> RecordReader::unsigned_number(std::size_t index, std::uint64
   const auto n = v->is_number_unsigned() ? v->get_ref<const std::uint64_t&>()
                                          : static_cast<std::uint64_t>(v->get_ref<const std::int64_t&>());
   if (n > most)
-    return unexpected(error(index, "invalid value: integer " + std::to_string(n) + ", expected at most " +
-                                       std::to_string(most)));
+    return unexpected(
+        error(index, "invalid value: integer " + std::to_string(n) + ", expected at most " + std::to_string(most)));
   return n;
 }
 
@@ -200,12 +200,14 @@ Read<std::optional<double>> RecordReader::optional_float(std::size_t index) cons
 
 Read<std::vector<std::string>> texts_from_value(const Value& value, const Annotations* notes, std::string_view what) {
   if (!value.is_array())
-    return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected a list of strings for " + std::string(what)));
+    return unexpected(value_error(
+        value, notes, "invalid type: " + type_name(value) + ", expected a list of strings for " + std::string(what)));
   std::vector<std::string> out;
   out.reserve(value.size());
   for (const auto& item : value.get_ref<const Array&>()) {
     if (!item.is_string())
-      return unexpected(value_error(value, notes, "invalid type: " + type_name(item) + ", expected a string in " + std::string(what)));
+      return unexpected(value_error(
+          value, notes, "invalid type: " + type_name(item) + ", expected a string in " + std::string(what)));
     out.push_back(item.get_ref<const std::string&>());
   }
   return out;

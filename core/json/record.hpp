@@ -27,7 +27,7 @@ enum class Unknown { refuse, skip };
 
 // The declared members of one record type. `names` must have static storage.
 struct RecordShape {
-  std::string_view record;                // for error texts, e.g. "Preset"
+  std::string_view record;  // for error texts, e.g. "Preset"
   std::span<const std::string_view> names;
   Unknown unknown = Unknown::refuse;
   // The least number of values that the array form must hold; members past
@@ -145,8 +145,8 @@ template <class T, class ReadItem>
   const Value* v = record.member(index);
   if (v == nullptr) return std::vector<T>();
   if (!v->is_array()) return unexpected(record.type_error(index, "an array"));
-  return list_from_value<T>(*v, record.notes(), [&](const Value& item, const Annotations*) { return read_item(item); },
-                            "items");
+  return list_from_value<T>(
+      *v, record.notes(), [&](const Value& item, const Annotations*) { return read_item(item); }, "items");
 }
 
 // Reads an array of texts; `what` names it in errors.

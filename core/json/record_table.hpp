@@ -208,8 +208,8 @@ Read<T> read_value(const RecordReader& r, std::size_t i, const Member<R, T>& m) 
   } else if constexpr (std::is_same_v<T, std::int64_t>) {
     return r.signed_number(i, fallback(m.missing, kept));
   } else if constexpr (is_count<T>) {
-    return count<T>(r.unsigned_number(i, std::numeric_limits<T>::max(),
-                                      fallback(m.missing, static_cast<std::uint64_t>(kept))));
+    return count<T>(
+        r.unsigned_number(i, std::numeric_limits<T>::max(), fallback(m.missing, static_cast<std::uint64_t>(kept))));
   } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
     const auto texts = [&](const Value& v, const Annotations* notes) { return texts_from_value(v, notes, m.name); };
     return r.nested<T>(i, texts, fallback(m.missing, kept));
@@ -307,11 +307,8 @@ template <class R, class... Members>
                                                     R& out) {
   std::optional<ReadError> error;
   std::size_t index = 0;
-  std::apply(
-      [&](const auto&... m) {
-        (void)((error = table_detail::read_member(r, index++, m, out), !error) && ...);
-      },
-      table.members);
+  std::apply([&](const auto&... m) { (void)((error = table_detail::read_member(r, index++, m, out), !error) && ...); },
+             table.members);
   return error;
 }
 
@@ -331,9 +328,9 @@ template <class R, class... Members>
   Value out = Value::object();
   std::apply(
       [&](const auto&... m) {
-        ((table_detail::left_out(m, record) ? void()
-                                            : void(out[std::string(m.name)] =
-                                                       table_detail::member_value(m, record.*m.field))),
+        ((table_detail::left_out(m, record)
+              ? void()
+              : void(out[std::string(m.name)] = table_detail::member_value(m, record.*m.field))),
          ...);
       },
       table.members);
@@ -345,8 +342,7 @@ void append_record_text(const RecordTable<R, Members...>& table, std::string& ou
   ObjectText object(out);
   std::apply(
       [&](const auto&... m) {
-        ((table_detail::left_out(m, record) ? void() : table_detail::append_member(object, m, record.*m.field)),
-         ...);
+        ((table_detail::left_out(m, record) ? void() : table_detail::append_member(object, m, record.*m.field)), ...);
       },
       table.members);
   object.close();

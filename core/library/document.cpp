@@ -31,11 +31,22 @@ enum : std::size_t {
 };
 }  // namespace field
 
-constexpr std::array<std::string_view, 16> names{
-    "identity",         "scopes",          "cue_binding",     "local_title_link",   "actor",
-    "store",            "current",         "active_set",      "rehearsals",         "current_index",
-    "trigger_settings", "device_controls", "profile_provenance", "agenda_feed_url", "agenda_refreshed_at",
-    "online_agenda"};
+constexpr std::array<std::string_view, 16> names{"identity",
+                                                 "scopes",
+                                                 "cue_binding",
+                                                 "local_title_link",
+                                                 "actor",
+                                                 "store",
+                                                 "current",
+                                                 "active_set",
+                                                 "rehearsals",
+                                                 "current_index",
+                                                 "trigger_settings",
+                                                 "device_controls",
+                                                 "profile_provenance",
+                                                 "agenda_feed_url",
+                                                 "agenda_refreshed_at",
+                                                 "online_agenda"};
 // The array form must reach `active_set`; the members after it have defaults.
 constexpr json::RecordShape shape{"Data", names, json::Unknown::skip, 8};
 

@@ -53,7 +53,8 @@ Result<void> check_preset(std::string_view key, const json::Value& value) {
   const auto preset = presets::preset_from_value(value);
   if (!preset) return fail(messages::preset_data_invalid);
   CORE_CHECK(presets::validate_preset(*preset));
-  if (!text::is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id)) return fail(messages::preset_identity_differs);
+  if (!text::is_uuid_text(preset->id) || !own_key(key, "preset:", preset->id))
+    return fail(messages::preset_identity_differs);
   return ok();
 }
 

@@ -33,7 +33,8 @@ json::Read<std::optional<LocalProfile>> local_profile_from_value(const json::Val
 }
 
 Result<void> validate_local_profile(const LocalProfile& profile) {
-  if (!text::valid_text(profile.provenance, 1, max_profile_provenance_chars)) return fail(messages::local_source_profile_invalid);
+  if (!text::valid_text(profile.provenance, 1, max_profile_provenance_chars))
+    return fail(messages::local_source_profile_invalid);
   if (profile.settings) {
     CORE_CHECK(presets::validate_trigger_settings(*profile.settings));
     if (profile.settings->selection_action) return fail(messages::source_import_no_selection_midi);

@@ -32,7 +32,8 @@ class SaveRunner {
 // core holds one with `no_file` set, whose saves only check the size.
 struct LibraryState {
   LibraryState() = default;
-  LibraryState(Data live, std::string file, bool browser) : document(std::move(live)), path(std::move(file)), no_file(browser) {}
+  LibraryState(Data live, std::string file, bool browser)
+      : document(std::move(live)), path(std::move(file)), no_file(browser) {}
 
   Data document;
   std::string path;  // the full path of library.json

@@ -50,8 +50,7 @@ Result<std::vector<records::Entry>> read_entries(const json::Value& body, const 
 // The song that `entry` makes: the one song of its title, else a new one.
 Result<records::Song> song_of(const records::Entry& entry, const Library& library, text::PlatformInputs& inputs) {
   const auto match = library.titles.find(entry.title);
-  if (match != library.titles.end() && match->second == several)
-    return fail(messages::title_matches_several);
+  if (match != library.titles.end() && match->second == several) return fail(messages::title_matches_several);
   if (library.conflicted.contains(entry.title)) return fail(messages::import_song_conflict);
   records::Song song =
       match != library.titles.end() ? library.songs[match->second] : records::new_song_from_title(entry.title, inputs);
@@ -88,8 +87,7 @@ Result<json::Value> import_entries(Data& document, const std::vector<records::En
 Result<json::Value> import_songs(LibraryState& state, const json::Value& body, text::PlatformInputs& inputs,
                                  const json::Annotations* notes) {
   CORE_TRY(const auto entries, read_entries(body, notes));
-  if (entries.empty() || entries.size() > max_import_songs)
-    return fail(messages::import_song_count);
+  if (entries.empty() || entries.size() > max_import_songs) return fail(messages::import_song_count);
   return update_library(state, [&](Data& copy) { return import_entries(copy, entries, inputs); });
 }
 

@@ -35,10 +35,10 @@ class StateViews {
 
 struct ActionInputs {
   text::PlatformInputs& platform;
-  TitleSender* title_sender = nullptr;  // none: titles are not sent
+  TitleSender* title_sender = nullptr;                       // none: titles are not sent
   const library::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
   const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
-  StateViews* state_views = nullptr;  // none: the full view
+  StateViews* state_views = nullptr;                         // none: the full view
 };
 
 struct ActionCall {

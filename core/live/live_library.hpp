@@ -33,7 +33,7 @@ inline constexpr std::size_t max_selection_events = 100;
 // only for the library and the output's song selection it was made for:
 // `context` and `generation` tell which, and a mismatch starts afresh.
 struct PresetSends {
-  std::optional<std::size_t> last_sent;  // into the current song's attached presets
+  std::optional<std::size_t> last_sent;                 // into the current song's attached presets
   std::map<std::string, bool, std::less<>> pair_sides;  // preset id → its on side went out last
   std::string context;
   std::uint64_t generation = 0;
@@ -50,7 +50,7 @@ struct LiveLibrary {
   library::LibraryState library;
   std::optional<std::size_t> preset_cursor;  // into the current song's attached presets
   PresetSends preset_sends;
-  std::deque<SelectionEvent> events;  // oldest first, at most max_selection_events
+  std::deque<SelectionEvent> events;    // oldest first, at most max_selection_events
   std::uint64_t position_sequence = 0;  // saturating
   std::uint64_t selection_counter = 0;  // saturating
   TitleLinkState title_link;

@@ -20,19 +20,17 @@ json::Value binding_to_value(const Binding& b) { return json::record_to_value(bi
 
 void append_binding_text(std::string& out, const Binding& b) { json::append_record_text(binding_table, out, b); }
 
-constexpr auto controls_table = json::record_table<Controls>(
-    "Controls", json::Unknown::refuse, 0,
-    json::member("source_device", &Controls::source_device, Missing::keep_default),
-    json::member("button_style", &Controls::button_style),
-    json::nested("bindings", &Controls::bindings, binding_list_from_value,
-                 &json::list_to_value<binding_to_value, Binding>, Missing::keep_default)
-        .text_by(&json::append_list_text<append_binding_text, Binding>));
+constexpr auto controls_table =
+    json::record_table<Controls>("Controls", json::Unknown::refuse, 0,
+                                 json::member("source_device", &Controls::source_device, Missing::keep_default),
+                                 json::member("button_style", &Controls::button_style),
+                                 json::nested("bindings", &Controls::bindings, binding_list_from_value,
+                                              &json::list_to_value<binding_to_value, Binding>, Missing::keep_default)
+                                     .text_by(&json::append_list_text<append_binding_text, Binding>));
 
 }  // namespace
 
-json::Read<std::size_t> binding_field(std::string_view name) {
-  return json::member_index(binding_table.shape(), name);
-}
+json::Read<std::size_t> binding_field(std::string_view name) { return json::member_index(binding_table.shape(), name); }
 
 json::Read<std::vector<Binding>> binding_list_from_value(const json::Value& value, const json::Annotations* notes) {
   return json::list_from_value<Binding>(value, notes, binding_from_value, "Binding");

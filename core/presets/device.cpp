@@ -8,21 +8,20 @@ namespace {
 using json::Missing;
 using json::Written;
 
-constexpr auto destination_table =
-    json::record_table<Destination>("Destination", json::Unknown::refuse, 3, json::member("id", &Destination::id),
-                                    json::member("name", &Destination::name),
-                                    json::member("transport", &Destination::transport));
+constexpr auto destination_table = json::record_table<Destination>(
+    "Destination", json::Unknown::refuse, 3, json::member("id", &Destination::id),
+    json::member("name", &Destination::name), json::member("transport", &Destination::transport));
 
-constexpr auto device_table = json::record_table<Device>(
-    "Device", json::Unknown::refuse, 5, json::member("id", &Device::id), json::member("name", &Device::name),
-    json::member("channel", &Device::channel), json::member("numbering", &Device::numbering),
-    json::member("port", &Device::port),
-    json::nested("destination", &Device::destination, destination_from_value, destination_to_value, Missing::refuse,
-                 Written::unless_default),
-    json::member("enabled", &Device::enabled, Missing::refuse, Written::unless_default),
-    json::member("source_id", &Device::source_id),
-    json::nested("source_fields", &Device::source_fields, records::source_fields_from_value,
-                 records::source_fields_to_value, Missing::keep_default));
+constexpr auto device_table =
+    json::record_table<Device>("Device", json::Unknown::refuse, 5, json::member("id", &Device::id),
+                               json::member("name", &Device::name), json::member("channel", &Device::channel),
+                               json::member("numbering", &Device::numbering), json::member("port", &Device::port),
+                               json::nested("destination", &Device::destination, destination_from_value,
+                                            destination_to_value, Missing::refuse, Written::unless_default),
+                               json::member("enabled", &Device::enabled, Missing::refuse, Written::unless_default),
+                               json::member("source_id", &Device::source_id),
+                               json::nested("source_fields", &Device::source_fields, records::source_fields_from_value,
+                                            records::source_fields_to_value, Missing::keep_default));
 
 }  // namespace
 

@@ -37,7 +37,8 @@ json::Read<std::string_view> kind_of(const json::Value& value, const json::Annot
     return unexpected(json::value_error(value, notes, "invalid type: expected Message"));
   }
   if (kind == nullptr) return unexpected(json::value_error(value, notes, "missing field `kind`"));
-  if (!kind->is_string()) return unexpected(json::value_error(value, notes, "invalid type in `kind`, expected a string"));
+  if (!kind->is_string())
+    return unexpected(json::value_error(value, notes, "invalid type in `kind`, expected a string"));
   return std::string_view(kind->get_ref<const std::string&>());
 }
 
@@ -109,9 +110,8 @@ json::Read<Message> message_from_value(const json::Value& value, const json::Ann
     CORE_TRY(const auto r, json::RecordReader::open(value, *k.shape, notes));
     return k.read(r);
   }
-  return unexpected(json::value_error(value, notes,
-                                      "unknown variant `" + std::string(kind) +
-                                          "`, expected `program`, `bank`, `control` or `raw`"));
+  return unexpected(json::value_error(
+      value, notes, "unknown variant `" + std::string(kind) + "`, expected `program`, `bank`, `control` or `raw`"));
 }
 
 json::Read<std::vector<Step>> steps_from_value(const json::Value& value, const json::Annotations* notes) {

@@ -59,7 +59,7 @@ struct Message {
 
 // One timed message of a preset to one device.
 struct Step {
-  std::string device;  // a device id or a port name
+  std::string device;          // a device id or a port name
   std::uint16_t delay_ms = 0;  // counted from the previous moment of the plan
   Message message;
 

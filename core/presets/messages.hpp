@@ -7,7 +7,8 @@
 namespace core::presets::messages {
 
 inline constexpr std::string_view preset_missing_or_conflict = "Preset ontbreekt of heeft een conflict";
-inline constexpr std::string_view linked_preset_missing_or_conflict = "Een gekoppeld preset ontbreekt of heeft een conflict";
+inline constexpr std::string_view linked_preset_missing_or_conflict =
+    "Een gekoppeld preset ontbreekt of heeft een conflict";
 inline constexpr std::string_view midi_device_invalid = "MIDI-apparaat ongeldig";
 inline constexpr std::string_view own_midi_destination_invalid = "Ongeldige eigen MIDI-bestemming";
 inline constexpr std::string_view local_device_actions_invalid = "Ongeldige lokale toestelacties";

@@ -16,9 +16,7 @@ constexpr std::uint8_t sysex_start = 0xF0;
 constexpr std::uint8_t sysex_end = 0xF7;
 constexpr std::size_t most_raw_bytes = 4096;
 
-bool is_real_time(std::uint8_t b) {
-  return b == 0xF8 || b == 0xFA || b == 0xFB || b == 0xFC || b == 0xFE || b == 0xFF;
-}
+bool is_real_time(std::uint8_t b) { return b == 0xF8 || b == 0xFA || b == 0xFB || b == 0xFC || b == 0xFE || b == 0xFF; }
 
 // The data bytes a status byte takes; none for the undefined status bytes
 // and a lone F7, which no stream may hold.
@@ -81,7 +79,8 @@ void append_bank_select(std::vector<std::uint8_t>& out, std::uint8_t status, std
 
 Result<std::vector<std::uint8_t>> program_bytes(const Message::Program& m) {
   if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
-  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program)) return fail(messages::midi_values_range);
+  if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program))
+    return fail(messages::midi_values_range);
   const auto c = static_cast<std::uint8_t>(m.channel - 1);
   std::vector<std::uint8_t> out;
   append_bank_select(out, control_change | c, m.bank_msb, m.bank_lsb);

@@ -15,7 +15,6 @@ enum class Tag { integer, floating, text };
 constexpr std::array<std::string_view, 2> value_names{"type", "value"};
 constexpr json::RecordShape value_shape{"OscValue", value_names, json::Unknown::refuse, 2};
 
-
 // Rounds to the nearest single-precision value. From 2^128 - 2^103 up that is
 // an infinity, which the language leaves undefined for a plain conversion.
 float to_single(double d) {
@@ -64,9 +63,8 @@ json::Read<OscValue> content_of(const json::RecordReader& r, Tag tag) {
 constexpr auto osc_table = json::record_table<Osc>(
     "Osc", json::Unknown::refuse, 3, json::member("device", &Osc::device), json::member("address", &Osc::address),
     json::nested("value", &Osc::value, osc_value_from_value, osc_value_to_value),
-    json::nested("extra", &Osc::extra, osc_value_list_from_value,
-                 &json::list_to_value<osc_value_to_value, OscValue>, json::Missing::keep_default,
-                 json::Written::unless_default));
+    json::nested("extra", &Osc::extra, osc_value_list_from_value, &json::list_to_value<osc_value_to_value, OscValue>,
+                 json::Missing::keep_default, json::Written::unless_default));
 
 }  // namespace
 
@@ -76,8 +74,7 @@ json::Read<OscValue> osc_value_from_value(const json::Value& value, const json::
   return content_of(r, tag);
 }
 
-json::Read<std::vector<OscValue>> osc_value_list_from_value(const json::Value& value,
-                                                            const json::Annotations* notes) {
+json::Read<std::vector<OscValue>> osc_value_list_from_value(const json::Value& value, const json::Annotations* notes) {
   return json::list_from_value<OscValue>(value, notes, osc_value_from_value, "OscValue");
 }
 

@@ -20,10 +20,10 @@ namespace core::presets {
 // pinned nowhere is planned for a song on its own accord; pinned presets go
 // out when asked for by id.
 struct PresetOptions {
-  bool active = true;  // an inactive preset is never planned, not even linked
-  bool pinned = false;         // at songs
-  bool pinned_breaks = false;  // at set markers
-  bool pinned_pauses = false;  // at pauses
+  bool active = true;                 // an inactive preset is never planned, not even linked
+  bool pinned = false;                // at songs
+  bool pinned_breaks = false;         // at set markers
+  bool pinned_pauses = false;         // at pauses
   std::vector<std::string> attached;  // ids of presets planned inside this one, in order
   std::vector<Osc> osc;
 

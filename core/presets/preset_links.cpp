@@ -54,7 +54,8 @@ Result<void> check_attached_presets(const StoredItems& items, const Preset& chec
   if (++visits > most_visits || !path.emplace(id).second) return fail(messages::cyclic_links);
   CORE_TRY(const auto preset, visited_preset(items, checked, id));
   if (names_one_twice(preset.trigger.attached)) return fail(messages::preset_linked_twice);
-  for (const auto& next : preset.trigger.attached) CORE_CHECK(check_attached_presets(items, checked, next, path, visits));
+  for (const auto& next : preset.trigger.attached)
+    CORE_CHECK(check_attached_presets(items, checked, next, path, visits));
   path.erase(path.find(id));
   return ok();
 }

@@ -27,9 +27,8 @@ namespace core::presets {
 // the checked preset; `visits` counts every visit of the whole walk, so that
 // more than 256 of them, like a cycle, answer "Cyclische of te diepe
 // presetkoppeling".
-[[nodiscard]] Result<void> check_attached_presets(const StoredItems& items, const Preset& checked,
-                                                  std::string_view id, std::set<std::string, std::less<>>& path,
-                                                  std::size_t& visits);
+[[nodiscard]] Result<void> check_attached_presets(const StoredItems& items, const Preset& checked, std::string_view id,
+                                                  std::set<std::string, std::less<>>& path, std::size_t& visits);
 
 // The check before a preset is saved: its off-preset must have exactly one
 // current version that is not a deletion ("Gepaard preset ontbreekt of heeft

@@ -13,7 +13,8 @@ Result<void> push_plan_event(PlanContext& context, std::optional<std::string_vie
   context.midi_bytes += bytes.size();
   std::optional<std::string> id;
   if (preset_id) id.emplace(*preset_id);
-  context.events.push_back(PlanEvent{context.time_ms, std::move(id), std::move(route), std::move(bytes), std::move(osc)});
+  context.events.push_back(
+      PlanEvent{context.time_ms, std::move(id), std::move(route), std::move(bytes), std::move(osc)});
   return ok();
 }
 

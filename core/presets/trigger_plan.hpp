@@ -29,7 +29,7 @@ inline constexpr std::uint32_t max_plan_ms = 3'600'000;
 inline constexpr std::uint64_t max_preset_expansions = 256;
 
 struct PlanEvent {
-  std::uint32_t at_ms = 0;  // after the start of the plan
+  std::uint32_t at_ms = 0;               // after the start of the plan
   std::optional<std::string> preset_id;  // none for the song select
   Route route;
   std::vector<std::uint8_t> bytes;  // empty for an OSC event
@@ -55,7 +55,7 @@ struct PlanContext {
   std::span<const Preset> presets;
   std::span<const Device> devices;
   const TriggerSettings& settings;
-  std::vector<PlanEvent> events;  // in planning order
+  std::vector<PlanEvent> events;            // in planning order
   std::set<std::string, std::less<>> path;  // ids being expanded, against cycles
   std::set<std::string, std::less<>> done;  // ids expanded completely
   std::uint64_t expansions = 0;
@@ -66,8 +66,8 @@ struct PlanContext {
 
 // Appends an event at the running time, or "Triggerplan is te groot" when
 // the plan holds 256 events already or its MIDI bytes would pass 16,384.
-[[nodiscard]] Result<void> push_plan_event(PlanContext& context, std::optional<std::string_view> preset_id,
-                                           Route route, std::vector<std::uint8_t> bytes, std::optional<Osc> osc);
+[[nodiscard]] Result<void> push_plan_event(PlanContext& context, std::optional<std::string_view> preset_id, Route route,
+                                           std::vector<std::uint8_t> bytes, std::optional<Osc> osc);
 
 // Moves the running time on, or "Triggerplan duurt te lang" past an hour.
 [[nodiscard]] Result<void> advance_plan_time(PlanContext& context, std::uint64_t ms);

@@ -41,8 +41,8 @@ Result<void> plan_song_select(PlanContext& context, const records::Song& song) {
   if (field == song.source_fields.end() || text::unicode::is_blank(field->second)) return ok();
   CORE_TRY(const std::int64_t number, first_number(field->second));
   if (number < 0 || number > 127) return fail(messages::midi_source_value_range);
-  return push_plan_event(context, std::nullopt, Route{Route::AllPorts{}},
-                         {0xF3, static_cast<std::uint8_t>(number)}, std::nullopt);
+  return push_plan_event(context, std::nullopt, Route{Route::AllPorts{}}, {0xF3, static_cast<std::uint8_t>(number)},
+                         std::nullopt);
 }
 
 // Each accompany device gets the steps of every attached preset that reaches
@@ -68,7 +68,8 @@ Result<void> plan_song_cues(PlanContext& context, const records::Song& song) {
   CORE_CHECK(plan_song_select(context, song));
   const auto attached = song_attached_presets(song.presets, context.presets);
   std::size_t planned = 0;
-  if (!settings.devices_only) planned = settings.all_presets ? attached.size() : std::min<std::size_t>(attached.size(), 1);
+  if (!settings.devices_only)
+    planned = settings.all_presets ? attached.size() : std::min<std::size_t>(attached.size(), 1);
   for (std::size_t i = 0; i < planned; ++i) {
     if (i > 0) CORE_CHECK(advance_plan_time(context, settings.between_presets_ms));
     CORE_CHECK(expand_preset(context, attached[i]->id));

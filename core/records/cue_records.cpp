@@ -8,9 +8,9 @@ namespace {
 using json::Missing;
 using json::Written;
 
-constexpr auto transfer_table = json::record_table<Transfer>(
-    "Transfer", json::Unknown::refuse, 0, json::member("id", &Transfer::id), json::member("from", &Transfer::from),
-    json::member("to", &Transfer::to));
+constexpr auto transfer_table =
+    json::record_table<Transfer>("Transfer", json::Unknown::refuse, 0, json::member("id", &Transfer::id),
+                                 json::member("from", &Transfer::from), json::member("to", &Transfer::to));
 
 json::Read<Transfer> read_transfer(const json::Value& value, const json::Annotations* notes) {
   return json::read_record(transfer_table, value, notes);
@@ -30,10 +30,10 @@ constexpr auto ownership_table = json::record_table<Ownership>(
 
 json::Value ownership_to_value(const Ownership& ownership) { return json::record_to_value(ownership_table, ownership); }
 
-constexpr auto binding_table = json::record_table<CueBinding>(
-    "CueBinding", json::Unknown::refuse, 0, json::member("group", &CueBinding::group),
-    json::nested("ownership", &CueBinding::ownership, read_ownership, ownership_to_value)
-        .text_by(append_ownership_text));
+constexpr auto binding_table =
+    json::record_table<CueBinding>("CueBinding", json::Unknown::refuse, 0, json::member("group", &CueBinding::group),
+                                   json::nested("ownership", &CueBinding::ownership, read_ownership, ownership_to_value)
+                                       .text_by(append_ownership_text));
 
 constexpr auto step_table = json::record_table<PlannedStep>(
     "PlannedStep", json::Unknown::refuse, 0, json::member("preset_id", &PlannedStep::preset_id),

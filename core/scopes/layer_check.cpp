@@ -15,9 +15,14 @@ namespace {
 
 constexpr std::size_t max_name_chars = 80;
 
-constexpr std::array<std::string_view, 8> variant_fields{
-    "key", "bpm", "notes", "lyrics", "chords", "time_signature", "auto_scroll_pre_roll_seconds",
-    "auto_scroll_duration_seconds"};
+constexpr std::array<std::string_view, 8> variant_fields{"key",
+                                                         "bpm",
+                                                         "notes",
+                                                         "lyrics",
+                                                         "chords",
+                                                         "time_signature",
+                                                         "auto_scroll_pre_roll_seconds",
+                                                         "auto_scroll_duration_seconds"};
 
 bool is_variant_field(std::string_view name) {
   return std::find(variant_fields.begin(), variant_fields.end(), name) != variant_fields.end();

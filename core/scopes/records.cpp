@@ -18,10 +18,10 @@ json::Read<json::Value> layer_fields(const json::RecordReader& r, std::size_t in
   return *f;
 }
 
-constexpr auto layer_table = json::record_table<Layer>(
-    "Layer", json::Unknown::refuse, 4, json::member("id", &Layer::id), json::member("song_id", &Layer::song_id),
-    json::member("owner_id", &Layer::owner_id),
-    json::custom("fields", &Layer::fields, layer_fields, &json::value_of<json::Value>));
+constexpr auto layer_table =
+    json::record_table<Layer>("Layer", json::Unknown::refuse, 4, json::member("id", &Layer::id),
+                              json::member("song_id", &Layer::song_id), json::member("owner_id", &Layer::owner_id),
+                              json::custom("fields", &Layer::fields, layer_fields, &json::value_of<json::Value>));
 
 constexpr std::string_view variant_namespace = "divadi-display-layer-1:";
 

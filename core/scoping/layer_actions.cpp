@@ -59,8 +59,8 @@ Result<Opened> open(const library::Data& document, const json::Value& body, cons
   auto heads = sync::item_heads(store.revisions(), key);
   if (heads.size() > 1) return fail(messages::resolve_variant_versions_first);
   CORE_TRY(auto stored, find_layer(store, side.keys.word, owner.id, song.id));
-  return Opened{std::move(request).value(), side,           std::move(owner), std::move(song), std::move(key),
-                std::move(heads),           std::move(stored)};
+  return Opened{std::move(request).value(), side, std::move(owner), std::move(song), std::move(key), std::move(heads),
+                std::move(stored)};
 }
 
 json::Value layer_view(const Opened& opened) {

@@ -34,8 +34,7 @@ Result<std::optional<scopes::Definition>> selected_definition(const sync::Store&
                                                               const std::optional<std::string>& id) {
   if (!id) return std::optional<scopes::Definition>();
   const sync::Revision* head = current_heads(store, std::string(word) + ":" + *id).single;
-  if (head == nullptr || head->value() == nullptr)
-    return fail(messages::chosen_scope_unusable);
+  if (head == nullptr || head->value() == nullptr) return fail(messages::chosen_scope_unusable);
   auto definition = scopes::definition_from_value(*head->value());
   if (!definition) return fail(scopes::messages::scope_data_invalid);
   return std::optional<scopes::Definition>(std::move(definition).value());
@@ -50,11 +49,12 @@ Result<Selection> selected_definitions(const library::Data& document) {
 }
 
 std::string layer_key(std::string_view word, std::string_view owner_id, std::string_view song_id) {
-  return std::string(scopes::scope_keys(word == scopes::project_word).layer_prefix) + scopes::variant_id(word, owner_id, song_id);
+  return std::string(scopes::scope_keys(word == scopes::project_word).layer_prefix) +
+         scopes::variant_id(word, owner_id, song_id);
 }
 
-Result<std::optional<scopes::Layer>> find_layer(const sync::Store& store, std::string_view word, std::string_view owner_id,
-                                        std::string_view song_id) {
+Result<std::optional<scopes::Layer>> find_layer(const sync::Store& store, std::string_view word,
+                                                std::string_view owner_id, std::string_view song_id) {
   const auto heads = current_heads(store, layer_key(word, owner_id, song_id));
   if (heads.count >= 2) return fail(messages::variant_has_versions);
   if (heads.single == nullptr || heads.single->value() == nullptr) return std::optional<scopes::Layer>();

@@ -43,8 +43,7 @@ struct PersonalPackage {
 };
 
 [[nodiscard]] json::Read<SettingsRequest> settings_request(const json::Value& body, const json::Annotations* notes);
-[[nodiscard]] json::Read<DefinitionRequest> definition_request(const json::Value& body,
-                                                               const json::Annotations* notes);
+[[nodiscard]] json::Read<DefinitionRequest> definition_request(const json::Value& body, const json::Annotations* notes);
 [[nodiscard]] json::Read<LayerRequest> layer_request(const json::Value& body, const json::Annotations* notes);
 // Takes the package's store over from `body`.
 [[nodiscard]] json::Read<PersonalPackage> personal_package(json::Value body, const json::Annotations* notes);

@@ -4,8 +4,7 @@
 namespace core::scoping {
 
 Result<void> check_active_context(const library::Data& document, const scopes::Context& context) {
-  if (context != document.scopes.context)
-    return fail(messages::active_view_changed);
+  if (context != document.scopes.context) return fail(messages::active_view_changed);
   return ok();
 }
 

@@ -42,8 +42,8 @@ template <class Also>
                                                   const sync::RevisionIds& heads, const ViewInputs& inputs,
                                                   Also&& also) {
   CORE_CHECK(library::update_library(state, [&](library::Data& copy) -> Result<void> {
-    CORE_CHECK(sync::commit_change(side_store(copy, side), key, copy.actor, std::move(value), heads,
-                                   inputs.wall_clock_ms));
+    CORE_CHECK(
+        sync::commit_change(side_store(copy, side), key, copy.actor, std::move(value), heads, inputs.wall_clock_ms));
     also(copy);
     return ok();
   }));

@@ -21,7 +21,7 @@ struct ShowPosition {
 };
 
 struct StampedPosition {
-  std::string session;        // of the library state that made the stamp
+  std::string session;         // of the library state that made the stamp
   std::uint64_t sequence = 0;  // higher for every change of position
   ShowPosition position;
 

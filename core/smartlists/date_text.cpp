@@ -120,8 +120,7 @@ std::optional<std::int64_t> timestamp(std::string_view text) {
   }
   std::uint64_t n = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < least_timestamp)
-    return std::nullopt;
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < least_timestamp) return std::nullopt;
   if (n > least_milliseconds) n /= 1000;
   if (n > static_cast<std::uint64_t>(latest)) return std::nullopt;
   return static_cast<std::int64_t>(n);

@@ -9,8 +9,8 @@ namespace core::smartlists::field {
 enum : std::uint8_t {
   title = 1,
   artist = 2,
-  color = 3,          // source field
-  tags = 4,           // source field
+  color = 3,  // source field
+  tags = 4,   // source field
   key = 5,
   bpm = 6,
   duration = 7,
@@ -30,7 +30,7 @@ enum : std::uint8_t {
   date_updated = 21,  // source field
   id = 22,
   time_signature = 23,
-  rating = 24,        // source field
+  rating = 24,  // source field
 };
 
 inline constexpr std::uint8_t last = rating;

@@ -121,8 +121,7 @@ ComparedValue compared_value(const FieldValue& value) { return {value.kind, valu
 
 std::string field_text(const FieldValue& value) {
   switch (value.kind) {
-    case FieldValue::Kind::text:
-      return text::unicode::to_lower(value.text);
+    case FieldValue::Kind::text: return text::unicode::to_lower(value.text);
     case FieldValue::Kind::number: {
       // Fixed notation without a precision is the shortest text that reads
       // back as the same double; the largest doubles need 309 digits.

@@ -17,9 +17,9 @@ namespace core::smartlists {
 struct PreparedRule {
   std::uint8_t field = 0;
   std::uint8_t operator_ = 0;
-  std::string text;                   // the value lower-cased
-  std::optional<double> number;       // the value as written, read as a date (date fields) or a number
-  std::vector<std::string> entries;   // the lower-cased, trimmed, non-empty pieces between semicolons
+  std::string text;                  // the value lower-cased
+  std::optional<double> number;      // the value as written, read as a date (date fields) or a number
+  std::vector<std::string> entries;  // the lower-cased, trimmed, non-empty pieces between semicolons
 };
 
 [[nodiscard]] PreparedRule prepare_rule(const Rule& rule);

@@ -55,8 +55,7 @@ Result<std::vector<std::string>> select_songs(const Spec& spec, const std::vecto
   std::vector<std::size_t> picked;
   for (std::size_t song = 0; song < songs.size(); ++song) {
     if (!selection.passes(song)) continue;
-    if (picked.size() == max_selected_songs)
-      return fail(messages::too_many_found);
+    if (picked.size() == max_selected_songs) return fail(messages::too_many_found);
     picked.push_back(song);
   }
   auto keys = sort_keys(spec, songs, picked, values);

@@ -54,8 +54,7 @@ bool valid_contents(const records::Setlist& s) {
 
 Result<void> spec_of_setlist(const records::Setlist& s) {
   CORE_CHECK(check_definition(s.source_fields));
-  if (is_smart_list(s.source_fields) && has_hand_made_order(s))
-    return fail(messages::smart_list_has_filters);
+  if (is_smart_list(s.source_fields) && has_hand_made_order(s)) return fail(messages::smart_list_has_filters);
   if (!valid_timing(s.timing, s.songs.size())) return fail(messages::set_positions_invalid);
   if (!valid_contents(s)) return fail(messages::setlist_data_invalid);
   return ok();

@@ -6,9 +6,7 @@
 namespace core::smartlists {
 namespace {
 
-SmartState broken(std::string message) {
-  return {SmartState::Kind::broken, {}, std::move(message)};
-}
+SmartState broken(std::string message) { return {SmartState::Kind::broken, {}, std::move(message)}; }
 
 }  // namespace
 

@@ -68,9 +68,8 @@ json::Read<Spec> spec_from_value(const json::Value& value, const json::Annotatio
   Spec spec;
   CORE_TRY(spec.version, code(r, version, 1));
   CORE_TRY(spec.logic, code(r, logic, 1));
-  CORE_TRY(spec.rules, json::list_member<Rule>(r, rules, [&](const json::Value& item) {
-             return rule_from_value(item, notes);
-           }));
+  CORE_TRY(spec.rules,
+           json::list_member<Rule>(r, rules, [&](const json::Value& item) { return rule_from_value(item, notes); }));
   CORE_TRY(spec.sort_field, code(r, sort_field, 1));
   CORE_TRY(spec.descending, r.flag(descending, false));
   CORE_TRY(spec.seed, r.text(seed, ""));
@@ -101,7 +100,7 @@ json::Value spec_to_value(const Spec& spec) {
   json::Value rules = json::Value::array();
   for (const Rule& rule : spec.rules)
     rules.push_back({{"field", rule.field}, {"operator", rule.operator_}, {"value", rule.value}});
-  return {{"version", spec.version}, {"logic", spec.logic},           {"rules", std::move(rules)},
+  return {{"version", spec.version},       {"logic", spec.logic},           {"rules", std::move(rules)},
           {"sort_field", spec.sort_field}, {"descending", spec.descending}, {"seed", spec.seed}};
 }
 

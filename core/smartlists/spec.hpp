@@ -16,8 +16,8 @@
 namespace core::smartlists {
 
 struct Rule {
-  std::uint8_t field = 0;     // field code: which value of a song
-  std::uint8_t operator_ = 0; // operator code: how it is compared
+  std::uint8_t field = 0;      // field code: which value of a song
+  std::uint8_t operator_ = 0;  // operator code: how it is compared
   std::string value;
 
   friend bool operator==(const Rule&, const Rule&) = default;

@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::uint8_t last_operator = 8;
 
-constexpr std::array<std::uint8_t, 19> sort_fields = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21, 23, 24};
+constexpr std::array<std::uint8_t, 19> sort_fields = {1,  2,  3,  5,  6,  7,  8,  9,  10, 11,
+                                                      12, 13, 14, 15, 16, 20, 21, 23, 24};
 constexpr std::array<std::uint8_t, 9> numeric_fields = {6, 7, 8, 9, 12, 13, 14, 15, 24};
 
 template <std::size_t N>
@@ -41,8 +42,7 @@ Result<void> validate_rule(const Rule& rule) {
   if (rule.field < 1 || rule.field > field::last || rule.field == field::random_order || rule.operator_ < 1 ||
       rule.operator_ > last_operator || !text::valid_text(rule.value, 0, max_rule_value_chars))
     return fail(messages::filter_invalid);
-  if (field::is_date(rule.field) && !parse_date(rule.value))
-    return fail(messages::date_filter_form);
+  if (field::is_date(rule.field) && !parse_date(rule.value)) return fail(messages::date_filter_form);
   if (one_of(numeric_fields, rule.field) && compares_numbers(rule.operator_) && !finite_number(rule.value))
     return fail(messages::filter_needs_number);
   return ok();

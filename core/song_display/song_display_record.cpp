@@ -38,12 +38,8 @@ json::Value display_block(const records::Song& song, const records::Song* next) 
 
 json::Value recorder_block(const records::Song& song, const std::string& session, std::uint64_t event,
                            std::optional<std::size_t> place) {
-  return {{"duration", song.duration_seconds.value_or(0)},
-          {"event", event},
-          {"index", place ? *place + 1 : 1},
-          {"protocol", std::string(recorder_protocol)},
-          {"session", session},
-          {"title", song.title}};
+  return {{"duration", song.duration_seconds.value_or(0)}, {"event", event},     {"index", place ? *place + 1 : 1},
+          {"protocol", std::string(recorder_protocol)},    {"session", session}, {"title", song.title}};
 }
 
 }  // namespace

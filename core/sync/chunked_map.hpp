@@ -168,9 +168,8 @@ class ChunkedMap {
   template <class K>
   [[nodiscard]] std::size_t chunk_for(const K& key) const {
     const Compare less;
-    const auto found = std::partition_point(chunks_.begin(), chunks_.end(), [&](const std::shared_ptr<Chunk>& c) {
-      return less(c->rbegin()->first, key);
-    });
+    const auto found = std::partition_point(
+        chunks_.begin(), chunks_.end(), [&](const std::shared_ptr<Chunk>& c) { return less(c->rbegin()->first, key); });
     return static_cast<std::size_t>(found - chunks_.begin());
   }
 

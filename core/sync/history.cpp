@@ -53,8 +53,10 @@ struct Walk {
 };
 
 Result<Walk> prepare(const Graph& graph) {
-  Walk walk{std::vector<std::size_t>(graph.size()), std::vector<std::vector<std::size_t>>(graph.size()),
-            std::vector<std::vector<std::size_t>>(graph.size()), {}};
+  Walk walk{std::vector<std::size_t>(graph.size()),
+            std::vector<std::vector<std::size_t>>(graph.size()),
+            std::vector<std::vector<std::size_t>>(graph.size()),
+            {}};
   for (std::size_t i = 0; i < graph.size(); ++i) {
     const auto& parents = graph.revision(i).parents();
     walk.pending[i] = parents.size();

@@ -62,10 +62,8 @@ Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
     const auto before = added;
     for (const auto& [id, revision] : theirs) {
       const auto [at, inserted] = item.try_emplace(id, revision);
-      if (inserted)
-        ++added;
-      else if (!same_revision(at->second, revision))
-        return fail(messages::revision_conflict_same_hash);
+      if (inserted) ++added;
+      else if (!same_revision(at->second, revision)) return fail(messages::revision_conflict_same_hash);
     }
     if (added != before) changes.emplace_back(key, std::move(item));
   }

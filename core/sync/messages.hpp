@@ -12,7 +12,8 @@ inline constexpr std::string_view device_identity_invalid = "Ongeldige apparaati
 inline constexpr std::string_view history_has_cycle = "Revisiehistorie bevat een kring";
 inline constexpr std::string_view history_incomplete = "Onvolledige revisiehistorie";
 inline constexpr std::string_view auto_version_lacks_parents = "Automatische versie mist voorgangers";
-inline constexpr std::string_view auto_version_not_latest = "Automatische versie verwijst niet naar de laatste wijziging";
+inline constexpr std::string_view auto_version_not_latest =
+    "Automatische versie verwijst niet naar de laatste wijziging";
 inline constexpr std::string_view identical_merge_invalid = "Ongeldige samenvoeging van gelijke versies";
 inline constexpr std::string_view libraries_unrelated = "Bibliotheken horen niet bij elkaar";
 inline constexpr std::string_view revision_conflict_same_hash = "Revisieconflict bij dezelfde hash";

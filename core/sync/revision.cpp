@@ -25,10 +25,8 @@ void append_fields(std::string& out, const std::string& id, const std::string& a
     json::append_string(out, parent);
   }
   out += "],\"value\":";
-  if (value != nullptr)
-    json::append_canonical(out, *value);
-  else
-    out += "null";
+  if (value != nullptr) json::append_canonical(out, *value);
+  else out += "null";
   out.push_back('}');
 }
 
@@ -36,7 +34,8 @@ void append_fields(std::string& out, const std::string& id, const std::string& a
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value) {
   if (value && value->is_null()) value.reset();
-  auto body = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, {}});
+  auto body =
+      std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, {}});
   // Written where the room is already there, then kept at its exact size: a
   // library loads thousands of revisions, and growing each text step by step
   // would allocate several times per revision.
@@ -54,7 +53,8 @@ RevisionIds heads(const ItemRevisions& revisions) {
   // lists are then in ascending order and are compared in one walk.
   std::vector<std::string_view> named;
   named.reserve(revisions.size());
-  for (const auto& [id, revision] : revisions) named.insert(named.end(), revision.parents().begin(), revision.parents().end());
+  for (const auto& [id, revision] : revisions)
+    named.insert(named.end(), revision.parents().begin(), revision.parents().end());
   std::sort(named.begin(), named.end());
   RevisionIds out;
   auto parent = named.begin();

@@ -6,7 +6,8 @@ namespace core::sync {
 Result<void> validate_store(const Store& store) {
   if (store.format() != store_format || store.library().empty() || store.library().size() > max_library_id_bytes)
     return fail(messages::package_unknown_or_too_large);
-  if (store.revision_count() > max_store_revisions || store.text_size() > max_store_bytes) return fail(messages::package_unknown_or_too_large);
+  if (store.revision_count() > max_store_revisions || store.text_size() > max_store_bytes)
+    return fail(messages::package_unknown_or_too_large);
   if (const auto* failure = store.first_item_failure()) return unexpected(*failure);
   return ok();
 }
@@ -18,10 +19,8 @@ Result<void> set_items_checked(Store& store, ItemChanges changes) {
   auto checked = validate_store(store);
   if (checked) return checked;
   for (auto it = before.rbegin(); it != before.rend(); ++it) {
-    if (it->second)
-      store.set_item(std::move(it->first), std::move(*it->second));
-    else
-      store.remove_item(it->first);
+    if (it->second) store.set_item(std::move(it->first), std::move(*it->second));
+    else store.remove_item(it->first);
   }
   return checked;
 }

@@ -18,8 +18,8 @@ inline constexpr std::string_view file_step_name(FileStep step) {
   return names[static_cast<std::size_t>(step)];
 }
 
-inline constexpr FileStep every_file_step[] = {FileStep::create, FileStep::write,       FileStep::flush,
-                                               FileStep::close,  FileStep::rename,      FileStep::open_folder,
+inline constexpr FileStep every_file_step[] = {FileStep::create,      FileStep::write,  FileStep::flush,
+                                               FileStep::close,       FileStep::rename, FileStep::open_folder,
                                                FileStep::flush_folder};
 
 class FailingFileSteps : public files::FileSteps {

@@ -23,7 +23,7 @@ template <class T>
   return out;
 }
 
-inline constexpr std::string_view e_acute = "\xc3\xa9";  // two bytes, one character
+inline constexpr std::string_view e_acute = "\xc3\xa9";         // two bytes, one character
 inline constexpr std::string_view guitar = "\xf0\x9f\x8e\xb8";  // four bytes, one character
 
 }  // namespace core::testing

@@ -70,10 +70,8 @@ std::string to_lower(std::string_view text) {
     }
     const std::size_t start = at;
     const char32_t scalar = utf8::next(text, at);
-    if (scalar == capital_sigma)
-      utf8::append(out, lower_sigma(text, start, at));
-    else
-      append_lower(out, scalar);
+    if (scalar == capital_sigma) utf8::append(out, lower_sigma(text, start, at));
+    else append_lower(out, scalar);
   }
   return out;
 }

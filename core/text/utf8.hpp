@@ -27,9 +27,7 @@ void append(std::string& out, char32_t c);
 }  // namespace utf8
 
 // U+0000 to U+001F and U+007F to U+009F.
-[[nodiscard]] constexpr bool is_control(char32_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-}
+[[nodiscard]] constexpr bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // True when some character of well-formed UTF-8 `text` is a control
 // character (tab and line breaks included).
@@ -54,8 +52,7 @@ void append(std::string& out, char32_t c);
 
 // The ASCII digits and letters, '-', ':' and '_'.
 [[nodiscard]] constexpr bool is_identity_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == ':' || c == '_';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == ':' || c == '_';
 }
 
 // True when `text` is `least` to `most` bytes of identity characters.

@@ -22,7 +22,8 @@ using HeadsMembers = std::vector<std::pair<const std::string*, const std::string
 HeadsMembers heads_members(const sync::Store& store) {
   HeadsMembers members;
   members.reserve(store.revisions().size());
-  store.for_each_heads_member([&](const std::string& key, const std::string& heads) { members.emplace_back(&key, &heads); });
+  store.for_each_heads_member(
+      [&](const std::string& key, const std::string& heads) { members.emplace_back(&key, &heads); });
   return members;
 }
 
@@ -84,10 +85,8 @@ void append_item_heads(std::string& out, const library::Data& document, const st
     const sync::Revisions::Chunk& chunk = *heads.chunk;
     const std::string& first = chunk.begin()->first;
     while (b != local.end() && *b->first < first) append_member(out, *(b++)->second);
-    if (b != local.end() && *b->first <= chunk.rbegin()->first)
-      append_merged(out, chunk, local, b);
-    else
-      append_member(out, heads.text);
+    if (b != local.end() && *b->first <= chunk.rbegin()->first) append_merged(out, chunk, local, b);
+    else append_member(out, heads.text);
   }
   while (b != local.end()) append_member(out, *(b++)->second);
   out.push_back('}');

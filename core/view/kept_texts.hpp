@@ -30,7 +30,7 @@ using CurrentRevisions = std::vector<sync::Revision>;
 
 struct KeptSong {
   std::optional<records::Song> song;  // none: the value does not read as a song
-  json::SharedText text;     // the song's canonical text, when it reads
+  json::SharedText text;              // the song's canonical text, when it reads
 };
 
 struct KeptDisplay {
@@ -49,22 +49,22 @@ struct SongBlock {
 };
 
 struct KeptSongList {
-  std::uint64_t songs_version = 0;  // of the `ViewSongs` it lists
-  json::TextParts text;            // the `songs` array, of the blocks
-  std::vector<SongBlock> blocks;   // in key order
-  std::vector<std::string> by_title;   // the play order without a set list
-  json::SharedText by_title_text;      // its text, the `playback_songs` without a set list
-  std::vector<TitledId> sorted_from;   // of the songs that read, in key order
+  std::uint64_t songs_version = 0;    // of the `ViewSongs` it lists
+  json::TextParts text;               // the `songs` array, of the blocks
+  std::vector<SongBlock> blocks;      // in key order
+  std::vector<std::string> by_title;  // the play order without a set list
+  json::SharedText by_title_text;     // its text, the `playback_songs` without a set list
+  std::vector<TitledId> sorted_from;  // of the songs that read, in key order
 };
 
 struct KeptSets {
   CurrentRevisions setlists;
-  bool any_smart = false;  // only then do songs, agenda and clock count
+  bool any_smart = false;           // only then do songs, agenda and clock count
   std::uint64_t songs_version = 0;  // of the `ViewSongs` it was made with
-  std::string agenda;            // the agenda's canonical text
-  std::vector<bool> played;      // of each appointment, by the clock
-  json::SharedText sets;         // the `sets` array
-  json::SharedText smart_lists;  // the `smart_lists` array
+  std::string agenda;               // the agenda's canonical text
+  std::vector<bool> played;         // of each appointment, by the clock
+  json::SharedText sets;            // the `sets` array
+  json::SharedText smart_lists;     // the `smart_lists` array
   std::vector<records::Setlist> shown;
 };
 
@@ -99,7 +99,7 @@ struct Used {
 // holds the same songs.
 struct SongSegment {
   std::shared_ptr<const sync::Revisions::Chunk> chunk;
-  std::size_t first = 0;       // in `revisions`, `entries` and `kept`
+  std::size_t first = 0;  // in `revisions`, `entries` and `kept`
   std::size_t count = 0;
   std::size_t first_song = 0;  // in `songs`
   std::size_t song_count = 0;
@@ -112,10 +112,10 @@ struct SongSegment {
 struct ViewSongs {
   // Every current song revision, in the chunks that `segments` hold.
   std::vector<const sync::Revision*> revisions;
-  std::vector<Used<KeptSong>*> entries;  // one per revision, in `Kept::songs`
-  std::vector<const KeptSong*> kept;     // one per revision
-  std::vector<const records::Song*> songs;        // those that read
-  std::vector<SongSegment> segments;     // in key order
+  std::vector<Used<KeptSong>*> entries;     // one per revision, in `Kept::songs`
+  std::vector<const KeptSong*> kept;        // one per revision
+  std::vector<const records::Song*> songs;  // those that read
+  std::vector<SongSegment> segments;        // in key order
   // Renewed only when the current song revisions change, so that what is
   // made of them can be kept by it; `previous` is that of the view whose
   // segments were taken.
@@ -131,9 +131,9 @@ struct KeptViewSongs {
 };
 
 struct ViewCache::Kept {
-  std::uint64_t build = 0;       // of the view
-  std::uint64_t song_build = 0;  // of the last sweep of `songs`
-  std::uint64_t songs_version = 0;  // the last `ViewSongs::version` given
+  std::uint64_t build = 0;                                      // of the view
+  std::uint64_t song_build = 0;                                 // of the last sweep of `songs`
+  std::uint64_t songs_version = 0;                              // the last `ViewSongs::version` given
   std::unordered_map<std::string, Used<KeptSong>> songs;        // by revision id
   std::unordered_map<std::string, Used<KeptDisplay>> displays;  // by song and variant revision ids
   std::optional<KeptViewSongs> view_songs;
@@ -162,8 +162,8 @@ struct DisplayPieces {
   json::Value blocked = json::Value::array();
   std::set<std::string, std::less<>> errors;
 };
-[[nodiscard]] DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs, const KeptSongList& list,
-                                           ViewCache::Kept& kept);
+[[nodiscard]] DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs,
+                                           const KeptSongList& list, ViewCache::Kept& kept);
 
 // `sets`, `smart_lists` and the set lists in display form.
 [[nodiscard]] const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs,

@@ -28,8 +28,7 @@ bool still_holds(const KeptSets& sets, const CurrentRevisions& setlists, const V
                  const std::vector<agenda::Event>& events, const std::string& agenda_text, std::uint64_t now) {
   if (!same_revisions(sets.setlists, setlists)) return false;
   if (!sets.any_smart) return true;
-  return sets.songs_version == songs.version && sets.agenda == agenda_text &&
-         sets.played == played_by(events, now);
+  return sets.songs_version == songs.version && sets.agenda == agenda_text && sets.played == played_by(events, now);
 }
 
 bool is_fixed(const records::Setlist& setlist) {
@@ -42,8 +41,9 @@ json::SharedText shared_text(const json::Value& value) {
 
 }  // namespace
 
-const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs, const std::vector<agenda::Event>& events,
-                           const std::string& agenda_text, std::uint64_t now, ViewCache::Kept& kept) {
+const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs,
+                           const std::vector<agenda::Event>& events, const std::string& agenda_text, std::uint64_t now,
+                           ViewCache::Kept& kept) {
   auto setlist_revisions = current_revisions(document.store, records::setlist_key_prefix);
   if (kept.sets && still_holds(*kept.sets, setlist_revisions, songs, events, agenda_text, now)) return *kept.sets;
   const auto setlists = library::all_setlists(document);
@@ -55,7 +55,8 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
     sets.agenda = agenda_text;
     sets.played = played_by(events, now);
   }
-  auto displays = show::setlist_displays(setlists, sets.any_smart ? songs.copies() : std::vector<records::Song>{}, events, now);
+  auto displays =
+      show::setlist_displays(setlists, sets.any_smart ? songs.copies() : std::vector<records::Song>{}, events, now);
   sets.smart_lists = shared_text(core::show::smart_lists_value(setlists, displays));
   sets.shown = show::shown_setlists(setlists, std::move(displays));
   sets.sets = shared_text(array_value(sets.shown, records::setlist_to_value));

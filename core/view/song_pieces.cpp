@@ -15,7 +15,9 @@ namespace {
 
 json::SharedText shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
-json::SharedText song_text(const records::Song& song) { return shared(json::canonical_text(records::song_to_value(song))); }
+json::SharedText song_text(const records::Song& song) {
+  return shared(json::canonical_text(records::song_to_value(song)));
+}
 
 // True when both are one revision: the same body, or the same id.
 bool same_revision(const sync::Revision& a, const sync::Revision& b) {
@@ -100,8 +102,7 @@ void add_segment(ViewSongs& view, std::shared_ptr<const sync::Revisions::Chunk> 
   // Both lists of segments are in key order, so the same chunk is found by
   // walking the last one in step.
   const std::string& first_key = chunk->begin()->first;
-  while (before != nullptr && at < before->segments.size() &&
-         before->segments[at].chunk->rbegin()->first < first_key)
+  while (before != nullptr && at < before->segments.size() && before->segments[at].chunk->rbegin()->first < first_key)
     ++at;
   if (before != nullptr && at < before->segments.size() && before->segments[at].chunk == chunk) {
     const SongSegment& old = before->segments[at];
@@ -140,10 +141,9 @@ void sweep_songs(const ViewSongs& view, ViewCache::Kept& kept) {
 // The view keeps the version of `before` while it holds the same revisions.
 void version_songs(ViewSongs& view, const ViewSongs* before, ViewCache::Kept& kept) {
   view.previous = before != nullptr ? before->version : 0;
-  const bool same = before != nullptr && std::equal(view.revisions.begin(), view.revisions.end(), before->revisions.begin(),
-                                                    before->revisions.end(), [](const auto* a, const auto* b) {
-                                                      return same_revision(*a, *b);
-                                                    });
+  const bool same = before != nullptr && std::equal(view.revisions.begin(), view.revisions.end(),
+                                                    before->revisions.begin(), before->revisions.end(),
+                                                    [](const auto* a, const auto* b) { return same_revision(*a, *b); });
   view.version = same ? before->version : ++kept.songs_version;
 }
 
@@ -178,7 +178,8 @@ namespace {
 bool same_titles(const std::vector<TitledId>& sorted_from, const std::vector<const records::Song*>& songs,
                  std::size_t first, std::size_t count) {
   const auto begin = songs.begin() + static_cast<std::ptrdiff_t>(first);
-  return std::equal(begin, begin + static_cast<std::ptrdiff_t>(count), sorted_from.begin() + static_cast<std::ptrdiff_t>(first),
+  return std::equal(begin, begin + static_cast<std::ptrdiff_t>(count),
+                    sorted_from.begin() + static_cast<std::ptrdiff_t>(first),
                     [](const records::Song* song, const TitledId& kept) {
                       return kept.first == song->id && kept.second == song->title;
                     });
@@ -272,8 +273,8 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   std::vector<SongBlock> blocks;
   if (kept.song_list) blocks = std::move(kept.song_list->blocks);
   auto text = song_parts(songs, blocks);
-  kept.song_list = KeptSongList{songs.version, std::move(text), std::move(blocks), std::move(by_title),
-                                std::move(by_title_text), std::move(sorted_from)};
+  kept.song_list = KeptSongList{songs.version,       std::move(text),          std::move(blocks),
+                                std::move(by_title), std::move(by_title_text), std::move(sorted_from)};
   return *kept.song_list;
 }
 

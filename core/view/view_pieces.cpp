@@ -29,7 +29,8 @@ const std::vector<std::string>& playback_songs(const library::Data& document, co
   return no_songs;
 }
 
-void add_show_pieces(json::ObjectPieces& view, const library::Data& document, const KeptSongList& list, const KeptSets& sets) {
+void add_show_pieces(json::ObjectPieces& view, const library::Data& document, const KeptSongList& list,
+                     const KeptSets& sets) {
   const auto& playback = playback_songs(document, list, sets);
   view.set("current_index", optional_number_value(show::current_song_index(document, playback)));
   if (!document.active_set) {
@@ -75,11 +76,13 @@ const std::vector<ChunkHeads>& store_heads(const library::Data& document, ViewCa
 
 json::SharedText item_heads_text(const library::Data& document, ViewCache::Kept& kept) {
   auto& heads = kept.heads;
-  if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp()) return heads->text;
+  if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp())
+    return heads->text;
   std::string text;
   if (heads) text.reserve(heads->text->size() + 4096);
   append_item_heads(text, document, store_heads(document, kept));
-  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(), std::make_shared<const std::string>(std::move(text))};
+  heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(),
+                    std::make_shared<const std::string>(std::move(text))};
   return heads->text;
 }
 

@@ -20,9 +20,7 @@ namespace {
 // Never destroyed: a reactor module has no end at which to run destructors.
 std::string* last_output = nullptr;
 
-std::string_view bytes_at(const void* at, std::size_t length) {
-  return {static_cast<const char*>(at), length};
-}
+std::string_view bytes_at(const void* at, std::size_t length) { return {static_cast<const char*>(at), length}; }
 
 }  // namespace
 

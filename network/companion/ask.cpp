@@ -14,7 +14,9 @@ namespace {
 
 using core::json::Value;
 
-std::string named(CompanionApp app, std::string_view text) { return std::string(display_name(app)) + std::string(text); }
+std::string named(CompanionApp app, std::string_view text) {
+  return std::string(display_name(app)) + std::string(text);
+}
 
 // The channel to the endpoint at `port`, or `unreachable` when no connection
 // comes in time.

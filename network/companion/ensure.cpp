@@ -43,7 +43,7 @@ std::string divadi_named(CompanionApp app, std::string_view text) {
 core::Result<void> start_and_wait(CompanionApp app) {
   if (in_test_environment()) return core::fail(std::string(messages::test_environment));
   CORE_TRY(const auto program, installed_program(app));
-  struct stat info{};
+  struct stat info {};
   if (::stat(program.c_str(), &info) != 0) return core::fail(divadi_named(app, messages::not_installed));
   const platform::StartOptions options{.search_path = false, .own_session = true, .quiet_streams = true};
   if (!platform::start_detached({program, "--divadi-background"}, options))
@@ -66,7 +66,8 @@ core::Result<std::string> installed_program(CompanionApp app) {
 }
 
 bool in_test_environment() {
-  for (const char* name : {"DIVADI_SHOW_DATA", "MIXLANE_NATIVE_DATA", "DIVADI_RECORDER_DATA", "DIVADI_MIRL_DEV_ORIGIN"}) {
+  for (const char* name :
+       {"DIVADI_SHOW_DATA", "MIXLANE_NATIVE_DATA", "DIVADI_RECORDER_DATA", "DIVADI_MIRL_DEV_ORIGIN"}) {
     if (std::getenv(name) != nullptr) return true;
   }
   return false;

@@ -44,8 +44,7 @@ core::Result<CompanionEntry> parse_entry(std::string_view bytes) {
   auto document = core::json::read_document(bytes, entry_file_limit);
   if (!document) return invalid();
   const Value& object = document->value;
-  if (!object.is_object() || object.size() != 3 || document->notes.duplicate_in(object) != nullptr)
-    return invalid();
+  if (!object.is_object() || object.size() != 3 || document->notes.duplicate_in(object) != nullptr) return invalid();
   const auto app = object.find("app");
   const auto port = object.find("port");
   const auto key = object.find("key");

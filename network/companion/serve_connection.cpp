@@ -28,8 +28,8 @@ void answer_question(const Endpoint& endpoint, wire::WireSession& session, const
   if (endpoint.stop.load()) return;
   if (!wire::set_timeouts(session.socket(), timeout_for(query))) return;
   auto value = endpoint.handlers.query(query);
-  const Value reply = value ? Value{{"app", id}, {"query", canonical}, {"value", std::move(*value)}}
-                            : refusal(value.error());
+  const Value reply =
+      value ? Value{{"app", id}, {"query", canonical}, {"value", std::move(*value)}} : refusal(value.error());
   (void)wire::send_value(session, reply);
 }
 

@@ -104,7 +104,8 @@ class EndpointThread {
 
   [[nodiscard]] bool start(Socket listener) {
     auto thread = platform::OwnedThread::start(
-        accept_thread_name, [endpoint = endpoint_, stop = stop_, listener = std::make_shared<Socket>(std::move(listener))] {
+        accept_thread_name,
+        [endpoint = endpoint_, stop = stop_, listener = std::make_shared<Socket>(std::move(listener))] {
           accept_loop(endpoint, *stop, std::move(*listener));
         });
     if (!thread) return false;
@@ -136,8 +137,8 @@ core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::
   const auto path = platform::file_in(folder, entry_file_name);
   CORE_CHECK(publish(path, CompanionEntry{own, port, *key}));
 
-  auto thread = std::make_shared<EndpointThread>(std::make_shared<Endpoint>(own, *key, std::move(handlers)),
-                                                 std::move(stop));
+  auto thread =
+      std::make_shared<EndpointThread>(std::make_shared<Endpoint>(own, *key, std::move(handlers)), std::move(stop));
   if (!thread->start(std::move(listener))) {
     (void)::unlink(path.c_str());
     return fail(messages::bind_failed);

@@ -35,8 +35,7 @@ Value member_or_null(const Value& raw, std::string_view name) {
 }
 
 bool digits_within_32_bits(std::string_view part) {
-  if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
+  if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
   return error == std::errc() && end == part.data() + part.size() && value <= 4'294'967'295u;
@@ -107,9 +106,9 @@ core::Result<Value> sanitize_app_report(const Value& raw) {
       {"latest_version", checked_version(member_or_null(raw, "latest_version"))},
       {"platform", one_of(platform, platforms) ? Value(*platform) : Value()},
       {"available", available != nullptr && available->is_boolean() && available->get<bool>()},
-      {"network", pick_fields(member_or_null(raw, "network"),
-                              {"wifi", "direct_internet", "bridge_available", "bridge_active"}, {},
-                              {"requests_today", "bytes_today"})},
+      {"network",
+       pick_fields(member_or_null(raw, "network"), {"wifi", "direct_internet", "bridge_available", "bridge_active"}, {},
+                   {"requests_today", "bytes_today"})},
       {"mixer", pick_fields(member_or_null(raw, "mixer"), {"connected"}, {"model", "firmware", "last_error"}, {})},
       {"recorder", pick_fields(member_or_null(raw, "recorder"), {"connected", "prepared"}, {"last_error"}, {})},
       {"mirl", mirl},

@@ -29,10 +29,10 @@ bool drop_oldest_lines(Value& apps) {
 
 }  // namespace
 
-core::Result<Value> build_diagnosis(std::string_view member, const Value& apps,
-                                    const std::optional<Value>& band, std::uint64_t generated_at) {
-  const bool known = std::find(suite::member_names.begin(), suite::member_names.end(), member) !=
-                     suite::member_names.end();
+core::Result<Value> build_diagnosis(std::string_view member, const Value& apps, const std::optional<Value>& band,
+                                    std::uint64_t generated_at) {
+  const bool known =
+      std::find(suite::member_names.begin(), suite::member_names.end(), member) != suite::member_names.end();
   Value reports = Value::array();
   if (apps.is_array()) {
     for (std::size_t i = 0; i < apps.size() && i < app_limit; ++i) {

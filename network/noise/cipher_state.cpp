@@ -15,10 +15,7 @@ CipherState::~CipherState() {
 }
 
 CipherState::CipherState(CipherState&& other) noexcept
-    : key_(other.key_),
-      counter_(other.counter_),
-      has_key_(other.has_key_),
-      ctx_(std::exchange(other.ctx_, nullptr)) {
+    : key_(other.key_), counter_(other.counter_), has_key_(other.has_key_), ctx_(std::exchange(other.ctx_, nullptr)) {
   wipe(other.key_);
   other.has_key_ = false;
 }

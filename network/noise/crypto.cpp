@@ -39,8 +39,8 @@ Hash hmac_sha256(ByteView key, ByteView first, ByteView second) {
   Bytes joined(first.begin(), first.end());
   joined.insert(joined.end(), second.begin(), second.end());
   unsigned length = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), joined.data(), joined.size(), out.data(),
-           &length) == nullptr)
+  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), joined.data(), joined.size(), out.data(), &length) ==
+      nullptr)
     std::abort();
   wipe(joined);
   return out;

@@ -38,8 +38,7 @@ enum class Stored { stored, unchanged };
 // niet opgeslagen; vorige keuze behouden" when the new file cannot be put in
 // place (the file moved aside is put back). The store's choice changes only
 // on "stored".
-[[nodiscard]] core::Result<Stored> save_choice_file(SampleChoiceStore& store, Choice choice,
-                                                    const core::files::FileSteps& steps =
-                                                        core::files::system_file_steps());
+[[nodiscard]] core::Result<Stored> save_choice_file(
+    SampleChoiceStore& store, Choice choice, const core::files::FileSteps& steps = core::files::system_file_steps());
 
 }  // namespace network::sample_choice

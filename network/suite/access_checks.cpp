@@ -7,8 +7,7 @@ namespace {
 
 using core::json::Value;
 
-constexpr const char* foreign_access =
-    "De bestaande online toegang hoort niet bij deze installatie. Niets vervangen.";
+constexpr const char* foreign_access = "De bestaande online toegang hoort niet bij deze installatie. Niets vervangen.";
 
 bool text_equals(const Value& object, const char* name, std::string_view expected) {
   const auto member = object.find(name);
@@ -38,7 +37,8 @@ core::Result<Profile> check_manifest_device(const Value& manifest, const std::st
   if (own == devices->end()) return core::fail("Bestaand toestel ontbreekt in het eigen manifest");
 
   bool repeated = false;
-  for (auto later = std::next(own); later != devices->end(); ++later) repeated = repeated || is_entry_of(*later, device_id);
+  for (auto later = std::next(own); later != devices->end(); ++later)
+    repeated = repeated || is_entry_of(*later, device_id);
   const auto revoked = own->find("revoked_at");
   if (!text_equals(manifest, "protocol", suite::online_version_tag) || repeated ||
       !text_equals(*own, "installation_id", installation_id) || revoked == own->end() || !revoked->is_null())
@@ -59,8 +59,11 @@ core::Result<Profile> check_received_access(const Profile& current, const Value&
   if (!ours) return core::fail("De ontvangen toegang heeft een andere herkomst");
 
   const bool renamed = expected_member != current.member;
-  Profile candidate{1, current.revision + (renamed ? 1 : 0), text_or_empty(received, "namespace"),
-                    text_or_empty(received, "member"), text_or_empty(received, "installation_id"),
+  Profile candidate{1,
+                    current.revision + (renamed ? 1 : 0),
+                    text_or_empty(received, "namespace"),
+                    text_or_empty(received, "member"),
+                    text_or_empty(received, "installation_id"),
                     text_or_empty(received, "device_id")};
   CORE_CHECK(validate_suite_profile(candidate));
   const bool code_matches =

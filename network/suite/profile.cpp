@@ -29,10 +29,11 @@ const std::string* text_of(const Value& object, const char* name) {
 }  // namespace
 
 core::Result<void> validate_suite_profile(const Profile& profile) {
-  const bool known_member = std::find(suite::member_names.begin(), suite::member_names.end(), profile.member) !=
-                            suite::member_names.end();
-  if (profile.revision >= revision_bound || profile.version != 1 || profile.namespace_name != suite::profile_namespace ||
-      !known_member || !core::text::is_uuid_text(profile.installation_id) || !core::text::is_uuid_text(profile.device_id))
+  const bool known_member =
+      std::find(suite::member_names.begin(), suite::member_names.end(), profile.member) != suite::member_names.end();
+  if (profile.revision >= revision_bound || profile.version != 1 ||
+      profile.namespace_name != suite::profile_namespace || !known_member ||
+      !core::text::is_uuid_text(profile.installation_id) || !core::text::is_uuid_text(profile.device_id))
     return core::fail("De bandtoegang hoort niet bij een geldige vaste gebruiker");
   return core::ok();
 }
@@ -60,8 +61,8 @@ std::optional<Profile> parse_profile(std::string_view text) {
   if (!document) return std::nullopt;
   const Value& object = document->value;
   if (!object.is_object() || document->notes.duplicate_in(object) != nullptr) return std::nullopt;
-  constexpr std::array<std::string_view, 6> known{"version", "revision", "namespace", "member", "installation_id",
-                                                  "device_id"};
+  constexpr std::array<std::string_view, 6> known{"version", "revision",        "namespace",
+                                                  "member",  "installation_id", "device_id"};
   for (const auto& [name, value] : object.items()) {
     if (std::find(known.begin(), known.end(), name) == known.end()) return std::nullopt;
   }
@@ -75,8 +76,8 @@ std::optional<Profile> parse_profile(std::string_view text) {
   const auto version_number = whole_number(*version);
   const auto revision_number = revision == object.end() ? std::optional<std::uint64_t>(0) : whole_number(*revision);
   if (!version_number || *version_number > 255 || !revision_number) return std::nullopt;
-  return Profile{static_cast<std::uint8_t>(*version_number), *revision_number, *namespace_name, *member,
-                 *installation, *device};
+  return Profile{
+      static_cast<std::uint8_t>(*version_number), *revision_number, *namespace_name, *member, *installation, *device};
 }
 
 }  // namespace network

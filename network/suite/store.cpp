@@ -130,8 +130,9 @@ core::Result<void> save_suite_profile(const std::string& folder, const Profile& 
     return core::fail("Dit toestel heeft al een andere vaste bandidentiteit. Bestaande gegevens blijven behouden.");
   }
   if (!platform::create_data_folder(folder)) return core::fail("Appopslag niet beschikbaar");
-  CORE_TRY(const auto temporary,
-           write_temporary(folder, profile, {"Bandidentiteit niet opgeslagen", "Bandidentiteit niet duurzaam opgeslagen"}));
+  CORE_TRY(
+      const auto temporary,
+      write_temporary(folder, profile, {"Bandidentiteit niet opgeslagen", "Bandidentiteit niet duurzaam opgeslagen"}));
   const auto path = platform::file_in(folder, profile_file_name);
   const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
   const int error = errno;

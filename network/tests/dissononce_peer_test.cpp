@@ -52,11 +52,12 @@ const Value big = {{"song", std::string(150'000, 'a')}, {"n", 3}};
 // Our initiator talks to the peer's responder.
 TEST(DissononcePeer, OurInitiatorTheirResponder) {
   for (const Value& question : {Value{{"vraag", "status"}}, big}) {
-    FILE* peer = ::popen(peer_command("respond " + test::to_hex(key) + " " + shell_quoted(labels::band_session)).c_str(), "r");
+    FILE* peer =
+        ::popen(peer_command("respond " + test::to_hex(key) + " " + shell_quoted(labels::band_session)).c_str(), "r");
     ASSERT_NE(peer, nullptr);
     const int port = std::stoi(next_line(peer));
-    auto session = open_session(test::connect_to_loopback(static_cast<std::uint16_t>(port)), key, true,
-                                labels::band_session);
+    auto session =
+        open_session(test::connect_to_loopback(static_cast<std::uint16_t>(port)), key, true, labels::band_session);
     ASSERT_TRUE(session) << session.error().message;
     ASSERT_TRUE(send_value(*session, question));
     auto answer = receive_value(*session);
@@ -90,9 +91,9 @@ TEST(DissononcePeer, TheirInitiatorOurResponder) {
 // A peer with another label is refused at message 1, as one of our own would be.
 TEST(DissononcePeer, AnotherLabelIsRefused) {
   auto [listener, port] = test::listen_on_loopback();
-  const std::string command = peer_command("initiate " + std::to_string(port) + " " + test::to_hex(key) + " " +
-                                           shell_quoted(labels::gateway) + " " + question_file(Value::object()) +
-                                           " 2>/dev/null");
+  const std::string command =
+      peer_command("initiate " + std::to_string(port) + " " + test::to_hex(key) + " " + shell_quoted(labels::gateway) +
+                   " " + question_file(Value::object()) + " 2>/dev/null");
   FILE* peer = ::popen(command.c_str(), "r");
   ASSERT_NE(peer, nullptr);
   Socket accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));

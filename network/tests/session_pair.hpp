@@ -17,8 +17,7 @@ struct Opened {
   core::Result<wire::WireSession> responder;
 };
 
-inline Opened open_pair(const wire::Key& init_key = band_key,
-                        std::string_view init_label = wire::labels::band_session,
+inline Opened open_pair(const wire::Key& init_key = band_key, std::string_view init_label = wire::labels::band_session,
                         const wire::Key& resp_key = band_key,
                         std::string_view resp_label = wire::labels::band_session) {
   auto [client, server] = tcp_pair();

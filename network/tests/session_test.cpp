@@ -158,12 +158,9 @@ TEST(WireSession, ReceiveFailures) {
   std::string too_deep(129, '[');
   too_deep += std::string(129, ']');
   const Case cases[] = {
-      {"not json", "hallo", messages::data_unrecognised},
-      {"trailing", "{} x", messages::data_unrecognised},
-      {"two documents", "{}{}", messages::data_unrecognised},
-      {"too deep", too_deep, messages::data_unrecognised},
-      {"trailing white space", "{\"a\":1} \t\r\n", ""},
-      {"127 levels", deep_ok, ""},
+      {"not json", "hallo", messages::data_unrecognised},     {"trailing", "{} x", messages::data_unrecognised},
+      {"two documents", "{}{}", messages::data_unrecognised}, {"too deep", too_deep, messages::data_unrecognised},
+      {"trailing white space", "{\"a\":1} \t\r\n", ""},       {"127 levels", deep_ok, ""},
   };
   for (const auto& c : cases) {
     auto [i, r] = open_pair();

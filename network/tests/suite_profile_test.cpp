@@ -18,8 +18,8 @@ namespace {
 using test::file_text;
 using core::json::Value;
 
-const Profile anna{1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa",
-                   "6f9619ff-8b86-4011-b42d-00000000bbbb"};
+const Profile anna{
+    1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa", "6f9619ff-8b86-4011-b42d-00000000bbbb"};
 
 Profile renamed(const Profile& from, const char* member) {
   Profile next = from;
@@ -62,8 +62,9 @@ TEST(SuiteProfile, Validation) {
 // The file form: compact, declared order, revision only when not 0; the
 // reader refuses any member besides the six, twice, or missing.
 TEST(SuiteProfile, FileForm) {
-  EXPECT_EQ(profile_text(anna),
-            R"({"version":1,"namespace":"divadi","member":"Anna","installation_id":"6f9619ff-8b86-4011-b42d-00000000aaaa","device_id":"6f9619ff-8b86-4011-b42d-00000000bbbb"})");
+  EXPECT_EQ(
+      profile_text(anna),
+      R"({"version":1,"namespace":"divadi","member":"Anna","installation_id":"6f9619ff-8b86-4011-b42d-00000000aaaa","device_id":"6f9619ff-8b86-4011-b42d-00000000bbbb"})");
   const auto two = renamed(anna, "Bram");
   EXPECT_TRUE(profile_text(two).starts_with(R"({"version":1,"revision":1,"namespace":)"));
   EXPECT_TRUE(suite_identity_eq(parse_profile(profile_text(two)).value(), two));
@@ -189,8 +190,11 @@ TEST(SuiteAccess, ManifestCheck) {
 TEST(SuiteAccess, ReceivedAccessCheck) {
   const std::string prefix = "divadi-cloud-1|https://divadi.nl|";
   auto received = [&](const char* member, const std::string& code) {
-    return Value{{"code", code}, {"namespace", "divadi"}, {"member", member},
-                 {"installation_id", anna.installation_id}, {"device_id", anna.device_id}};
+    return Value{{"code", code},
+                 {"namespace", "divadi"},
+                 {"member", member},
+                 {"installation_id", anna.installation_id},
+                 {"device_id", anna.device_id}};
   };
   EXPECT_EQ(check_received_access(anna, received("Anna", prefix + "abc"), "Anna", std::nullopt).value().revision, 0u);
   EXPECT_EQ(check_received_access(anna, received("Bram", prefix + "abc"), "Bram", "abc").value().revision, 1u);

@@ -21,20 +21,20 @@ using namespace std::chrono_literals;
 // The two ends of a gateway: a session between them, and on each side a
 // plain connection whose far end the test holds.
 struct Gateway {
-  WireSession near;        // the device's end of the session
-  WireSession far;         // the bridge's end
-  Socket near_plain;       // given to the near tunnel
-  Socket near_client;      // the local client talking into it
-  Socket far_plain;        // given to the far tunnel
-  Socket far_service;      // the service on the far side
+  WireSession near;    // the device's end of the session
+  WireSession far;     // the bridge's end
+  Socket near_plain;   // given to the near tunnel
+  Socket near_client;  // the local client talking into it
+  Socket far_plain;    // given to the far tunnel
+  Socket far_service;  // the service on the far side
 };
 
 Gateway make_gateway() {
   auto [device, far] = test::open_pair(Key{0x33}, labels::gateway, Key{0x33}, labels::gateway);
   auto [near_plain, near_client] = test::tcp_pair();
   auto [far_plain, far_service] = test::tcp_pair();
-  return {std::move(device).value(), std::move(far).value(), std::move(near_plain), std::move(near_client),
-          std::move(far_plain), std::move(far_service)};
+  return {std::move(device).value(), std::move(far).value(), std::move(near_plain),
+          std::move(near_client),    std::move(far_plain),   std::move(far_service)};
 }
 
 bool is_closed(int fd) { return ::fcntl(fd, F_GETFD) == -1; }
@@ -55,12 +55,9 @@ std::string receive_exactly(int fd, std::size_t n) {
 // both calls return what they carried.
 TEST(WireTunnel, CarriesBothWaysUntilOneSideCloses) {
   auto g = make_gateway();
-  auto near = std::async(std::launch::async, [&] {
-    return pump_tunnel(std::move(g.near), std::move(g.near_plain), 10s);
-  });
-  auto far = std::async(std::launch::async, [&] {
-    return pump_tunnel(std::move(g.far), std::move(g.far_plain), 10s);
-  });
+  auto near =
+      std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 10s); });
+  auto far = std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.far), std::move(g.far_plain), 10s); });
   const std::string request(150'000, 'q');  // more than one read and frame
   std::thread client([&] { send_all(g.near_client.get(), request); });
   EXPECT_EQ(receive_exactly(g.far_service.get(), request.size()), request);
@@ -87,9 +84,8 @@ TEST(WireTunnel, ContinuesTheSessionCounters) {
   ASSERT_TRUE(send_value(g.near, core::json::Value{{"open", 2}}));
   ASSERT_TRUE(receive_value(g.far));
   ASSERT_TRUE(receive_value(g.far));
-  auto near = std::async(std::launch::async, [&] {
-    return pump_tunnel(std::move(g.near), std::move(g.near_plain), 5s);
-  });
+  auto near =
+      std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 5s); });
   send_all(g.near_client.get(), "x");
   auto body = read_frame(g.far.socket(), Clock::now() + 2s, max_frame_body, messages::frame_too_large);
   ASSERT_TRUE(body);
@@ -123,9 +119,8 @@ TEST(WireTunnel, ChannelSideEndings) {
   };
   for (const auto& c : cases) {
     auto g = make_gateway();
-    auto near = std::async(std::launch::async, [&] {
-      return pump_tunnel(std::move(g.near), std::move(g.near_plain), 10s);
-    });
+    auto near =
+        std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 10s); });
     Bytes body;
     ASSERT_TRUE(g.far.transport().seal({Bytes{'h', 'i'}}, body));
     ASSERT_TRUE(write_frame(g.far.socket(), body, Clock::now() + 1s));
@@ -181,8 +176,13 @@ TEST(WireTunnel, LimitConversionAndZeroLimit) {
     std::chrono::nanoseconds limit;
     std::uint64_t ms;
   };
-  const Case cases[] = {{1ns, 1},          {1ms, 1},       {1'000'001ns, 2}, {60s, 60'000},
-                        {-5ns, 0},         {0ns, 0},       {std::chrono::hours(24 * 60), 4'294'967'295},
+  const Case cases[] = {{1ns, 1},
+                        {1ms, 1},
+                        {1'000'001ns, 2},
+                        {60s, 60'000},
+                        {-5ns, 0},
+                        {0ns, 0},
+                        {std::chrono::hours(24 * 60), 4'294'967'295},
                         {std::chrono::nanoseconds::max(), 4'294'967'295}};
   for (const auto& c : cases) EXPECT_EQ(tunnel_timeout_ms(c.limit), c.ms) << c.limit.count();
 }

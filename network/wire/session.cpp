@@ -25,9 +25,7 @@ bool make_blocking(int socket) {
 
 // A frame deadline of the handshake: the socket's time-out, but never past
 // the handshake's own limit.
-Deadline handshake_frame(Deadline frame, Clock::time_point limit) {
-  return frame ? std::min(*frame, limit) : limit;
-}
+Deadline handshake_frame(Deadline frame, Clock::time_point limit) { return frame ? std::min(*frame, limit) : limit; }
 
 core::Result<void> exchange(int socket, noise::Handshake& handshake, bool initiator) {
   const auto limit = Clock::now() + handshake_time_limit;
@@ -78,8 +76,7 @@ core::Result<WireSession> open_session(Socket socket, const Key& key, bool initi
   CORE_CHECK(exchange(socket.get(), *handshake, initiator));
   auto ciphers = handshake->split();
   if (!ciphers) return fail(messages::security_not_ready);
-  return WireSession(std::move(socket), Transport(std::move(*ciphers), initiator),
-                     Clock::now() + session_lifetime);
+  return WireSession(std::move(socket), Transport(std::move(*ciphers), initiator), Clock::now() + session_lifetime);
 }
 
 core::Result<void> set_timeouts(int socket, std::uint32_t seconds) {

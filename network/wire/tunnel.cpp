@@ -105,8 +105,7 @@ core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::c
   const std::uint64_t ms = tunnel_timeout_ms(limit);
   if (ms == 0) return unavailable();
   const std::chrono::milliseconds timeout(ms);
-  if (!set_socket_timeouts(channel.get(), timeout) || !set_socket_timeouts(plain.get(), timeout))
-    return unavailable();
+  if (!set_socket_timeouts(channel.get(), timeout) || !set_socket_timeouts(plain.get(), timeout)) return unavailable();
   Shared shared{platform::Guarded<Transport>(std::move(session.transport())), {}, Clock::now() + timeout};
   CORE_TRY(Socket up_channel, tunnel_unavailable(channel.get()));
   CORE_TRY(Socket up_plain, tunnel_unavailable(plain.get()));

@@ -28,8 +28,7 @@ struct TunnelCounts {
 // closes both in every case. "Tunnel niet beschikbaar" when it cannot start
 // (a limit of zero, a time-out a socket refuses, a handle or thread that
 // cannot be had); nothing has then been sent on either socket.
-[[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain,
-                                                     std::chrono::nanoseconds limit);
+[[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds limit);
 
 // A second handle on the same connection, or "Tunnel niet beschikbaar".
 [[nodiscard]] core::Result<Socket> tunnel_unavailable(int socket);

@@ -28,7 +28,8 @@ std::size_t data_bytes(std::uint8_t status) {
 }  // namespace
 
 core::Result<std::vector<Bytes>> encode_midi(std::span<const std::uint8_t> bytes) {
-  CORE_CHECK(core::presets::validate_midi_message(core::presets::Message{core::presets::RawMessage{Bytes(bytes.begin(), bytes.end())}}));
+  CORE_CHECK(core::presets::validate_midi_message(
+      core::presets::Message{core::presets::RawMessage{Bytes(bytes.begin(), bytes.end())}}));
   std::vector<Bytes> out;
   std::uint8_t running = 0;  // the channel status that data bytes repeat; 0 for none
   std::size_t i = 0;
@@ -43,7 +44,8 @@ core::Result<std::vector<Bytes>> encode_midi(std::span<const std::uint8_t> bytes
       std::size_t end = i + 1;
       for (; bytes[end] != sysex_end; ++end)
         if (bytes[end] >= 0x80) return core::fail(std::string(messages::realtime_in_sysex));
-      out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(end + 1));
+      out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end + 1));
       running = 0;
       i = end + 1;
       continue;

@@ -43,7 +43,8 @@ std::optional<char> type_tag(const core::presets::OscValue& v) {
 }
 
 void append_argument(std::string& out, const core::presets::OscValue& v) {
-  if (const auto* i = std::get_if<std::int32_t>(&v.value)) return append_big_endian(out, static_cast<std::uint32_t>(*i));
+  if (const auto* i = std::get_if<std::int32_t>(&v.value))
+    return append_big_endian(out, static_cast<std::uint32_t>(*i));
   if (const auto* f = std::get_if<float>(&v.value)) return append_big_endian(out, std::bit_cast<std::uint32_t>(*f));
   append_osc_string(out, std::get<std::string>(v.value));
 }

@@ -15,9 +15,7 @@ Job* find(Journal& journal, std::string_view id) {
   return it == journal.jobs.end() ? nullptr : &*it;
 }
 
-bool all_went_out(const Job& j) {
-  return j.phase == phase::sent || (!j.packets.empty() && j.sent >= j.packets.size());
-}
+bool all_went_out(const Job& j) { return j.phase == phase::sent || (!j.packets.empty() && j.sent >= j.packets.size()); }
 
 core::Result<Job*> existing(Journal& journal, std::string_view id) {
   Job* job = find(journal, id);

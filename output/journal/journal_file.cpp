@@ -27,8 +27,8 @@ core::Result<std::optional<Journal>> load(const std::string& path) {
   if (file.outcome == Outcome::unreadable) return core::fail(std::string(messages::journal_unreadable));
   auto journal = journal_from_text(file.text);
   if (journal) return std::optional<Journal>(std::move(journal).value());
-  return core::fail(std::string(journal.error() == TextFault::damaged ? messages::journal_damaged
-                                                                      : messages::journal_invalid));
+  return core::fail(
+      std::string(journal.error() == TextFault::damaged ? messages::journal_damaged : messages::journal_invalid));
 }
 
 core::Result<void> save(const Journal& journal, const std::string& path) {

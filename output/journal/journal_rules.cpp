@@ -11,9 +11,8 @@
 namespace output::journal {
 namespace {
 
-constexpr std::array<std::string_view, 7> phase_names = {phase::prepared, phase::queued,    phase::running,
-                                                         phase::sent,     phase::failed,    phase::cancelled,
-                                                         phase::uncertain};
+constexpr std::array<std::string_view, 7> phase_names = {
+    phase::prepared, phase::queued, phase::running, phase::sent, phase::failed, phase::cancelled, phase::uncertain};
 
 core::Result<void> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
@@ -85,8 +84,7 @@ core::Result<void> add_job(Journal& journal, Job job) {
 }
 
 void sort_packets(std::vector<Packet>& packets) {
-  std::stable_sort(packets.begin(), packets.end(),
-                   [](const Packet& a, const Packet& b) { return a.at_ms < b.at_ms; });
+  std::stable_sort(packets.begin(), packets.end(), [](const Packet& a, const Packet& b) { return a.at_ms < b.at_ms; });
 }
 
 }  // namespace output::journal

@@ -25,17 +25,28 @@ using core::json::Value;
 // Every record here is complete in its array form: nothing may be left off.
 constexpr std::array<std::string_view, 2> journal_names = {"jobs", "last_selection_event"};
 constexpr RecordShape journal_shape{"Journal", journal_names, core::json::Unknown::refuse, journal_names.size()};
-constexpr std::array<std::string_view, 11> job_names = {"id",        "song_id", "title", "digest",
-                                                        "generation", "automatic_event", "phase", "attempted",
-                                                        "sent",      "error",   "packets"};
+constexpr std::array<std::string_view, 11> job_names = {"id",         "song_id",         "title",  "digest",
+                                                        "generation", "automatic_event", "phase",  "attempted",
+                                                        "sent",       "error",           "packets"};
 constexpr RecordShape job_shape{"Job", job_names, core::json::Unknown::refuse, job_names.size()};
 constexpr std::array<std::string_view, 7> packet_names = {"at_ms", "route", "transport", "host",
                                                           "port",  "bytes", "android"};
 constexpr RecordShape packet_shape{"Packet", packet_names, core::json::Unknown::refuse, packet_names.size()};
 
 enum PacketField : std::size_t { at_ms, route, transport, host, port, bytes, android };
-enum JobField : std::size_t { id, song_id, title, digest, generation, automatic_event, phase_name, attempted, sent,
-                              error, packets };
+enum JobField : std::size_t {
+  id,
+  song_id,
+  title,
+  digest,
+  generation,
+  automatic_event,
+  phase_name,
+  attempted,
+  sent,
+  error,
+  packets
+};
 enum JournalField : std::size_t { jobs, last_selection_event };
 
 bool all_utf8(std::initializer_list<std::string_view> texts) {
@@ -169,7 +180,8 @@ std::string job_json(const Job& job) {
 core::Result<std::string> journal_json(const Journal& journal) {
   for (const auto& j : journal.jobs)
     if (!job_is_utf8(j)) return core::fail(std::string(messages::journal_unwritable));
-  if (!all_utf8({journal.last_selection_event.value_or("")})) return core::fail(std::string(messages::journal_unwritable));
+  if (!all_utf8({journal.last_selection_event.value_or("")}))
+    return core::fail(std::string(messages::journal_unwritable));
   // Room for the usual packet, so that a journal near its limit is written
   // without growing the buffer on the way.
   std::size_t packets = 0;

@@ -13,8 +13,8 @@
 namespace output::local_audio {
 
 struct Clip {
-  std::string file;    // a plain name inside the sample folder: "ZVS_", six letters or digits, ".wav"
-  std::string label;   // shown to the user and handed to the player
+  std::string file;   // a plain name inside the sample folder: "ZVS_", six letters or digits, ".wav"
+  std::string label;  // shown to the user and handed to the player
   std::uint64_t bytes = 0;
   std::string sha256;  // 64 lower-case hexadecimal digits
 

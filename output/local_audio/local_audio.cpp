@@ -22,7 +22,6 @@ core::Unexpected<core::Failure> refuse(std::string_view message) { return core::
 
 Value silent_player() { return {{"available", false}, {"playing", false}, {"busy", false}}; }
 
-
 // The whole file through SHA-256 in blocks of 64 KiB; none on a read error.
 std::optional<std::string> file_digest(int fd) {
   core::crypto::Sha256 hash;
@@ -90,14 +89,18 @@ core::Result<Value> samples_status(LocalAudio& audio) {
   if (store.poisoned()) return refuse(msg::sample_store_busy);
   Value files = Value::array();
   for (const Clip& clip : audio.catalogue)
-    files.push_back(
-        {{"file", clip.file}, {"label", clip.label}, {"bytes", clip.bytes}, {"saved", store->saved.contains(clip.file)}});
+    files.push_back({{"file", clip.file},
+                     {"label", clip.label},
+                     {"bytes", clip.bytes},
+                     {"saved", store->saved.contains(clip.file)}});
   Value download = {{"busy", store->busy},
                     {"done", store->done},
                     {"total", audio.catalogue.size()},
                     {"bytes", audio.received_bytes.load()},
                     {"error", store->error}};
-  return Value{{"supported", supported}, {"player", std::move(player)}, {"download", std::move(download)},
+  return Value{{"supported", supported},
+               {"player", std::move(player)},
+               {"download", std::move(download)},
                {"files", std::move(files)}};
 }
 

@@ -47,7 +47,8 @@ inline constexpr std::string_view journal_invalid = "Verzendregistratie ongeldig
 
 // Closing and moving jobs.
 inline constexpr std::string_view expired_after_restart = "Voorbereiding vervallen na herstart";
-inline constexpr std::string_view stopped_during_sending = "App stopte tijdens uitvoering; wordt niet opnieuw verstuurd";
+inline constexpr std::string_view stopped_during_sending =
+    "App stopte tijdens uitvoering; wordt niet opnieuw verstuurd";
 inline constexpr std::string_view output_stopped = "Uitvoer gestopt; niet automatisch herhaald";
 inline constexpr std::string_view new_song_chosen = "Nieuw nummer gekozen; overige berichten gestopt";
 inline constexpr std::string_view preparation_expired = "Voorbereiding vervallen";
@@ -90,7 +91,8 @@ inline constexpr std::string_view unknown_action = "Onbekende uitvoeractie";
 inline constexpr std::string_view no_routes = "Stel eerst een uitvoerroute in";
 inline constexpr std::string_view discovery_failed = "MIDI-sessies zoeken kon niet starten";
 inline constexpr std::string_view job_id_missing = "Voorbereiding ontbreekt";
-inline constexpr std::string_view android_app_only = "Bluetooth/USB-MIDI werkt op de Android-app die deze route uitvoert";
+inline constexpr std::string_view android_app_only =
+    "Bluetooth/USB-MIDI werkt op de Android-app die deze route uitvoert";
 inline constexpr std::string_view choose_song_first = "Kies eerst een nummer";
 inline constexpr std::string_view song_id_missing = core::following::messages::song_missing;
 inline constexpr std::string_view choose_this_song = core::following::messages::choose_song_first;

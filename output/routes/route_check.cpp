@@ -18,16 +18,15 @@ core::Result<void> refuse(std::string_view message) { return core::fail(std::str
 
 bool has_control(std::string_view text) { return core::text::has_control_characters(text); }
 
-bool valid_key(std::string_view key) {
-  return !key.empty() && key.size() <= max_route_key_bytes && !has_control(key);
-}
+bool valid_key(std::string_view key) { return !key.empty() && key.size() <= max_route_key_bytes && !has_control(key); }
 
 bool valid_name(std::string_view name) {
   return !core::text::unicode::is_blank(name) && name.size() <= max_route_name_bytes && !has_control(name);
 }
 
 bool valid_target_text(const std::optional<std::string>& text) {
-  return !text || (!core::text::unicode::is_blank(*text) && text->size() <= max_target_text_bytes && !has_control(*text));
+  return !text ||
+         (!core::text::unicode::is_blank(*text) && text->size() <= max_target_text_bytes && !has_control(*text));
 }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

@@ -25,8 +25,8 @@ namespace output {
 // A member holding a dotted-decimal IPv4 text (at most 15 bytes).
 [[nodiscard]] core::json::Read<core::text::Ipv4> host_member(const core::json::RecordReader& record, std::size_t index);
 // The same, where null and a missing member are none.
-[[nodiscard]] core::json::Read<std::optional<core::text::Ipv4>> optional_host_member(const core::json::RecordReader& record,
-                                                                               std::size_t index);
+[[nodiscard]] core::json::Read<std::optional<core::text::Ipv4>> optional_host_member(
+    const core::json::RecordReader& record, std::size_t index);
 // A port: a whole number from 0 to 65535 written without fraction or exponent.
 [[nodiscard]] core::json::Read<std::uint16_t> port_member(const core::json::RecordReader& record, std::size_t index);
 // An Android target, where null and a missing member are none.

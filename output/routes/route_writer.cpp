@@ -11,8 +11,8 @@ bool utf8_or_none(const std::optional<std::string>& text) { return !text || core
 bool all_utf8(const Route& r) {
   const bool target_ok = !r.android || (utf8_or_none(r.android->ble_name) && utf8_or_none(r.android->ble_address) &&
                                         utf8_or_none(r.android->usb_name) && utf8_or_none(r.android->usb_id));
-  return core::text::utf8::is_valid(r.key) && core::text::utf8::is_valid(r.name) && core::text::utf8::is_valid(r.transport) &&
-         utf8_or_none(r.service) && target_ok;
+  return core::text::utf8::is_valid(r.key) && core::text::utf8::is_valid(r.name) &&
+         core::text::utf8::is_valid(r.transport) && utf8_or_none(r.service) && target_ok;
 }
 
 void route_json(const Route& r, std::string& out) {

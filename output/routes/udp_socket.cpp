@@ -55,8 +55,8 @@ core::Expected<Datagram, ReceiveError> UdpSocket::receive(std::size_t limit) {
   datagram.bytes.resize(limit);
   sockaddr_in from{};
   socklen_t from_size = sizeof from;
-  const ssize_t n = ::recvfrom(fd_, datagram.bytes.data(), limit, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                               &from_size);
+  const ssize_t n =
+      ::recvfrom(fd_, datagram.bytes.data(), limit, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &from_size);
   if (n < 0) {
     const bool later = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     return core::unexpected(later ? ReceiveError::would_block : ReceiveError::failed);

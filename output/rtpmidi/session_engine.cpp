@@ -27,8 +27,7 @@ Endpoint SessionEngine::address(Port port) const {
 
 core::Result<std::optional<Outgoing>> SessionEngine::invitation_due(Port port, Clock::time_point now) {
   if (!invite_started_) invite_started_ = next_invite_ = now;
-  if (now - *invite_started_ >= invitation_limit)
-    return refuse(msg::no_answer);
+  if (now - *invite_started_ >= invitation_limit) return refuse(msg::no_answer);
   if (now < *next_invite_) return std::optional<Outgoing>{};
   next_invite_ = now + invitation_repeat;
   return std::optional<Outgoing>{out(port, session_packet("IN", id_.token, id_.ssrc))};
@@ -85,15 +84,13 @@ std::optional<Outgoing> SessionEngine::on_datagram(Port port, Endpoint from, std
 }
 
 core::Result<bool> SessionEngine::clock_request_due(Clock::time_point now) const {
-  if (!alive_ || now - last_sync_ > expire_after)
-    return refuse(msg::expired);
+  if (!alive_ || now - last_sync_ > expire_after) return refuse(msg::expired);
   return now - last_sync_request_ > resync_after;
 }
 
 core::Result<Outgoing> SessionEngine::midi(std::span<const std::uint8_t> bytes, Clock::time_point now) const {
   if (bytes.empty() || bytes.size() > max_midi_bytes) return refuse(msg::packet_too_large);
-  return Outgoing{Port::data,
-                  data_packet(sequence_, static_cast<std::uint32_t>(session_time(now)), id_.ssrc, bytes)};
+  return Outgoing{Port::data, data_packet(sequence_, static_cast<std::uint32_t>(session_time(now)), id_.ssrc, bytes)};
 }
 
 Outgoing SessionEngine::bye(Port port) const { return out(port, session_packet("BY", id_.token, id_.ssrc)); }

@@ -52,8 +52,7 @@ bool make_nonblocking(const platform::Socket& s) {
 core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
   const auto probe = bound_udp_socket({0, 0, 0, 0}, 0);
   const auto to = to_sockaddr(peer.address, peer.port);
-  if (!probe.valid() ||
-      ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+  if (!probe.valid() || ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
     return refuse(msg::route_unavailable);
   const auto local = local_endpoint(probe);
   if (!local) return refuse(msg::route_unavailable);
@@ -115,8 +114,7 @@ std::optional<std::optional<Received>> receive_datagram(const platform::Socket& 
     return std::nullopt;
   }
   if (from.sin_family != AF_INET) return std::optional<Received>{Received{{}, 0}};
-  return std::optional<Received>{
-      Received{from_sockaddr(from), std::min(static_cast<std::size_t>(n), buffer.size())}};
+  return std::optional<Received>{Received{from_sockaddr(from), std::min(static_cast<std::size_t>(n), buffer.size())}};
 }
 
 }  // namespace output::rtpmidi

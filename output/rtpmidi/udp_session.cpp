@@ -44,8 +44,7 @@ core::Result<void> invite(SessionEngine& engine, Port port, const platform::Sock
 core::Result<void> await_first_sync(RtpMidiSession& session, const StillCurrent& still_current) {
   const auto began = Clock::now();
   while (!session.engine.synchronised()) {
-    if (Clock::now() - began >= first_sync_limit)
-      return refuse(msg::sync_unconfirmed);
+    if (Clock::now() - began >= first_sync_limit) return refuse(msg::sync_unconfirmed);
     if (!still_current()) return refuse(msg::cancelled);
     CORE_CHECK(service_session(session));
     std::this_thread::sleep_for(step);

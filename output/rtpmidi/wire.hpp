@@ -35,8 +35,8 @@ struct Identity {
                                                                        std::uint64_t t3);
 // One command list of 1 to 4095 bytes, no recovery journal; the caller
 // checks the length.
-[[nodiscard]] std::vector<std::uint8_t> data_packet(std::uint16_t sequence, std::uint32_t timestamp,
-                                                    std::uint32_t ssrc, std::span<const std::uint8_t> midi);
+[[nodiscard]] std::vector<std::uint8_t> data_packet(std::uint16_t sequence, std::uint32_t timestamp, std::uint32_t ssrc,
+                                                    std::span<const std::uint8_t> midi);
 
 // A session command as read: its two letters and, from 16 bytes on, the
 // SSRC at offset 12. The span is not kept.

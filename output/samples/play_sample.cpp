@@ -14,10 +14,9 @@ using core::json::Value;
 
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
-
 core::Result<Value> play_held(LocalAudio& audio, const std::string& file) {
-  const auto clip = std::find_if(audio.catalogue.begin(), audio.catalogue.end(),
-                                 [&](const Clip& c) { return c.file == file; });
+  const auto clip =
+      std::find_if(audio.catalogue.begin(), audio.catalogue.end(), [&](const Clip& c) { return c.file == file; });
   if (clip == audio.catalogue.end()) return refuse(msg::unknown_sample);
   std::shared_ptr<AudioPlayer> player;
   {

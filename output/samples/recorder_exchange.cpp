@@ -29,7 +29,8 @@ std::string request_text(Value command, const std::string& id) {
 }
 
 core::Result<Value> read_reply(const Datagram& datagram, const std::string& id) {
-  if (!is_loopback_ipv4(datagram.address) || datagram.port != recorder_sample_port) return refuse(msg::unexpected_reply);
+  if (!is_loopback_ipv4(datagram.address) || datagram.port != recorder_sample_port)
+    return refuse(msg::unexpected_reply);
   auto reply = core::json::read(datagram.bytes, reply_buffer_bytes);
   if (!reply) return refuse(msg::reply_invalid);
   const auto* reply_id = core::json::text_member(*reply, "id");

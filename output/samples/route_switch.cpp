@@ -15,7 +15,6 @@ using core::json::Value;
 
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
-
 core::Result<std::string> chosen_route(const SampleContext& c, const Value& body) {
   if (body.size() != 1) return refuse(msg::sampler_choice_invalid);
   if (const auto* route = core::json::text_member(body, "route")) {

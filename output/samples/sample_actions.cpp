@@ -28,7 +28,6 @@ Kind kind_of(std::string_view path) {
 
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
-
 // The sample state with `can_start` and `permission_error`.
 core::Result<Value> sample_state(const SampleContext& c) {
   CORE_TRY(Value state, on_library(c.library, [](core::view::LibraryAccess& access) -> core::Result<Value> {
@@ -98,7 +97,8 @@ core::Result<Value> play_on_recorder(const SampleContext& c, const std::string& 
   }
   CORE_TRY(const auto again, checked_play_request(c, body));
   if (again.file != sample.file || again.folder != sample.folder) return refuse(msg::sample_changed);
-  return send_as_leader(c.peer, c.recorder, Value{{"action", "play"}, {"folder", sample.folder}, {"file", sample.file}});
+  return send_as_leader(c.peer, c.recorder,
+                        Value{{"action", "play"}, {"folder", sample.folder}, {"file", sample.file}});
 }
 
 core::Result<Value> exchange(const SampleContext& c, Kind kind, const std::string& route, const Value& body) {
@@ -138,8 +138,8 @@ core::Result<Value> on_recorder(const SampleContext& c, Kind kind, const Value& 
     recorder = Value{{"available", false}, {"error", value.error().message}};
   }
   CORE_TRY(Value device_audio, local_audio::samples_status(*c.audio));
-  return Value{{"settings", std::move(settings)}, {"recorder", std::move(recorder)},
-               {"device_audio", std::move(device_audio)}};
+  return Value{
+      {"settings", std::move(settings)}, {"recorder", std::move(recorder)}, {"device_audio", std::move(device_audio)}};
 }
 
 bool confirms(const Value& body) {

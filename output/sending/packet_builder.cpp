@@ -80,9 +80,11 @@ core::Result<std::vector<std::vector<std::uint8_t>>> payloads(const PlanEvent& e
 core::Result<void> add_event(const PacketSources& sources, const PlanEvent& e, std::vector<journal::Packet>& out) {
   CORE_TRY(const auto keys, route_keys(sources.routes, e));
   for (const auto& key : keys) {
-    const auto r = std::find_if(sources.routes.begin(), sources.routes.end(), [&](const Route& x) { return x.key == key; });
+    const auto r =
+        std::find_if(sources.routes.begin(), sources.routes.end(), [&](const Route& x) { return x.key == key; });
     if (r == sources.routes.end()) return refuse(std::string(msg::route_missing_prefix) + key);
-    if (const auto* to = std::get_if<core::presets::Route::ToDestination>(&e.route.kind); to && r->transport != to->destination.transport)
+    if (const auto* to = std::get_if<core::presets::Route::ToDestination>(&e.route.kind);
+        to && r->transport != to->destination.transport)
       return refuse(std::string(msg::destination_changed_prefix) + to->destination.name +
                     std::string(msg::destination_changed_suffix));
     CORE_TRY(const auto address, route_address(sources, *r));

@@ -109,11 +109,12 @@ core::Result<void> finish(const SendContext& c) {
     }
   }
   if (!plan) return core::ok();
-  auto recorded = c.parts.library->with_library([&](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
-    if (is_current(c) && compute_digest(library.live()) == c.job.digest)
-      core::following::record_sent_preset(library.live(), *plan);
-    return core::json::Value();
-  });
+  auto recorded =
+      c.parts.library->with_library([&](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
+        if (is_current(c) && compute_digest(library.live()) == c.job.digest)
+          core::following::record_sent_preset(library.live(), *plan);
+        return core::json::Value();
+      });
   if (!recorded) return core::unexpected(recorded.take_error());
   return core::ok();
 }
@@ -125,9 +126,10 @@ core::Result<void> check_job_current(const SendContext& c) {
   CORE_TRY(const bool allowed, c.parts.peer->output_allowed());
   if (!allowed) return refuse(msg::not_a_leader);
   CORE_CHECK(c.parts.peer->check_midi_role());
-  CORE_TRY(const auto digest, c.parts.library->with_library([](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
-    return core::json::Value(compute_digest(library.live()));
-  }));
+  CORE_TRY(const auto digest,
+           c.parts.library->with_library([](core::view::LibraryAccess& library) -> core::Result<core::json::Value> {
+             return core::json::Value(compute_digest(library.live()));
+           }));
   if (!digest.is_string() || digest.get_ref<const std::string&>() != c.job.digest) return refuse(msg::library_changed);
   return core::ok();
 }

@@ -67,10 +67,16 @@ class CueDelivery : public testing::TempFolder {
   }
   Value routes(std::uint16_t midi_port, std::uint16_t osc_port) const {
     return Value{{"routes", Value::array({
-                                Value{{"key", "midi:named:Synth"}, {"name", "Synth"}, {"transport", "rtp_midi"},
-                                      {"host", "127.0.0.1"}, {"port", midi_port}},
-                                Value{{"key", "osc:Licht"}, {"name", "Licht"}, {"transport", "osc"},
-                                      {"host", "127.0.0.1"}, {"port", osc_port}},
+                                Value{{"key", "midi:named:Synth"},
+                                      {"name", "Synth"},
+                                      {"transport", "rtp_midi"},
+                                      {"host", "127.0.0.1"},
+                                      {"port", midi_port}},
+                                Value{{"key", "osc:Licht"},
+                                      {"name", "Licht"},
+                                      {"transport", "osc"},
+                                      {"host", "127.0.0.1"},
+                                      {"port", osc_port}},
                             })}};
   }
   std::optional<journal::Journal> stored() {

@@ -18,7 +18,9 @@ namespace output::testing {
 using local_audio::Clip;
 
 // The content of test clip `n`: `size` bytes of one letter.
-inline std::string clip_content(int n, std::size_t size = 100'000) { return std::string(size, static_cast<char>('a' + n)); }
+inline std::string clip_content(int n, std::size_t size = 100'000) {
+  return std::string(size, static_cast<char>('a' + n));
+}
 
 inline Clip test_clip(int n, std::size_t size = 100'000) {
   return {"ZVS_TEST0" + std::to_string(n) + ".wav", "Sample " + std::to_string(n), size,

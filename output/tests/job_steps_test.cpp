@@ -41,14 +41,13 @@ TEST(JobSteps, RecoverAfterRestart) {
   Journal j = every_phase(1);
   recover_after_restart(j);
   const std::string expired(messages::expired_after_restart), stopped(messages::stopped_during_sending);
-  EXPECT_EQ(phases_and_errors(j), (std::vector<std::pair<std::string, std::string>>{
-                                      {"cancelled", expired},
-                                      {"uncertain", stopped},
-                                      {"uncertain", stopped},
-                                      {"sent", "eerder"},
-                                      {"failed", "eerder"},
-                                      {"cancelled", "eerder"},
-                                      {"uncertain", "eerder"}}));
+  EXPECT_EQ(phases_and_errors(j), (std::vector<std::pair<std::string, std::string>>{{"cancelled", expired},
+                                                                                    {"uncertain", stopped},
+                                                                                    {"uncertain", stopped},
+                                                                                    {"sent", "eerder"},
+                                                                                    {"failed", "eerder"},
+                                                                                    {"cancelled", "eerder"},
+                                                                                    {"uncertain", "eerder"}}));
   EXPECT_EQ(j.last_selection_event, uuid(99));
   EXPECT_EQ(j.jobs[1].attempted, 3u);
 }
@@ -56,20 +55,22 @@ TEST(JobSteps, RecoverAfterRestart) {
 // Settling open jobs: uncertain exactly when a hand-over is unconfirmed,
 // and a job whose every packet went out is sent, never cancelled.
 TEST(JobSteps, SettleOpenJobs) {
-  struct Case { std::uint64_t attempted, sent; std::string open_result; };
+  struct Case {
+    std::uint64_t attempted, sent;
+    std::string open_result;
+  };
   for (const auto& [attempted, sent, open_result] :
        {Case{3, 2, "uncertain"}, Case{2, 2, "cancelled"}, Case{3, 3, "sent"}}) {
     Journal j = every_phase(sent, attempted);
     settle_open_jobs(j, messages::output_stopped);
     const std::string stopped(messages::output_stopped);
-    EXPECT_EQ(phases_and_errors(j), (std::vector<std::pair<std::string, std::string>>{
-                                        {open_result, stopped},
-                                        {open_result, stopped},
-                                        {open_result, stopped},
-                                        {"sent", "eerder"},
-                                        {"failed", "eerder"},
-                                        {"cancelled", "eerder"},
-                                        {"uncertain", "eerder"}}))
+    EXPECT_EQ(phases_and_errors(j), (std::vector<std::pair<std::string, std::string>>{{open_result, stopped},
+                                                                                      {open_result, stopped},
+                                                                                      {open_result, stopped},
+                                                                                      {"sent", "eerder"},
+                                                                                      {"failed", "eerder"},
+                                                                                      {"cancelled", "eerder"},
+                                                                                      {"uncertain", "eerder"}}))
         << attempted << " " << sent;
   }
 }
@@ -97,8 +98,7 @@ TEST(JobSteps, QueuePrepared) {
   EXPECT_EQ(queue_prepared(j, uuid(9), 1, digest, "song-1").error().message, messages::preparation_expired);
   EXPECT_EQ(queue_prepared(j, uuid(2), 1, digest, "song-2").error().message, messages::preparation_stale);
   EXPECT_EQ(queue_prepared(j, uuid(1), 2, digest, "song-1").error().message, messages::preparation_stale);
-  EXPECT_EQ(queue_prepared(j, uuid(1), 1, std::string(64, 'b'), "song-1").error().message,
-            messages::preparation_stale);
+  EXPECT_EQ(queue_prepared(j, uuid(1), 1, std::string(64, 'b'), "song-1").error().message, messages::preparation_stale);
   EXPECT_EQ(queue_prepared(j, uuid(1), 1, digest, "song-2").error().message, messages::preparation_stale);
   EXPECT_EQ(j.jobs[0].phase, "prepared");
   ASSERT_TRUE(queue_prepared(j, uuid(1), 1, digest, "song-1").ok());
@@ -124,7 +124,11 @@ TEST(JobSteps, SenderMarks) {
 // A failed job's end by its progress; what went out is never "cancelled",
 // and a job recorded as sent stays sent with the later error.
 TEST(JobSteps, RecordFailure) {
-  struct Case { std::string_view phase; std::uint64_t attempted, sent; std::string expected; };
+  struct Case {
+    std::string_view phase;
+    std::uint64_t attempted, sent;
+    std::string expected;
+  };
   const Case cases[] = {
       {phase::running, 3, 3, "cancelled"}, {phase::running, 4, 3, "uncertain"}, {phase::queued, 0, 0, "failed"},
       {phase::running, 1, 0, "uncertain"}, {phase::running, 5, 5, "sent"},      {phase::sent, 5, 5, "sent"},

@@ -21,8 +21,9 @@ std::string file_with(std::string_view job_tail) {
 }
 
 std::string file_with_packet(std::string_view packet) {
-  return file_with(std::string(R"("automatic_event":null,"phase":"sent","attempted":1,"sent":1,"error":"","packets":[)") +
-                   std::string(packet) + "]}");
+  return file_with(
+      std::string(R"("automatic_event":null,"phase":"sent","attempted":1,"sent":1,"error":"","packets":[)") +
+      std::string(packet) + "]}");
 }
 
 // The written bytes: members in declared order, `automatic_event` always,
@@ -84,7 +85,8 @@ TEST(JournalFromText, Damaged) {
       file_with(R"("automatic_event":null,"Phase":"sent","attempted":0,"sent":0,"error":"","packets":[]})"),
       file_with(R"("automatic_event":null,"phase":"sent","attempted":0,"sent":0,"error":""})"),
       file_with(R"("automatic_event":null,"phase":"sent","attempted":0,"sent":0,"error":"","packets":[],"x":1})"),
-      file_with(R"("automatic_event":null,"phase":"sent","phase":"sent","attempted":0,"sent":0,"error":"","packets":[]})"),
+      file_with(
+          R"("automatic_event":null,"phase":"sent","phase":"sent","attempted":0,"sent":0,"error":"","packets":[]})"),
       file_with(R"("automatic_event":null,"phase":"sent","attempted":-1,"sent":0,"error":"","packets":[]})"),
       file_with(R"("automatic_event":null,"phase":"sent","attempted":1.0,"sent":0,"error":"","packets":[]})"),
       file_with(R"("automatic_event":null,"phase":"sent","attempted":0,"sent":0,"error":null,"packets":[]})"),
@@ -98,7 +100,8 @@ TEST(JournalFromText, Damaged) {
       file_with_packet(R"({"at_ms":0,"route":"r","transport":"osc","host":"127.0.0.1","port":1,"bytes":[256]})"),
       file_with_packet(R"({"at_ms":0,"route":"r","transport":"osc","host":"127.0.0.1","port":1,"bytes":"AA=="})"),
       file_with_packet(R"({"at_ms":0,"route":"r","transport":"osc","host":"127.0.0.1","port":1})"),
-      file_with_packet(R"({"at_ms":0,"route":"r","transport":"osc","host":"127.0.0.1","port":1,"bytes":[],"android":{"port":99,"x":1}})"),
+      file_with_packet(
+          R"({"at_ms":0,"route":"r","transport":"osc","host":"127.0.0.1","port":1,"bytes":[],"android":{"port":99,"x":1}})"),
       file_with_packet(R"([0,"r","osc","127.0.0.1",1,[]])"),
   };
   for (const auto& text : cases) EXPECT_EQ(fault_of(text), TextFault::damaged) << text;
@@ -112,7 +115,8 @@ TEST(JournalFromText, Readable) {
       R"([[],null])",
       file_with(R"("phase":"sent","attempted":1,"sent":1,"error":"","packets":[)" + std::string(packet_text) + "]}"),
       file_with_packet(R"([0,"r","osc","127.0.0.1",1,[47,0,0,0],null])"),
-      file_with_packet(R"({"at_ms":4294967295,"route":"r","transport":"osc","host":"127.0.0.1","port":65535,"bytes":[255],"android":null})"),
+      file_with_packet(
+          R"({"at_ms":4294967295,"route":"r","transport":"osc","host":"127.0.0.1","port":65535,"bytes":[255],"android":null})"),
   };
   for (const auto& text : cases) EXPECT_TRUE(journal_from_text(text).ok()) << text;
 }

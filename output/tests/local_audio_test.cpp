@@ -104,8 +104,7 @@ TEST_F(DeviceAudio, StatusWithoutPlayer) {
   ASSERT_TRUE(status.ok());
   EXPECT_EQ((*status)["supported"], false);
   EXPECT_EQ((*status)["player"], (Value{{"available", false}, {"playing", false}, {"busy", false}}));
-  EXPECT_EQ((*status)["download"],
-            (Value{{"busy", false}, {"done", 0}, {"total", 3}, {"bytes", 0}, {"error", ""}}));
+  EXPECT_EQ((*status)["download"], (Value{{"busy", false}, {"done", 0}, {"total", 3}, {"bytes", 0}, {"error", ""}}));
   ASSERT_EQ((*status)["files"].size(), 3u);
   EXPECT_EQ((*status)["files"][0],
             (Value{{"file", test_clip(1).file}, {"label", "Sample 1"}, {"bytes", 100'000}, {"saved", true}}));

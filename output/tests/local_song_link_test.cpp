@@ -18,7 +18,9 @@ const Value display = {{"color", "#ff0000"}, {"next_title", "Twee"}};
 // The OSC string form: the text, a NUL, and NULs up to a multiple of 4.
 std::string osc_string(const std::string& text) { return text + std::string(4 - text.size() % 4, '\0'); }
 
-std::string title_only(const std::string& title) { return osc_string("/divadi/song") + osc_string(",s") + osc_string(title); }
+std::string title_only(const std::string& title) {
+  return osc_string("/divadi/song") + osc_string(",s") + osc_string(title);
+}
 std::string with_display(const std::string& title) {
   return osc_string("/divadi/song") + osc_string(",ss") + osc_string(title) + osc_string(display.dump());
 }
@@ -119,8 +121,8 @@ TEST_F(TitleLink, TitleRule) {
   std::string eighty;
   for (int i = 0; i < 80; ++i) eighty += "\xc3\xa9";  // é, two bytes
   const std::pair<std::string, bool> cases[] = {
-      {eighty, true}, {eighty + "e", false}, {"", false}, {"Een\tTwee", false}, {"Een\nTwee", false},
-      {"Een\xc2\x85", false},  // U+0085
+      {eighty, true},       {eighty + "e", false}, {"", false},
+      {"Een\tTwee", false}, {"Een\nTwee", false},  {"Een\xc2\x85", false},  // U+0085
   };
   for (const auto& [title, sent] : cases) {
     const Value result = step(title, 0ms);

@@ -41,8 +41,7 @@ TEST(EncodeOsc, Vectors) {
   } cases[] = {
       {message("/mix/1", OscValue{7}), "2F 6D 69 78 2F 31 00 00 2C 69 00 00 00 00 00 07"},
       {message("/fx/on", OscValue{-1}), "2F 66 78 2F 6F 6E 00 00 2C 69 00 00 FF FF FF FF"},
-      {message("/a", OscValue{0.5f}, {OscValue{std::string("ab")}}),
-       "2F 61 00 00 2C 66 73 00 3F 00 00 00 61 62 00 00"},
+      {message("/a", OscValue{0.5f}, {OscValue{std::string("ab")}}), "2F 61 00 00 2C 66 73 00 3F 00 00 00 61 62 00 00"},
       {message("/abc", OscValue{std::string("abc")}), "2F 61 62 63 00 00 00 00 2C 73 00 00 61 62 63 00"},
       {message("/go"), "2F 67 6F 00 2C 00 00 00"},
       {message("/x", OscValue{std::string("")}), "2F 78 00 00 2C 73 00 00 00 00 00 00"},
@@ -58,8 +57,9 @@ TEST(EncodeOsc, Address) {
   const std::string ok_address = "/" + std::string(255, 'a');
   EXPECT_TRUE(encode_osc(message(ok_address)).ok());
   EXPECT_EQ(encode_osc(message(ok_address)).value().size(), 256u + 4 + 4);
-  const std::string refused[] = {"", "mix", "/" + std::string(256, 'a'), "/a b", "/a\tb", "/a\xC2\xA0",
-                                 "/a\xE3\x80\x80", "/a\x7F", "/a\xC2\x85", "/\xFF"};
+  const std::string refused[] = {
+      "",           "mix",  "/" + std::string(256, 'a'), "/a b", "/a\tb", "/a\xC2\xA0", "/a\xE3\x80\x80", "/a\x7F",
+      "/a\xC2\x85", "/\xFF"};
   for (const auto& address : refused) {
     // An invalid value does not hide the address fault.
     EXPECT_EQ(encoded(message(address, {}, {OscValue{1}})), messages::osc_address_invalid) << address;
@@ -71,7 +71,7 @@ TEST(EncodeOsc, Values) {
   const std::vector<OscValue> fourteen(14, OscValue{1});
   EXPECT_TRUE(encode_osc(message("/a", OscValue{1}, fourteen)).ok());
   const auto tags_of_15 = encode_osc(message("/a", OscValue{1}, fourteen));
-  EXPECT_EQ(tags_of_15->substr(4, 16), std::string(",iiiiiiiiiiiiiii") );
+  EXPECT_EQ(tags_of_15->substr(4, 16), std::string(",iiiiiiiiiiiiiii"));
   const struct {
     const char* what;
     Osc input;

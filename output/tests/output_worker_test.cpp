@@ -27,9 +27,7 @@ using journal::Packet;
 // Datagrams that reach one loopback port, as hex.
 class Receiver {
  public:
-  Receiver() : socket_(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0)) {
-    port = rtpmidi::local_endpoint(socket_)->port;
-  }
+  Receiver() : socket_(rtpmidi::bound_udp_socket({127, 0, 0, 1}, 0)) { port = rtpmidi::local_endpoint(socket_)->port; }
   std::vector<std::vector<std::uint8_t>> all(std::chrono::milliseconds quiet = 200ms) {
     std::vector<std::vector<std::uint8_t>> out;
     for (pollfd fd{socket_.get(), POLLIN, 0}; ::poll(&fd, 1, static_cast<int>(quiet.count())) > 0;) {
@@ -61,9 +59,10 @@ class Worker : public testing::TempFolder {
 
   Job queued(unsigned n, std::vector<Packet> packets) {
     Job j = journal::testing::job(n, journal::phase::queued);
-    j.digest = library_->with_library([](core::view::LibraryAccess& l) -> core::Result<core::json::Value> {
-                           return core::json::Value(compute_digest(l.live()));
-                         })
+    j.digest = library_
+                   ->with_library([](core::view::LibraryAccess& l) -> core::Result<core::json::Value> {
+                     return core::json::Value(compute_digest(l.live()));
+                   })
                    ->get<std::string>();
     j.packets = std::move(packets);
     return j;
@@ -134,17 +133,23 @@ TEST_F(Worker, FailedJobs) {
   const Case cases[] = {
       {"older generation", [](Worker&, Job& j) { j.generation = 0; }, std::string(msg::sending_stopped), "failed", "",
        true, 1},
-      {"library changed", [](Worker&, Job& j) { j.digest = std::string(64, 'b'); },
-       std::string(msg::library_changed), "failed", "", false, 2},
-      {"not a leader", [](Worker& w, Job&) { w.peer_->allowed = false; }, std::string(msg::not_a_leader), "failed",
-       "", false, 2},
-      {"android", [](Worker&, Job& j) { j.packets[0].transport = "android_midi"; j.packets[0].android = Target{}; },
+      {"library changed", [](Worker&, Job& j) { j.digest = std::string(64, 'b'); }, std::string(msg::library_changed),
+       "failed", "", false, 2},
+      {"not a leader", [](Worker& w, Job&) { w.peer_->allowed = false; }, std::string(msg::not_a_leader), "failed", "",
+       false, 2},
+      {"android",
+       [](Worker&, Job& j) {
+         j.packets[0].transport = "android_midi";
+         j.packets[0].android = Target{};
+       },
        std::string(msg::android_unavailable), "failed", "", false, 2},
-      {"journal locked", [&](Worker& w, Job&) {
+      {"journal locked",
+       [&](Worker& w, Job&) {
          auto s = w.state_->lock();
          s->blocked = true;
          s->error = locked;
-       }, locked, "queued", locked, false, 3},
+       },
+       locked, "queued", locked, false, 3},
   };
   for (const auto& c : cases) {
     flags_->armed = true;
@@ -228,9 +233,8 @@ TEST_F(Worker, SessionsLiveAcrossJobsUntilSleep) {
   flags_->sleeping = true;
   EXPECT_EQ(worker_.cycle(), worker_sleep_wait);
   EXPECT_TRUE(worker_.sessions().empty());
-  EXPECT_EQ(synth.events(), (std::vector<std::string>{"control IN", "control BY", "data IN", "data CK 0",
-                                                      "data CK 2", "data MIDI 903c64", "data MIDI 903c64",
-                                                      "data BY"}));
+  EXPECT_EQ(synth.events(), (std::vector<std::string>{"control IN", "control BY", "data IN", "data CK 0", "data CK 2",
+                                                      "data MIDI 903c64", "data MIDI 903c64", "data BY"}));
 }
 
 // A failure whose record cannot be saved switches output off and shows the

@@ -46,9 +46,9 @@ std::string failure(const PacketSources& sources, std::vector<PlanEvent> events)
 TEST(BuildPackets, Fields) {
   const RouteList routes = {synth, mixer, phone};
   const PacketSources sources{routes, nullptr, true};
-  const auto packets = build_packets(
-      sources, std::vector<PlanEvent>{midi(20, named("Synth"), sysex(2046)), osc(10, "mixer"),
-                                      midi(30, to_destination("d1", "android_midi"), sysex(2046))});
+  const auto packets =
+      build_packets(sources, std::vector<PlanEvent>{midi(20, named("Synth"), sysex(2046)), osc(10, "mixer"),
+                                                    midi(30, to_destination("d1", "android_midi"), sysex(2046))});
   ASSERT_TRUE(packets.ok()) << packets.error().message;
   ASSERT_EQ(packets->size(), 4u);
   const auto& o = (*packets)[0];
@@ -79,8 +79,8 @@ TEST(BuildPackets, AllPortsAndOrder) {
   ASSERT_TRUE(packets.ok());
   std::vector<std::string> order;
   for (const auto& p : *packets) order.push_back(p.route + ":" + std::to_string(p.bytes[1 % p.bytes.size()]));
-  EXPECT_EQ(order, (std::vector<std::string>{"Synth:1", "Synth:2", "Synth:3", "Keys:1", "Keys:2", "Keys:3",
-                                             "Keys:248"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Synth:1", "Synth:2", "Synth:3", "Keys:1", "Keys:2", "Keys:3", "Keys:248"}));
   const RouteList none = {mixer};
   EXPECT_EQ(failure({none}, {midi(0, all_ports, {0xF8})}), msg::no_broadcast_route);
 }
@@ -113,41 +113,96 @@ TEST(BuildPackets, Refusals) {
     PlanEvent event;
     std::string message;
   } cases[] = {
-      {"no route", {synth}, false, midi(0, named("Bass"), {0xF8}), std::string(msg::route_missing_prefix) + "midi:named:Bass"},
+      {"no route",
+       {synth},
+       false,
+       midi(0, named("Bass"), {0xF8}),
+       std::string(msg::route_missing_prefix) + "midi:named:Bass"},
       {"no osc route", {synth}, false, osc(0, "desk"), std::string(msg::route_missing_prefix) + "osc:desk"},
-      {"destination changed", {with(synth, [](Route& r) { r.key = "midi:destination:d1"; })}, false,
+      {"destination changed",
+       {with(synth, [](Route& r) { r.key = "midi:destination:d1"; })},
+       false,
        midi(0, to_destination("d1", "android_midi"), {0xF8}),
        std::string(msg::destination_changed_prefix) + "Mijn apparaat" + std::string(msg::destination_changed_suffix)},
-      {"no provider", {phone}, false, midi(0, to_destination("d1", "android_midi"), {0xF8}),
+      {"no provider",
+       {phone},
+       false,
+       midi(0, to_destination("d1", "android_midi"), {0xF8}),
        std::string(msg::native_midi_unavailable)},
-      {"no target", {with(phone, [](Route& r) { r.android.reset(); })}, true,
-       midi(0, to_destination("d1", "android_midi"), {0xF8}), std::string(msg::android_device_missing)},
-      {"bad target", {with(phone, [](Route& r) { r.android->port = 32; })}, true,
-       midi(0, to_destination("d1", "android_midi"), {0xF8}), std::string(msg::android_target_invalid)},
-      {"no address", {with(synth, [](Route& r) { r.host.reset(); })}, false, midi(0, named("Synth"), {0xF8}),
+      {"no target",
+       {with(phone, [](Route& r) { r.android.reset(); })},
+       true,
+       midi(0, to_destination("d1", "android_midi"), {0xF8}),
+       std::string(msg::android_device_missing)},
+      {"bad target",
+       {with(phone, [](Route& r) { r.android->port = 32; })},
+       true,
+       midi(0, to_destination("d1", "android_midi"), {0xF8}),
+       std::string(msg::android_target_invalid)},
+      {"no address",
+       {with(synth, [](Route& r) { r.host.reset(); })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
        std::string(msg::route_address_missing)},
-      {"broadcast address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{192, 168, 1, 255}; })}, false,
-       midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"network address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 0}; })}, false,
-       midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"public address", {with(synth, [](Route& r) { r.host = core::text::Ipv4{8, 8, 8, 8}; })}, false,
-       midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"172.32", {with(synth, [](Route& r) { r.host = core::text::Ipv4{172, 32, 0, 5}; })}, false,
-       midi(0, named("Synth"), {0xF8}), std::string(msg::address_invalid)},
-      {"rtp port 65535", {with(synth, [](Route& r) { r.port = 65535; })}, false, midi(0, named("Synth"), {0xF8}),
+      {"broadcast address",
+       {with(synth,
+             [](Route& r) {
+               r.host = core::text::Ipv4{192, 168, 1, 255};
+             })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
        std::string(msg::address_invalid)},
-      {"rtp port 0", {with(synth, [](Route& r) { r.port = 0; })}, false, midi(0, named("Synth"), {0xF8}),
+      {"network address",
+       {with(synth,
+             [](Route& r) {
+               r.host = core::text::Ipv4{10, 0, 0, 0};
+             })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
        std::string(msg::address_invalid)},
-      {"osc port 0", {with(mixer, [](Route& r) { r.port = 0; })}, false, osc(0, "mixer"),
+      {"public address",
+       {with(synth,
+             [](Route& r) {
+               r.host = core::text::Ipv4{8, 8, 8, 8};
+             })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
+       std::string(msg::address_invalid)},
+      {"172.32",
+       {with(synth,
+             [](Route& r) {
+               r.host = core::text::Ipv4{172, 32, 0, 5};
+             })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
+       std::string(msg::address_invalid)},
+      {"rtp port 65535",
+       {with(synth, [](Route& r) { r.port = 65535; })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
+       std::string(msg::address_invalid)},
+      {"rtp port 0",
+       {with(synth, [](Route& r) { r.port = 0; })},
+       false,
+       midi(0, named("Synth"), {0xF8}),
+       std::string(msg::address_invalid)},
+      {"osc port 0",
+       {with(mixer, [](Route& r) { r.port = 0; })},
+       false,
+       osc(0, "mixer"),
        std::string(msg::address_invalid)},
       {"codec", {synth}, false, midi(0, named("Synth"), {0x3C}), "Ongeldige of onvolledige raw MIDI-data"},
-      {"realtime in SysEx", {synth}, false, midi(0, named("Synth"), {0xF0, 0xF8, 0xF7}),
+      {"realtime in SysEx",
+       {synth},
+       false,
+       midi(0, named("Synth"), {0xF0, 0xF8, 0xF7}),
        std::string(msg::realtime_in_sysex)},
   };
   for (const auto& c : cases) EXPECT_EQ(failure({c.routes, nullptr, c.provider}, {c.event}), c.message) << c.what;
 
-  const RouteList ok_routes = {with(mixer, [](Route& r) { r.port = 65535; }),
-                               with(synth, [](Route& r) { r.host = core::text::Ipv4{172, 31, 0, 5}; })};
+  const RouteList ok_routes = {with(mixer, [](Route& r) { r.port = 65535; }), with(synth, [](Route& r) {
+                                 r.host = core::text::Ipv4{172, 31, 0, 5};
+                               })};
   EXPECT_EQ(failure({ok_routes}, {osc(0, "mixer"), midi(0, named("Synth"), {0xF8})}), "");
 }
 

@@ -19,15 +19,20 @@ using core::json::Value;
 
 constexpr const char* id = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-Datagram from(std::uint32_t address, std::uint16_t port, std::string bytes) { return {address, port, std::move(bytes)}; }
+Datagram from(std::uint32_t address, std::uint16_t port, std::string bytes) {
+  return {address, port, std::move(bytes)};
+}
 
 std::string outcome(const core::Result<Value>& r) { return r ? "value " + r->dump() : "error " + r.error().message; }
 
 // The request carries the exchange's own protocol and id, whatever the
 // command held, in byte order of the member names.
 TEST(RecorderExchange, RequestText) {
-  const Value play = {{"action", "play"}, {"folder", "DIVADI-Samples"}, {"file", "ZVS_AB12CD.wav"},
-                      {"id", "oud"},      {"protocol", "anders"}};
+  const Value play = {{"action", "play"},
+                      {"folder", "DIVADI-Samples"},
+                      {"file", "ZVS_AB12CD.wav"},
+                      {"id", "oud"},
+                      {"protocol", "anders"}};
   EXPECT_EQ(request_text(play, id),
             std::string(R"({"action":"play","file":"ZVS_AB12CD.wav","folder":"DIVADI-Samples","id":")") + id +
                 R"(","protocol":"divadi-usb-sample-1"})");
@@ -54,7 +59,8 @@ TEST(RecorderExchange, ReplyRules) {
        "error " + std::string(msg::reply_of_other_command)},
       {from(lo, 17776, "[1,2]"), "error " + std::string(msg::reply_of_other_command)},
   };
-  for (const auto& [datagram, expected] : cases) EXPECT_EQ(outcome(read_reply(datagram, id)), expected) << datagram.bytes;
+  for (const auto& [datagram, expected] : cases)
+    EXPECT_EQ(outcome(read_reply(datagram, id)), expected) << datagram.bytes;
 }
 
 // A stand-in recorder app on a fixed address: it answers each request it
@@ -118,12 +124,15 @@ TEST(RecorderExchange, OverLoopback) {
     std::string outcome;
   };
   const Case cases[] = {
-      {"answers", {loopback_ipv4, recorder_sample_port, [](const Value& r) { return echo_id(r, R"({"can_play":true})"); }},
+      {"answers",
+       {loopback_ipv4, recorder_sample_port, [](const Value& r) { return echo_id(r, R"({"can_play":true})"); }},
        R"(value {"can_play":true})"},
       {"silent", {loopback_ipv4, recorder_sample_port, nullptr}, "error " + std::string(msg::recorder_silent)},
-      {"other port", {loopback_ipv4, 40'000, [](const Value& r) { return echo_id(r, "1"); }},
+      {"other port",
+       {loopback_ipv4, 40'000, [](const Value& r) { return echo_id(r, "1"); }},
        "error " + std::string(msg::unexpected_reply)},
-      {"other address", {0x0A000005, recorder_sample_port, [](const Value& r) { return echo_id(r, "1"); }},
+      {"other address",
+       {0x0A000005, recorder_sample_port, [](const Value& r) { return echo_id(r, "1"); }},
        "error " + std::string(msg::unexpected_reply)},
       {"other id",
        {loopback_ipv4, recorder_sample_port,

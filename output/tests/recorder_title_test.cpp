@@ -25,9 +25,10 @@ Clock::time_point at(std::chrono::milliseconds ms) { return Clock::time_point{} 
 // The bytes the recorder app reads: the address, its type tags and one
 // string, each closed by NUL and padded to a multiple of 4.
 TEST(RecorderTitle, DatagramBytes) {
-  const std::string expected("\x2F\x64\x69\x76\x61\x64\x69\x2F\x72\x65\x63\x6F\x72\x64\x65\x72\x00\x00\x00\x00"
-                             "\x2C\x73\x00\x00\x61\x62\x63\x00",
-                             28);
+  const std::string expected(
+      "\x2F\x64\x69\x76\x61\x64\x69\x2F\x72\x65\x63\x6F\x72\x64\x65\x72\x00\x00\x00\x00"
+      "\x2C\x73\x00\x00\x61\x62\x63\x00",
+      28);
   EXPECT_EQ(title_datagram("abc").value(), expected);
   EXPECT_FALSE(title_datagram(std::string(4097, 'x')).ok());
 }

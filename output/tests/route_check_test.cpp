@@ -59,7 +59,11 @@ TEST(ValidateRoutes, RuleTable) {
       {"transport in capitals", with(osc_route, [](Route& r) { r.transport = "OSC"; }), msg::transport_or_port},
       {"osc port 65535", with(osc_route, [](Route& r) { r.port = 65535; }), ""},
       {"osc port 0", with(osc_route, [](Route& r) { r.port = 0; }), msg::transport_or_port},
-      {"osc with target", with(osc_route, [](Route& r) { r.android = Target{"x", {}, {}, {}, 0}; }),
+      {"osc with target",
+       with(osc_route,
+            [](Route& r) {
+              r.android = Target{"x", {}, {}, {}, 0};
+            }),
        msg::transport_or_port},
       {"osc with service", with(osc_route, [](Route& r) { r.service = "a._apple-midi._udp.local."; }),
        msg::session_name_invalid},
@@ -68,7 +72,11 @@ TEST(ValidateRoutes, RuleTable) {
       {"rtp port 65535", with(rtp_route, [](Route& r) { r.port = 65535; }), msg::transport_or_port},
       {"rtp port 0", with(rtp_route, [](Route& r) { r.port = 0; }), msg::transport_or_port},
       {"rtp port 65534", with(rtp_route, [](Route& r) { r.port = 65534; }), ""},
-      {"rtp service and host", with(session_route, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 1}; }),
+      {"rtp service and host",
+       with(session_route,
+            [](Route& r) {
+              r.host = core::text::Ipv4{10, 0, 0, 1};
+            }),
        msg::session_or_address},
       {"rtp neither", with(rtp_route, [](Route& r) { r.host.reset(); }), msg::session_or_address},
       {"bare service type", with(session_route, [](Route& r) { r.service = "_apple-midi._udp.local."; }), ""},
@@ -77,19 +85,22 @@ TEST(ValidateRoutes, RuleTable) {
       {"service 241 bytes",
        with(session_route, [](Route& r) { r.service = std::string(217, 's') + "._apple-midi._udp.local."; }),
        msg::session_name_invalid},
-      {"control in service",
-       with(session_route, [](Route& r) { r.service = "a\nb._apple-midi._udp.local."; }), msg::session_name_invalid},
+      {"control in service", with(session_route, [](Route& r) { r.service = "a\nb._apple-midi._udp.local."; }),
+       msg::session_name_invalid},
       {"rtp key osc:", with(rtp_route, [](Route& r) { r.key = "osc:x"; }), msg::key_kind_mismatch},
       {"rtp key midi: alone", with(rtp_route, [](Route& r) { r.key = "midi:"; }), ""},
       {"android broadcast", with(android_route, [](Route& r) { r.broadcast = true; }), msg::android_no_network},
-      {"android host", with(android_route, [](Route& r) { r.host = core::text::Ipv4{10, 0, 0, 1}; }),
+      {"android host",
+       with(android_route,
+            [](Route& r) {
+              r.host = core::text::Ipv4{10, 0, 0, 1};
+            }),
        msg::android_no_network},
       {"android port", with(android_route, [](Route& r) { r.port = 1; }), msg::android_no_network},
       {"android service", with(android_route, [](Route& r) { r.service = "a._apple-midi._udp.local."; }),
        msg::android_no_network},
       {"android osc key", with(android_route, [](Route& r) { r.key = "osc:x"; }), msg::android_no_network},
-      {"android without target", with(android_route, [](Route& r) { r.android.reset(); }),
-       msg::android_device_missing},
+      {"android without target", with(android_route, [](Route& r) { r.android.reset(); }), msg::android_device_missing},
       {"android target port 32", with(android_route, [](Route& r) { r.android->port = 32; }),
        msg::android_target_invalid},
       {"android target empty", with(android_route, [](Route& r) { r.android = Target{}; }),
@@ -100,9 +111,10 @@ TEST(ValidateRoutes, RuleTable) {
 
 // The address rule of fixed hosts.
 TEST(ValidateRoutes, LocalHosts) {
-  const core::text::Ipv4 local[] = {{192, 168, 1, 10}, {127, 0, 0, 1}, {169, 254, 3, 4}, {172, 31, 0, 9}, {10, 9, 8, 254}};
-  const core::text::Ipv4 refused[] = {{192, 168, 1, 255}, {10, 0, 0, 0}, {172, 32, 0, 1}, {8, 8, 8, 8},
-                                {172, 15, 0, 1},    {169, 253, 1, 1}, {192, 169, 0, 1}};
+  const core::text::Ipv4 local[] = {
+      {192, 168, 1, 10}, {127, 0, 0, 1}, {169, 254, 3, 4}, {172, 31, 0, 9}, {10, 9, 8, 254}};
+  const core::text::Ipv4 refused[] = {{192, 168, 1, 255}, {10, 0, 0, 0},    {172, 32, 0, 1}, {8, 8, 8, 8},
+                                      {172, 15, 0, 1},    {169, 253, 1, 1}, {192, 169, 0, 1}};
   for (const auto& host : local) {
     Route r = osc_route();
     r.host = host;

@@ -43,8 +43,8 @@ struct FakeRecorder {
     return answer;
   }
   [[nodiscard]] int count(std::string_view action) const {
-    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
-                                          [&](const Value& c) { return c["action"] == action; }));
+    return static_cast<int>(
+        std::count_if(commands.begin(), commands.end(), [&](const Value& c) { return c["action"] == action; }));
   }
 };
 
@@ -68,8 +68,8 @@ class SampleActions : public testing::TempFolder {
   }
   std::shared_ptr<OutputService> start(bool with_player = false) {
     ServiceParts parts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, {}};
-    parts.catalogue = std::vector<local_audio::Clip>{{intro_file, "Intro", 100'000,
-                                                      core::crypto::sha256_hex(clip_content(1))}};
+    parts.catalogue =
+        std::vector<local_audio::Clip>{{intro_file, "Intro", 100'000, core::crypto::sha256_hex(clip_content(1))}};
     parts.recorder = [this](Value command) { return recorder_(std::move(command)); };
     parts.ensure_recorder = [this]() -> core::Result<void> {
       ++ensured_;
@@ -179,8 +179,8 @@ TEST_F(SampleActions, FollowerStartsNothing) {
 // the song's sample again and sends the play once.
 TEST_F(SampleActions, UsbPlayWaitsForReadiness) {
   auto s = start();
-  recorder_.answers = {Value{{"connected", false}}, core::fail("even niet"), Value{{"connected", true}, {"can_play", true}},
-                       Value{{"playing", true}}};
+  recorder_.answers = {Value{{"connected", false}}, core::fail("even niet"),
+                       Value{{"connected", true}, {"can_play", true}}, Value{{"playing", true}}};
   const auto reply = s->handle_action("output/samples_play", {{"song", song_id(1)}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ(ensured_, 1);
@@ -202,13 +202,20 @@ TEST_F(SampleActions, UsbPlayRefusals) {
   };
   const Value ready = {{"connected", true}, {"can_play", true}};
   const Case cases[] = {
-      {"no reason", {Value{{"connected", true}, {"can_play", false}, {"error", ""}}}, std::string(msg::usb_not_ready), 0},
+      {"no reason",
+       {Value{{"connected", true}, {"can_play", false}, {"error", ""}}},
+       std::string(msg::usb_not_ready),
+       0},
       {"its reason", {Value{{"connected", true}, {"error", "Geen stick"}}}, "Geen stick", 0},
       {"never connected", {Value{{"connected", false}}}, std::string(msg::mixer_unreachable), 0},
-      {"reply from elsewhere", {ready, core::fail(std::string(msg::unexpected_reply))},
-       std::string(msg::unexpected_reply), 1},
-      {"reply to another command", {ready, core::fail(std::string(msg::reply_of_other_command))},
-       std::string(msg::reply_of_other_command), 1},
+      {"reply from elsewhere",
+       {ready, core::fail(std::string(msg::unexpected_reply))},
+       std::string(msg::unexpected_reply),
+       1},
+      {"reply to another command",
+       {ready, core::fail(std::string(msg::reply_of_other_command))},
+       std::string(msg::reply_of_other_command),
+       1},
       {"recorder refuses", {ready, core::fail("Sample niet op stick")}, "Sample niet op stick", 1},
   };
   for (const Case& c : cases) {
@@ -276,8 +283,7 @@ TEST_F(SampleActions, OldRecorderAppIsReported) {
   recorder_.answers = {Value{{"available", true}, {"can_play", true}}};
   const auto old = s->handle_action("output/samples_status", Value::object());
   ASSERT_TRUE(old.ok());
-  EXPECT_EQ((*old)["recorder"],
-            (Value{{"available", true}, {"can_play", false}, {"error", msg::update_recorder}}));
+  EXPECT_EQ((*old)["recorder"], (Value{{"available", true}, {"can_play", false}, {"error", msg::update_recorder}}));
   recorder_.answers = {Value{{"available", true}, {"can_play", true}, {"folder_navigation", true}}};
   const auto current = s->handle_action("output/samples_status", Value::object());
   EXPECT_EQ((*current)["recorder"]["can_play"], true);
@@ -287,8 +293,8 @@ TEST_F(SampleActions, OldRecorderAppIsReported) {
 // and device audio on every route and never asks the recorder app.
 TEST_F(SampleActions, Download) {
   auto s = start();
-  for (const Value& body : {Value{{"confirm", "true"}}, Value{{"confirm", 1}}, Value::object(),
-                            Value{{"confirm", true}, {"x", 1}}})
+  for (const Value& body :
+       {Value{{"confirm", "true"}}, Value{{"confirm", 1}}, Value::object(), Value{{"confirm", true}, {"x", 1}}})
     EXPECT_EQ(message(s->handle_action("output/samples_download", body)), msg::confirm_download) << body.dump();
   EXPECT_EQ(message(s->handle_action("output/samples_download", {{"confirm", true}})), msg::download_android_only);
   local_audio::install_audio_player(*s->audio(), player_);

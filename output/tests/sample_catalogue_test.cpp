@@ -36,8 +36,16 @@ TEST(SampleCatalogue, BuiltInHasTheFormOfTheRealSet) {
 // Only "ZVS_", six ASCII letters or digits and ".wav" is a sample file name.
 TEST(SampleCatalogue, FileNameRule) {
   const std::pair<const char*, bool> cases[] = {
-      {"ZVS_AB12cd.wav", true}, {"ZVS_../x.wav", false},  {"ZVS_AB12c.wav", false},  {"ZVS_AB12cde.wav", false},
-      {"zvs_AB12cd.wav", false}, {"ZVS_AB12cd.WAV", false}, {"ZVS_AB 2cd.wav", false}, {"ZVS_AB\xc3\xa9" "cd.wav", false},
+      {"ZVS_AB12cd.wav", true},
+      {"ZVS_../x.wav", false},
+      {"ZVS_AB12c.wav", false},
+      {"ZVS_AB12cde.wav", false},
+      {"zvs_AB12cd.wav", false},
+      {"ZVS_AB12cd.WAV", false},
+      {"ZVS_AB 2cd.wav", false},
+      {"ZVS_AB\xc3\xa9"
+       "cd.wav",
+       false},
       {"", false},
   };
   for (const auto& [name, plain] : cases) EXPECT_EQ(is_sample_file_name(name), plain) << name;

@@ -57,7 +57,10 @@ class TestPeer final : public PeerGate {
   core::Result<void> check_midi_role() override { return core::ok(); }
   core::Result<Value> status_snapshot() override {
     Value owner = {{"root", "pc-1"}, {"transfers", Value::array()}, {"conflict", false}};
-    return Value{{"id", "pc-1"}, {"name", "Laptop"}, {"configured", false}, {"peers", Value::array()},
+    return Value{{"id", "pc-1"},
+                 {"name", "Laptop"},
+                 {"configured", false},
+                 {"peers", Value::array()},
                  {"cue_owner", std::move(owner)}};
   }
   core::Result<void> set_output_stop_hook(StopHook h) override {

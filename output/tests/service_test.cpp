@@ -35,8 +35,8 @@ class Service : public testing::TempFolder {
   void SetUp() override {
     TempFolder::SetUp();
     auto& show = library_->show;
-    show.put(core::testing::make_preset(preset_a, {core::testing::program_step("Synth", 0, 5),
-                                                   core::testing::control_step("Synth", 100, 7, 90)}));
+    show.put(core::testing::make_preset(
+        preset_a, {core::testing::program_step("Synth", 0, 5), core::testing::control_step("Synth", 100, 7, 90)}));
     for (int i = 1; i <= 2; ++i) {
       auto s = core::testing::song(i, "Nummer " + std::to_string(i));
       s.presets = {preset_a};
@@ -46,8 +46,8 @@ class Service : public testing::TempFolder {
   }
 
   std::shared_ptr<OutputService> start() {
-    auto service = OutputService::start(path("output.json"),
-                                        ServiceParts{library_, peer_, nullptr, &library_->platform, [this] { return now_; }, false});
+    auto service = OutputService::start(path("output.json"), ServiceParts{library_, peer_, nullptr, &library_->platform,
+                                                                          [this] { return now_; }, false});
     EXPECT_TRUE(service.ok());
     return service.ok() ? *service : nullptr;
   }
@@ -205,8 +205,8 @@ TEST_F(Service, HookAndBlocked) {
   EXPECT_TRUE(peer_->hook().ok());  // after the release: nothing happens
 
   peer_->hook_refused = true;
-  const auto refused = OutputService::start(path("output.json"), ServiceParts{library_, peer_, nullptr,
-                                                                             &library_->platform});
+  const auto refused =
+      OutputService::start(path("output.json"), ServiceParts{library_, peer_, nullptr, &library_->platform});
   EXPECT_EQ(refused.error().message, "Herstart de bandapp");
   peer_->hook_refused = false;
 
@@ -240,9 +240,8 @@ TEST_F(Service, Dispatch) {
   int shut = 0;
   auto made = OutputService::start(
       path("output.json"),
-      ServiceParts{library_, peer_,
-                   [&] { return std::make_unique<TestBrowser>(browser_starts, &shut); }, &library_->platform,
-                   [this] { return now_; }, false});
+      ServiceParts{library_, peer_, [&] { return std::make_unique<TestBrowser>(browser_starts, &shut); },
+                   &library_->platform, [this] { return now_; }, false});
   ASSERT_TRUE(made.ok());
   auto s = *made;
   EXPECT_EQ(message_of(s->handle_action("output/whatever", Value::object())), msg::arm_first);

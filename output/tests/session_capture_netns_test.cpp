@@ -95,18 +95,16 @@ TEST(SessionCapture, TsharkDecodesTheExchange) {
     ~Cleanup() { std::filesystem::remove_all(folder); }
   } cleanup{capture};
   const auto file = (capture / "lo.pcapng").string();
-  const auto outcome = testing::run_in_network_namespace([&]() -> std::string {
-    return run_session(file, (capture / "port").string());
-  });
+  const auto outcome = testing::run_in_network_namespace(
+      [&]() -> std::string { return run_session(file, (capture / "port").string()); });
   if (outcome.skipped) GTEST_SKIP() << outcome.message;
   ASSERT_EQ(outcome.message, "");
   std::uint16_t port = 0;
   std::ifstream(capture / "port") >> port;
   EXPECT_EQ(decode(file, port), (std::vector<std::string>{
-                                    "peer control IN", "from peer OK", "peer data IN", "from peer OK",
-                                    "peer data CK 0", "from peer CK 1", "peer data CK 2",
-                                    "peer data note 60", "peer data controller 7", "peer data program 5",
-                                    "peer data sysex 0xf0,0xf0", "peer data sysex 0xf7,0xf0",
+                                    "peer control IN", "from peer OK", "peer data IN", "from peer OK", "peer data CK 0",
+                                    "from peer CK 1", "peer data CK 2", "peer data note 60", "peer data controller 7",
+                                    "peer data program 5", "peer data sysex 0xf0,0xf0", "peer data sysex 0xf7,0xf0",
                                     "peer data sysex 0xf7,0xf7", "peer control BY", "peer data BY"}));
 }
 

@@ -35,7 +35,10 @@ TEST(SessionWire, SessionPacketBytes) {
 
 // Header bytes of the short and the long length form.
 TEST(SessionWire, DataPacketHeaderByLength) {
-  struct Case { std::size_t length; std::vector<std::uint8_t> header; };
+  struct Case {
+    std::size_t length;
+    std::vector<std::uint8_t> header;
+  };
   for (const auto& c : {Case{15, {0x0F}}, Case{16, {0x80, 0x10}}, Case{4095, {0x8F, 0xFF}}}) {
     const std::vector<std::uint8_t> midi(c.length, 0x40);
     const auto p = data_packet(0xFFFF, 7, 1, midi);
@@ -73,12 +76,16 @@ TEST(SessionEngine, InvitationRepeatsThenTimesOut) {
 
 // Replies that are not ours are skipped; refusals and bad identities fail.
 TEST(SessionEngine, InvitationReplies) {
-  struct Case { Endpoint from; std::string bytes; std::string error; };  // error empty: skipped
+  struct Case {
+    Endpoint from;
+    std::string bytes;
+    std::string error;
+  };  // error empty: skipped
   const Case cases[] = {
       {{{127, 0, 0, 1}, 5006}, "FFFF4F4B000000021122334400000009", ""},  // other port
-      {peer, "FFFF4F4B000000029999999900000009", ""},                 // other token
-      {peer, "FFFF4F4B000000031122334400000009", ""},                 // version 3
-      {peer, "FFFF4F4B0000000211223344", ""},                         // short
+      {peer, "FFFF4F4B000000029999999900000009", ""},                    // other token
+      {peer, "FFFF4F4B000000031122334400000009", ""},                    // version 3
+      {peer, "FFFF4F4B0000000211223344", ""},                            // short
       {peer, "FFFF4E4F000000021122334400000009", "MIDI-sessie heeft de uitnodiging geweigerd"},
       {peer, "FFFF4F4B000000021122334400000000", "MIDI-sessie heeft geen geldige identiteit"},
   };

@@ -34,9 +34,9 @@ TEST(StatusRecords, Jobs) {
   jobs.back().error = "fout";
   const auto listed = status_jobs_json(jobs, 8);
   ASSERT_EQ(listed.size(), 8u);
-  EXPECT_EQ(listed[0], Value::parse(R"({"attempted":3,"automatic":true,"error":"fout","id":")" +
-                                    journal::testing::uuid(20) +
-                                    R"(","phase":"sent","sent":2,"title":"Nummer 20","total":5})"));
+  EXPECT_EQ(listed[0],
+            Value::parse(R"({"attempted":3,"automatic":true,"error":"fout","id":")" + journal::testing::uuid(20) +
+                         R"(","phase":"sent","sent":2,"title":"Nummer 20","total":5})"));
   EXPECT_EQ(listed[7]["id"], journal::testing::uuid(13));
   EXPECT_EQ(listed[7]["automatic"], false);
   EXPECT_EQ(status_jobs_json({}, 8), Value::array());

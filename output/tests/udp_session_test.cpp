@@ -37,19 +37,26 @@ TEST(UdpSession, OpenSendEnd) {
   table.emplace(peer.control(), std::move(*session));
   EXPECT_NE(find_session(table, peer.control()), nullptr);
   end_all_sessions(table);
-  EXPECT_EQ(peer.events(), (Events{"control IN", "control BY", "data IN", "data CK 0", "data CK 2",
-                                   "data MIDI 903c64", "data MIDI " + sevenfs(20), "data BY"}));
+  EXPECT_EQ(peer.events(), (Events{"control IN", "control BY", "data IN", "data CK 0", "data CK 2", "data MIDI 903c64",
+                                   "data MIDI " + sevenfs(20), "data BY"}));
 }
 
 // Set-ups that fail: what each answers and what the peer saw. A refusal or
 // a cancelled invitation sends no "BY"; a session that never got its clock
 // answer is ended on both ports.
 TEST(UdpSession, FailedSetUps) {
-  struct Case { std::string mode; bool current; std::string error; Events seen; };
+  struct Case {
+    std::string mode;
+    bool current;
+    std::string error;
+    Events seen;
+  };
   const Case cases[] = {
       {"refuse-data", true, "MIDI-sessie heeft de uitnodiging geweigerd", {"control IN", "data IN"}},
       {"ok", false, "MIDI-verbinding geannuleerd", {}},
-      {"no-clock", true, "MIDI-kloksynchronisatie niet bevestigd; niets verstuurd",
+      {"no-clock",
+       true,
+       "MIDI-kloksynchronisatie niet bevestigd; niets verstuurd",
        {"control IN", "control BY", "data IN", "data CK 0", "data BY"}},
   };
   for (const auto& c : cases) {

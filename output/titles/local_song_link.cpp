@@ -120,7 +120,9 @@ Value update_link(LocalSongLink& link, bool enabled, const std::optional<std::st
   return {{"connected", connected},
           {"enabled", true},
           {"error", core::json::text_or_null(error)},
-          {"state", error ? "error" : connected ? "connected" : "waiting"}};
+          {"state", error       ? "error"
+                    : connected ? "connected"
+                                : "waiting"}};
 }
 
 }  // namespace output::local_song

@@ -41,7 +41,7 @@ struct LocalSongLink {
   std::optional<std::string> acknowledged_title;
   Clock::time_point acknowledged_at;
   std::optional<UdpSocket> socket;
-  std::uint16_t port;  // 0: the link is off
+  std::uint16_t port;   // 0: the link is off
   bool linked = false;  // the datagram carries the display text
 };
 

@@ -24,7 +24,8 @@ TitlePorts title_ports_from_environment() {
   const char* headless = std::getenv("DIVADI_SHOW_HEADLESS");
   if (headless == nullptr || std::strcmp(headless, "1") != 0)
     return {default_local_title_port, default_recorder_title_port, default_recorder_sample_port};
-  return {headless_port(std::getenv("DIVADI_LOCAL_TITLE_PORT")), headless_port(std::getenv("DIVADI_RECORDER_TITLE_PORT")),
+  return {headless_port(std::getenv("DIVADI_LOCAL_TITLE_PORT")),
+          headless_port(std::getenv("DIVADI_RECORDER_TITLE_PORT")),
           headless_port(std::getenv("DIVADI_RECORDER_SAMPLE_PORT"))};
 }
 

@@ -12,7 +12,8 @@ using core::json::Value;
 
 // The followed leader's song, when its position names one this library
 // holds; nothing at all otherwise.
-Announcement followed_announcement(core::view::SharedLibrary& library, const FollowedShow& followed, std::uint64_t now_seconds) {
+Announcement followed_announcement(core::view::SharedLibrary& library, const FollowedShow& followed,
+                                   std::uint64_t now_seconds) {
   Announcement out;
   if (!followed.position) return out;
   std::optional<Value> record;

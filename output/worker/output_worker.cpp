@@ -31,8 +31,8 @@ std::optional<std::chrono::milliseconds> OutputWorker::cycle() {
     if (access.poisoned()) return std::nullopt;
     if (access->discovery) rtpmidi::absorb_discoveries(*access->discovery);
     const auto& jobs = access->journal.jobs;
-    const auto queued = std::find_if(jobs.begin(), jobs.end(),
-                                     [](const journal::Job& j) { return j.phase == journal::phase::queued; });
+    const auto queued =
+        std::find_if(jobs.begin(), jobs.end(), [](const journal::Job& j) { return j.phase == journal::phase::queued; });
     if (queued != jobs.end()) job = *queued;
   }
   if (job) run_job(*state, *job);
@@ -61,11 +61,11 @@ void OutputWorker::record_end(OutputState& state, const journal::Job& job, const
   if (state.blocked) {
     outcome = message;
   } else {
-    auto saved = journal::change_journal(state.journal, journal::journal_path(state.config_path),
-                                         [&](journal::Journal& j) {
-                                           journal::record_failure(j, job.id, message);
-                                           return core::ok();
-                                         });
+    auto saved =
+        journal::change_journal(state.journal, journal::journal_path(state.config_path), [&](journal::Journal& j) {
+          journal::record_failure(j, job.id, message);
+          return core::ok();
+        });
     if (!saved) outcome = saved.error().message;
   }
   if (!outcome) {

@@ -26,7 +26,8 @@ namespace peer {
 // nobody, the output cannot be switched off (its own message) or the backup
 // cannot be made; a backup stays when a later step fails. `steps` are the
 // file system calls (tests make one fail).
-[[nodiscard]] core::Result<bool> restore_band_link(PeerShared& shared, std::string_view code, std::string_view leader,
-                                                   const core::files::FileSteps& steps = core::files::system_file_steps());
+[[nodiscard]] core::Result<bool> restore_band_link(
+    PeerShared& shared, std::string_view code, std::string_view leader,
+    const core::files::FileSteps& steps = core::files::system_file_steps());
 
 }  // namespace peer

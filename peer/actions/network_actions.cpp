@@ -34,8 +34,7 @@ core::Result<std::string> own_id(PeerShared& shared) {
 core::Result<void> refuse_self_follow(PeerShared& shared, const std::optional<std::string>& follow) {
   if (!follow) return core::ok();
   CORE_TRY(const auto id, own_id(shared));
-  if (canonical_id(*follow) == canonical_id(id))
-    return core::fail(std::string(messages::cannot_follow_itself));
+  if (canonical_id(*follow) == canonical_id(id)) return core::fail(std::string(messages::cannot_follow_itself));
   return core::ok();
 }
 
@@ -112,8 +111,7 @@ core::Result<void> align_leadership(PeerShared& shared, const Config& live, Conf
   return core::ok();
 }
 
-core::Result<Config> working_copy(PeerShared& shared, std::string_view path, const BandState& band,
-                                  const Value& body) {
+core::Result<Config> working_copy(PeerShared& shared, std::string_view path, const BandState& band, const Value& body) {
   const Config& live = band.settings;
   if (path == "peer/cue_transfer") return hand_over_midi_role(shared, band, body, Clock::now());
   if (path == "peer/create" || path == "peer/join") return create_or_join(shared, path == "peer/create", live, body);

@@ -68,8 +68,8 @@ struct DiagnosisStore {
 };
 
 inline constexpr std::string_view app_status_kind = "app_status";
-inline constexpr std::chrono::seconds open_for{300};       // pending, offered, answered, matched
-inline constexpr std::chrono::seconds kept_for{3'900};     // any stored request
+inline constexpr std::chrono::seconds open_for{300};        // pending, offered, answered, matched
+inline constexpr std::chrono::seconds kept_for{3'900};      // any stored request
 inline constexpr std::chrono::seconds reuse_within{3'600};  // the same member asking the same device
 inline constexpr std::chrono::seconds rate_span{3'600};
 inline constexpr std::size_t rate_limit = 10;

@@ -89,7 +89,8 @@ inline constexpr std::string_view journal_frame_protocol = "Profieljournalprotoc
 inline constexpr std::string_view journal_entry_invalid = "Profieljournalbericht ongeldig";
 inline constexpr std::string_view journal_limit = "Profieljournallimiet bereikt";
 inline constexpr std::string_view merge_identity = "Profielidentiteit in peerbericht klopt niet";
-inline constexpr std::string_view merge_same_revision = "Twee verschillende profielbevestigingen hebben dezelfde revisie";
+inline constexpr std::string_view merge_same_revision =
+    "Twee verschillende profielbevestigingen hebben dezelfde revisie";
 inline constexpr std::string_view merge_patch_conflict = "Een profielwijzigings-ID heeft verschillende inhoud";
 inline constexpr std::string_view merge_result_invalid = "Profieljournal te groot of ongeldig";
 inline constexpr std::string_view journal_folder_missing = "Profielopslagmap ontbreekt";

@@ -40,8 +40,8 @@ bool valid_follow_mode(const Config& s) {
   return !s.follow || core::text::is_uuid_text(*s.follow);
 }
 
-constexpr std::string_view member_names[] = {"name",   "key",       "enabled",           "seeds",
-                                             "publish", "follow",   "auto_follow",       "bootstrap_blocked",
+constexpr std::string_view member_names[] = {"name",      "key",          "enabled",     "seeds",
+                                             "publish",   "follow",       "auto_follow", "bootstrap_blocked",
                                              "cue_owner", "cue_protocol", "leadership"};
 constexpr json::RecordShape config_shape{"Config", member_names};
 
@@ -55,7 +55,8 @@ json::Read<Seed> read_seed(const json::Value& value, const json::Annotations* no
 }  // namespace
 
 core::Result<BandKey> parse_band_key(std::string_view text) {
-  if (text.size() != 64 || text.find_first_not_of('0') == std::string_view::npos) return fail(messages::band_key_invalid);
+  if (text.size() != 64 || text.find_first_not_of('0') == std::string_view::npos)
+    return fail(messages::band_key_invalid);
   BandKey key{};
   for (std::size_t i = 0; i < key.size(); ++i) {
     const int high = hex_digit(text[2 * i]);
@@ -94,9 +95,8 @@ std::string write_settings(const Config& s) {
   o.text("name", s.name);
   o.text_or_null("key", s.key);
   o.flag("enabled", s.enabled);
-  json::append_array(o.member("seeds"), s.seeds, [](std::string& t, const Seed& seed) {
-    json::append_string(t, seed_text(seed));
-  });
+  json::append_array(o.member("seeds"), s.seeds,
+                     [](std::string& t, const Seed& seed) { json::append_string(t, seed_text(seed)); });
   o.flag("publish", s.publish);
   o.text_or_null("follow", s.follow);
   if (s.auto_follow) o.flag("auto_follow", true);
@@ -118,9 +118,12 @@ json::Read<Config> read_settings(std::string_view text) {
   CORE_TRY(s.name, r.text(0, ""));
   CORE_TRY(s.key, r.optional_text(1));
   CORE_TRY(s.enabled, r.flag(2, false));
-  CORE_TRY(s.seeds, r.nested<std::vector<Seed>>(3, [](const json::Value& v, const json::Annotations* n) {
-    return json::list_from_value<Seed>(v, n, read_seed, "seeds");
-  }, std::vector<Seed>()));
+  CORE_TRY(s.seeds, r.nested<std::vector<Seed>>(
+                        3,
+                        [](const json::Value& v, const json::Annotations* n) {
+                          return json::list_from_value<Seed>(v, n, read_seed, "seeds");
+                        },
+                        std::vector<Seed>()));
   CORE_TRY(s.publish, r.flag(4, false));
   CORE_TRY(s.follow, r.optional_text(5));
   CORE_TRY(s.auto_follow, r.flag(6, false));

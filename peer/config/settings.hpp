@@ -69,8 +69,8 @@ inline constexpr std::size_t max_seeds = 16;
 // frames hold them: null is none; otherwise the record's object or array
 // form (an ownership's `conflict` may be left out).
 [[nodiscard]] core::json::Read<std::optional<Leadership>> read_leader_stamp(const core::json::Value& value,
-                                                                          const core::json::Annotations* notes);
+                                                                            const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<std::optional<Ownership>> read_cue_ownership(const core::json::Value& value,
-                                                                          const core::json::Annotations* notes);
+                                                                            const core::json::Annotations* notes);
 
 }  // namespace peer

@@ -20,8 +20,8 @@ namespace peer {
 
 struct Beacon {
   std::uint8_t version = 1;
-  std::string id;     // the sender's library actor
-  std::string group;  // the band's discovery group; empty without a band key
+  std::string id;          // the sender's library actor
+  std::string group;       // the band's discovery group; empty without a band key
   std::uint16_t port = 0;  // where the sender's session listener is bound
   friend bool operator==(const Beacon&, const Beacon&) = default;
 };

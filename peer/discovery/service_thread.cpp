@@ -79,10 +79,11 @@ class ServiceThread {
       band->listening = cycle.listener.port;
       band->error.clear();
     }
-    auto actor = with_live_library(*parts_.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
-      cycle.own_id = access.live().document().actor;
-      return core::json::Value();
-    });
+    auto actor =
+        with_live_library(*parts_.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
+          cycle.own_id = access.live().document().actor;
+          return core::json::Value();
+        });
     if (!actor) return false;
     cycle.group = config::discovery_id(cycle.settings).value_or("");
     const auto now = Clock::now();
@@ -134,9 +135,7 @@ class ServiceThread {
     if (!cycle.discovery && error.empty()) error = std::string(messages::discovery_unavailable);
   }
 
-  SessionHandles handles() {
-    return SessionHandles{shared_, parts_.library, parts_.running_sessions};
-  }
+  SessionHandles handles() { return SessionHandles{shared_, parts_.library, parts_.running_sessions}; }
 
   // Starts a session thread of the group; a thread the system refuses
   // counts as a session that ended at once. A thread's body is copyable:

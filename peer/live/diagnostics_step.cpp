@@ -14,8 +14,8 @@ class DiagnosticsStep final : public SessionStep {
   core::Result<StepState> begin(SessionRun& run, Outbox& out) override {
     CORE_TRY(const LibraryFacts own, run.context.parts.band.library->library_facts());
     own_id_ = own.id;
-    CORE_TRY(offer_, support::offer_diagnostics(run.context.parts.band, run.context.link_generation,
-                                                run.peer_hello->id, support::Clock::now()));
+    CORE_TRY(offer_, support::offer_diagnostics(run.context.parts.band, run.context.link_generation, run.peer_hello->id,
+                                                support::Clock::now()));
     if (run.context.initiator) out.push_back(offer_.text);
     return StepState::waiting;
   }
@@ -24,8 +24,8 @@ class DiagnosticsStep final : public SessionStep {
     const bool dialer = run.context.initiator;
     if (!dialer) out.push_back(offer_.text);
     CORE_CHECK(support::settle_diagnostics(run.context.parts.band, run.context.link_generation,
-                                           dialer ? offer_.frame : support::Frame{}, text, own_id_,
-                                           run.peer_hello->id, support::Clock::now()));
+                                           dialer ? offer_.frame : support::Frame{}, text, own_id_, run.peer_hello->id,
+                                           support::Clock::now()));
     return StepState::done;
   }
 

@@ -39,10 +39,10 @@ struct LeadershipFrame {
 
 void write_cue_frame(std::string& out, const CueOwnershipFrame& frame);
 [[nodiscard]] core::json::Read<CueOwnershipFrame> read_cue_frame(const core::json::Value& value,
-                                                                const core::json::Annotations* notes);
+                                                                 const core::json::Annotations* notes);
 
 void write_leadership_frame(std::string& out, const LeadershipFrame& frame);
 [[nodiscard]] core::json::Read<LeadershipFrame> read_leadership_frame(const core::json::Value& value,
-                                                                     const core::json::Annotations* notes);
+                                                                      const core::json::Annotations* notes);
 
 }  // namespace peer::live

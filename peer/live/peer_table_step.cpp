@@ -32,10 +32,12 @@ Decision decide(PeerEntry& entry, const StampedPosition& position, bool pending,
 
 core::Result<void> follow(const SessionContext& context, const StampedPosition& position, bool restart) {
   PeerShared& band = context.parts.band;
-  auto followed = with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
-    CORE_TRY(const bool moved, core::following::follow_leader(access.live(), position.position, restart, band.inputs));
-    return core::json::Value(moved);
-  });
+  auto followed = with_live_library(
+      context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
+        CORE_TRY(const bool moved,
+                 core::following::follow_leader(access.live(), position.position, restart, band.inputs));
+        return core::json::Value(moved);
+      });
   if (!followed) return core::fail(followed.error().message);
   return core::ok();
 }

@@ -58,7 +58,7 @@ class ProfileJournalStep final : public SessionStep {
   }
 
   std::string own_text_;
-  std::string own_digest_;              // the written digest frame
+  std::string own_digest_;             // the written digest frame
   std::optional<std::string> digest_;  // the peer's, once the digests differ
 };
 

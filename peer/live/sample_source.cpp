@@ -17,8 +17,7 @@ constexpr std::size_t max_name_scalars = 40;
 // choice of its own.
 core::Result<std::optional<Leader>> own_stamp(const Config& settings, const std::string& actor) {
   if (settings.leadership && settings.publish && settings.leadership->leader == actor) {
-    if (!core::following::valid_leader_stamp(*settings.leadership))
-      return core::fail(messages::leadership_invalid);
+    if (!core::following::valid_leader_stamp(*settings.leadership)) return core::fail(messages::leadership_invalid);
     return settings.leadership;
   }
   if (!settings.leadership && !settings.key) return std::optional<Leader>(Leader{1, actor, 1, 0, actor});

@@ -40,8 +40,8 @@ class SampleSourceStep final : public live::ExchangeStep {
   core::Result<void> apply(SessionRun& run) override {
     if (received_.sample_source != 1) return core::fail(std::string(live::messages::sample_protocol_unknown));
     if (!received_.choice) return core::ok();
-    CORE_CHECK(sample_source::exchange(run.context.parts.band, run.context.link_generation,
-                                       std::move(*received_.choice)));
+    CORE_CHECK(
+        sample_source::exchange(run.context.parts.band, run.context.link_generation, std::move(*received_.choice)));
     return core::ok();
   }
 

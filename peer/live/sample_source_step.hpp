@@ -22,7 +22,7 @@ struct SampleSourceFrame {
 // `sample_source` required, a missing `choice` read as null; the choice is
 // read strictly but not checked here.
 [[nodiscard]] core::json::Read<SampleSourceFrame> read_sample_source_frame(const core::json::Value& value,
-                                                                          const core::json::Annotations* notes);
+                                                                           const core::json::Annotations* notes);
 
 [[nodiscard]] std::unique_ptr<SessionStep> make_sample_source_step();
 

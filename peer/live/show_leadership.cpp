@@ -114,8 +114,7 @@ bool acceptable_endpoint(const live::Endpoint& endpoint, const std::string& lead
 
 core::Result<bool> apply_show_leadership(PeerShared& band, std::uint64_t link_generation, Leadership stamp,
                                          std::optional<live::Endpoint> endpoint) {
-  if (!core::following::valid_leader_stamp(stamp))
-    return core::fail(std::string(messages::leadership_invalid));
+  if (!core::following::valid_leader_stamp(stamp)) return core::fail(std::string(messages::leadership_invalid));
   if (endpoint && !acceptable_endpoint(*endpoint, stamp.leader))
     return core::fail(std::string(live::messages::endpoint_invalid));
   stamp.leader = canonical_id(stamp.leader);

@@ -58,9 +58,8 @@ bool is_profile_name(std::string_view name) {
 bool is_colour(const Value& v) {
   const auto* text = v.get_ptr<const std::string*>();
   if (text == nullptr || text->size() != 7 || (*text)[0] != '#') return false;
-  return std::all_of(text->begin() + 1, text->end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
+  return std::all_of(text->begin() + 1, text->end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
 }
 
 // The text form of a channel (1 to 32, or one of the named ones), none
@@ -176,7 +175,7 @@ bool preferences_patch_valid(const Patch& patch) {
   static constexpr std::array<std::string_view, 5> mix_names{"songInfo", "guitarMode", "colorMode", "channelOrder",
                                                              "theme"};
   static constexpr std::array<std::string_view, 6> setlist_names{"colorMode", "titleColors", "lyricFont",
-                                                                 "listFont", "showChords", "theme"};
+                                                                 "listFont",  "showChords",  "theme"};
   const std::span<const std::string_view> names =
       part == "mix" ? std::span<const std::string_view>(mix_names) : std::span<const std::string_view>(setlist_names);
   if (std::find(names.begin(), names.end(), setting) == names.end()) return false;
@@ -249,8 +248,6 @@ bool check_preferences(const Value& document) {
          section_valid(preferences["setlist"], setlist_setting_valid) && mix_profiles_valid(document["mix_profiles"]);
 }
 
-bool check_profile(std::span<const Patch> patches) {
-  return !std::all_of(patches.begin(), patches.end(), patch_valid);
-}
+bool check_profile(std::span<const Patch> patches) { return !std::all_of(patches.begin(), patches.end(), patch_valid); }
 
 }  // namespace peer::member_profiles

@@ -24,8 +24,7 @@ bool entry_valid(const Entry& entry) {
   if (entry.protocol != entry_protocol || !is_short_text(entry.namespace_name) || !is_short_text(entry.member))
     return false;
   if (entry.patches.size() > max_patches || !patch_ids_distinct(entry.patches)) return false;
-  if (entry.confirmed &&
-      (entry.confirmed->revision > max_exact_integer || !check_preferences(entry.confirmed->data)))
+  if (entry.confirmed && (entry.confirmed->revision > max_exact_integer || !check_preferences(entry.confirmed->data)))
     return false;
   if (check_profile(entry.patches)) return false;
   return within_size(entry_json(entry));

@@ -14,17 +14,15 @@ namespace peer::member_profiles {
 
 // Replaces the journal's entries with `working` and saves; on a failed save
 // the entries before it are put back and the save's message is given.
-[[nodiscard]] core::Result<void> install_and_save(ProfileJournal& journal, Entries working,
-                                                  const core::files::FileSteps& steps =
-                                                      core::files::system_file_steps());
+[[nodiscard]] core::Result<void> install_and_save(
+    ProfileJournal& journal, Entries working, const core::files::FileSteps& steps = core::files::system_file_steps());
 
 // Stores an entry that an app of this computer hands over: "Profieljournalbericht
 // ongeldig" when it breaks the entry rules, the merge's messages, "Profieljournallimiet
 // bereikt" when the journal would pass its limits, or the save's messages. Gives
 // whether the journal changed; without a change nothing is saved.
-[[nodiscard]] core::Result<bool> store_local_entry(ProfileJournal& journal, Entry entry,
-                                                   const core::files::FileSteps& steps =
-                                                       core::files::system_file_steps());
+[[nodiscard]] core::Result<bool> store_local_entry(
+    ProfileJournal& journal, Entry entry, const core::files::FileSteps& steps = core::files::system_file_steps());
 
 // Merges a peer's whole journal: "Profieljournalprotocol ongeldig" for
 // another protocol or more than 32 entries, "Profieljournalbericht ongeldig"
@@ -33,7 +31,6 @@ namespace peer::member_profiles {
 // result saves nothing.
 [[nodiscard]] core::Result<void> merge_received(ProfileJournal& journal, std::uint8_t protocol,
                                                 std::vector<Entry> received,
-                                                const core::files::FileSteps& steps =
-                                                    core::files::system_file_steps());
+                                                const core::files::FileSteps& steps = core::files::system_file_steps());
 
 }  // namespace peer::member_profiles

@@ -80,8 +80,9 @@ bool entries_equal(const Entry& a, const Entry& b) {
 }
 
 bool entry_maps_equal(const Entries& a, const Entries& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const auto& x, const auto& y) { return x.first == y.first && entries_equal(x.second, y.second); });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && entries_equal(x.second, y.second);
+  });
 }
 
 core::Result<bool> merge_entries(Entry& local, Entry received) {
@@ -90,8 +91,7 @@ core::Result<bool> merge_entries(Entry& local, Entry received) {
   Entry merged = local;
   CORE_CHECK(merge_confirmed(merged.confirmed, std::move(received.confirmed)));
   CORE_CHECK(merge_patches(merged.patches, std::move(received.patches)));
-  if (merged.confirmed)
-    std::erase_if(merged.patches, [&](const Patch& p) { return reflected(*merged.confirmed, p); });
+  if (merged.confirmed) std::erase_if(merged.patches, [&](const Patch& p) { return reflected(*merged.confirmed, p); });
   std::stable_sort(merged.patches.begin(), merged.patches.end(),
                    [](const Patch& a, const Patch& b) { return a.id < b.id; });
   if (!entry_valid(merged)) return fail(messages::merge_result_invalid);

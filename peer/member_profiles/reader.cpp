@@ -11,7 +11,7 @@ namespace json = core::json;
 constexpr std::array<std::string_view, 2> confirmed_names{"revision", "data"};
 constexpr json::RecordShape confirmed_shape{"Confirmed", confirmed_names, json::Unknown::refuse, 2};
 
-constexpr std::array<std::string_view, 7> patch_names{"id", "at", "base_revision", "section",
+constexpr std::array<std::string_view, 7> patch_names{"id",   "at",    "base_revision", "section",
                                                       "path", "value", "remove"};
 constexpr json::RecordShape patch_shape{"Patch", patch_names, json::Unknown::refuse, 7};
 

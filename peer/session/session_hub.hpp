@@ -46,7 +46,7 @@ inline constexpr std::array<StepEntry, 10> session_steps{{
 }};
 
 struct Progress {
-  Outbox send;  // to go out before anything else happens
+  Outbox send;                  // to go out before anything else happens
   std::vector<Loss> send_loss;  // for each text of `send`: what its failure does
   bool finished = false;
   std::optional<std::string> failure;  // ends the session

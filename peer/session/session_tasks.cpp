@@ -9,8 +9,8 @@ namespace {
 
 SessionContext context_of(const SessionHandles& handles, Config settings, std::uint64_t generation,
                           std::uint16_t own_port, bool initiator) {
-  return SessionContext{SessionParts{*handles.band, *handles.library}, std::move(settings),
-                        generation, own_port, initiator, {}, {}};
+  return SessionContext{
+      SessionParts{*handles.band, *handles.library}, std::move(settings), generation, own_port, initiator, {}, {}};
 }
 
 // Taken plainly: a failure of a session whose service sleeps or stopped is
@@ -45,9 +45,9 @@ void dial_session(DialTask task) {
 }
 
 void accept_session(AcceptTask task) {
-  const auto result =
-      session_hub(context_of(task.handles, std::move(task.settings), task.link_generation, task.own_port, task.initiator),
-                  std::move(task.socket));
+  const auto result = session_hub(
+      context_of(task.handles, std::move(task.settings), task.link_generation, task.own_port, task.initiator),
+      std::move(task.socket));
   if (!result) record_failure(*task.handles.band, task.link_generation, result.error().message, nullptr);
   task.handles.running_sessions->fetch_sub(1);
 }

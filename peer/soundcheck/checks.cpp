@@ -20,11 +20,33 @@ using core::json::RecordReader;
 using core::json::RecordShape;
 using core::json::Value;
 
-constexpr std::array<std::string_view, 27> status_names{
-    "v",          "run",        "rev",         "foh",          "mode",         "step",          "next",
-    "phase",      "fence",      "order",       "active",       "iem_db",       "signal",        "current",
-    "results",    "message",    "phase_ms",    "can_next",     "progress",     "model_name",    "foh_notice",
-    "live_writes", "remaining_ms", "release_gate", "advice_allowed", "stagebox_preamps", "reference_model_name"};
+constexpr std::array<std::string_view, 27> status_names{"v",
+                                                        "run",
+                                                        "rev",
+                                                        "foh",
+                                                        "mode",
+                                                        "step",
+                                                        "next",
+                                                        "phase",
+                                                        "fence",
+                                                        "order",
+                                                        "active",
+                                                        "iem_db",
+                                                        "signal",
+                                                        "current",
+                                                        "results",
+                                                        "message",
+                                                        "phase_ms",
+                                                        "can_next",
+                                                        "progress",
+                                                        "model_name",
+                                                        "foh_notice",
+                                                        "live_writes",
+                                                        "remaining_ms",
+                                                        "release_gate",
+                                                        "advice_allowed",
+                                                        "stagebox_preamps",
+                                                        "reference_model_name"};
 
 constexpr std::string_view ack_names[] = {"run", "rev"};
 constexpr RecordShape ack_shape{"Ack", ack_names, core::json::Unknown::refuse, std::size(ack_names)};

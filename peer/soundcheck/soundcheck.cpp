@@ -39,8 +39,11 @@ Value view(const BandState& band, const std::string& own_id, Clock::time_point n
   Value local = nullptr;
   if (own_fresh(band.soundcheck, now)) {
     const OwnState& s = *band.soundcheck;
-    local = {{"ack", ack_to_json(s.ack)},     {"coordinator_peerid", own_id}, {"member", s.member},
-             {"online", true},               {"seen_ms", age_ms(s.changed_at, now)},
+    local = {{"ack", ack_to_json(s.ack)},
+             {"coordinator_peerid", own_id},
+             {"member", s.member},
+             {"online", true},
+             {"seen_ms", age_ms(s.changed_at, now)},
              {"soundcheck", s.status}};
   }
   Value peers = Value::array();

@@ -31,8 +31,8 @@ namespace peer::soundcheck {
 // Keeps the peer's frame in its peer-table entry, or empties the entry's
 // report for a frame without a member; a frame that is unreadable or fails
 // a check changes nothing. Only the lock can fail.
-[[nodiscard]] core::Result<void> settle_soundcheck(PeerShared& shared, std::uint64_t generation,
-                                                   std::string_view peer, std::string_view received,
+[[nodiscard]] core::Result<void> settle_soundcheck(PeerShared& shared, std::uint64_t generation, std::string_view peer,
+                                                   std::string_view received,
                                                    std::chrono::steady_clock::time_point now);
 
 }  // namespace peer::soundcheck

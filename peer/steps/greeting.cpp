@@ -51,10 +51,8 @@ void write_hello(std::string& out, const Hello& hello) {
   o.text("name", hello.name);
   o.number("port", hello.port);
   o.text("digest", hello.digest);
-  if (hello.position)
-    core::show::append_stamped_position_text(o.member("position"), *hello.position);
-  else
-    o.member("position") += "null";
+  if (hello.position) core::show::append_stamped_position_text(o.member("position"), *hello.position);
+  else o.member("position") += "null";
   o.close();
 }
 

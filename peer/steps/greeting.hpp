@@ -23,10 +23,10 @@ namespace peer {
 
 struct Hello {
   std::uint8_t version = 1;
-  std::string id;    // the sender's library actor
-  std::string name;  // the sender's display name
-  std::uint16_t port = 0;  // the sender's session listener
-  std::string digest;      // the sender's library digest
+  std::string id;                                       // the sender's library actor
+  std::string name;                                     // the sender's display name
+  std::uint16_t port = 0;                               // the sender's session listener
+  std::string digest;                                   // the sender's library digest
   std::optional<core::show::StampedPosition> position;  // none unless the sender publishes it
   friend bool operator==(const Hello&, const Hello&) = default;
 };
@@ -55,7 +55,7 @@ void write_reply(std::string& out, const Reply& reply);
 [[nodiscard]] core::json::Read<Hello> read_hello(const core::json::Value& value, const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<Reply> read_reply(const core::json::Value& value, const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<core::show::StampedPosition> read_stamped_position(const core::json::Value& value,
-                                                                                 const core::json::Annotations* notes);
+                                                                                  const core::json::Annotations* notes);
 using core::show::show_position_from_value;
 
 // The first of the identity name and the settings name that is not blank,

@@ -2,7 +2,8 @@
 
 namespace peer {
 
-core::Result<core::json::Value> with_live_library(core::view::SharedLibrary& library, const core::view::SharedLibrary::Work& work) {
+core::Result<core::json::Value> with_live_library(core::view::SharedLibrary& library,
+                                                  const core::view::SharedLibrary::Work& work) {
   bool ran = false;
   auto result = library.with_library([&](core::view::LibraryAccess& access) {
     ran = true;

@@ -33,9 +33,8 @@ struct DiagnosisOffer {
 // ends the step quietly; one that fails the frame check ends the session
 // with the check's message; otherwise the answers `sent` count as delivered
 // and the peer's message is merged. `own` is this device's id.
-[[nodiscard]] core::Result<void> settle_diagnostics(PeerShared& shared, std::uint64_t generation,
-                                                    const Frame& sent, std::string_view received,
-                                                    std::string_view own, std::string_view peer,
-                                                    Clock::time_point now);
+[[nodiscard]] core::Result<void> settle_diagnostics(PeerShared& shared, std::uint64_t generation, const Frame& sent,
+                                                    std::string_view received, std::string_view own,
+                                                    std::string_view peer, Clock::time_point now);
 
 }  // namespace peer::support

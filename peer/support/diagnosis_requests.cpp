@@ -20,8 +20,8 @@ using core::json::Value;
 constexpr std::size_t device_text_limit = 160;
 
 bool is_device_text(std::string_view device) {
-  return device.size() <= device_text_limit && core::text::utf8::is_valid(device) && !core::text::unicode::is_blank(device) &&
-         !core::text::has_control_characters(device);
+  return device.size() <= device_text_limit && core::text::utf8::is_valid(device) &&
+         !core::text::unicode::is_blank(device) && !core::text::has_control_characters(device);
 }
 
 Value optional_value(const std::optional<Value>& value) { return value ? *value : Value(nullptr); }
@@ -95,8 +95,8 @@ core::Result<Value> request_diagnosis(PeerShared& shared, std::string_view devic
                   std::string(member), target};
   store.rate_window.push_back(now);
   const std::string id = request.id;
-  store.requests.emplace(id, StoredRequest{std::move(request), now, std::nullopt, std::nullopt,
-                                           RequestStatus::pending, false});
+  store.requests.emplace(
+      id, StoredRequest{std::move(request), now, std::nullopt, std::nullopt, RequestStatus::pending, false});
   return Value{{"request_id", id}, {"reused", false}, {"status", "pending"}};
 }
 

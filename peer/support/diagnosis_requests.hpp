@@ -38,8 +38,7 @@ namespace peer::support {
 // ("Niet nu"). Nothing is ever sent without this call. A diagnosis that
 // fails the check, or that holds the band key, is refused and changes
 // nothing, so the user can still decline.
-[[nodiscard]] core::Result<core::json::Value> answer_diagnosis_request(PeerShared& shared,
-                                                                       std::string_view request_id,
+[[nodiscard]] core::Result<core::json::Value> answer_diagnosis_request(PeerShared& shared, std::string_view request_id,
                                                                        std::optional<core::json::Value> diagnosis,
                                                                        Clock::time_point now);
 

@@ -19,8 +19,8 @@ void erase_where(Map& map, Gone gone) {
   for (auto it = map.begin(); it != map.end();) it = gone(it->second) ? map.erase(it) : std::next(it);
 }
 
-bool accepts_request(const DiagnosisStore& store, const Request& q, std::string_view own,
-                     std::string_view session_peer, Clock::time_point now) {
+bool accepts_request(const DiagnosisStore& store, const Request& q, std::string_view own, std::string_view session_peer,
+                     Clock::time_point now) {
   return q.kind == app_status_kind && q.target_peer == own && q.requester_peer == session_peer &&
          q.requester_peer != own && core::text::is_uuid_text(q.id) && is_requester_member(q.requester_member) &&
          !store.requests.contains(q.id) && !has_open_request(store, now) && store.rate_window.size() < rate_limit;
@@ -95,8 +95,8 @@ bool has_open_request(const DiagnosisStore& store, Clock::time_point now) {
 }
 
 bool is_requester_member(std::string_view member) {
-  return member.size() <= member_limit && core::text::utf8::is_valid(member) && !core::text::unicode::is_blank(member) &&
-         !core::text::has_control_characters(member);
+  return member.size() <= member_limit && core::text::utf8::is_valid(member) &&
+         !core::text::unicode::is_blank(member) && !core::text::has_control_characters(member);
 }
 
 void merge_diagnosis_message(DiagnosisStore& store, const Frame& frame, std::string_view own,

@@ -95,8 +95,8 @@ core::Result<Value> support_report(PeerShared& shared, Clock::time_point now) {
   Value list = Value::array();
   for (const auto& [member, app, version] : outdated)
     list.push_back({{"app", app}, {"member", member}, {"version", version}});
-  const auto unknown = std::count_if(reachable.begin(), reachable.end(),
-                                     [&](const std::string& id) { return !answered.contains(id); });
+  const auto unknown =
+      std::count_if(reachable.begin(), reachable.end(), [&](const std::string& id) { return !answered.contains(id); });
   return Value{{"outdated", std::move(list)}, {"unknown_count", static_cast<std::uint64_t>(unknown)}};
 }
 

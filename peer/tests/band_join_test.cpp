@@ -73,8 +73,8 @@ TEST(BandJoin, LeaderIsThisDevice) {
   for (const bool legacy : {false, true}) {
     PeerFixture f;
     f.library->facts.name = "Drums";
-    f.shared = std::make_unique<PeerShared>(f.path(), f.library, f.inputs, BandState{}, SocketAddress{},
-                                            std::nullopt, legacy);
+    f.shared =
+        std::make_unique<PeerShared>(f.path(), f.library, f.inputs, BandState{}, SocketAddress{}, std::nullopt, legacy);
     ASSERT_TRUE(join_band(*f.shared, code, test::device)) << legacy;
     const Config s = live_settings(f);
     EXPECT_EQ(s.name, "Drums");
@@ -102,14 +102,14 @@ TEST(BandJoin, LeavesSetUpDevicesAlone) {
   cases.push_back({"damaged, even with a wrong code", with(coupled(), true), "rommel", test::other_device, ""});
   cases.push_back({"bootstrap blocked", with(blocked), code, test::other_device, ""});
   cases.push_back({"another band", with(elsewhere), code, test::other_device, ""});
-  cases.push_back({"role already recorded", with(coupled(Ownership{test::device, {}, false})), code,
-                   test::other_device, ""});
+  cases.push_back(
+      {"role already recorded", with(coupled(Ownership{test::device, {}, false})), code, test::other_device, ""});
   cases.push_back({"leader no UUID", with(Config{}), code, "drums", messages::leader_invalid});
   cases.push_back({"prefix in capitals", with(Config{}), "DIVADI-PEER-1:" + test::key_text, test::other_device,
                    messages::band_code_invalid});
   cases.push_back({"short code", with(Config{}), "divadi-peer-", test::other_device, messages::band_code_invalid});
-  cases.push_back({"bad key", with(Config{}), std::string(band_code_prefix) + std::string(64, '0'),
-                   test::other_device, messages::band_key_invalid});
+  cases.push_back({"bad key", with(Config{}), std::string(band_code_prefix) + std::string(64, '0'), test::other_device,
+                   messages::band_key_invalid});
   for (auto& c : cases) {
     const Config before = c.state.settings;
     PeerFixture f(std::move(c.state));

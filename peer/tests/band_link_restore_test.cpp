@@ -95,7 +95,8 @@ TEST(BandLinkRestore, RefusedOrNothingToReplace) {
        messages::band_code_invalid},
       {"prefix only", following_old_band(), false, std::string(band_code_prefix), test::other_device,
        messages::band_key_invalid},
-      {"short key", following_old_band(), false, new_code.substr(0, 40), test::other_device, messages::band_key_invalid},
+      {"short key", following_old_band(), false, new_code.substr(0, 40), test::other_device,
+       messages::band_key_invalid},
       {"leader no UUID", following_old_band(), false, new_code, "gitaar", messages::leader_invalid},
       {"no band key", Config{}, false, new_code, test::other_device, ""},
       {"same key in capitals", following_old_band(), false, std::string(band_code_prefix) + upper_same,
@@ -105,8 +106,11 @@ TEST(BandLinkRestore, RefusedOrNothingToReplace) {
        messages::settings_need_admin},
       {"band wifi off", with([](Config& s) { s.enabled = false; }), false, new_code, test::other_device,
        messages::band_wifi_off},
-      {"device leads", with([](Config& s) { s.publish = true; s.follow.reset(); }), false, new_code,
-       test::other_device, messages::restore_while_leading},
+      {"device leads", with([](Config& s) {
+         s.publish = true;
+         s.follow.reset();
+       }),
+       false, new_code, test::other_device, messages::restore_while_leading},
       {"device follows nobody", with([](Config& s) { s.follow.reset(); }), false, new_code, test::other_device,
        messages::restore_while_self},
   };

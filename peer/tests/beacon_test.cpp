@@ -32,10 +32,9 @@ TEST(Beacon, Senders) {
     std::array<std::uint8_t, 4> sender;
     bool passes;
   } cases[] = {
-      {{10, 1, 2, 3}, true},     {{127, 0, 0, 1}, true},    {{169, 254, 9, 9}, true},
-      {{172, 16, 0, 1}, true},   {{172, 31, 255, 255}, true}, {{192, 168, 1, 1}, true},
-      {{172, 32, 0, 1}, false},  {{169, 253, 0, 1}, false}, {{192, 169, 0, 1}, false},
-      {{8, 8, 8, 8}, false},     {{172, 15, 0, 9}, false},
+      {{10, 1, 2, 3}, true},       {{127, 0, 0, 1}, true},   {{169, 254, 9, 9}, true}, {{172, 16, 0, 1}, true},
+      {{172, 31, 255, 255}, true}, {{192, 168, 1, 1}, true}, {{172, 32, 0, 1}, false}, {{169, 253, 0, 1}, false},
+      {{192, 169, 0, 1}, false},   {{8, 8, 8, 8}, false},    {{172, 15, 0, 9}, false},
   };
   for (const auto& c : cases) {
     const auto accepted = accept_beacon(c.sender, datagram, own, group);
@@ -57,7 +56,8 @@ TEST(Beacon, Datagrams) {
   } cases[] = {
       {"plain", beacon_of(other, group, 17768), true},
       {"white space around", "\n " + beacon_of(other, group, 17768) + " \t", true},
-      {"members in another order", R"({"port":2000,"group":")" + group + R"(","id":")" + other + R"(","version":1})", true},
+      {"members in another order", R"({"port":2000,"group":")" + group + R"(","id":")" + other + R"(","version":1})",
+       true},
       {"array form", "[1,\"" + other + "\",\"" + group + "\",2000]", true},
       {"array of three", "[1,\"" + other + "\",\"" + group + "\"]", false},
       {"port 1024", beacon_of(other, group, 1024), true},
@@ -79,8 +79,7 @@ TEST(Beacon, Datagrams) {
       {"past the buffer", beacon_of(other, group, 2000) + std::string(1'024, ' '), false},
       {"not JSON", "hallo", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(accept_beacon(lan, c.datagram, own, group).has_value(), c.passes) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(accept_beacon(lan, c.datagram, own, group).has_value(), c.passes) << c.what;
 }
 
 // The array form reads up to the datagram limit, even when the object form

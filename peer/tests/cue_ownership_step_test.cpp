@@ -96,12 +96,19 @@ TEST(CueOwnershipStep, ConvergesFromStartStates) {
       {"a role handed to the receiver is", {}, a_to_b, {}, a_to_b, a_to_b},
       {"the longer history wins", role(a_id), a_to_b, {}, a_to_b, a_to_b},
       {"both hold the same history", a_to_b, a_to_b, {}, a_to_b, a_to_b},
-      {"diverging histories keep their own, in conflict", a_to_b, a_to_c, {}, conflicted(a_to_b),
-       conflicted(a_to_c)},
-      {"different roots keep their own, in conflict", role(a_id), role(b_id), {}, conflicted(role(a_id)),
+      {"diverging histories keep their own, in conflict", a_to_b, a_to_c, {}, conflicted(a_to_b), conflicted(a_to_c)},
+      {"different roots keep their own, in conflict",
+       role(a_id),
+       role(b_id),
+       {},
+       conflicted(role(a_id)),
        conflicted(role(b_id))},
-      {"a conflict spreads through a longer history", conflicted(role(a_id)), a_to_b, {},
-       conflicted(role(a_id)), conflicted(a_to_b)},
+      {"a conflict spreads through a longer history",
+       conflicted(role(a_id)),
+       a_to_b,
+       {},
+       conflicted(role(a_id)),
+       conflicted(a_to_b)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +183,8 @@ TEST(CueOwnershipStep, PeerFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Pair p;
-    const std::array<StepEntry, 4> answerer_steps{{session_steps[0], session_steps[1], session_steps[2], {"fixed", c.frame}}};
+    const std::array<StepEntry, 4> answerer_steps{
+        {session_steps[0], session_steps[1], session_steps[2], {"fixed", c.frame}}};
     const int sent_before_cue = 1;  // the greeting's Hello; the libraries are equal
     const auto outcome = p.run(std::span(session_steps).first(4), answerer_steps);
     EXPECT_EQ(message_of(outcome.dialer), c.dialer_text);
@@ -198,8 +206,7 @@ TEST(CueOwnershipStep, OutputOffBeforeTheSave) {
     std::function<core::Result<void>(Device&)> hook;  // none: the slot is poisoned
     const char* text;
   } cases[] = {
-      {"the output cannot be switched off", [](Device&) { return core::fail("Uitvoer weigert"); },
-       "Uitvoer weigert"},
+      {"the output cannot be switched off", [](Device&) { return core::fail("Uitvoer weigert"); }, "Uitvoer weigert"},
       {"another save moved the band link meanwhile",
        [](Device& d) {
          ++d.peer.shared->band.lock()->link_generation;
@@ -261,7 +268,9 @@ TEST(CueOwnershipStep, TransportFailures) {
     auto context = d.context(initiator);
     return SessionHub(std::move(context), two_steps);
   };
-  auto with_peer = [](SessionHub& hub) { const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id, "", 0, "", std::nullopt}; };
+  auto with_peer = [](SessionHub& hub) {
+    const_cast<SessionRun&>(hub.run()).peer_hello = Hello{1, b_id, "", 0, "", std::nullopt};
+  };
   std::string frame;
   live::write_cue_frame(frame, live::CueOwnershipFrame{1, role(b_id)});
 

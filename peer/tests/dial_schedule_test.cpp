@@ -80,9 +80,10 @@ TEST(DialSchedule, Changed) {
 TEST(DialSchedule, ForgedBeaconsLeave) {
   DialSchedule schedule;
   schedule.start_cycle({at(200)}, start);
-  for (int i = 1; i <= 16; ++i) schedule.on_beacon(beacon(i, Seed{{10, 0, 0, static_cast<std::uint8_t>(i)}, 17768}), start);
+  for (int i = 1; i <= 16; ++i)
+    schedule.on_beacon(beacon(i, Seed{{10, 0, 0, static_cast<std::uint8_t>(i)}, 17768}), start);
   EXPECT_EQ(schedule.beacon_ids(), 16u);
-  EXPECT_EQ(schedule.size(), 16u);  // the seed and fifteen forged addresses
+  EXPECT_EQ(schedule.size(), 16u);                      // the seed and fifteen forged addresses
   schedule.mark_completed(Seed{{10, 0, 0, 1}, 17768});  // this one really answered
 
   const Announcement real = beacon(99, at(50));

@@ -36,15 +36,15 @@ core::Result<Hello> parse_hello(std::string_view text) { return network::wire::p
 // an absent position as null; a stamped position reads back unchanged.
 TEST(Greeting, WrittenFormAndRoundTrip) {
   Hello hello = sample_hello();
-  EXPECT_EQ(hello_text(hello),
-            R"({"version":1,"id":")" + peer_id + R"(","name":"Drums","port":17768,"digest":")" + digest +
-                R"(","position":null})");
+  EXPECT_EQ(hello_text(hello), R"({"version":1,"id":")" + peer_id + R"(","name":"Drums","port":17768,"digest":")" +
+                                   digest + R"(","position":null})");
 
   hello.name = "Zang \"A\"";
   hello.position = core::show::StampedPosition{"sess", 12, {std::string("song-1"), std::nullopt, 3}};
   const std::string text = hello_text(hello);
-  EXPECT_NE(text.find(R"("position":{"session":"sess","sequence":12,"position":{"current":"song-1","set":null,"index":3}})"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(R"("position":{"session":"sess","sequence":12,"position":{"current":"song-1","set":null,"index":3}})"),
+      std::string::npos);
   auto back = parse_hello(text);
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(*back, hello);
@@ -68,21 +68,21 @@ TEST(Greeting, ReadingForms) {
     std::string text;
     bool reads;
   } cases[] = {
-      {"{" + base + "}", true},                                  // position left out reads as null
+      {"{" + base + "}", true},  // position left out reads as null
       {"{" + base + ",\"position\":null}", true},
-      {" \t{" + base + "}\r\n", true},                           // white space around it
-      {"{" + base + "}x", false},                                // anything else after it
-      {"{" + base + ",\"extra\":1}", false},                     // a later protocol's member
-      {"{" + base + ",\"version\":1}", false},                   // a member given twice
+      {" \t{" + base + "}\r\n", true},          // white space around it
+      {"{" + base + "}x", false},               // anything else after it
+      {"{" + base + ",\"extra\":1}", false},    // a later protocol's member
+      {"{" + base + ",\"version\":1}", false},  // a member given twice
       {R"({"version":256,"id":)" + id + R"(,"name":"Bas","port":2000,"digest":)" + dg + "}", false},
       {R"({"version":1,"id":)" + id + R"(,"name":"Bas","port":70000,"digest":)" + dg + "}", false},
       {R"({"version":1,"id":)" + id + R"(,"name":"Bas","port":-1,"digest":)" + dg + "}", false},
       {R"({"version":1.5,"id":)" + id + R"(,"name":"Bas","port":2000,"digest":)" + dg + "}", false},
       {R"({"version":1,"id":7,"name":"Bas","port":2000,"digest":)" + dg + "}", false},
       {R"({"version":1,"id":)" + id + R"(,"port":2000,"digest":)" + dg + "}", false},  // no name
-      {"[1," + id + ",\"Bas\",2000," + dg + ",null]", true},     // the six values in order
-      {"[1," + id + ",\"Bas\",2000," + dg + "]", false},         // five values
-      {"[1," + id + ",\"Bas\",2000," + dg + ",null,1]", false},  // seven
+      {"[1," + id + ",\"Bas\",2000," + dg + ",null]", true},                           // the six values in order
+      {"[1," + id + ",\"Bas\",2000," + dg + "]", false},                               // five values
+      {"[1," + id + ",\"Bas\",2000," + dg + ",null,1]", false},                        // seven
       {"{" + base + R"(,"position":["s",1,["a",null,2]]})", true},
       {"{" + base + R"(,"position":{"session":"s","sequence":1,"position":{}}})", true},
       {"{" + base + R"(,"position":{"session":"s","position":{}}})", false},  // no sequence
@@ -95,7 +95,9 @@ TEST(Greeting, ReadingForms) {
   for (const auto& c : cases) {
     auto read = parse_hello(c.text);
     EXPECT_EQ(read.ok(), c.reads) << c.text;
-    if (!read.ok()) { EXPECT_EQ(read.error().message, "Netwerkgegevens niet herkend") << c.text; }
+    if (!read.ok()) {
+      EXPECT_EQ(read.error().message, "Netwerkgegevens niet herkend") << c.text;
+    }
   }
   EXPECT_TRUE(network::wire::parse_record("[{" + base + "},false]", read_reply).ok());
   EXPECT_FALSE(network::wire::parse_record("{\"hello\":{" + base + "}}", read_reply).ok());
@@ -120,10 +122,12 @@ TEST(Greeting, Checks) {
       {"id behind the URN prefix", [](Hello& h) { h.id = "urn:uuid:" + peer_id; }, true},
       {"id of 32 digits", [](Hello& h) { h.id = "1c9f7a2d4b2e4f3c8a11bbccddeeff00"; }, true},
       {"id no UUID", [](Hello& h) { h.id = "tab-1"; }, false},
-      {"40 characters of two bytes", [](Hello& h) {
+      {"40 characters of two bytes",
+       [](Hello& h) {
          h.name.clear();
          for (int i = 0; i < 40; ++i) h.name += "é";
-       }, true},
+       },
+       true},
       {"41 characters", [](Hello& h) { h.name = std::string(41, 'x'); }, false},
       {"only spaces", [](Hello& h) { h.name = "   "; }, false},
       {"empty", [](Hello& h) { h.name.clear(); }, false},
@@ -144,7 +148,9 @@ TEST(Greeting, Checks) {
     c.change(hello);
     auto checked = check_hello_fields(hello, own_id);
     EXPECT_EQ(checked.ok(), c.passes) << c.what;
-    if (!checked.ok()) { EXPECT_EQ(checked.error().message, messages::identity_refused) << c.what; }
+    if (!checked.ok()) {
+      EXPECT_EQ(checked.error().message, messages::identity_refused) << c.what;
+    }
   }
 }
 
@@ -157,8 +163,8 @@ TEST(Greeting, NameWithFallback) {
     const char* settings;
     const char* greets;
   } cases[] = {
-      {"Bas", "Piano", "Bas"},     {" Bas", "", " Bas"},           {"", "Piano", "Piano"},
-      {"  ", "Piano", "Piano"},    {"", "", "Dit toestel"},       {"\t ", "  ", "Dit toestel"},
+      {"Bas", "Piano", "Bas"},  {" Bas", "", " Bas"},    {"", "Piano", "Piano"},
+      {"  ", "Piano", "Piano"}, {"", "", "Dit toestel"}, {"\t ", "  ", "Dit toestel"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(greeting_name(c.identity, c.settings), c.greets) << c.identity << "|" << c.settings;

@@ -116,8 +116,9 @@ TEST(SampleSourceChannel, AcceptingAChoice) {
     Choice offered = own;
     c.change(offered);
     const auto result = sample_source::exchange(*follower.device.peer.shared, 7, offered);
-    const std::string got = !result ? result.error().message
-                                    : *result == sample_source::Stored::stored ? "stored" : "unchanged";
+    const std::string got = !result                                    ? result.error().message
+                            : *result == sample_source::Stored::stored ? "stored"
+                                                                       : "unchanged";
     EXPECT_EQ(got, c.result) << c.name;
     EXPECT_EQ(choice_of(follower).has_value(), c.result == "stored") << c.name;
   }

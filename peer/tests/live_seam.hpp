@@ -64,9 +64,8 @@ struct Device {
   explicit Device(std::string actor) {
     peer.library->facts.id = actor;
     library.items.document.actor = std::move(actor);
-    library.items.with_live([this](core::live::LiveLibrary& live) {
-      core::following::start_show_time(live, library.platform);
-    });
+    library.items.with_live(
+        [this](core::live::LiveLibrary& live) { core::following::start_show_time(live, library.platform); });
     EXPECT_TRUE(set_hook(peer.shared->cloud_wake_hook, CloudWakeHook([this] { ++cloud_wakes; })).ok());
   }
 
@@ -76,8 +75,8 @@ struct Device {
       auto band = peer.shared->band.lock();
       settings = band->settings;
     }
-    return SessionContext{SessionParts{*peer.shared, library}, settings, 7, port,
-                          initiator, {127, 0, 0, 1}, {127, 0, 0, 1}};
+    return SessionContext{
+        SessionParts{*peer.shared, library}, settings, 7, port, initiator, {127, 0, 0, 1}, {127, 0, 0, 1}};
   }
 };
 

@@ -43,8 +43,7 @@ TEST(LiveSupportSteps, SoundcheckAndDiagnosticsRideTheSession) {
   ASSERT_TRUE(asked.ok()) << asked.error().message;
   const Value status{{"v", 1}, {"run", a_id}, {"rev", 1}, {"active", true}, {"live_writes", false}};
   ASSERT_TRUE(soundcheck::handle_local_input(*answerer.peer.shared,
-                                             Value{{"protocol", 1}, {"status", status}, {"ack", nullptr}}, "Femke",
-                                             now)
+                                             Value{{"protocol", 1}, {"status", status}, {"ack", nullptr}}, "Femke", now)
                   .ok());
 
   auto outcome = session();

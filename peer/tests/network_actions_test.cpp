@@ -71,8 +71,8 @@ TEST(PeerNetworkActions, RefusalsChangeNothing) {
       {"join all-zero key", Config{}, "peer/join",
        Value{{"name", "Bas"}, {"code", std::string(band_code_prefix) + std::string(64, '0')}},
        messages::band_key_invalid},
-      {"join short key", Config{}, "peer/join",
-       Value{{"name", "Bas"}, {"code", std::string(band_code_prefix) + "abc"}}, messages::band_key_invalid},
+      {"join short key", Config{}, "peer/join", Value{{"name", "Bas"}, {"code", std::string(band_code_prefix) + "abc"}},
+       messages::band_key_invalid},
       {"seed on port 80", Config{}, "peer/create", Value{{"name", "Bas"}, {"seeds", {"192.168.1.20:80"}}},
        messages::seed_not_local},
       {"public seed", Config{}, "peer/create", Value{{"name", "Bas"}, {"seeds", {"8.8.8.8"}}},
@@ -84,16 +84,15 @@ TEST(PeerNetworkActions, RefusalsChangeNothing) {
       {"join following itself braced", Config{}, "peer/join",
        Value{{"name", "Bas"}, {"code", code_text}, {"follow", braced_self}}, messages::cannot_follow_itself},
       {"settings following itself", linked(), "peer/settings",
-       Value{{"name", "Bas"}, {"enabled", true}, {"publish", false}, {"follow", test::device}, {"seeds", Value::array()}},
+       Value{
+           {"name", "Bas"}, {"enabled", true}, {"publish", false}, {"follow", test::device}, {"seeds", Value::array()}},
        messages::cannot_follow_itself},
       {"settings body missing seeds", linked(), "peer/settings",
        Value{{"name", "Bas"}, {"enabled", true}, {"publish", false}}, messages::check_network_settings},
       {"blank name on a coupled device", Config{}, "peer/create", Value{{"name", "   "}}, messages::name_this_device},
       {"seventeen seeds", linked(), "peer/settings",
-       Value{{"name", "Bas"},
-             {"enabled", true},
-             {"publish", false},
-             {"seeds", std::vector<std::string>(17, "10.0.0.2")}},
+       Value{
+           {"name", "Bas"}, {"enabled", true}, {"publish", false}, {"seeds", std::vector<std::string>(17, "10.0.0.2")}},
        messages::check_name_seeds_follow},
   };
   for (const auto& c : cases) {
@@ -185,7 +184,8 @@ TEST(PeerNetworkActions, SettingsAndLeadership) {
     bool publish;
     std::optional<std::string> follow;
   };
-  for (const auto& c : {Case{false, test::device, true, std::nullopt}, Case{true, test::other_device, false, test::other_device}}) {
+  for (const auto& c :
+       {Case{false, test::device, true, std::nullopt}, Case{true, test::other_device, false, test::other_device}}) {
     Config live = base;
     live.publish = c.live_publish;
     PeerFixture f(with(live));
@@ -216,7 +216,6 @@ TEST(PeerNetworkActions, ForgetLeavesTheBand) {
     EXPECT_EQ(act(f, "peer/code").error().message, messages::make_code_first);
   }
 }
-
 
 // Mode requests that are refused change nothing.
 TEST(PeerModeChange, Refusals) {
@@ -263,10 +262,8 @@ TEST(PeerModeChange, ModesAndLeadership) {
     std::optional<std::string> follow;
   };
   const std::vector<Case> cases{
-      {"self", *other_stamp, false, false, std::nullopt},
-      {"follow", *other_stamp, false, false, test::other_device},
-      {"follow", *own_stamp, false, true, std::nullopt},
-      {"follow", std::nullopt, false, true, std::nullopt},
+      {"self", *other_stamp, false, false, std::nullopt}, {"follow", *other_stamp, false, false, test::other_device},
+      {"follow", *own_stamp, false, true, std::nullopt},  {"follow", std::nullopt, false, true, std::nullopt},
       {"lead", *other_stamp, true, false, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -330,7 +327,8 @@ BandState role_holder(Clock::duration ago = std::chrono::seconds(1), bool cue_ca
 Value transfer_body(const Ownership& expected, const std::string& to = test::other_device) {
   Value transfers = Value::array();
   for (const auto& t : expected.transfers) transfers.push_back(Value{{"id", t.id}, {"from", t.from}, {"to", t.to}});
-  return Value{{"to", to}, {"expected", Value{{"root", expected.root}, {"transfers", transfers}, {"conflict", expected.conflict}}}};
+  return Value{{"to", to},
+               {"expected", Value{{"root", expected.root}, {"transfers", transfers}, {"conflict", expected.conflict}}}};
 }
 
 void install_counting_hook(PeerFixture& f, int& calls, std::optional<std::string> refusal = std::nullopt) {
@@ -348,7 +346,8 @@ TEST(PeerCueTransfer, RefusalsLeaveTheOutputOff) {
   const Ownership own{test::device, {}, false};
   Ownership conflicting = own;
   conflicting.conflict = true;
-  const Ownership handed_on{test::device, {{"4e0b9c4f-6d40-4b5e-8c33-ddeeff001122", test::device, third_device}}, false};
+  const Ownership handed_on{
+      test::device, {{"4e0b9c4f-6d40-4b5e-8c33-ddeeff001122", test::device, third_device}}, false};
   struct Case {
     const char* label;
     BandState state;
@@ -365,20 +364,29 @@ TEST(PeerCueTransfer, RefusalsLeaveTheOutputOff) {
   cases.push_back({"no output hook", role_holder(), Value("rommel"), messages::output_not_ready, false});
   cases.push_back({"output refuses", role_holder(), transfer_body(own), "Uitvoer weigert", true, "Uitvoer weigert"});
   cases.push_back({"unreadable body", role_holder(), Value{{"to", test::other_device}}, messages::check_midi_transfer});
-  cases.push_back({"extra member", role_holder(), [&] { Value b = transfer_body(own); b["x"] = 1; return b; }(),
+  cases.push_back({"extra member", role_holder(),
+                   [&] {
+                     Value b = transfer_body(own);
+                     b["x"] = 1;
+                     return b;
+                   }(),
                    messages::check_midi_transfer});
   cases.push_back({"no role recorded", std::move(without_role), transfer_body(own), messages::midi_device_not_set});
-  cases.push_back({"only the conflict mark differs", role_holder(), transfer_body(conflicting), messages::midi_role_changed});
-  cases.push_back({"a hand-over the device never saw", role_holder(), transfer_body(handed_on), messages::midi_role_changed});
-  cases.push_back({"another root", role_holder(), transfer_body(Ownership{third_device, {}, false}),
-                   messages::midi_role_changed});
-  cases.push_back({"unknown receiver", role_holder(), transfer_body(own, third_device), messages::connect_new_midi_device});
+  cases.push_back(
+      {"only the conflict mark differs", role_holder(), transfer_body(conflicting), messages::midi_role_changed});
+  cases.push_back(
+      {"a hand-over the device never saw", role_holder(), transfer_body(handed_on), messages::midi_role_changed});
+  cases.push_back(
+      {"another root", role_holder(), transfer_body(Ownership{third_device, {}, false}), messages::midi_role_changed});
+  cases.push_back(
+      {"unknown receiver", role_holder(), transfer_body(own, third_device), messages::connect_new_midi_device});
   cases.push_back({"receiver quiet for 8 s", role_holder(std::chrono::seconds(8)), transfer_body(own),
                    messages::new_device_connected_and_capable});
   cases.push_back({"receiver without the cue channel", role_holder(std::chrono::seconds(1), false), transfer_body(own),
                    messages::new_device_connected_and_capable});
   cases.push_back({"another device holds the role", std::move(held_elsewhere),
-                   transfer_body(Ownership{third_device, {}, false}), core::following::messages::only_midi_device_hands_over});
+                   transfer_body(Ownership{third_device, {}, false}),
+                   core::following::messages::only_midi_device_hands_over});
   for (auto& c : cases) {
     const Config before = c.state.settings;
     PeerFixture f(std::move(c.state));

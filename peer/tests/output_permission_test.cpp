@@ -34,14 +34,30 @@ TEST(OutputPermission, ModeAndRole) {
     const char* role_text;
   } cases[] = {
       {"alone, nothing stored", false, false, false, false, {}, false, true, false, ""},
-      {"no key, a role left in the library", false, false, false, false, {}, true, true, true,
+      {"no key, a role left in the library",
+       false,
+       false,
+       false,
+       false,
+       {},
+       true,
+       true,
+       true,
        "Herstel eerst de ontbrekende bandkoppeling; MIDI-rol is bewaard"},
       {"settings unreadable at the start", true, true, true, true, Ownership{device, {}}, false, true, true,
        "Herstel eerst de lokale bandkoppeling"},
       {"leading and holding the role", false, true, true, true, Ownership{device, {}}, false, true, false, ""},
       {"following while holding the role", false, true, true, false, Ownership{device, {}}, false, true, true, ""},
       {"the band link switched off", false, true, false, true, Ownership{device, {}}, false, true, true, ""},
-      {"no role anywhere", false, true, true, true, {}, false, true, false,
+      {"no role anywhere",
+       false,
+       true,
+       true,
+       true,
+       {},
+       false,
+       true,
+       false,
        "Haal de MIDI-rol op via de online koppeling of het oorspronkelijke bandapparaat"},
       {"the role in conflict", false, true, true, true, Ownership{device, {}, true}, false, true, false,
        "Tegenstrijdige MIDI-overdracht; uitvoer geblokkeerd"},
@@ -83,7 +99,8 @@ TEST(OutputPermission, BindingOfAnotherBand) {
   state.settings.publish = true;
   test::PeerFixture fixture(std::move(state));
   fixture.library->binding = core::records::CueBinding{group, Ownership{device, {}}};
-  EXPECT_EQ(message_of(check_midi_role(*fixture.shared)), "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust");
+  EXPECT_EQ(message_of(check_midi_role(*fixture.shared)),
+            "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust");
 }
 
 // The gate answers the output: it keeps the output's hook in the peer's
@@ -94,8 +111,16 @@ TEST(OutputPermission, GateForTheOutput) {
   std::shared_ptr<PeerShared> shared(fixture.shared.get(), [](PeerShared*) {});
   auto gate = output_gate(shared);
   int first = 0, second = 0;
-  ASSERT_TRUE(gate->set_output_stop_hook([&first]() -> core::Result<void> { ++first; return core::ok(); }).ok());
-  ASSERT_TRUE(gate->set_output_stop_hook([&second]() -> core::Result<void> { ++second; return core::ok(); }).ok());
+  ASSERT_TRUE(gate->set_output_stop_hook([&first]() -> core::Result<void> {
+                    ++first;
+                    return core::ok();
+                  })
+                  .ok());
+  ASSERT_TRUE(gate->set_output_stop_hook([&second]() -> core::Result<void> {
+                    ++second;
+                    return core::ok();
+                  })
+                  .ok());
   EXPECT_TRUE(stop_output(*shared).ok());
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
@@ -212,7 +237,8 @@ TEST(OutputPermission, SampleSourceChoiceForTheRecorder) {
   EXPECT_EQ(core::json::canonical_text(*announced),
             "{\"leader\":{\"choice\":\"" + third + "\",\"counter\":3,\"leader\":\"" + device +
                 "\",\"milliseconds\":1714000000000,\"version\":1},\"name\":\"Drums\","
-                "\"revision\":9007199254740991,\"route\":\"usb\",\"scope\":\"" + group + "\",\"version\":1}");
+                "\"revision\":9007199254740991,\"route\":\"usb\",\"scope\":\"" +
+                group + "\",\"version\":1}");
 
   try {
     auto held = fixture.shared->band.lock();

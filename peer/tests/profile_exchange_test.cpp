@@ -114,7 +114,8 @@ TEST(ProfileExchange, StoreMergesAndSaves) {
 
 TEST(ProfileExchange, JournalLimitAndFailedSave) {
   ExchangeFixture f;
-  for (int i = 0; i < 32; ++i) ASSERT_TRUE(f.exchange(confirmed_body(1, "m" + std::to_string(i)), "band-1", "m" + std::to_string(i)));
+  for (int i = 0; i < 32; ++i)
+    ASSERT_TRUE(f.exchange(confirmed_body(1, "m" + std::to_string(i)), "band-1", "m" + std::to_string(i)));
   const auto over = f.exchange(confirmed_body(1, "m32"), "band-1", "m32");
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "Profieljournallimiet bereikt");

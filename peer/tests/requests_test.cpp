@@ -78,8 +78,8 @@ TEST(PeerRequests, RecordReaders) {
                                      : read_join_request(document->value, &document->notes).ok();
     EXPECT_EQ(readable, c.readable) << c.body;
   }
-  auto settings = read_settings_request(parse(R"({"name":"a","enabled":true,"publish":false,"seeds":["10.0.0.1"]})"),
-                                        nullptr);
+  auto settings =
+      read_settings_request(parse(R"({"name":"a","enabled":true,"publish":false,"seeds":["10.0.0.1"]})"), nullptr);
   EXPECT_FALSE(settings->auto_follow);
   EXPECT_EQ(settings->seeds, std::vector<std::string>{"10.0.0.1"});
   auto join = read_join_request(parse(R"({"name":"a","publish":true})"), nullptr);

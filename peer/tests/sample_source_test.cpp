@@ -101,11 +101,12 @@ class LockedLibrary final : public test::MemoryBinding {
   }
   // Whether another thread can take the library lock at this moment.
   bool free_for_another_thread() {
-    return std::async(std::launch::async, [this] {
-             if (!lock_.try_lock()) return false;
-             lock_.unlock();
-             return true;
-           })
+    return std::async(std::launch::async,
+                      [this] {
+                        if (!lock_.try_lock()) return false;
+                        lock_.unlock();
+                        return true;
+                      })
         .get();
   }
 

@@ -78,9 +78,9 @@ TEST(PeerServiceStart, DamagedSharedStateIsSetAside) {
   auto service = s.run();
   ASSERT_TRUE(service) << service.error().message;
   auto band = (*service)->shared().band.lock();
-  EXPECT_EQ(band->error, "Netwerkinstellingen beschadigd" + std::string(damaged_suffix) +
-                             " Samplekeuze niet leesbaar" + std::string(messages::set_aside_suffix) +
-                             " Profieljournalprotocol onbekend" + std::string(messages::set_aside_suffix));
+  EXPECT_EQ(band->error, "Netwerkinstellingen beschadigd" + std::string(damaged_suffix) + " Samplekeuze niet leesbaar" +
+                             std::string(messages::set_aside_suffix) + " Profieljournalprotocol onbekend" +
+                             std::string(messages::set_aside_suffix));
   EXPECT_TRUE(band->profile_journal.entries.empty());
   EXPECT_FALSE(band->sample_source.choice);
   const auto names = s.names();
@@ -89,7 +89,8 @@ TEST(PeerServiceStart, DamagedSharedStateIsSetAside) {
   EXPECT_EQ(names[1], "peer-sample-source.beschadigd-12345678-0102-4304-8506-0708090a0b01.json");
   EXPECT_EQ(names[2], "peer.json");  // kept until the next settings save
   EXPECT_EQ(s.read(names[0]), R"({"version":2,"entries":[]})");
-  EXPECT_EQ(fs::status(s.folder / names[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(s.folder / names[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The stored choice comes from the file, else from its previous copy; the

@@ -104,8 +104,7 @@ TEST(SessionHub, FailuresEndTheSession) {
     const char* dialer_text;
     const char* answerer_text;
   } cases[] = {
-      {"copied data folder: both have one id",
-       [](Session& s) { s.answerer.library.items.document.actor = dialer_id; },
+      {"copied data folder: both have one id", [](Session& s) { s.answerer.library.items.document.actor = dialer_id; },
        "Netwerkverbinding onderbroken", "Apparaatidentiteit of protocol klopt niet (mogelijk gekopieerde appdata)"},
       {"another library",
        [](Session& s) {
@@ -114,13 +113,12 @@ TEST(SessionHub, FailuresEndTheSession) {
        },
        "Netwerkverbinding onderbroken", "Bibliotheken horen niet bij elkaar"},
       {"the band link moved on the answerer",
-       [](Session& s) { s.answerer.peer.shared->band.lock()->link_generation = 8; },
-       "Netwerkverbinding onderbroken", "Netwerkkoppeling is gewijzigd"},
+       [](Session& s) { s.answerer.peer.shared->band.lock()->link_generation = 8; }, "Netwerkverbinding onderbroken",
+       "Netwerkkoppeling is gewijzigd"},
       {"peer sync switched off on the dialer",
-       [](Session& s) { s.dialer.peer.shared->band.lock()->settings.enabled = false; },
-       "Netwerkkoppeling is gewijzigd", "Netwerkverbinding onderbroken"},
-      {"the dialer's library lock is poisoned",
-       [](Session& s) { s.dialer.library.poisoned = true; },
+       [](Session& s) { s.dialer.peer.shared->band.lock()->settings.enabled = false; }, "Netwerkkoppeling is gewijzigd",
+       "Netwerkverbinding onderbroken"},
+      {"the dialer's library lock is poisoned", [](Session& s) { s.dialer.library.poisoned = true; },
        "Herstart de bandapp", "Netwerkverbinding onderbroken"},
       {"the answerer's import outlasts the session deadline",
        [](Session& s) {

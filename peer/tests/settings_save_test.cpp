@@ -136,8 +136,7 @@ TEST(PeerSettingsSave, EachFailedFileStepLeavesFileAndBindingInAgreement) {
     int binding_sets;
   };
   const Case cases[] = {
-      {"create", false, 0}, {"write", false, 0}, {"flush", false, 0},
-      {"rename", false, 2}, {"flush folder", true, 1},
+      {"create", false, 0}, {"write", false, 0}, {"flush", false, 0}, {"rename", false, 2}, {"flush folder", true, 1},
   };
   for (const auto& c : cases) {
     BandState state;

@@ -95,23 +95,48 @@ TEST(PeerSettingsCheck, Rules) {
       {"40 two-byte characters", with([&](Config& s) { s.name = two_byte_name; }), ""},
       {"41 characters", with([&](Config& s) { s.name = two_byte_name + "e"; }), messages::check_name_seeds_follow},
       {"tab in name", with([](Config& s) { s.name = "a\tb"; }), messages::check_name_seeds_follow},
-      {"16 seeds", with([](Config& s) { s.seeds.assign(16, Seed{{10, 0, 0, 1}, 17768}); }), ""},
-      {"17 seeds", with([](Config& s) { s.seeds.assign(17, Seed{{10, 0, 0, 1}, 17768}); }),
+      {"16 seeds", with([](Config& s) {
+         s.seeds.assign(16, Seed{{10, 0, 0, 1}, 17768});
+       }),
+       ""},
+      {"17 seeds", with([](Config& s) {
+         s.seeds.assign(17, Seed{{10, 0, 0, 1}, 17768});
+       }),
        messages::check_name_seeds_follow},
-      {"172.31.255.255:1024", with([](Config& s) { s.seeds = {Seed{{172, 31, 255, 255}, 1024}}; }), ""},
-      {"169.254.1.1 and 127.0.0.1",
-       with([](Config& s) { s.seeds = {Seed{{169, 254, 1, 1}, 17768}, Seed{{127, 0, 0, 1}, 17768}}; }), ""},
-      {"172.32.0.1:2000", with([](Config& s) { s.seeds = {Seed{{172, 32, 0, 1}, 2000}}; }),
+      {"172.31.255.255:1024", with([](Config& s) {
+         s.seeds = {Seed{{172, 31, 255, 255}, 1024}};
+       }),
+       ""},
+      {"169.254.1.1 and 127.0.0.1", with([](Config& s) {
+         s.seeds = {Seed{{169, 254, 1, 1}, 17768}, Seed{{127, 0, 0, 1}, 17768}};
+       }),
+       ""},
+      {"172.32.0.1:2000", with([](Config& s) {
+         s.seeds = {Seed{{172, 32, 0, 1}, 2000}};
+       }),
        messages::check_name_seeds_follow},
-      {"192.168.1.5:1023", with([](Config& s) { s.seeds = {Seed{{192, 168, 1, 5}, 1023}}; }),
+      {"192.168.1.5:1023", with([](Config& s) {
+         s.seeds = {Seed{{192, 168, 1, 5}, 1023}};
+       }),
        messages::check_name_seeds_follow},
-      {"8.8.8.8:5000", with([](Config& s) { s.seeds = {Seed{{8, 8, 8, 8}, 5000}}; }),
+      {"8.8.8.8:5000", with([](Config& s) {
+         s.seeds = {Seed{{8, 8, 8, 8}, 5000}};
+       }),
        messages::check_name_seeds_follow},
-      {"publish and follow", with([](Config& s) { s.publish = true; s.follow = device; }),
+      {"publish and follow", with([](Config& s) {
+         s.publish = true;
+         s.follow = device;
+       }),
        messages::check_name_seeds_follow},
-      {"publish and auto", with([](Config& s) { s.publish = true; s.auto_follow = true; }),
+      {"publish and auto", with([](Config& s) {
+         s.publish = true;
+         s.auto_follow = true;
+       }),
        messages::check_name_seeds_follow},
-      {"auto and follow", with([](Config& s) { s.auto_follow = true; s.follow = device; }),
+      {"auto and follow", with([](Config& s) {
+         s.auto_follow = true;
+         s.follow = device;
+       }),
        messages::check_name_seeds_follow},
       {"follow no uuid", with([](Config& s) { s.follow = "apparaat"; }), messages::check_name_seeds_follow},
       {"follow", with([](Config& s) { s.follow = device; }), ""},
@@ -121,15 +146,30 @@ TEST(PeerSettingsCheck, Rules) {
       {"follow without key", without_key([](Config& s) { s.follow = device; }), messages::link_first},
       {"bootstrap_blocked without key", without_key([](Config& s) { s.bootstrap_blocked = true; }), ""},
       {"stamp", with([](Config& s) { s.leadership = stamp(); }), ""},
-      {"stamp at 2^53 - 1", with([](Config& s) { s.leadership = stamp(); s.leadership->milliseconds = (1ull << 53) - 1; }), ""},
-      {"stamp at 2^53", with([](Config& s) { s.leadership = stamp(); s.leadership->milliseconds = 1ull << 53; }),
+      {"stamp at 2^53 - 1", with([](Config& s) {
+         s.leadership = stamp();
+         s.leadership->milliseconds = (1ull << 53) - 1;
+       }),
+       ""},
+      {"stamp at 2^53", with([](Config& s) {
+         s.leadership = stamp();
+         s.leadership->milliseconds = 1ull << 53;
+       }),
        messages::leadership_invalid},
-      {"stamp at 0", with([](Config& s) { s.leadership = stamp(); s.leadership->milliseconds = 0; }),
+      {"stamp at 0", with([](Config& s) {
+         s.leadership = stamp();
+         s.leadership->milliseconds = 0;
+       }),
        messages::leadership_invalid},
-      {"stamp version 2", with([](Config& s) { s.leadership = stamp(); s.leadership->version = 2; }),
+      {"stamp version 2", with([](Config& s) {
+         s.leadership = stamp();
+         s.leadership->version = 2;
+       }),
        messages::leadership_invalid},
       {"stamp without key", without_key([](Config& s) { s.leadership = stamp(); }), messages::leadership_without_key},
-      {"ownership without key", without_key([&](Config& s) { s.cue_owner = Ownership{device, {}, false}; }),
+      {"ownership without key", without_key([&](Config& s) {
+         s.cue_owner = Ownership{device, {}, false};
+       }),
        messages::ownership_without_key},
       {"129 transfers before the key", without_key([&](Config& s) { s.cue_owner = full; }),
        "MIDI-eigenaarschap ongeldig of overdrachtshistorie vol"},
@@ -140,7 +180,8 @@ TEST(PeerSettingsCheck, Rules) {
 
 // Default settings write six members; every member when set, in order.
 TEST(PeerSettingsFile, WrittenInMemberOrder) {
-  EXPECT_EQ(write_settings(Config{}), R"({"name":"","key":null,"enabled":false,"seeds":[],"publish":false,"follow":null})");
+  EXPECT_EQ(write_settings(Config{}),
+            R"({"name":"","key":null,"enabled":false,"seeds":[],"publish":false,"follow":null})");
   Config s = linked();
   s.name = "Bas \"links\"";
   s.enabled = true;
@@ -151,13 +192,18 @@ TEST(PeerSettingsFile, WrittenInMemberOrder) {
   s.cue_owner = Ownership{device, {{other_device, device, other_device}}, true};
   s.cue_protocol = 1;
   s.leadership = stamp();
-  EXPECT_EQ(write_settings(s),
-            R"({"name":"Bas \"links\"","key":")" + key_text + R"(","enabled":true,"seeds":["192.168.0.12:17768"],)"
-            R"("publish":false,"follow":")" + device + R"(","auto_follow":true,"bootstrap_blocked":true,)"
-            R"("cue_owner":{"root":")" + device + R"(","transfers":[{"id":")" + other_device + R"(","from":")" +
-                device + R"(","to":")" + other_device + R"("}],"conflict":true},"cue_protocol":1,)"
-            R"("leadership":{"version":1,"leader":")" + device +
-                R"(","milliseconds":1700000000000,"counter":0,"choice":")" + other_device + R"("}})");
+  EXPECT_EQ(write_settings(s), R"({"name":"Bas \"links\"","key":")" + key_text +
+                                   R"(","enabled":true,"seeds":["192.168.0.12:17768"],)"
+                                   R"("publish":false,"follow":")" +
+                                   device +
+                                   R"(","auto_follow":true,"bootstrap_blocked":true,)"
+                                   R"("cue_owner":{"root":")" +
+                                   device + R"(","transfers":[{"id":")" + other_device + R"(","from":")" + device +
+                                   R"(","to":")" + other_device +
+                                   R"("}],"conflict":true},"cue_protocol":1,)"
+                                   R"("leadership":{"version":1,"leader":")" +
+                                   device + R"(","milliseconds":1700000000000,"counter":0,"choice":")" + other_device +
+                                   R"("}})");
   auto back = read_settings(write_settings(s));
   ASSERT_TRUE(back) << back.error().describe();
   EXPECT_EQ(*back, s);
@@ -203,7 +249,7 @@ TEST(PeerSettingsFile, Reader) {
 TEST(PeerStoredRecords, LeaderStampAndOwnership) {
   struct Case {
     const char* text;
-    bool stamp;      // read as a leader stamp
+    bool stamp;  // read as a leader stamp
     bool ok;
   };
   const Case cases[] = {
@@ -242,8 +288,8 @@ TEST(PeerStoredRecords, LeaderStampAndOwnership) {
 
 // Seed texts: strict dotted decimal and a port.
 TEST(PeerSeeds, Texts) {
-  const char* refused[] = {"", "10.0.0.1", "10.0.0:1", "10.0.0.1.2:5", "256.0.0.1:5", "10.0.0.1:", "10.0.0.1:x",
-                           " 10.0.0.1:5", "10.0.0.1:5 ", "10..0.1:5", "10.0.0.1:070000"};
+  const char* refused[] = {"",           "10.0.0.1",    "10.0.0:1",    "10.0.0.1.2:5", "256.0.0.1:5",    "10.0.0.1:",
+                           "10.0.0.1:x", " 10.0.0.1:5", "10.0.0.1:5 ", "10..0.1:5",    "10.0.0.1:070000"};
   for (const char* text : refused) EXPECT_FALSE(parse_seed(text)) << text;
   auto seed = parse_seed("192.168.178.20:17768");
   ASSERT_TRUE(seed);

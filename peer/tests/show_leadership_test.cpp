@@ -57,8 +57,14 @@ TEST(ShowLeadership, ApplyTable) {
       {"a leader steps back for a newer one", stamp(1000, 0, a_id), Mode::lead, stamp(2000, 0), true, true, false,
        b_id},
       {"own control keeps its mode", {}, Mode::own_control, stamp(1000, 0), true, true, false, std::nullopt},
-      {"this device's own stamp, braced and upper-case, keeps it leading", {}, Mode::lead,
-       stamp(1000, 0, "{0B8E6F1C-3A1D-4E2B-9F00-AABBCCDDEEFF}"), true, false, true, std::nullopt},
+      {"this device's own stamp, braced and upper-case, keeps it leading",
+       {},
+       Mode::lead,
+       stamp(1000, 0, "{0B8E6F1C-3A1D-4E2B-9F00-AABBCCDDEEFF}"),
+       true,
+       false,
+       true,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +184,9 @@ TEST(ShowLeadership, RelayThroughAFollower) {
     return test::run_pair(d, an, *duplex, clock);
   };
   const auto first = session(a, b, 17001);
-  EXPECT_TRUE(first.dialer.ok() && first.answerer.ok()) << (first.dialer.ok() ? "" : first.dialer.error().message) << "|" << (first.answerer.ok() ? "" : first.answerer.error().message);
+  EXPECT_TRUE(first.dialer.ok() && first.answerer.ok())
+      << (first.dialer.ok() ? "" : first.dialer.error().message) << "|"
+      << (first.answerer.ok() ? "" : first.answerer.error().message);
   // B saved the stamp, which started a new band link; the service's next
   // session runs under it (the test devices' sessions all run under 7).
   b.peer.shared->band.lock()->link_generation = 7;

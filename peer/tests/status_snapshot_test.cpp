@@ -65,10 +65,18 @@ TEST(PeerStatus, LinkedDeviceShowsItsGroupNotItsKey) {
   EXPECT_EQ(status["id"], test::device);
   EXPECT_EQ(status["digest"], "d1g3st");
   EXPECT_EQ(status["position"], (Value{{"current", nullptr}, {"set", nullptr}, {"index", nullptr}}));
-  EXPECT_EQ(status["leadership"], (Value{{"version", 1}, {"leader", test::device}, {"milliseconds", 5},
-                                         {"counter", 2}, {"choice", test::other_device}}));
-  EXPECT_EQ(status["peers"][0], (Value{{"id", "b"}, {"name", "toestel b"}, {"address", "192.168.1.20:17768"},
-                                       {"online", true}, {"publish", true}, {"cue_capable", false}, {"error", ""}}));
+  EXPECT_EQ(status["leadership"], (Value{{"version", 1},
+                                         {"leader", test::device},
+                                         {"milliseconds", 5},
+                                         {"counter", 2},
+                                         {"choice", test::other_device}}));
+  EXPECT_EQ(status["peers"][0], (Value{{"id", "b"},
+                                       {"name", "toestel b"},
+                                       {"address", "192.168.1.20:17768"},
+                                       {"online", true},
+                                       {"publish", true},
+                                       {"cue_capable", false},
+                                       {"error", ""}}));
   EXPECT_EQ(core::json::canonical_text(status).find(test::key_text), std::string::npos);
 }
 

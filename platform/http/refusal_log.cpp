@@ -7,8 +7,8 @@ namespace {
 
 static_assert(static_cast<std::size_t>(Refusal::no_slot) + 1 == refusal_kinds);
 constexpr std::array<const char*, refusal_kinds> kind_names = {
-    "malformed", "without a valid token", "too large", "too slow", "gave way to a newer connection",
-    "no free connection",
+    "malformed", "without a valid token",          "too large",
+    "too slow",  "gave way to a newer connection", "no free connection",
 };
 
 }  // namespace

@@ -88,9 +88,8 @@ class RequestReader {
   // Beast's completion with the byte count, which the owner has no use for.
   template <class Done>
   static auto without_size(Done&& done) {
-    return [done = std::forward<Done>(done)](const boost::beast::error_code& error, std::size_t) mutable {
-      done(error);
-    };
+    return
+        [done = std::forward<Done>(done)](const boost::beast::error_code& error, std::size_t) mutable { done(error); };
   }
 
   ReadLimits limits_;

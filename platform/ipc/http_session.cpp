@@ -108,8 +108,9 @@ void HttpSession::invoke(Invocation invocation) {
   // A command may run for a while; the deadline starts again with the answer.
   stream_.expires_never();
   Call call{invocation.command, std::move(invocation.args), ReplyHandle([self = shared_from_this()](Reply reply) {
-              boost::asio::post(self->stream_.get_executor(),
-                                [self, reply = std::move(reply)]() mutable { self->write(reply_answer(std::move(reply))); });
+              boost::asio::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+                self->write(reply_answer(std::move(reply)));
+              });
             })};
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
 }

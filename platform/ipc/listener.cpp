@@ -17,10 +17,10 @@ void report_network_error(const boost::beast::error_code& error, const char* dur
 }
 
 void Listener::accept() {
-  acceptor_.async_accept([self = shared_from_this()](const boost::beast::error_code& error,
-                                                     boost::asio::ip::tcp::socket socket) {
-    self->on_accept(error, std::move(socket));
-  });
+  acceptor_.async_accept(
+      [self = shared_from_this()](const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket) {
+        self->on_accept(error, std::move(socket));
+      });
 }
 
 void Listener::on_accept(const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket) {

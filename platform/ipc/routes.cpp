@@ -43,9 +43,7 @@ Answer reply_answer(Reply reply) {
   return {200, std::move(body)};
 }
 
-Answer unknown_command(std::string_view command) {
-  return error_answer(200, messages::unknown_command(command));
-}
+Answer unknown_command(std::string_view command) { return error_answer(200, messages::unknown_command(command)); }
 
 Answer file_not_found() { return error_answer(404, messages::not_found); }
 

@@ -54,13 +54,14 @@ void run_until_stopped(net::io_context& io) {
 
 }  // namespace
 
-core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, FrontEnd front_end, Limits limits) {
+core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string token, FrontEnd front_end,
+                                                    Limits limits) {
   auto runtime = std::make_unique<Runtime>();
   CORE_TRY(auto acceptor, bind_loopback(runtime->io));
   const auto port = acceptor.local_endpoint().port();
 
-  auto refusals = std::make_shared<http::RefusalReporter>(runtime->io.get_executor(), "divadi: ipc: ",
-                                                         limits.refusal_log_interval);
+  auto refusals =
+      std::make_shared<http::RefusalReporter>(runtime->io.get_executor(), "divadi: ipc: ", limits.refusal_log_interval);
   auto state = std::make_shared<ConnectionState>(std::move(invoke), std::move(token), std::move(front_end), limits,
                                                  std::move(refusals));
   std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();

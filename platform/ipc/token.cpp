@@ -26,8 +26,7 @@ bool is_bearer_scheme(std::string_view scheme) {
 
 core::Result<std::string> new_token() {
   std::array<std::uint8_t, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    return core::fail(messages::no_secure_randomness);
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return core::fail(messages::no_secure_randomness);
   return core::crypto::to_hex(bytes);
 }
 

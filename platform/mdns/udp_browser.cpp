@@ -29,9 +29,9 @@ constexpr const char* mdns_group = "224.0.0.251";
 constexpr std::uint64_t longest_wait_ms = 1000;
 
 std::uint64_t now_ms() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 core::Unexpected<core::Failure> os_failure(int error_number) {
@@ -113,8 +113,7 @@ class UdpBrowser final : public MdnsBrowser {
       ip_mreq join{};
       ::inet_pton(AF_INET, mdns_group, &join.imr_multiaddr);
       join.imr_interface = address;
-      if (::setsockopt(socket_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) == 0)
-        interfaces_.push_back(address);
+      if (::setsockopt(socket_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) == 0) interfaces_.push_back(address);
     }
     if (interfaces_.empty()) return core::fail("no interface takes multicast");
     return core::ok();

@@ -46,8 +46,7 @@ std::optional<std::string> MixerTitleSender::send(std::string_view datagram) {
   const sockaddr_in mixer = loopback(port_);
   const ssize_t sent = ::sendto(socket.get(), datagram.data(), datagram.size(), MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&mixer), sizeof mixer);
-  if (sent < 0 || static_cast<std::size_t>(sent) != datagram.size())
-    return std::string(messages::mixer_link_failed);
+  if (sent < 0 || static_cast<std::size_t>(sent) != datagram.size()) return std::string(messages::mixer_link_failed);
   return std::nullopt;
 }
 

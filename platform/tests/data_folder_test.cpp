@@ -48,7 +48,7 @@ TEST(DataFolder, CreatesMissingParentsPrivately) {
   const auto folder = root / "a" / "b";
   ASSERT_TRUE(platform::create_data_folder(folder.string()).ok());
   for (const auto& made : {root, root / "a", folder}) {
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(made.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700) << made;
   }

@@ -28,10 +28,10 @@ TEST(ParseResponse, Announcement) {
   const auto records = parse_response(from_hex(studio_announcement));
   ASSERT_TRUE(records);
   ASSERT_EQ(records->size(), 3u);
-  EXPECT_EQ((*records)[0], (Record{"_apple-midi._udp.local.", type_ptr, false, 4500,
-                                   std::string("Studio._apple-midi._udp.local.")}));
-  EXPECT_EQ((*records)[1], (Record{"Studio._apple-midi._udp.local.", type_srv, true, 120,
-                                   SrvData{5004, "studio.local."}}));
+  EXPECT_EQ((*records)[0],
+            (Record{"_apple-midi._udp.local.", type_ptr, false, 4500, std::string("Studio._apple-midi._udp.local.")}));
+  EXPECT_EQ((*records)[1],
+            (Record{"Studio._apple-midi._udp.local.", type_srv, true, 120, SrvData{5004, "studio.local."}}));
   EXPECT_EQ((*records)[2], (Record{"studio.local.", type_a, true, 120, core::text::Ipv4{127, 0, 0, 1}}));
 }
 
@@ -39,8 +39,7 @@ TEST(ParseResponse, Announcement) {
 TEST(ParseResponse, Refused) {
   const auto good = from_hex(studio_announcement);
   EXPECT_FALSE(parse_response(build_query(std::vector<Question>{{"a.local.", type_a}})));  // a query
-  for (std::size_t cut = 0; cut < good.size(); ++cut)
-    EXPECT_FALSE(parse_response(std::span(good).first(cut))) << cut;
+  for (std::size_t cut = 0; cut < good.size(); ++cut) EXPECT_FALSE(parse_response(std::span(good).first(cut))) << cut;
   auto forward = good;
   forward[53] = 0xC0;
   forward[54] = 0x60;  // the PTR's target points forwards

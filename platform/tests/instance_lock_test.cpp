@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 class InstanceLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("divadi-lock-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("divadi-lock-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -37,8 +37,7 @@ TEST_F(InstanceLockTest, ASecondHolderGivesUpAfterItsPatience) {
 
   auto second = platform::acquire_instance_lock(folder(), 300ms);
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.error().message,
-            "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend");
+  EXPECT_EQ(second.error().message, "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend");
 }
 
 // A second start keeps retrying and wins as soon as the first holder ends.

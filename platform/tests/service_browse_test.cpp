@@ -80,8 +80,7 @@ TEST(ServiceBrowse, AnnouncementResolves) {
 TEST(ServiceBrowse, Removal) {
   ServiceBrowse browse(std::string(type), 0);
   (void)browse.on_datagram(from_hex(studio_announcement), 0);
-  EXPECT_EQ(browse.on_datagram(studio_with_pointer_ttl(0), 5),
-            one_event(ServiceRemoved{std::string(type), studio}));
+  EXPECT_EQ(browse.on_datagram(studio_with_pointer_ttl(0), 5), one_event(ServiceRemoved{std::string(type), studio}));
 
   (void)browse.on_datagram(studio_with_pointer_ttl(10), 1000);
   EXPECT_TRUE(browse.expire(10'999).empty());
@@ -131,10 +130,8 @@ TEST(ServiceBrowse, QuerySchedule) {
 
   const std::string b = "B._apple-midi._udp.local.";
   (void)browse.on_datagram(response({ptr(studio), ptr(b), srv(b, 5004, "b.local.")}), at);
-  const Question asked[] = {{std::string(type), type_ptr},
-                            {"b.local.", type_a},
-                            {"b.local.", type_aaaa},
-                            {studio, type_srv}};
+  const Question asked[] = {
+      {std::string(type), type_ptr}, {"b.local.", type_a}, {"b.local.", type_aaaa}, {studio, type_srv}};
   EXPECT_EQ(browse.take_query(at), build_query(asked));
 }
 

@@ -18,10 +18,11 @@ struct Served {
 void finish(WebKitURISchemeRequest* request, guint status, const std::string& content_type, std::string bytes,
             SoupMessageHeaders* headers) {
   auto* owned = new std::string(std::move(bytes));
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
@@ -52,8 +53,7 @@ void register_app_scheme(WebKitWebContext* context, WebFileLookup files, std::st
   auto* served = new Served{std::move(files), std::move(content_policy)};
   webkit_web_context_register_uri_scheme(context, page_scheme, answer, served,
                                          [](gpointer data) { delete static_cast<Served*>(data); });
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                        page_scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), page_scheme);
 }
 
 }  // namespace platform::window

@@ -72,8 +72,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
 
-  Call call{std::move(message->command), std::move(message->args),
-            reply_handle(reply, bridge.values)};
+  Call call{std::move(message->command), std::move(message->args), reply_handle(reply, bridge.values)};
   if (!bridge.invoke || !bridge.invoke(call)) call.reply.answer(core::fail(messages::unknown_command(call.command)));
   return TRUE;
 }

@@ -218,7 +218,8 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
   reader.events = {sample_event("nieuw@example.org")};
   const json::Value heads = agenda_heads();
   const auto body = [&](json::Value ics, json::Value fetched_at, json::Value with_heads) {
-    return json::Value{{"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(with_heads)}};
+    return json::Value{
+        {"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(with_heads)}};
   };
   const std::string before = h.document_text();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),

@@ -125,8 +125,8 @@ TEST_F(SongDeletion, PreviewFormAndSongWithoutSetLists) {
   const auto seen = preview(D);
   ASSERT_TRUE(seen.ok()) << message_of(seen);
   const auto heads = sync::item_heads(h.document.store.revisions(), "song:" + D);
-  EXPECT_EQ(seen->dump(), json::Value({{"heads", heads}, {"id", D}, {"sets", json::Value::object()}, {"title", "D"}})
-                              .dump());
+  EXPECT_EQ(seen->dump(),
+            json::Value({{"heads", heads}, {"id", D}, {"sets", json::Value::object()}, {"title", "D"}}).dump());
   ASSERT_TRUE(h.run("song/delete", *seen).ok());
   EXPECT_EQ(h.current("song:" + D), nullptr);
   EXPECT_EQ(preview(D).error().message, "Nummer ontbreekt of heeft een conflict");

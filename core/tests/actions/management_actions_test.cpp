@@ -49,7 +49,7 @@ json::Value no_heads() { return json::Value::array(); }
 struct DeviceLibrary : testing::LiveFixture {
   // The edit of device 1 as the front end sends it for the device's current heads.
   json::Value edit(const std::string& name = "Keys") {
-    return {{"id", device_id(1)}, {"name", name},       {"channel", 2},
+    return {{"id", device_id(1)},    {"name", name},    {"channel", 2},
             {"numbering", "0..127"}, {"enabled", true}, {"heads", heads(device_key(1))}};
   }
   json::Value removal(const std::string& key, const std::string& id) { return {{"id", id}, {"heads", heads(key)}}; }

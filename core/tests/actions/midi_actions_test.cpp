@@ -138,10 +138,10 @@ TEST_F(MidiActions, SimulateRecordsExpectedPackets) {
   const std::string expected_run =
       R"({"request_id":")" + request + R"(","song_id":")" + song_id(1) + R"(","steps":[)" +
       R"({"at_ms":100,"bytes":[176,0,5,192,10],"device":"Synth","preset_id":")" + A + R"(","preset_name":"Intro"},)" +
-      R"({"at_ms":150,"bytes":[176,7,90],"device":")" + Nord + R"(","preset_id":")" + A + R"(","preset_name":"Intro"},)" +
-      R"({"at_ms":150,"bytes":[240,125,1,247],"device":"port:USB","preset_id":")" + B + R"(","preset_name":"Koor"},)" +
-      R"({"at_ms":150,"bytes":[192,3],"device":"Synth","preset_id":")" + C + R"(","preset_name":"Slot"}],)" +
-      R"("title":"Nummer"})";
+      R"({"at_ms":150,"bytes":[176,7,90],"device":")" + Nord + R"(","preset_id":")" + A +
+      R"(","preset_name":"Intro"},)" + R"({"at_ms":150,"bytes":[240,125,1,247],"device":"port:USB","preset_id":")" + B +
+      R"(","preset_name":"Koor"},)" + R"({"at_ms":150,"bytes":[192,3],"device":"Synth","preset_id":")" + C +
+      R"(","preset_name":"Slot"}],)" + R"("title":"Nummer"})";
   EXPECT_EQ(reply, R"({"duplicate":false,"rehearsal":)" + expected_run + "}");
   ASSERT_EQ(show.document.rehearsals.size(), 1u);
   EXPECT_EQ(json::canonical_text(records::rehearsal_to_value(show.document.rehearsals[0])), expected_run);

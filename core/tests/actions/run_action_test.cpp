@@ -94,12 +94,28 @@ TEST_F(Dispatch, RoutingTable) {
     EXPECT_EQ(fs::exists(library_file()), c.saves) << c.path << ": " << (answer.ok() ? "ok" : answer.error().message);
   }
   // The paths whose bodies above do not run them still reach their actions.
-  for (const char* path : {"song/presets", "set/delete", "preset/save", "song/delete", "library/import_songs",
-                           "library/import_titles", "library/import_bundle", "library/preview_bundle",
-                           "library/import_bandhelper", "library/preview_bandhelper", "sync/import",
-                           "sync/import_text", "sync/versions", "sync/resolve", "agenda/feed", "agenda/cache",
-                           "agenda/cache_ics", "agenda/link_set", "agenda/preview_ics", "agenda/import_ics",
-                           "midi/navigate_preview", "midi/simulate"}) {
+  for (const char* path : {"song/presets",
+                           "set/delete",
+                           "preset/save",
+                           "song/delete",
+                           "library/import_songs",
+                           "library/import_titles",
+                           "library/import_bundle",
+                           "library/preview_bundle",
+                           "library/import_bandhelper",
+                           "library/preview_bandhelper",
+                           "sync/import",
+                           "sync/import_text",
+                           "sync/versions",
+                           "sync/resolve",
+                           "agenda/feed",
+                           "agenda/cache",
+                           "agenda/cache_ics",
+                           "agenda/link_set",
+                           "agenda/preview_ics",
+                           "agenda/import_ics",
+                           "midi/navigate_preview",
+                           "midi/simulate"}) {
     live::LiveLibrary live = fresh_library();
     const auto answer = actions::run_action(live, path, Value::array(), inputs_);
     ASSERT_FALSE(answer.ok()) << path;

@@ -27,7 +27,7 @@ void fill(LiveFixture& show) {
   const records::Song conflicted = testing::song(6, "Foxtrot");
   show.put(conflicted);
   show.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
-                    records::song_to_value(testing::song(6, "Golf")));
+            records::song_to_value(testing::song(6, "Golf")));
   show.put(testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3)}));
   show.put(testing::setlist(set_id(2), {song_id(4), song_id(2), song_id(4)}));
   show.put(testing::setlist(set_id(3), {song_id(1), song_id(99)}));
@@ -191,15 +191,15 @@ TEST(SelectionStep, WrapsAndFollowsTheStoredIndex) {
     std::uint64_t at;
   };
   const Case cases[] = {
-      {1, 3, 2, 1, 1, 0},                        // last to first
-      {1, 1, 0, -1, 3, 2},                       // first to last
-      {1, 2, 1, 1, 3, 2},                        // onwards
-      {1, 5, std::nullopt, 1, 1, 0},             // current song not in the list
-      {1, 5, std::nullopt, -1, 3, 2},            //
-      {1, std::nullopt, std::nullopt, -1, 3, 2}, // no current song
-      {std::nullopt, std::nullopt, 7, 1, 4, 3},  // five songs by title, index 7
-      {2, 4, 2, 1, 4, 0},                        // from the second occurrence
-      {2, 4, std::nullopt, 1, 2, 1},             // without index the first one counts
+      {1, 3, 2, 1, 1, 0},                         // last to first
+      {1, 1, 0, -1, 3, 2},                        // first to last
+      {1, 2, 1, 1, 3, 2},                         // onwards
+      {1, 5, std::nullopt, 1, 1, 0},              // current song not in the list
+      {1, 5, std::nullopt, -1, 3, 2},             //
+      {1, std::nullopt, std::nullopt, -1, 3, 2},  // no current song
+      {std::nullopt, std::nullopt, 7, 1, 4, 3},   // five songs by title, index 7
+      {2, 4, 2, 1, 4, 0},                         // from the second occurrence
+      {2, 4, std::nullopt, 1, 2, 1},              // without index the first one counts
   };
   for (const auto& c : cases) {
     LiveFixture show;
@@ -266,10 +266,10 @@ TEST(SetSelect, CurrentSongStaysOnlyInTheChosenList) {
     std::optional<int> kept;
   };
   const Case cases[] = {
-      {2, 2, 2},                        // set list 2 holds song 2
-      {2, 1, std::nullopt},             // but not song 1
-      {4, 1, std::nullopt},             // an empty list holds nothing
-      {std::nullopt, 2, 2},             // no set list: the whole library
+      {2, 2, 2},             // set list 2 holds song 2
+      {2, 1, std::nullopt},  // but not song 1
+      {4, 1, std::nullopt},  // an empty list holds nothing
+      {std::nullopt, 2, 2},  // no set list: the whole library
   };
   for (const auto& c : cases) {
     LiveFixture show;

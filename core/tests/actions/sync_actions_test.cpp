@@ -38,8 +38,7 @@ TEST(SyncImportText, SizeLimitAndByteOrderMark) {
 
   LiveFixture too_big;
   const std::string before = too_big.document_text();
-  EXPECT_EQ(message_of(too_big.run("sync/import_text", text_body(padded + "\n"))),
-            "Synchronisatiepakket is te groot");
+  EXPECT_EQ(message_of(too_big.run("sync/import_text", text_body(padded + "\n"))), "Synchronisatiepakket is te groot");
   EXPECT_EQ(too_big.document_text(), before);
 
   LiveFixture at_limit;

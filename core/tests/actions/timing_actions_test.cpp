@@ -27,7 +27,7 @@ class SetTiming : public ::testing::Test {
     const records::Song conflicted = testing::song(6, "F");
     show.put(conflicted);
     show.fork(records::song_item_key(conflicted), records::song_to_value(conflicted),
-                      records::song_to_value(testing::song(6, "G")));
+              records::song_to_value(testing::song(6, "G")));
 
     records::Setlist first = testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(4), song_id(5)});
     first.breaks = {{3, "set", "Set 2", 900, false, {}, {}}};
@@ -36,8 +36,7 @@ class SetTiming : public ::testing::Test {
     const records::Setlist second = testing::setlist(set_id(2), {song_id(1)});
     show.put(second);
     const std::string key = std::string(records::setlist_key_prefix) + second.id;
-    show.fork(key, records::setlist_to_value(second),
-                      records::setlist_to_value(testing::setlist(set_id(2), {})));
+    show.fork(key, records::setlist_to_value(second), records::setlist_to_value(testing::setlist(set_id(2), {})));
     show.put(testing::setlist(set_id(3), {song_id(1), song_id(6)}));
   }
 
@@ -49,9 +48,9 @@ class SetTiming : public ::testing::Test {
 TEST_F(SetTiming, PlanHasTotalRemainderAndBlock) {
   const auto reply = show.run("set/plan", {{"id", set_id(1)}, {"from", 1}});
   ASSERT_TRUE(reply.ok()) << reply.error().message;
-  EXPECT_EQ(*reply, (json::Value{{"block", plan(360, 1, 1, 3)},
-                                 {"remaining", plan(1610, 1, 1, 5)},
-                                 {"total", plan(1800, 1, 0, 5)}}));
+  EXPECT_EQ(
+      *reply,
+      (json::Value{{"block", plan(360, 1, 1, 3)}, {"remaining", plan(1610, 1, 1, 5)}, {"total", plan(1800, 1, 0, 5)}}));
 }
 
 // A set list being edited is measured as sent, before any stored one.

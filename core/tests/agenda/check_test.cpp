@@ -42,7 +42,11 @@ void expect_cases(std::initializer_list<Case> cases) {
 TEST(EventCheck, Identity) {
   expect_cases({
       {"sample", [](Event&) {}, ""},
-      {"upper-case id", [](Event& e) { for (auto& ch : e.id) ch = static_cast<char>(std::toupper(ch)); }, invalid},
+      {"upper-case id",
+       [](Event& e) {
+         for (auto& ch : e.id) ch = static_cast<char>(std::toupper(ch));
+       },
+       invalid},
       {"id of another uid", [](Event& e) { e.uid = "other@example.org"; }, invalid},
       {"uid of 512", [](Event& e) { set_uid(e, repeat(e_acute, 512)); }, ""},
       {"uid of 513", [](Event& e) { set_uid(e, repeat("u", 513)); }, invalid},
@@ -140,17 +144,16 @@ TEST(EventCheck, DatesAndTimes) {
       {"over a leap day", [](Event& e) { all_day(e, "2024-02-28", "2024-03-01"); }, ""},
       {"same day", [](Event& e) { all_day(e, "2024-05-01", "2024-05-01"); }, "Einddatum moet na begindatum liggen"},
       {"day before", [](Event& e) { all_day(e, "2024-05-01", "2024-04-30"); }, "Einddatum moet na begindatum liggen"},
-      {"all-day with times",
-       [](Event& e) { all_day(e, "2024-05-01T00:00:00Z", "2024-05-02T00:00:00Z"); }, "Agendadatum ongeldig"},
+      {"all-day with times", [](Event& e) { all_day(e, "2024-05-01T00:00:00Z", "2024-05-02T00:00:00Z"); },
+       "Agendadatum ongeldig"},
       {"no such date", [](Event& e) { all_day(e, "2023-02-29", "2023-03-01"); }, "Agendadatum ongeldig"},
       {"timed with dates", [](Event& e) { timed(e, "2024-05-01", "2024-05-02"); }, "Agendatijd ongeldig"},
       {"no offset", [](Event& e) { timed(e, "2024-05-01T20:00:00", "2024-05-01T21:00:00"); }, "Agendatijd ongeldig"},
-      {"equal instants",
-       [](Event& e) { timed(e, "2024-05-01T20:00:00+02:00", "2024-05-01T18:00:00Z"); }, ""},
+      {"equal instants", [](Event& e) { timed(e, "2024-05-01T20:00:00+02:00", "2024-05-01T18:00:00Z"); }, ""},
       {"a second early", [](Event& e) { timed(e, "2024-05-01T20:00:00+02:00", "2024-05-01T17:59:59Z"); },
        "Eindtijd ligt voor begintijd"},
-      {"a fraction early",
-       [](Event& e) { timed(e, "2024-05-01T18:00:00.001Z", "2024-05-01T18:00:00Z"); }, "Eindtijd ligt voor begintijd"},
+      {"a fraction early", [](Event& e) { timed(e, "2024-05-01T18:00:00.001Z", "2024-05-01T18:00:00Z"); },
+       "Eindtijd ligt voor begintijd"},
   });
 }
 

@@ -31,7 +31,9 @@ const char* const sample_text =
 // names in byte order, a set id, flags flipped, all-day dates.
 Event awkward_event() {
   Event e = sample_event("uid \"quoted\" \\ back");
-  e.title = "Caf\xc3\xa9 \xe2\x80\x9c" "De Kroeg\xe2\x80\x9d";
+  e.title =
+      "Caf\xc3\xa9 \xe2\x80\x9c"
+      "De Kroeg\xe2\x80\x9d";
   e.location = "a\tb\r\nc\x7f";
   e.description = "";
   e.start = "2024-05-01";

@@ -20,9 +20,11 @@ TEST(BrowserCall, AnswersByOperationName) {
       {"canonical", "{\"a\":1,}", Status::failed, "Geen geldige JSON-tekst"},
       {"canonical", "", Status::failed, "Geen geldige JSON-tekst"},
       {"canonical", "[" + std::string(library::max_library_bytes - 2, ' ') + "]", Status::ok, "[]"},
-      {"canonical", "[" + std::string(library::max_library_bytes - 1, ' ') + "]", Status::failed, "JSON-tekst is te groot"},
+      {"canonical", "[" + std::string(library::max_library_bytes - 1, ' ') + "]", Status::failed,
+       "JSON-tekst is te groot"},
       {"sha256", "", Status::ok, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"sha256", std::string("a\0b", 3), Status::ok, "59b271ae1bbcb1d31d41929817f4b16fb439eb4f31520b5ad1d5ce98920a7138"},
+      {"sha256", std::string("a\0b", 3), Status::ok,
+       "59b271ae1bbcb1d31d41929817f4b16fb439eb4f31520b5ad1d5ce98920a7138"},
       {"Canonical", "{}", Status::unknown_operation, ""},
       {"", "{}", Status::unknown_operation, ""},
   };

@@ -216,8 +216,8 @@ TEST(ActorDevice, ClockDecides) {
     const char* actor;
     const char* device;
   } cases[] = {
-      {"pc-1:w25-0", "pc-1"},         {"a:wb:w1-+2", "a:wb"},   {"pc-1:wx-0", "pc-1:wx-0"},
-      {"pc-1", "pc-1"},               {"pc-1:w25", "pc-1:w25"}, {"divadi-identical-merge-1", "divadi-identical-merge-1"},
+      {"pc-1:w25-0", "pc-1"}, {"a:wb:w1-+2", "a:wb"},   {"pc-1:wx-0", "pc-1:wx-0"},
+      {"pc-1", "pc-1"},       {"pc-1:w25", "pc-1:w25"}, {"divadi-identical-merge-1", "divadi-identical-merge-1"},
   };
   for (const auto& c : cases) EXPECT_EQ(actor_device(c.actor), c.device) << c.actor;
 }

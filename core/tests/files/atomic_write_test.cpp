@@ -175,7 +175,7 @@ TEST_F(AtomicWrite, FolderFlushUnsupported) {
 TEST_F(AtomicWrite, CreatesFolders) {
   const auto folder = (dir_ / "a" / "b").string();
   ASSERT_TRUE(create_folders(folder).ok());
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   std::ofstream((dir_ / "file").string()) << "x";

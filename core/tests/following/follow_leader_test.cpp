@@ -28,10 +28,10 @@ class FollowLeader : public ::testing::Test {
     fixture.fork(records::song_item_key(song(4, "")), records::song_to_value(song(4, "Delta 1")),
                  records::song_to_value(song(4, "Delta 2")));
     fixture.put(testing::setlist(set_id(1), {song_id(3), song_id(1), song_id(3)}));
-    fixture.put(testing::setlist(set_id(2), {song_id(1)},
-                         {{"divadi.smartlist.v1",
-                           R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
-                               R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
+    fixture.put(testing::setlist(
+        set_id(2), {song_id(1)},
+        {{"divadi.smartlist.v1", R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
+                                     R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
     live = testing::live_of(fixture);
     live.preset_cursor = 2;
     live.preset_sends.last_sent = 1;

@@ -90,9 +90,9 @@ TEST(LeaderClock, FullCounterAndEarlyClock) {
 // stamps' range make no stamp.
 TEST(LeaderClock, Refusals) {
   Clock clock(5'000);
-  for (const Leader& previous : {Leader{2, leader_a, 10, 0, leader_b}, Leader{1, leader_a, 0, 0, leader_b},
-                                 Leader{1, leader_a, max_stamp_milliseconds + 1, 0, leader_b},
-                                 Leader{1, "pc-1", 10, 0, leader_b}})
+  for (const Leader& previous :
+       {Leader{2, leader_a, 10, 0, leader_b}, Leader{1, leader_a, 0, 0, leader_b},
+        Leader{1, leader_a, max_stamp_milliseconds + 1, 0, leader_b}, Leader{1, "pc-1", 10, 0, leader_b}})
     EXPECT_EQ(next_leader_stamp(previous, leader_a, clock).error().message, "Leidende nummerkeuze ongeldig");
   EXPECT_EQ(next_leader_stamp(std::nullopt, "pc-1", clock).error().message, "Leidende nummerkeuze ongeldig");
   clock.now_ms = max_stamp_milliseconds + 1;
@@ -109,9 +109,9 @@ TEST(LeaderClock, KeepNewerChecksReceived) {
   EXPECT_TRUE(*keep_newer_stamp(kept, newer));
   EXPECT_FALSE(*keep_newer_stamp(kept, older));
   EXPECT_EQ(kept, newer);
-  for (const Leader& bad : {Leader{1, leader_a, max_stamp_milliseconds + 1, 0, leader_b},
-                            Leader{2, leader_a, 99, 0, leader_b}, Leader{1, "x", 99, 0, leader_b},
-                            Leader{1, leader_a, 99, 0, "x"}}) {
+  for (const Leader& bad :
+       {Leader{1, leader_a, max_stamp_milliseconds + 1, 0, leader_b}, Leader{2, leader_a, 99, 0, leader_b},
+        Leader{1, "x", 99, 0, leader_b}, Leader{1, leader_a, 99, 0, "x"}}) {
     const auto taken = keep_newer_stamp(kept, bad);
     ASSERT_FALSE(taken.ok());
     EXPECT_EQ(taken.error().message, "Leidende nummerkeuze ongeldig");
@@ -124,14 +124,10 @@ TEST(LeaderClock, KeepNewerChecksReceived) {
 // newest valid one. Invalid stamps never win.
 TEST(LeaderClock, DevicesConverge) {
   const std::vector<Leader> stamps{
-      {1, leader_a, 100, 0, leader_b},
-      {1, leader_a, 100, 1, leader_a},
-      {1, leader_b, 100, 1, leader_a},
-      {1, leader_a, 100, 1, leader_b},
-      {1, leader_b, 100, 1, leader_b},
-      {1, leader_b, 99, 7, leader_b},
-      {2, leader_b, 500, 0, leader_b},
-      {1, leader_b, max_stamp_milliseconds + 1, 0, leader_b},
+      {1, leader_a, 100, 0, leader_b}, {1, leader_a, 100, 1, leader_a},
+      {1, leader_b, 100, 1, leader_a}, {1, leader_a, 100, 1, leader_b},
+      {1, leader_b, 100, 1, leader_b}, {1, leader_b, 99, 7, leader_b},
+      {2, leader_b, 500, 0, leader_b}, {1, leader_b, max_stamp_milliseconds + 1, 0, leader_b},
   };
   const Leader newest = stamps[4];
   std::mt19937 shuffle(20240611);

@@ -108,8 +108,8 @@ TEST(StepIndex, EndsWrapAndBadInput) {
 TEST(DirectionFromValue, OnlyIntegerOneOrMinusOne) {
   EXPECT_EQ(direction_from_value(json::Value(1)), 1);
   EXPECT_EQ(direction_from_value(json::Value(-1)), -1);
-  for (const json::Value& other : {json::Value(1.0), json::Value(2), json::Value(0), json::Value("1"), json::Value(true),
-                                   json::Value(UINT64_MAX), json::Value(nullptr)})
+  for (const json::Value& other : {json::Value(1.0), json::Value(2), json::Value(0), json::Value("1"),
+                                   json::Value(true), json::Value(UINT64_MAX), json::Value(nullptr)})
     EXPECT_EQ(direction_from_value(other), std::nullopt) << other.dump();
 }
 
@@ -215,8 +215,9 @@ TEST_F(PresetNavigation, RefusesBadRequests) {
 TEST_F(PresetNavigation, PicksLinkedPresetById) {
   const auto picked = navigate({{"preset_id", Pinned}});
   ASSERT_TRUE(picked.ok()) << picked.error().message;
-  EXPECT_EQ(picked->answer, (json::Value{{"index", nullptr}, {"paired_on", nullptr}, {"preset_id", Pinned},
-                                         {"preset_name", "Preset"}}));
+  EXPECT_EQ(
+      picked->answer,
+      (json::Value{{"index", nullptr}, {"paired_on", nullptr}, {"preset_id", Pinned}, {"preset_name", "Preset"}}));
   EXPECT_EQ(programs(picked->plan), std::vector<int>{4});
   record(*picked->sent);
   EXPECT_EQ(step_and_send(1), "0");
@@ -246,7 +247,8 @@ TEST_F(PresetNavigation, TogglesPairedPreset) {
   auto off = make_preset(Off, {program_step("Synth", 0, 6)});
   off.trigger.active = false;
   show.put(off);
-  EXPECT_EQ(message_of(navigate({{"preset_id", On}})), "Het gepaarde preset ontbreekt, staat uit of heeft een conflict");
+  EXPECT_EQ(message_of(navigate({{"preset_id", On}})),
+            "Het gepaarde preset ontbreekt, staat uit of heeft een conflict");
 }
 
 // A request that names nothing plans the whole song: with one preset per song it is the first, with
@@ -262,8 +264,9 @@ TEST_F(PresetNavigation, RequestNamingNothingPlansWholeSong) {
   ASSERT_TRUE(all.ok()) << all.error().message;
   EXPECT_EQ(programs(all->plan), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(all->sent, std::nullopt);
-  EXPECT_EQ(all->answer, (json::Value{{"index", nullptr}, {"paired_on", nullptr}, {"preset_id", nullptr},
-                                      {"preset_name", nullptr}}));
+  EXPECT_EQ(
+      all->answer,
+      (json::Value{{"index", nullptr}, {"paired_on", nullptr}, {"preset_id", nullptr}, {"preset_name", nullptr}}));
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ TEST_F(SampleRoute, SetRoute) {
     const char* route;
     bool external_sampler;
     bool device_audio;
-  } steps[] = {{"device", false, true}, {"usb", false, false}, {"device", false, true},
-               {"midi", true, false},   {"usb", false, false}};
+  } steps[] = {{"device", false, true},
+               {"usb", false, false},
+               {"device", false, true},
+               {"midi", true, false},
+               {"usb", false, false}};
   for (const auto& step : steps) {
     live.preset_cursor = 1;
     ASSERT_TRUE(set_sample_route(live, step.route).ok()) << step.route;
@@ -110,11 +113,13 @@ TEST_F(SampleRoute, Status) {
   d.current = song_id(1);
   EXPECT_EQ(json::canonical_text(sample_status_value(d, catalogue)),
             R"({"external_sampler":false,"route":"device","sample":{"file":"ZVS_AB0001.wav","folder":"DIVADI-Samples",)"
-            R"("label":"Intro"},"song":")" + song_id(1) + R"("})");
+            R"("label":"Intro"},"song":")" +
+                song_id(1) + R"("})");
   for (int i : {2, 3, 4}) {
     d.current = song_id(i);
-    EXPECT_EQ(sample_status_value(d, catalogue),
-              (json::Value{{"external_sampler", false}, {"route", "device"}, {"sample", nullptr}, {"song", song_id(i)}}))
+    EXPECT_EQ(
+        sample_status_value(d, catalogue),
+        (json::Value{{"external_sampler", false}, {"route", "device"}, {"sample", nullptr}, {"song", song_id(i)}}))
         << i;
   }
 }

@@ -90,9 +90,9 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
     std::string byte;
     std::string written;
   } cases[] = {
-      {"\"", "\\\""},  {"\\", "\\\\"},  {"\n", "\\n"},   {std::string(1, '\0'), "\\u0000"},
-      {"\x1f", "\\u001f"}, {" ", " "},          {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"},
-      {"!", "!"},         {"#", "#"},           {"[", "["},       {"]", "]"},
+      {"\"", "\\\""},      {"\\", "\\\\"}, {"\n", "\\n"},    {std::string(1, '\0'), "\\u0000"},
+      {"\x1f", "\\u001f"}, {" ", " "},     {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"},
+      {"!", "!"},          {"#", "#"},     {"[", "["},       {"]", "]"},
   };
   for (const auto& c : cases) {
     for (std::size_t length = 1; length < 20; ++length) {

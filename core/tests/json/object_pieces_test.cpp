@@ -23,7 +23,8 @@ TEST(ObjectPieces, TextsPartsAndObjects) {
   const std::string long_song = "{\"title\":\"" + std::string(5000, 'a') + "\"}";
   ObjectPieces inner;
   inner.set("b", Value(2));
-  inner.set_parts("a", std::make_shared<const std::vector<SharedText>>(std::vector{shared("["), shared("1"), shared("]")}));
+  inner.set_parts("a",
+                  std::make_shared<const std::vector<SharedText>>(std::vector{shared("["), shared("1"), shared("]")}));
   ObjectPieces object;
   object.set_text("z", std::string("true"));
   object.set_object("m", std::move(inner));

@@ -44,8 +44,8 @@ TEST(ReadDocument, ReplacedMemberLeavesNoNotes) {
         for (const std::string beside : {"", ",\"e\":[1,{}]"}) {
           std::string text = "{";
           for (int i = 0; i < before; ++i) text += "\"p" + std::to_string(i) + "\":{},";
-          text += "\"k\":" + wrapped(R"({"d":1,"d":2})", old_levels, "o", "") + ",\"k\":" +
-                  wrapped(R"({"x":1})", new_levels, "n", beside) + "}";
+          text += "\"k\":" + wrapped(R"({"d":1,"d":2})", old_levels, "o", "") +
+                  ",\"k\":" + wrapped(R"({"x":1})", new_levels, "n", beside) + "}";
           const auto doc = read_document(text, core::testing::fixture_json_bytes);
           ASSERT_TRUE(doc.ok()) << text;
           EXPECT_NE(doc->notes.duplicate_in(doc->value), nullptr) << text;

@@ -68,7 +68,8 @@ TEST(LibraryDocument, Refusals) {
       {"fractional current index", with(R"("current_index":1.0)")},
       {"local title link as number", with(R"("local_title_link":1)")},
       {"array of seven", R"([{},{"context":{},"store":["f","l",{}]},null,null,"a",["f","l",{}],null])"},
-      {"array of seventeen", R"([{},null,null,null,"a",["f","l",{}],null,null,[],null,{},{},null,null,null,null,null])"},
+      {"array of seventeen",
+       R"([{},null,null,null,"a",["f","l",{}],null,null,[],null,{},{},null,null,null,null,null])"},
   };
   for (const auto& c : cases) EXPECT_FALSE(library::read_library_document(c.text).ok()) << c.what;
 }

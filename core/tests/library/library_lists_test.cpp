@@ -39,9 +39,9 @@ TEST(AllSongs, ListsSingleReadableHeadsInKeyOrder) {
          records::song_to_value(song(3, "Rechts")));
   f.put(song(4, "Weg"));
   f.put(records::song_item_key(song(4, "")), std::nullopt);
-  f.put("song:" + song_id(5), json::Value{{"id", song_id(5)}});              // no title
+  f.put("song:" + song_id(5), json::Value{{"id", song_id(5)}});                // no title
   f.put("song:" + song_id(6), json::Value{{"id", song_id(6)}, {"title", 7}});  // wrong type
-  f.put("song:" + song_id(7), json::Value::array({song_id(7), ""}));  // reads; the list is not checked
+  f.put("song:" + song_id(7), json::Value::array({song_id(7), ""}));           // reads; the list is not checked
   f.put(setlist_key(setlist(8, "Geen nummer")), records::setlist_to_value(setlist(8, "Geen nummer")));
   f.put("songs:" + song_id(9), records::song_to_value(song(9, "Ander soort")));
 

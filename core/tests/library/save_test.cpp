@@ -189,7 +189,8 @@ TEST_F(LibrarySave, TextsKeptWhenOpeningServeTheFirstSave) {
   ASSERT_TRUE(library::save_library(state_).ok());
   EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
   const auto same_texts = [](const std::vector<sync::ChunkText>& a, const std::vector<sync::ChunkText>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.text == y.text; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.text == y.text; });
   };
   EXPECT_TRUE(same_texts(kept.store, state_.saved.store));
   EXPECT_TRUE(same_texts(kept.scopes, state_.saved.scopes));

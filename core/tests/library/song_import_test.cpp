@@ -125,8 +125,7 @@ TEST(ImportSongs, RefusalsChangeNothing) {
       {"title in a conflict", conflict, R"({"songs":[["Nieuw",null,null],["Rechts",null,null]]})",
        "Een importnummer heeft een conflict; los dat eerst op"},
       {"third entry breaks the song check", nothing,
-       R"({"songs":[["A",null,null],["B",null,null],[")" + long_title + R"(",null,null]]})",
-       "Nummergegevens ongeldig"},
+       R"({"songs":[["A",null,null],["B",null,null],[")" + long_title + R"(",null,null]]})", "Nummergegevens ongeldig"},
       {"lyrics with a form feed", nothing, R"({"songs":[["A",null,"a\fb"]]})", "Nummergegevens ongeldig"},
   };
   for (const auto& c : cases) {

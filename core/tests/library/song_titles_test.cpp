@@ -29,10 +29,10 @@ TEST(FindSongByTitle, MatchesTitlesOfConflictedItemsOnly) {
     const char* title;
     bool found;
   } cases[] = {
-      {"Links", true},   {"Rechts", true}, {"Naast verwijdering", true},
+      {"Links", true},   {"Rechts", true},  {"Naast verwijdering", true},
       {"links", false},  {"Links ", false}, {"Basis", false},  // the common ancestor is no head
-      {"Alleen", false},  // one head: not in conflict
-      {"Tekst", false},  {"5", false},     {"Set A", false},
+      {"Alleen", false},                                       // one head: not in conflict
+      {"Tekst", false},  {"5", false},      {"Set A", false},
   };
   for (const auto& c : cases) EXPECT_EQ(library::find_song_by_title(f.document.store, c.title), c.found) << c.title;
 }

@@ -88,10 +88,11 @@ TEST(DeviceControlsWrite, Forms) {
   EXPECT_EQ(text, R"({"source_device":"","button_style":null,"bindings":[]})");
   text.clear();
   presets::append_device_controls_text(text, sample_controls);
-  EXPECT_EQ(text,
-            R"({"source_device":"iPad","button_style":"latch","bindings":[)"
-            R"({"key":"midi:note:60","source_key":"midiInputNote60","source_action_id":6,"action":"song:next"},)"
-            R"({"key":"legacy:device:flicInputSingle","source_key":"flicInputSingle","source_action_id":42,"action":null}]})");
+  EXPECT_EQ(
+      text,
+      R"({"source_device":"iPad","button_style":"latch","bindings":[)"
+      R"({"key":"midi:note:60","source_key":"midiInputNote60","source_action_id":6,"action":"song:next"},)"
+      R"({"key":"legacy:device:flicInputSingle","source_key":"flicInputSingle","source_action_id":42,"action":null}]})");
   EXPECT_EQ(json::canonical_text(presets::device_controls_to_value(presets::Controls{})),
             R"({"bindings":[],"button_style":null,"source_device":""})");
 }

@@ -119,7 +119,8 @@ TEST(ValidateDeviceControls, Rules) {
   for (const auto& c : cases) {
     Controls controls{"iPad", std::nullopt, {note_binding()}};
     c.change(controls);
-    EXPECT_EQ(message_of(validate_device_controls(controls)), c.valid ? "" : "Ongeldige lokale toestelacties") << c.what;
+    EXPECT_EQ(message_of(validate_device_controls(controls)), c.valid ? "" : "Ongeldige lokale toestelacties")
+        << c.what;
   }
 }
 

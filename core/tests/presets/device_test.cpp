@@ -56,8 +56,8 @@ TEST(DeviceRead, ArrayFormLeavesTrailingValuesOff) {
 // The reader keeps channels 0 to 255 as they are and leaves the range to the check.
 TEST(DeviceRead, ChannelIsAnyByte) {
   for (const char* channel : {"0", "17", "255"}) {
-    const auto device = read_device(std::string(R"({"id":"x","name":"n","numbering":"0..127","port":"","channel":)") +
-                                    channel + "}");
+    const auto device =
+        read_device(std::string(R"({"id":"x","name":"n","numbering":"0..127","port":"","channel":)") + channel + "}");
     EXPECT_TRUE(device.ok()) << channel;
   }
 }

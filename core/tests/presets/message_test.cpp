@@ -43,14 +43,14 @@ TEST(MessageRead, KindsAndTheirMembers) {
 // Shapes and numbers the message reader refuses.
 TEST(MessageRead, RefusesBadShapes) {
   const char* cases[] = {
-      R"({"channel":1,"program":1})",                                  // no kind
-      R"({"kind":"Program","channel":1,"program":1})",                 // kind is case-sensitive
+      R"({"channel":1,"program":1})",                   // no kind
+      R"({"kind":"Program","channel":1,"program":1})",  // kind is case-sensitive
       R"({"kind":"note","channel":1})",
       R"({"kind":1,"channel":1})",
       R"({"kind":"program","channel":1,"program":1,"controller":7})",  // member of another kind
       R"({"kind":"program","channel":1,"program":1,"color":"rood"})",
-      R"({"kind":"program","channel":1})",                             // program missing
-      R"({"kind":"control","channel":1,"controller":7})",              // value missing
+      R"({"kind":"program","channel":1})",                 // program missing
+      R"({"kind":"control","channel":1,"controller":7})",  // value missing
       R"({"kind":"control","channel":256,"controller":7,"value":1})",
       R"({"kind":"control","channel":-1,"controller":7,"value":1})",
       R"({"kind":"control","channel":1.5,"controller":7,"value":1})",
@@ -63,7 +63,7 @@ TEST(MessageRead, RefusesBadShapes) {
       R"({"kind":"raw"})",
       R"({"kind":"control","kind":"control","channel":1,"controller":7,"value":1})",
       R"([])",
-      R"(["bank", 2, null])",        // a bank needs all three values after the kind
+      R"(["bank", 2, null])",  // a bank needs all three values after the kind
       R"(["control", 1, 2, 3, 4])",
       R"("program")",
       R"(null)",

@@ -71,7 +71,7 @@ TEST(ValidateMidiMessage, FirstFailedCheckAnswers) {
 // Raw byte streams that form complete MIDI messages pass unchanged.
 TEST(ValidateMidiMessage, AcceptsCompleteRawStreams) {
   const Bytes cases[] = {
-      {0x90, 0x3C, 0x64, 0x3E, 0x00},        // second note on by running status
+      {0x90, 0x3C, 0x64, 0x3E, 0x00},  // second note on by running status
       {0x90, 0x40, 0x7F, 0x40, 0x00},
       {0xF8},
       {0xFA, 0xFB, 0xFC, 0xFE, 0xFF},
@@ -106,8 +106,8 @@ TEST(ValidateMidiMessage, RefusesBrokenRawStreams) {
       {0xF0},
       {0xF0, 0x7D, 0x01},
       {0xF0, 0x01, 0x90, 0xF7},
-      {0x90, 0x3C, 0x90},                    // status where a data byte is due
-      {0xF3, 0x01, 0x05},                    // no running status after system common
+      {0x90, 0x3C, 0x90},  // status where a data byte is due
+      {0xF3, 0x01, 0x05},  // no running status after system common
       {0xF6, 0x05},
       {0x90, 0x3C, 0x64, 0xF0, 0xF7, 0x3C, 0x64},  // none after system exclusive
       {0xF4},

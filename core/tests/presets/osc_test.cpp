@@ -85,8 +85,8 @@ TEST(OscValueRead, RefusesBadForms) {
 // OSC messages: `value` null or missing is none, `extra` may be missing, the array needs three values.
 TEST(OscRead, FormsAndDefaults) {
   const presets::Osc bare{"Mixer", "/go", std::nullopt, {}};
-  for (const char* text : {R"({"device":"Mixer","address":"/go"})", R"({"device":"Mixer","address":"/go","value":null})",
-                           R"(["Mixer", "/go", null])"}) {
+  for (const char* text : {R"({"device":"Mixer","address":"/go"})",
+                           R"({"device":"Mixer","address":"/go","value":null})", R"(["Mixer", "/go", null])"}) {
     const auto osc = read_osc(text);
     ASSERT_TRUE(osc.ok()) << text << ": " << osc.error().describe();
     EXPECT_EQ(*osc, bare) << text;

@@ -21,7 +21,6 @@ Preset valid_preset() {
   return Preset{own_id, "Intro", {control_step()}, std::nullopt, {}, std::nullopt, PresetOptions{}};
 }
 
-
 // Each rule at its limit, with the message it answers; an empty answer is a pass.
 TEST(ValidatePreset, RulesAndMessages) {
   const std::string links = "Ongeldige presetkoppelingen";
@@ -35,14 +34,32 @@ TEST(ValidatePreset, RulesAndMessages) {
       {"valid", [](Preset&) {}, ""},
       {"128 attached", [](Preset& p) { p.trigger.attached.assign(128, other_id); }, ""},
       {"129 attached", [](Preset& p) { p.trigger.attached.assign(129, other_id); }, links},
-      {"attached not a UUID", [](Preset& p) { p.trigger.attached = {other_id, "Intro"}; }, links},
-      {"128 OSC", [](Preset& p) { p.trigger.osc.assign(128, Osc{"M", "/go", std::nullopt, {}}); }, ""},
-      {"129 OSC", [](Preset& p) { p.trigger.osc.assign(129, Osc{"M", "/go", std::nullopt, {}}); }, links},
-      {"bad OSC", [](Preset& p) { p.trigger.osc = {Osc{"M", "go", std::nullopt, {}}}; }, "Ongeldig OSC-bericht"},
+      {"attached not a UUID",
+       [](Preset& p) {
+         p.trigger.attached = {other_id, "Intro"};
+       },
+       links},
+      {"128 OSC",
+       [](Preset& p) {
+         p.trigger.osc.assign(128, Osc{"M", "/go", std::nullopt, {}});
+       },
+       ""},
+      {"129 OSC",
+       [](Preset& p) {
+         p.trigger.osc.assign(129, Osc{"M", "/go", std::nullopt, {}});
+       },
+       links},
+      {"bad OSC",
+       [](Preset& p) {
+         p.trigger.osc = {Osc{"M", "go", std::nullopt, {}}};
+       },
+       "Ongeldig OSC-bericht"},
       {"empty pair", [](Preset& p) { p.source_fields["divadi.paired_preset"] = ""; }, ""},
       {"pair with other", [](Preset& p) { p.source_fields["divadi.paired_preset"] = other_id; }, ""},
-      {"pair with itself", [](Preset& p) { p.source_fields["divadi.paired_preset"] = own_id; }, "Ongeldig gepaard preset"},
-      {"pair not a UUID", [](Preset& p) { p.source_fields["divadi.paired_preset"] = "Uit"; }, "Ongeldig gepaard preset"},
+      {"pair with itself", [](Preset& p) { p.source_fields["divadi.paired_preset"] = own_id; },
+       "Ongeldig gepaard preset"},
+      {"pair not a UUID", [](Preset& p) { p.source_fields["divadi.paired_preset"] = "Uit"; },
+       "Ongeldig gepaard preset"},
       {"name of 80", [](Preset& p) { p.name = std::string(80, 'n'); }, ""},
       {"name of 81", [](Preset& p) { p.name = std::string(81, 'n'); }, preset},
       {"name of three spaces", [](Preset& p) { p.name = "   "; }, preset},
@@ -57,11 +74,20 @@ TEST(ValidatePreset, RulesAndMessages) {
       {"delay 10001", [](Preset& p) { p.steps[0].delay_ms = 10'001; }, target},
       {"device of one space", [](Preset& p) { p.steps[0].device = " "; }, target},
       {"device of 81", [](Preset& p) { p.steps[0].device = std::string(81, 'd'); }, target},
-      {"bad channel", [](Preset& p) { p.steps[0].message = {Message::Control{0, 7, 1}}; },
+      {"bad channel",
+       [](Preset& p) {
+         p.steps[0].message = {Message::Control{0, 7, 1}};
+       },
        "Het MIDI-kanaal moet tussen 1 en 16 liggen."},
-      {"empty bank", [](Preset& p) { p.steps[0].message = {Message::Bank{1, std::nullopt, std::nullopt}}; },
+      {"empty bank",
+       [](Preset& p) {
+         p.steps[0].message = {Message::Bank{1, std::nullopt, std::nullopt}};
+       },
        "Leeg bankbericht"},
-      {"broken raw", [](Preset& p) { p.steps[0].message = {Message::Raw{{0x90, 0x3C}}}; },
+      {"broken raw",
+       [](Preset& p) {
+         p.steps[0].message = {Message::Raw{{0x90, 0x3C}}};
+       },
        "Ongeldige of onvolledige raw MIDI-data"},
   };
   for (const auto& c : cases) {

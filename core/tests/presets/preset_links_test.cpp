@@ -27,7 +27,6 @@ Preset preset(int n, std::vector<int> attached = {}) {
 
 void store(FakeStore& items, const Preset& p) { items.put_value("preset:" + p.id, preset_to_value(p)); }
 
-
 Result<void> walk(const FakeStore& items, const Preset& checked, std::size_t& visits) {
   std::set<std::string, std::less<>> path;
   return check_attached_presets(items, checked, checked.id, path, visits);

@@ -40,8 +40,8 @@ TEST(PresetRead, ObjectFormFillsEveryField) {
 
 // A preset without trigger, source pair or block reason takes their defaults, in both forms.
 TEST(PresetRead, MissingMembersTakeDefaults) {
-  for (const char* text : {R"({"id":"p","name":"n","steps":[]})", R"(["p", "n", []])",
-                           R"(["p", "n", [], null, {}, null])"}) {
+  for (const char* text :
+       {R"({"id":"p","name":"n","steps":[]})", R"(["p", "n", []])", R"(["p", "n", [], null, {}, null])"}) {
     const auto p = read_preset(text);
     ASSERT_TRUE(p.ok()) << text << ": " << p.error().describe();
     EXPECT_EQ(*p, (presets::Preset{"p", "n", {}, std::nullopt, {}, std::nullopt, presets::PresetOptions{}})) << text;
@@ -98,9 +98,16 @@ TEST(PresetOptionsRead, Defaults) {
 // Trigger options the reader refuses; an unknown name lists the six accepted ones.
 TEST(PresetOptionsRead, Refused) {
   const char* cases[] = {
-      R"({"active":null})",  R"({"attached":null})",      R"({"osc":null})",
-      R"({"active":1})",     R"({"attached":[1]})",       R"({"osc":[{"device":"M"}]})",
-      R"({"midiPresets":[]})", R"([true, false, false, false, [], [], 1])", R"(null)", R"(true)",
+      R"({"active":null})",
+      R"({"attached":null})",
+      R"({"osc":null})",
+      R"({"active":1})",
+      R"({"attached":[1]})",
+      R"({"osc":[{"device":"M"}]})",
+      R"({"midiPresets":[]})",
+      R"([true, false, false, false, [], [], 1])",
+      R"(null)",
+      R"(true)",
   };
   for (const char* text : cases) EXPECT_FALSE(read_options(text).ok()) << text;
 

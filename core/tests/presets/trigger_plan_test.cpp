@@ -48,10 +48,11 @@ TEST(PlanToValue, WritesEveryMember) {
   Plan plan{"s-1",
             {PlanEvent{0, std::nullopt, Route{Route::AllPorts{}}, {0xF3, 2}, std::nullopt},
              PlanEvent{40, "p-1", Route{Route::Named{"Mixer"}}, {}, testing::osc_message("Mixer", "/scene")}}};
-  EXPECT_EQ(json::canonical_text(plan_to_value(plan)),
-            R"({"events":[{"at_ms":0,"bytes":[243,2],"osc":null,"preset_id":null,"route":{"kind":"all_ports"}},)"
-            R"({"at_ms":40,"bytes":[],"osc":{"address":"/scene","device":"Mixer","value":{"type":"integer","value":1}},)"
-            R"("preset_id":"p-1","route":{"kind":"named","port":"Mixer"}}],"mode":"simulation","song_id":"s-1"})");
+  EXPECT_EQ(
+      json::canonical_text(plan_to_value(plan)),
+      R"({"events":[{"at_ms":0,"bytes":[243,2],"osc":null,"preset_id":null,"route":{"kind":"all_ports"}},)"
+      R"({"at_ms":40,"bytes":[],"osc":{"address":"/scene","device":"Mixer","value":{"type":"integer","value":1}},)"
+      R"("preset_id":"p-1","route":{"kind":"named","port":"Mixer"}}],"mode":"simulation","song_id":"s-1"})");
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST(SongTriggerSteps, FollowsComponentOrder) {
   library.presets = {four_components(A)};
   library.song.presets = {A};
   library.settings.component_order = {6, 2, 5, 4, 3, 1};
-  EXPECT_EQ(timeline(library.plan()), (std::vector<std::string>{"0 /scene", "50 90 3C 64", "150 B0 07 64", "150 C0 0A"}));
+  EXPECT_EQ(timeline(library.plan()),
+            (std::vector<std::string>{"0 /scene", "50 90 3C 64", "150 B0 07 64", "150 C0 0A"}));
 }
 
 // Only plain attached presets are planned: the first alone by default, all of them with a pause between.
@@ -101,7 +102,8 @@ TEST(SongTriggerSteps, PlansFirstOrAllAttachedPresets) {
   Library library;
   auto pinned = make_preset(B, {program_step("Synth", 0, 2)});
   pinned.trigger.pinned = true;
-  library.presets = {make_preset(A, {program_step("Synth", 0, 1)}), pinned, make_preset(C, {program_step("Synth", 0, 3)})};
+  library.presets = {make_preset(A, {program_step("Synth", 0, 1)}), pinned,
+                     make_preset(C, {program_step("Synth", 0, 3)})};
   library.song.presets = {B, A, C};
   library.settings.between_presets_ms = 40;
   EXPECT_EQ(timeline(library.plan()), std::vector<std::string>{"0 C0 01"});
@@ -160,9 +162,9 @@ TEST(SongTriggerSteps, RoutesOfSteps) {
   auto own = make_device(G);
   own.destination = Destination{preset_uuid(80), "Zaal", "rtp_midi"};
   library.devices = {off, own};
-  library.presets = {make_preset(A, {program_step(Off, 100, 1), program_step("All Ports", 10, 2),
-                                     program_step("port:USB 1", 10, 3), program_step("port:0", 10, 4),
-                                     program_step("Synth", 10, 5), program_step(G, 10, 6)})};
+  library.presets = {
+      make_preset(A, {program_step(Off, 100, 1), program_step("All Ports", 10, 2), program_step("port:USB 1", 10, 3),
+                      program_step("port:0", 10, 4), program_step("Synth", 10, 5), program_step(G, 10, 6)})};
   library.song.presets = {A};
   const auto plan = library.plan();
   ASSERT_TRUE(plan.ok()) << plan.error().message;

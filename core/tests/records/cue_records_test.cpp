@@ -59,13 +59,18 @@ TEST(CueRecordsReading, Refusals) {
     std::string text;
     bool binding;  // read as a binding, else as rehearsals
   } cases[] = {
-      {"extra transfer member", R"({"group":"g","ownership":{"root":"r","transfers":[{"id":"a","from":"b","to":"c","x":1}]}})", true},
+      {"extra transfer member",
+       R"({"group":"g","ownership":{"root":"r","transfers":[{"id":"a","from":"b","to":"c","x":1}]}})", true},
       {"repeated group", R"({"group":"g","group":"g","ownership":{"root":"r","transfers":[]}})", true},
       {"missing transfers", R"({"group":"g","ownership":{"root":"r"}})", true},
       {"conflict as number", R"({"group":"g","ownership":{"root":"r","transfers":[],"conflict":1}})", true},
       {"binding as text", R"("g")", true},
-      {"at_ms too large", R"([{"request_id":"r","song_id":"s","title":"t","steps":[{"preset_id":"p","preset_name":"n","device":"d","at_ms":4294967296,"bytes":[]}]}])", false},
-      {"byte too large", R"([{"request_id":"r","song_id":"s","title":"t","steps":[{"preset_id":"p","preset_name":"n","device":"d","at_ms":0,"bytes":[256]}]}])", false},
+      {"at_ms too large",
+       R"([{"request_id":"r","song_id":"s","title":"t","steps":[{"preset_id":"p","preset_name":"n","device":"d","at_ms":4294967296,"bytes":[]}]}])",
+       false},
+      {"byte too large",
+       R"([{"request_id":"r","song_id":"s","title":"t","steps":[{"preset_id":"p","preset_name":"n","device":"d","at_ms":0,"bytes":[256]}]}])",
+       false},
       {"extra run member", R"([{"request_id":"r","song_id":"s","title":"t","steps":[],"x":0}])", false},
       {"rehearsals null", "null", false},
   };
@@ -77,7 +82,8 @@ TEST(CueRecordsReading, Refusals) {
   }
   const auto positional = read_text(R"(["g",["r",[["a","b","c"]]]])");
   EXPECT_TRUE(records::read_cue_binding(positional.value, &positional.notes).ok());
-  const auto plain = read_text("{\"group\":\"g\",\"ownership\":{\"root\":\"r\",\"transfers\":[" + good_transfer + "]}}");
+  const auto plain =
+      read_text("{\"group\":\"g\",\"ownership\":{\"root\":\"r\",\"transfers\":[" + good_transfer + "]}}");
   EXPECT_TRUE(records::read_cue_binding(plain.value, &plain.notes).ok());
 }
 

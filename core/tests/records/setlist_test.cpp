@@ -43,8 +43,10 @@ TEST(SetlistReader, MemberTypes) {
       {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","duration_seconds":65536}])", false},
       {R"("breaks":[{"before_index":18446744073709551615,"kind":"x","name":"","duration_seconds":65535}])", true},
       {R"("breaks":[{"before_index":-1,"kind":"pause","name":"P","duration_seconds":1}])", false},
-      {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","duration_seconds":1,"exclude_duration":null}])", false},
-      {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","duration_seconds":1,"source_fields":{"a":2}}])", false},
+      {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","duration_seconds":1,"exclude_duration":null}])",
+       false},
+      {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","duration_seconds":1,"source_fields":{"a":2}}])",
+       false},
       {R"("breaks":[{"before_index":0,"kind":"pause","name":"P","name":"Q","duration_seconds":1}])", false},
       {R"("breaks":null)", false},
       {R"("breaks":{})", false},
@@ -72,9 +74,9 @@ TEST(SetlistReader, MemberTypes) {
 
 // songs is required and must be a list of texts; other values are no set list.
 TEST(SetlistReader, RefusedValues) {
-  for (auto text : {R"({"id":"a","name":"b"})", R"({"id":"a","name":"b","songs":null})",
-                    R"({"id":"a","name":"b","songs":[1]})", R"(["a","b"])", R"(["a","b",[],[],{},null,{},1])", "null",
-                    "[]", R"("set")"})
+  for (auto text :
+       {R"({"id":"a","name":"b"})", R"({"id":"a","name":"b","songs":null})", R"({"id":"a","name":"b","songs":[1]})",
+        R"(["a","b"])", R"(["a","b",[],[],{},null,{},1])", "null", "[]", R"("set")"})
     EXPECT_FALSE(read_text(text).ok()) << text;
   EXPECT_TRUE(read_text(R"(["a","b",["s1","s1"]])").ok());
 }

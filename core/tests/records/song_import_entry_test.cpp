@@ -30,16 +30,16 @@ TEST(SongImportList, ReadsBothForms) {
 // What makes the whole list unreadable.
 TEST(SongImportList, Refusals) {
   for (auto text : {
-           R"({"title":"A"})",                   // not a list
-           "null",                               //
-           R"([{"artist":"x"}])",                // no title
-           R"([{"title":null}])",                // title null
-           R"([{"title":"A","tempo":1}])",       // unknown member
-           R"([{"title":"A","title":"B"}])",     // given twice
-           R"([{"title":"A","artist":5}])",      // wrong type
-           R"([["A",null]])",                    // array of two
-           R"([["A",null,null,null]])",          // array of four
-           R"([{"title":"A"},"B"])",             // an element that is no entry
+           R"({"title":"A"})",                // not a list
+           "null",                            //
+           R"([{"artist":"x"}])",             // no title
+           R"([{"title":null}])",             // title null
+           R"([{"title":"A","tempo":1}])",    // unknown member
+           R"([{"title":"A","title":"B"}])",  // given twice
+           R"([{"title":"A","artist":5}])",   // wrong type
+           R"([["A",null]])",                 // array of two
+           R"([["A",null,null,null]])",       // array of four
+           R"([{"title":"A"},"B"])",          // an element that is no entry
        })
     EXPECT_FALSE(read_text(text).ok()) << text;
 }

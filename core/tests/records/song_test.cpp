@@ -71,8 +71,9 @@ TEST(SongReader, MemberTypes) {
 
 // Without id or title, or as any other JSON value, there is no song.
 TEST(SongReader, RefusedValues) {
-  for (auto text : {R"({"title":"Intro"})", R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff"})", R"({"id":null,"title":"x"})",
-                    "null", "5", R"("song")", R"(["6f9619ff-8b86-d011-b42d-00c04fc964ff"])"})
+  for (auto text :
+       {R"({"title":"Intro"})", R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff"})", R"({"id":null,"title":"x"})",
+        "null", "5", R"("song")", R"(["6f9619ff-8b86-d011-b42d-00c04fc964ff"])"})
     EXPECT_FALSE(read_text(text).ok()) << text;
 }
 

@@ -18,15 +18,9 @@ TEST(SourceFields, SourceIdRule) {
     std::optional<std::string> id;
     bool valid;
   } cases[] = {
-      {std::nullopt, true},
-      {repeat("a", 100), true},
-      {repeat("a", 101), false},
-      {"", false},
-      {"A-z_0:9", true},
-      {"a.b", false},
-      {"a b", false},
-      {"a/b", false},
-      {std::string(e_acute), false},
+      {std::nullopt, true}, {repeat("a", 100), true}, {repeat("a", 101), false},
+      {"", false},          {"A-z_0:9", true},        {"a.b", false},
+      {"a b", false},       {"a/b", false},           {std::string(e_acute), false},
   };
   for (const auto& c : cases) EXPECT_EQ(records::validate_source_fields(c.id, {}), c.valid) << c.id.value_or("(none)");
 }
@@ -56,7 +50,10 @@ TEST(SourceFields, NameAndValueRules) {
       {"a\nb", "", false},
       {"a\tb", "", false},
       {"n", "line\nline\ttab\r\n", true},
-      {"n", "form\x0c" "feed", false},
+      {"n",
+       "form\x0c"
+       "feed",
+       false},
       {"n", "next\xc2\x85line", false},
       {"n", "del\x7f", false},
       {"n", repeat("x", 16000), true},

@@ -60,8 +60,7 @@ TEST(ValidateDefinition, Names) {
       {owner, std::string(80, 'x'), true},
       {owner, std::string(81, 'x'), false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(validate_definition({c.id, c.name}).ok(), c.ok) << c.id << " / " << c.name;
+  for (const auto& c : cases) EXPECT_EQ(validate_definition({c.id, c.name}).ok(), c.ok) << c.id << " / " << c.name;
 }
 
 // Applying lays the fields over the song; checks keep their own messages.
@@ -84,8 +83,7 @@ TEST(ApplyLayer, FieldsAndMessages) {
 TEST(ValidateLayer, Rules) {
   EXPECT_TRUE(validate_layer(layer_with(json::Value::object()), project_word).ok());
   EXPECT_EQ(message_of(validate_layer(layer_with(json::Value::object()), personal_word)), "Songvariant ongeldig");
-  EXPECT_EQ(message_of(validate_layer(layer_with(json::Value{{"title", "X"}}), project_word)),
-            "Songvariant ongeldig");
+  EXPECT_EQ(message_of(validate_layer(layer_with(json::Value{{"title", "X"}}), project_word)), "Songvariant ongeldig");
   EXPECT_EQ(message_of(validate_layer(layer_with(json::Value{{"bpm", "snel"}}), project_word)),
             "Variantveld heeft een ongeldig type");
   Layer bad_owner = layer_with(json::Value::object());

@@ -73,10 +73,12 @@ TEST(StoreRouting, EveryPrefix) {
     const char* key;
     bool scope_store;
   } cases[] = {
-      {"scope_user:1", true},     {"personal_override:1", true}, {"scope_project:1", false},
-      {"project_override:1", false}, {"song:1", false},          {"set:1", false},
-      {"preset:1", false},        {"device:1", false},           {"agenda:1", false},
-      {"source_layout:1", false}, {"scope_users:1", false},      {"personal_override", false},
+      {"scope_user:1", true},     {"personal_override:1", true},
+      {"scope_project:1", false}, {"project_override:1", false},
+      {"song:1", false},          {"set:1", false},
+      {"preset:1", false},        {"device:1", false},
+      {"agenda:1", false},        {"source_layout:1", false},
+      {"scope_users:1", false},   {"personal_override", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(in_scope_store(c.key), c.scope_store) << c.key;

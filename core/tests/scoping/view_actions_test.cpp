@@ -136,7 +136,8 @@ TEST(ViewDefinitions, Delete) {
   ASSERT_TRUE(run(state, "view/definition/delete", body()).ok());
   EXPECT_FALSE(state.document.scopes.context.user.has_value());
   EXPECT_EQ(state.document.scopes.context.project, scopes::fixtures::project_id);
-  EXPECT_EQ(message_of(run(state, "view/definition/delete", body())), "Profiel/project ontbreekt of heeft een conflict");
+  EXPECT_EQ(message_of(run(state, "view/definition/delete", body())),
+            "Profiel/project ontbreekt of heeft een conflict");
   const std::string project_key = std::string(scopes::project_prefix) + scopes::fixtures::project_id;
   put(state.document.store, project_key, scopes::definition_to_value({scopes::fixtures::project_id, "Ander"}),
       "b:w1-0");
@@ -144,7 +145,8 @@ TEST(ViewDefinitions, Delete) {
                            {"id", scopes::fixtures::project_id},
                            {"heads", heads_json(state.document.store, project_key)},
                            {"context", context_of(state.document)}};
-  EXPECT_EQ(message_of(run(state, "view/definition/delete", forked)), "Profiel/project ontbreekt of heeft een conflict");
+  EXPECT_EQ(message_of(run(state, "view/definition/delete", forked)),
+            "Profiel/project ontbreekt of heeft een conflict");
 }
 
 // Opening a variant: an empty one first; a personal one inherits the

@@ -32,7 +32,7 @@ TEST(SmartListsValue, EntriesInListOrder) {
       setlist("damaged", {{std::string(spec_field), "[1"}}),
   };
   const json::Value rules_spec = {
-      {"version", 1}, {"logic", 1},  {"rules", {{{"field", 1}, {"operator", 1}, {"value", "t"}}}},
+      {"version", 1},    {"logic", 1},          {"rules", {{{"field", 1}, {"operator", 1}, {"value", "t"}}}},
       {"sort_field", 1}, {"descending", false}, {"seed", "x"}};
   const json::Value expected = {
       {{"id", "rules"}, {"spec", rules_spec}, {"error", nullptr}, {"count", 1}},

@@ -17,7 +17,12 @@ TEST(FieldText, Forms) {
   EXPECT_EQ(field_text(number(0.000001)), "0.000001");
   EXPECT_EQ(field_text(number(-3)), "-3");
   EXPECT_EQ(field_text(number(1714521600)), "1714521600");
-  EXPECT_EQ(field_text({FieldValue::Kind::text, "\xc3\x89" "COLE", 0}), "\xc3\xa9" "cole");
+  EXPECT_EQ(field_text({FieldValue::Kind::text,
+                        "\xc3\x89"
+                        "COLE",
+                        0}),
+            "\xc3\xa9"
+            "cole");
   EXPECT_EQ(field_text({}), "");
 }
 

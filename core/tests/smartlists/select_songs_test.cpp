@@ -65,8 +65,8 @@ records::Setlist setlist(std::string id, std::vector<int> songs, bool smart = fa
 }
 
 std::vector<records::Setlist> library_setlists() {
-  return {setlist("gig", {1, 2, 1}), setlist("future", {3}), setlist("cancelled", {4}),
-          setlist("smart", {5}, true), setlist("gone", {5})};
+  return {setlist("gig", {1, 2, 1}), setlist("future", {3}), setlist("cancelled", {4}), setlist("smart", {5}, true),
+          setlist("gone", {5})};
 }
 
 agenda::Event event(std::string start, std::optional<std::string> set_id) {
@@ -80,10 +80,14 @@ agenda::Event event(std::string start, std::optional<std::string> set_id) {
 // Songs 1 and 2 were played twice, the later date listed first; every other
 // link fails one condition of a performance.
 std::vector<agenda::Event> library_events() {
-  std::vector<agenda::Event> events{event("2024-05-20T20:00:00+02:00", "gig"), event("2024-03-01", "gig"),
-                                    event("2025-01-01", "future"), event("2024-04-01", "cancelled"),
-                                    event("2024-04-01", "smart"),  event("2024-04-01", "gone"),
-                                    event("2024-04-01", "nowhere"), event("no date", "gig"),
+  std::vector<agenda::Event> events{event("2024-05-20T20:00:00+02:00", "gig"),
+                                    event("2024-03-01", "gig"),
+                                    event("2025-01-01", "future"),
+                                    event("2024-04-01", "cancelled"),
+                                    event("2024-04-01", "smart"),
+                                    event("2024-04-01", "gone"),
+                                    event("2024-04-01", "nowhere"),
+                                    event("no date", "gig"),
                                     event("2024-04-01", std::nullopt)};
   events[3].cancelled = true;
   events[5].source_present = false;
@@ -237,8 +241,7 @@ TEST(SelectSongs, ThreeHundredLimit) {
 TEST(SelectSongs, InvalidDefinition) {
   EXPECT_EQ(outcome(select_songs(spec_of({{20, 1, "a"}}), library_songs(), {}, {}, now)),
             "Ongeldig filter in slimme lijst");
-  EXPECT_EQ(outcome(select_songs(spec_of({}, 3), library_songs(), {}, {}, now)),
-            "Ongeldige slimme-lijstinstellingen");
+  EXPECT_EQ(outcome(select_songs(spec_of({}, 3), library_songs(), {}, {}, now)), "Ongeldige slimme-lijstinstellingen");
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST(SpecCheck, RuleValueForms) {
       {16, 3, "yes", ""},
       {1, 5, "fast", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(spec_message(with_rule(c.field, c.op, c.value)), c.message) << +c.field << " " << +c.op << " " << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(spec_message(with_rule(c.field, c.op, c.value)), c.message) << +c.field << " " << +c.op << " " << c.value;
 }
 
 // Rules are checked in list order, after the header.

@@ -18,7 +18,8 @@ TEST(SpecReader, Forms) {
   for (auto text : {
            R"({"seed":"s","descending":true,"sort_field":20,"rules":[{"value":"120","operator":5,"field":6},)"
            R"({"field":1,"operator":1,"value":"love"}],"logic":2,"version":1})",
-           R"( [1,2,[[6,5,"120"],[1,1,"love"]],20,true,"s"])" "\n",
+           R"( [1,2,[[6,5,"120"],[1,1,"love"]],20,true,"s"])"
+           "\n",
        }) {
     const auto spec = spec_from_text(text);
     ASSERT_TRUE(spec.ok()) << text << ": " << spec.error().describe();
@@ -62,8 +63,7 @@ TEST(SpecText, CompactFieldOrderRoundTrip) {
                   R"({"field":10,"operator":5,"value":"2024-05-01"}],"sort_field":3,"descending":true,)"
                   "\"seed\":\"se\xc3\xa9\"}");
   EXPECT_EQ(spec_from_text(text).value(), spec);
-  EXPECT_EQ(spec_to_json(Spec{}),
-            R"({"version":1,"logic":1,"rules":[],"sort_field":1,"descending":false,"seed":""})");
+  EXPECT_EQ(spec_to_json(Spec{}), R"({"version":1,"logic":1,"rules":[],"sort_field":1,"descending":false,"seed":""})");
 }
 
 }  // namespace

@@ -19,10 +19,21 @@ TEST(DisplayText, WithoutControlsCountsKeptCharacters) {
     std::size_t most;
     std::string expected;
   } cases[] = {
-      {"a\tb\nc\x7f" "d", 10, "abcd"},
-      {"a\xc2\x85" "b\xc2\x9f" "c", 10, "abc"},      // U+0085, U+009F
-      {"a\xc2\xa0" "b", 10, "a\xc2\xa0" "b"},         // U+00A0 is no control
-      {"\x01\x02" "abc", 2, "ab"},
+      {"a\tb\nc\x7f"
+       "d",
+       10, "abcd"},
+      {"a\xc2\x85"
+       "b\xc2\x9f"
+       "c",
+       10, "abc"},  // U+0085, U+009F
+      {"a\xc2\xa0"
+       "b",
+       10,
+       "a\xc2\xa0"
+       "b"},  // U+00A0 is no control
+      {"\x01\x02"
+       "abc",
+       2, "ab"},
       {repeat(e_acute, 5), 3, repeat(e_acute, 3)},
       {std::string(guitar) + "x", 1, std::string(guitar)},
       {"  spaced  ", 100, "  spaced  "},
@@ -39,7 +50,9 @@ TEST(DisplayText, CleanLineOrder) {
     std::string expected;
   } cases[] = {
       {" \x01\x02 Am ", "Am"},
-      {"\xc2\xa0\xe3\x80\x80" "C#m\xe2\x80\x83", "C#m"},  // no-break, ideographic and em space
+      {"\xc2\xa0\xe3\x80\x80"
+       "C#m\xe2\x80\x83",
+       "C#m"},  // no-break, ideographic and em space
       {"\x01\x1f \t", ""},
       {repeat("x", 60), repeat("x", 48)},
       {repeat("x", 47) + " y", repeat("x", 47)},

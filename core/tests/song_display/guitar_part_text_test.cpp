@@ -23,8 +23,7 @@ TEST(GuitarPartText, FlatForm) {
     std::string record;
     std::string expected;
   } cases[] = {
-      {"all parts",
-       R"({"member":"Bo","instrument":"Strat","tuning":"E","pedal":"Wah","notes":"Capo 2"})",
+      {"all parts", R"({"member":"Bo","instrument":"Strat","tuning":"E","pedal":"Wah","notes":"Capo 2"})",
        "Bo" + dot + "Strat" + dot + "E" + dot + "Drop-pedaal: Wah" + dot + "Capo 2"},
       {"without notes", R"({"member":"Bo","notes":"","pedal":"Wah","tuning":"E","instrument":"Strat"})",
        "Bo" + dot + "Strat" + dot + "E" + dot + "Drop-pedaal: Wah"},
@@ -42,8 +41,7 @@ TEST(GuitarPartText, IntroAndNone) {
   EXPECT_EQ(guitar_part_text(guitar(R"({"intro":true,"players":{"Anna":{}},"member":"Bo"})")),
             "Intro-opname \xc2\xb7 geen live gitaarpartij");
   for (const char* record : {R"({"intro":"true"})", R"({"member":"  \u3000"})", R"({"member":""})",
-                             R"({"member":5,"instrument":"Strat"})", R"({"players":{"Anna":{}}})",
-                             R"(["Bo"])", "{"})
+                             R"({"member":5,"instrument":"Strat"})", R"({"players":{"Anna":{}}})", R"(["Bo"])", "{"})
     EXPECT_EQ(guitar_part_text(guitar(record)), "") << record;
   EXPECT_EQ(guitar_part_text({}), "");
   EXPECT_EQ(guitar_part_text(guitar(R"({"intro":"true","member":"Bo"})")), "Bo");

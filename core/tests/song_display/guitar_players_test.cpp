@@ -53,7 +53,12 @@ TEST(GuitarPlayers, PlayerChecks) {
       {"further member", [](json::Value& p) { p["colour"] = "red"; }, false},
       {"missing notes", [](json::Value& p) { p.erase("notes"); }, false},
       {"pedal not a text", [](json::Value& p) { p["pedal"] = 1; }, false},
-      {"empty texts", [](json::Value& p) { p["instrument"] = ""; p["notes"] = ""; }, true},
+      {"empty texts",
+       [](json::Value& p) {
+         p["instrument"] = "";
+         p["notes"] = "";
+       },
+       true},
       {"notes of 1600 bytes", [](json::Value& p) { p["notes"] = repeat("\xc3\xa9", 800); }, true},
       {"notes of 1601 bytes", [](json::Value& p) { p["notes"] = repeat("\xc3\xa9", 800) + "x"; }, false},
       {"line feed in instrument", [](json::Value& p) { p["instrument"] = "Strat\nblack"; }, true},
@@ -68,8 +73,17 @@ TEST(GuitarPlayers, PlayerChecks) {
       {"drop notes with line feed", [](json::Value& p) { p["drop"]["notes"] = "a\nb"; }, true},
       {"drop instrument with line feed", [](json::Value& p) { p["drop"]["instrument"] = "Les\nPaul"; }, false},
       {"drop text of 1601 bytes", [](json::Value& p) { p["drop"]["pedal"] = repeat("x", 1601); }, false},
-      {"drop texts empty", [](json::Value& p) { p["drop"]["target_tuning"] = ""; p["drop"]["notes"] = ""; }, true},
-      {"array form", [](json::Value& p) { p = json::Value::array({"Strat", "E", "Wah", "Capo 2"}); }, false},
+      {"drop texts empty",
+       [](json::Value& p) {
+         p["drop"]["target_tuning"] = "";
+         p["drop"]["notes"] = "";
+       },
+       true},
+      {"array form",
+       [](json::Value& p) {
+         p = json::Value::array({"Strat", "E", "Wah", "Capo 2"});
+       },
+       false},
   };
   for (const auto& c : cases) {
     json::Value p = player();
@@ -87,13 +101,8 @@ TEST(GuitarPlayers, NameChecks) {
     std::string name;
     bool kept;
   } cases[] = {
-      {repeat("\xc3\xa9", 80), true},
-      {repeat("a", 81), false},
-      {" Anna ", true},
-      {"", false},
-      {" \xc2\xa0\xe2\x80\x83", false},
-      {"An\nna", false},
-      {"An\xc2\x9fna", false},
+      {repeat("\xc3\xa9", 80), true},   {repeat("a", 81), false}, {" Anna ", true},        {"", false},
+      {" \xc2\xa0\xe2\x80\x83", false}, {"An\nna", false},        {"An\xc2\x9fna", false},
   };
   for (const auto& c : cases) {
     json::Object map;
@@ -122,15 +131,16 @@ TEST(GuitarPlayers, DropAndSwitchLabels) {
   const struct {
     const char* what;
     std::function<void(json::Value&)> change;
-    std::string drop;    // canonical text of the entry's `drop`
-    std::string switch_; // and of its `switch`
+    std::string drop;     // canonical text of the entry's `drop`
+    std::string switch_;  // and of its `switch`
   } cases[] = {
-      {"empty target tuning", [](json::Value& p) { p["drop"]["target_tuning"] = ""; },
-       R"({"label":"","pedal":""})", R"({"label":"Strat · E · Capo 2","pedal":"Wah"})"},
+      {"empty target tuning", [](json::Value& p) { p["drop"]["target_tuning"] = ""; }, R"({"label":"","pedal":""})",
+       R"({"label":"Strat · E · Capo 2","pedal":"Wah"})"},
       {"blank pedal", [](json::Value& p) { p["drop"]["pedal"] = " \xe3\x80\x80"; }, R"({"label":"","pedal":""})",
        R"({"label":"Strat · E · Capo 2","pedal":"Wah"})"},
       {"empty notes", [](json::Value& p) { p["drop"]["notes"] = ""; },
-       R"({"label":"Les Paul · Basis: E · Naar: D","pedal":"Drop"})", R"({"label":"Strat · E · Capo 2","pedal":"Wah"})"},
+       R"({"label":"Les Paul · Basis: E · Naar: D","pedal":"Drop"})",
+       R"({"label":"Strat · E · Capo 2","pedal":"Wah"})"},
       {"line feeds removed",
        [](json::Value& p) {
          p["instrument"] = "Strat\nblack";
@@ -138,7 +148,8 @@ TEST(GuitarPlayers, DropAndSwitchLabels) {
          p["pedal"] = "W\nah";
          p["drop"]["notes"] = "So\nlo";
        },
-       R"({"label":"Les Paul · Basis: E · Naar: D · Solo","pedal":"Drop"})", R"({"label":"Stratblack · E","pedal":"Wah"})"},
+       R"({"label":"Les Paul · Basis: E · Naar: D · Solo","pedal":"Drop"})",
+       R"({"label":"Stratblack · E","pedal":"Wah"})"},
   };
   for (const auto& c : cases) {
     json::Value p = player();
@@ -156,7 +167,8 @@ TEST(GuitarPlayers, DropAndSwitchLabels) {
 TEST(GuitarPlayers, PlayerFormDecides) {
   json::Value broken = player();
   broken.erase("tuning");
-  const json::Value flat = {{"member", "Bo"}, {"instrument", "Strat"}, {"tuning", "E"}, {"pedal", "Wah"}, {"notes", ""}};
+  const json::Value flat = {
+      {"member", "Bo"}, {"instrument", "Strat"}, {"tuning", "E"}, {"pedal", "Wah"}, {"notes", ""}};
   const struct {
     const char* what;
     json::Value players;
@@ -183,8 +195,10 @@ TEST(GuitarPlayers, PlayerFormDecides) {
 // The flat form is one player with no drop set-up; it must pass the same
 // checks, so a flat form without notes gives no entry.
 TEST(GuitarPlayers, FlatForm) {
-  const json::Value record = {{"member", " Bo"}, {"instrument", "Strat"}, {"tuning", "E"}, {"pedal", "Wah"}, {"notes", ""}};
-  EXPECT_EQ(players_of(record), R"({" Bo":{"drop":{"label":"","pedal":""},"switch":{"label":"Strat · E","pedal":"Wah"}}})");
+  const json::Value record = {
+      {"member", " Bo"}, {"instrument", "Strat"}, {"tuning", "E"}, {"pedal", "Wah"}, {"notes", ""}};
+  EXPECT_EQ(players_of(record),
+            R"({" Bo":{"drop":{"label":"","pedal":""},"switch":{"label":"Strat · E","pedal":"Wah"}}})");
   for (const char* change : {"notes", "pedal"}) {
     json::Value without = record;
     without.erase(change);

@@ -11,9 +11,9 @@ using testing::parsed;
 
 // Both forms are read side by side; the players stay unchecked.
 TEST(GuitarSetup, ReadsBothForms) {
-  const auto setup = guitar_setup_from_value(parsed(
-      R"({"players":{"Anna":{"x":1}},"member":" Bo ","instrument":"Strat","tuning":"E",)"
-      R"("pedal":"Wah","notes":"a\nb","other":true})"));
+  const auto setup =
+      guitar_setup_from_value(parsed(R"({"players":{"Anna":{"x":1}},"member":" Bo ","instrument":"Strat","tuning":"E",)"
+                                     R"("pedal":"Wah","notes":"a\nb","other":true})"));
   ASSERT_TRUE(setup.has_value());
   EXPECT_FALSE(setup->intro);
   ASSERT_TRUE(setup->players.has_value());

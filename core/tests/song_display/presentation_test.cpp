@@ -78,9 +78,9 @@ TEST(Presentation, ImportColour) {
 // Texts are taken as written, other types read as empty, and the front
 // end's own members are skipped.
 TEST(Presentation, ReadsMembersLeniently) {
-  const auto read = presentation_from_value(parsed(
-      R"({"tuning":"custom","tuningLabel":" Open G ","titleColor":"auto","guitarTitleColor":"red",)"
-      R"("lyricColors":{"a":"b"},"lyricColorsFor":"x"})"));
+  const auto read = presentation_from_value(
+      parsed(R"({"tuning":"custom","tuningLabel":" Open G ","titleColor":"auto","guitarTitleColor":"red",)"
+             R"("lyricColors":{"a":"b"},"lyricColorsFor":"x"})"));
   EXPECT_EQ(read, (Presentation{Tuning::custom, " Open G ", "auto", "red"}));
   const auto wrong_types =
       presentation_from_value(parsed(R"({"tuningLabel":1,"titleColor":null,"guitarTitleColor":["red"]})"));

@@ -45,10 +45,10 @@ class SongDisplayRecord : public ::testing::Test {
                  records::song_to_value(shown_song(6, "B")));
     fixture.put(testing::setlist(set_id(1), {song_id(1), song_id(2), song_id(3), song_id(1), song_id(5)}));
     fixture.put(testing::setlist(set_id(2), {song_id(4)}));
-    fixture.put(testing::setlist(set_id(3), {song_id(1), song_id(2)},
-                         {{"divadi.smartlist.v1",
-                           R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
-                               R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
+    fixture.put(testing::setlist(
+        set_id(3), {song_id(1), song_id(2)},
+        {{"divadi.smartlist.v1", R"({"version":1,"logic":1,"rules":[{"field":22,"operator":3,"value":")" + song_id(2) +
+                                     R"("}],"sort_field":1,"descending":false,"seed":""})"}}));
   }
 
   std::optional<json::Value> record(ShowPosition position, std::uint64_t sequence = 7) {
@@ -109,8 +109,9 @@ TEST_F(SongDisplayRecord, PlaceAndNextSong) {
 TEST_F(SongDisplayRecord, PlainSong) {
   const auto value = record({song_id(4), set_id(2), 0}, 0);
   ASSERT_TRUE(value);
-  EXPECT_EQ(json::canonical_text((*value)["recorder"]),
-            R"({"duration":0,"event":0,"index":1,"protocol":"divadi-recorder-1","session":"session-1","title":"Zesde"})");
+  EXPECT_EQ(
+      json::canonical_text((*value)["recorder"]),
+      R"({"duration":0,"event":0,"index":1,"protocol":"divadi-recorder-1","session":"session-1","title":"Zesde"})");
   EXPECT_EQ(json::canonical_text((*value)["display"]),
             R"({"bass_setup":"","color":"","guitar_color":"","guitar_players":{},"guitar_setup":"","next_color":"",)"
             R"("next_guitar_color":"","next_title":"Zesde"})");

@@ -40,10 +40,9 @@ TEST(TitleColors, BassTitleColour) {
 TEST(TitleColors, GuitarTitleColour) {
   for (const char* colour : {"red", "green", "blue", "pink", "orange", "purple", "yellow"})
     EXPECT_EQ(guitar_title_color(presentation(std::string(R"({"guitarTitleColor":")") + colour + "\"}")), colour);
-  for (const char* text :
-       {R"({"guitarTitleColor":"auto","tuning":"original"})", R"({"guitarTitleColor":"none"})",
-        R"({"guitarTitleColor":"Red"})", R"({"guitarTitleColor":"red "})", R"({"guitarTitleColor":true})",
-        R"({"tuning":"half"})", "not json"})
+  for (const char* text : {R"({"guitarTitleColor":"auto","tuning":"original"})", R"({"guitarTitleColor":"none"})",
+                           R"({"guitarTitleColor":"Red"})", R"({"guitarTitleColor":"red "})",
+                           R"({"guitarTitleColor":true})", R"({"tuning":"half"})", "not json"})
     EXPECT_EQ(guitar_title_color(presentation(text)), "") << text;
   EXPECT_EQ(guitar_title_color({{"ui_fields", R"({"Kleur":["blauw"]})"}}), "");
 }

@@ -132,8 +132,7 @@ TEST(CommitChange, DeviceId) {
 TEST(CommitChange, RefusedRevisionOrStore) {
   auto store = fixtures::store_of({make("song:b", "pc:w1-0")});
   EXPECT_EQ(commit_message(store, "song a", "pc", {}), "Ongeldige item- of apparaatidentiteit");
-  EXPECT_EQ(commit_message(store, "song:a", "pc", {}, 1, json::Value(std::string(65'536, 'x'))),
-            "Revisie is te groot");
+  EXPECT_EQ(commit_message(store, "song:a", "pc", {}, 1, json::Value(std::string(65'536, 'x'))), "Revisie is te groot");
 
   auto broken = store;
   broken.set_item("song:0", {});

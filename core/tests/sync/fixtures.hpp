@@ -25,7 +25,9 @@ inline void file(Store& store, const std::string& item, const std::string& store
 }
 
 // Files `revision` under its own id in its own item.
-inline void add(Store& store, const Revision& revision) { file(store, revision.id(), revision.revision_id(), revision); }
+inline void add(Store& store, const Revision& revision) {
+  file(store, revision.id(), revision.revision_id(), revision);
+}
 
 inline Store store_of(std::initializer_list<Revision> revisions, std::string library = "lib-1") {
   Store store(std::string(store_format), std::move(library));

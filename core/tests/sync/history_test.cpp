@@ -82,8 +82,8 @@ TEST(CheckHistory, MergeRevisionsCarryTheLatestChange) {
 
   const auto same_a = make("song:a", "pc:w1-0", {}, json::Value{{"k", 1}});
   const auto same_b = make("song:a", "tab:w9-0", {}, json::Value{{"k", 1}});
-  const auto identical = make("song:a", std::string(identical_merge_actor), {same_a.revision_id(), same_b.revision_id()},
-                              json::Value{{"k", 1}});
+  const auto identical = make("song:a", std::string(identical_merge_actor),
+                              {same_a.revision_id(), same_b.revision_id()}, json::Value{{"k", 1}});
   EXPECT_EQ(check_history(item_of({same_a, same_b, identical})).value().at(identical.revision_id()),
             (LatestChange{9, 0, same_b.revision_id()}));
 }
@@ -130,9 +130,8 @@ TEST(CheckHistory, MergeRevisionFaults) {
 // Revisions that name each other never become ready.
 TEST(CheckHistory, Cycle) {
   const auto root = make("song:a", "pc:w1-0");
-  ItemRevisions item{{root.revision_id(), root},
-                     {"x", make("song:a", "pc:w2-0", {"y"})},
-                     {"y", make("song:a", "pc:w3-0", {"x"})}};
+  ItemRevisions item{
+      {root.revision_id(), root}, {"x", make("song:a", "pc:w2-0", {"y"})}, {"y", make("song:a", "pc:w3-0", {"x"})}};
   EXPECT_EQ(check_history(item).error().message, "Revisiehistorie bevat een kring");
   EXPECT_TRUE(check_history({}).value().empty());
 }

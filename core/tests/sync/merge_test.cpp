@@ -36,10 +36,11 @@ TEST(MergeStore, GoldenTwoWayFork) {
   ASSERT_EQ(merge_store(store).value(), 1u);
   const auto& merge = only_head(store, "song:a");
   EXPECT_EQ(revision_id(merge), "91bf5db05a664c686b9092e183426049c38e34c2b965bbe7ae5a64c1ba43a8f6");
-  EXPECT_EQ(revision_to_text(merge),
-            R"({"id":"song:a","actor":"divadi-latest-merge-1:h76953151ca2ac815feea0ec6a4fa41ba23f00e8c0db13873bdcc410e6afac7fa",)"
-            R"("parents":["76953151ca2ac815feea0ec6a4fa41ba23f00e8c0db13873bdcc410e6afac7fa",)"
-            R"("7b65e7c954ebc16b4e7ef26caba4e663c3e3f4c7f2c6618dd08191b1defa4d47"],"value":"twee"})");
+  EXPECT_EQ(
+      revision_to_text(merge),
+      R"({"id":"song:a","actor":"divadi-latest-merge-1:h76953151ca2ac815feea0ec6a4fa41ba23f00e8c0db13873bdcc410e6afac7fa",)"
+      R"("parents":["76953151ca2ac815feea0ec6a4fa41ba23f00e8c0db13873bdcc410e6afac7fa",)"
+      R"("7b65e7c954ebc16b4e7ef26caba4e663c3e3f4c7f2c6618dd08191b1defa4d47"],"value":"twee"})");
   EXPECT_TRUE(validate_store(store).ok());
 }
 
@@ -58,7 +59,8 @@ TEST(MergeStore, EqualClocksGreaterIdWins) {
 // with the first merge revision; the latest change, a deletion, wins.
 TEST(MergeStore, SixtyFiveHeads) {
   Store store(std::string(store_format), "lib");
-  for (int i = 0; i < 64; ++i) fixtures::add(store, make("song:a", "pc:w" + std::to_string(i) + "-0", {}, json::Value(i)));
+  for (int i = 0; i < 64; ++i)
+    fixtures::add(store, make("song:a", "pc:w" + std::to_string(i) + "-0", {}, json::Value(i)));
   const auto latest = make("song:a", "pc:w999-0", {}, std::nullopt);
   fixtures::add(store, latest);
   const auto heads = item_heads(store.revisions(), "song:a");
@@ -70,8 +72,8 @@ TEST(MergeStore, SixtyFiveHeads) {
   EXPECT_EQ(second.actor(), merge_actor(latest.revision_id()));
   ASSERT_EQ(second.parents().size(), 2u);
   ASSERT_TRUE(second.parents().contains(*heads.rbegin()));
-  const auto first_id = *second.parents().begin() == *heads.rbegin() ? *second.parents().rbegin()
-                                                                    : *second.parents().begin();
+  const auto first_id =
+      *second.parents().begin() == *heads.rbegin() ? *second.parents().rbegin() : *second.parents().begin();
   EXPECT_EQ(store.revisions().at("song:a").at(first_id).parents(), RevisionIds(heads.begin(), std::prev(heads.end())));
 }
 
@@ -93,8 +95,8 @@ TEST(MergeStore, TooLargeMergeLeavesThatItem) {
   const auto left = big("pc:w1-0", 'l');
   const auto right = big("tab:w2-0", 'r');
   ASSERT_LE(left.text_size(), 65'536u);
-  auto store = fixtures::store_of({left, right, make("song:b", "pc:w1-0", {}, json::Value(1)),
-                                   make("song:b", "tab:w2-0", {}, json::Value(2))});
+  auto store = fixtures::store_of(
+      {left, right, make("song:b", "pc:w1-0", {}, json::Value(1)), make("song:b", "tab:w2-0", {}, json::Value(2))});
 
   ASSERT_EQ(merge_store(store).value(), 1u);
   EXPECT_EQ(item_heads(store.revisions(), "song:a").size(), 2u);

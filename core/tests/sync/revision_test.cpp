@@ -85,9 +85,8 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
     }
     RevisionIds expected;
     for (const auto& [id, revision] : item) {
-      const bool named = std::any_of(item.begin(), item.end(), [&](const auto& other) {
-        return other.second.parents().contains(id);
-      });
+      const bool named =
+          std::any_of(item.begin(), item.end(), [&](const auto& other) { return other.second.parents().contains(id); });
       if (!named) expected.insert(id);
     }
     ASSERT_EQ(heads(item), expected) << "seed " << seed;

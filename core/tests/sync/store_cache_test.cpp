@@ -152,10 +152,8 @@ TEST(StoreCache, MatchesTheFullCheck) {
     Store store(std::string(store_format), random.chance(95) ? "lib" : "");
     for (int step = 0; step < 40; ++step) {
       const auto key = random.key();
-      if (random.chance(25))
-        store.remove_item(key);
-      else
-        store.set_item(key, random.item(key));
+      if (random.chance(25)) store.remove_item(key);
+      else store.set_item(key, random.item(key));
       ASSERT_EQ(outcome(validate_store(store)), outcome(full_store_check(store))) << seed << "/" << step;
       ASSERT_EQ(outcome(store.greatest_clock()), outcome(full_greatest_clock(store))) << seed << "/" << step;
       ASSERT_EQ(store.text_size(), store_to_text(store).size());

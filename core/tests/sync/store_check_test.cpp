@@ -172,7 +172,8 @@ TEST(ValidateStore, ClockRange) {
       {"pc:w18446744073709551615-18446744073709551615", refused},
       {"pc:wnot-a-clock", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(store_message(fixtures::store_of({make("song:a", c.actor)})), c.message) << c.actor;
+  for (const auto& c : cases)
+    EXPECT_EQ(store_message(fixtures::store_of({make("song:a", c.actor)})), c.message) << c.actor;
 
   const auto full = make("song:a", "pc:w5-18446744073709551615");
   EXPECT_EQ(store_message(fixtures::store_of({full, make("song:a", "pc:w1-0", {full.revision_id()})})), refused);

@@ -9,7 +9,8 @@
 namespace core {
 namespace {
 
-const std::string revision_a = R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})";
+const std::string revision_a =
+    R"({"id":"song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})";
 const std::string id_a = crypto::sha256_hex(revision_a);
 
 std::string store_text(const std::string& items) {
@@ -109,7 +110,9 @@ TEST(ReadStore, NonCanonicalRevisionFailsTheCheck) {
       R"({"id": "song:a","actor":"pc-1:w25-0","parents":[],"value":{"bpm":120,"title":"Hallo"}})",
   };
   for (const auto& revision : variants) {
-    const auto store = sync::read_store(store_text(R"("song:a":{")" + crypto::sha256_hex(revision) + "\":" + revision + "}"), core::testing::fixture_json_bytes);
+    const auto store =
+        sync::read_store(store_text(R"("song:a":{")" + crypto::sha256_hex(revision) + "\":" + revision + "}"),
+                         core::testing::fixture_json_bytes);
     ASSERT_TRUE(store.ok()) << revision;
     EXPECT_EQ(sync::validate_store(*store).error().message, "Onvolledige of gewijzigde revisiehistorie") << revision;
   }

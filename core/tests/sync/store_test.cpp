@@ -26,7 +26,8 @@ TEST(ItemHeads, LineAndFork) {
 // The store text: fixed member order, items and revisions by key bytes, and
 // an empty `revisions` object for a store without items.
 TEST(StoreText, OrderAndEmptyStore) {
-  EXPECT_EQ(store_to_text(Store("divadi-sync-1", "lib")), R"({"format":"divadi-sync-1","library":"lib","revisions":{}})");
+  EXPECT_EQ(store_to_text(Store("divadi-sync-1", "lib")),
+            R"({"format":"divadi-sync-1","library":"lib","revisions":{}})");
 
   const auto b = make("b", "x", {}, json::Value(2));
   const auto a = make("a", "x", {}, json::Value(1));

@@ -11,22 +11,10 @@ TEST(CalendarDate, Forms) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"2024-05-01", true},
-      {"2024-02-29", true},
-      {"2000-02-29", true},
-      {"0000-01-01", true},
-      {"9999-12-31", true},
-      {"2023-02-29", false},
-      {"1900-02-29", false},
-      {"2024-04-31", false},
-      {"2024-13-01", false},
-      {"2024-00-10", false},
-      {"2024-05-00", false},
-      {"2024-5-01", false},
-      {"2024/05/01", false},
-      {"+2024-05-01", false},
-      {" 2024-05-01", false},
-      {"2024-05-01T00:00:00Z", false},
+      {"2024-05-01", true},  {"2024-02-29", true},   {"2000-02-29", true},   {"0000-01-01", true},
+      {"9999-12-31", true},  {"2023-02-29", false},  {"1900-02-29", false},  {"2024-04-31", false},
+      {"2024-13-01", false}, {"2024-00-10", false},  {"2024-05-00", false},  {"2024-5-01", false},
+      {"2024/05/01", false}, {"+2024-05-01", false}, {" 2024-05-01", false}, {"2024-05-01T00:00:00Z", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(text::parse_calendar_date(c.text).has_value(), c.valid) << c.text;

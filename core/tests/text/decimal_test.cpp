@@ -13,11 +13,12 @@ TEST(ParseDecimal, Table) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"120", 120.0},   {"+1.5", 1.5},   {"-2", -2.0},     {".5", 0.5},      {"5.", 5.0},
-      {"007", 7.0},     {"1e3", 1000.0}, {"1E-2", 0.01},   {"5.e1", 50.0},   {"-0", -0.0},
-      {"", std::nullopt}, {".", std::nullopt}, {"+", std::nullopt}, {"1e", std::nullopt},
-      {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1,5", std::nullopt}, {"0x10", std::nullopt},
-      {"abc", std::nullopt}, {"1e+", std::nullopt}, {"--1", std::nullopt},
+      {"120", 120.0},        {"+1.5", 1.5},          {"-2", -2.0},          {".5", 0.5},
+      {"5.", 5.0},           {"007", 7.0},           {"1e3", 1000.0},       {"1E-2", 0.01},
+      {"5.e1", 50.0},        {"-0", -0.0},           {"", std::nullopt},    {".", std::nullopt},
+      {"+", std::nullopt},   {"1e", std::nullopt},   {" 1", std::nullopt},  {"1 ", std::nullopt},
+      {"1,5", std::nullopt}, {"0x10", std::nullopt}, {"abc", std::nullopt}, {"1e+", std::nullopt},
+      {"--1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(text::parse_decimal(c.text), c.value) << c.text;
 }

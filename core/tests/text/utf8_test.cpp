@@ -19,8 +19,18 @@ TEST(ValidText, Limits) {
       {"", 1, 80, false},
       {std::string(80, 'a'), 1, 80, true},
       {std::string(81, 'a'), 1, 80, false},
-      {[&] { std::string s; for (int i = 0; i < 80; ++i) s += e_acute; return s; }(), 1, 80, true},
-      {[&] { std::string s; for (int i = 0; i < 81; ++i) s += e_acute; return s; }(), 1, 80, false},
+      {[&] {
+         std::string s;
+         for (int i = 0; i < 80; ++i) s += e_acute;
+         return s;
+       }(),
+       1, 80, true},
+      {[&] {
+         std::string s;
+         for (int i = 0; i < 81; ++i) s += e_acute;
+         return s;
+       }(),
+       1, 80, false},
       {guitar + guitar, 2, 2, true},
       {"a\tb", 0, 80, false},
       {"a\nb", 0, 80, false},
@@ -49,9 +59,20 @@ TEST(HasControlCharacters, BothRanges) {
     std::string text;
     bool found;
   } cases[] = {
-      {"", false},       {"Mijn lied", false}, {"a~", false},           {"a\xc2\xa0", false},
-      {"\x1f" "a", true}, {"a\x7f", true},      {"a\xc2\x80" "b", true},    {"\xc2\x9f", true},
-      {"a\tb", true},    {"eind\n", true},
+      {"", false},
+      {"Mijn lied", false},
+      {"a~", false},
+      {"a\xc2\xa0", false},
+      {"\x1f"
+       "a",
+       true},
+      {"a\x7f", true},
+      {"a\xc2\x80"
+       "b",
+       true},
+      {"\xc2\x9f", true},
+      {"a\tb", true},
+      {"eind\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(text::has_control_characters(c.text), c.found) << '"' << c.text << '"';
 }

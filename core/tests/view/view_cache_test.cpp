@@ -143,10 +143,14 @@ class RandomLibrary {
     for (int n = pick(6); n > 0; --n) set.songs.push_back(song_id(pick(songs_ + 1)));
     if (!set.songs.empty() && pick(2) == 0) set.breaks.push_back({pick(2) == 0 ? 0u : 1u, "pause", "Pauze", 600});
     switch (pick(5)) {
-      case 0: set.source_fields[std::string(smartlists::spec_field)] =
-          R"({"rules":[{"field":12,"operator":5,"value":"0"}],"seed":"x"})"; break;
-      case 1: set.source_fields[std::string(smartlists::spec_field)] =
-          R"({"rules":[{"field":1,"operator":1,"value":"e"}],"sort_field":11,"seed":"y"})"; break;
+      case 0:
+        set.source_fields[std::string(smartlists::spec_field)] =
+            R"({"rules":[{"field":12,"operator":5,"value":"0"}],"seed":"x"})";
+        break;
+      case 1:
+        set.source_fields[std::string(smartlists::spec_field)] =
+            R"({"rules":[{"field":1,"operator":1,"value":"e"}],"sort_field":11,"seed":"y"})";
+        break;
       case 2: set.source_fields[std::string(smartlists::spec_field)] = "[1"; break;
       default: break;
     }
@@ -176,7 +180,8 @@ class RandomLibrary {
     Value fields = pick(2) == 0 ? Value{{"key", "G"}} : Value{{"bpm", 90 + pick(9)}, {"notes", "eigen"}};
     if (pick(8) == 0) fields = Value{{"bpm", "snel"}};  // a variant that cannot be laid over
     Value value = scopes::layer_to_value({scopes::variant_id(word, owner, song), song, owner, std::move(fields)});
-    const std::string key = std::string(scopes::scope_keys(project).layer_prefix) + scopes::variant_id(word, owner, song);
+    const std::string key =
+        std::string(scopes::scope_keys(project).layer_prefix) + scopes::variant_id(word, owner, song);
     put(project ? document().store : document().scopes.store, key, pick(6) == 0 ? std::nullopt : std::optional(value));
   }
 
@@ -252,16 +257,17 @@ TEST(ViewCache, FollowsSingleSongChangesInALargeLibrary) {
     records::Song song = testing::song(i, title);
     song.notes = notes;
     const std::string key = records::song_item_key(song);
-    ASSERT_TRUE(
-        sync::commit_change(store, key, "pc-1", records::song_to_value(song), item_heads(store.revisions(), key), ++change)
-            .ok());
+    ASSERT_TRUE(sync::commit_change(store, key, "pc-1", records::song_to_value(song),
+                                    item_heads(store.revisions(), key), ++change)
+                    .ok());
   };
   for (int i = 0; i < 300; i += 2) put(i, "Nummer " + std::to_string(1000 - i), "");
   view::ViewCache cache;
   const auto check = [&](const std::string& what) {
     const std::uint64_t now = clock.wall_clock_ms() / 1000;
     ASSERT_EQ(view::view_pieces(live, now, cache).text(), oracle_text(live, now)) << what;
-    ASSERT_EQ(view::cached_song_position(live.document(), now, cache), show::current_song_position(live.document(), now))
+    ASSERT_EQ(view::cached_song_position(live.document(), now, cache),
+              show::current_song_position(live.document(), now))
         << what;
   };
   check("start");
@@ -298,7 +304,8 @@ TEST(ViewCache, KeepsOnlyWhatTheLastBuildUsed) {
     if (item.first.starts_with(records::song_key_prefix)) keys.push_back(item.first);
   std::uint64_t clock = 10'000;
   for (const auto& key : keys)
-    ASSERT_TRUE(sync::commit_change(store, key, "pc-1", std::nullopt, item_heads(store.revisions(), key), ++clock).ok());
+    ASSERT_TRUE(
+        sync::commit_change(store, key, "pc-1", std::nullopt, item_heads(store.revisions(), key), ++clock).ok());
   (void)view_pieces(library.live, library.now(), cache);
   EXPECT_EQ(cache.kept().songs.size(), 0u);
 }

@@ -84,7 +84,7 @@ class Endpoint : public ::testing::Test {
 // The start publishes a 0600 file in declared order with the port it
 // listens on and the key it keeps.
 TEST_F(Endpoint, PublishesItsEntry) {
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(registration.path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
   EXPECT_EQ(file_text(registration.path), entry_text(entry));
@@ -104,7 +104,7 @@ TEST(EndpointEntry, AnOldEntryBecomesPrivate) {
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
   const auto started = start_server(folder.path(), Handlers{});
   ASSERT_TRUE(started.ok()) << started.error().message;
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
   const auto entry = parse_entry(file_text(path));

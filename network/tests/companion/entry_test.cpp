@@ -107,7 +107,8 @@ TEST_F(CompanionEntryFile, ReportsWhatItFound) {
 // nl.divadi.<id> in the data root, and without a home there is none.
 TEST(CompanionApps, DataFoldersFollowOneRule) {
   test::ScopedEnvironment environment;
-  for (const auto* name : {"DIVADI_SHOW_DATA", "MIXLANE_NATIVE_DATA", "DIVADI_RECORDER_DATA"}) environment.set(name, {});
+  for (const auto* name : {"DIVADI_SHOW_DATA", "MIXLANE_NATIVE_DATA", "DIVADI_RECORDER_DATA"})
+    environment.set(name, {});
   environment.set("XDG_DATA_HOME", "/x/data");
   environment.set("DIVADI_RECORDER_DATA", "");
   environment.set("DIVADI_SHOW_DATA", "/srv/band");

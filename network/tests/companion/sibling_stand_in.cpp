@@ -44,7 +44,8 @@ void note_start(const std::string& folder, int argc, char** argv) {
 network::companion::Handlers handlers() {
   network::companion::Handlers answers;
   answers.query = [](network::companion::CompanionQuery query) -> core::Result<Value> {
-    if (std::holds_alternative<network::companion::RecorderMacStatus>(query)) return Value{{"mac", "02:00:00:00:00:01"}};
+    if (std::holds_alternative<network::companion::RecorderMacStatus>(query))
+      return Value{{"mac", "02:00:00:00:00:01"}};
     const char* diagnostics = std::getenv("STAND_IN_DIAGNOSTICS");
     if (std::holds_alternative<network::companion::Diagnostics>(query) && diagnostics != nullptr)
       return Value::parse(diagnostics);

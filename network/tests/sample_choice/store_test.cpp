@@ -195,8 +195,12 @@ TEST(SampleChoiceStore, NextRevision) {
     std::uint64_t revision;
   };
   const Case cases[] = {
-      {1'700, std::nullopt, 1'700}, {0, std::nullopt, 1},         {1'700, 5, 1'700},
-      {1'700, 2'000, 2'001},        {0, max_revision - 1, max_revision}, {1, max_revision, max_revision},
+      {1'700, std::nullopt, 1'700},
+      {0, std::nullopt, 1},
+      {1'700, 5, 1'700},
+      {1'700, 2'000, 2'001},
+      {0, max_revision - 1, max_revision},
+      {1, max_revision, max_revision},
       {UINT64_MAX, std::nullopt, max_revision},
   };
   for (const auto& c : cases) {

@@ -38,7 +38,12 @@ TEST(MemberProfileContent, DocumentRules) {
   auto profile = [](Value& d) -> Value& { return d["mix_profiles"]["Zang"]["A"]; };
   const DocumentCase cases[] = {
       {"valid", [](Value&) {}, true},
-      {"all sections empty", [](Value& d) { d = {{"preferences", {{"mix", Value::object()}, {"setlist", Value::object()}}}, {"mix_profiles", Value::object()}}; }, true},
+      {"all sections empty",
+       [](Value& d) {
+         d = {{"preferences", {{"mix", Value::object()}, {"setlist", Value::object()}}},
+              {"mix_profiles", Value::object()}};
+       },
+       true},
       {"third member", [](Value& d) { d["extra"] = 1; }, false},
       {"no setlist", [](Value& d) { d["preferences"].erase("setlist"); }, false},
       {"setlist not an object", [&](Value& d) { setlist(d) = Value::array(); }, false},
@@ -62,11 +67,23 @@ TEST(MemberProfileContent, DocumentRules) {
       {"colour of five digits", [&](Value& d) { setlist(d)["theme"] = theme("light", colours("#abcde")); }, false},
       {"colour of seven digits", [&](Value& d) { setlist(d)["theme"] = theme("light", colours("#abcdef0")); }, false},
       {"colour letter after F", [&](Value& d) { setlist(d)["theme"] = theme("light", colours("#abcdeg")); }, false},
-      {"theme extra member", [&](Value& d) { mix(d)["theme"] = {{"choice", "dark"}, {"custom", nullptr}, {"x", 1}}; }, false},
+      {"theme extra member",
+       [&](Value& d) {
+         mix(d)["theme"] = {{"choice", "dark"}, {"custom", nullptr}, {"x", 1}};
+       },
+       false},
       {"35 channels", [&](Value& d) { mix(d)["channelOrder"] = channels(35); }, true},
       {"36 channels", [&](Value& d) { mix(d)["channelOrder"] = channels(36); }, false},
-      {"5 and \"5\"", [&](Value& d) { mix(d)["channelOrder"] = {5, "5"}; }, false},
-      {"channel texts", [&](Value& d) { mix(d)["channelOrder"] = {"7", "32", "fx3", "drums"}; }, true},
+      {"5 and \"5\"",
+       [&](Value& d) {
+         mix(d)["channelOrder"] = {5, "5"};
+       },
+       false},
+      {"channel texts",
+       [&](Value& d) {
+         mix(d)["channelOrder"] = {"7", "32", "fx3", "drums"};
+       },
+       true},
       {"channel 05", [&](Value& d) { mix(d)["channelOrder"] = {"05"}; }, false},
       {"channel +5", [&](Value& d) { mix(d)["channelOrder"] = {"+5"}; }, false},
       {"channel \"0\"", [&](Value& d) { mix(d)["channelOrder"] = {"0"}; }, false},
@@ -82,18 +99,54 @@ TEST(MemberProfileContent, DocumentRules) {
       {"master 10", [&](Value& d) { profile(d)["master_db"] = 10; }, true},
       {"master 10.5", [&](Value& d) { profile(d)["master_db"] = 10.5; }, false},
       {"15 sends", [&](Value& d) { profile(d)["sends"].erase("32"); }, false},
-      {"send 16 for 32", [&](Value& d) { auto& s = profile(d)["sends"]; s["16"] = s["32"]; s.erase("32"); }, false},
+      {"send 16 for 32",
+       [&](Value& d) {
+         auto& s = profile(d)["sends"];
+         s["16"] = s["32"];
+         s.erase("32");
+       },
+       false},
       {"pan -100", [&](Value& d) { profile(d)["sends"]["20"]["pan"] = -100; }, true},
       {"pan 100.5", [&](Value& d) { profile(d)["sends"]["20"]["pan"] = 100.5; }, false},
       {"send level -90.5", [&](Value& d) { profile(d)["sends"]["20"]["level_db"] = -90.5; }, false},
-      {"only B", [](Value& d) { d["mix_profiles"]["Zang"] = {{"B", valid_mix()}}; }, true},
-      {"A, B and C", [](Value& d) { d["mix_profiles"]["Zang"] = {{"A", valid_mix()}, {"B", valid_mix()}, {"C", valid_mix()}}; }, false},
+      {"only B",
+       [](Value& d) {
+         d["mix_profiles"]["Zang"] = {{"B", valid_mix()}};
+       },
+       true},
+      {"A, B and C",
+       [](Value& d) {
+         d["mix_profiles"]["Zang"] = {{"A", valid_mix()}, {"B", valid_mix()}, {"C", valid_mix()}};
+       },
+       false},
       {"no sides", [](Value& d) { d["mix_profiles"]["Zang"] = Value::object(); }, false},
-      {"name with leading space", [](Value& d) { d["mix_profiles"][" Zang"] = {{"A", valid_mix()}}; }, false},
-      {"name of 80 four-byte characters", [](Value& d) { std::string n; for (int i = 0; i < 80; ++i) n += "\xF0\x9F\x8E\xB8"; d["mix_profiles"][n] = {{"A", valid_mix()}}; }, true},
-      {"name of 81 characters", [](Value& d) { d["mix_profiles"][std::string(81, 'x')] = {{"A", valid_mix()}}; }, false},
-      {"300 profiles", [](Value& d) { for (int i = 1; i < 300; ++i) d["mix_profiles"]["p" + std::to_string(i)] = {{"A", valid_mix()}}; }, true},
-      {"301 profiles", [](Value& d) { for (int i = 1; i < 301; ++i) d["mix_profiles"]["p" + std::to_string(i)] = {{"A", valid_mix()}}; }, false},
+      {"name with leading space",
+       [](Value& d) {
+         d["mix_profiles"][" Zang"] = {{"A", valid_mix()}};
+       },
+       false},
+      {"name of 80 four-byte characters",
+       [](Value& d) {
+         std::string n;
+         for (int i = 0; i < 80; ++i) n += "\xF0\x9F\x8E\xB8";
+         d["mix_profiles"][n] = {{"A", valid_mix()}};
+       },
+       true},
+      {"name of 81 characters",
+       [](Value& d) {
+         d["mix_profiles"][std::string(81, 'x')] = {{"A", valid_mix()}};
+       },
+       false},
+      {"300 profiles",
+       [](Value& d) {
+         for (int i = 1; i < 300; ++i) d["mix_profiles"]["p" + std::to_string(i)] = {{"A", valid_mix()}};
+       },
+       true},
+      {"301 profiles",
+       [](Value& d) {
+         for (int i = 1; i < 301; ++i) d["mix_profiles"]["p" + std::to_string(i)] = {{"A", valid_mix()}};
+       },
+       false},
   };
   for (const auto& c : cases) {
     Value document = valid_document();
@@ -116,9 +169,7 @@ Value nested(std::size_t levels) {
 
 // The patch rules, from the patch's own fields to what its section allows.
 TEST(MemberProfileContent, PatchRules) {
-  const auto base = [] {
-    return Patch{"p-1", 5, 3, "preferences", {"setlist", "lyricFont"}, 20, false};
-  };
+  const auto base = [] { return Patch{"p-1", 5, 3, "preferences", {"setlist", "lyricFont"}, 20, false}; };
   constexpr std::uint64_t past_exact = max_exact_integer + 1;
   const PatchCase cases[] = {
       {"valid", [](Patch&) {}, true},
@@ -129,23 +180,84 @@ TEST(MemberProfileContent, PatchRules) {
       {"at 2^53", [=](Patch& p) { p.at = past_exact; }, false},
       {"base revision 2^53", [=](Patch& p) { p.base_revision = past_exact; }, false},
       {"no base revision", [](Patch& p) { p.base_revision.reset(); }, true},
-      {"path of 5", [](Patch& p) { p.path = {"a", "b", "c", "d", "e"}; }, false},
+      {"path of 5",
+       [](Patch& p) {
+         p.path = {"a", "b", "c", "d", "e"};
+       },
+       false},
       {"empty path", [](Patch& p) { p.path.clear(); }, false},
-      {"mixer section setting", [](Patch& p) { p.path = {"mix", "lyricFont"}; }, false},
+      {"mixer section setting",
+       [](Patch& p) {
+         p.path = {"mix", "lyricFont"};
+       },
+       false},
       {"setting out of range", [](Patch& p) { p.value = 49; }, false},
       {"other section", [](Patch& p) { p.section = "devices"; }, false},
       {"removal with value", [](Patch& p) { p.remove = true; }, false},
-      {"removal with null", [](Patch& p) { p.remove = true; p.value = nullptr; }, true},
-      {"mix profile", [](Patch& p) { p.section = "mix_profiles"; p.path = {"Zang", "B"}; p.value = valid_mix(); }, true},
-      {"mix profile side C", [](Patch& p) { p.section = "mix_profiles"; p.path = {"Zang", "C"}; p.value = valid_mix(); }, false},
-      {"mix profile bad mix", [](Patch& p) { p.section = "mix_profiles"; p.path = {"Zang", "A"}; p.value = 1; }, false},
-      {"mix profile name of 320 bytes", [](Patch& p) { p.section = "mix_profiles"; std::string n; for (int i = 0; i < 80; ++i) n += "\xF0\x9F\x8E\xB8"; p.path = {n, "A"}; p.value = nullptr; p.remove = true; }, false},
-      {"constructor deep inside", [](Patch& p) { p.value = {{"a", {{"b", {{"constructor", 1}}}}}}; }, false},
-      {"__proto__", [](Patch& p) { p.value = {{"__proto__", 1}}; }, false},
-      {"prototype", [](Patch& p) { p.value = Value::array({{{"prototype", 1}}}); }, false},
-      {"key of 161 bytes", [](Patch& p) { p.value = {{std::string(161, 'k'), 1}}; }, false},
+      {"removal with null",
+       [](Patch& p) {
+         p.remove = true;
+         p.value = nullptr;
+       },
+       true},
+      {"mix profile",
+       [](Patch& p) {
+         p.section = "mix_profiles";
+         p.path = {"Zang", "B"};
+         p.value = valid_mix();
+       },
+       true},
+      {"mix profile side C",
+       [](Patch& p) {
+         p.section = "mix_profiles";
+         p.path = {"Zang", "C"};
+         p.value = valid_mix();
+       },
+       false},
+      {"mix profile bad mix",
+       [](Patch& p) {
+         p.section = "mix_profiles";
+         p.path = {"Zang", "A"};
+         p.value = 1;
+       },
+       false},
+      {"mix profile name of 320 bytes",
+       [](Patch& p) {
+         p.section = "mix_profiles";
+         std::string n;
+         for (int i = 0; i < 80; ++i) n += "\xF0\x9F\x8E\xB8";
+         p.path = {n, "A"};
+         p.value = nullptr;
+         p.remove = true;
+       },
+       false},
+      {"constructor deep inside",
+       [](Patch& p) {
+         p.value = {{"a", {{"b", {{"constructor", 1}}}}}};
+       },
+       false},
+      {"__proto__",
+       [](Patch& p) {
+         p.value = {{"__proto__", 1}};
+       },
+       false},
+      {"prototype",
+       [](Patch& p) {
+         p.value = Value::array({{{"prototype", 1}}});
+       },
+       false},
+      {"key of 161 bytes",
+       [](Patch& p) {
+         p.value = {{std::string(161, 'k'), 1}};
+       },
+       false},
       {"25 levels", [](Patch& p) { p.value = nested(25); }, false},
-      {"4,097 items", [](Patch& p) { p.value = Value::array(); for (int i = 0; i < 4097; ++i) p.value.push_back(i); }, false},
+      {"4,097 items",
+       [](Patch& p) {
+         p.value = Value::array();
+         for (int i = 0; i < 4097; ++i) p.value.push_back(i);
+       },
+       false},
       {"text of 262,145 bytes", [](Patch& p) { p.value = std::string(262'145, 't'); }, false},
   };
   for (const auto& c : cases) {

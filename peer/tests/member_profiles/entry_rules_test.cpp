@@ -31,7 +31,11 @@ struct Case {
 TEST(MemberProfileEntry, EntryRules) {
   const Case cases[] = {
       {"valid", [](Entry&) {}, true},
-      {"confirmed profile", [](Entry& e) { e.confirmed = Confirmed{7, test::valid_document()}; }, true},
+      {"confirmed profile",
+       [](Entry& e) {
+         e.confirmed = Confirmed{7, test::valid_document()};
+       },
+       true},
       {"protocol with a byte changed", [](Entry& e) { e.protocol.back() = '2'; }, false},
       {"protocol one byte longer", [](Entry& e) { e.protocol += "0"; }, false},
       {"namespace of 160 letters", [](Entry& e) { e.namespace_name = std::string(160, 'n'); }, true},
@@ -45,12 +49,36 @@ TEST(MemberProfileEntry, EntryRules) {
       {"namespace with U+0085", [](Entry& e) { e.namespace_name = "band\xC2\x85"; }, false},
       {"namespace not UTF-8", [](Entry& e) { e.namespace_name = "band\xC3"; }, false},
       {"member empty", [](Entry& e) { e.member.clear(); }, false},
-      {"1,000 patches", [](Entry& e) { for (int i = 0; i < 1000; ++i) e.patches.push_back(removal("p" + std::to_string(i), "n")); }, true},
-      {"1,001 patches", [](Entry& e) { for (int i = 0; i < 1001; ++i) e.patches.push_back(removal("p" + std::to_string(i), "n")); }, false},
-      {"two patches with one id", [](Entry& e) { e.patches = {removal("p", "a"), removal("q", "b"), removal("p", "c")}; }, false},
-      {"revision 2^53 - 1", [](Entry& e) { e.confirmed = Confirmed{max_exact_integer, test::valid_document()}; }, true},
-      {"revision 2^53", [](Entry& e) { e.confirmed = Confirmed{max_exact_integer + 1, test::valid_document()}; }, false},
-      {"invalid profile document", [](Entry& e) { e.confirmed = Confirmed{1, Value::object()}; }, false},
+      {"1,000 patches",
+       [](Entry& e) {
+         for (int i = 0; i < 1000; ++i) e.patches.push_back(removal("p" + std::to_string(i), "n"));
+       },
+       true},
+      {"1,001 patches",
+       [](Entry& e) {
+         for (int i = 0; i < 1001; ++i) e.patches.push_back(removal("p" + std::to_string(i), "n"));
+       },
+       false},
+      {"two patches with one id",
+       [](Entry& e) {
+         e.patches = {removal("p", "a"), removal("q", "b"), removal("p", "c")};
+       },
+       false},
+      {"revision 2^53 - 1",
+       [](Entry& e) {
+         e.confirmed = Confirmed{max_exact_integer, test::valid_document()};
+       },
+       true},
+      {"revision 2^53",
+       [](Entry& e) {
+         e.confirmed = Confirmed{max_exact_integer + 1, test::valid_document()};
+       },
+       false},
+      {"invalid profile document",
+       [](Entry& e) {
+         e.confirmed = Confirmed{1, Value::object()};
+       },
+       false},
       {"invalid patch", [](Entry& e) { e.patches = {removal("p", " lead")}; }, false},
       {"written in 262,144 bytes", [](Entry& e) { test::grow_to(e, max_entry_bytes); }, true},
       {"written in 262,145 bytes", [](Entry& e) { test::grow_to(e, max_entry_bytes + 1); }, false},

@@ -63,7 +63,8 @@ TEST(MemberProfileFrames, Reading) {
       {"empty", R"({"protocol":2,"entries":[]})", true},
       {"array form", R"([1,[]])", true},
       {"no entries", R"({"protocol":1})", false},
-      {"entry with extra member", R"({"protocol":1,"entries":[["divadi-member-profile-lan-1","n","m",null,[],0]]})", false},
+      {"entry with extra member", R"({"protocol":1,"entries":[["divadi-member-profile-lan-1","n","m",null,[],0]]})",
+       false},
   };
   for (const auto& c : frames) EXPECT_EQ(static_cast<bool>(read_frame(c.text)), c.reads) << c.name;
 }

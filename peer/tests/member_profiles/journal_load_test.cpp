@@ -71,15 +71,18 @@ TEST(MemberProfileJournalLoad, FileStates) {
       {"127 levels", [] { return std::string(126, '[') + std::string(126, ']'); }, "Profieljournal beschadigd"},
       {"32 entries", [] { return disk_text(entries_text(32)); }, "", 32},
       {"33 entries", [] { return disk_text(entries_text(33)); }, "Profieljournalprotocol onbekend"},
-      {"entry without patches", [] { return disk_text(R"([{"protocol":"divadi-member-profile-lan-1","namespace":"n","member":"m"}])"); },
+      {"entry without patches",
+       [] { return disk_text(R"([{"protocol":"divadi-member-profile-lan-1","namespace":"n","member":"m"}])"); },
        "Profieljournal beschadigd"},
       {"other protocol", [] { return disk_text(R"([["divadi-member-profile-lan-2","n","m",null,[]]])"); },
        "Profieljournal ongeldig"},
-      {"one key twice", [] { return disk_text("[" + entry_json(entry("n", "m")) + "," + entry_json(entry("n", "m")) + "]"); },
+      {"one key twice",
+       [] { return disk_text("[" + entry_json(entry("n", "m")) + "," + entry_json(entry("n", "m")) + "]"); },
        "Profieljournal ongeldig"},
-      {"keys differing in case", [] { return disk_text("[" + entry_json(entry("n", "m")) + "," + entry_json(entry("n", "M")) + "]"); },
-       "", 2},
-      {"written back past 2 MiB", [] {
+      {"keys differing in case",
+       [] { return disk_text("[" + entry_json(entry("n", "m")) + "," + entry_json(entry("n", "M")) + "]"); }, "", 2},
+      {"written back past 2 MiB",
+       [] {
          core::json::Value list = core::json::Value::array();
          for (int i = 0; i < 9; ++i) {
            Entry e = entry("band", "m" + std::to_string(i));
@@ -87,7 +90,8 @@ TEST(MemberProfileJournalLoad, FileStates) {
            list.push_back(as_arrays(e));
          }
          return "[1," + core::json::canonical_text(list) + "]";
-       }, "Profieljournal te groot"},
+       },
+       "Profieljournal te groot"},
   };
   for (const auto& c : cases) {
     const fs::path folder = root / c.name;
@@ -127,9 +131,8 @@ TEST(MemberProfileJournalLoad, MissingFileAndKeyOrder) {
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->entries.empty());
 
-  std::ofstream(folder / journal_file_name)
-      << disk_text("[" + entry_json(entry("b", "a")) + "," + entry_json(entry("a", "b")) + "," +
-                   entry_json(entry("a", "a")) + "]");
+  std::ofstream(folder / journal_file_name) << disk_text(
+      "[" + entry_json(entry("b", "a")) + "," + entry_json(entry("a", "b")) + "," + entry_json(entry("a", "a")) + "]");
   const auto loaded = load_journal(folder.string());
   ASSERT_TRUE(loaded) << loaded.error().message;
   std::vector<EntryKey> keys;

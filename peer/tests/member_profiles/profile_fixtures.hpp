@@ -45,7 +45,8 @@ inline void grow_to(Entry& e, std::size_t target) {
     const std::size_t least = entry_json(e).size() - now;
     const std::size_t gap = target - now;
     ASSERT_GE(gap, least);
-    const std::size_t want = gap <= least + id_room + name_room ? gap : std::min(least + id_room + name_room, gap - least - 8);
+    const std::size_t want =
+        gap <= least + id_room + name_room ? gap : std::min(least + id_room + name_room, gap - least - 8);
     std::size_t extra = want - least;
     const std::size_t id_extra = std::min(extra, id_room);
     e.patches.back().id += std::string(id_extra, 'i');

@@ -25,10 +25,9 @@ TEST(MemberProfileRecords, WrittenForm) {
   EXPECT_EQ(write_journal({}).size(), 26u);
 
   Entry e = entry("b\tand", "\x01\xC3\xA9");
-  EXPECT_EQ(entry_json(e),
-            R"({"protocol":"divadi-member-profile-lan-1","namespace":"b\tand","member":"\u0001)"
-            "\xC3\xA9"
-            R"(","confirmed":null,"patches":[]})");
+  EXPECT_EQ(entry_json(e), R"({"protocol":"divadi-member-profile-lan-1","namespace":"b\tand","member":"\u0001)"
+                           "\xC3\xA9"
+                           R"(","confirmed":null,"patches":[]})");
 
   core::json::Value data = core::json::Value::object();
   data["b"] = 1;
@@ -72,20 +71,68 @@ TEST(MemberProfileRecords, ReadingEntries) {
   };
   const Case cases[] = {
       {"empty list", "[]", true},
-      {"no confirmed", "[{" + p + R"(,"patches":[]})" "]", true},
-      {"confirmed null", "[{" + p + R"(,"confirmed":null,"patches":[]})" "]", true},
-      {"confirmed", "[{" + p + R"(,"confirmed":{"data":{},"revision":2},"patches":[]})" "]", true},
-      {"confirmed without data", "[{" + p + R"(,"confirmed":{"revision":2},"patches":[]})" "]", false},
-      {"confirmed extra member", "[{" + p + R"(,"confirmed":{"revision":2,"data":{},"x":1},"patches":[]})" "]", false},
+      {"no confirmed",
+       "[{" + p +
+           R"(,"patches":[]})"
+           "]",
+       true},
+      {"confirmed null",
+       "[{" + p +
+           R"(,"confirmed":null,"patches":[]})"
+           "]",
+       true},
+      {"confirmed",
+       "[{" + p +
+           R"(,"confirmed":{"data":{},"revision":2},"patches":[]})"
+           "]",
+       true},
+      {"confirmed without data",
+       "[{" + p +
+           R"(,"confirmed":{"revision":2},"patches":[]})"
+           "]",
+       false},
+      {"confirmed extra member",
+       "[{" + p +
+           R"(,"confirmed":{"revision":2,"data":{},"x":1},"patches":[]})"
+           "]",
+       false},
       {"no patches", "[{" + p + "}]", false},
-      {"extra member", "[{" + p + R"(,"patches":[],"note":1})" "]", false},
-      {"member twice", "[{" + p + R"(,"member":"m","patches":[]})" "]", false},
+      {"extra member",
+       "[{" + p +
+           R"(,"patches":[],"note":1})"
+           "]",
+       false},
+      {"member twice",
+       "[{" + p +
+           R"(,"member":"m","patches":[]})"
+           "]",
+       false},
       {"patch without base revision", "[{" + p + R"(,"patches":[)" + patch + "]}]", true},
-      {"patch extra member", "[{" + p + R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"value":null,"remove":false,"x":0}]})" "]", false},
-      {"patch remove twice", "[{" + p + R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"value":null,"remove":false,"remove":true}]})" "]", false},
-      {"patch without value", "[{" + p + R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"remove":false}]})" "]", false},
-      {"patch at negative", "[{" + p + R"(,"patches":[{"id":"p","at":-1,"section":"s","path":["a"],"value":null,"remove":false}]})" "]", false},
-      {"patch at with fraction", "[{" + p + R"(,"patches":[{"id":"p","at":1.5,"section":"s","path":["a"],"value":null,"remove":false}]})" "]", false},
+      {"patch extra member",
+       "[{" + p +
+           R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"value":null,"remove":false,"x":0}]})"
+           "]",
+       false},
+      {"patch remove twice",
+       "[{" + p +
+           R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"value":null,"remove":false,"remove":true}]})"
+           "]",
+       false},
+      {"patch without value",
+       "[{" + p +
+           R"(,"patches":[{"id":"p","at":1,"section":"s","path":["a"],"remove":false}]})"
+           "]",
+       false},
+      {"patch at negative",
+       "[{" + p +
+           R"(,"patches":[{"id":"p","at":-1,"section":"s","path":["a"],"value":null,"remove":false}]})"
+           "]",
+       false},
+      {"patch at with fraction",
+       "[{" + p +
+           R"(,"patches":[{"id":"p","at":1.5,"section":"s","path":["a"],"value":null,"remove":false}]})"
+           "]",
+       false},
       {"array of five", R"([["divadi-member-profile-lan-1","n","m",null,[]]])", true},
       {"array of four", R"([["divadi-member-profile-lan-1","n","m",null]])", false},
       {"array of six", R"([["divadi-member-profile-lan-1","n","m",null,[],1]])", false},

@@ -21,8 +21,9 @@ std::string message_of(const core::Result<std::optional<Value>>& r) { return r.o
 TEST(SoundcheckChecks, StatusRules) {
   const auto padded = [](std::size_t size) {
     // {"message":"x...",<base>} written compactly is `size` bytes.
-    const std::size_t fixed = std::string(R"({"active":true,"live_writes":false,"message":"","rev":0,"run":"")").size() +
-                              run.size() + std::string(R"(,"v":1})").size();
+    const std::size_t fixed =
+        std::string(R"({"active":true,"live_writes":false,"message":"","rev":0,"run":"")").size() + run.size() +
+        std::string(R"(,"v":1})").size();
     return R"({"message":")" + std::string(size - fixed, 'x') + R"(", )" + base + "}";
   };
   struct Case {
@@ -53,7 +54,8 @@ TEST(SoundcheckChecks, StatusRules) {
   for (const std::string form : {"{6B0F4B1E-2C3D-4E5F-8A9B-0C1D2E3F4A5B}", "6b0f4b1e2c3d4e5f8a9b0c1d2e3f4a5b",
                                  "urn:uuid:6b0f4b1e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"}) {
     SCOPED_TRACE(form);
-    EXPECT_TRUE(check_status(parse(R"({"v":1,"run":")" + form + R"(","rev":0,"active":true,"live_writes":false})")).ok());
+    EXPECT_TRUE(
+        check_status(parse(R"({"v":1,"run":")" + form + R"(","rev":0,"active":true,"live_writes":false})")).ok());
   }
   const auto none = check_status(nullptr);
   ASSERT_TRUE(none.ok());
@@ -68,8 +70,8 @@ TEST(SoundcheckChecks, MemberNames) {
     std::string name;
     bool valid;
   } cases[] = {
-      {"Anna", true},          {e64, true},          {e64 + "e", false}, {std::string(64, 'a'), true},
-      {"   ", false},          {"", false},          {"An\tna", false},  {"Anna\xc2\x85", false},
+      {"Anna", true},   {e64, true}, {e64 + "e", false}, {std::string(64, 'a'), true},
+      {"   ", false},   {"", false}, {"An\tna", false},  {"Anna\xc2\x85", false},
       {" Anna ", true},
   };
   for (const auto& c : cases) {
@@ -120,8 +122,8 @@ TEST(SoundcheckChecks, FramesKeptOnlyFromTheirSender) {
     std::string text;
     bool readable, kept;
   } cases[] = {
-      {R"({"protocol":1,"coordinator_peerid":")" + peer + R"(","member":"Anna","status":)" + status +
-           R"(,"ack":)" + ack + "}",
+      {R"({"protocol":1,"coordinator_peerid":")" + peer + R"(","member":"Anna","status":)" + status + R"(,"ack":)" +
+           ack + "}",
        true, true},
       {R"({"protocol":1,"coordinator_peerid":")" + peer + R"("})", true, true},
       {R"([1,")" + peer + R"(",null,null,null])", true, true},

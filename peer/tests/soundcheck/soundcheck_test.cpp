@@ -30,9 +30,7 @@ BandState with_peer(const std::string& other) {
 }
 
 struct Device : test::PeerFixture {
-  Device(const std::string& own, const std::string& other) : PeerFixture(with_peer(other)) {
-    library->facts.id = own;
-  }
+  Device(const std::string& own, const std::string& other) : PeerFixture(with_peer(other)) { library->facts.id = own; }
   PeerEntry& peer(const std::string& id) { return shared->band.lock()->peers.at(id); }
 };
 

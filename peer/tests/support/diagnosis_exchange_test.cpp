@@ -68,7 +68,9 @@ struct Pair {
     return {settle_diagnostics(*asker.shared, 0, x->frame, y->text, asker.id, asked.id, now),
             settle_diagnostics(*asked.shared, 0, y->frame, x->text, asked.id, asker.id, now)};
   }
-  Value outcome(std::string_view id, int seconds) { return *remote_status(*asker.shared, "Anna", true, id, at(seconds)); }
+  Value outcome(std::string_view id, int seconds) {
+    return *remote_status(*asker.shared, "Anna", true, id, at(seconds));
+  }
   Value pending(int seconds) { return (*list_pending_requests(*asked.shared, at(seconds)))["requests"]; }
 };
 
@@ -148,8 +150,7 @@ TEST(DiagnosisExchange, BadMessagesAndAChangedLink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(message_of(settle_diagnostics(*p.asked.shared, 0, Frame{}, c.text,
-                                            asked_id, asker_id, at(1))),
+    EXPECT_EQ(message_of(settle_diagnostics(*p.asked.shared, 0, Frame{}, c.text, asked_id, asker_id, at(1))),
               c.message);
     EXPECT_TRUE(p.asked.store().requests.empty());
   }
@@ -157,8 +158,7 @@ TEST(DiagnosisExchange, BadMessagesAndAChangedLink) {
   EXPECT_EQ(message_of(settle_diagnostics(*p.asked.shared, 0, Frame{}, offer.text, asked_id, asker_id, at(1))),
             "Netwerkkoppeling is gewijzigd");
   EXPECT_TRUE(p.asked.store().requests.empty());
-  EXPECT_EQ(message_of(offer_diagnostics(*p.asked.shared, 0, asker_id, at(1))),
-            "Netwerkkoppeling is gewijzigd");
+  EXPECT_EQ(message_of(offer_diagnostics(*p.asked.shared, 0, asker_id, at(1))), "Netwerkkoppeling is gewijzigd");
   EXPECT_EQ(p.outcome(id, 2)["status"], "pending");
 }
 
@@ -252,8 +252,7 @@ TEST(DiagnosisExchange, AnswerCarriesNoSecretOfTheDataFolder) {
   // A document that carries the key in a member of its own or in a log line
   // is rebuilt before it is kept, so the key goes nowhere.
   Pair leaking;
-  const std::string again =
-      (*request_diagnosis(*leaking.asker.shared, asked_id, "Anna", true, at(0)))["request_id"];
+  const std::string again = (*request_diagnosis(*leaking.asker.shared, asked_id, "Anna", true, at(0)))["request_id"];
   leaking.session(1);
   Value holding = diagnosis();
   std::string upper = test::key_text;

@@ -31,10 +31,9 @@ TEST(DiagnosisFrame, WritesTheExactBytes) {
   full.requests.push_back(test::request(request_id_1, a, b));
   full.replies.push_back(Reply{request_id_1, b, a, std::nullopt});
   EXPECT_EQ(text_of(full),
-            R"({"protocol":1,"requests":[{"id":")" + request_id_1 +
-                R"(","kind":"app_status","requester_peer":")" + a + R"(","requester_member":"Anna","target_peer":")" +
-                b + R"("}],"replies":[{"id":")" + request_id_1 + R"(","requester_peer":")" + b +
-                R"(","responder_peer":")" + a + R"(","diagnosis":null}]})");
+            R"({"protocol":1,"requests":[{"id":")" + request_id_1 + R"(","kind":"app_status","requester_peer":")" + a +
+                R"(","requester_member":"Anna","target_peer":")" + b + R"("}],"replies":[{"id":")" + request_id_1 +
+                R"(","requester_peer":")" + b + R"(","responder_peer":")" + a + R"(","diagnosis":null}]})");
   full.replies[0].diagnosis = Value{{"z", 1}, {"a", "x"}};
   EXPECT_NE(text_of(full).find(R"("diagnosis":{"a":"x","z":1})"), std::string::npos);
 }

@@ -161,10 +161,13 @@ TEST(DiagnosisRequests, OutcomeForTheAskingMemberOnly) {
 struct Asked : test::PeerFixture {
   Asked() : PeerFixture(band()) {
     auto held = shared->band.lock();
-    held->diagnostics.requests.emplace(
-        test::request_id_1,
-        StoredRequest{test::request(test::request_id_1, tablet, test::device, "Femke"), at(0), {}, {},
-                      RequestStatus::pending, true});
+    held->diagnostics.requests.emplace(test::request_id_1,
+                                       StoredRequest{test::request(test::request_id_1, tablet, test::device, "Femke"),
+                                                     at(0),
+                                                     {},
+                                                     {},
+                                                     RequestStatus::pending,
+                                                     true});
   }
   DiagnosisStore& store() { return shared->band.lock()->diagnostics; }
 };
@@ -174,8 +177,9 @@ struct Asked : test::PeerFixture {
 TEST(DiagnosisRequests, PendingListShowsTheClaimBesideTheDevice) {
   Asked f;
   const auto listed = [&](int seconds) { return (*list_pending_requests(*f.shared, at(seconds)))["requests"]; };
-  EXPECT_EQ(listed(0), Value::array({{{"age_seconds", 0}, {"device", "Tablet"}, {"member", "Femke"},
-                                      {"request_id", test::request_id_1}}}));
+  EXPECT_EQ(listed(0),
+            Value::array(
+                {{{"age_seconds", 0}, {"device", "Tablet"}, {"member", "Femke"}, {"request_id", test::request_id_1}}}));
   EXPECT_EQ(listed(299)[0]["age_seconds"], 299);
   EXPECT_EQ(listed(300), Value::array());
   Asked gone;

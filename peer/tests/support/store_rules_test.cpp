@@ -102,30 +102,21 @@ TEST(DiagnosisStoreRules, MergeTakesOnlyQualifyingRequests) {
       {"blank member", request(request_id_1, peer_id, own, " \t "), nullptr, false},
       {"member with a tab", request(request_id_1, peer_id, own, "An\tna"), nullptr, false},
       {"member with a line feed", request(request_id_1, peer_id, own, "Anna\n"), nullptr, false},
-      {"known already",
-       request(request_id_1, peer_id, own),
+      {"known already", request(request_id_1, peer_id, own),
        [](DiagnosisStore& s) {
          auto old = incoming(request_id_1, -100);
          old.status = RequestStatus::declined;
          s.requests.emplace(request_id_1, old);
        },
        false},
-      {"an outgoing request pending",
-       request(request_id_1, peer_id, own),
-       [](DiagnosisStore& s) { s.requests.emplace("z", outgoing("z", -299)); },
-       false},
-      {"an outgoing request expired",
-       request(request_id_1, peer_id, own),
-       [](DiagnosisStore& s) { s.requests.emplace("z", outgoing("z", -300)); },
-       true},
-      {"nine in the last hour",
-       request(request_id_1, peer_id, own),
-       [](DiagnosisStore& s) { s.rate_window.assign(9, at(-10)); },
-       true},
-      {"ten in the last hour",
-       request(request_id_1, peer_id, own),
-       [](DiagnosisStore& s) { s.rate_window.assign(10, at(-10)); },
-       false},
+      {"an outgoing request pending", request(request_id_1, peer_id, own),
+       [](DiagnosisStore& s) { s.requests.emplace("z", outgoing("z", -299)); }, false},
+      {"an outgoing request expired", request(request_id_1, peer_id, own),
+       [](DiagnosisStore& s) { s.requests.emplace("z", outgoing("z", -300)); }, true},
+      {"nine in the last hour", request(request_id_1, peer_id, own),
+       [](DiagnosisStore& s) { s.rate_window.assign(9, at(-10)); }, true},
+      {"ten in the last hour", request(request_id_1, peer_id, own),
+       [](DiagnosisStore& s) { s.rate_window.assign(10, at(-10)); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

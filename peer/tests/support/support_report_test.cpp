@@ -18,10 +18,14 @@ TEST(SupportReport, VersionTexts) {
     const char* text;
     bool usable;
   } cases[] = {
-      {"1.2.3", true},   {"0.0.0", true},     {"+1.+2.+3", true}, {"18446744073709551615.0.0", true},
-      {"1.2", false},    {"1.2.3.4", false},  {"01.2.3", false},  {"1.02.3", false},
-      {"v1.2.3", false}, {"1..3", false},     {"1.2.", false},    {"++1.2.3", false},
-      {"1.2.3 ", false}, {"18446744073709551616.0.0", false},     {"", false},
+      {"1.2.3", true},    {"0.0.0", true},
+      {"+1.+2.+3", true}, {"18446744073709551615.0.0", true},
+      {"1.2", false},     {"1.2.3.4", false},
+      {"01.2.3", false},  {"1.02.3", false},
+      {"v1.2.3", false},  {"1..3", false},
+      {"1.2.", false},    {"++1.2.3", false},
+      {"1.2.3 ", false},  {"18446744073709551616.0.0", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -63,20 +67,20 @@ TEST(SupportReport, OutdatedAppsAndUnknownDevices) {
   two_apps["apps"].push_back({{"app", "mixlane"}, {"version", "1.0"}, {"latest_version", "2.0.0"}});
   Value other_protocol = diagnosis();
   other_protocol["protocol"] = "divadi-diagnose-2";
-  b.device("a1", 0, 0, diagnosis("Anna"));   // zezododa 1.2.3 < 1.2.4
+  b.device("a1", 0, 0, diagnosis("Anna"));    // zezododa 1.2.3 < 1.2.4
   b.device("a2", 7, 299, diagnosis("Anna"));  // the same entry once
   b.device("a3", 0, 0, two_apps);
-  b.device("b1", 0, -5, newer);  // an answer time ahead counts as fresh
-  b.device("p1", 0, 0, outsider);        // answered, contributes nothing
-  b.device("u1", 0, 300, diagnosis());    // too old: unknown
+  b.device("b1", 0, -5, newer);         // an answer time ahead counts as fresh
+  b.device("p1", 0, 0, outsider);       // answered, contributes nothing
+  b.device("u1", 0, 300, diagnosis());  // too old: unknown
   b.device("u2", 0, 0, diagnosis(), RequestStatus::declined);
   b.device("u3", 0, std::nullopt, Value(), RequestStatus::pending);
-  b.device("u4", 0, 0, other_protocol);   // fails the check: unknown
+  b.device("u4", 0, 0, other_protocol);        // fails the check: unknown
   b.device("gone", 8, 0, diagnosis("Sanne"));  // not reachable: left out
 
-  EXPECT_EQ(b.report(), (Value{{"outdated", Value::array({entry("recorder", "Anna", "2.0.0"),
-                                                          entry("zezododa", "Anna", "1.2.3")})},
-                               {"unknown_count", 4}}));
+  EXPECT_EQ(b.report(),
+            (Value{{"outdated", Value::array({entry("recorder", "Anna", "2.0.0"), entry("zezododa", "Anna", "1.2.3")})},
+                   {"unknown_count", 4}}));
   // The report only reads.
   EXPECT_EQ(b.shared->band.lock()->diagnostics.requests.size(), 10u);
 }

@@ -7,7 +7,7 @@
 import { $, fill, messageOf } from './lib/dom.js';
 import { createAndroidDevices } from './output/android-devices.js';
 import { buildAndroidFields } from './output/android-fields.js';
-import { androidHost } from './output/android-host.js';
+import { androidHost } from './lib/android-host.js';
 import { androidDefaults, androidRoute, deviceNamed, foundOfKind, gearChoices, isAndroidSource, nativeStatusLine, usbChoice } from './output/android-route.js';
 import { scan } from './output/android-scan.js';
 

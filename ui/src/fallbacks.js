@@ -4,7 +4,7 @@
 // class names.
 import { dialogsSupported, installDialogs } from './shell/dialog-fallback.js';
 import { define, installFeatures } from './shell/feature-fallbacks.js';
-import { jsonCopy } from './shell/uuid.js';
+import { jsonCopy } from './lib/json-copy.js';
 
 if (!window.DivadiFallbacks) {
   window.DivadiFallbacks = Object.freeze({ dialogsSupported, define, jsonCopy, installFeatures, installDialogs });

@@ -6,7 +6,7 @@
 // shown, and the user decides.
 
 import { $, focusedIn } from './lib/dom.js';
-import { androidHost } from './output/android-host.js';
+import { androidHost } from './lib/android-host.js';
 import { createAutomatic } from './output/automatic.js';
 import { createContext } from './output/context.js';
 import { createCueBar } from './output/cue-bar.js';

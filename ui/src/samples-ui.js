@@ -5,7 +5,7 @@
 // show context asked for are dropped.
 
 import { $ } from './lib/dom.js';
-import { androidHost } from './output/android-host.js';
+import { androidHost } from './lib/android-host.js';
 import { addPlayButtons, buildSamplesPanel, playButtons, renderPlayButton, renderSamplesPanel } from './samples/panel.js';
 import { songOf } from './output/show-rules.js';
 import { isDownloading, isPlaying, sampleOf } from './samples/rules.js';

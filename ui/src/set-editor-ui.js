@@ -7,7 +7,8 @@ import { breakEditor, breakEditorFields, pauseFields } from './sets/breaks.js';
 import { deleteQuestionFields, deleteQuestionOf } from './sets/delete-question.js';
 import { draftList } from './sets/draft-list.js';
 import { editorField } from './sets/fields.js';
-import { copy, draftId, limits, setToSave, texts } from './sets/set-rules.js';
+import { jsonCopy } from './lib/json-copy.js';
+import { draftId, limits, setToSave, texts } from './sets/set-rules.js';
 import { songAdderFields, songPicker } from './sets/song-picker.js';
 
 // Lays out the workspace; answers the place of the timing controls.
@@ -74,10 +75,10 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
     const set = id ? setOf(id) : null;
     Object.assign(editor, {
       id: set ? set.id : null,
-      loaded: set ? copy(set) : null,
+      loaded: set ? jsonCopy(set) : null,
       heads: set ? headsOf(set.id) : [],
       songs: set ? (set.songs || []).slice() : [],
-      breaks: set ? copy(set.breaks || []) : [],
+      breaks: set ? jsonCopy(set.breaks || []) : [],
       editing: null,
       pendingDelete: null,
     });
@@ -97,7 +98,7 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
 
   function draft() {
     const name = $('setName').value.trim();
-    return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: copy(editor.breaks) };
+    return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: jsonCopy(editor.breaks) };
   }
 
   function renderInputs() {

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { jsonCopy, uuidFromBytes } from '../src/shell/uuid.js';
+import { jsonCopy } from '../src/lib/json-copy.js';
+import { uuidFromBytes } from '../src/shell/uuid.js';
 
 // Version and variant bits are forced whatever the random bytes hold; the
 // bytes given are not changed.

@@ -3,6 +3,7 @@
 // made elsewhere meanwhile is refused instead of overwritten.
 
 import { $, messageOf } from '../lib/dom.js';
+import { jsonCopy } from '../lib/json-copy.js';
 import { currentInstrument } from '../presentation/instrument.js';
 import { ranges } from '../presentation/lyric-ranges.js';
 import { collapse, colorChoice, metadata, saveMetadata } from '../presentation/song-fields.js';
@@ -12,10 +13,6 @@ import { renderColorChoice, renderGuitarBox } from './title-look.js';
 
 const saved = 'Nummer en songtekst opgeslagen.';
 const givenTunings = ['original', 'half', 'dropc', 'custom'];
-
-function copy(value) {
-  return JSON.parse(JSON.stringify(value));
-}
 
 function text(value) {
   return typeof value === 'string' ? value : '';
@@ -59,7 +56,7 @@ export function createSongEditor(library, changed) {
   }
 
   function load(song) {
-    state.song = song ? copy(song) : null;
+    state.song = song ? jsonCopy(song) : null;
     state.heads = song ? library.headsOf(song.id) : [];
     state.pending = null;
     fill(state.song);
@@ -84,7 +81,7 @@ export function createSongEditor(library, changed) {
   }
 
   function draftSong() {
-    const base = state.song ? copy(state.song) : {};
+    const base = state.song ? jsonCopy(state.song) : {};
     const typed = lyricEditor ? lyricEditor.read() : { text: state.lyrics, ranges: state.ranges };
     const song = Object.assign(base, readNumbers(typedNumbers()).values, {
       id: state.song ? state.song.id : crypto.randomUUID(),
@@ -115,7 +112,7 @@ export function createSongEditor(library, changed) {
     }
     const reply = await library.action('song/edit', { song, heads: state.heads });
     if (!reply) return library.result(library.noticeText());
-    state.song = copy(library.songById(song.id) || song);
+    state.song = jsonCopy(library.songById(song.id) || song);
     state.heads = library.headsOf(song.id);
     $('songEditorTitle').textContent = state.song.title;
     library.finder.choose(song.id);

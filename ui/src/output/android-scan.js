@@ -2,7 +2,7 @@
 // app answers with a `show-midi-access` event carrying the request's id.
 
 import { $ } from '../lib/dom.js';
-import { androidHost } from './android-host.js';
+import { androidHost } from '../lib/android-host.js';
 import { texts } from './android-route.js';
 
 const scanMs = 60000;

@@ -3,6 +3,7 @@
 // hand-over that crossed another one is refused.
 
 import { $, fill } from '../lib/dom.js';
+import { jsonCopy } from '../lib/json-copy.js';
 import { show } from './panel.js';
 import { roleLine, texts, transferQuestion } from './texts.js';
 
@@ -18,7 +19,7 @@ export function createRoleTransfer(ctx, status) {
     const to = $('outputTransferPeer').value;
     const peer = (status.current().cue_peers || []).find((entry) => entry.id === to);
     if (!peer) return;
-    transfer = { to, expected: JSON.parse(JSON.stringify(status.current().cue_owner)) };
+    transfer = { to, expected: jsonCopy(status.current().cue_owner) };
     $('outputTransferText').textContent = transferQuestion(peer.name);
     show($('outputTransferQuestion'), true);
   }

@@ -1,6 +1,7 @@
 // The look of the app itself (theme, title colours, list font), kept in
 // this browser and in the member's profile, and put on the page.
 
+import { jsonCopy } from '../lib/json-copy.js';
 import { keep, preferenceEdit, stored } from './local-store.js';
 import { fontRange, themeStyle, validFont, validTheme } from './theme-colors.js';
 import { themes } from './tunings-colors.js';
@@ -69,17 +70,16 @@ function synced() {
   for (const sync of watchers) sync();
 }
 
-const copyOf = (value) => JSON.parse(JSON.stringify(value));
 
 // A change the user made: saved, shown, and offered to the member profile.
 export function userChange(field) {
   save[field]();
   synced();
-  preferenceEdit(field, field === 'theme' ? copyOf(look.theme) : look[field]);
+  preferenceEdit(field, field === 'theme' ? jsonCopy(look.theme) : look[field]);
 }
 
 export function profile() {
-  return { titleColors: look.titleColors, listFont: look.listFont, theme: copyOf(look.theme) };
+  return { titleColors: look.titleColors, listFont: look.listFont, theme: jsonCopy(look.theme) };
 }
 
 export function applyProfile(value) {

@@ -2,6 +2,9 @@
 // the list shows them, the labels of breaks and pause places, how removing
 // or moving a song shifts the breaks and the timing positions, the checks
 // of a new pause and an edited break, and the set a save sends.
+
+import { jsonCopy } from '../lib/json-copy.js';
+
 export const limits = { songs: 300, breaks: 128, pauseMinutes: 180, breakSeconds: 10800 };
 
 // An unsaved set is planned under this id.
@@ -23,12 +26,6 @@ export const texts = {
 
 // A manual save makes a smart list a plain set.
 const smartFields = ['divadi.smartlist.v1', 'divadi.smartlist.import_error'];
-
-// A deep copy of state data. LAN browsers may lack structuredClone, and the
-// data is JSON anyway.
-export function copy(value) {
-  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
-}
 
 function pad(number) {
   return (number < 10 ? '0' : '') + number;
@@ -128,8 +125,8 @@ function withoutSmartFields(fields) {
 // Every key of the loaded set, with the draft over it; a copy starts
 // without the source's fields and id.
 export function setToSave(loaded, draft, asCopy, id) {
-  const base = copy(loaded) || {};
-  const set = Object.assign(base, { id, name: draft.name, songs: draft.songs.slice(), breaks: copy(draft.breaks), timing: draft.timing });
+  const base = jsonCopy(loaded) || {};
+  const set = Object.assign(base, { id, name: draft.name, songs: draft.songs.slice(), breaks: jsonCopy(draft.breaks), timing: draft.timing });
   set.source_fields = asCopy ? {} : withoutSmartFields(base.source_fields);
   if (asCopy) set.source_id = null;
   return set;

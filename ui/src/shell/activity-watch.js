@@ -3,7 +3,7 @@
 // Every sleep or wake moves `epoch` on, so that the page shell can refuse a
 // request that straddles a sleep.
 
-import { androidHost } from './android-host.js';
+import { androidHost } from '../lib/android-host.js';
 import { checkEvery, idleTooLong, nativeEpochMoved, nativeEpochOf, touchEvery, touchNow, trailingDelay } from './activity-rules.js';
 
 let last = Date.now();

@@ -2,7 +2,7 @@
 // watch's epoch from the moment it was asked: one that straddles a sleep is
 // refused, with a text for the moment it happened, and never repeated.
 
-import { androidHost } from './android-host.js';
+import { androidHost } from '../lib/android-host.js';
 import { invoke } from './native-bridge.js';
 import { needsLanAccess, needsMidiDiscovery } from './road-rules.js';
 

@@ -2,7 +2,7 @@
 // a LAN browser, else empty; the Android host's takes precedence when it
 // gives a readable one.
 
-import { androidHost } from './android-host.js';
+import { androidHost } from '../lib/android-host.js';
 import { cleanDeviceInfo, hostDeviceInfo } from './device-info.js';
 import { web } from './page-copy.js';
 

@@ -9,9 +9,3 @@ export function uuidFromBytes(bytes) {
   const text = marked.map((byte) => (byte + 0x100).toString(16).slice(1)).join('');
   return [text.slice(0, 8), text.slice(8, 12), text.slice(12, 16), text.slice(16, 20), text.slice(20)].join('-');
 }
-
-// A deep copy through JSON; nothing stays nothing.
-export function jsonCopy(value) {
-  if (value === undefined || value === null) return value;
-  return JSON.parse(JSON.stringify(value));
-}

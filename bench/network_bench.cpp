@@ -3,7 +3,8 @@
 // same run. Throughput's floor is OpenSSL's own ChaCha20-Poly1305 sealing and
 // opening the same bytes in one piece; the round trip's is a bare TCP socket
 // carrying the same 100 bytes there and back. `ratio` says how many times the
-// floor the session takes.
+// floor the session takes (the median of runs taken back to back with the
+// floor's); `floor_ms` and `floor_us` are the floor's own time.
 //
 // A session lives 15 s, so each measurement opens its own.
 
@@ -98,7 +99,8 @@ void BM_SessionLargeMessage(benchmark::State& state) {
   for (auto _ : state) send_large(echo);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large_text().size()));
   EchoSession fresh([](const std::string&) { return std::string("1"); });
-  state.counters["ratio"] = seconds_per_run([&] { send_large(fresh); }) / seconds_per_run(raw_chacha_both_ways);
+  state.counters["ratio"] = bench::median_ratio([&] { send_large(fresh); }, raw_chacha_both_ways);
+  state.counters["floor_ms"] = seconds_per_run(raw_chacha_both_ways) * 1e3;
 }
 
 const std::string small_text = "\"" + std::string(98, 's') + "\"";  // 100 bytes
@@ -109,7 +111,8 @@ void round_trip(EchoSession& echo) {
   benchmark::DoNotOptimize(fine);
 }
 
-// The bare floor: 100 bytes over a plain loopback TCP connection and back.
+// The bare floor: 100 bytes over a plain loopback TCP connection and back,
+// each end in the socket's own blocking calls.
 class BareEcho {
  public:
   BareEcho() {
@@ -117,12 +120,7 @@ class BareEcho {
     near_ = std::move(client);
     echo_ = std::thread([s = std::move(server)] {
       char buffer[100];
-      for (;;) {
-        if (network::wire::read_exact(s.get(), {reinterpret_cast<std::uint8_t*>(buffer), 100}, std::nullopt) !=
-            network::wire::Io::done)
-          return;
-        ::send(s.get(), buffer, 100, MSG_NOSIGNAL);
-      }
+      while (::recv(s.get(), buffer, 100, MSG_WAITALL) == 100) ::send(s.get(), buffer, 100, MSG_NOSIGNAL);
     });
   }
   ~BareEcho() {
@@ -130,9 +128,9 @@ class BareEcho {
     echo_.join();
   }
   void round_trip() {
-    std::uint8_t buffer[100] = {};
+    char buffer[100] = {};
     ::send(near_.get(), small_text.data(), 100, MSG_NOSIGNAL);
-    const bool fine = network::wire::read_exact(near_.get(), buffer, std::nullopt) == network::wire::Io::done;
+    const bool fine = ::recv(near_.get(), buffer, 100, MSG_WAITALL) == 100;
     assert(fine);
     benchmark::DoNotOptimize(fine);
   }
@@ -142,13 +140,23 @@ class BareEcho {
   std::thread echo_;
 };
 
+// Round trips are timed in batches, so that one late wake-up of a loaded
+// machine weighs little.
+constexpr int round_trips_per_run = 200;
+
 void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
   EchoSession echo([](const std::string& text) { return text; });
   for (auto _ : state) round_trip(echo);
   EchoSession fresh([](const std::string& text) { return text; });
   BareEcho bare;
-  state.counters["ratio"] =
-      seconds_per_run([&] { round_trip(fresh); }, 2000) / seconds_per_run([&] { bare.round_trip(); }, 2000);
+  auto session_batch = [&] {
+    for (int i = 0; i < round_trips_per_run; ++i) round_trip(fresh);
+  };
+  auto bare_batch = [&] {
+    for (int i = 0; i < round_trips_per_run; ++i) bare.round_trip();
+  };
+  state.counters["ratio"] = bench::median_ratio(session_batch, bare_batch, 21);
+  state.counters["floor_us"] = seconds_per_run(bare_batch) * 1e6 / round_trips_per_run;
 }
 
 BENCHMARK(BM_SessionLargeMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);

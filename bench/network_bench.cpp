@@ -3,15 +3,21 @@
 // same run. Throughput's floor is OpenSSL's own ChaCha20-Poly1305 sealing and
 // opening the same bytes in one piece; the round trip's is a bare TCP socket
 // carrying the same 100 bytes there and back. `ratio` says how many times the
-// floor the session takes.
+// floor the session takes (the median of runs taken back to back with the
+// floor's); `floor_ms` and `floor_us` are the floor's own time. `socket_ms`
+// is what the same 7 MiB take through a bare socket, without any cipher: the
+// share of the session's time that the socket alone costs.
 //
 // A session lives 15 s, so each measurement opens its own.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cassert>
 #include <future>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 #include <sys/socket.h>
@@ -93,12 +99,50 @@ void raw_chacha_both_ways() {
   benchmark::DoNotOptimize(authentic);
 }
 
+// The bare floor: a request over a plain loopback TCP connection, in writes
+// of a session frame's size, and the first bytes of it back as the reply,
+// each end in the socket's own blocking calls.
+class BareEcho {
+ public:
+  BareEcho(std::size_t request, std::size_t reply) : request_(request), reply_(reply) {
+    auto [client, server] = test::tcp_pair();
+    near_ = std::move(client);
+    echo_ = std::thread([this, s = std::move(server)] {
+      std::vector<char> buffer(request_);
+      while (::recv(s.get(), buffer.data(), request_, MSG_WAITALL) == static_cast<ssize_t>(request_))
+        ::send(s.get(), buffer.data(), reply_, MSG_NOSIGNAL);
+    });
+  }
+  ~BareEcho() {
+    ::shutdown(near_.get(), SHUT_RDWR);
+    echo_.join();
+  }
+  void round_trip(std::string_view request) {
+    constexpr std::size_t frame = 2 + wire::piece_data + 1 + wire::tag_bytes;
+    for (std::size_t at = 0; at < request.size(); at += frame)
+      ::send(near_.get(), request.data() + at, std::min(frame, request.size() - at), MSG_NOSIGNAL);
+    std::vector<char> buffer(reply_);
+    const bool fine = ::recv(near_.get(), buffer.data(), reply_, MSG_WAITALL) == static_cast<ssize_t>(reply_);
+    assert(fine);
+    benchmark::DoNotOptimize(fine);
+  }
+
+ private:
+  std::size_t request_;
+  std::size_t reply_;
+  network::wire::Socket near_;
+  std::thread echo_;
+};
+
 void BM_SessionLargeMessage(benchmark::State& state) {
   EchoSession echo([](const std::string&) { return std::string("1"); });
   for (auto _ : state) send_large(echo);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large_text().size()));
   EchoSession fresh([](const std::string&) { return std::string("1"); });
-  state.counters["ratio"] = seconds_per_run([&] { send_large(fresh); }) / seconds_per_run(raw_chacha_both_ways);
+  state.counters["ratio"] = bench::median_ratio([&] { send_large(fresh); }, raw_chacha_both_ways);
+  state.counters["floor_ms"] = seconds_per_run(raw_chacha_both_ways) * 1e3;
+  BareEcho bare(large_text().size(), 1);
+  state.counters["socket_ms"] = seconds_per_run([&] { bare.round_trip(large_text()); }) * 1e3;
 }
 
 const std::string small_text = "\"" + std::string(98, 's') + "\"";  // 100 bytes
@@ -109,46 +153,23 @@ void round_trip(EchoSession& echo) {
   benchmark::DoNotOptimize(fine);
 }
 
-// The bare floor: 100 bytes over a plain loopback TCP connection and back.
-class BareEcho {
- public:
-  BareEcho() {
-    auto [client, server] = test::tcp_pair();
-    near_ = std::move(client);
-    echo_ = std::thread([s = std::move(server)] {
-      char buffer[100];
-      for (;;) {
-        if (network::wire::read_exact(s.get(), {reinterpret_cast<std::uint8_t*>(buffer), 100}, std::nullopt) !=
-            network::wire::Io::done)
-          return;
-        ::send(s.get(), buffer, 100, MSG_NOSIGNAL);
-      }
-    });
-  }
-  ~BareEcho() {
-    ::shutdown(near_.get(), SHUT_RDWR);
-    echo_.join();
-  }
-  void round_trip() {
-    std::uint8_t buffer[100] = {};
-    ::send(near_.get(), small_text.data(), 100, MSG_NOSIGNAL);
-    const bool fine = network::wire::read_exact(near_.get(), buffer, std::nullopt) == network::wire::Io::done;
-    assert(fine);
-    benchmark::DoNotOptimize(fine);
-  }
-
- private:
-  network::wire::Socket near_;
-  std::thread echo_;
-};
+// Round trips are timed in batches, so that one late wake-up of a loaded
+// machine weighs little.
+constexpr int round_trips_per_run = 200;
 
 void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
   EchoSession echo([](const std::string& text) { return text; });
   for (auto _ : state) round_trip(echo);
   EchoSession fresh([](const std::string& text) { return text; });
-  BareEcho bare;
-  state.counters["ratio"] =
-      seconds_per_run([&] { round_trip(fresh); }, 2000) / seconds_per_run([&] { bare.round_trip(); }, 2000);
+  BareEcho bare(small_text.size(), small_text.size());
+  auto session_batch = [&] {
+    for (int i = 0; i < round_trips_per_run; ++i) round_trip(fresh);
+  };
+  auto bare_batch = [&] {
+    for (int i = 0; i < round_trips_per_run; ++i) bare.round_trip(small_text);
+  };
+  state.counters["ratio"] = bench::median_ratio(session_batch, bare_batch, 21);
+  state.counters["floor_us"] = seconds_per_run(bare_batch) * 1e6 / round_trips_per_run;
 }
 
 BENCHMARK(BM_SessionLargeMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);

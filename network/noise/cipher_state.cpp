@@ -40,9 +40,8 @@ void CipherState::initialize_key(const Key& key) {
   ctx_ = nullptr;
 }
 
-// Sets up the context for one message at the current counter. The cipher and
-// key are given once; later messages only change the nonce.
-bool CipherState::start(int encrypting) {
+// The cipher and key are given once; later messages only change the nonce.
+bool CipherState::start(int encrypting, ByteView ad) {
   if (!has_key_ || counter_ == exhausted) return false;
   std::uint8_t nonce[12] = {};
   for (int i = 0; i < 8; ++i) nonce[4 + i] = static_cast<std::uint8_t>(counter_ >> (8 * i));
@@ -54,31 +53,40 @@ bool CipherState::start(int encrypting) {
       ctx_ = nullptr;
       return false;
     }
-    return true;
+  } else if (EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce, encrypting) != 1) {
+    return false;
   }
-  return EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce, encrypting) == 1;
+  int length = 0;
+  return ad.empty() || EVP_CipherUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
 }
 
 bool CipherState::encrypt(ByteView ad, std::initializer_list<ByteView> plaintext, Bytes& out) {
-  if (!start(1)) return false;
   std::size_t total = 0;
   for (ByteView piece : plaintext) total += piece.size();
   const std::size_t at = out.size();
   out.resize(at + total + tag_length);
+  if (!encrypt_into(ad, plaintext, std::span(out).subspan(at))) {
+    out.resize(at);
+    return false;
+  }
+  return true;
+}
+
+bool CipherState::encrypt_into(ByteView ad, std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> out) {
+  std::size_t total = 0;
+  for (ByteView piece : plaintext) total += piece.size();
+  if (out.size() != total + tag_length || !start(1, ad)) return false;
   int length = 0;
-  bool fine = ad.empty() || EVP_EncryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
-  std::size_t written = at;
+  bool fine = true;
+  std::size_t written = 0;
   for (ByteView piece : plaintext) {
     if (!fine || piece.empty()) continue;
     fine = EVP_EncryptUpdate(ctx_, out.data() + written, &length, piece.data(), static_cast<int>(piece.size())) == 1;
     written += static_cast<std::size_t>(length);
   }
   fine = fine && EVP_EncryptFinal_ex(ctx_, out.data() + written, &length) == 1;
-  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, tag_length, out.data() + at + total) == 1;
-  if (!fine) {
-    out.resize(at);
-    return false;
-  }
+  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, tag_length, out.data() + total) == 1;
+  if (!fine) return false;
   ++counter_;
   return true;
 }
@@ -100,21 +108,35 @@ bool CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::initialize
   std::size_t room = 0;
   for (auto piece : out) room += piece.size();
   ByteView body = ciphertext.first(ciphertext.size() - tag_length);
-  if (room < body.size() || !start(0)) return false;
+  if (room < body.size() || !start(0, ad)) return false;
   int length = 0;
-  bool fine = ad.empty() || EVP_DecryptUpdate(ctx_, nullptr, &length, ad.data(), static_cast<int>(ad.size())) == 1;
   for (auto piece : out) {
     const std::size_t n = std::min(piece.size(), body.size());
-    if (!fine || n == 0) continue;
-    fine = EVP_DecryptUpdate(ctx_, piece.data(), &length, body.data(), static_cast<int>(n)) == 1;
+    if (n == 0) continue;
+    if (EVP_DecryptUpdate(ctx_, piece.data(), &length, body.data(), static_cast<int>(n)) != 1) return false;
     body = body.subspan(n);
   }
+  return finish_decrypt(ciphertext.last(tag_length));
+}
+
+bool CipherState::decrypt_in_place(ByteView ad, std::initializer_list<std::span<std::uint8_t>> pieces, ByteView tag) {
+  if (tag.size() != tag_length || !start(0, ad)) return false;
+  int length = 0;
+  for (auto piece : pieces)
+    if (!piece.empty() &&
+        EVP_DecryptUpdate(ctx_, piece.data(), &length, piece.data(), static_cast<int>(piece.size())) != 1)
+      return false;
+  return finish_decrypt(tag);
+}
+
+bool CipherState::finish_decrypt(ByteView tag) {
   // OpenSSL takes the expected tag through a non-const pointer but only reads it.
-  auto* tag = const_cast<std::uint8_t*>(ciphertext.data() + ciphertext.size() - tag_length);
-  fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, tag_length, tag) == 1;
+  auto* expected = const_cast<std::uint8_t*>(tag.data());
   std::uint8_t none[1];
-  fine = fine && EVP_DecryptFinal_ex(ctx_, none, &length) == 1;
-  if (!fine) return false;
+  int length = 0;
+  if (EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, tag_length, expected) != 1 ||
+      EVP_DecryptFinal_ex(ctx_, none, &length) != 1)
+    return false;
   ++counter_;
   return true;
 }

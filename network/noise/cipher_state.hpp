@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 #include "network/noise/crypto.hpp"
 
@@ -38,6 +39,10 @@ class CipherState {
   // and the counter unchanged, without a key, at the exhausted counter or
   // when OpenSSL fails.
   [[nodiscard]] bool encrypt(ByteView ad, std::initializer_list<ByteView> plaintext, Bytes& out);
+  // The same into `out`, which must be exactly the joined plaintext's size
+  // plus the tag's; what was written there is no ciphertext unless this
+  // returns true.
+  [[nodiscard]] bool encrypt_into(ByteView ad, std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> out);
   // Checks and decrypts `ciphertext` (at least the 16-byte tag) and appends
   // the plaintext to `out`; adds 1 to the counter only when it authenticates.
   [[nodiscard]] bool decrypt(ByteView ad, ByteView ciphertext, Bytes& out);
@@ -45,9 +50,18 @@ class CipherState {
   // must hold the ciphertext less its tag. What was written there is not
   // authentic unless this returns true.
   [[nodiscard]] bool decrypt_into(ByteView ad, ByteView ciphertext, std::initializer_list<std::span<std::uint8_t>> out);
+  // Checks and decrypts, where they lie, the ciphertext that fills `pieces`
+  // in turn and whose 16-byte tag is `tag`, so that a frame read straight
+  // into its final memory needs no second buffer. The counter as decrypt.
+  [[nodiscard]] bool decrypt_in_place(ByteView ad, std::initializer_list<std::span<std::uint8_t>> pieces, ByteView tag);
 
  private:
-  [[nodiscard]] bool start(int encrypting);
+  // Sets up the context for one message at the current counter and takes
+  // the associated data.
+  [[nodiscard]] bool start(int encrypting, ByteView ad);
+  // Checks the tag of the message begun with start(0); adds 1 to the
+  // counter when it holds.
+  [[nodiscard]] bool finish_decrypt(ByteView tag);
 
   Key key_{};
   std::uint64_t counter_ = 0;

@@ -1,5 +1,7 @@
 #include "network/wire/frame_io.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -71,33 +73,49 @@ TEST(WireFrames, LimitsOnBothSides) {
   EXPECT_EQ(left, 0xAA);
 }
 
+struct Timed {
+  core::Result<Bytes> frame;
+  Clock::duration took;
+};
+
+// `read` on a connection whose peer stays silent or, trickling, announces
+// 100 bytes and then sends one every 100 ms; its outcome and how long it took.
+template <class Read>
+Timed against_peer(bool trickle, Read read) {
+  auto [writer, reader] = test::tcp_pair();
+  std::atomic<bool> stop{false};
+  std::thread peer([&, fd = writer.get()] {
+    if (!trickle) return;
+    const std::uint8_t header[] = {0x00, 0x64};
+    ::send(fd, header, 2, MSG_NOSIGNAL);
+    for (int i = 0; i < 100 && !stop; ++i) {
+      std::this_thread::sleep_for(100ms);
+      const std::uint8_t byte = 1;
+      ::send(fd, &byte, 1, MSG_NOSIGNAL);
+    }
+  });
+  const auto start = Clock::now();
+  auto frame = read(reader.get());
+  const auto took = Clock::now() - start;
+  stop = true;
+  peer.join();
+  return {std::move(frame), took};
+}
+
+struct Slow {
+  const char* name;
+  bool trickle;
+  std::string_view message;
+};
+const Slow slow_peers[] = {{"silent", false, messages::connection_broken}, {"trickle", true, messages::frame_broken}};
+
 // A peer that sends a frame one byte at a time cannot stretch it past the
 // frame's deadline, however often a byte comes; nor can a silent peer.
 TEST(WireFrames, DeadlineHoldsAgainstSlowAndTricklingPeers) {
-  struct Case {
-    const char* name;
-    bool trickle;
-    std::string_view message;
-  };
-  const Case cases[] = {{"silent", false, messages::connection_broken}, {"trickle", true, messages::frame_broken}};
-  for (const auto& c : cases) {
-    auto [writer, reader] = test::tcp_pair();
-    std::atomic<bool> stop{false};
-    std::thread peer([&, fd = writer.get()] {
-      if (!c.trickle) return;
-      const std::uint8_t header[] = {0x00, 0x64};  // 100 bytes announced
-      ::send(fd, header, 2, MSG_NOSIGNAL);
-      for (int i = 0; i < 100 && !stop; ++i) {
-        std::this_thread::sleep_for(100ms);
-        const std::uint8_t byte = 1;
-        ::send(fd, &byte, 1, MSG_NOSIGNAL);
-      }
+  for (const auto& c : slow_peers) {
+    auto [frame, took] = against_peer(c.trickle, [](int reader) {
+      return read_frame(reader, Clock::now() + 600ms, max_frame_body, messages::frame_too_large);
     });
-    const auto start = Clock::now();
-    auto frame = read_frame(reader.get(), start + 600ms, max_frame_body, messages::frame_too_large);
-    const auto took = Clock::now() - start;
-    stop = true;
-    peer.join();
     ASSERT_FALSE(frame) << c.name;
     EXPECT_EQ(frame.error().message, c.message) << c.name;
     EXPECT_GE(took, 590ms) << c.name;
@@ -105,18 +123,44 @@ TEST(WireFrames, DeadlineHoldsAgainstSlowAndTricklingPeers) {
   }
 }
 
-// The socket-time-out forms take their deadline from the socket: 1 s here.
+// The socket-time-out forms take their deadline from the socket, 1 s here,
+// counted from the frame's start: neither silence nor a trickle, which the
+// form first waits out inside the socket's own read, stretches it.
 TEST(WireFrames, SocketTimeoutBecomesTheFrameDeadline) {
+  for (const auto& c : slow_peers) {
+    auto [frame, took] = against_peer(c.trickle, [](int reader) {
+      EXPECT_TRUE(set_socket_timeouts(reader, 1s));
+      timeval tv{};
+      socklen_t length = sizeof tv;
+      ::getsockopt(reader, SOL_SOCKET, SO_SNDTIMEO, &tv, &length);
+      EXPECT_EQ(tv.tv_sec, 1);
+      return read_frame(reader);
+    });
+    ASSERT_FALSE(frame) << c.name;
+    EXPECT_EQ(frame.error().message, c.message) << c.name;
+    EXPECT_GE(took, 990ms) << c.name;
+    EXPECT_LT(took, 2s) << c.name;
+  }
+}
+
+// A scattered read fills its parts in turn, across the places where the
+// bytes happen to arrive apart.
+TEST(WireFrames, ScatteredReadFillsThePartsInTurn) {
   auto [writer, reader] = test::tcp_pair();
-  ASSERT_TRUE(set_socket_timeouts(reader.get(), 1s));
-  timeval tv{};
-  socklen_t length = sizeof tv;
-  ::getsockopt(reader.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, &length);
-  EXPECT_EQ(tv.tv_sec, 1);
-  const auto start = Clock::now();
-  auto frame = read_frame(reader.get());
-  EXPECT_EQ(frame.error().message, messages::connection_broken);
-  EXPECT_GE(Clock::now() - start, 990ms);
+  Bytes sent(1'000);
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 13);
+  std::thread peer([&, fd = writer.get()] {
+    for (std::size_t at = 0; at < sent.size(); at += 7)
+      ::send(fd, sent.data() + at, std::min<std::size_t>(7, sent.size() - at), MSG_NOSIGNAL);
+  });
+  Bytes first(1), second(983), third(16);
+  FrameTime time(Clock::now() + 5s);
+  EXPECT_EQ(read_all(reader.get(), {first, second, third}, time), Io::done);
+  peer.join();
+  Bytes joined = first;
+  joined.insert(joined.end(), second.begin(), second.end());
+  joined.insert(joined.end(), third.begin(), third.end());
+  EXPECT_EQ(joined, sent);
 }
 
 }  // namespace

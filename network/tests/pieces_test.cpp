@@ -132,9 +132,8 @@ struct BadPiece {
 // Pieces that authenticate but are no piece of a message.
 TEST(WirePieces, RefusesMalformedPieces) {
   const BadPiece cases[] = {
-      {"flag only", {1}, messages::piece_invalid},
-      {"flag only, not last", {0}, messages::piece_invalid},
-      {"flag 2", {2, '1'}, messages::piece_invalid},
+      {"nothing, not even a flag", {}, messages::piece_invalid}, {"flag only", {1}, messages::piece_invalid},
+      {"flag only, not last", {0}, messages::piece_invalid},     {"flag 2", {2, '1'}, messages::piece_invalid},
       {"flag 255", {255, '1'}, messages::piece_invalid},
   };
   for (const auto& c : cases) {

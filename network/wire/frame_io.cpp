@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,15 +31,64 @@ bool wait_for(int socket, short events, Deadline deadline) {
   }
 }
 
-Deadline deadline_from(int socket, int option) {
+// `start` plus the socket's time-out; a socket that cannot say has none left.
+Deadline timeout_from(int socket, int option, Clock::time_point start) {
   timeval tv{};
   socklen_t length = sizeof tv;
-  if (::getsockopt(socket, SOL_SOCKET, option, &tv, &length) != 0) return Clock::now();
+  if (::getsockopt(socket, SOL_SOCKET, option, &tv, &length) != 0) return start;
   if (tv.tv_sec == 0 && tv.tv_usec == 0) return std::nullopt;
-  return Clock::now() + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
+  return start + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
 }
 
+// The parts of a scattered read or gathered write that have not moved yet.
+class Vectors {
+ public:
+  template <class Part>
+  explicit Vectors(std::initializer_list<Part> parts) {
+    for (Part part : parts)
+      if (!part.empty() && count_ < parts_.size())
+        parts_[count_++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+  }
+  [[nodiscard]] bool empty() const { return first_ == count_; }
+  [[nodiscard]] msghdr message() {
+    msghdr message{};
+    message.msg_iov = parts_.data() + first_;
+    message.msg_iovlen = count_ - first_;
+    return message;
+  }
+  // Drops the first `moved` bytes.
+  void advance(std::size_t moved) {
+    while (first_ < count_ && moved >= parts_[first_].iov_len) moved -= parts_[first_++].iov_len;
+    if (first_ < count_) {
+      parts_[first_].iov_base = static_cast<std::uint8_t*>(parts_[first_].iov_base) + moved;
+      parts_[first_].iov_len -= moved;
+    }
+  }
+
+ private:
+  std::array<iovec, 4> parts_{};
+  std::size_t count_ = 0;
+  std::size_t first_ = 0;
+};
+
 }  // namespace
+
+FrameTime FrameTime::receive_timeout(int socket) { return FrameTime(socket, SO_RCVTIMEO, true); }
+FrameTime FrameTime::send_timeout(int socket) { return FrameTime(socket, SO_SNDTIMEO, false); }
+
+Deadline FrameTime::deadline() {
+  if (option_ != 0) {
+    deadline_ = timeout_from(socket_, option_, start_);
+    option_ = 0;
+    wait_in_socket_ = false;
+  }
+  return deadline_;
+}
+
+bool FrameTime::wait_in_socket() { return std::exchange(wait_in_socket_, false); }
+
+Deadline receive_deadline(int socket) { return timeout_from(socket, SO_RCVTIMEO, Clock::now()); }
+Deadline send_deadline(int socket) { return timeout_from(socket, SO_SNDTIMEO, Clock::now()); }
 
 std::optional<std::size_t> read_some(int socket, std::span<std::uint8_t> out, Deadline deadline) {
   for (;;) {
@@ -49,53 +99,78 @@ std::optional<std::size_t> read_some(int socket, std::span<std::uint8_t> out, De
   }
 }
 
-Io read_exact(int socket, std::span<std::uint8_t> out, Deadline deadline) {
-  while (!out.empty()) {
-    const auto n = read_some(socket, out, deadline);
-    if (!n) return Io::failed;
-    if (*n == 0) return Io::closed;
-    out = out.subspan(*n);
+Io read_all(int socket, std::initializer_list<std::span<std::uint8_t>> parts, FrameTime& time) {
+  Vectors left(parts);
+  while (!left.empty()) {
+    msghdr message = left.message();
+    const ssize_t n = ::recvmsg(socket, &message, time.wait_in_socket() ? 0 : MSG_DONTWAIT);
+    if (n == 0) return Io::closed;
+    if (n > 0) {
+      left.advance(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(socket, POLLIN, time.deadline())) return Io::failed;
   }
   return Io::done;
 }
 
-bool write_all(int socket, std::initializer_list<ByteView> bytes, Deadline deadline) {
-  std::array<iovec, 4> parts{};
-  std::size_t count = 0;
-  for (ByteView b : bytes)
-    if (!b.empty() && count < parts.size()) parts[count++] = {const_cast<std::uint8_t*>(b.data()), b.size()};
-  std::size_t first = 0;
-  while (first < count) {
-    msghdr message{};
-    message.msg_iov = parts.data() + first;
-    message.msg_iovlen = count - first;
-    ssize_t n = ::sendmsg(socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(socket, POLLOUT, deadline)) return false;
+Io read_exact(int socket, std::span<std::uint8_t> out, Deadline deadline) {
+  FrameTime time(deadline);
+  return read_all(socket, {out}, time);
+}
+
+bool write_all(int socket, std::initializer_list<ByteView> bytes, FrameTime& time) {
+  Vectors left(bytes);
+  while (!left.empty()) {
+    msghdr message = left.message();
+    const ssize_t n = ::sendmsg(socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      left.advance(static_cast<std::size_t>(n));
       continue;
     }
     if (n == 0) return false;
-    auto left = static_cast<std::size_t>(n);
-    while (first < count && left >= parts[first].iov_len) left -= parts[first++].iov_len;
-    if (first < count) {
-      parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + left;
-      parts[first].iov_len -= left;
-    }
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for(socket, POLLOUT, time.deadline())) return false;
   }
   return true;
 }
 
-core::Result<void> read_frame_into(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long,
-                                   Bytes& body) {
+bool write_all(int socket, std::initializer_list<ByteView> bytes, Deadline deadline) {
+  FrameTime time(deadline);
+  return write_all(socket, bytes, time);
+}
+
+core::Result<std::size_t> read_frame_length(int socket, FrameTime& time, std::size_t max_body,
+                                            std::string_view too_long) {
   std::array<std::uint8_t, 2> header{};
-  if (read_exact(socket, header, deadline) != Io::done) return core::fail(std::string(messages::connection_broken));
+  if (read_all(socket, {header}, time) != Io::done) return core::fail(std::string(messages::connection_broken));
   const std::size_t length = std::size_t{header[0]} << 8 | header[1];
   if (length == 0) return core::fail(std::string(messages::empty_frame));
   if (length > max_body) return core::fail(std::string(too_long));
-  body.resize(length);
-  if (read_exact(socket, body, deadline) != Io::done) return core::fail(std::string(messages::frame_broken));
+  return length;
+}
+
+core::Result<void> read_frame_body(int socket, std::initializer_list<std::span<std::uint8_t>> parts, FrameTime& time) {
+  if (read_all(socket, parts, time) != Io::done) return core::fail(std::string(messages::frame_broken));
   return core::ok();
+}
+
+namespace {
+
+core::Result<void> read_frame_into(int socket, FrameTime& time, std::size_t max_body, std::string_view too_long,
+                                   Bytes& body) {
+  CORE_TRY(std::size_t length, read_frame_length(socket, time, max_body, too_long));
+  body.resize(length);
+  return read_frame_body(socket, {body}, time);
+}
+
+}  // namespace
+
+core::Result<void> read_frame_into(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long,
+                                   Bytes& body) {
+  FrameTime time(deadline);
+  return read_frame_into(socket, time, max_body, too_long, body);
 }
 
 core::Result<Bytes> read_frame(int socket, Deadline deadline, std::size_t max_body, std::string_view too_long) {
@@ -104,21 +179,27 @@ core::Result<Bytes> read_frame(int socket, Deadline deadline, std::size_t max_bo
   return body;
 }
 
-core::Result<void> write_frame(int socket, ByteView body, Deadline deadline) {
+core::Result<void> write_frame(int socket, ByteView body, FrameTime time) {
   if (body.size() > max_frame_body) return core::fail(std::string(messages::frame_too_large));
   const std::uint8_t header[] = {static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
-  if (!write_all(socket, {header, body}, deadline)) return core::fail(std::string(messages::connection_broken));
+  if (!write_all(socket, {header, body}, time)) return core::fail(std::string(messages::connection_broken));
   return core::ok();
 }
 
-core::Result<Bytes> read_frame(int socket) {
-  return read_frame(socket, receive_deadline(socket), max_frame_body, messages::frame_too_large);
+core::Result<void> write_frame(int socket, ByteView body, Deadline deadline) {
+  return write_frame(socket, body, FrameTime(deadline));
 }
 
-core::Result<void> write_frame(int socket, ByteView body) { return write_frame(socket, body, send_deadline(socket)); }
+core::Result<Bytes> read_frame(int socket) {
+  auto time = FrameTime::receive_timeout(socket);
+  Bytes body;
+  CORE_CHECK(read_frame_into(socket, time, max_frame_body, messages::frame_too_large, body));
+  return body;
+}
 
-Deadline receive_deadline(int socket) { return deadline_from(socket, SO_RCVTIMEO); }
-Deadline send_deadline(int socket) { return deadline_from(socket, SO_SNDTIMEO); }
+core::Result<void> write_frame(int socket, ByteView body) {
+  return write_frame(socket, body, FrameTime::send_timeout(socket));
+}
 
 bool set_socket_timeouts(int socket, std::chrono::milliseconds timeout) {
   const auto ms = timeout.count();

@@ -14,32 +14,63 @@ core::Result<OutgoingMessage> OutgoingMessage::of(std::string_view text) {
   return OutgoingMessage(text);
 }
 
-core::Result<void> OutgoingMessage::next(Transport& transport, Bytes& body) {
+std::size_t OutgoingMessage::body_room() const { return 1 + std::min(piece_data, text_.size()) + tag_bytes; }
+
+core::Result<ByteView> OutgoingMessage::next(Transport& transport, std::span<std::uint8_t> room) {
   const std::size_t n = std::min(piece_data, text_.size() - at_);
   const std::uint8_t flag[] = {static_cast<std::uint8_t>(at_ + piece_data >= text_.size() ? 1 : 0)};
   const ByteView data(reinterpret_cast<const std::uint8_t*>(text_.data()) + at_, n);
-  CORE_CHECK(transport.seal({flag, data}, body));
+  const auto body = room.first(1 + n + tag_bytes);
+  CORE_CHECK(transport.seal_into({flag, data}, body));
   at_ += n;
   done_ = flag[0] == 1;
+  return ByteView(body);
+}
+
+core::Result<void> OutgoingMessage::next(Transport& transport, Bytes& body) {
+  body.resize(body_room());
+  CORE_TRY(ByteView sealed, next(transport, std::span<std::uint8_t>(body)));
+  body.resize(sealed.size());
   return core::ok();
 }
 
-core::Result<bool> IncomingMessage::add(Transport& transport, ByteView body) {
-  // The piece's data is decrypted straight onto the end of the text; the
-  // flag byte goes to its own place.
-  const std::size_t at = text_.size();
-  const std::size_t data = body.size() > tag_bytes ? body.size() - tag_bytes - 1 : 0;
-  std::uint8_t flag[1] = {};
-  text_.resize(at + data);
-  const std::span<std::uint8_t> tail(reinterpret_cast<std::uint8_t*>(text_.data()) + at, data);
-  auto opened = transport.open_into(body, {std::span(flag), tail});
-  const bool piece = body.size() >= tag_bytes + 2 && flag[0] <= 1 && at + data <= max_message;
+BodyRoom IncomingMessage::room(std::size_t length) {
+  at_ = text_.size();
+  length_ = length;
+  flag_[0] = 0;
+  // A body without room for its tag is refused unopened; it is read whole
+  // all the same, so that a cut one still shows as cut.
+  if (length < tag_bytes) return {{}, {}, std::span(tag_).first(length)};
+  const std::size_t plaintext = length - tag_bytes;
+  const std::size_t data = plaintext > 0 ? plaintext - 1 : 0;
+  if (at_ == 0 && data >= piece_data) text_.reserve(max_message);
+  text_.resize(at_ + data);
+  return {std::span(flag_).first(plaintext > 0 ? 1 : 0),
+          std::span(reinterpret_cast<std::uint8_t*>(text_.data()) + at_, data), tag_};
+}
+
+core::Result<bool> IncomingMessage::open(Transport& transport) {
+  const std::size_t data = text_.size() - at_;
+  const std::span<std::uint8_t> tail(reinterpret_cast<std::uint8_t*>(text_.data()) + at_, data);
+  const std::size_t flag_bytes = length_ > tag_bytes ? 1 : 0;
+  auto opened = transport.open_in_place({std::span(flag_).first(flag_bytes), tail},
+                                        ByteView(tag_).first(std::min(length_, tag_bytes)));
+  const bool piece = length_ >= tag_bytes + 2 && flag_[0] <= 1 && at_ + data <= max_message;
   if (!opened || !piece) {
-    text_.resize(at);
+    text_.resize(at_);
     if (!opened) return core::unexpected(opened.take_error());
     return core::fail(std::string(messages::piece_invalid));
   }
-  return flag[0] == 1;
+  return flag_[0] == 1;
+}
+
+core::Result<bool> IncomingMessage::add(Transport& transport, ByteView body) {
+  const BodyRoom into = room(body.size());
+  for (const auto part : {into.flag, into.data, into.tag}) {
+    std::copy_n(body.begin(), part.size(), part.begin());
+    body = body.subspan(part.size());
+  }
+  return open(transport);
 }
 
 }  // namespace network::wire

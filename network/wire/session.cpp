@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <fcntl.h>
 
@@ -92,24 +93,25 @@ core::Result<void> check_deadline(Clock::time_point deadline, Clock::time_point 
 
 core::Result<void> send_text(WireSession& session, std::string_view text) {
   CORE_TRY(OutgoingMessage message, OutgoingMessage::of(text));
-  Bytes body;
-  body.reserve(max_frame_body);
+  // Every byte of the room is sealed over before it is sent.
+  const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(message.body_room());
   while (!message.done()) {
     CORE_CHECK(check_deadline(session.deadline()));
-    CORE_CHECK(message.next(session.transport(), body));
-    CORE_CHECK(write_frame(session.socket(), body, send_deadline(session.socket())));
+    CORE_TRY(ByteView body, message.next(session.transport(), {room.get(), message.body_room()}));
+    CORE_CHECK(write_frame(session.socket(), body, FrameTime::send_timeout(session.socket())));
   }
   return core::ok();
 }
 
 core::Result<std::string> receive_text(WireSession& session) {
   IncomingMessage message;
-  Bytes body;
   for (;;) {
     CORE_CHECK(check_deadline(session.deadline()));
-    CORE_CHECK(read_frame_into(session.socket(), receive_deadline(session.socket()), max_frame_body,
-                               messages::not_authentic, body));
-    CORE_TRY(bool last, message.add(session.transport(), body));
+    auto time = FrameTime::receive_timeout(session.socket());
+    CORE_TRY(std::size_t length, read_frame_length(session.socket(), time, max_frame_body, messages::not_authentic));
+    const BodyRoom room = message.room(length);
+    CORE_CHECK(read_frame_body(session.socket(), {room.flag, room.data, room.tag}, time));
+    CORE_TRY(bool last, message.open(session.transport()));
     if (last) return message.take_text();
   }
 }

@@ -13,6 +13,11 @@ core::Result<void> Transport::seal(std::initializer_list<ByteView> plaintext, By
   return core::ok();
 }
 
+core::Result<void> Transport::seal_into(std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> body) {
+  if (!sending_.encrypt_into({}, plaintext, body)) return core::fail(std::string(messages::encrypt_failed));
+  return core::ok();
+}
+
 core::Result<void> Transport::open(ByteView body, Bytes& plaintext) {
   plaintext.clear();
   if (body.size() < tag_bytes || body.size() > max_frame_body || !receiving_.decrypt({}, body, plaintext))
@@ -20,8 +25,10 @@ core::Result<void> Transport::open(ByteView body, Bytes& plaintext) {
   return core::ok();
 }
 
-core::Result<void> Transport::open_into(ByteView body, std::initializer_list<std::span<std::uint8_t>> plaintext) {
-  if (body.size() < tag_bytes || body.size() > max_frame_body || !receiving_.decrypt_into({}, body, plaintext))
+core::Result<void> Transport::open_in_place(std::initializer_list<std::span<std::uint8_t>> pieces, ByteView tag) {
+  std::size_t length = tag.size();
+  for (auto piece : pieces) length += piece.size();
+  if (tag.size() < tag_bytes || length > max_frame_body || !receiving_.decrypt_in_place({}, pieces, tag))
     return core::fail(std::string(messages::not_authentic));
   return core::ok();
 }

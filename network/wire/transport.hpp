@@ -29,13 +29,17 @@ class Transport {
   // Replaces `body` with the encryption of the joined plaintext (16 bytes
   // longer). "Versleutelen mislukt" without a key or at the exhausted counter.
   [[nodiscard]] core::Result<void> seal(std::initializer_list<ByteView> plaintext, Bytes& body);
+  // The same into `body`, exactly the joined plaintext's size plus 16 bytes.
+  [[nodiscard]] core::Result<void> seal_into(std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> body);
   // Replaces `plaintext` with the decryption of a frame body. "Netwerkbericht
   // niet authentiek" for a body outside 16 to 65,535 bytes (checked before
   // any decryption), without a key, at the exhausted counter, or when it does
   // not authenticate; the counter then stays.
   [[nodiscard]] core::Result<void> open(ByteView body, Bytes& plaintext);
-  // The same into the given pieces of memory (see CipherState::decrypt_into).
-  [[nodiscard]] core::Result<void> open_into(ByteView body, std::initializer_list<std::span<std::uint8_t>> plaintext);
+  // The same for a body read as ciphertext `pieces` and `tag`, opened where it
+  // lies (see CipherState::decrypt_in_place); a tag short of 16 bytes is a
+  // body short of them.
+  [[nodiscard]] core::Result<void> open_in_place(std::initializer_list<std::span<std::uint8_t>> pieces, ByteView tag);
 
  private:
   noise::CipherState sending_;

@@ -73,7 +73,7 @@ void HttpSession::on_body(CommandRequest request, const beast::error_code& error
     on_read_error(error);
     return;
   }
-  auto arguments = read_arguments(std::move(request), reader_.request().body(), state_->limits.read.body_bytes);
+  auto arguments = read_arguments(std::move(request), reader_.body(), state_->limits.read.body_bytes);
   std::visit([this](auto&& routed) { handle(std::move(routed)); }, std::move(arguments));
 }
 

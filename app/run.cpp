@@ -166,8 +166,8 @@ int serve_window(const std::string& folder, std::unique_ptr<platform::window::De
   return code;
 }
 
-// The window when the build has one and a display can be opened; otherwise
-// the headless stand-in.
+// The window when the build has one, its module loads and a display can be
+// opened; otherwise the headless stand-in.
 int serve_desktop(const std::string& folder) {
   FocusTarget target;
   auto window = open_window(target);

@@ -2,19 +2,27 @@
 
 Prints the time from process start to a ready headless-ipc.json with an
 empty library, with a shared store near its 6 MiB limit, and with that plus
-personal song variants up to a document of about 8 MiB; and, at 500, 2,000 and
-4,000 songs, the served time of show_api song/select, song/step (the
+personal song variants up to a document of about 8 MiB, each beside its floor:
+a minimal program's start (a shell that writes the file), plus a plain strict
+read of the same library.json. Then the served time of a 15 MiB show_api
+call (gateway/status with a padding member), alone and eight at once, beside
+its floor: the same bytes read from a socket and strictly read, alone and
+eight at once. And, at 500, 2,000 and 4,000 songs, the served time of show_api song/select, song/step (the
 page's next-song button) and song/edit over the IPC stand-in (request sent to last reply byte, p50 and p95) beside its
 floor: writing, fsyncing and renaming the same library.json bytes, measured
 in the same run.
 
-Usage: ipc_bench.py <path of the divadi executable>
+Usage: ipc_bench.py <path of the divadi executable> [<path of divadi_read_floor>]
+(by default the one in the same build tree)
 """
 
+import concurrent.futures
 import http.client
 import json
 import os
+import socket
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -32,6 +40,20 @@ PROFILE_ID = "7d1c0e7a-5b2f-4c3d-8e9f-0a1b2c3d4e5f"
 IMPORT_PART = 500
 ROUNDS = 100
 FLOOR_ROUNDS = 50
+STARTUP_RUNS = 9
+LARGE_BYTES = 15 * 2**20
+LARGE_ROUNDS = 7
+LARGE_AT_ONCE = 8
+
+
+def announced(ipc_file, process, began):
+    """Seconds from `began` until `ipc_file` has content, polled finely (the
+    instance's own wait polls every 50 ms)."""
+    while not (os.path.exists(ipc_file) and os.path.getsize(ipc_file) > 0):
+        if process.poll() not in (None, 0) or time.monotonic() - began > 20:
+            raise SystemExit("did not start: %s" % (process.stderr.read() if process.stderr else process.args))
+        time.sleep(0.001)
+    return time.monotonic() - began
 
 
 def start(executable, data):
@@ -39,12 +61,7 @@ def start(executable, data):
     ipc_file = os.path.join(data, "headless-ipc.json")
     began = time.monotonic()
     instance = Instance(executable, env, ipc_file)
-    # Polled finely here: the instance's own wait polls every 50 ms.
-    while not (os.path.exists(ipc_file) and os.path.getsize(ipc_file) > 0):
-        if instance.process.poll() is not None or time.monotonic() - began > 20:
-            raise SystemExit("divadi did not start: " + instance.process.stderr.read())
-        time.sleep(0.001)
-    seconds = time.monotonic() - began
+    seconds = announced(ipc_file, instance.process, began)
     instance.wait_ready()
     return instance, seconds
 
@@ -84,13 +101,35 @@ def import_songs(client, first, count, lyrics_bytes):
         client.call("library/import_songs", {"songs": songs})
 
 
-def startup_seconds(executable, data, runs=5):
+def startup_seconds(executable, data):
     times = []
-    for _ in range(runs):
+    for _ in range(STARTUP_RUNS):
         instance, seconds = start(executable, data)
         times.append(seconds)
         instance.stop()
     return statistics.median(times)
+
+
+def minimal_start_seconds(scratch):
+    """A shell started the same way that writes its file and ends."""
+    ipc_file = os.path.join(scratch, "minimal.json")
+    times = []
+    for _ in range(STARTUP_RUNS):
+        began = time.monotonic()
+        process = subprocess.Popen(["/bin/sh", "-c", 'echo "{}" > "$1"', "sh", ipc_file],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        times.append(announced(ipc_file, process, began))
+        process.wait()
+        process.stdout.close()
+        process.stderr.close()
+        os.remove(ipc_file)
+    return statistics.median(times)
+
+
+def read_floor_seconds(read_floor, path):
+    """A plain strict read of the file, each in a fresh program of its own."""
+    return statistics.median(float(subprocess.run([read_floor, "file", path], capture_output=True, text=True,
+                                                  check=True).stdout) for _ in range(STARTUP_RUNS))
 
 
 def floor_seconds(data):
@@ -172,28 +211,96 @@ def add_personal_variants(client, count, lyrics_bytes):
                                         "fields": {"lyrics": lyrics}, "heads": []})
 
 
-def print_startup(executable, data):
-    size = os.path.getsize(os.path.join(data, "library.json"))
-    print("start-up, %4.1f MiB library: %7.1f ms" % (size / 2**20, startup_seconds(executable, data) * 1000))
+def print_startup(name, seconds, floor):
+    print("start-up, %-19s %7.1f ms  floor %6.1f ms  ratio %4.1f" % (name + ":", seconds * 1000, floor * 1000,
+                                                                     seconds / floor))
 
 
-def startup_figures(executable, scratch):
+def print_library_startup(executable, read_floor, scratch, data):
+    library = os.path.join(data, "library.json")
+    seconds = startup_seconds(executable, data)
+    floor = minimal_start_seconds(scratch) + read_floor_seconds(read_floor, library)
+    print_startup("%4.1f MiB library" % (os.path.getsize(library) / 2**20), seconds, floor)
+
+
+def startup_figures(executable, read_floor, scratch):
     data = os.path.join(scratch, "start")
-    print("start-up, empty library:   %7.1f ms" % (startup_seconds(executable, data) * 1000))
+    seconds = startup_seconds(executable, data)
+    print_startup("empty library", seconds, minimal_start_seconds(scratch))
     instance, _ = start(executable, data)
     import_songs(Client(instance), 0, FULL_SONGS, FULL_LYRICS_BYTES)
     instance.stop()
-    print_startup(executable, data)
+    print_library_startup(executable, read_floor, scratch, data)
     instance, _ = start(executable, data)
     add_personal_variants(Client(instance), VARIANT_SONGS, VARIANT_LYRICS_BYTES)
     instance.stop()
-    print_startup(executable, data)
+    print_library_startup(executable, read_floor, scratch, data)
+
+
+def large_call(instance, body):
+    """Seconds from sending a large show_api call to its answer's last byte."""
+    connection = http.client.HTTPConnection("127.0.0.1", instance.port, timeout=120)
+    headers = {"Authorization": "Bearer " + instance.token, "Content-Type": "application/json"}
+    began = time.perf_counter()
+    connection.request("POST", "/invoke/show_api", body, headers)
+    reply = connection.getresponse().read()
+    seconds = time.perf_counter() - began
+    connection.close()
+    if b'"ok"' not in reply:
+        raise SystemExit("gateway/status: %r" % reply[:200])
+    return seconds
+
+
+def floor_read(port, body):
+    """Seconds from sending `body` to the floor program to its verdict."""
+    with socket.create_connection(("127.0.0.1", port)) as connection:
+        began = time.perf_counter()
+        connection.sendall(body)
+        connection.shutdown(socket.SHUT_WR)
+        verdict = connection.recv(1)
+        seconds = time.perf_counter() - began
+    if verdict != b"1":
+        raise SystemExit("the floor program did not read the body")
+    return seconds
+
+
+def at_once(send):
+    """Seconds until the last of LARGE_AT_ONCE sends, started together, is answered."""
+    began = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(LARGE_AT_ONCE) as senders:
+        list(senders.map(lambda _: send(), range(LARGE_AT_ONCE)))
+    return time.perf_counter() - began
+
+
+def print_large(name, times, floors):
+    seconds, floor = statistics.median(times), statistics.median(floors)
+    print("15 MiB call, %-8s %7.1f ms  floor %6.1f ms  ratio %4.1f" % (name + ":", seconds * 1000, floor * 1000,
+                                                                        seconds / floor))
+
+
+def large_call_figures(executable, read_floor, scratch):
+    body = json.dumps({"path": "gateway/status", "padding": "x" * LARGE_BYTES}).encode()
+    instance, _ = start(executable, os.path.join(scratch, "large"))
+    floor = subprocess.Popen([read_floor, "socket"], stdout=subprocess.PIPE, text=True)
+    port = int(floor.stdout.readline())
+    alone = [large_call(instance, body) for _ in range(LARGE_ROUNDS)]
+    alone_floor = [floor_read(port, body) for _ in range(LARGE_ROUNDS)]
+    print_large("alone", alone, alone_floor)
+    together = [at_once(lambda: large_call(instance, body)) for _ in range(3)]
+    together_floor = [at_once(lambda: floor_read(port, body)) for _ in range(3)]
+    print_large("8 at once", together, together_floor)
+    floor.kill()
+    floor.wait()
+    instance.stop()
 
 
 def main():
     executable = os.path.abspath(sys.argv[1])
+    build = os.path.dirname(os.path.dirname(executable))
+    read_floor = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(build, "bench", "divadi_read_floor")
     with tempfile.TemporaryDirectory() as scratch:
-        startup_figures(executable, scratch)
+        startup_figures(executable, read_floor, scratch)
+        large_call_figures(executable, read_floor, scratch)
         served_figures(executable, scratch)
 
 

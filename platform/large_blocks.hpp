@@ -7,10 +7,29 @@
 // 15 MiB bodies left 180 to 260 MiB resident). A fixed threshold keeps them
 // mapped.
 //
-// Call once at the start, before the first thread.
+// Call `give_large_blocks_back` once at the start, before the first thread.
+//
+// `LoadRoom` is for one large load (the library at start): fresh memory
+// costs a page fault per page on first touch, which for the tens of MiB a
+// load of an 8 MiB library touches was most of its time. While a room
+// lives, the heap has grown once by its size with every page backed in one
+// step (as huge pages where the system gives them), and blocks of any size
+// come from there; when it goes, large blocks are mapped again and what the
+// load left free goes back to the system. The malloc settings it changes are
+// process-wide: use it where no other thread allocates much.
+
+#include <cstddef>
 
 namespace platform {
 
 void give_large_blocks_back();
+
+class LoadRoom {
+ public:
+  explicit LoadRoom(std::size_t bytes);
+  LoadRoom(const LoadRoom&) = delete;
+  LoadRoom& operator=(const LoadRoom&) = delete;
+  ~LoadRoom();
+};
 
 }  // namespace platform

@@ -32,6 +32,11 @@ inline std::string unknown_command(std::string_view command) {
   return "Opdracht " + std::string(command) + " bestaat niet";
 }
 
+// The window module beside the executable is missing or not ours.
+inline std::string window_module_unusable(std::string_view path) {
+  return "Venstermodule " + std::string(path) + " kon niet laden; het venster kan niet openen";
+}
+
 inline std::string ipc_start_failed(std::string_view why) { return "Lokale IPC kon niet starten: " + std::string(why); }
 
 }  // namespace platform::messages

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/library/load_checks.hpp"
 #include "app/library/loaded_library.hpp"
@@ -14,6 +16,7 @@
 #include "core/library/messages.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/net/mixer_title_sender.hpp"
 
 namespace app {
@@ -33,12 +36,24 @@ core::Result<core::library::Data> read_or_first_start(const std::string& path, c
   return std::move(document).value();
 }
 
+// What a load touches: the file's text, its parsed value, the document's
+// records and their kept texts; measured at about five times the text's
+// size (40 MiB for an 8 MiB library).
+constexpr std::size_t load_room_per_byte = 5;
+
+std::size_t load_room_bytes(const std::string& path) {
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  return unknown || size > core::library::max_library_bytes ? 0 : size * load_room_per_byte;
+}
+
 class FileLoader final : public LibraryLoader {
  public:
   explicit FileLoader(core::text::PlatformInputs& inputs) : inputs_(inputs) {}
 
   core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string& data_folder) const override {
     core::library::LibraryState state{core::library::Data{}, data_folder + "/library.json", false};
+    const platform::LoadRoom room(load_room_bytes(state.path));
     CORE_TRY(state.document, read_or_first_start(state.path, inputs_));
     CORE_CHECK(check_loaded_document(state.document));
     CORE_TRY(const auto merged, core::sync::merge_store(state.document.store));

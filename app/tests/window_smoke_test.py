@@ -100,7 +100,7 @@ class WindowSmokeTest(unittest.TestCase):
         self.addCleanup(self.scratch.cleanup)
         self.addCleanup(self.screen.close)
 
-    def start(self, **overrides):
+    def start(self, executable=None, **overrides):
         home = os.path.join(self.scratch.name, "home")
         env = base_environment(
             DIVADI_SHOW_DATA=self.data, DISPLAY=self.screen.display,
@@ -110,7 +110,7 @@ class WindowSmokeTest(unittest.TestCase):
             WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
         env.pop("DIVADI_BACKGROUND", None)
         env.update(overrides)
-        process = subprocess.Popen([DIVADI], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        process = subprocess.Popen([executable or DIVADI], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
@@ -177,6 +177,28 @@ class WindowSmokeTest(unittest.TestCase):
         self.assertTrue(info is None or "Map State: IsViewable" not in info, info)
         code, stderr = self.stop(process, signal.SIGINT)
         self.assertEqual(code, 0, stderr)
+
+    # Without the window module beside it, the program says so in Dutch and
+    # serves headless, as it does without a display.
+    def test_missing_module_runs_without_window(self):
+        # A link in a folder of its own on the same file system: the program
+        # looks for its module beside the path it was started from.
+        alone = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(DIVADI)))
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", alone]))
+        executable = os.path.join(alone, "divadi")
+        os.link(DIVADI, executable)
+        process = self.start(executable)
+        announced = os.path.join(self.data, "headless-ipc.json")
+        deadline = time.monotonic() + PAGE_CALLED_WITHIN
+        while not os.path.exists(announced):
+            if process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("divadi served no IPC stand-in: " + process.stderr.read())
+            time.sleep(0.05)
+        code, stderr = self.stop(process)
+        self.assertEqual(code, 0, stderr)
+        self.assertIn("Venstermodule %s kon niet laden; het venster kan niet openen. De app draait zonder venster\n"
+                      % os.path.join(alone, "divadi-window.so"), stderr)
+        self.assertIsNone(self.screen.window_info("DIVADI Zezododa"))
 
 
 if __name__ == "__main__":

@@ -25,8 +25,16 @@ std::optional<Refusal> refusal_of(const boost::beast::error_code& error, bool be
   return std::nullopt;
 }
 
+std::optional<std::size_t> RequestReader::declared_length() const {
+  const auto declared = parser_->content_length();
+  if (!declared || *declared == 0 || *declared > limits_.body_bytes) return std::nullopt;
+  return static_cast<std::size_t>(*declared);
+}
+
 void RequestReader::release() {
   parser_.reset();
+  declared_.reset();
+  declared_size_ = 0;
   buffer_.shrink_to_fit();
 }
 

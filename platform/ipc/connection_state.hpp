@@ -9,18 +9,20 @@
 #include "platform/http/connection_slots.hpp"
 #include "platform/http/refusal_reporter.hpp"
 #include "platform/ipc/server.hpp"
+#include "platform/threads/task_pool.hpp"
 
 namespace platform::ipc {
 
 struct ConnectionState {
   ConnectionState(Invoke invoke, std::string token, FrontEnd front_end, Limits limits,
-                  std::shared_ptr<http::RefusalReporter> refusals)
+                  std::shared_ptr<http::RefusalReporter> refusals, TaskPool& readers)
       : invoke(std::move(invoke)),
         token(std::move(token)),
         front_end(std::move(front_end)),
         limits(limits),
         slots(limits.connections),
-        refusals(std::move(refusals)) {}
+        refusals(std::move(refusals)),
+        readers(readers) {}
 
   Invoke invoke;
   std::string token;
@@ -28,6 +30,9 @@ struct ConnectionState {
   Limits limits;
   http::ConnectionSlots slots;
   std::shared_ptr<http::RefusalReporter> refusals;  // on the IPC thread only
+  // Where large bodies are read into arguments, beside the IPC thread; it
+  // stops before the IPC thread does.
+  TaskPool& readers;
 };
 
 // The one place where a network error becomes a line on the error output;

@@ -17,6 +17,14 @@ namespace platform::ipc {
 namespace beast = boost::beast;
 namespace beast_http = beast::http;
 
+namespace {
+
+// Bodies from this size on are read into arguments on the readers' threads;
+// smaller ones take less time than the hand-over.
+constexpr std::size_t read_beside_bytes = 256 * 1024;
+
+}  // namespace
+
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, std::shared_ptr<ConnectionState> state)
     : stream_(std::move(socket)), state_(std::move(state)), reader_(state_->limits.read) {}
 
@@ -73,7 +81,23 @@ void HttpSession::on_body(CommandRequest request, const beast::error_code& error
     on_read_error(error);
     return;
   }
-  auto arguments = read_arguments(std::move(request), reader_.request().body(), state_->limits.read.body_bytes);
+  if (reader_.body().size() < read_beside_bytes) {
+    handle_arguments(read_arguments(std::move(request), reader_.body(), state_->limits.read.body_bytes));
+    return;
+  }
+  // Not displaceable while its body is read; nothing on the IPC thread
+  // touches the reader until the arguments come back.
+  slot_.busy();
+  const bool posted = state_->readers.post([self = shared_from_this(), request = std::move(request)]() mutable {
+    auto arguments = read_arguments(std::move(request), self->reader_.body(), self->state_->limits.read.body_bytes);
+    boost::asio::post(self->stream_.get_executor(), [self, arguments = std::move(arguments)]() mutable {
+      self->handle_arguments(std::move(arguments));
+    });
+  });
+  if (!posted) close();  // the server is stopping
+}
+
+void HttpSession::handle_arguments(std::variant<Answer, Invocation> arguments) {
   std::visit([this](auto&& routed) { handle(std::move(routed)); }, std::move(arguments));
 }
 

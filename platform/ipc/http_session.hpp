@@ -5,9 +5,13 @@
 //
 // It holds a connection slot: while it waits for a request a newer
 // connection may need the slot, and then it closes (give_way).
+//
+// A large body's strict read runs on the server's readers (connection_state.hpp),
+// so that it holds up neither the IPC thread nor the bodies behind it.
 
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -35,6 +39,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read_request();
   void on_header(const boost::beast::error_code& error);
   void on_body(CommandRequest request, const boost::beast::error_code& error);
+  void handle_arguments(std::variant<Answer, Invocation> arguments);
   void on_read_error(const boost::beast::error_code& error);
   void handle(Routed routed);
   void invoke(Invocation invocation);

@@ -15,7 +15,13 @@ namespace platform::ipc {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+// Two threads read large bodies, so that one long strict read neither holds
+// up the other connections nor waits for the ones before it.
+constexpr std::size_t body_readers = 2;
+
 struct Server::Runtime {
+  // Before the io context, so that it outlives every handler that posts to it.
+  TaskPool readers{body_readers, "divadi-ipc-read"};
   net::io_context io{1};
   std::thread thread;
 };
@@ -63,7 +69,7 @@ core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string t
   auto refusals =
       std::make_shared<http::RefusalReporter>(runtime->io.get_executor(), "divadi: ipc: ", limits.refusal_log_interval);
   auto state = std::make_shared<ConnectionState>(std::move(invoke), std::move(token), std::move(front_end), limits,
-                                                 std::move(refusals));
+                                                 std::move(refusals), runtime->readers);
   std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
 
   runtime->thread = std::thread(run_until_stopped, std::ref(runtime->io));
@@ -75,6 +81,7 @@ Server::Server(std::unique_ptr<Runtime> runtime, std::uint16_t port) : runtime_(
 Server::~Server() { stop(); }
 
 void Server::stop() {
+  runtime_->readers.stop();
   runtime_->io.stop();
   if (runtime_->thread.joinable()) runtime_->thread.join();
 }

@@ -204,6 +204,32 @@ TEST(IpcServer, TheBodyHasItsOwnDeadline) {
   EXPECT_EQ(response.body(), R"({"ok":{"n":1}})");
 }
 
+// Bodies of a declared length and chunked bodies are read whole, whether
+// they come with their headers, after them, or with the next request's
+// bytes behind them: two requests in one write get two answers in order.
+TEST(IpcServer, ReadsBodiesOfEveryShapeOnOneConnection) {
+  Fixture fixture;
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+  const std::string head = "POST /invoke/echo HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n";
+  const std::string large = R"({"n":")" + std::string(3 * 1024 * 1024, 'x') + R"("})";
+  boost::asio::write(socket, boost::asio::buffer(
+                                 head + "Content-Length: 7\r\n\r\n" + R"({"n":1})" + head +
+                                 "Transfer-Encoding: chunked\r\n\r\n3\r\n{\"n\r\n4\r\n\":2}\r\n0\r\n\r\n" + head +
+                                 "Content-Length: " + std::to_string(large.size()) + "\r\n\r\n" + large.substr(0, 10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  boost::asio::write(socket, boost::asio::buffer(large.substr(10)));
+  beast::flat_buffer buffer;
+  for (const auto& expected :
+       {std::string(R"({"ok":{"n":1}})"), std::string(R"({"ok":{"n":2}})"), R"({"ok":)" + large + "}"}) {
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), 200u);
+    EXPECT_EQ(response.body(), expected);
+  }
+}
+
 // A wrong token is answered on its headers, and the connection ends there:
 // the announced body is neither awaited nor read.
 TEST(IpcServer, AWrongTokenIsAnsweredBeforeTheBody) {

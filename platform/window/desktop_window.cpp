@@ -1,178 +1,74 @@
 #include "platform/window/desktop_window.hpp"
 
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <pthread.h>
-#include <webkit2/webkit2.h>
+#include <dlfcn.h>
 
-#include <csignal>
-#include <string>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/messages.hpp"
-#include "platform/window/app_scheme.hpp"
-#include "platform/window/page_address.hpp"
-#include "platform/window/page_bridge.hpp"
+#include "platform/window/page_message.hpp"
 
 namespace platform::window {
 namespace {
 
-// Only the app's own pages open in the web view; links elsewhere and new
-// windows are refused.
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri != nullptr && is_page_address(uri)) return FALSE;
+// The module's entry point. Loaded once and kept: the window's libraries
+// start threads and register types that outlive any one window.
+core::Result<OpenModuleWindow> module_entry_point() {
+  std::error_code unknown;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", unknown);
+  if (unknown) return core::fail(messages::window_module_unusable(module_file));
+  const std::string path = (executable.parent_path() / module_file).string();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = module != nullptr ? dlsym(module, module_entry) : nullptr;
+  if (entry == nullptr) return core::fail(messages::window_module_unusable(path));
+  return reinterpret_cast<OpenModuleWindow>(entry);
+}
+
+// The page's message as a call to `invoke`; its reply as the page's answer.
+void hand_over(const Invoke& invoke, std::string text, AnswerPage answer) {
+  auto message = read_page_message(text);
+  if (!message) {
+    answer({false, message.take_error().message});
+    return;
   }
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
-WebKitSettings* page_settings() {
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  return settings;
-}
-
-}  // namespace
-
-struct DesktopWindow::Parts {
-  WindowConfig config;
-  PageBridge bridge;
-  GMainLoop* loop = nullptr;
-  GtkWidget* window = nullptr;
-  WebKitWebView* view = nullptr;
-
-  ~Parts() {
-    // The window owns the view; destroying it drops the view's references
-    // to the bridge before the bridge goes.
-    if (window != nullptr) gtk_widget_destroy(window);
-    if (loop != nullptr) g_main_loop_unref(loop);
-  }
-};
-
-namespace {
-
-gboolean on_close(GtkWidget*, GdkEvent*, gpointer data) {
-  g_main_loop_quit(static_cast<GMainLoop*>(data));
-  // The window stays until its owner lets go of it.
-  return TRUE;
-}
-
-gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-  const auto& on_focus = static_cast<const WindowConfig*>(data)->on_focus;
-  if (on_focus) on_focus();
-  return FALSE;
-}
-
-// The web view, its own context with the app scheme, and the page bridge.
-WebKitWebView* new_view(const WindowConfig& config, PageBridge& bridge) {
-  WebKitWebContext* context = webkit_web_context_new();
-  register_app_scheme(context, config.files, config.content_policy);
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  connect_page_bridge(manager, bridge);
-  WebKitSettings* settings = page_settings();
-
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            manager, "settings", settings, nullptr));
-  g_object_unref(settings);
-  g_object_unref(manager);
-  g_object_unref(context);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
-  return view;
+  Call call{std::move(message->command), std::move(message->args),
+            ReplyHandle([answer = std::move(answer)](Reply reply) {
+              answer(reply ? PageAnswer{true, reply->text()} : PageAnswer{false, reply.error().message});
+            })};
+  if (!invoke || !invoke(call)) call.reply.answer(core::fail(messages::unknown_command(call.command)));
 }
 
 }  // namespace
 
 core::Result<std::unique_ptr<DesktopWindow>> DesktopWindow::create(WindowConfig config) {
-  if (!gtk_init_check(nullptr, nullptr)) return core::fail(messages::no_display);
-  auto parts = std::make_unique<Parts>();
-  parts->config = std::move(config);
-  parts->loop = g_main_loop_new(nullptr, FALSE);
-
-  auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  parts->window = window;
-  gtk_window_set_title(GTK_WINDOW(window), parts->config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), parts->config.width, parts->config.height);
-  GdkGeometry least{};
-  least.min_width = parts->config.min_width;
-  least.min_height = parts->config.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &least, GDK_HINT_MIN_SIZE);
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_close), parts->loop);
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &parts->config);
-
-  parts->view = new_view(parts->config, parts->bridge);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(parts->view));
-  gtk_widget_show(GTK_WIDGET(parts->view));
-  return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(parts)));
+  static const auto open = module_entry_point();
+  if (!open) return core::fail(open.error().message);
+  std::string failure;
+  auto window = (*open)(std::move(config), failure);
+  if (!window) return core::fail(std::move(failure));
+  return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(window)));
 }
 
-DesktopWindow::DesktopWindow(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+DesktopWindow::DesktopWindow(std::unique_ptr<ModuleWindow> window) : window_(std::move(window)) {}
 
 DesktopWindow::~DesktopWindow() = default;
 
 void DesktopWindow::serve(Invoke invoke) {
-  parts_->bridge.invoke = std::move(invoke);
-  const std::string page = std::string(page_origin) + "/";
-  webkit_web_view_load_uri(parts_->view, page.c_str());
+  window_->serve([invoke = std::move(invoke)](std::string text, AnswerPage answer) {
+    hand_over(invoke, std::move(text), std::move(answer));
+  });
 }
 
 core::Result<void> DesktopWindow::show() {
-  gtk_widget_show(parts_->window);
-  gtk_window_present(GTK_WINDOW(parts_->window));
+  window_->show();
   return {};
 }
 
-void DesktopWindow::present() {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer widget) -> gboolean {
-        gtk_window_deiconify(GTK_WINDOW(widget));
-        gtk_widget_show(GTK_WIDGET(widget));
-        gtk_window_present(GTK_WINDOW(widget));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(parts_->window), g_object_unref);
-}
+void DesktopWindow::present() { window_->present(); }
 
-int DesktopWindow::run() {
-  // The stop signals are blocked in every thread of ours (stop_signals.hpp),
-  // but threads of the web engine run with them open, where their default
-  // action would end the process on the spot. So the loop itself takes them:
-  // GLib's handler answers wherever one lands, and the main thread opens
-  // them while the loop runs, so that one that came early is taken now.
-  const auto stop = [](gpointer loop) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_CONTINUE;
-  };
-  const guint on_interrupt = g_unix_signal_add(SIGINT, stop, parts_->loop);
-  const guint on_terminate = g_unix_signal_add(SIGTERM, stop, parts_->loop);
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
+int DesktopWindow::run() { return window_->run(); }
 
-  g_main_loop_run(parts_->loop);
-
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  g_source_remove(on_terminate);
-  g_source_remove(on_interrupt);
-  return 0;
-}
-
-void DesktopWindow::quit() {
-  // Queued rather than called, so that a quit that comes before the loop
-  // runs still ends it.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      },
-      g_main_loop_ref(parts_->loop), reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
-}
+void DesktopWindow::quit() { window_->quit(); }
 
 }  // namespace platform::window

@@ -3,6 +3,11 @@
 // that shows the front end from a custom URI scheme and carries the page's
 // native calls through a script message handler with reply.
 //
+// GTK and WebKit are in the window module (module_window.hpp), loaded from
+// beside the executable when the first window is created; a program that
+// never opens one never loads them. Without a usable module, `create` fails
+// as it does without a display.
+//
 // Threads: everything but `quit` runs on the thread that called `create`
 // (the main thread), which then runs the event loop in `run`. Replies to
 // calls may be answered from any thread; they reach the page through the
@@ -14,21 +19,9 @@
 
 #include "core/result.hpp"
 #include "platform/call.hpp"
-#include "platform/web_file.hpp"
+#include "platform/window/module_window.hpp"
 
 namespace platform::window {
-
-struct WindowConfig {
-  std::string title;
-  int width = 0;
-  int height = 0;
-  int min_width = 0;
-  int min_height = 0;
-  WebFileLookup files;         // what the custom scheme serves
-  std::string content_policy;  // sent with every page file
-  // Called on the main thread each time the window gains the input focus.
-  std::function<void()> on_focus;
-};
 
 // Hands one call of the page to the command table; false when the table does
 // not know the command (the call then fails with a Dutch message).
@@ -36,8 +29,8 @@ using Invoke = std::function<bool(Call& call)>;
 
 class DesktopWindow {
  public:
-  // Opens the display and creates the window, not visible. Fails when there
-  // is no display to open.
+  // Opens the display and creates the window, not visible. Fails when the
+  // window module cannot be loaded or there is no display to open.
   [[nodiscard]] static core::Result<std::unique_ptr<DesktopWindow>> create(WindowConfig config);
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -58,9 +51,8 @@ class DesktopWindow {
   void quit();
 
  private:
-  struct Parts;
-  explicit DesktopWindow(std::unique_ptr<Parts> parts);
-  std::unique_ptr<Parts> parts_;
+  explicit DesktopWindow(std::unique_ptr<ModuleWindow> window);
+  std::unique_ptr<ModuleWindow> window_;
 };
 
 }  // namespace platform::window

@@ -1,4 +1,4 @@
-#include "platform/window/app_scheme.hpp"
+#include "platform/window/gtk/app_scheme.hpp"
 
 #include <memory>
 #include <utility>

@@ -1,7 +1,8 @@
 #pragma once
 // The script message handler with reply `divadi`: each message of the page
-// is one native call, handed to the command table; its reply goes back as
-// the canonical JSON text (a JS string), its failure as the Dutch message.
+// is one native call, handed as its text to the program; its answer goes
+// back as the reply's JSON text (a JS string), its failure as the Dutch
+// message.
 //
 // Threads: WebKit delivers messages on the main thread. A call may be
 // answered on any thread; the answer moves to the main loop before it
@@ -9,17 +10,16 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
-
-#include "platform/call.hpp"
+#include "platform/window/module_window.hpp"
 
 namespace platform::window {
 
 inline constexpr const char* page_handler = "divadi";
 
 struct PageBridge {
-  // Until it is set, every call fails as an unknown command.
-  std::function<bool(Call& call)> invoke;
+  // Set before the page loads; a message that comes without it is left
+  // unhandled.
+  PageMessages messages;
   // Where reply values are made; set by `connect_page_bridge`.
   JSCContext* values = nullptr;
 

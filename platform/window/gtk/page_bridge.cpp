@@ -1,11 +1,10 @@
-#include "platform/window/page_bridge.hpp"
+#include "platform/window/gtk/page_bridge.hpp"
 
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/messages.hpp"
-#include "platform/window/page_message.hpp"
 
 namespace platform::window {
 namespace {
@@ -16,7 +15,7 @@ namespace {
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  Reply answer = core::fail("");
+  PageAnswer answer;
 };
 
 void release_on_main(PendingReply* pending) {
@@ -34,23 +33,22 @@ void release_on_main(PendingReply* pending) {
 
 gboolean return_answer(gpointer data) {
   const auto& pending = *static_cast<std::shared_ptr<PendingReply>*>(data);
-  const Reply& answer = pending->answer;
-  if (!answer) {
-    webkit_script_message_reply_return_error_message(pending->reply, answer.error().message.c_str());
+  const PageAnswer& answer = pending->answer;
+  if (!answer.ok) {
+    webkit_script_message_reply_return_error_message(pending->reply, answer.text.c_str());
     return G_SOURCE_REMOVE;
   }
   // Canonical JSON escapes every control character, so the text has no NUL.
-  const std::string text = answer.value().text();
-  JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+  JSCValue* value = jsc_value_new_string(pending->context, answer.text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
   return G_SOURCE_REMOVE;
 }
 
-ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
+AnswerPage answer_page(WebKitScriptMessageReply* reply, JSCContext* context) {
   std::shared_ptr<PendingReply> pending(
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))}, release_on_main);
-  return ReplyHandle([pending](Reply answer) {
+  return AnswerPage([pending](PageAnswer answer) {
     pending->answer = std::move(answer);
     // The idle source holds its own reference until it has run.
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, return_answer, new std::shared_ptr<PendingReply>(pending),
@@ -60,20 +58,15 @@ ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& bridge = *static_cast<PageBridge*>(data);
+  if (!bridge.messages) return FALSE;
   if (!jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, messages::request_not_json_text.data());
     return TRUE;
   }
   char* text = jsc_value_to_string(value);
-  auto message = read_page_message(text);
+  std::string message(text);
   g_free(text);
-  if (!message) {
-    webkit_script_message_reply_return_error_message(reply, message.error().message.c_str());
-    return TRUE;
-  }
-
-  Call call{std::move(message->command), std::move(message->args), reply_handle(reply, bridge.values)};
-  if (!bridge.invoke || !bridge.invoke(call)) call.reply.answer(core::fail(messages::unknown_command(call.command)));
+  bridge.messages(std::move(message), answer_page(reply, bridge.values));
   return TRUE;
 }
 

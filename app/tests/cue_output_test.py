@@ -18,7 +18,7 @@ import time
 import unittest
 
 from cue_library import PRESET, SETTINGS, SONG, preset, song, sysex_bytes
-from divadi_instance import Instance, base_environment
+from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,6 +29,15 @@ def free_udp_port():
         return s.getsockname()[1]
 
 
+def udp_port_taken(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            return True
+        return False
+
+
 class Lines:
     """The output lines of a helper process, read with a time limit."""
 
@@ -36,10 +45,13 @@ class Lines:
         self.process = subprocess.Popen(argv, stdout=subprocess.PIPE)
         self.pending = b""
 
-    def read(self, quiet):
-        """Every line until none came for `quiet` seconds."""
+    def read(self, quiet, want=0, within=30.0):
+        """Every line until `want` lines came (for at most `within` seconds, a
+        bound for a loaded machine) and then none for `quiet` seconds."""
         lines = []
-        while select.select([self.process.stdout], [], [], quiet)[0]:
+        deadline = time.monotonic() + within
+        while select.select([self.process.stdout], [], [],
+                            max(0.0, deadline - time.monotonic()) if len(lines) < want else quiet)[0]:
             chunk = os.read(self.process.stdout.fileno(), 65536)
             if not chunk:
                 break
@@ -55,10 +67,10 @@ class Lines:
         self.process.stdout.close()
 
 
-def events(responder, quiet=0.5):
-    """The responder's events per port, as short texts."""
+def events(responder, quiet=0.5, want=0):
+    """The responder's events per port, as short texts: at least `want` of them."""
     out = {"control": [], "data": []}
-    for line in responder.read(quiet):
+    for line in responder.read(quiet, want):
         event = json.loads(line)
         text = "MIDI " + event["midi"]["bytes"] if "midi" in event else event["command"]
         if "count" in event:
@@ -72,9 +84,10 @@ class CueOutputTest(unittest.TestCase):
         self.scratch = tempfile.TemporaryDirectory()
         self.data = os.path.join(self.scratch.name, "data")
         self.responder = Lines(["/usr/bin/python3", RESPONDER, "ok"])
-        self.midi_port = json.loads(self.responder.read(1.0)[0])["port"]
+        self.midi_port = json.loads(self.responder.read(0.0, want=1)[0])["port"]
         self.osc_port = free_udp_port()
         self.oscdump = Lines(["/usr/bin/oscdump", "-L", str(self.osc_port)])
+        self.assertTrue(wait_until(lambda: udp_port_taken(self.osc_port), within=30.0), "oscdump did not bind")
         self.apps = []
 
     def tearDown(self):
@@ -118,20 +131,21 @@ class CueOutputTest(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual([(j["phase"], j["sent"], j["total"], j["error"]) for j in jobs], [("sent", 22, 22, "")])
 
-        seen = events(self.responder)
-        midi = [e for e in seen["data"] if e.startswith("MIDI")]
         # The plan puts the program change first (the trigger settings' component order).
         expected = ["MIDI c009"] + ["MIDI b0%02x%02x" % (20 + i, i) for i in range(14)]
         body = bytes(sysex_bytes()[1:-1]).hex()  # in segments of 1022 bytes between F0/F7 marks
         expected += ["MIDI f0" + body[:2044] + "f0", "MIDI f7" + body[2044:4088] + "f0", "MIDI f7" + body[4088:] + "f7"]
+        # Besides the MIDI: the control port's IN, the data port's IN and two clock syncs.
+        seen = events(self.responder, want=len(expected) + 4)
+        midi = [e for e in seen["data"] if e.startswith("MIDI")]
         self.assertEqual(midi, expected)
         self.assertEqual(seen["control"], ["IN"])
         self.assertEqual(seen["data"][:3], ["IN", "CK 0", "CK 2"])
-        printed = [line.split(" ", 1)[1].strip() for line in self.oscdump.read(0.5)]
+        printed = [line.split(" ", 1)[1].strip() for line in self.oscdump.read(0.5, want=4)]
         self.assertEqual(printed, ["/scene/%d i %d" % (i, i) for i in range(4)])
 
         self.assertEqual(app.stop(), 0)
-        self.assertEqual(events(self.responder), {"control": ["BY"], "data": ["BY"]})
+        self.assertEqual(events(self.responder, want=2), {"control": ["BY"], "data": ["BY"]})
 
         again = self.start()
         self.call(again, "output/arm", {})

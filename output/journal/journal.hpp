@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/ipv4.hpp"
+#include "output/journal/kept_texts.hpp"
 #include "output/routes/route.hpp"
 
 namespace output::journal {
@@ -62,6 +63,7 @@ struct Job {
 struct Journal {
   std::vector<Job> jobs;  // oldest first
   std::optional<std::string> last_selection_event;
+  KeptJobTexts kept;  // what `save` last wrote of each job; shared by copies
 
   bool operator==(const Journal&) const = default;
 };

@@ -31,17 +31,20 @@ struct Packet {
 };
 
 // Reading never copies. Every access that may write (the non-const ones)
-// first gives this list its own copy when it shares one.
+// first gives this list its own copy when it shares one. Copies may be used
+// on any thread; one list is, like a vector, not read on one thread while
+// another changes it.
 class PacketList {
  public:
   using Items = std::vector<Packet>;
 
   PacketList() = default;
-  PacketList(Items items) : items_(std::make_shared<Items>(std::move(items))) {}  // NOLINT: a list is its items
+  // Not explicit: a list built elsewhere goes into a job as it is.
+  PacketList(Items items) : items_(std::make_shared<Items>(std::move(items))) {}
   PacketList(std::initializer_list<Packet> items) : PacketList(Items(items)) {}
 
   [[nodiscard]] const Items& items() const { return items_ ? *items_ : none(); }
-  operator const Items&() const { return items(); }  // NOLINT: read as a plain list
+  operator const Items&() const { return items(); }
   [[nodiscard]] std::size_t size() const { return items().size(); }
   [[nodiscard]] bool empty() const { return items().empty(); }
   [[nodiscard]] Items::const_iterator begin() const { return items().begin(); }

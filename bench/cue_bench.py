@@ -10,7 +10,7 @@ the cue's first datagram); and two floors measured in the same run: the
 same 20 datagrams through a bare socket, sent to arrival, and the 41
 journal saves a cue of 20 packets makes (two per packet and one at the
 end), each a plain write, fsync, rename and folder fsync of the journal's
-bytes.
+bytes (its median, the ratios' floor, and its p95, the disk's own spread).
 
 Usage: cue_bench.py <path of the divadi executable>
 """
@@ -134,16 +134,17 @@ def journal_floor_ms(data):
     return (time.monotonic() - began) * 1000
 
 
-def report(name, cues, floor, saves):
+def report(name, cues, floor, save_rounds):
+    saves = statistics.median(save_rounds)
     totals = sorted(c[0] for c in cues)
     plan = statistics.median(c[1] for c in cues)
     beyond = sorted(c[0] - c[1] for c in cues)
     p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
     print("%-12s to last datagram p50 %6.1f ms p95 %6.1f ms; plan %4d ms; beyond the plan p50 %5.1f ms "
           "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; p50 %.2fx, p95 %.2fx the floor of 41 journal "
-          "saves, %.1f ms)"
+          "saves, %.1f ms; its own p95 %.1f ms)"
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
-             floor, p(beyond, .5) / saves, p(beyond, .95) / saves, saves))
+             floor, p(beyond, .5) / saves, p(beyond, .95) / saves, saves, p(sorted(save_rounds), .95)))
     late = sorted(x for c in cues for x in c[2])
     print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms"
           % (name, p(late, .5), p(late, .95), late[-1]))
@@ -190,8 +191,8 @@ def main():
             executed.append(one_cue(client, data, responder, receiver,
                                     lambda job=job: client.call("output/execute", {"job_id": job})))
         instance.stop()
-        report("song choice", chosen, floor, statistics.median(saves))
-        report("execute", executed, floor, statistics.median(saves))
+        report("song choice", chosen, floor, saves)
+        report("execute", executed, floor, saves)
         responder.process.terminate()
 
 

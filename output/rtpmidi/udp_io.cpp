@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "output/rtpmidi/messages.hpp"
 
@@ -126,7 +127,9 @@ bool wait_readable(std::initializer_list<const platform::Socket*> sockets, Clock
     if (count < watched.size()) watched[count++] = {socket->get(), POLLIN, 0};
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   if (left <= 0) return false;
-  return ::poll(watched.data(), count, static_cast<int>(left)) > 0;
+  const int ready = ::poll(watched.data(), count, static_cast<int>(left));
+  if (ready < 0) std::this_thread::sleep_until(until);
+  return ready > 0;
 }
 
 }  // namespace output::rtpmidi

@@ -36,7 +36,8 @@ namespace output::rtpmidi {
 [[nodiscard]] bool send_datagram(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes);
 
 // Waits until a datagram is readable on one of `sockets` (true) or until
-// `until` (false); a failed wait reads as the time having run out.
+// `until` (false); a failed wait sleeps until then and reads as the time
+// having run out.
 [[nodiscard]] bool wait_readable(std::initializer_list<const platform::Socket*> sockets, Clock::time_point until);
 
 struct Received {

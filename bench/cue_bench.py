@@ -10,7 +10,7 @@ the cue's first datagram); and two floors measured in the same run: the
 same 20 datagrams through a bare socket, sent to arrival, and the 41
 journal saves a cue of 20 packets makes (two per packet and one at the
 end), each a plain write, fsync, rename and folder fsync of the journal's
-bytes.
+bytes (its median, the ratios' floor, and its p95, the disk's own spread).
 
 Usage: cue_bench.py <path of the divadi executable>
 """
@@ -19,6 +19,7 @@ import json
 import os
 import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -52,11 +53,21 @@ class Responder:
         return out
 
 
+SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35)
+
+
 def osc_arrivals(receiver, count):
+    """The arrival times of the next `count` OSC datagrams, as the kernel
+    stamped them: they are read only after the MIDI ones, when they may have
+    waited in the socket for a while."""
+    realtime_ahead = time.clock_gettime(time.CLOCK_REALTIME) - time.monotonic()
     out = []
     while len(out) < count:
-        receiver.recv(2048)
-        out.append(time.monotonic())
+        _, ancillary, _, _ = receiver.recvmsg(2048, 64)
+        stamp = next(data for level, kind, data in ancillary
+                     if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS)
+        seconds, nanoseconds = struct.unpack("qq", stamp[:16])
+        out.append(seconds + nanoseconds / 1e9 - realtime_ahead)
     return out
 
 
@@ -123,15 +134,17 @@ def journal_floor_ms(data):
     return (time.monotonic() - began) * 1000
 
 
-def report(name, cues, floor, saves):
+def report(name, cues, floor, save_rounds):
+    saves = statistics.median(save_rounds)
     totals = sorted(c[0] for c in cues)
     plan = statistics.median(c[1] for c in cues)
     beyond = sorted(c[0] - c[1] for c in cues)
     p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
     print("%-12s to last datagram p50 %6.1f ms p95 %6.1f ms; plan %4d ms; beyond the plan p50 %5.1f ms "
-          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; %.2fx the floor of 41 journal saves, %.1f ms)"
+          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; p50 %.2fx, p95 %.2fx the floor of 41 journal "
+          "saves, %.1f ms; its own p95 %.1f ms)"
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
-             floor, p(beyond, .95) / saves, saves))
+             floor, p(beyond, .5) / saves, p(beyond, .95) / saves, saves, p(sorted(save_rounds), .95)))
     late = sorted(x for c in cues for x in c[2])
     print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms"
           % (name, p(late, .5), p(late, .95), late[-1]))
@@ -145,6 +158,7 @@ def main():
         responder = Responder()
         receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         receiver.bind(("127.0.0.1", 0))
+        receiver.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
         client.call("preset/save", {"preset": preset(SMALL_SYSEX), "heads": []})
         for i, song_id in enumerate(SONGS):
             client.call("song/edit", {"song": song(song_id, [PRESET], "Nummer %d" % i), "heads": []})
@@ -177,8 +191,8 @@ def main():
             executed.append(one_cue(client, data, responder, receiver,
                                     lambda job=job: client.call("output/execute", {"job_id": job})))
         instance.stop()
-        report("song choice", chosen, floor, statistics.median(saves))
-        report("execute", executed, floor, statistics.median(saves))
+        report("song choice", chosen, floor, saves)
+        report("execute", executed, floor, saves)
         responder.process.terminate()
 
 

@@ -2,7 +2,9 @@
 // at 8 jobs and at 64 jobs near the 2 MiB limit, each beside its floor (the
 // same bytes written plainly, fsynced and renamed), and the cost that the
 // two saves around one packet add beside a bare UDP datagram to loopback.
-// The `ratio` counter says how many times the floor ours takes.
+// The `ratio` counter says how many times the floor ours takes;
+// `durable_ratio` measures against a floor that flushes the folder after
+// the rename too, as the journal's save does.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -78,8 +80,9 @@ void run_save(benchmark::State& state, const Journal& j) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["journal_bytes"] = static_cast<double>(bytes);
   const std::string text = *output::journal::journal_json(j);
-  state.counters["ratio"] =
-      bench::seconds_per_run([&] { save(j); }) / bench::seconds_per_run([&] { bench::plain_write(folder(), text); });
+  state.counters["ratio"] = bench::median_ratio([&] { save(j); }, [&] { bench::plain_write(folder(), text); });
+  state.counters["durable_ratio"] =
+      bench::median_ratio([&] { save(j); }, [&] { bench::plain_durable_write(folder(), text); });
 }
 
 void BM_JournalSave8Jobs(benchmark::State& state) { run_save(state, small()); }

@@ -32,6 +32,15 @@ inline void plain_write(const std::string& folder, const std::string& text) {
   std::rename(tmp.c_str(), (folder + "/plain.json").c_str());
 }
 
+// The same with the folder flushed after the rename, as a replacement that
+// must survive a power loss does it.
+inline void plain_durable_write(const std::string& folder, const std::string& text) {
+  plain_write(folder, text);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // Mean wall time of `runs` calls, for the ratio counters.
 template <class F>
 double seconds_per_run(F f, int runs = 5) {

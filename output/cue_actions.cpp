@@ -116,6 +116,7 @@ core::Result<Value> OutputService::execute(const std::string& current, const std
       state->journal, journal::journal_path(state->config_path),
       [&](journal::Journal& j) { return journal::queue_prepared(j, *id, generation, digest, current); }));
   state->prepared.reset();
+  flags_->bell.ring();
   return Value::object();
 }
 

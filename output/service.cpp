@@ -97,6 +97,7 @@ OutputService::~OutputService() {
   flags_->stop.store(true);
   flags_->armed.store(false);
   flags_->generation.fetch_add(1);
+  flags_->bell.ring();
   // A handler that still holds the lock finishes before the worker is waited for.
   { auto once = state_->lock(); }
   if (title_thread_) title_thread_->join_for(platform::OwnedThread::default_join_wait);

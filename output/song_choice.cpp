@@ -96,6 +96,7 @@ core::Result<void> OutputService::plan_automatic_cues(core::view::LibraryAccess&
   state->prepared.reset();
   state->pending_navigation.clear();
   if (navigation.sent && has_packets) state->pending_navigation[id] = *navigation.sent;
+  if (has_packets) flags_->bell.ring();
   return core::ok();
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/ipv4.hpp"
-#include "output/routes/route.hpp"
+#include "output/journal/kept_texts.hpp"
+#include "output/journal/packet_list.hpp"
 
 namespace output::journal {
 
@@ -29,19 +29,6 @@ inline constexpr std::string_view uncertain = "uncertain";
 [[nodiscard]] bool is_phase_name(std::string_view text);
 [[nodiscard]] bool is_open_phase(std::string_view phase);
 
-// One datagram of a job.
-struct Packet {
-  std::uint32_t at_ms = 0;  // due this long after the job starts
-  std::string route;
-  std::string transport;
-  core::text::Ipv4 host{};
-  std::uint16_t port = 0;
-  std::vector<std::uint8_t> bytes;
-  std::optional<Target> android;
-
-  bool operator==(const Packet&) const = default;
-};
-
 // One cue.
 struct Job {
   std::string id;  // a UUID text, unique in the journal
@@ -54,7 +41,7 @@ struct Job {
   std::uint64_t attempted = 0;  // packets whose sending began; saved before each hand-over
   std::uint64_t sent = 0;       // packets whose sending reported success
   std::string error;
-  std::vector<Packet> packets;  // ascending `at_ms`, ties in build order
+  PacketList packets;  // ascending `at_ms`, ties in build order
 
   bool operator==(const Job&) const = default;
 };
@@ -62,6 +49,7 @@ struct Job {
 struct Journal {
   std::vector<Job> jobs;  // oldest first
   std::optional<std::string> last_selection_event;
+  KeptJobTexts kept;  // what `save` last wrote of each job; shared by copies
 
   bool operator==(const Journal&) const = default;
 };

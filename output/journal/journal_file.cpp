@@ -32,14 +32,15 @@ core::Result<std::optional<Journal>> load(const std::string& path) {
 }
 
 core::Result<void> save(const Journal& journal, const std::string& path) {
-  CORE_TRY(const auto text, journal_json(journal));
-  if (text.size() > max_journal_bytes) return refuse(messages::journal_full);
-  const auto folder = core::files::parent_folder(path);
-  if (folder.empty()) return refuse(messages::folder_missing);
-  if (!core::files::create_folders(folder)) return refuse(messages::folder_unreachable);
-  if (!core::files::replace_file(path, core::files::temporary_path(path), text))
-    return refuse(messages::journal_not_saved);
-  return core::ok();
+  return journal.kept.write(journal, [&](std::span<const std::string_view> pieces, std::size_t size) {
+    if (size > max_journal_bytes) return refuse(messages::journal_full);
+    const auto folder = core::files::parent_folder(path);
+    if (folder.empty()) return refuse(messages::folder_missing);
+    if (!core::files::create_folders(folder)) return refuse(messages::folder_unreachable);
+    if (!core::files::replace_file(path, core::files::temporary_path(path), pieces))
+      return refuse(messages::journal_not_saved);
+    return core::ok();
+  });
 }
 
 }  // namespace output::journal

@@ -24,7 +24,8 @@ namespace output::journal {
 [[nodiscard]] core::Result<std::optional<Journal>> load(const std::string& path);
 
 // Writes the journal through output-journal.tmp, flushed, renamed over the
-// file and the folder flushed. The text is made and measured first, so an
+// file and the folder flushed; only jobs that changed since the last save
+// get a new text (kept_texts.hpp). The text is made and measured first, so an
 // oversized journal ("Verzendregistratie vol; uitvoer geblokkeerd") never
 // touches the file; "Opslagmap ontbreekt" / "Opslagmap niet bereikbaar" for
 // the folder, "Verzendregistratie niet opgeslagen; niets versturen" when a

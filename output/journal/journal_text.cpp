@@ -55,17 +55,6 @@ bool all_utf8(std::initializer_list<std::string_view> texts) {
   return true;
 }
 
-bool job_is_utf8(const Job& j) {
-  if (!all_utf8({j.id, j.song_id, j.title, j.digest, j.automatic_event.value_or(""), j.phase, j.error})) return false;
-  for (const auto& p : j.packets) {
-    if (!all_utf8({p.route, p.transport})) return false;
-    if (p.android && !all_utf8({p.android->ble_name.value_or(""), p.android->ble_address.value_or(""),
-                                p.android->usb_name.value_or(""), p.android->usb_id.value_or("")}))
-      return false;
-  }
-  return true;
-}
-
 // The hot spot of every save: a journal near its limit holds some 20,000
 // packets, so their keys go in as literal text rather than through the
 // general member writer. Same bytes as ObjectText would give.
@@ -171,6 +160,17 @@ bool valid_journal(const Journal& journal) {
 
 }  // namespace
 
+bool is_writable(const Job& j) {
+  if (!all_utf8({j.id, j.song_id, j.title, j.digest, j.automatic_event.value_or(""), j.phase, j.error})) return false;
+  for (const auto& p : j.packets) {
+    if (!all_utf8({p.route, p.transport})) return false;
+    if (p.android && !all_utf8({p.android->ble_name.value_or(""), p.android->ble_address.value_or(""),
+                                p.android->usb_name.value_or(""), p.android->usb_id.value_or("")}))
+      return false;
+  }
+  return true;
+}
+
 std::string job_json(const Job& job) {
   std::string out;
   append_job(out, job);
@@ -179,7 +179,7 @@ std::string job_json(const Job& job) {
 
 core::Result<std::string> journal_json(const Journal& journal) {
   for (const auto& j : journal.jobs)
-    if (!job_is_utf8(j)) return core::fail(std::string(messages::journal_unwritable));
+    if (!is_writable(j)) return core::fail(std::string(messages::journal_unwritable));
   if (!all_utf8({journal.last_selection_event.value_or("")}))
     return core::fail(std::string(messages::journal_unwritable));
   // Room for the usual packet, so that a journal near its limit is written

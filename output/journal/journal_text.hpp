@@ -13,8 +13,10 @@ namespace output::journal {
 // so that the journal never writes what it could not read back.
 [[nodiscard]] core::Result<std::string> journal_json(const Journal& journal);
 
-// The bytes `journal_json` gives for one job.
+// The bytes `journal_json` gives for one job, which it writes only when
+// every text in it is UTF-8.
 [[nodiscard]] std::string job_json(const Job& job);
+[[nodiscard]] bool is_writable(const Job& job);
 
 enum class TextFault {
   damaged,  // not one JSON value, or a reading rule broken

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "output/rtpmidi/messages.hpp"
 
@@ -115,6 +118,18 @@ std::optional<std::optional<Received>> receive_datagram(const platform::Socket& 
   }
   if (from.sin_family != AF_INET) return std::optional<Received>{Received{{}, 0}};
   return std::optional<Received>{Received{from_sockaddr(from), std::min(static_cast<std::size_t>(n), buffer.size())}};
+}
+
+bool wait_readable(std::initializer_list<const platform::Socket*> sockets, Clock::time_point until) {
+  std::array<pollfd, 2> watched{};
+  std::size_t count = 0;
+  for (const auto* socket : sockets)
+    if (count < watched.size()) watched[count++] = {socket->get(), POLLIN, 0};
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  if (left <= 0) return false;
+  const int ready = ::poll(watched.data(), count, static_cast<int>(left));
+  if (ready < 0) std::this_thread::sleep_until(until);
+  return ready > 0;
 }
 
 }  // namespace output::rtpmidi

@@ -4,6 +4,7 @@
 // ports, one whole datagram out, one datagram in without waiting.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
@@ -33,6 +34,11 @@ namespace output::rtpmidi {
 [[nodiscard]] long send_to(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes);
 // True only when the whole datagram went out in one send.
 [[nodiscard]] bool send_datagram(const platform::Socket& socket, Endpoint to, std::span<const std::uint8_t> bytes);
+
+// Waits until a datagram is readable on one of `sockets` (true) or until
+// `until` (false); a failed wait sleeps until then and reads as the time
+// having run out.
+[[nodiscard]] bool wait_readable(std::initializer_list<const platform::Socket*> sockets, Clock::time_point until);
 
 struct Received {
   Endpoint from;

@@ -22,10 +22,30 @@ bool send(const RtpMidiSession& s, const Outgoing& out) {
   return send_datagram(s.socket(out.port), s.engine.address(out.port), out.bytes);
 }
 
-// One port's invitation: at most one datagram looked at per 5 ms step.
+// The wait between two looks at a session's sockets: up to one 5 ms step,
+// ended early by a datagram (the peer answers within a fraction of a
+// millisecond), but early at most once a step, so that a flood of datagrams
+// is looked at no more than twice a step.
+class StepWait {
+ public:
+  void wait(std::initializer_list<const platform::Socket*> sockets) {
+    const auto now = Clock::now();
+    if (now < no_early_end_before_) {
+      std::this_thread::sleep_until(no_early_end_before_);
+      return;
+    }
+    if (wait_readable(sockets, now + step)) no_early_end_before_ = now + step;
+  }
+
+ private:
+  Clock::time_point no_early_end_before_{};
+};
+
+// One port's invitation: at most two datagrams looked at per 5 ms step.
 core::Result<void> invite(SessionEngine& engine, Port port, const platform::Socket& socket,
                           const StillCurrent& still_current) {
   std::array<std::uint8_t, invitation_buffer> buffer{};
+  StepWait pause;
   for (;;) {
     CORE_TRY(const auto due, engine.invitation_due(port, Clock::now()));
     if (!still_current()) return refuse(msg::cancelled);
@@ -37,17 +57,18 @@ core::Result<void> invite(SessionEngine& engine, Port port, const platform::Sock
                engine.on_invitation_reply(port, (*got)->from, std::span(buffer.data(), (*got)->size)));
       if (accepted) return core::ok();
     }
-    std::this_thread::sleep_for(step);
+    pause.wait({&socket});
   }
 }
 
 core::Result<void> await_first_sync(RtpMidiSession& session, const StillCurrent& still_current) {
   const auto began = Clock::now();
+  StepWait pause;
   while (!session.engine.synchronised()) {
     if (Clock::now() - began >= first_sync_limit) return refuse(msg::sync_unconfirmed);
     if (!still_current()) return refuse(msg::cancelled);
     CORE_CHECK(service_session(session));
-    std::this_thread::sleep_for(step);
+    if (!session.engine.synchronised()) pause.wait({&session.control, &session.data});
   }
   return core::ok();
 }

@@ -87,11 +87,13 @@ core::Result<void> send_marked(const SendContext& c, const platform::Socket& osc
   return change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_packet_sent(j, id, i); });
 }
 
+// The checks and the sessions' service run at least every step; the last
+// wait ends at the packet's time rather than a whole step later.
 core::Result<void> wait_until(const SendContext& c, Clock::time_point due) {
   while (Clock::now() < due) {
     CORE_CHECK(check_job_current(c));
     CORE_CHECK(service_all(c.sessions));
-    std::this_thread::sleep_for(send_step);
+    std::this_thread::sleep_until(std::min(due, Clock::now() + send_step));
   }
   return core::ok();
 }

@@ -14,6 +14,7 @@
 #include "output/journal/journal.hpp"
 #include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
+#include "output/state/worker_bell.hpp"
 
 namespace output {
 
@@ -23,6 +24,7 @@ struct OutputFlags {
   std::atomic<bool> armed{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> sleeping{false};
+  WorkerBell bell;  // rung when a job is queued and at the stop
 };
 
 struct PreparedSlot {

@@ -1,7 +1,6 @@
 #include "output/worker/output_worker.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
@@ -93,7 +92,7 @@ void run_worker(std::shared_ptr<OutputFlags> flags, std::weak_ptr<platform::Guar
   while (!flags->stop.load()) {
     const auto wait = worker.cycle();
     if (!wait || flags->stop.load()) return;
-    std::this_thread::sleep_for(*wait);
+    flags->bell.wait(*wait);
   }
 }
 

@@ -41,4 +41,10 @@ inline constexpr std::size_t max_store_bytes = 2'097'152;
 inline constexpr std::uint64_t longest_access = 15'552'000;
 inline constexpr std::uint64_t clock_tolerance = 300;
 
+// The latest end of an access issued at `issued`; without overflow, so an
+// `issued` near the top of the range allows any later end.
+[[nodiscard]] constexpr std::uint64_t latest_end(std::uint64_t issued) {
+  return issued > UINT64_MAX - longest_access ? UINT64_MAX : issued + longest_access;
+}
+
 }  // namespace browser_bridge

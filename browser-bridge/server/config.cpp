@@ -153,6 +153,11 @@ core::Result<Config> load_config(const std::string& path, std::uint64_t now, con
   return config_from_text(read.text);
 }
 
+bool is_revoked(const Config& config, std::string_view id, std::string_view issuer) {
+  return std::any_of(config.revoked.begin(), config.revoked.end(),
+                     [&](const Revocation& r) { return r.id == id && r.issuer == issuer; });
+}
+
 std::size_t live_grant_count(const Config& config, std::uint64_t now) {
   return static_cast<std::size_t>(
       std::count_if(config.issued.begin(), config.issued.end(), [&](const auto& e) { return e.second.expires > now; }));

@@ -101,6 +101,9 @@ inline constexpr std::uint64_t revocation_kept = 15'552'300;
 [[nodiscard]] core::Result<Config> load_config(const std::string& path, std::uint64_t now,
                                                const core::files::FileSteps& steps = core::files::system_file_steps());
 
+// A revocation in `config` names the grant or ticket `id` of `issuer`.
+[[nodiscard]] bool is_revoked(const Config& config, std::string_view id, std::string_view issuer);
+
 // The grants that still count toward the limit of 128: those not ended by `now`.
 [[nodiscard]] std::size_t live_grant_count(const Config& config, std::uint64_t now);
 

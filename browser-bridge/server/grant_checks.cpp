@@ -14,9 +14,8 @@ namespace {
 using core::fail;
 
 bool current_for(const Claims& c, const Identity& identity, std::uint64_t now) {
-  const std::uint64_t longest = c.issued > UINT64_MAX - longest_access ? UINT64_MAX : c.issued + longest_access;
   return c.version == 1 && c.namespace_ == identity.bundle->namespace_ && c.service == identity.service &&
-         c.issued <= now + clock_tolerance && c.expires > now && c.expires <= longest &&
+         c.issued <= now + clock_tolerance && c.expires > now && c.expires <= latest_end(c.issued) &&
          core::text::is_uuid_text(c.id) && core::text::is_uuid_text(c.browser);
 }
 

@@ -25,7 +25,6 @@ core::Result<Grant> create_grant(const Identity& identity, std::string_view brow
   const auto id = network::random_uuid();
   if (!id) return fail(messages::grant_failed);
   const Bundle& bundle = *identity.bundle;
-  const std::uint64_t longest = now > UINT64_MAX - longest_access ? UINT64_MAX : now + longest_access;
   const Claims claims{1,
                       core::text::uuid_to_text(*id),
                       std::string(browser_id),
@@ -36,7 +35,7 @@ core::Result<Grant> create_grant(const Identity& identity, std::string_view brow
                       bundle.namespace_,
                       identity.id,
                       now,
-                      std::min(longest, bundle.expires_at / 1000)};
+                      std::min(latest_end(now), bundle.expires_at / 1000)};
   Grant grant;
   grant.payload = claims_text(claims);
   CORE_TRY(grant.signature, sign_with_bridge_key(identity.key, signed_message(grant_tag, {grant.payload})));

@@ -16,11 +16,9 @@ using core::fail;
 constexpr std::size_t max_profile_request = 307'200;
 
 bool current_for(const LocalClaims& c, const Identity& identity, std::uint64_t now) {
-  // An `issued` near the top of the range allows any later `expires`.
-  const std::uint64_t longest = c.issued > UINT64_MAX - longest_access ? UINT64_MAX : c.issued + longest_access;
   return c.version == 1 && c.service == identity.service && c.namespace_ == identity.bundle->namespace_ &&
          c.member == library_role && !c.writable && c.issued <= now + clock_tolerance && c.expires > now &&
-         c.expires > c.issued && c.expires <= longest && core::text::is_uuid_text(c.id) &&
+         c.expires > c.issued && c.expires <= latest_end(c.issued) && core::text::is_uuid_text(c.id) &&
          core::text::is_uuid_text(c.browser) && core::text::is_uuid_text(c.issuer);
 }
 

@@ -93,6 +93,15 @@ core::Result<void> check_chain(X509* root, X509* intermediate, X509* leaf, const
   return core::ok();
 }
 
+// Seconds since 1970 of a certificate time, its zone offset applied.
+std::optional<std::int64_t> unix_seconds(const ASN1_TIME* time) {
+  std::unique_ptr<ASN1_TIME, OpenSslFree<ASN1_TIME, ASN1_TIME_free>> epoch(ASN1_TIME_set(nullptr, 0));
+  int days = 0;
+  int seconds = 0;
+  if (!epoch || ASN1_TIME_diff(&days, &seconds, epoch.get(), time) != 1) return std::nullopt;
+  return std::int64_t{days} * 86'400 + seconds;
+}
+
 bool scope_fits(const CertificateScope& scope, std::string_view host) {
   return scope.version == 1 && core::text::is_uuid_text(scope.id) && scope.service == setlist_service &&
          bridge_host_name(scope.id, scope.service) == host && !scope.namespace_.empty() &&
@@ -137,21 +146,21 @@ core::Result<BridgeCertificate> verify_bridge_certificate(std::string_view root,
   if (!scope_fits(*scope, host)) return fail(messages::bridge_identity_invalid);
   const ASN1_BIT_STRING* key = X509_get0_pubkey_bitstr(leaf.get());
   const auto* bits = ASN1_STRING_get0_data(key);
-  return BridgeCertificate{std::move(scope).value(), {bits, bits + ASN1_STRING_length(key)}};
+  // A leaf valid at `now` ends after 1970.
+  const auto not_after = unix_seconds(X509_get0_notAfter(leaf.get()));
+  if (!not_after || *not_after < 0) return fail(messages::certificate_time_invalid);
+  return BridgeCertificate{
+      std::move(scope).value(), {bits, bits + ASN1_STRING_length(key)}, static_cast<std::uint64_t>(*not_after)};
 }
 
 core::Result<std::uint64_t> certificate_expiry(std::string_view pem) {
   CORE_TRY(const auto der, parse_certificate_pem(pem));
   const auto certificate = certificate_from(der);
   if (!certificate) return fail(messages::certificate_invalid);
-  std::unique_ptr<ASN1_TIME, OpenSslFree<ASN1_TIME, ASN1_TIME_free>> epoch(ASN1_TIME_set(nullptr, 0));
-  int days = 0;
-  int seconds = 0;
-  if (!epoch || ASN1_TIME_diff(&days, &seconds, epoch.get(), X509_get0_notAfter(certificate.get())) != 1)
-    return fail(messages::certificate_invalid);
-  const std::int64_t total = std::int64_t{days} * 86'400 + seconds;
-  if (total < 0) return fail(messages::certificate_time_invalid);
-  return static_cast<std::uint64_t>(total);
+  const auto total = unix_seconds(X509_get0_notAfter(certificate.get()));
+  if (!total) return fail(messages::certificate_invalid);
+  if (*total < 0) return fail(messages::certificate_time_invalid);
+  return static_cast<std::uint64_t>(*total);
 }
 
 X509_EXTENSION* find_scope_extension(const X509* leaf) {

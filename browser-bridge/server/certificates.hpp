@@ -33,6 +33,9 @@ struct CertificateScope {
 struct BridgeCertificate {
   CertificateScope scope;
   std::vector<std::uint8_t> public_key;  // the leaf's subjectPublicKey bits: the 65-byte point
+  // The leaf's notAfter in Unix seconds, as `certificate_expiry` gives it,
+  // so that a check of a ticket's end need not decode the leaf again.
+  std::uint64_t not_after = 0;
 };
 
 // "<id>.<service>." and the bridge domain.

@@ -82,8 +82,7 @@ core::Result<Claims> verify_local_access(const LocalAccess& ticket, const Identi
   if (scope.namespace_ != claims->namespace_ || scope.service != claims->service || scope.id != claims->issuer ||
       scope.role != library_role)
     return fail(messages::ticket_other_user);
-  CORE_TRY(const auto certificate_end, certificate_expiry(ticket.certificate));
-  if (claims->expires > certificate_end) return fail(messages::ticket_other_user);
+  if (claims->expires > issuer.not_after) return fail(messages::ticket_other_user);
   CORE_CHECK(verify_signature(issuer.public_key, signed_message(local_access_tag, {ticket.payload}), ticket.signature));
   return claims_of(std::move(claims).value());
 }

@@ -27,6 +27,7 @@ TEST(BridgeCertificate, LeafOfTheBandPasses) {
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(r->scope, (CertificateScope{1, "band-namespace", "setlist", "library", bridge.id}));
   EXPECT_EQ(r->public_key, bridge.point);
+  EXPECT_EQ(r->not_after, *certificate_expiry(bridge.certificate));
 }
 
 // Each way a leaf can fail the chain, and the dates at both ends of the rule.

@@ -18,26 +18,15 @@ using server::LocalAccess;
 constexpr auto used_table = json::record_table<Used>(
     "Used", json::Unknown::refuse, 2, json::member("expires", &Used::expires), json::member("digest", &Used::digest));
 
-// A map of records by text key; a key given twice keeps its later value.
-template <class T, class Read>
-json::Read<std::map<std::string, T>> map_from_value(const json::Value& v, const json::Annotations* notes, Read read) {
-  if (!v.is_object()) return core::unexpected(json::value_error(v, notes, "invalid type: expected a map"));
-  std::map<std::string, T> out;
-  for (const auto& [key, item] : v.items()) {
-    CORE_TRY(auto one, read(item, notes));
-    out.emplace(key, std::move(one));
-  }
-  return out;
-}
-
 json::Read<std::map<std::string, LocalAccess>> sessions_from_value(const json::Value& v,
                                                                    const json::Annotations* notes) {
-  return map_from_value<LocalAccess>(v, notes, server::local_access_from_json);
+  return json::map_from_value<LocalAccess>(v, notes, server::local_access_from_json, "LocalAccess");
 }
 json::Read<std::map<std::string, Used>> used_from_value(const json::Value& v, const json::Annotations* notes) {
-  return map_from_value<Used>(v, notes, [](const json::Value& item, const json::Annotations* n) {
+  const auto one = [](const json::Value& item, const json::Annotations* n) {
     return json::read_record(used_table, item, n);
-  });
+  };
+  return json::map_from_value<Used>(v, notes, one, "Used");
 }
 
 void append_sessions(std::string& out, const std::map<std::string, LocalAccess>& sessions) {

@@ -45,15 +45,11 @@ constexpr auto issued_table = json::record_table<Issued>(
 
 using IssuedMap = std::map<std::string, Issued>;
 
-// A key given twice keeps its later value, as the JSON reader leaves it.
+json::Read<Issued> one_issued(const json::Value& v, const json::Annotations* notes) {
+  return json::read_record(issued_table, v, notes);
+}
 json::Read<IssuedMap> issued_from_value(const json::Value& v, const json::Annotations* notes) {
-  if (!v.is_object()) return core::unexpected(json::value_error(v, notes, "invalid type: expected a map of Issued"));
-  IssuedMap out;
-  for (const auto& [key, item] : v.items()) {
-    CORE_TRY(auto issued, json::read_record(issued_table, item, notes));
-    out.emplace(key, std::move(issued));
-  }
-  return out;
+  return json::map_from_value<Issued>(v, notes, one_issued, "Issued");
 }
 json::Value issued_value(const IssuedMap& map) {
   json::Value out = json::Value::object();

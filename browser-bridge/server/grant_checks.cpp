@@ -33,13 +33,18 @@ core::Result<Claims> verify_grant(const Grant& grant, const Identity& identity, 
   if (!claims) return fail(messages::grant_invalid);
   if (!identity.bundle) return fail(messages::bridge_not_set_up);
   if (!current_for(*claims, identity, now)) return fail(messages::grant_expired);
-  CORE_TRY(const auto issuer, verify_bridge_certificate(identity.bundle->root, grant.intermediate, grant.certificate,
-                                                        bridge_host_name(claims->issuer, claims->service), now));
+  CORE_TRY(const auto issuer, verify_signer(grant, identity, claims->issuer, claims->service, now));
   if (!scope_matches(issuer.scope, *claims)) return fail(messages::grant_scope_mismatch);
   CORE_CHECK(verify_signature(issuer.public_key, signed_message(grant_tag, {grant.payload}), grant.signature));
   const auto key = core::text::base64_decode(claims->public_key);
   if (!key || key->size() != point_length || (*key)[0] != 4) return fail(messages::browser_key_invalid);
   return std::move(claims).value();
+}
+
+core::Result<BridgeCertificate> verify_signer(const Signed& record, const Identity& identity, std::string_view issuer,
+                                              std::string_view service, std::uint64_t now) {
+  return verify_bridge_certificate(identity.bundle->root, record.intermediate, record.certificate,
+                                   bridge_host_name(issuer, service), now);
 }
 
 std::string browser_proof_message(std::string_view payload, std::string_view bridge_id, std::string_view epoch,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/server/config.hpp"
 #include "browser-bridge/server/records.hpp"
 #include "core/result.hpp"
@@ -25,6 +26,13 @@ namespace browser_bridge::server {
 [[nodiscard]] core::Result<void> verify_browser_proof(std::string_view payload, std::string_view public_key,
                                                       std::string_view bridge_id, std::string_view epoch,
                                                       std::string_view nonce, std::string_view proof);
+
+// The chain of a grant's or ticket's signer (the bridge `issuer` of
+// `service`) checked against the identity's pinned band root; the identity
+// must hold a bundle.
+[[nodiscard]] core::Result<BridgeCertificate> verify_signer(const Signed& record, const Identity& identity,
+                                                            std::string_view issuer, std::string_view service,
+                                                            std::uint64_t now);
 
 // The key-proof message a browser signs.
 [[nodiscard]] std::string browser_proof_message(std::string_view payload, std::string_view bridge_id,

@@ -2,7 +2,7 @@
 
 #include "browser-bridge/constants.hpp"
 #include "browser-bridge/messages.hpp"
-#include "browser-bridge/server/certificates.hpp"
+#include "browser-bridge/server/grant_checks.hpp"
 #include "browser-bridge/server/signatures.hpp"
 #include "core/json/canonical.hpp"
 #include "core/text/uuid.hpp"
@@ -76,8 +76,7 @@ core::Result<Claims> verify_local_access(const LocalAccess& ticket, const Identi
   if (!claims) return fail(messages::ticket_invalid);
   if (!identity.bundle) return fail(messages::bridge_not_set_up);
   if (!current_for(*claims, identity, now)) return fail(messages::ticket_expired);
-  CORE_TRY(const auto issuer, verify_bridge_certificate(identity.bundle->root, ticket.intermediate, ticket.certificate,
-                                                        bridge_host_name(claims->issuer, claims->service), now));
+  CORE_TRY(const auto issuer, verify_signer(ticket, identity, claims->issuer, claims->service, now));
   const auto& scope = issuer.scope;
   if (scope.namespace_ != claims->namespace_ || scope.service != claims->service || scope.id != claims->issuer ||
       scope.role != library_role)

@@ -44,13 +44,19 @@ inline server::Claims claims_for(const TestBridge& issuer, const std::string& pu
           test_now + 86'400};
 }
 
+// A grant or ticket over `payload`, signed by `issuer` under `tag`.
+template <class Record>
+Record signed_by(const TestBand& band, const TestBridge& issuer, std::string_view tag, const std::string& payload) {
+  Record r;
+  r.payload = payload;
+  r.signature = *server::sign_with_bridge_key(issuer.key, server::signed_message(tag, {payload}));
+  r.certificate = issuer.certificate;
+  r.intermediate = band.intermediate();
+  return r;
+}
+
 inline server::Grant sign_grant(const TestBand& band, const TestBridge& issuer, const std::string& payload) {
-  server::Grant g;
-  g.payload = payload;
-  g.signature = *server::sign_with_bridge_key(issuer.key, server::signed_message(grant_tag, {payload}));
-  g.certificate = issuer.certificate;
-  g.intermediate = band.intermediate();
-  return g;
+  return signed_by<server::Grant>(band, issuer, grant_tag, payload);
 }
 
 inline server::LocalClaims local_claims_for(const TestBridge& issuer) {
@@ -67,12 +73,7 @@ inline server::LocalClaims local_claims_for(const TestBridge& issuer) {
 }
 
 inline server::LocalAccess sign_ticket(const TestBand& band, const TestBridge& issuer, const std::string& payload) {
-  server::LocalAccess t;
-  t.payload = payload;
-  t.signature = *server::sign_with_bridge_key(issuer.key, server::signed_message(local_access_tag, {payload}));
-  t.certificate = issuer.certificate;
-  t.intermediate = band.intermediate();
-  return t;
+  return signed_by<server::LocalAccess>(band, issuer, local_access_tag, payload);
 }
 
 }  // namespace browser_bridge::testing

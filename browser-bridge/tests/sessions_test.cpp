@@ -1,6 +1,7 @@
 #include "browser-bridge/local_http/sessions.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/tests/running_bridge.hpp"
@@ -78,6 +79,9 @@ TEST_F(Sessions, OpenAndAuthenticate) {
   const auto written = testing::ScratchFolder::read(store_path);
   EXPECT_EQ(written, sessions_text(running.slot().store));
   EXPECT_EQ(written.find(token_text), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat(store_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
   std::remove(store_path.c_str());
   EXPECT_EQ(open(ticket), cookie);
   EXPECT_NE(::access(store_path.c_str(), F_OK), 0);

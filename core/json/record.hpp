@@ -137,6 +137,23 @@ template <class T, class F>
   return out;
 }
 
+// Reads an object whose members are records of one type, each by
+// `read(member, notes)`, into a map by member name; a name given twice keeps
+// its later value, as the reader left it. `what` names the value type in errors.
+template <class T, class F>
+[[nodiscard]] Read<std::map<std::string, T>> map_from_value(const Value& value, const Annotations* notes, F&& read,
+                                                            std::string_view what) {
+  if (!value.is_object())
+    return unexpected(value_error(value, notes, "invalid type: expected a map of " + std::string(what)));
+  std::map<std::string, T> out;
+  for (const auto& [key, item] : value.get_ref<const Object&>()) {
+    auto one = read(item, notes);
+    if (!one) return unexpected(one.take_error());
+    out.emplace(key, std::move(one).value());
+  }
+  return out;
+}
+
 // Reads member `index` as a list whose items `read_item` reads (a callable
 // from const Value& to Read<T>): missing gives the empty list; null and any
 // other value that is no array refuse.

@@ -15,7 +15,7 @@
 namespace peer {
 
 // The library's whole store, as "sync/export" answers it; both locks held
-// for the action, the band-state lock first.
+// while it is taken, the band-state lock first.
 [[nodiscard]] core::Result<core::sync::Store> export_library(const SessionContext& context);
 
 // Merges a received store through "sync/import" (whose messages come back

@@ -19,12 +19,18 @@
 
 namespace core::sync {
 
+// A `known` store (or null) spares the work of revisions it already holds:
+// where it files a revision with the same members under the same item and
+// id, the read store shares that revision instead of making it (its text and
+// its hash) again. The store read is the same either way.
+
 // Reads a store from JSON text of at most `max_bytes` bytes.
-[[nodiscard]] json::Read<Store> read_store(std::string_view text, std::size_t max_bytes);
+[[nodiscard]] json::Read<Store> read_store(std::string_view text, std::size_t max_bytes, const Store* known = nullptr);
 
 // Reads a store from `value`, whose item values it takes over. `notes` are
 // the annotations of the text the value was read from, or null.
-[[nodiscard]] json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes);
+[[nodiscard]] json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes,
+                                                 const Store* known = nullptr);
 
 // Reads an array of revision ids as a set: every element must be a text, and
 // an id listed twice counts once.

@@ -54,8 +54,8 @@ core::Result<void> announce_change(PeerShared& shared) {
 
 std::string package_text(const core::sync::Store& package) { return core::sync::store_to_text(package); }
 
-core::Result<core::sync::Store> read_package(std::string_view text) {
-  auto store = core::sync::read_store(text, network::wire::max_message);
+core::Result<core::sync::Store> read_package(std::string_view text, const core::sync::Store* known) {
+  auto store = core::sync::read_store(text, network::wire::max_message, known);
   if (!store) return core::fail(std::string(network::wire::messages::data_unrecognised));
   return std::move(store).value();
 }

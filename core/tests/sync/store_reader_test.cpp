@@ -5,6 +5,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/tests/read_text.hpp"
+#include "core/tests/sync/fixtures.hpp"
 
 namespace core {
 namespace {
@@ -115,6 +116,52 @@ TEST(ReadStore, NonCanonicalRevisionFailsTheCheck) {
                          core::testing::fixture_json_bytes);
     ASSERT_TRUE(store.ok()) << revision;
     EXPECT_EQ(sync::validate_store(*store).error().message, "Onvolledige of gewijzigde revisiehistorie") << revision;
+  }
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+// Read against a known store, a package reads to the same store as without
+// one; a revision the known store files under the same id is shared only
+// when every member agrees (1 and 1.0 differ, a missing value is a null
+// one), so a forged revision under a known id is still made and caught.
+TEST(ReadStore, KnownRevisionsAreSharedOnlyWhenTheSame) {
+  using sync::fixtures::make;
+  const sync::Revision one = make("song:a", "pc:w1-0", {}, json::Value(1));
+  const sync::Revision gone = make("song:b", "pc:w1-0", {}, std::nullopt);
+  const sync::Store known = sync::fixtures::store_of({one, gone});
+  struct Case {
+    const char* what;
+    std::string text;
+    bool shared;
+  };
+  const auto item = [](const sync::Revision& held, const std::string& revision) {
+    return store_text("\"" + held.id() + "\":{\"" + held.revision_id() + "\":" + revision + "}");
+  };
+  const Case cases[] = {
+      {"the same text", item(one, one.text()), true},
+      {"another form", item(one, R"(["song:a","pc:w1-0",[],1])"), true},
+      {"no value for a null one", item(gone, R"({"id":"song:b","actor":"pc:w1-0","parents":[]})"), true},
+      {"1.0 for 1", item(one, R"({"id":"song:a","actor":"pc:w1-0","parents":[],"value":1.0})"), false},
+      {"another actor", item(one, R"({"id":"song:a","actor":"pc:w2-0","parents":[],"value":1})"), false},
+      {"a parent more", item(one, R"({"id":"song:a","actor":"pc:w1-0","parents":["x"],"value":1})"), false},
+      {"filed under another item", store_text("\"song:c\":{\"" + one.revision_id() + "\":" + one.text() + "}"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plain = sync::read_store(c.text, core::testing::fixture_json_bytes);
+    const auto against = sync::read_store(c.text, core::testing::fixture_json_bytes, &known);
+    ASSERT_TRUE(plain.ok() && against.ok());
+    EXPECT_EQ(sync::store_to_text(*against), sync::store_to_text(*plain));
+    EXPECT_EQ(sync::validate_store(*against).ok(), sync::validate_store(*plain).ok());
+    const auto& [key, revisions] = *against->revisions().begin();
+    const auto held = known.revisions().find(key);
+    EXPECT_EQ(held != known.revisions().end() && revisions.begin()->second.shares_body(held->second.begin()->second),
+              c.shared);
   }
 }
 

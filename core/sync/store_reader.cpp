@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/json/equal.hpp"
+#include "core/sync/canonical_store_reader.hpp"
 
 namespace core::sync {
 namespace {
@@ -26,7 +27,8 @@ bool same_members(const Revision& held, const std::string& id, const std::string
   return json::same_value(*held.value(), *content);
 }
 
-// `held`: what the known store files under the same item and id, or null.
+}  // namespace
+
 json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes,
                                          const Revision* held) {
   CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
@@ -40,6 +42,8 @@ json::Read<Revision> revision_from_value(const json::Value& value, const json::A
   if (member != nullptr) content = std::move(owned(member));
   return Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
 }
+
+namespace {
 
 json::Read<ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
                                           const json::Annotations* notes, const ItemRevisions* known) {
@@ -82,6 +86,8 @@ json::Read<RevisionIds> revision_ids_from_value(const json::Value& value, const 
 }
 
 json::Read<Store> read_store(std::string_view text, std::size_t max_bytes, const Store* known) {
+  if (known != nullptr && text.size() <= max_bytes)
+    if (auto canonical = read_canonical_store(text, *known)) return std::move(*canonical);
   CORE_TRY(auto document, json::read_document(text, max_bytes));
   return store_from_value(std::move(document.value), &document.notes, known);
 }

@@ -4,7 +4,7 @@ inside a network namespace of its own (loopback only).
 Two devices of one band, the first leading and the second following it.
 Prints the time from the leader's song/select until the follower's peer
 status shows that song as its current one, p50 and p95 over 100 choices
-(target: p95 under 100 ms), beside its floor measured in the same run:
+(target: p95 under 50 ms, p50 under 25 ms), beside its floor measured in the same run:
 the leader's own song/select as it is served, the same call without the
 band in between. The choices come at random moments, as on stage.
 
@@ -65,7 +65,7 @@ def main(executable):
             shown.append(time.monotonic() - began)
         p50, p95 = p50_p95(shown)
         floor = p50_p95(served)[0]
-        print("leader's choice to follower, %d choices: p50 %7.1f ms  p95 %7.1f ms  (target p95 < 100 ms)  "
+        print("leader's choice to follower, %d choices: p50 %7.1f ms  p95 %7.1f ms  (target p50 < 25, p95 < 50 ms)  "
               "floor (leader's own song/select) %6.2f ms  ratio p50 %5.1f  p95 %5.1f" %
               (CHOICES, p50 * 1000, p95 * 1000, floor * 1000, p50 / floor, p95 / floor))
 

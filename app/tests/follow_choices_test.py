@@ -9,27 +9,21 @@ Exits 77 (skipped) where no network namespace can be made.
 
 import os
 import random
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 
 import band_sync_test as band
-from band_sync_test import Band, add_song, address, peer_action, state, wait_until
+from band_sync_test import add_song, address, peer_action, state, wait_until
 
 CHOICES = 1000
 SONGS = 5
 
 
 class FollowChoicesTest(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp()
-        self.band = Band(self.scratch)
-
-    def tearDown(self):
-        self.band.stop()
-        shutil.rmtree(self.scratch)
+    # A band in a scratch folder of its own, as the band sync tests have it.
+    setUp = band.BandSyncTest.setUp
+    tearDown = band.BandSyncTest.tearDown
 
     def test_follows_after_a_thousand_choices(self):
         leader, follower = self.band.start(2), self.band.start(3)

@@ -3,11 +3,13 @@ namespace of its own (loopback only).
 
 Prints the first full sync of a 2,000-song library between two instances
 (from the second instance's start until both digests agree; it dials its
-seed in its first pass, so the dial schedule adds no wait of its own)
-beside its floor: the library's sync package sent once over a bare
-loopback TCP socket. Then the time from an edit on one device to its
-arrival on the other, p50 and p95 over 50 edits, beside a bare socket's
-100-byte round trip, measured in the same run.
+seed in its first pass, so the dial schedule adds no wait of its own;
+target under 150 ms) and the time from an edit on one device to its
+arrival on the other, p50 and p95 over 50 edits (target p95 under
+100 ms), each beside its floor measured in the same run: the library's
+sync package sent once over a bare loopback TCP socket plus a plain parse
+of the same bytes (every sync carries the whole package). The edit line
+also shows a bare socket's 100-byte round trip.
 
 Usage: band_sync_bench.py <path of the divadi executable>
 """
@@ -94,6 +96,16 @@ def bare_transfer_seconds(size):
     return seconds
 
 
+def plain_parse_seconds(text, rounds=5):
+    best = None
+    for _ in range(rounds):
+        began = time.monotonic()
+        json.loads(text)
+        took = time.monotonic() - began
+        best = took if best is None else min(best, took)
+    return best
+
+
 def bare_round_trip_seconds(rounds=200):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -165,15 +177,16 @@ def main(executable):
         for part in range(0, SONGS, IMPORT_PART):
             songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, part + IMPORT_PART)]
             show(a, "library/import_songs", {"songs": songs})
-        package = len(show(a, "sync/export_text").encode())
+        text = show(a, "sync/export_text")
+        package = len(text.encode())
 
         began = time.monotonic()
         b = start_device(3, [2])
         assert wait_level(a, b), "the libraries did not meet"
         full = time.monotonic() - began
-        floor = bare_transfer_seconds(package)
-        print("first full sync, %d songs (%d bytes): %8.1f ms  floor (bare socket) %6.2f ms  ratio %6.1f" %
-              (SONGS, package, full * 1000, floor * 1000, full / floor))
+        floor = bare_transfer_seconds(package) + plain_parse_seconds(text)
+        print("first full sync, %d songs (%d bytes): %8.1f ms  (target < 150 ms)  floor (bare socket + plain parse) "
+              "%6.2f ms  ratio %6.1f" % (SONGS, package, full * 1000, floor * 1000, full / floor))
 
         times = []
         for i in range(EDITS):
@@ -184,8 +197,9 @@ def main(executable):
             times.append(time.monotonic() - began)
         p50, p95 = p50_p95(times)
         trip = bare_round_trip_seconds()
-        print("edit to arrival, %d edits: p50 %7.1f ms  p95 %7.1f ms  floor (100-byte round trip) %5.3f ms  "
-              "ratio p50 %6.0f  p95 %6.0f" % (EDITS, p50 * 1000, p95 * 1000, trip * 1000, p50 / trip, p95 / trip))
+        print("edit to arrival, %d edits: p50 %7.1f ms  p95 %7.1f ms  (target p95 < 100 ms)  floor (bare socket + "
+              "plain parse) %6.2f ms  ratio p50 %5.1f  p95 %5.1f  (100-byte round trip %5.3f ms)" %
+              (EDITS, p50 * 1000, p95 * 1000, floor * 1000, p50 / floor, p95 / floor, trip * 1000))
 
 
 if __name__ == "__main__":

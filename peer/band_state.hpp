@@ -4,7 +4,8 @@
 // of the service.
 //
 // Lock order everywhere: the action lock, then the band-state lock, then
-// the library lock. `stop`, `sleeping` and `changed` are atomics; the fixed
+// the library lock. `stop`, `sleeping` and `changed` are atomics (raising
+// `stop` or `changed` wakes the service thread); the fixed
 // fields never change after the start.
 
 #include <array>
@@ -29,7 +30,9 @@
 #include "peer/base/messages.hpp"
 #include "peer/base/soundcheck_records.hpp"
 #include "peer/base/diagnostics_store.hpp"
+#include "peer/base/waking_flag.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/wake_descriptor.hpp"
 
 namespace peer {
 
@@ -102,9 +105,11 @@ struct PeerShared {
   // At the start: a band key in a regular peer.json, no cue protocol or
   // owner yet, and no binding in the library.
   const bool legacy_link;
-  std::atomic<bool> stop{false};
+  // Ends the service thread's wait between passes: `stop` and `changed` wake it.
+  platform::WakeDescriptor pass_wake;
+  WakingFlag stop{pass_wake};
   std::atomic<bool> sleeping{false};
-  std::atomic<bool> changed{false};
+  WakingFlag changed{pass_wake};
 };
 
 using BandAccess = platform::Guarded<BandState>::Access;

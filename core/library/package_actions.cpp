@@ -34,7 +34,10 @@ json::Value export_library_text(const Data& document) { return json::Value(sync:
 
 Result<ImportCounts> import_package(LibraryState& state, json::Value payload) {
   // A payload without `store` holds null there, which is no package.
-  auto incoming = sync::package_from_value(payload.is_object() ? std::move(payload["store"]) : json::Value());
+  // Most of a package is what the library holds already: those revisions
+  // are shared, not made again.
+  auto incoming = sync::package_from_value(payload.is_object() ? std::move(payload["store"]) : json::Value(),
+                                           &state.document.store);
   if (!incoming) return fail(messages::sync_package_invalid);
   return import_store(state, *incoming);
 }

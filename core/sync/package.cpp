@@ -36,7 +36,9 @@ json::Value export_package(const Store& store) {
 
 std::string export_text(const Store& store) { return store_to_text(store); }
 
-json::Read<Store> package_from_value(json::Value value) { return store_from_value(std::move(value), nullptr); }
+json::Read<Store> package_from_value(json::Value value, const Store* known) {
+  return store_from_value(std::move(value), nullptr, known);
+}
 
 json::Read<Store> package_from_text(std::string_view text) { return read_store(text, max_package_text_bytes); }
 

@@ -26,7 +26,8 @@ namespace core::sync {
 // The longest text form that is read at all.
 inline constexpr std::size_t max_package_text_bytes = 6'291'456;
 
-[[nodiscard]] json::Read<Store> package_from_value(json::Value value);
+// `known`: as `store_from_value` takes it.
+[[nodiscard]] json::Read<Store> package_from_value(json::Value value, const Store* known = nullptr);
 // Refuses a text of more than `max_package_text_bytes` before reading it.
 [[nodiscard]] json::Read<Store> package_from_text(std::string_view text);
 

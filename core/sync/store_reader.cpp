@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "core/json/equal.hpp"
+#include "core/sync/canonical_store_reader.hpp"
+
 namespace core::sync {
 namespace {
 
@@ -14,24 +17,44 @@ constexpr json::RecordShape revision_shape{"Revision", revision_members, json::U
 // store reader owns, so their item values may be moved out.
 json::Value& owned(const json::Value* member) { return *const_cast<json::Value*>(member); }
 
-json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes) {
+// True when `held` has exactly these members: a revision made of them would
+// be `held` again, text and id included.
+bool same_members(const Revision& held, const std::string& id, const std::string& actor, const RevisionIds& parents,
+                  const json::Value* content) {
+  if (content != nullptr && content->is_null()) content = nullptr;
+  if (held.id() != id || held.actor() != actor || held.parents() != parents) return false;
+  if (content == nullptr || held.value() == nullptr) return content == held.value();
+  return json::same_value(*held.value(), *content);
+}
+
+}  // namespace
+
+json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes,
+                                         const Revision* held) {
   CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
   CORE_TRY(auto id, reader.text(0));
   CORE_TRY(auto actor, reader.text(1));
   CORE_TRY(const auto* parents_value, reader.required(2));
   CORE_TRY(auto parents, revision_ids_from_value(*parents_value, notes));
+  const json::Value* member = reader.member(3);
+  if (held != nullptr && same_members(*held, id, actor, parents, member)) return *held;
   std::optional<json::Value> content;
-  if (const auto* member = reader.member(3)) content = std::move(owned(member));
+  if (member != nullptr) content = std::move(owned(member));
   return Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
 }
 
+namespace {
+
 json::Read<ItemRevisions> item_from_value(const json::Value& item, const json::Value& revisions,
-                                          const json::Annotations* notes) {
+                                          const json::Annotations* notes, const ItemRevisions* known) {
   if (!item.is_object())
     return unexpected(json::value_error(revisions, notes, "invalid type: an item of `revisions` is no object"));
   ItemRevisions out;
   for (const auto& [id, revision] : item.get_ref<const json::Object&>()) {
-    CORE_TRY(auto read, revision_from_value(revision, notes));
+    const Revision* held = nullptr;
+    if (known != nullptr)
+      if (const auto found = known->find(id); found != known->end()) held = &found->second;
+    CORE_TRY(auto read, revision_from_value(revision, notes, held));
     out.emplace_hint(out.end(), id, std::move(read));
   }
   return out;
@@ -39,7 +62,7 @@ json::Read<ItemRevisions> item_from_value(const json::Value& item, const json::V
 
 }  // namespace
 
-json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes) {
+json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes, const Store* known) {
   CORE_TRY(const auto reader, json::RecordReader::open(value, store_shape, notes));
   CORE_TRY(auto format, reader.text(0));
   CORE_TRY(auto library, reader.text(1));
@@ -47,7 +70,11 @@ json::Read<Store> store_from_value(json::Value value, const json::Annotations* n
   if (!revisions->is_object()) return unexpected(reader.type_error(2, "an object"));
   Store store(std::move(format), std::move(library));
   for (const auto& [key, item] : revisions->get_ref<const json::Object&>()) {
-    CORE_TRY(auto read, item_from_value(item, *revisions, notes));
+    const ItemRevisions* known_item = nullptr;
+    if (known != nullptr)
+      if (const auto found = known->revisions().find(key); found != known->revisions().end())
+        known_item = &found->second;
+    CORE_TRY(auto read, item_from_value(item, *revisions, notes, known_item));
     store.set_item(key, std::move(read));
   }
   return store;
@@ -58,9 +85,11 @@ json::Read<RevisionIds> revision_ids_from_value(const json::Value& value, const 
   return RevisionIds(ids.begin(), ids.end());
 }
 
-json::Read<Store> read_store(std::string_view text, std::size_t max_bytes) {
+json::Read<Store> read_store(std::string_view text, std::size_t max_bytes, const Store* known) {
+  if (known != nullptr && text.size() <= max_bytes)
+    if (auto canonical = read_canonical_store(text, *known)) return std::move(*canonical);
   CORE_TRY(auto document, json::read_document(text, max_bytes));
-  return store_from_value(std::move(document.value), &document.notes);
+  return store_from_value(std::move(document.value), &document.notes, known);
 }
 
 }  // namespace core::sync

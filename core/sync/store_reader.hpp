@@ -19,12 +19,24 @@
 
 namespace core::sync {
 
+// A `known` store (or null) spares the work of revisions it already holds:
+// where it files a revision with the same members under the same item and
+// id, the read store shares that revision instead of making it (its text and
+// its hash) again, and a canonical text is read mostly by comparing bytes
+// (`read_canonical_store`). The store read is the same either way.
+
 // Reads a store from JSON text of at most `max_bytes` bytes.
-[[nodiscard]] json::Read<Store> read_store(std::string_view text, std::size_t max_bytes);
+[[nodiscard]] json::Read<Store> read_store(std::string_view text, std::size_t max_bytes, const Store* known = nullptr);
 
 // Reads a store from `value`, whose item values it takes over. `notes` are
 // the annotations of the text the value was read from, or null.
-[[nodiscard]] json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes);
+[[nodiscard]] json::Read<Store> store_from_value(json::Value value, const json::Annotations* notes,
+                                                 const Store* known = nullptr);
+
+// Reads one revision from `value`, whose item value it takes over; `held`
+// is what the known store files under the same item and id, or null.
+[[nodiscard]] json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes,
+                                                       const Revision* held);
 
 // Reads an array of revision ids as a set: every element must be a text, and
 // an id listed twice counts once.

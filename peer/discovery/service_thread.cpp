@@ -13,6 +13,7 @@
 #include "peer/steps/session_parts.hpp"
 #include "peer/session/session_tasks.hpp"
 #include "platform/threads/thread_group.hpp"
+#include "platform/threads/wake_descriptor.hpp"
 
 namespace peer {
 namespace {
@@ -37,6 +38,11 @@ struct Cycle {
   Clock::time_point beacon_clock;
   std::optional<DiscoverySocket> discovery;
   Clock::time_point next_discovery_attempt;
+  // False after a pass that a waiting connection woke found none to take
+  // (an accept that keeps failing): the next wait then leaves the listener
+  // out, so that such a queue cannot make the passes spin.
+  bool watch_listener = true;
+  bool woken_by_listener = false;
 };
 
 class ServiceThread {
@@ -90,8 +96,16 @@ class ServiceThread {
     cycle.schedule.start_cycle(cycle.settings.seeds, now);
     cycle.beacon_clock = now - 10s;
     cycle.next_discovery_attempt = now;
-    while (pass(cycle)) std::this_thread::sleep_for(pass_sleep);
+    while (pass(cycle)) wait_for_next_pass(cycle);
     return true;
+  }
+
+  // The regular pass spacing, cut short by a raised `changed` or `stop` and
+  // by a connection waiting; datagrams wait for the regular pass.
+  void wait_for_next_pass(Cycle& cycle) {
+    const int listener = cycle.watch_listener ? cycle.listener.socket.get() : -1;
+    const auto woken = shared_->pass_wake.wait(listener, pass_sleep);
+    cycle.woken_by_listener = woken == platform::WakeDescriptor::Woken::readable;
   }
 
   bool band_link_holds(const Cycle& cycle) { return lock_band_state(*shared_, cycle.generation).ok(); }
@@ -103,7 +117,8 @@ class ServiceThread {
     if (!band_link_holds(cycle)) return false;
     const auto now = Clock::now();
     take_changed(cycle, now);
-    accept_one(cycle);
+    const bool accepted = accept_one(cycle);
+    cycle.watch_listener = accepted || !cycle.woken_by_listener;
     take_completed(cycle);
     cycle.schedule.expire(now);
     read_beacons(cycle, now);
@@ -148,13 +163,15 @@ class ServiceThread {
       parts_.running_sessions->fetch_sub(1);
   }
 
-  void accept_one(Cycle& cycle) {
+  // False when no connection was waiting (or accept failed).
+  bool accept_one(Cycle& cycle) {
     auto socket = accept_waiting(cycle.listener);
-    if (!socket) return;
-    if (parts_.running_sessions->load() >= max_running_sessions) return;  // closed as it goes
+    if (!socket) return false;
+    if (parts_.running_sessions->load() >= max_running_sessions) return true;  // closed as it goes
     start_session(AcceptTask{handles(), copy_settings(cycle.settings), cycle.generation, cycle.listener.port,
                              std::move(*socket), false},
                   accept_session);
+    return true;
   }
 
   void take_completed(Cycle& cycle) {

@@ -1,6 +1,7 @@
 #include "peer/session/band_session.hpp"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -20,6 +21,15 @@ core::Result<Address> ipv4_of(const sockaddr_storage& stored) {
   Address address;
   std::memcpy(address.data(), &reinterpret_cast<const sockaddr_in&>(stored).sin_addr.s_addr, address.size());
   return address;
+}
+
+// A session is a conversation of small messages, several of them sent in a
+// row: left to Nagle's rule, each such second message would wait for the
+// peer's delayed acknowledgement of the first. Failing that, it is only
+// slower.
+void no_delay(int socket) {
+  const int on = 1;
+  (void)::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
@@ -47,6 +57,7 @@ core::Result<void> session_hub(SessionContext context, network::wire::Socket soc
   if (!context.settings.key) return core::fail(std::string(messages::band_key_missing));
   CORE_TRY(const BandKey key, parse_band_key(*context.settings.key));
   CORE_TRY(context.local_address, local_ipv4(socket.get()));
+  no_delay(socket.get());
   CORE_TRY(network::wire::WireSession channel,
            network::wire::open_session(std::move(socket), key, context.initiator, network::wire::labels::band_session));
   SessionHub hub(std::move(context));

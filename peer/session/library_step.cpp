@@ -17,7 +17,10 @@ class LibraryStep final : public SessionStep {
   }
 
   core::Result<StepState> take(SessionRun& run, std::string_view text, Outbox& out) override {
-    CORE_TRY(core::sync::Store received, read_package(text));
+    // Our own store spares the reading of what both hold; without it the
+    // reading only takes longer.
+    const auto own = export_library(run.context);
+    CORE_TRY(core::sync::Store received, read_package(text, own ? &*own : nullptr));
     CORE_CHECK(import_library(run.context, std::move(received)));
     if (run.context.initiator) return StepState::done;
     CORE_TRY(const core::sync::Store merged, export_library(run.context));

@@ -1,24 +1,28 @@
 #include "peer/steps/library_exchange.hpp"
 
-#include "core/following/library_digest.hpp"
+#include <optional>
+
 #include "core/sync/package.hpp"
 #include "core/sync/store_reader.hpp"
 #include "network/wire/limits.hpp"
 #include "network/wire/messages.hpp"
-#include "peer/steps/messages.hpp"
 
 namespace peer {
 
 using core::json::Value;
 
+// The live store is what "sync/export" answers, read back: a copy of it
+// shares its items and their kept texts, where the action would build a
+// JSON value of the whole library and the reading would hash every revision
+// of it again.
 core::Result<core::sync::Store> export_library(const SessionContext& context) {
   CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
-  CORE_TRY(Value reply, with_live_library(context.parts.library, [](core::view::LibraryAccess& access) {
-             return access.run_action("sync/export", Value::object());
-           }));
-  auto store = core::sync::store_from_value(std::move(reply), nullptr);
-  if (!store) return core::fail(std::string(messages::library_unreadable));
-  return std::move(store).value();
+  std::optional<core::sync::Store> store;
+  CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
+    store = access.live().document().store;
+    return Value();
+  }));
+  return std::move(*store);
 }
 
 core::Result<void> import_library(const SessionContext& context, core::sync::Store package) {
@@ -27,9 +31,9 @@ core::Result<void> import_library(const SessionContext& context, core::sync::Sto
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
     Value body{{"store", core::sync::export_package(package)}};
     CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
-      const std::string before = core::following::library_digest(access.live().document());
+      const std::string before = access.library_digest();
       CORE_CHECK(access.run_action("sync/import", body));
-      changed = core::following::library_digest(access.live().document()) != before;
+      changed = access.library_digest() != before;
       return Value();
     }));
   }
@@ -50,8 +54,8 @@ core::Result<void> announce_change(PeerShared& shared) {
 
 std::string package_text(const core::sync::Store& package) { return core::sync::store_to_text(package); }
 
-core::Result<core::sync::Store> read_package(std::string_view text) {
-  auto store = core::sync::read_store(text, network::wire::max_message);
+core::Result<core::sync::Store> read_package(std::string_view text, const core::sync::Store* known) {
+  auto store = core::sync::read_store(text, network::wire::max_message, known);
   if (!store) return core::fail(std::string(network::wire::messages::data_unrecognised));
   return std::move(store).value();
 }

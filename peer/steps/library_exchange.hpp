@@ -15,7 +15,7 @@
 namespace peer {
 
 // The library's whole store, as "sync/export" answers it; both locks held
-// for the action, the band-state lock first.
+// while it is taken, the band-state lock first.
 [[nodiscard]] core::Result<core::sync::Store> export_library(const SessionContext& context);
 
 // Merges a received store through "sync/import" (whose messages come back
@@ -26,9 +26,11 @@ namespace peer {
 
 // The wire text of a package (compact, keys and ids in ascending order),
 // and a received text read back: "Netwerkgegevens niet herkend" when it is
-// not one store. The import action checks everything else.
+// not one store. The import action checks everything else. The revisions
+// that a `known` store holds are shared, not made again.
 [[nodiscard]] std::string package_text(const core::sync::Store& package);
-[[nodiscard]] core::Result<core::sync::Store> read_package(std::string_view text);
+[[nodiscard]] core::Result<core::sync::Store> read_package(std::string_view text,
+                                                           const core::sync::Store* known = nullptr);
 
 // Raises `changed` and calls the cloud-wake hook with no lock held;
 // "Herstart de bandapp" when the hook slot's lock is poisoned.

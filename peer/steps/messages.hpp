@@ -12,6 +12,5 @@ inline constexpr std::string_view local_address_missing = "Lokaal adres ontbreek
 inline constexpr std::string_view only_local_ipv4 = "Alleen lokale IPv4-verbindingen toegestaan";
 inline constexpr std::string_view band_key_missing = "Bandcode ontbreekt";
 inline constexpr std::string_view device_unreachable = "Apparaat niet bereikbaar";
-inline constexpr std::string_view library_unreadable = "Bibliotheek niet leesbaar";
 
 }  // namespace peer::messages

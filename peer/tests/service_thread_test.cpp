@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "network/wire/connect.hpp"
 #include "peer/discovery/messages.hpp"
@@ -46,6 +50,12 @@ struct Running {
                                                   DiscoverySettings{{loopback, own_udp}, {loopback, other_udp}});
   }
   void start() { thread = std::thread(discovery_thread, borrowed(*device.peer.shared), parts); }
+  std::chrono::nanoseconds thread_cpu_time() {
+    clockid_t clock;
+    timespec used{};
+    if (::pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+  }
   void stop() {
     device.peer.shared->stop.store(true);
     thread.join();
@@ -148,6 +158,74 @@ TEST(ServiceThread, FourSessionsAtMost) {
   EXPECT_TRUE(closed_within(1s));
   a.parts.running_sessions->store(0);
   EXPECT_FALSE(closed_within(500ms));
+  a.stop();
+}
+
+// The beacons a device sends to `port`, as they arrive.
+struct BeaconEar {
+  network::wire::Socket socket{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  std::vector<std::chrono::steady_clock::time_point> heard;
+
+  explicit BeaconEar(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  void listen() {
+    char buffer[1024];
+    while (::recv(socket.get(), buffer, sizeof buffer, 0) > 0) heard.push_back(std::chrono::steady_clock::now());
+  }
+};
+
+// Connections and raised changes wake the pass early, but a flood of them
+// keeps the pass within its limits: with four sessions running every
+// connection is still closed at once, beacons stay 1.5 s apart, and once the
+// flood is over the thread sleeps between its passes again.
+TEST(ServiceThread, WokenPassesKeepTheirLimits) {
+  const std::uint16_t udp_a = free_udp_port(), udp_ear = free_udp_port();
+  BeaconEar ear(udp_ear);
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_ear);
+  a.parts.running_sessions->store(4);
+  a.start();
+  ASSERT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));
+  const std::uint16_t port = *a.device.peer.shared->band.lock()->listening;
+
+  // More than the listener's backlog of 16: a connection beyond it waits
+  // for its SYN to be sent again.
+  std::vector<network::wire::Socket> flood;
+  for (int i = 0; i < 40; ++i) {
+    flood.push_back(network::wire::connect_ipv4(loopback, port, 5s).value_or(network::wire::Socket()));
+    ear.listen();
+  }
+  for (const auto& client : flood) {
+    EXPECT_TRUE(client.valid());
+    pollfd waiting{client.get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 2000), 1) << "a connection beyond four sessions was kept";
+    char byte;
+    EXPECT_EQ(::recv(client.get(), &byte, 1, 0), 0);
+    ear.listen();
+  }
+  EXPECT_TRUE(eventually([&] {
+    ear.listen();
+    return !ear.heard.empty() && std::chrono::steady_clock::now() - ear.heard.front() > 3200ms;
+  }));
+  if (!ear.heard.empty()) {
+    const auto beacons_span = ear.heard.back() - ear.heard.front();
+    EXPECT_LE(ear.heard.size(), static_cast<std::size_t>(beacons_span / 1500ms) + 2) << "beacons closer than 1.5 s";
+  }
+
+  // A change raised once, or a connection taken, wakes one pass; nothing
+  // keeps the thread awake after it.
+  a.device.peer.shared->changed.exchange(true);
+  EXPECT_TRUE(eventually([&] { return !a.device.peer.shared->changed.load(); }));
+  const auto cpu_before = a.thread_cpu_time();
+  const auto wall_before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(1s);
+  const auto cpu_used = a.thread_cpu_time() - cpu_before;
+  EXPECT_LT(cpu_used, (std::chrono::steady_clock::now() - wall_before) / 4) << "the pass spins";
+  a.parts.running_sessions->store(0);
   a.stop();
 }
 

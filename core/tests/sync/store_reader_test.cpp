@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto/sha256.hpp"
+#include "core/sync/canonical_store_reader.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/tests/read_text.hpp"
+#include "core/tests/sync/fixtures.hpp"
+#include "core/tests/sync/random_history.hpp"
 
 namespace core {
 namespace {
@@ -115,6 +118,114 @@ TEST(ReadStore, NonCanonicalRevisionFailsTheCheck) {
                          core::testing::fixture_json_bytes);
     ASSERT_TRUE(store.ok()) << revision;
     EXPECT_EQ(sync::validate_store(*store).error().message, "Onvolledige of gewijzigde revisiehistorie") << revision;
+  }
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+// Read against a known store, a package reads to the same store as without
+// one; a revision the known store files under the same id is shared only
+// when every member agrees (1 and 1.0 differ, a missing value is a null
+// one), so a forged revision under a known id is still made and caught.
+TEST(ReadStore, KnownRevisionsAreSharedOnlyWhenTheSame) {
+  using sync::fixtures::make;
+  const sync::Revision one = make("song:a", "pc:w1-0", {}, json::Value(1));
+  const sync::Revision gone = make("song:b", "pc:w1-0", {}, std::nullopt);
+  const sync::Store known = sync::fixtures::store_of({one, gone});
+  struct Case {
+    const char* what;
+    std::string text;
+    bool shared;
+  };
+  const auto item = [](const sync::Revision& held, const std::string& revision) {
+    return store_text("\"" + held.id() + "\":{\"" + held.revision_id() + "\":" + revision + "}");
+  };
+  const Case cases[] = {
+      {"the same text", item(one, one.text()), true},
+      {"another form", item(one, R"(["song:a","pc:w1-0",[],1])"), true},
+      {"no value for a null one", item(gone, R"({"id":"song:b","actor":"pc:w1-0","parents":[]})"), true},
+      {"1.0 for 1", item(one, R"({"id":"song:a","actor":"pc:w1-0","parents":[],"value":1.0})"), false},
+      {"another actor", item(one, R"({"id":"song:a","actor":"pc:w2-0","parents":[],"value":1})"), false},
+      {"a parent more", item(one, R"({"id":"song:a","actor":"pc:w1-0","parents":["x"],"value":1})"), false},
+      {"filed under another item", store_text("\"song:c\":{\"" + one.revision_id() + "\":" + one.text() + "}"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plain = sync::read_store(c.text, core::testing::fixture_json_bytes);
+    const auto against = sync::read_store(c.text, core::testing::fixture_json_bytes, &known);
+    ASSERT_TRUE(plain.ok() && against.ok());
+    EXPECT_EQ(sync::store_to_text(*against), sync::store_to_text(*plain));
+    EXPECT_EQ(sync::validate_store(*against).ok(), sync::validate_store(*plain).ok());
+    const auto& [key, revisions] = *against->revisions().begin();
+    const auto held = known.revisions().find(key);
+    EXPECT_EQ(held != known.revisions().end() && revisions.begin()->second.shares_body(held->second.begin()->second),
+              c.shared);
+  }
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+// A random store, and one that knows part of it: some items missing, some
+// with revisions of their own.
+std::pair<sync::Store, sync::Store> random_pair(sync::fixtures::RandomHistory& random) {
+  sync::Store store(std::string(sync::store_format), "lib");
+  sync::Store known = store;
+  const int items = random.below(60);
+  for (int i = 0; i < items; ++i) {
+    std::string key = "song:" + std::to_string(random.below(100));
+    if (random.chance(5)) key += "\xC3\xA9";
+    sync::ItemRevisions item;
+    random.grow(key, item, 1 + random.below(4));
+    store.set_item(key, item);
+    if (random.chance(20)) continue;
+    if (random.chance(30)) random.grow(key, item, 1);
+    known.set_item(key, std::move(item));
+  }
+  return {store, known};
+}
+
+// The texts a peer might send: the canonical one, and others near it.
+std::vector<std::string> texts_near(const std::string& canonical, sync::fixtures::RandomHistory& random) {
+  std::vector<std::string> out{canonical, canonical + "\n", " " + canonical};
+  for (int i = 0; i < 12 && !canonical.empty(); ++i) {
+    std::string changed = canonical;
+    const auto at = static_cast<std::size_t>(random.below(static_cast<int>(changed.size())));
+    switch (random.below(3)) {
+      case 0: changed[at] = static_cast<char>(changed[at] ^ (1 << random.below(7))); break;
+      case 1: changed.erase(at, 1 + random.below(5)); break;
+      default: changed.insert(at, random.chance(50) ? " " : "\\\""); break;
+    }
+    out.push_back(std::move(changed));
+  }
+  return out;
+}
+
+// Reading against a known store, the quick way or not, gives what the full
+// reading gives: the same store, or a refusal.
+TEST(ReadStore, AgainstAKnownStoreAsWithout) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    sync::fixtures::RandomHistory random(seed);
+    const auto [store, known] = random_pair(random);
+    const std::string canonical = sync::store_to_text(store);
+    const bool ascii = canonical.find('\xC3') == std::string::npos;
+    EXPECT_EQ(sync::read_canonical_store(canonical, known).has_value(), ascii) << "this program's own text";
+    for (const auto& text : texts_near(canonical, random)) {
+      const auto plain = sync::read_store(text, core::testing::fixture_json_bytes);
+      const auto against = sync::read_store(text, core::testing::fixture_json_bytes, &known);
+      ASSERT_EQ(against.ok(), plain.ok()) << text;
+      if (plain.ok()) {
+        EXPECT_EQ(sync::store_to_text(*against), sync::store_to_text(*plain)) << text;
+      }
+    }
   }
 }
 

@@ -22,9 +22,9 @@
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
 #include "core/text/platform_inputs.hpp"
+#include "core/view/library_access.hpp"
 #include "network/sample_choice/choice.hpp"
 #include "peer/config/settings.hpp"
-#include "peer/library_binding.hpp"
 #include "peer/member_profiles/records.hpp"
 #include "peer/base/messages.hpp"
 #include "peer/base/soundcheck_records.hpp"
@@ -79,9 +79,9 @@ using CloudWakeHook = std::function<void()>;
 using OutputStopHook = std::function<core::Result<void>()>;
 
 struct PeerShared {
-  PeerShared(std::string settings_path, std::shared_ptr<LibraryBinding> library, core::text::PlatformInputs& inputs,
-             BandState state, SocketAddress listen_address = {}, std::optional<DiscoverySettings> discovery = {},
-             bool legacy_link = false)
+  PeerShared(std::string settings_path, std::shared_ptr<core::view::SharedLibrary> library,
+             core::text::PlatformInputs& inputs, BandState state, SocketAddress listen_address = {},
+             std::optional<DiscoverySettings> discovery = {}, bool legacy_link = false)
       : settings_path(std::move(settings_path)),
         library(std::move(library)),
         inputs(inputs),
@@ -91,7 +91,7 @@ struct PeerShared {
         legacy_link(legacy_link) {}
 
   const std::string settings_path;  // peer.json
-  const std::shared_ptr<LibraryBinding> library;
+  const std::shared_ptr<core::view::SharedLibrary> library;
   core::text::PlatformInputs& inputs;  // outlives the service
   platform::Guarded<BandState> band;
   HookSlot<CloudWakeHook> cloud_wake_hook;

@@ -30,6 +30,7 @@
 #include "peer/base/soundcheck_records.hpp"
 #include "peer/base/diagnostics_store.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace peer {
 
@@ -103,6 +104,8 @@ struct PeerShared {
   // owner yet, and no binding in the library.
   const bool legacy_link;
   std::atomic<bool> stop{false};
+  // Raised with `stop` when the service ends, for a thread that waits for it.
+  platform::StopDescriptor stopped;
   std::atomic<bool> sleeping{false};
   std::atomic<bool> changed{false};
 };

@@ -38,6 +38,7 @@ core::Result<void> stamp_first_leadership(PeerShared& shared) {
 
 PeerService::~PeerService() {
   shared_->stop.store(true);
+  shared_->stopped.raise();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -66,7 +67,7 @@ core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<core::v
 }
 
 void wait_for_stop(std::shared_ptr<PeerShared> shared) {
-  while (!shared->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(75));
+  (void)shared->stopped.wait(platform::StopDescriptor::no_limit);
 }
 
 }  // namespace peer

@@ -50,7 +50,8 @@ inline constexpr DiscoverySettings default_discovery{{{0, 0, 0, 0}, 17769}, {{25
     std::shared_ptr<core::view::SharedLibrary> library, const std::string& settings_path, SocketAddress listen_address,
     std::optional<DiscoverySettings> discovery, core::text::PlatformInputs& inputs, ServiceThread body);
 
-// A service thread that sessions do not run in yet: it waits for `stop`.
+// A service thread that sessions do not run in yet: it waits until the
+// service ends (`stopped`).
 void wait_for_stop(std::shared_ptr<PeerShared> shared);
 
 }  // namespace peer

@@ -14,6 +14,7 @@
 #include "output/journal/journal.hpp"
 #include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace output {
 
@@ -21,7 +22,7 @@ namespace output {
 struct OutputFlags {
   std::atomic<std::uint64_t> generation{1};  // raised by every switch-off; a job may only go out in its own
   std::atomic<bool> armed{false};
-  std::atomic<bool> stop{false};
+  platform::StopDescriptor stop;  // raised once, when the service ends; its threads wait on it
   std::atomic<bool> sleeping{false};
 };
 

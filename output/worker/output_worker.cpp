@@ -1,7 +1,6 @@
 #include "output/worker/output_worker.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
@@ -90,10 +89,9 @@ void OutputWorker::service_sessions() {
 void run_worker(std::shared_ptr<OutputFlags> flags, std::weak_ptr<platform::Guarded<OutputState>> state,
                 WorkerParts parts) {
   OutputWorker worker(flags, std::move(state), std::move(parts));
-  while (!flags->stop.load()) {
+  while (!flags->stop.raised()) {
     const auto wait = worker.cycle();
-    if (!wait || flags->stop.load()) return;
-    std::this_thread::sleep_for(*wait);
+    if (!wait || flags->stop.wait(*wait)) return;
   }
 }
 

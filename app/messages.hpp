@@ -38,7 +38,6 @@ inline constexpr std::string_view no_window_yet =
     "Het venster is in deze versie nog niet beschikbaar; de app draait zonder venster";
 
 // Functions whose subsystem this version does not have yet.
-inline constexpr std::string_view peer_unavailable = "Bandnetwerk is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view cloud_unavailable = "Online bibliotheek is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";

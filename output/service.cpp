@@ -94,7 +94,7 @@ void OutputService::set_sleeping(bool asleep) {
 
 OutputService::~OutputService() {
   stop_device_audio();
-  flags_->stop.store(true);
+  flags_->stop.raise();
   flags_->armed.store(false);
   flags_->generation.fetch_add(1);
   flags_->bell.ring();

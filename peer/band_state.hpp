@@ -23,9 +23,9 @@
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
 #include "core/text/platform_inputs.hpp"
+#include "core/view/library_access.hpp"
 #include "network/sample_choice/choice.hpp"
 #include "peer/config/settings.hpp"
-#include "peer/library_binding.hpp"
 #include "peer/member_profiles/records.hpp"
 #include "peer/base/messages.hpp"
 #include "peer/base/soundcheck_records.hpp"
@@ -33,6 +33,7 @@
 #include "peer/base/waking_flag.hpp"
 #include "platform/threads/guarded.hpp"
 #include "platform/threads/wake_descriptor.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace peer {
 
@@ -82,9 +83,9 @@ using CloudWakeHook = std::function<void()>;
 using OutputStopHook = std::function<core::Result<void>()>;
 
 struct PeerShared {
-  PeerShared(std::string settings_path, std::shared_ptr<LibraryBinding> library, core::text::PlatformInputs& inputs,
-             BandState state, SocketAddress listen_address = {}, std::optional<DiscoverySettings> discovery = {},
-             bool legacy_link = false)
+  PeerShared(std::string settings_path, std::shared_ptr<core::view::SharedLibrary> library,
+             core::text::PlatformInputs& inputs, BandState state, SocketAddress listen_address = {},
+             std::optional<DiscoverySettings> discovery = {}, bool legacy_link = false)
       : settings_path(std::move(settings_path)),
         library(std::move(library)),
         inputs(inputs),
@@ -94,7 +95,7 @@ struct PeerShared {
         legacy_link(legacy_link) {}
 
   const std::string settings_path;  // peer.json
-  const std::shared_ptr<LibraryBinding> library;
+  const std::shared_ptr<core::view::SharedLibrary> library;
   core::text::PlatformInputs& inputs;  // outlives the service
   platform::Guarded<BandState> band;
   HookSlot<CloudWakeHook> cloud_wake_hook;
@@ -108,6 +109,8 @@ struct PeerShared {
   // Ends the service thread's wait between passes: `stop` and `changed` wake it.
   platform::WakeDescriptor pass_wake;
   WakingFlag stop{pass_wake};
+  // Raised with `stop` when the service ends, for a thread that waits for it.
+  platform::StopDescriptor stopped;
   std::atomic<bool> sleeping{false};
   WakingFlag changed{pass_wake};
 };

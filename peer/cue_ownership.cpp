@@ -4,6 +4,7 @@
 
 #include "peer/config/discovery.hpp"
 #include "peer/base/messages.hpp"
+#include "peer/library_calls.hpp"
 
 namespace peer {
 namespace {
@@ -16,8 +17,8 @@ bool continues(const Ownership& shorter, const Ownership& longer) {
 
 }  // namespace
 
-core::Result<std::optional<Ownership>> local_cue_ownership(LibraryBinding& library, const Config& settings) {
-  CORE_TRY(const auto binding, library.cue_binding());
+core::Result<std::optional<Ownership>> local_cue_ownership(core::view::SharedLibrary& library, const Config& settings) {
+  CORE_TRY(const auto binding, cue_binding(library));
   if (!binding) return settings.cue_owner;
   const auto group = config::discovery_id(settings);
   if (group && *group != binding->group) return core::fail(std::string(messages::restore_binding_first));

@@ -6,7 +6,7 @@
 
 #include "core/result.hpp"
 #include "peer/config/settings.hpp"
-#include "peer/library_binding.hpp"
+#include "core/view/library_access.hpp"
 
 namespace peer {
 
@@ -15,7 +15,7 @@ namespace peer {
 // ontkoppel bewust". Otherwise the binding's ownership, or, when the settings
 // hold one too, the longer of the two where one history continues the other
 // and neither is in conflict, else the binding's marked as a conflict.
-[[nodiscard]] core::Result<std::optional<Ownership>> local_cue_ownership(LibraryBinding& library,
+[[nodiscard]] core::Result<std::optional<Ownership>> local_cue_ownership(core::view::SharedLibrary& library,
                                                                          const Config& settings);
 
 }  // namespace peer

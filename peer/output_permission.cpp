@@ -5,13 +5,14 @@
 #include "network/activity.hpp"
 #include "network/sample_choice/store.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/status_snapshot.hpp"
 
 namespace peer {
 namespace {
 
 core::Result<bool> role_stored_in_library(PeerShared& shared) {
-  CORE_TRY(const auto binding, shared.library->cue_binding());
+  CORE_TRY(const auto binding, cue_binding(*shared.library));
   return binding.has_value();
 }
 
@@ -20,7 +21,7 @@ core::Result<void> check_role_in_band(PeerShared& shared, const BandState& band)
   if (!local) return core::fail(std::string(messages::fetch_midi_role));
   if (local->conflict) return core::fail(std::string(messages::midi_role_conflict));
   const std::string& holder = core::following::midi_role_holder(*local);
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   if (holder == facts.id) return core::ok();
   const auto entry = band.peers.find(holder);
   const std::string_view name =

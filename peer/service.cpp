@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/following/leader_clock.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/settings_save.hpp"
 #include "peer/start_files.hpp"
 
@@ -15,9 +16,10 @@ bool is_regular_file(const std::string& path) {
 }
 
 // A band link made before the library kept the band binding.
-core::Result<bool> is_legacy_link(const std::string& settings_path, const Config& s, LibraryBinding& library) {
+core::Result<bool> is_legacy_link(const std::string& settings_path, const Config& s,
+                                  core::view::SharedLibrary& library) {
   if (!is_regular_file(settings_path) || !s.key || s.cue_protocol != 0 || s.cue_owner) return false;
-  CORE_TRY(const auto binding, library.cue_binding());
+  CORE_TRY(const auto binding, cue_binding(library));
   return !binding.has_value();
 }
 
@@ -26,7 +28,7 @@ core::Result<void> stamp_first_leadership(PeerShared& shared) {
   CORE_TRY(auto band, lock_state(shared.band));
   const Config& s = band->settings;
   if (band->settings_damaged || !s.enabled || !s.publish || s.leadership) return core::ok();
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   Config next = copy_settings(s);
   CORE_TRY(next.leadership, core::following::initial_leader_stamp(facts.id));
   return save_settings(shared, *band, std::move(next));
@@ -36,10 +38,11 @@ core::Result<void> stamp_first_leadership(PeerShared& shared) {
 
 PeerService::~PeerService() {
   shared_->stop.store(true);
+  shared_->stopped.raise();
   if (thread_.joinable()) thread_.join();
 }
 
-core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<LibraryBinding> library,
+core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<core::view::SharedLibrary> library,
                                                          const std::string& settings_path, SocketAddress listen_address,
                                                          std::optional<DiscoverySettings> discovery,
                                                          core::text::PlatformInputs& inputs, ServiceThread body) {
@@ -64,7 +67,7 @@ core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<Library
 }
 
 void wait_for_stop(std::shared_ptr<PeerShared> shared) {
-  while (!shared->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(75));
+  (void)shared->stopped.wait(platform::StopDescriptor::no_limit);
 }
 
 }  // namespace peer

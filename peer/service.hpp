@@ -47,10 +47,11 @@ inline constexpr DiscoverySettings default_discovery{{{0, 0, 0, 0}, 17769}, {{25
 // settings), and starts `body` on a thread of its own. On a message nothing
 // runs and nothing stays behind.
 [[nodiscard]] core::Result<std::unique_ptr<PeerService>> start_service(
-    std::shared_ptr<LibraryBinding> library, const std::string& settings_path, SocketAddress listen_address,
+    std::shared_ptr<core::view::SharedLibrary> library, const std::string& settings_path, SocketAddress listen_address,
     std::optional<DiscoverySettings> discovery, core::text::PlatformInputs& inputs, ServiceThread body);
 
-// A service thread that sessions do not run in yet: it waits for `stop`.
+// A service thread that sessions do not run in yet: it waits until the
+// service ends (`stopped`).
 void wait_for_stop(std::shared_ptr<PeerShared> shared);
 
 }  // namespace peer

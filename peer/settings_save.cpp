@@ -9,6 +9,7 @@
 #include "peer/cue_ownership.hpp"
 #include "peer/damaged_copy.hpp"
 #include "peer/base/messages.hpp"
+#include "peer/library_calls.hpp"
 
 namespace peer {
 namespace {
@@ -25,10 +26,10 @@ FileKind kind_of(const std::string& path) {
 
 // The binding the library keeps for `next`, with `next`'s protocol and
 // ownership brought in line; none for settings without a band key.
-core::Result<std::optional<core::records::CueBinding>> band_binding(LibraryBinding& library, Config& next) {
+core::Result<std::optional<core::records::CueBinding>> band_binding(core::view::SharedLibrary& library, Config& next) {
   if (!next.key) return std::optional<core::records::CueBinding>();
   const auto group = config::discovery_id(next);
-  CORE_TRY(const auto current, library.cue_binding());
+  CORE_TRY(const auto current, cue_binding(library));
   if (current && current->group != *group) return fail(messages::unbind_first);
   next.cue_protocol = 1;
   CORE_TRY(next.cue_owner, local_cue_ownership(library, next));
@@ -64,7 +65,7 @@ void commit(PeerShared& shared, BandState& band, Config next) {
 
 core::Result<void> save_settings(PeerShared& shared, BandState& band, Config next,
                                  const core::files::FileSteps& steps) {
-  LibraryBinding& library = *shared.library;
+  core::view::SharedLibrary& library = *shared.library;
   CORE_TRY(const auto binding, band_binding(library, next));
 
   const std::string& path = shared.settings_path;
@@ -75,12 +76,12 @@ core::Result<void> save_settings(PeerShared& shared, BandState& band, Config nex
   const std::string temporary = core::files::temporary_path(path);
   if (!core::files::write_temporary(temporary, write_settings(next), steps)) return fail(messages::settings_not_saved);
 
-  CORE_TRY(const auto previous, library.cue_binding());
-  CORE_CHECK(library.set_cue_binding(binding));
+  CORE_TRY(const auto previous, cue_binding(library));
+  CORE_CHECK(set_cue_binding(library, binding));
   // From here a failure puts the library's previous binding back, so that
   // the library and peer.json never disagree.
   auto undo = [&](std::string_view message) {
-    (void)library.set_cue_binding(previous);
+    (void)set_cue_binding(library, previous);
     return fail(message);
   };
   std::optional<std::string> kept;

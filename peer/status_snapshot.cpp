@@ -3,6 +3,7 @@
 #include "network/activity.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/output_permission.hpp"
 
 namespace peer {
@@ -38,10 +39,10 @@ Value peer_value(const PeerEntry& entry, bool online) {
 // The band's MIDI role as this device stands for it; when the library's
 // binding belongs to another band link (or a lock fails), the stored binding
 // unmerged. The status never reports why.
-Value cue_owner_value(LibraryBinding& library, const Config& settings) {
+Value cue_owner_value(core::view::SharedLibrary& library, const Config& settings) {
   if (auto effective = local_cue_ownership(library, settings))
     return *effective ? ownership_value(**effective) : Value(nullptr);
-  const auto binding = library.cue_binding();
+  const auto binding = cue_binding(library);
   if (!binding || !*binding) return nullptr;
   return ownership_value((*binding)->ownership);
 }
@@ -84,7 +85,7 @@ core::Result<Value> status_snapshot(PeerShared& shared) {
     CORE_TRY(auto band, lock_state(shared.band));
     status = band_part(shared, *band);
   }
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   status["id"] = facts.id;
   if (!facts.name.empty()) status["name"] = facts.name;
   status["digest"] = facts.digest;
@@ -94,7 +95,7 @@ core::Result<Value> status_snapshot(PeerShared& shared) {
 
 core::Result<core::json::ObjectPieces> status_digest_position(PeerShared& shared) {
   CORE_TRY(auto status, status_snapshot(shared));
-  return shared.library->state_view_with(std::move(status));
+  return state_view_with(*shared.library, shared.inputs, std::move(status));
 }
 
 }  // namespace peer

@@ -5,13 +5,13 @@
 #include <malloc.h>
 
 #include "app/messages.hpp"
-#include "output/routes/messages.hpp"
+#include "core/view/messages.hpp"
 
 namespace app {
 
-core::Result<core::json::Value> LibraryState::with_library(const Work& work) {
+core::Result<core::json::Value> LibraryState::with_lock(const Work& work) {
   auto access = lock();
-  if (access.poisoned() || (*access)->live_library() == nullptr) return core::fail(output::messages::restart);
+  if (access.poisoned()) return core::fail(core::view::messages::restart);
   return work(**access);
 }
 

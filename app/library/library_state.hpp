@@ -4,8 +4,8 @@
 // The live library is reached through `core::view::LibraryAccess`, where the
 // library document and the action dispatcher plug in. Every call to it
 // happens under the lock of `LibraryState`, which the caller holds for the
-// whole action; the output and the band sessions take it through
-// `with_library`.
+// whole action; the output, the peer service and the band sessions take
+// it through `with_lock` and `with_library`.
 
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ class LibraryState final : public core::view::SharedLibrary {
 
   [[nodiscard]] platform::Guarded<std::unique_ptr<core::view::LibraryAccess>>::Access lock() { return live_.lock(); }
 
-  core::Result<core::json::Value> with_library(const Work& work) override;
+  core::Result<core::json::Value> with_lock(const Work& work) override;
 
  private:
   platform::Guarded<std::unique_ptr<core::view::LibraryAccess>> live_;

@@ -1,10 +1,6 @@
 #include "app/services/peer_adapter.hpp"
 
-#include "app/messages.hpp"
-#include "core/following/sample_route.hpp"
-#include "core/library/document_updates.hpp"
 #include "peer/discovery/service_thread.hpp"
-#include "peer/base/messages.hpp"
 #include "peer/actions/network_actions.hpp"
 #include "peer/output_permission.hpp"
 #include "peer/profile_exchange.hpp"
@@ -18,61 +14,6 @@ namespace app {
 namespace {
 
 using core::json::Value;
-
-class LiveBinding final : public peer::LibraryBinding {
- public:
-  LiveBinding(std::shared_ptr<LibraryState> library, core::text::PlatformInputs& inputs)
-      : library_(std::move(library)), inputs_(inputs) {}
-
-  core::Result<std::optional<core::records::CueBinding>> cue_binding() override {
-    CORE_TRY(auto held, locked());
-    const auto* live = (*held)->live_library();
-    if (live == nullptr) return std::optional<core::records::CueBinding>();
-    return live->document().cue_binding;
-  }
-  core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> binding) override {
-    CORE_TRY(auto held, locked());
-    auto* live = (*held)->live_library();
-    if (live == nullptr) return core::fail(std::string(message::peer_unavailable));
-    return core::library::set_cue_binding(live->library, std::move(binding));
-  }
-  core::Result<peer::LibraryFacts> library_facts() override {
-    CORE_TRY(auto held, locked());
-    return facts(**held);
-  }
-  core::Result<core::json::ObjectPieces> state_view_with(Value status) override {
-    CORE_TRY(auto held, locked());
-    CORE_TRY(auto view, (*held)->status_view());
-    const auto known = facts(**held);
-    status["digest"] = known.digest;
-    status["position"] = core::show::show_position_to_value(known.position);
-    view.set("network", status);
-    return view;
-  }
-
- private:
-  core::Result<platform::Guarded<std::unique_ptr<core::view::LibraryAccess>>::Access> locked() {
-    auto held = library_->lock();
-    if (held.poisoned()) return core::fail(std::string(peer::messages::restart));
-    return held;
-  }
-  peer::LibraryFacts facts(core::view::LibraryAccess& actions) {
-    peer::LibraryFacts out;
-    out.digest = actions.library_digest();
-    if (const auto* live = actions.live_library()) {
-      const auto& document = live->document();
-      out.id = document.actor;
-      out.name = document.identity.name;
-      out.position = actions.show_position(inputs_.wall_clock_ms() / 1000);
-      // The route alone: the whole sample status would read every song to find the current one.
-      out.sample_route = core::following::sample_route(document.trigger_settings);
-    }
-    return out;
-  }
-
-  std::shared_ptr<LibraryState> library_;
-  core::text::PlatformInputs& inputs_;
-};
 
 class PeerAdapter final : public PeerService {
  public:
@@ -119,11 +60,6 @@ core::Result<void> install_cloud_hook(peer::PeerShared& shared, std::weak_ptr<Cl
 
 }  // namespace
 
-std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibraryState> library,
-                                                      core::text::PlatformInputs& inputs) {
-  return std::make_shared<LiveBinding>(std::move(library), inputs);
-}
-
 core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<LibraryState> library,
                                                               const std::string& data_folder,
                                                               core::text::PlatformInputs& inputs,
@@ -133,8 +69,8 @@ core::Result<std::shared_ptr<PeerService>> start_peer_service(std::shared_ptr<Li
   auto body = [sessions = std::move(sessions)](std::shared_ptr<peer::PeerShared> shared) {
     peer::discovery_thread(std::move(shared), peer::ServiceParts{sessions});
   };
-  CORE_TRY(auto service, peer::start_service(library_binding(std::move(library), inputs), data_folder + "/peer.json",
-                                             addresses.listen, addresses.discovery, inputs, std::move(body)));
+  CORE_TRY(auto service, peer::start_service(std::move(library), data_folder + "/peer.json", addresses.listen,
+                                             addresses.discovery, inputs, std::move(body)));
   CORE_CHECK(install_cloud_hook(service->shared(), std::move(cloud)));
   return std::shared_ptr<PeerService>(std::make_shared<PeerAdapter>(std::move(service)));
 }

@@ -9,15 +9,8 @@
 #include "app/services/cloud_worker.hpp"
 #include "app/services/peer_service.hpp"
 #include "core/text/platform_inputs.hpp"
-#include "peer/library_binding.hpp"
 
 namespace app {
-
-// The library's band binding, facts and view for the peer service; each
-// call takes the library lock ("Herstart de bandapp" when it is poisoned).
-// `inputs` gives the wall clock and must outlive the binding.
-[[nodiscard]] std::shared_ptr<peer::LibraryBinding> library_binding(std::shared_ptr<LibraryState> library,
-                                                                    core::text::PlatformInputs& inputs);
 
 // Starts the peer service on `peer.json` in the data folder, with its hook
 // into the cloud worker (asked for a sync), held weakly; the output service

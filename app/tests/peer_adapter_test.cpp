@@ -1,4 +1,4 @@
-#include "app/services/peer_adapter.hpp"
+#include "app/library/library_state.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/library/file_loader.hpp"
+#include "app/library/loader.hpp"
 #include "core/json/reader.hpp"
+#include "peer/library_calls.hpp"
 
 namespace app {
 namespace {
@@ -33,33 +35,33 @@ struct LiveFolder {
   }
 };
 
-// The peer service's binding reads and replaces the library's band binding
-// (saved in library.json), refusing what the library refuses.
+// The peer service reads and replaces the library's band binding (saved in
+// library.json) through the library seam, refusing what the library
+// refuses.
 TEST(PeerLibraryBinding, BandBindingGoesThroughTheLibrary) {
   LiveFolder live;
-  auto binding = library_binding(live.library, system_inputs());
-  EXPECT_FALSE(*binding->cue_binding());
-  const auto facts = binding->library_facts();
+  auto& library = *live.library;
+  EXPECT_FALSE(*peer::cue_binding(library));
+  const auto facts = peer::library_facts(library, system_inputs());
   ASSERT_TRUE(facts);
   EXPECT_EQ(facts->id.size(), 36u);
   EXPECT_EQ(facts->digest.size(), 64u);
 
   const core::records::CueBinding band{std::string(32, 'a'), {facts->id, {}, false}};
-  ASSERT_TRUE(binding->set_cue_binding(band));
-  EXPECT_EQ(*binding->cue_binding(), band);
+  ASSERT_TRUE(peer::set_cue_binding(library, band));
+  EXPECT_EQ(*peer::cue_binding(library), band);
   EXPECT_NE(live.library_file().find(std::string(32, 'a')), std::string::npos);
 
   const core::records::CueBinding bad{"not a group", {facts->id, {}, false}};
-  EXPECT_EQ(binding->set_cue_binding(bad).error().message, "MIDI-bandbinding ongeldig");
-  EXPECT_EQ(*binding->cue_binding(), band);
+  EXPECT_EQ(peer::set_cue_binding(library, bad).error().message, "MIDI-bandbinding ongeldig");
+  EXPECT_EQ(*peer::cue_binding(library), band);
 }
 
 // The network view is the library's view with the status inside, its
 // digest the view's own.
 TEST(PeerLibraryBinding, NetworkViewHoldsTheStatus) {
   LiveFolder live;
-  auto binding = library_binding(live.library, system_inputs());
-  auto view = binding->state_view_with(core::json::Value{{"configured", false}});
+  auto view = peer::state_view_with(*live.library, system_inputs(), core::json::Value{{"configured", false}});
   ASSERT_TRUE(view) << view.error().message;
   const auto value = core::json::read(view->text(), 1 << 24);
   ASSERT_TRUE(value);
@@ -78,9 +80,24 @@ TEST(PeerLibraryBinding, PoisonedLibrary) {
     } catch (const std::runtime_error&) {
     }
   }).join();
-  auto binding = library_binding(live.library, system_inputs());
-  EXPECT_EQ(binding->cue_binding().error().message, "Herstart de bandapp");
-  EXPECT_EQ(binding->library_facts().error().message, "Herstart de bandapp");
+  EXPECT_EQ(peer::cue_binding(*live.library).error().message, "Herstart de bandapp");
+  EXPECT_EQ(peer::library_facts(*live.library, system_inputs()).error().message, "Herstart de bandapp");
+}
+
+// Without a library the peer service still answers: no binding, the
+// stand-in's digest, and a binding cannot be set.
+TEST(PeerLibraryBinding, StandInWithoutALibrary) {
+  auto stand_in = no_library_loader().load("");
+  ASSERT_TRUE(stand_in);
+  LibraryState library(std::move(stand_in).value());
+  EXPECT_EQ(*peer::cue_binding(library), std::nullopt);
+  const auto facts = peer::library_facts(library, system_inputs());
+  ASSERT_TRUE(facts) << facts.error().message;
+  EXPECT_EQ(facts->id, "");
+  EXPECT_EQ(facts->sample_route, "usb");
+  const core::records::CueBinding band{std::string(32, 'a'), {"x", {}, false}};
+  EXPECT_EQ(peer::set_cue_binding(library, band).error().message, "Bandnetwerk is in deze versie nog niet beschikbaar");
+  EXPECT_TRUE(peer::state_view_with(library, system_inputs(), core::json::Value::object()));
 }
 
 }  // namespace

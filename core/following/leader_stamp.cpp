@@ -1,18 +1,17 @@
 #include "core/following/leader_stamp.hpp"
 
-#include <array>
-#include <string_view>
 #include <tuple>
 
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::following {
 namespace {
 
-enum Member : std::size_t { version, leader, milliseconds, counter, choice };
-constexpr std::array<std::string_view, 5> leader_names{"version", "leader", "milliseconds", "counter", "choice"};
-constexpr json::RecordShape leader_shape{"Leader", leader_names, json::Unknown::refuse, leader_names.size()};
+constexpr auto leader_table = json::record_table<Leader>(
+    "Leader", json::Unknown::refuse, 5, json::member("version", &Leader::version),
+    json::member("leader", &Leader::leader), json::member("milliseconds", &Leader::milliseconds),
+    json::member("counter", &Leader::counter), json::member("choice", &Leader::choice));
 
 }  // namespace
 
@@ -29,26 +28,11 @@ bool newer_stamp(const Leader& a, const Leader& b) {
 }
 
 json::Read<Leader> leader_stamp_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, leader_shape, notes));
-  Leader stamp;
-  CORE_TRY(const auto v, r.unsigned_number(version, UINT8_MAX));
-  stamp.version = static_cast<std::uint8_t>(v);
-  CORE_TRY(stamp.leader, r.text(leader));
-  CORE_TRY(stamp.milliseconds, r.unsigned_number(milliseconds));
-  CORE_TRY(const auto c, r.unsigned_number(counter, UINT32_MAX));
-  stamp.counter = static_cast<std::uint32_t>(c);
-  CORE_TRY(stamp.choice, r.text(choice));
-  return stamp;
+  return json::read_record(leader_table, value, notes);
 }
 
-void append_leader_text(std::string& out, const Leader& stamp) {
-  json::ObjectText o(out);
-  o.number("version", stamp.version);
-  o.text("leader", stamp.leader);
-  o.number("milliseconds", stamp.milliseconds);
-  o.number("counter", stamp.counter);
-  o.text("choice", stamp.choice);
-  o.close();
-}
+json::Value leader_to_value(const Leader& stamp) { return json::record_to_value(leader_table, stamp); }
+
+void append_leader_text(std::string& out, const Leader& stamp) { json::append_record_text(leader_table, out, stamp); }
 
 }  // namespace core::following

@@ -41,7 +41,9 @@ struct Leader {
 [[nodiscard]] json::Read<Leader> leader_stamp_from_value(const json::Value& value,
                                                          const json::Annotations* notes = nullptr);
 
-// Compact text, members in declared order.
+// The stamp as a JSON value, and as compact text with the members in
+// declared order.
+[[nodiscard]] json::Value leader_to_value(const Leader& stamp);
 void append_leader_text(std::string& out, const Leader& stamp);
 
 }  // namespace core::following

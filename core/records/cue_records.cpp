@@ -28,8 +28,6 @@ constexpr auto ownership_table = json::record_table<Ownership>(
         .text_by(&json::append_list_text<append_transfer_text, Transfer>),
     json::member("conflict", &Ownership::conflict, Missing::keep_default, Written::unless_default));
 
-json::Value ownership_to_value(const Ownership& ownership) { return json::record_to_value(ownership_table, ownership); }
-
 constexpr auto binding_table =
     json::record_table<CueBinding>("CueBinding", json::Unknown::refuse, 0, json::member("group", &CueBinding::group),
                                    json::nested("ownership", &CueBinding::ownership, read_ownership, ownership_to_value)
@@ -64,6 +62,8 @@ void append_rehearsal_text(std::string& out, const Rehearsal& run) {
 }
 
 }  // namespace
+
+json::Value ownership_to_value(const Ownership& ownership) { return json::record_to_value(ownership_table, ownership); }
 
 json::Read<std::vector<Transfer>> read_transfers(const json::Value& value, const json::Annotations* notes) {
   return json::list_from_value<Transfer>(value, notes, read_transfer, "Transfer");

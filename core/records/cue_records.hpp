@@ -68,6 +68,9 @@ struct Rehearsal {
 [[nodiscard]] json::Read<std::vector<PlannedStep>> read_planned_steps(const json::Value& value,
                                                                       const json::Annotations* notes);
 
+// The JSON value of a MIDI role's ownership.
+[[nodiscard]] json::Value ownership_to_value(const Ownership& ownership);
+
 // The JSON value of one proof run for replies and the state view.
 [[nodiscard]] json::Value rehearsal_to_value(const Rehearsal& rehearsal);
 

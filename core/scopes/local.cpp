@@ -3,13 +3,15 @@
 #include <array>
 
 #include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 #include "core/sync/store_reader.hpp"
 
 namespace core::scopes {
 namespace {
 
-constexpr std::array<std::string_view, 2> context_names{"user", "project"};
-constexpr json::RecordShape context_shape{"Context", context_names};
+constexpr auto context_table =
+    json::record_table<Context>("Context", json::Unknown::refuse, 0, json::member("user", &Context::user),
+                                json::member("project", &Context::project));
 constexpr std::array<std::string_view, 2> local_names{"context", "store"};
 constexpr json::RecordShape local_shape{"Local", local_names};
 
@@ -20,11 +22,7 @@ Local default_scopes() {
 }
 
 json::Read<Context> context_from_json(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, context_shape, notes));
-  Context context;
-  CORE_TRY(context.user, r.optional_text(0));
-  CORE_TRY(context.project, r.optional_text(1));
-  return context;
+  return json::read_record(context_table, value, notes);
 }
 
 json::Read<Local> local_from_json(json::Value value, const json::Annotations* notes) {
@@ -36,18 +34,11 @@ json::Read<Local> local_from_json(json::Value value, const json::Annotations* no
   return Local{std::move(context), std::move(store)};
 }
 
-json::Value context_to_value(const Context& context) {
-  return json::Value{{"user", json::text_or_null(context.user)}, {"project", json::text_or_null(context.project)}};
-}
+json::Value context_to_value(const Context& context) { return json::record_to_value(context_table, context); }
 
 void append_local_text(json::PieceText& text, const Local& local, std::vector<sync::ChunkText>* kept) {
   json::ObjectText o(text.written());
-  {
-    json::ObjectText c(o.member("context"));
-    c.text_or_null("user", local.context.user);
-    c.text_or_null("project", local.context.project);
-    c.close();
-  }
+  json::append_record_text(context_table, o.member("context"), local.context);
   o.member("store");
   if (kept != nullptr) {
     sync::append_store_text(text, local.store, *kept);

@@ -22,6 +22,10 @@ json::Read<ShowPosition> show_position_from_value(const json::Value& value, cons
   return json::read_record(position_table, value, notes);
 }
 
+json::Read<StampedPosition> stamped_position_from_value(const json::Value& value, const json::Annotations* notes) {
+  return json::read_record(stamped_table, value, notes);
+}
+
 void append_show_position_text(std::string& out, const ShowPosition& position) {
   json::append_record_text(position_table, out, position);
 }

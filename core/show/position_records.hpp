@@ -36,6 +36,12 @@ struct StampedPosition {
 [[nodiscard]] json::Read<ShowPosition> show_position_from_value(const json::Value& value,
                                                                 const json::Annotations* notes = nullptr);
 
+// Reads an object of the three members of a stamped position, all required,
+// or the array of exactly three values; unknown and twice-given members are
+// refused as above.
+[[nodiscard]] json::Read<StampedPosition> stamped_position_from_value(const json::Value& value,
+                                                                      const json::Annotations* notes = nullptr);
+
 // Compact text, members in declared order, none written as null.
 void append_show_position_text(std::string& out, const ShowPosition& position);
 void append_stamped_position_text(std::string& out, const StampedPosition& stamped);

@@ -1,13 +1,15 @@
 #pragma once
 // The live library as the services that work on it reach it: the program
 // owns the library and its lock, and every other part (the output, the
-// band sessions) works on it only inside `SharedLibrary::with_library`,
-// which holds that lock for the whole call. Lock order: the library lock
-// before any lock of the service that asks, never the other way.
+// peer service and its band sessions) works on it only inside
+// `SharedLibrary::with_lock` or `with_library`, which hold that lock for
+// the whole call. Lock order: the library lock before any lock of the
+// service that asks, never the other way.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
 #include "core/live/live_library.hpp"
+#include "core/records/cue_records.hpp"
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
 #include "core/sync/store.hpp"
@@ -29,6 +32,16 @@ namespace core::view {
 struct Replaced {
   std::vector<core::sync::Store> stores;
   std::shared_ptr<core::files::ReplacedFile> file;
+};
+
+// What the peer status shows of the library document, read under one hold
+// of its lock.
+struct LibraryFacts {
+  std::string id;    // the document's actor: this device's id
+  std::string name;  // the identity's display name; may be empty
+  std::string digest;
+  core::show::ShowPosition position;
+  std::string sample_route = "usb";  // the text "route" of the sample status, else "usb"
 };
 
 // The library document and the action dispatcher behind the library lock:
@@ -71,6 +84,19 @@ class LibraryAccess {
   // library answers it from the lists it keeps.
   [[nodiscard]] virtual std::vector<std::string> song_position(std::uint64_t now);
 
+  // The document's band binding (its MIDI role binding); none where there
+  // is no real library.
+  [[nodiscard]] virtual std::optional<core::records::CueBinding> cue_binding();
+
+  // Puts `binding` (none removes it) in place and saves the library; the
+  // library's own messages when it refuses or cannot save, "Bandnetwerk is
+  // in deze versie nog niet beschikbaar" where there is no real library.
+  [[nodiscard]] virtual core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> binding);
+
+  // The facts at `now` (unix seconds); only the digest where there is no
+  // real library.
+  [[nodiscard]] virtual LibraryFacts library_facts(std::uint64_t now);
+
   // The stores as they were before the last action and the file its save
   // replaced (`Replaced`).
   [[nodiscard]] virtual Replaced take_replaced() { return {}; }
@@ -81,10 +107,13 @@ class SharedLibrary {
  public:
   using Work = std::function<core::Result<core::json::Value>(LibraryAccess&)>;
   virtual ~SharedLibrary() = default;
-  // Runs `work` under the library lock; "Herstart de app" when a holder of
-  // that lock failed or there is no live library (a stand-in), and then
-  // `work` does not run.
-  [[nodiscard]] virtual core::Result<core::json::Value> with_library(const Work& work) = 0;
+  // Runs `work` under the library lock, also where there is no live
+  // library (a stand-in); "Herstart de app" when a holder of that lock
+  // failed, and then `work` does not run.
+  [[nodiscard]] virtual core::Result<core::json::Value> with_lock(const Work& work) = 0;
+  // `with_lock` for work on the live library: "Herstart de app" also where
+  // there is none, and then `work` does not run.
+  [[nodiscard]] core::Result<core::json::Value> with_library(const Work& work);
 };
 
 }  // namespace core::view

@@ -1,8 +1,7 @@
 #include "network/sample_choice/choice.hpp"
 
-#include <array>
-
 #include "core/files/read_limited.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/utf8.hpp"
 #include "network/sample_choice/messages.hpp"
 
@@ -11,8 +10,13 @@ namespace {
 
 namespace json = core::json;
 
-constexpr std::array<std::string_view, 6> choice_names{"version", "scope", "leader", "revision", "route", "name"};
-constexpr json::RecordShape choice_shape{"Choice", choice_names, json::Unknown::refuse, 6};
+constexpr auto choice_table = json::record_table<Choice>(
+    "Choice", json::Unknown::refuse, 6, json::member("version", &Choice::version),
+    json::member("scope", &Choice::scope),
+    json::nested("leader", &Choice::leader, core::following::leader_stamp_from_value, core::following::leader_to_value)
+        .text_by(core::following::append_leader_text),
+    json::member("revision", &Choice::revision), json::member("route", &Choice::route),
+    json::member("name", &Choice::name));
 
 constexpr std::size_t max_scope_bytes = 100;
 constexpr std::size_t max_name_scalars = 40;
@@ -32,18 +36,13 @@ core::Result<void> validate_choice(const Choice& c) {
 }
 
 json::Read<Choice> choice_from_value(const json::Value& value, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(value, choice_shape, notes));
-  Choice choice;
-  CORE_TRY(const auto version, r.unsigned_number(0, UINT8_MAX));
-  choice.version = static_cast<std::uint8_t>(version);
-  CORE_TRY(choice.scope, r.text(1));
-  CORE_TRY(choice.leader, r.nested<core::following::Leader>(2, [](const json::Value& v, const json::Annotations* n) {
-    return core::following::leader_stamp_from_value(v, n);
-  }));
-  CORE_TRY(choice.revision, r.unsigned_number(3));
-  CORE_TRY(choice.route, r.text(4));
-  CORE_TRY(choice.name, r.text(5));
-  return choice;
+  return json::read_record(choice_table, value, notes);
+}
+
+std::string choice_text(const Choice& choice) {
+  std::string out;
+  json::append_record_text(choice_table, out, choice);
+  return out;
 }
 
 core::Result<Choice> load_choice_file(const std::string& path) {

@@ -46,6 +46,9 @@ struct SampleChoiceStore {
 [[nodiscard]] core::json::Read<Choice> choice_from_value(const core::json::Value& value,
                                                          const core::json::Annotations* notes);
 
+// The compact file text, members in declared order.
+[[nodiscard]] std::string choice_text(const Choice& choice);
+
 // Reads one stored choice: "Samplekeuze niet leesbaar" when the file cannot
 // be opened or read (also when it is missing), "Samplekeuze te groot" above
 // 8,192 bytes, "Samplekeuze beschadigd" when it is no choice, else the

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/json/object_text.hpp"
 #include "network/sample_choice/messages.hpp"
 
 namespace network::sample_choice {
@@ -48,19 +47,6 @@ bool newer_choice(const Choice& a, const Choice& b) {
   if (core::following::newer_stamp(a.leader, b.leader)) return true;
   if (core::following::newer_stamp(b.leader, a.leader)) return false;
   return a.revision > b.revision;
-}
-
-std::string choice_text(const Choice& c) {
-  std::string out;
-  core::json::ObjectText o(out);
-  o.number("version", c.version);
-  o.text("scope", c.scope);
-  core::following::append_leader_text(o.member("leader"), c.leader);
-  o.number("revision", c.revision);
-  o.text("route", c.route);
-  o.text("name", c.name);
-  o.close();
-  return out;
 }
 
 std::uint64_t next_revision(std::uint64_t now_ms, const std::optional<Choice>& stored) {

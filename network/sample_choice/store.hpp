@@ -19,9 +19,6 @@ enum class Stored { stored, unchanged };
 // under equal stamps the larger revision.
 [[nodiscard]] bool newer_choice(const Choice& a, const Choice& b);
 
-// The compact file text, members in declared order.
-[[nodiscard]] std::string choice_text(const Choice& choice);
-
 // The revision of a new own choice: `now_ms` (wall clock), at least one above
 // the stored revision, never above 2^53 - 1. At that ceiling a choice under
 // the same stamp no longer wins, but any newer stamp still does, so a stored

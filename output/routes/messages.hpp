@@ -6,6 +6,7 @@
 
 #include "core/following/messages.hpp"
 #include "core/library/messages.hpp"
+#include "core/view/messages.hpp"
 
 namespace output::messages {
 
@@ -81,7 +82,7 @@ inline constexpr std::string_view address_invalid = "Ongeldig ontdekt MIDI-adres
 inline constexpr std::string_view plan_too_large = "Uitvoerplan te groot";
 
 // The output service and its actions.
-inline constexpr std::string_view restart = "Herstart de app";
+inline constexpr std::string_view restart = core::view::messages::restart;
 inline constexpr std::string_view asleep = "App slaapt na6uur zonder bediening; open de app opnieuw";
 inline constexpr std::string_view not_a_leader =
     "Volgen en Zelf bedienen kunnen geen cues versturen. Alleen een bewuste leider via Mij volgen kan uitvoer "

@@ -6,11 +6,14 @@
 #include "output/state/view_lookup.hpp"
 #include "output/samples/leader_rule.hpp"
 
-namespace output::local_audio {
+namespace output::samples {
 namespace {
 
 namespace msg = messages;
 using core::json::Value;
+using local_audio::AudioPlayer;
+using local_audio::Clip;
+using local_audio::LocalAudio;
 
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
@@ -28,7 +31,7 @@ core::Result<Value> play_held(LocalAudio& audio, const std::string& file) {
   CORE_TRY(const Value status, player->status());
   if (is_true(status, "playing") || is_true(status, "busy")) return refuse(msg::stop_running_sample);
   const std::string path = audio.folder + "/" + clip->file;
-  if (verify_sample_file(path, *clip)) return player->play(path, clip->label);
+  if (local_audio::verify_sample_file(path, *clip)) return player->play(path, clip->label);
   audio.store.lock()->saved.erase(clip->file);
   return refuse(msg::sample_missing);
 }
@@ -37,11 +40,11 @@ core::Result<Value> play_held(LocalAudio& audio, const std::string& file) {
 
 core::Result<Value> play_sample(PeerGate& peer, LocalAudio& audio, const std::string& file) {
   return peer.with_leader_action([&]() -> core::Result<Value> {
-    CORE_CHECK(samples::leader_rule(peer));
+    CORE_CHECK(leader_rule(peer));
     auto held = audio.audio.lock();
     if (held.poisoned()) return refuse(msg::audio_busy);
     return play_held(audio, file);
   });
 }
 
-}  // namespace output::local_audio
+}  // namespace output::samples

@@ -10,10 +10,11 @@
 #include "output/local_audio/local_audio.hpp"
 #include "output/state/peer_gate.hpp"
 
-namespace output::local_audio {
+namespace output::samples {
 
 // The player's answer, or a user message. A stored file that fails its
 // check leaves `saved`.
-[[nodiscard]] core::Result<core::json::Value> play_sample(PeerGate& peer, LocalAudio& audio, const std::string& file);
+[[nodiscard]] core::Result<core::json::Value> play_sample(PeerGate& peer, local_audio::LocalAudio& audio,
+                                                          const std::string& file);
 
-}  // namespace output::local_audio
+}  // namespace output::samples

@@ -65,7 +65,7 @@ core::Result<Value> device_audio_reply(const SampleContext& c, Value settings) {
 core::Result<Value> on_device(const SampleContext& c, Kind kind, const Value& body, Value settings) {
   if (kind == Kind::play) {
     CORE_TRY(const auto sample, checked_play_request(c, body));
-    CORE_CHECK(local_audio::play_sample(c.peer, *c.audio, sample.file));
+    CORE_CHECK(play_sample(c.peer, *c.audio, sample.file));
   } else if (kind == Kind::stop) {
     if (!body.empty()) return refuse(msg::stop_request_invalid);
     CORE_CHECK(local_audio::stop_player(*c.audio));

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 core::Unexpected<core::Failure> refuse(std::string_view message) { return core::fail(std::string(message)); }
 
 bool is_current(const SendContext& c) {
-  return !c.flags.stop.load() && c.flags.armed.load() && c.flags.generation.load() == c.job.generation;
+  return !c.flags.stop.raised() && c.flags.armed.load() && c.flags.generation.load() == c.job.generation;
 }
 
 rtpmidi::Endpoint peer_of(const Packet& p) { return {p.host, p.port}; }

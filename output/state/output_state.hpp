@@ -15,6 +15,7 @@
 #include "output/routes/route.hpp"
 #include "output/rtpmidi/session_browser.hpp"
 #include "output/state/worker_bell.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace output {
 
@@ -22,7 +23,7 @@ namespace output {
 struct OutputFlags {
   std::atomic<std::uint64_t> generation{1};  // raised by every switch-off; a job may only go out in its own
   std::atomic<bool> armed{false};
-  std::atomic<bool> stop{false};
+  platform::StopDescriptor stop;  // raised once, when the service ends; its threads wait on it
   std::atomic<bool> sleeping{false};
   WorkerBell bell;  // rung when a job is queued and at the stop
 };

@@ -29,7 +29,7 @@ class TestLibrary final : public core::view::SharedLibrary, public core::view::L
   // While set and answering true, the library counts as poisoned.
   std::function<bool()> refuse;
 
-  core::Result<Value> with_library(const Work& work) override {
+  core::Result<Value> with_lock(const Work& work) override {
     std::lock_guard lock(mutex_);
     if (refuse && refuse()) return core::fail("Herstart de app");
     return show.with_live([&](core::live::LiveLibrary&) { return work(*this); });

@@ -189,7 +189,7 @@ TEST_F(TitleThreadTest, ThreadLifetime) {
   EXPECT_EQ(mixer.next(600), std::nullopt);
   EXPECT_EQ((*status_->lock())["state"], "waiting");
 
-  flags_->stop.store(true);
+  flags_->stop.raise();
   EXPECT_TRUE(thread->join_for(std::chrono::milliseconds(300)));
   activity_->install(nullptr);
 }

@@ -1,7 +1,5 @@
 #include "output/titles/title_thread.hpp"
 
-#include <thread>
-
 #include "core/show/current_song.hpp"
 #include "core/song_display/song_display_record.hpp"
 
@@ -93,27 +91,16 @@ void idle_cycle(TitleSenders& senders, Clock::time_point now) {
   send_title(senders.title, std::nullopt, now);
 }
 
-namespace {
-
-// Sleeps in short slices, so that a stopped thread ends quickly.
-void wait(const TitleThreadParts& parts, std::chrono::milliseconds how_long) {
-  constexpr auto slice = std::chrono::milliseconds(25);
-  for (auto waited = std::chrono::milliseconds(0); waited < how_long && !parts.flags->stop.load(); waited += slice)
-    std::this_thread::sleep_for(slice);
-}
-
-}  // namespace
-
 void run_title_link(const TitleThreadParts& parts) {
   TitleSenders senders(parts.ports);
-  while (!parts.flags->stop.load()) {
+  while (!parts.flags->stop.raised()) {
     if (parts.flags->sleeping.load() || parts.activity->app_sleeps()) {
       idle_cycle(senders, parts.now());
-      wait(parts, idle_wait);
+      (void)parts.flags->stop.wait(idle_wait);
       continue;
     }
     if (!title_cycle(senders, parts)) return;
-    wait(parts, cycle_wait);
+    (void)parts.flags->stop.wait(cycle_wait);
   }
 }
 

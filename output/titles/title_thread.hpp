@@ -8,7 +8,7 @@
 // Thread rule: its own thread, named "divadi-title", which the output
 // service owns and stops with `stop`. It holds the library
 // and the peer side only weakly, so it keeps neither alive, and ends when
-// `stop` is set, when the library is gone or when the library lock is
+// `stop` is raised, when the library is gone or when the library lock is
 // broken. Lock order: the library lock alone, then the peer side's, then
 // `title_status` alone; never the peer side's inside the library lock.
 
@@ -81,7 +81,7 @@ struct TitleSenders {
 // and forget, the source sender keeps its socket.
 void idle_cycle(TitleSenders& senders, Clock::time_point now);
 
-// The thread's body: cycles until `stop` is set, the library is gone or
+// The thread's body: cycles until `stop` is raised, the library is gone or
 // its lock is broken.
 void run_title_link(const TitleThreadParts& parts);
 

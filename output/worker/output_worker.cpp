@@ -89,9 +89,9 @@ void OutputWorker::service_sessions() {
 void run_worker(std::shared_ptr<OutputFlags> flags, std::weak_ptr<platform::Guarded<OutputState>> state,
                 WorkerParts parts) {
   OutputWorker worker(flags, std::move(state), std::move(parts));
-  while (!flags->stop.load()) {
+  while (!flags->stop.raised()) {
     const auto wait = worker.cycle();
-    if (!wait || flags->stop.load()) return;
+    if (!wait || flags->stop.raised()) return;
     flags->bell.wait(*wait);
   }
 }

@@ -56,7 +56,7 @@ class OutputWorker {
   std::uint64_t last_generation_ = 0;
 };
 
-// The thread's body: cycles until `stop` is set or the service is gone. A
+// The thread's body: cycles until `stop` is raised or the service is gone. A
 // ring of the flags' bell ends the wait between two cycles early.
 void run_worker(std::shared_ptr<OutputFlags> flags, std::weak_ptr<platform::Guarded<OutputState>> state,
                 WorkerParts parts);

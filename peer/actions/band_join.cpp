@@ -2,6 +2,7 @@
 
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/base/messages.hpp"
 #include "peer/actions/network_actions.hpp"
@@ -25,7 +26,7 @@ core::Result<std::string> joined_key(std::string_view code) {
 }
 
 // The `peer/join` body of an uncoupled device; the code goes as given.
-Value join_body(std::string_view code, const LibraryFacts& facts, const std::string& leader) {
+Value join_body(std::string_view code, const core::view::LibraryFacts& facts, const std::string& leader) {
   const bool leads_itself = leader == canonical_id(facts.id);
   return Value{{"code", std::string(code)},
                {"name", facts.name.empty() ? std::string(messages::my_device) : facts.name},
@@ -36,9 +37,9 @@ Value join_body(std::string_view code, const LibraryFacts& facts, const std::str
 // This device as the root needs a role it can stand for: a binding in the
 // library, or a link from before bindings were kept.
 core::Result<bool> may_record_root(PeerShared& shared, const std::string& leader) {
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   if (leader != canonical_id(facts.id) || shared.legacy_link) return true;
-  CORE_TRY(const auto binding, shared.library->cue_binding());
+  CORE_TRY(const auto binding, cue_binding(*shared.library));
   return binding.has_value();
 }
 
@@ -73,7 +74,7 @@ core::Result<void> join_band(PeerShared& shared, std::string_view code, std::str
   const std::string leader = canonical_id(std::string(leader_text));
   CORE_TRY(const Pass pass, record_root(shared, code, leader));
   if (pass == Pass::coupled) return core::ok();
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   CORE_CHECK(network_action(shared, "peer/join", join_body(code, facts, leader)));
   // The join stored the key: this pass finds the device coupled and records
   // the root, unless another operation linked it meanwhile.

@@ -3,6 +3,7 @@
 #include "core/files/read_limited.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/base/messages.hpp"
 #include "peer/requests.hpp"
@@ -57,12 +58,12 @@ core::Result<void> back_up(PeerShared& shared, const core::files::FileSteps& ste
 // when the save fails the old binding comes back.
 core::Result<void> save_without_old_binding(PeerShared& shared, BandState& band, Config next,
                                             const core::files::FileSteps& steps) {
-  LibraryBinding& library = *shared.library;
-  CORE_TRY(auto kept, library.cue_binding());
-  CORE_CHECK(library.set_cue_binding(std::nullopt));
+  core::view::SharedLibrary& library = *shared.library;
+  CORE_TRY(auto kept, cue_binding(library));
+  CORE_CHECK(set_cue_binding(library, std::nullopt));
   auto saved = save_settings(shared, band, std::move(next), steps);
   if (saved) return core::ok();
-  CORE_CHECK(library.set_cue_binding(std::move(kept)));
+  CORE_CHECK(set_cue_binding(library, std::move(kept)));
   return saved;
 }
 

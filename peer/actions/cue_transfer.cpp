@@ -3,6 +3,7 @@
 #include "core/following/midi_role.hpp"
 #include "peer/cue_ownership.hpp"
 #include "peer/base/messages.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/requests.hpp"
 #include "peer/status_snapshot.hpp"
 
@@ -31,7 +32,7 @@ core::Result<Config> hand_over_midi_role(PeerShared& shared, const BandState& ba
   // view that is no longer the current one is never carried out.
   if (*current != request->expected) return fail(messages::midi_role_changed);
   CORE_CHECK(check_receiver(band, request->to, now));
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   Config next = copy_settings(band.settings);
   CORE_TRY(next.cue_owner, core::following::transfer_midi_role(*current, facts.id, request->to, shared.inputs));
   return next;

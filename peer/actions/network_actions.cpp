@@ -6,6 +6,7 @@
 #include "core/json/reader.hpp"
 #include "core/text/unicode.hpp"
 #include "peer/actions/cue_transfer.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/requests.hpp"
 #include "peer/settings_save.hpp"
@@ -25,7 +26,7 @@ core::Result<Value> band_code(PeerShared& shared) {
 }
 
 core::Result<std::string> own_id(PeerShared& shared) {
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   return facts.id;
 }
 

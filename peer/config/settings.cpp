@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/json/object_text.hpp"
-#include "core/json/record.hpp"
+#include "core/json/record_table.hpp"
 #include "core/records/cue_binding_check.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -13,6 +12,8 @@ namespace peer {
 namespace {
 
 namespace json = core::json;
+using json::Missing;
+using json::Written;
 
 using core::fail;
 
@@ -40,17 +41,39 @@ bool valid_follow_mode(const Config& s) {
   return !s.follow || core::text::is_uuid_text(*s.follow);
 }
 
-constexpr std::string_view member_names[] = {"name",      "key",          "enabled",     "seeds",
-                                             "publish",   "follow",       "auto_follow", "bootstrap_blocked",
-                                             "cue_owner", "cue_protocol", "leadership"};
-constexpr json::RecordShape config_shape{"Config", member_names};
-
 json::Read<Seed> read_seed(const json::Value& value, const json::Annotations* notes) {
   const auto* text = value.get_ptr<const std::string*>();
   auto seed = text != nullptr ? parse_seed(*text) : std::nullopt;
   if (!seed) return core::unexpected(json::ReadError{"invalid socket address", {}});
   return *seed;
 }
+
+json::Read<std::vector<Seed>> read_seeds(const json::Value& value, const json::Annotations* notes) {
+  return json::list_from_value<Seed>(value, notes, read_seed, "seeds");
+}
+
+json::Value seeds_to_value(const std::vector<Seed>& seeds) {
+  json::Value out = json::Value::array();
+  for (const Seed& seed : seeds) out.push_back(seed_text(seed));
+  return out;
+}
+
+// A missing member reads as a default-made setting; the members after
+// "follow" are left out while they hold it.
+constexpr auto config_table = json::record_table<Config>(
+    "Config", json::Unknown::refuse, 0, json::member("name", &Config::name, Missing::keep_default),
+    json::member("key", &Config::key), json::member("enabled", &Config::enabled, Missing::keep_default),
+    json::nested("seeds", &Config::seeds, read_seeds, seeds_to_value, Missing::keep_default),
+    json::member("publish", &Config::publish, Missing::keep_default), json::member("follow", &Config::follow),
+    json::member("auto_follow", &Config::auto_follow, Missing::keep_default, Written::unless_default),
+    json::member("bootstrap_blocked", &Config::bootstrap_blocked, Missing::keep_default, Written::unless_default),
+    json::nested("cue_owner", &Config::cue_owner, core::records::read_ownership, core::records::ownership_to_value,
+                 Missing::keep_default, Written::unless_default)
+        .text_by(core::records::append_ownership_text),
+    json::member("cue_protocol", &Config::cue_protocol, Missing::keep_default, Written::unless_default),
+    json::nested("leadership", &Config::leadership, core::following::leader_stamp_from_value,
+                 core::following::leader_to_value, Missing::keep_default, Written::unless_default)
+        .text_by(core::following::append_leader_text));
 
 }  // namespace
 
@@ -91,20 +114,7 @@ core::Result<void> validate_settings(const Config& s) {
 
 std::string write_settings(const Config& s) {
   std::string out;
-  json::ObjectText o(out);
-  o.text("name", s.name);
-  o.text_or_null("key", s.key);
-  o.flag("enabled", s.enabled);
-  json::append_array(o.member("seeds"), s.seeds,
-                     [](std::string& t, const Seed& seed) { json::append_string(t, seed_text(seed)); });
-  o.flag("publish", s.publish);
-  o.text_or_null("follow", s.follow);
-  if (s.auto_follow) o.flag("auto_follow", true);
-  if (s.bootstrap_blocked) o.flag("bootstrap_blocked", true);
-  if (s.cue_owner) core::records::append_ownership_text(o.member("cue_owner"), *s.cue_owner);
-  if (s.cue_protocol != 0) o.number("cue_protocol", s.cue_protocol);
-  if (s.leadership) core::following::append_leader_text(o.member("leadership"), *s.leadership);
-  o.close();
+  json::append_record_text(config_table, out, s);
   return out;
 }
 
@@ -113,26 +123,7 @@ json::Read<Config> read_settings(std::string_view text) {
   const json::Value& value = document.value;
   if (!value.is_object() && !value.is_array())
     return core::unexpected(json::ReadError{"invalid type: expected struct Config", {}});
-  CORE_TRY(const auto r, json::RecordReader::open(value, config_shape, &document.notes));
-  Config s;
-  CORE_TRY(s.name, r.text(0, ""));
-  CORE_TRY(s.key, r.optional_text(1));
-  CORE_TRY(s.enabled, r.flag(2, false));
-  CORE_TRY(s.seeds, r.nested<std::vector<Seed>>(
-                        3,
-                        [](const json::Value& v, const json::Annotations* n) {
-                          return json::list_from_value<Seed>(v, n, read_seed, "seeds");
-                        },
-                        std::vector<Seed>()));
-  CORE_TRY(s.publish, r.flag(4, false));
-  CORE_TRY(s.follow, r.optional_text(5));
-  CORE_TRY(s.auto_follow, r.flag(6, false));
-  CORE_TRY(s.bootstrap_blocked, r.flag(7, false));
-  CORE_TRY(s.cue_owner, r.nested<std::optional<Ownership>>(8, read_cue_ownership, std::optional<Ownership>()));
-  CORE_TRY(const auto protocol, r.unsigned_number(9, 255, 0));
-  s.cue_protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(s.leadership, r.nested<std::optional<Leadership>>(10, read_leader_stamp, std::optional<Leadership>()));
-  return s;
+  return json::read_record(config_table, value, &document.notes);
 }
 
 json::Read<std::optional<Leadership>> read_leader_stamp(const json::Value& value, const json::Annotations* notes) {

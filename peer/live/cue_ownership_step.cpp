@@ -4,6 +4,7 @@
 #include "core/records/cue_binding_check.hpp"
 #include "network/wire/typed.hpp"
 #include "peer/cue_ownership.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/live/exchange_step.hpp"
 #include "peer/live/frames.hpp"
 #include "peer/live/messages.hpp"
@@ -74,7 +75,7 @@ class CueOwnershipStep final : public live::ExchangeStep {
     if (local) {
       candidate = core::following::merge_midi_ownership(*local, *received_.ownership);
     } else {
-      CORE_TRY(const auto facts, band.library->library_facts());
+      CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
       if (!adoptable(*received_.ownership, peer_id, settings, facts.id)) return std::optional<Config>();
       candidate = *received_.ownership;
     }

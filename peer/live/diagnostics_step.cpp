@@ -1,5 +1,6 @@
 #include "peer/live/diagnostics_step.hpp"
 
+#include "peer/library_calls.hpp"
 #include "peer/support/diagnosis_exchange.hpp"
 
 namespace peer {
@@ -12,7 +13,8 @@ namespace {
 class DiagnosticsStep final : public SessionStep {
  public:
   core::Result<StepState> begin(SessionRun& run, Outbox& out) override {
-    CORE_TRY(const LibraryFacts own, run.context.parts.band.library->library_facts());
+    CORE_TRY(const core::view::LibraryFacts own,
+             library_facts(*run.context.parts.band.library, run.context.parts.band.inputs));
     own_id_ = own.id;
     CORE_TRY(offer_, support::offer_diagnostics(run.context.parts.band, run.context.link_generation, run.peer_hello->id,
                                                 support::Clock::now()));

@@ -1,5 +1,6 @@
 #include "peer/live/profile_journal_step.hpp"
 
+#include "peer/library_calls.hpp"
 #include "peer/member_profiles/frames.hpp"
 #include "peer/member_profiles/local_store.hpp"
 #include "peer/base/messages.hpp"
@@ -18,7 +19,7 @@ class ProfileJournalStep final : public SessionStep {
       CORE_TRY(auto state, lock_band_state(band, run.context.link_generation));
       own = mp::journal_frame(state->profile_journal.entries);
     }
-    CORE_TRY(const auto facts, band.library->library_facts());
+    CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
     CORE_TRY(own_text_, mp::encode_journal(own));
     own_digest_ = mp::write_digest_frame({mp::frame_protocol, facts.id, mp::journal_digest(own_text_)});
     if (run.context.initiator) out.push_back(own_digest_);

@@ -4,6 +4,7 @@
 #include "core/text/utf8.hpp"
 #include "peer/config/discovery.hpp"
 #include "peer/base/messages.hpp"
+#include "peer/library_calls.hpp"
 
 namespace peer::sample_source {
 namespace {
@@ -52,7 +53,7 @@ core::Result<std::optional<Choice>> apply_choice(PeerShared& shared, BandState& 
                                                  const core::files::FileSteps& steps) {
   // A copy, read under one short hold of the library lock: the save below
   // runs under the band-state lock only.
-  CORE_TRY(const auto facts, shared.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
   CORE_TRY(const auto stamp, own_stamp(band.settings, facts.id));
   if (!stamp) return passed_on(band);
   Choice own;
@@ -75,7 +76,7 @@ core::Result<Stored> exchange(PeerShared& shared, std::uint64_t generation, Choi
   if (!group || choice.scope != *group) return Stored::unchanged;
   if (!band->settings.leadership || choice.leader != *band->settings.leadership) return Stored::unchanged;
   if (band->settings.publish) {
-    CORE_TRY(const auto facts, shared.library->library_facts());
+    CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
     if (choice.leader.leader == facts.id) return Stored::unchanged;
   }
   return sc::save_choice_file(band->sample_source, std::move(choice));

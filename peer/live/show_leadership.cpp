@@ -4,6 +4,7 @@
 #include "core/text/uuid.hpp"
 #include "network/wire/typed.hpp"
 #include "peer/config/settings.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/live/exchange_step.hpp"
 #include "peer/live/messages.hpp"
 #include "peer/steps/greeting.hpp"
@@ -35,8 +36,8 @@ void enter_relayed_leader(PeerShared& band, BandState& state, const live::Endpoi
 
 // The endpoint this device gives with its stamp: itself when it leads, the
 // leader's table entry when that would pass the receiver's check, else none.
-std::optional<live::Endpoint> endpoint_for(const Leadership& stamp, const LibraryFacts& facts, const BandState& state,
-                                           const SessionContext& context) {
+std::optional<live::Endpoint> endpoint_for(const Leadership& stamp, const core::view::LibraryFacts& facts,
+                                           const BandState& state, const SessionContext& context) {
   if (stamp.leader == facts.id)
     return live::Endpoint{facts.id, facts.name.empty() ? state.settings.name : facts.name,
                           SocketAddress{context.local_address, context.own_port}};
@@ -56,7 +57,7 @@ class ShowLeadershipStep final : public live::ExchangeStep {
       CORE_TRY(auto state, lock_band_state(band, run.context.link_generation));
       frame.leadership = state->settings.leadership;
       if (frame.leadership) {
-        CORE_TRY(const auto facts, band.library->library_facts());
+        CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
         frame.endpoint = endpoint_for(*frame.leadership, facts, *state, run.context);
       }
     }
@@ -125,7 +126,7 @@ core::Result<bool> apply_show_leadership(PeerShared& band, std::uint64_t link_ge
   if (stored && core::following::newer_stamp(*stored, stamp)) return false;
   if (endpoint) enter_relayed_leader(band, *state, *endpoint);
   if (stored && *stored == stamp) return false;
-  CORE_TRY(const auto facts, band.library->library_facts());
+  CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
   Config next = copy_settings(state->settings);
   next.leadership = std::move(stamp);
   follow_new_leader(next, facts.id);

@@ -1,6 +1,6 @@
 #include "network/wire/typed.hpp"
 #include "peer/session/greeting_exchange.hpp"
-#include "peer/steps/session_step.hpp"
+#include "peer/session/opening_steps.hpp"
 
 namespace peer {
 namespace {

@@ -1,5 +1,5 @@
+#include "peer/session/opening_steps.hpp"
 #include "peer/steps/library_exchange.hpp"
-#include "peer/steps/session_step.hpp"
 
 namespace peer {
 namespace {

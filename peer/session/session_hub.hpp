@@ -22,6 +22,7 @@
 #include "peer/live/sample_source_step.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/live/soundcheck_step.hpp"
+#include "peer/session/opening_steps.hpp"
 #include "peer/steps/session_step.hpp"
 
 namespace peer {

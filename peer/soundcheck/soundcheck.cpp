@@ -1,6 +1,7 @@
 #include "peer/soundcheck/soundcheck.hpp"
 
 #include "network/wire/typed.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/soundcheck/checks.hpp"
 #include "peer/soundcheck/messages.hpp"
 #include "peer/status_snapshot.hpp"
@@ -67,14 +68,14 @@ core::Result<Value> handle_local_input(PeerShared& shared, const std::optional<V
     CORE_TRY(auto band, lock_state(shared.band));
     band->soundcheck = OwnState{std::string(member), input.status.value_or(Value(nullptr)), input.ack, now};
   }
-  CORE_TRY(const LibraryFacts facts, shared.library->library_facts());
+  CORE_TRY(const core::view::LibraryFacts facts, library_facts(*shared.library, shared.inputs));
   CORE_TRY(auto band, lock_state(shared.band));
   return view(*band, facts.id, now);
 }
 
 core::Result<std::string> offer_soundcheck(PeerShared& shared, std::uint64_t generation, Clock::time_point now) {
   CORE_TRY(auto band, lock_band_state(shared, generation));
-  CORE_TRY(const LibraryFacts facts, shared.library->library_facts());
+  CORE_TRY(const core::view::LibraryFacts facts, library_facts(*shared.library, shared.inputs));
   RemoteFrame frame;
   frame.coordinator_peerid = facts.id;
   frame.status = nullptr;

@@ -1,11 +1,10 @@
 #include "peer/steps/greeting.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "core/following/library_digest.hpp"
 #include "core/following/show_position.hpp"
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -15,22 +14,22 @@ namespace peer {
 namespace {
 
 using core::json::Annotations;
-using core::json::RecordReader;
-using core::json::RecordShape;
 using core::json::Value;
+namespace json = core::json;
 
-enum HelloMember : std::size_t { h_version, h_id, h_name, h_port, h_digest, h_position };
-constexpr std::array<std::string_view, 6> hello_names{"version", "id", "name", "port", "digest", "position"};
-constexpr RecordShape hello_shape{"Hello", hello_names, core::json::Unknown::refuse, hello_names.size()};
+constexpr auto hello_table = json::record_table<Hello>(
+    "Hello", json::Unknown::refuse, 6, json::member("version", &Hello::version), json::member("id", &Hello::id),
+    json::member("name", &Hello::name), json::member("port", &Hello::port), json::member("digest", &Hello::digest),
+    json::nested("position", &Hello::position, core::show::stamped_position_from_value,
+                 core::show::stamped_position_to_value)
+        .text_by(core::show::append_stamped_position_text));
 
-enum StampedMember : std::size_t { s_session, s_sequence, s_position };
-constexpr std::array<std::string_view, 3> stamped_names{"session", "sequence", "position"};
-constexpr RecordShape stamped_shape{"StampedPosition", stamped_names, core::json::Unknown::refuse,
-                                    stamped_names.size()};
+Value hello_to_value(const Hello& hello) { return json::record_to_value(hello_table, hello); }
 
-enum ReplyMember : std::size_t { r_hello, r_equal };
-constexpr std::array<std::string_view, 2> reply_names{"hello", "equal"};
-constexpr RecordShape reply_shape{"Reply", reply_names, core::json::Unknown::refuse, reply_names.size()};
+constexpr auto reply_table =
+    json::record_table<Reply>("Reply", json::Unknown::refuse, 2,
+                              json::nested("hello", &Reply::hello, read_hello, hello_to_value).text_by(write_hello),
+                              json::member("equal", &Reply::equal));
 
 bool valid_digest(std::string_view digest) {
   return digest.size() == 64 &&
@@ -44,56 +43,16 @@ bool valid_name(std::string_view name) {
          core::text::utf8::count_scalars(name) <= max_name_scalars && !core::text::has_control_characters(name);
 }
 
-void write_hello(std::string& out, const Hello& hello) {
-  core::json::ObjectText o(out);
-  o.number("version", hello.version);
-  o.text("id", hello.id);
-  o.text("name", hello.name);
-  o.number("port", hello.port);
-  o.text("digest", hello.digest);
-  if (hello.position) core::show::append_stamped_position_text(o.member("position"), *hello.position);
-  else o.member("position") += "null";
-  o.close();
-}
+void write_hello(std::string& out, const Hello& hello) { json::append_record_text(hello_table, out, hello); }
 
-void write_reply(std::string& out, const Reply& reply) {
-  core::json::ObjectText o(out);
-  write_hello(o.member("hello"), reply.hello);
-  o.flag("equal", reply.equal);
-  o.close();
-}
-
-core::json::Read<core::show::StampedPosition> read_stamped_position(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, stamped_shape, notes));
-  core::show::StampedPosition stamped;
-  CORE_TRY(stamped.session, r.text(s_session));
-  CORE_TRY(stamped.sequence, r.unsigned_number(s_sequence));
-  CORE_TRY(stamped.position, r.nested<core::show::ShowPosition>(s_position, [](const Value& v, const Annotations* n) {
-    return core::show::show_position_from_value(v, n);
-  }));
-  return stamped;
-}
+void write_reply(std::string& out, const Reply& reply) { json::append_record_text(reply_table, out, reply); }
 
 core::json::Read<Hello> read_hello(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, hello_shape, notes));
-  Hello hello;
-  CORE_TRY(const auto version, r.unsigned_number(h_version, UINT8_MAX));
-  hello.version = static_cast<std::uint8_t>(version);
-  CORE_TRY(hello.id, r.text(h_id));
-  CORE_TRY(hello.name, r.text(h_name));
-  CORE_TRY(const auto port, r.unsigned_number(h_port, UINT16_MAX));
-  hello.port = static_cast<std::uint16_t>(port);
-  CORE_TRY(hello.digest, r.text(h_digest));
-  CORE_TRY(hello.position, r.optional_nested<core::show::StampedPosition>(h_position, read_stamped_position));
-  return hello;
+  return json::read_record(hello_table, value, notes);
 }
 
 core::json::Read<Reply> read_reply(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, reply_shape, notes));
-  Reply reply;
-  CORE_TRY(reply.hello, r.nested<Hello>(r_hello, read_hello));
-  CORE_TRY(reply.equal, r.flag(r_equal));
-  return reply;
+  return json::read_record(reply_table, value, notes);
 }
 
 std::string greeting_name(std::string_view identity_name, std::string_view settings_name) {

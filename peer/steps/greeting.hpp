@@ -54,8 +54,6 @@ void write_reply(std::string& out, const Reply& reply);
 // a member given twice. Unknown members are refused.
 [[nodiscard]] core::json::Read<Hello> read_hello(const core::json::Value& value, const core::json::Annotations* notes);
 [[nodiscard]] core::json::Read<Reply> read_reply(const core::json::Value& value, const core::json::Annotations* notes);
-[[nodiscard]] core::json::Read<core::show::StampedPosition> read_stamped_position(const core::json::Value& value,
-                                                                                  const core::json::Annotations* notes);
 using core::show::show_position_from_value;
 
 // The first of the identity name and the settings name that is not blank,

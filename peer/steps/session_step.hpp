@@ -41,7 +41,4 @@ class SessionStep {
   [[nodiscard]] virtual Loss lost_receive(const SessionRun&) const { return Loss::ends_session; }
 };
 
-[[nodiscard]] std::unique_ptr<SessionStep> make_greeting_step();
-[[nodiscard]] std::unique_ptr<SessionStep> make_library_step();
-
 }  // namespace peer

@@ -7,6 +7,7 @@
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "network/activity.hpp"
+#include "peer/library_calls.hpp"
 #include "peer/status_snapshot.hpp"
 #include "peer/support/diagnosis_frame.hpp"
 #include "peer/support/messages.hpp"
@@ -78,7 +79,7 @@ core::Result<Value> request_diagnosis(PeerShared& shared, std::string_view devic
   if (!is_requester_member(member)) return core::fail(std::string(messages::member_invalid));
   if (!is_device_text(device)) return core::fail(std::string(messages::device_invalid));
   CORE_TRY(const std::string target, connected_device(shared, device, now));
-  CORE_TRY(const LibraryFacts own, shared.library->library_facts());
+  CORE_TRY(const core::view::LibraryFacts own, library_facts(*shared.library, shared.inputs));
   if (own.id == target) return core::fail(std::string(messages::choose_other_device));
 
   CORE_TRY(auto band, lock_state(shared.band));

@@ -29,7 +29,7 @@ class LiveSeam final : public core::view::SharedLibrary, public core::view::Libr
   // Called before each action runs, with its path.
   std::function<void(std::string_view)> before_action;
 
-  core::Result<core::json::Value> with_library(const Work& work) override {
+  core::Result<core::json::Value> with_lock(const Work& work) override {
     if (poisoned) return core::fail("Herstart de app");
     std::lock_guard held(mutex);
     return items.with_live([&](core::live::LiveLibrary&) { return work(*this); });

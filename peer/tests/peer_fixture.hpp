@@ -12,38 +12,44 @@
 
 #include <gtest/gtest.h>
 
+#include "core/view/library_access.hpp"
 #include "peer/band_state.hpp"
 
 namespace peer::test {
 
-class MemoryBinding : public LibraryBinding {
+// The library seam held in memory: the band binding, the facts and how
+// often the binding was set, which a test reads and sets directly.
+class MemoryBinding : public core::view::SharedLibrary, public core::view::LibraryAccess {
  public:
   std::optional<core::records::CueBinding> binding;
   int sets = 0;
-  LibraryFacts facts{"0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", "", "d1g3st", {}};
+  core::view::LibraryFacts facts{"0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", "", "d1g3st", {}};
+  // The digest the library has moved on to when its view is built.
+  std::string view_digest = "view-digest";
   bool poisoned = false;
 
-  core::Result<std::optional<core::records::CueBinding>> cue_binding() override {
-    if (poisoned) return core::fail("Herstart de bandapp");
-    return binding;
+  core::Result<core::json::Value> with_lock(const Work& work) override {
+    if (poisoned) return core::fail("Herstart de app");
+    return work(*this);
   }
+  core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
+    return core::fail("Onbekende actie");
+  }
+  std::string library_digest() const override { return facts.digest; }
+  // A view of one member.
+  core::Result<core::json::ObjectPieces> status_view() override {
+    facts.digest = view_digest;
+    core::json::ObjectPieces view;
+    view.set("songs", core::json::Value::array());
+    return view;
+  }
+  std::optional<core::records::CueBinding> cue_binding() override { return binding; }
   core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> next) override {
     ++sets;
     binding = std::move(next);
     return core::ok();
   }
-  core::Result<LibraryFacts> library_facts() override {
-    if (poisoned) return core::fail("Herstart de bandapp");
-    return facts;
-  }
-  // A view of one member beside the network, with the digest the view saw.
-  core::Result<core::json::ObjectPieces> state_view_with(core::json::Value status) override {
-    status["digest"] = "view-digest";
-    core::json::ObjectPieces view;
-    view.set("songs", core::json::Value::array());
-    view.set("network", status);
-    return view;
-  }
+  core::view::LibraryFacts library_facts(std::uint64_t) override { return facts; }
 };
 
 class FixedInputs : public core::text::PlatformInputs {

@@ -92,12 +92,12 @@ TEST(SampleSourceChoice, FollowerPassesOnTheStoredChoice) {
 }
 
 // A library whose lock is a real lock, taken for each call as the app's
-// binding takes it.
+// library takes it.
 class LockedLibrary final : public test::MemoryBinding {
  public:
-  core::Result<LibraryFacts> library_facts() override {
+  core::Result<core::json::Value> with_lock(const Work& work) override {
     const std::lock_guard held(lock_);
-    return MemoryBinding::library_facts();
+    return MemoryBinding::with_lock(work);
   }
   // Whether another thread can take the library lock at this moment.
   bool free_for_another_thread() {

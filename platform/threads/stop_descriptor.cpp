@@ -16,7 +16,12 @@ StopDescriptor::~StopDescriptor() {
 }
 
 void StopDescriptor::raise() {
-  raised_.store(true);
+  {
+    // Under the lock, so that a waiter cannot miss it between its look and its wait.
+    const std::lock_guard held(mutex_);
+    raised_.store(true);
+  }
+  raised_changed_.notify_all();
   const std::uint64_t one = 1;
   if (fd_ >= 0) (void)!::write(fd_, &one, sizeof one);
 }
@@ -27,6 +32,16 @@ bool StopDescriptor::wait_readable(int fd, std::chrono::milliseconds limit) cons
   const int ready = ::poll(watched, fd_ >= 0 ? 2 : 1, static_cast<int>(limit.count()));
   if (ready < 0 && errno != EINTR) return false;
   return ready > 0 && !raised() && (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
+bool StopDescriptor::wait(std::chrono::milliseconds limit) const {
+  std::unique_lock held(mutex_);
+  const auto stopped = [this] { return raised_.load(); };
+  if (limit < std::chrono::milliseconds(0)) {
+    raised_changed_.wait(held, stopped);
+    return true;
+  }
+  return raised_changed_.wait_for(held, limit, stopped);
 }
 
 }  // namespace platform

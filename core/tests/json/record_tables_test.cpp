@@ -1,7 +1,5 @@
-// Every record whose members are declared in a table, through its public
-// reader and writers: a record with every member set is written and read
-// back equal, and a member given twice, of the wrong type or missing is
-// refused.
+// Every record of core whose members are declared in a table, through its
+// public reader and writers (record_table_cases.hpp says what is checked).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "core/json/canonical.hpp"
+#include "core/agenda/event_json.hpp"
+#include "core/following/leader_stamp.hpp"
 #include "core/json/reader.hpp"
 #include "core/presets/controls.hpp"
 #include "core/presets/device.hpp"
@@ -21,74 +21,28 @@
 #include "core/records/identity.hpp"
 #include "core/records/song_import_entry.hpp"
 #include "core/records/source_layout.hpp"
+#include "core/scopes/local.hpp"
 #include "core/scopes/records.hpp"
 #include "core/show/position_records.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
+#include "core/tests/json/record_table_cases.hpp"
 
 namespace core::json {
 namespace {
+
+using table_cases::reads_as;
+using table_cases::reads_item_as;
+using table_cases::reads_present_as;
+using table_cases::reads_within;
+using table_cases::Table;
+using table_cases::text_of;
 
 using namespace core::presets;
 using namespace core::records;
 using core::scopes::Definition;
 using core::scopes::Layer;
 using core::show::ShowPosition;
-
-// True when the text reads as the record the reader was made for.
-using ReadsAs = std::function<Read<bool>(std::string_view text)>;
-
-struct Table {
-  std::string_view record;
-  // A record with every member set, as each of its writers writes it.
-  std::vector<std::string> written;
-  ReadsAs reads_sample;
-  // A member that must be given; empty when every member may be missing.
-  std::string_view required;
-  // A member to give twice and to give a value of the wrong type.
-  std::string_view member;
-  // For a record of optional members only: an empty object reads as this.
-  ReadsAs reads_default;
-};
-
-template <class R, class ReadRecord>
-ReadsAs reads_as(R expected, ReadRecord read) {
-  return [expected, read](std::string_view text) -> Read<bool> {
-    CORE_TRY(const auto document, read_document(text, text.size()));
-    CORE_TRY(const auto got, read(document.value, &document.notes));
-    return got == expected;
-  };
-}
-
-// A record that is read only inside another: the text is put between
-// `before` and `after`, read by `read`, and `pick` takes the record out.
-template <class R, class ReadOuter, class Pick>
-ReadsAs reads_within(R expected, ReadOuter read, std::string before, std::string after, Pick pick) {
-  return [=](std::string_view text) -> Read<bool> {
-    const std::string outer = before + std::string(text) + after;
-    CORE_TRY(const auto document, read_document(outer, outer.size()));
-    CORE_TRY(const auto got, read(document.value, &document.notes));
-    return pick(got) == expected;
-  };
-}
-
-// A record that is read only as an item of its list.
-template <class R, class ReadList>
-ReadsAs reads_item_as(R expected, ReadList read_list) {
-  return reads_within(std::vector<R>{std::move(expected)}, read_list, "[", "]", [](const auto& list) { return list; });
-}
-
-template <class R, class ReadOptional>
-ReadsAs reads_present_as(R expected, ReadOptional read) {
-  return reads_as(std::optional<R>(std::move(expected)), read);
-}
-
-template <class R, class Append>
-std::string text_of(const R& record, Append append) {
-  std::string out;
-  append(out, record);
-  return out;
-}
 
 const Destination destination{"dest-1", "Zaal", "rtp_midi"};
 const Device device{"dev-1", "Synth", 3, "one_based", "USB 1", destination, false, "src-9", {{"merk", "Acme"}}};
@@ -116,6 +70,23 @@ const SourceLayout layout{"6f1c3a1d-0b8e-4e2b-9f00-aabbccddeeff", "src-6", {{"ko
 const Definition definition{"def-1", "Zangers"};
 const Layer layer{"layer-1", "song-1", "member-a", Value{{"key", "D"}}};
 const ShowPosition position{"song-1", "set-1", 4};
+const core::show::StampedPosition stamped{"session-1", 7, position};
+const core::following::Leader leader{1, "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", 1'700'000'000'000, 3,
+                                     "1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00"};
+const core::scopes::Context context{"member-a", "project-1"};
+const core::agenda::Event event{"ev-1",
+                                "uid-1",
+                                "Optreden",
+                                "Hal",
+                                "Zomerfeest",
+                                "2026-07-01T20:00:00Z",
+                                "2026-07-01T23:00:00Z",
+                                false,
+                                "Europe/Amsterdam",
+                                true,
+                                true,
+                                "set-1",
+                                {{"bron", "ical"}}};
 // A set list around a break or a timing record.
 const std::string set_head = R"({"id":"set-1","name":"Zomer","songs":[],)";
 
@@ -263,6 +234,32 @@ std::vector<Table> tables() {
        "",
        "index",
        reads_as(ShowPosition{}, core::show::show_position_from_value)},
+      {"StampedPosition",
+       {canonical_text(core::show::stamped_position_to_value(stamped)),
+        text_of(stamped, core::show::append_stamped_position_text)},
+       reads_as(stamped, core::show::stamped_position_from_value),
+       "position",
+       "sequence",
+       nullptr},
+      {"Leader",
+       {text_of(leader, core::following::append_leader_text), canonical_text(core::following::leader_to_value(leader))},
+       reads_as(leader, core::following::leader_stamp_from_value),
+       "leader",
+       "milliseconds",
+       nullptr},
+      {"Context",
+       {canonical_text(core::scopes::context_to_value(context))},
+       reads_as(context, core::scopes::context_from_json),
+       "",
+       "user",
+       reads_as(core::scopes::Context{}, core::scopes::context_from_json)},
+      {"Event",
+       {canonical_text(core::agenda::event_to_json(event)),
+        text_of(event, [](std::string& out, const auto& e) { core::agenda::event_to_text(e, out); })},
+       reads_item_as(event, core::agenda::read_events),
+       "zone",
+       "cancelled",
+       nullptr},
       {"Timing",
        {canonical_text(setlist_to_value(setlist)["timing"])},
        reads_within(timing, setlist_from_value, set_head + R"("timing":)", "}",
@@ -274,48 +271,7 @@ std::vector<Table> tables() {
   };
 }
 
-// `text` with the first member `name` given once more, just before the end.
-std::string with_member_twice(const std::string& text, std::string_view name) {
-  const auto value = read(text, text.size());
-  const std::string again = "\"" + std::string(name) + "\":" + canonical_text((*value)[std::string(name)]);
-  return text.substr(0, text.size() - 1) + "," + again + "}";
-}
-
-TEST(RecordTables, EveryTableReadsWhatItWritesAndRefusesBrokenMembers) {
-  for (const Table& t : tables()) {
-    SCOPED_TRACE(std::string(t.record));
-    for (const std::string& written : t.written) {
-      SCOPED_TRACE(written);
-      const auto back = t.reads_sample(written);
-      ASSERT_TRUE(back.ok()) << back.error().what;
-      EXPECT_TRUE(*back) << "read back differs";
-    }
-    const std::string& text = t.written.front();
-    const auto value = read(text, text.size());
-    ASSERT_TRUE(value.ok());
-    ASSERT_TRUE(value->contains(t.member)) << "the sample sets " << t.member;
-
-    const auto twice = t.reads_sample(with_member_twice(text, t.member));
-    ASSERT_FALSE(twice.ok());
-    EXPECT_EQ(twice.error().what, "duplicate field `" + std::string(t.member) + "`");
-
-    Value mistyped = *value;
-    mistyped[std::string(t.member)] = mistyped[std::string(t.member)].is_boolean() ? Value("ja") : Value(true);
-    EXPECT_FALSE(t.reads_sample(canonical_text(mistyped)).ok()) << "wrong type in " << t.member;
-
-    if (t.required.empty()) {
-      const auto empty = t.reads_default("{}");
-      ASSERT_TRUE(empty.ok()) << empty.error().what;
-      EXPECT_TRUE(*empty) << "an empty object reads as the defaults";
-      continue;
-    }
-    Value without = *value;
-    ASSERT_EQ(without.erase(std::string(t.required)), 1u);
-    const auto missing = t.reads_sample(canonical_text(without));
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().what, "missing field `" + std::string(t.required) + "`");
-  }
-}
+TEST(RecordTables, EveryTableReadsWhatItWritesAndRefusesBrokenMembers) { table_cases::expect_round_trips(tables()); }
 
 }  // namespace
 }  // namespace core::json

@@ -1,4 +1,5 @@
 #include "peer/actions/network_actions.hpp"
+#include "peer/actions/cue_transfer.hpp"
 
 #include <filesystem>
 
@@ -402,10 +403,27 @@ TEST(PeerCueTransfer, RefusalsLeaveTheOutputOff) {
   }
 }
 
-// The holder hands the role to a device heard 7.9 s ago: one new hand-over
-// under a fresh id, stored in peer.json and in the library's binding.
+// A receiver counts as heard while fewer than 8 whole seconds have passed:
+// 7.999 s still does, 8 s no longer.
+TEST(PeerCueTransfer, ReceiverHeardWithinSevenWholeSeconds) {
+  for (const auto& [ago, taken] :
+       {std::pair{std::chrono::milliseconds(7999), true}, std::pair{std::chrono::milliseconds(8000), false}}) {
+    BandState state = role_holder();
+    const auto heard = state.peers.at(test::other_device).last_heard;
+    PeerFixture f(role_holder());
+    const auto next =
+        hand_over_midi_role(*f.shared, state, transfer_body(Ownership{test::device, {}, false}), heard + ago);
+    EXPECT_EQ(next.ok(), taken) << ago.count();
+    if (!taken) {
+      EXPECT_EQ(next.error().message, messages::new_device_connected_and_capable);
+    }
+  }
+}
+
+// The holder hands the role to a device heard a second ago: one new
+// hand-over under a fresh id, stored in peer.json and in the library's binding.
 TEST(PeerCueTransfer, HandsTheRoleOver) {
-  PeerFixture f(role_holder(std::chrono::milliseconds(7900)));
+  PeerFixture f(role_holder());
   int calls = 0;
   install_counting_hook(f, calls);
   const auto view = act(f, "peer/cue_transfer", transfer_body(Ownership{test::device, {}, false}));

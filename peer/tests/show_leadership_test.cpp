@@ -122,6 +122,19 @@ TEST(ShowLeadership, Refusals) {
   }
 }
 
+// This device's own endpoint, relayed back by a follower, is not entered:
+// the device would dial itself.
+TEST(ShowLeadership, OwnEndpointIsNotEntered) {
+  Device d(a_id);
+  d.peer.shared->band.lock()->settings.publish = true;
+  const auto result = apply_show_leadership(*d.peer.shared, 7, stamp(1000, 0, a_id),
+                                            endpoint_of("{0B8E6F1C-3A1D-4E2B-9F00-AABBCCDDEEFF}"));
+  ASSERT_TRUE(result.ok()) << message_of(result);
+  auto band = d.peer.shared->band.lock();
+  EXPECT_EQ(band->settings.leadership, stamp(1000, 0, a_id));
+  EXPECT_TRUE(band->peers.empty());
+}
+
 // A full table of 16 devices without the leader: the stamp is taken and the
 // table stays as it was.
 TEST(ShowLeadership, FullTable) {

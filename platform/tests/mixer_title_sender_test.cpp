@@ -70,11 +70,14 @@ TEST(MixerTitleSender, FailedSendIsTheLinkWarning) {
 }
 
 // Runs in a child that may open no file at all, and writes the sender's
-// warning to the error output for the parent to read.
+// warning to the error output for the parent to read. The sender is made
+// before the limit: under UndefinedBehaviorSanitizer the first type check
+// of an object opens a pipe, which the limit would refuse.
 [[noreturn]] void send_without_descriptors() {
+  platform::MixerTitleSender sender(9);
   const rlimit none{0, 0};
   ::setrlimit(RLIMIT_NOFILE, &none);
-  const auto warning = platform::MixerTitleSender(9).send("x");
+  const auto warning = sender.send("x");
   std::fputs(warning.value_or("no warning").c_str(), stderr);
   std::_Exit(0);
 }

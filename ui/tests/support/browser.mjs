@@ -30,8 +30,10 @@ export const chromiumFlags = [
 ];
 
 // The longest any single wait of a test may take: a page that does not get
-// there by then has failed, it is not slow.
-export const waitLimit = 10_000;
+// there by then has failed, it is not slow. It is a bound for a machine
+// loaded by every other test (handing a page 7 MiB of files took over 10 s
+// there), never a timing a test asserts.
+export const waitLimit = 30_000;
 
 // `promise`, or a failure once the wait limit has passed.
 export function limited(promise, what) {

@@ -41,14 +41,16 @@ async function openLibrary(t, browser, divadi) {
   return page;
 }
 
-// The paths the page asks the program for, in order, without the output
-// screen's status polls, which run all the time.
+// The page's own polls and activity marks, which come at their own times.
+const backgroundPaths = new Set(['output/status', 'activity/status', 'activity/touch']);
+
+// The paths the page asks the program for, in order, without those.
 function watchPaths(page) {
   const paths = [];
   page.on('request', (request) => {
     if (!request.url().endsWith('/invoke/show_api')) return;
     const path = JSON.parse(request.postData() || '{}').path;
-    if (path !== 'output/status') paths.push(path);
+    if (!backgroundPaths.has(path)) paths.push(path);
   });
   return paths;
 }

@@ -124,14 +124,11 @@ core::Result<bool> apply_show_leadership(PeerShared& band, std::uint64_t link_ge
   CORE_TRY(auto state, lock_band_state(band, link_generation));
   const auto& stored = state->settings.leadership;
   if (stored && core::following::newer_stamp(*stored, stamp)) return false;
+  CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
   // A follower relays the leader's endpoint back to the leader itself; an
   // entry for this device would make it dial itself.
-  if (endpoint) {
-    CORE_TRY(const auto own, library_facts(*band.library, band.inputs));
-    if (canonical_id(own.id) != endpoint->id) enter_relayed_leader(band, *state, *endpoint);
-  }
+  if (endpoint && canonical_id(facts.id) != endpoint->id) enter_relayed_leader(band, *state, *endpoint);
   if (stored && *stored == stamp) return false;
-  CORE_TRY(const auto facts, library_facts(*band.library, band.inputs));
   Config next = copy_settings(state->settings);
   next.leadership = std::move(stamp);
   follow_new_leader(next, facts.id);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/maker_origin.hpp"
 #include "output/routes/messages.hpp"
 #include "platform/messages.hpp"
 
@@ -17,7 +18,7 @@ inline constexpr std::string_view product_name = "DIVADI Zezododa";
 inline constexpr std::string_view app_version = DIVADI_VERSION;
 
 // The maker's site; the start page and the band-agenda page lie below it.
-inline constexpr std::string_view maker_site = "https://www.divadi.example";
+inline constexpr std::string_view maker_site = core::maker_origin;
 inline constexpr std::string_view start_page_path = "/start";
 inline constexpr std::string_view band_agenda_path = "/bandagenda/app";
 

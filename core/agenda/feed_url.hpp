@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/maker_origin.hpp"
 #include "core/result.hpp"
 
 namespace core::agenda {
 
-// The maker's web-site host (a placeholder until the real site is known).
-inline constexpr std::string_view maker_site_host = "www.divadi.example";
+// The feed lies on the maker's host, the only one the gateway lets through.
+inline constexpr std::string_view maker_site_host = maker_host;
 inline constexpr std::size_t max_feed_url_bytes = 2048;
 
 // Nothing for an allowed address: an absolute URL (read the way browsers

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/maker_origin.hpp"
+
 namespace network::suite {
 
 // One list for the grants, the assistant admission and the profiles;
@@ -20,5 +22,7 @@ inline constexpr std::string_view access_code_prefix = "divadi-cloud-1|https://d
 
 static_assert(online_version_tag.size() == 14);
 static_assert(access_code_prefix.size() == 33);
+static_assert(access_code_prefix.substr(online_version_tag.size() + 1, core::maker_origin.size()) ==
+              core::maker_origin);
 
 }  // namespace network::suite

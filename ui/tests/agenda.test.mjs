@@ -129,9 +129,9 @@ describe('agenda screen', () => {
     assert.equal(await page.getAttribute('#agendaFeedUrl', 'type'), 'password');
     assert.equal(await resultAfter(page, () => page.click('#agendaSaveFeed')), 'Plak eerst het adres van de DIVADI-agendafeed.');
     await page.fill('#agendaFeedUrl', 'https://elders.example/feed.ics');
-    assert.equal(await resultAfter(page, () => page.click('#agendaSaveFeed')), 'Gebruik de HTTPS-agendafeed van www.divadi.example');
+    assert.equal(await resultAfter(page, () => page.click('#agendaSaveFeed')), 'Gebruik de HTTPS-agendafeed van divadi.nl');
     assert.equal(await page.inputValue('#agendaFeedUrl'), 'https://elders.example/feed.ics');
-    await page.fill('#agendaFeedUrl', 'https://www.divadi.example/agenda/feed.ics?sleutel=abc');
+    await page.fill('#agendaFeedUrl', 'https://divadi.nl/agenda/feed.ics?sleutel=abc');
     assert.equal(
       await resultAfter(page, () => page.click('#agendaSaveFeed')),
       'Agenda verversen is in deze versie nog niet beschikbaar Je opgeslagen agenda blijft beschikbaar.',

@@ -138,13 +138,13 @@ TEST_F(AgendaActions, LinkSetRefusals) {
 TEST_F(AgendaActions, Feed) {
   h.document.agenda_feed_url = "https://oud.example/agenda.ics";
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", "https://nieuw.example/a.ics"}})),
-            "Gebruik de HTTPS-agendafeed van www.divadi.example");
+            "Gebruik de HTTPS-agendafeed van divadi.nl");
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", 5}})), "Agenda-adres ontbreekt");
   EXPECT_EQ(h.document.agenda_feed_url, "https://oud.example/agenda.ics");
   ASSERT_TRUE(h.run("agenda/feed", json::Value{{"url", ""}}).ok());
   EXPECT_EQ(h.document.agenda_feed_url, std::nullopt);
-  ASSERT_TRUE(h.run("agenda/feed", json::Value{{"url", " https://www.divadi.example/band.ics"}}).ok());
-  EXPECT_EQ(h.document.agenda_feed_url, " https://www.divadi.example/band.ics");
+  ASSERT_TRUE(h.run("agenda/feed", json::Value{{"url", " https://divadi.nl/band.ics"}}).ok());
+  EXPECT_EQ(h.document.agenda_feed_url, " https://divadi.nl/band.ics");
 
   h.inputs.calendar_reader = &reader;
   EXPECT_EQ(message_of(h.run("agenda/feed", json::Value{{"url", "ftp://x"}})), "Agenda-adres ongeldig");

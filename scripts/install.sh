@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git
   # libraries
   nlohmann-json3-dev libssl-dev openssl libboost1.81-dev libcurl4-openssl-dev libre2-dev
+  libqrcodegencpp-dev
   # data that core's tables are generated from at build time (with python3)
   unicode-data tzdata
   # tests and benchmarks
@@ -20,6 +21,10 @@ packages=(
   python3-mido liblo-tools python3-zeroconf iproute2
   # RTP-MIDI decoded from a capture on loopback (inside a network namespace)
   tshark
+  # real peers of the bridge, the gateway and the imports: TLS and HTTP
+  # clients, a QR reader and SVG rasteriser, a browser's certificate store,
+  # independent iCalendar readers
+  curl zbar-tools librsvg2-bin libnss3-tools python3-icalendar libical-dev
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32

@@ -1,11 +1,10 @@
 #pragma once
 // Writing output routes as text with their members in declared order: the
-// whole of output.json, and the pieces the send journal's writer shares.
+// whole of output.json, and the target the send journal's packets carry.
 
 #include <cstdint>
 #include <string>
 
-#include "core/json/object_text.hpp"
 #include "core/result.hpp"
 #include "core/text/ipv4.hpp"
 #include "output/routes/route.hpp"
@@ -18,11 +17,5 @@ namespace output {
 
 // Appends the target as one object with all five members in order.
 void target_json(const Target& target, std::string& out);
-
-// The members shared with the journal's packets.
-void write_host(core::json::ObjectText& object, const core::text::Ipv4& host);
-void write_port(core::json::ObjectText& object, std::uint16_t port);
-// Leaves `android` out when there is no target.
-void write_android(core::json::ObjectText& object, const std::optional<Target>& target);
 
 }  // namespace output

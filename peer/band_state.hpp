@@ -33,7 +33,6 @@
 #include "peer/base/waking_flag.hpp"
 #include "platform/threads/guarded.hpp"
 #include "platform/threads/wake_descriptor.hpp"
-#include "platform/threads/stop_descriptor.hpp"
 
 namespace peer {
 
@@ -109,8 +108,6 @@ struct PeerShared {
   // Ends the service thread's wait between passes: `stop` and `changed` wake it.
   platform::WakeDescriptor pass_wake;
   WakingFlag stop{pass_wake};
-  // Raised with `stop` when the service ends, for a thread that waits for it.
-  platform::StopDescriptor stopped;
   std::atomic<bool> sleeping{false};
   WakingFlag changed{pass_wake};
 };

@@ -38,7 +38,6 @@ core::Result<void> stamp_first_leadership(PeerShared& shared) {
 
 PeerService::~PeerService() {
   shared_->stop.store(true);
-  shared_->stopped.raise();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -67,7 +66,8 @@ core::Result<std::unique_ptr<PeerService>> start_service(std::shared_ptr<core::v
 }
 
 void wait_for_stop(std::shared_ptr<PeerShared> shared) {
-  (void)shared->stopped.wait(platform::StopDescriptor::no_limit);
+  // The limit only matters without a wake descriptor from the system.
+  while (!shared->stop.load()) (void)shared->pass_wake.wait(-1, std::chrono::seconds(1));
 }
 
 }  // namespace peer

@@ -51,7 +51,7 @@ inline constexpr DiscoverySettings default_discovery{{{0, 0, 0, 0}, 17769}, {{25
     std::optional<DiscoverySettings> discovery, core::text::PlatformInputs& inputs, ServiceThread body);
 
 // A service thread that sessions do not run in yet: it waits until the
-// service ends (`stopped`).
+// service is told to stop.
 void wait_for_stop(std::shared_ptr<PeerShared> shared);
 
 }  // namespace peer

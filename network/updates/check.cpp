@@ -1,5 +1,7 @@
 #include "network/updates/check.hpp"
 
+#include <algorithm>
+
 #include "core/json/reader.hpp"
 #include "network/updates/manifest.hpp"
 #include "network/updates/messages.hpp"
@@ -22,17 +24,25 @@ bool still_fresh(const CheckCache::Entry& entry, std::chrono::steady_clock::time
 
 core::Result<Value> fetch_manifest(std::string_view platform, std::string_view running_version, bool force,
                                    const Fetch& fetch) {
+  std::string text;
+  // One byte past the limit tells an oversized manifest from a full one.
+  const auto keep = [&text](int status, std::string_view piece) {
+    if (status < 200 || status > 299) return false;
+    text.append(piece.substr(0, std::min(piece.size(), max_manifest_bytes + 1 - text.size())));
+    return text.size() <= max_manifest_bytes;
+  };
   const Fetched answer = fetch({.url = manifest_url(),
                                 .accept = "application/json",
                                 .timeout = 5s,
                                 .connect_timeout = std::nullopt,
-                                .direct_only = !force});
-  if (answer.outcome == Fetched::Outcome::no_client) return core::fail(messages::check_client_failed);
-  if (answer.outcome == Fetched::Outcome::no_answer || !answer.body) return core::fail(messages::no_connection);
+                                .direct_only = !force},
+                               keep);
+  using Outcome = Fetched::Outcome;
+  if (answer.outcome == Outcome::no_client) return core::fail(messages::check_client_failed);
+  if (answer.outcome == Outcome::no_answer) return core::fail(messages::no_connection);
   if (answer.status < 200 || answer.status > 299) return core::fail(messages::server_unavailable);
-  std::string text;
-  if (!read_bounded(*answer.body, max_manifest_bytes, text)) return core::fail(messages::manifest_incomplete);
   if (text.size() > max_manifest_bytes) return core::fail(messages::manifest_too_large);
+  if (answer.outcome != Outcome::complete) return core::fail(messages::manifest_incomplete);
   const auto manifest = core::json::read(text, max_manifest_bytes);
   if (!manifest.ok()) return core::fail(messages::manifest_unrecognised);
   return evaluate_manifest(*manifest, app_id, platform, running_version);
@@ -82,19 +92,6 @@ core::Result<Value> check_for_update(std::string_view platform, std::string_view
   auto result = fetch_manifest(platform, running_version, force, services.fetch);
   services.cache->store(key, {services.clock(), result});
   return result;
-}
-
-bool read_bounded(FetchedBody& body, std::size_t limit, std::string& out) {
-  out.clear();
-  std::array<char, 16384> buffer{};
-  while (out.size() <= limit) {
-    const std::size_t room = std::min(buffer.size(), limit + 1 - out.size());
-    const auto n = body.read(std::span<char>(buffer.data(), room));
-    if (!n) return false;
-    if (*n == 0) return true;
-    out.append(buffer.data(), *n);
-  }
-  return true;
 }
 
 }  // namespace network::updates

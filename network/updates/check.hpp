@@ -62,8 +62,4 @@ struct CheckServices {
                                                                std::string_view running_version, bool force,
                                                                const CheckServices& services);
 
-// Reads a body of at most `limit` bytes into `out`; false when reading
-// failed. `out` holds `limit` + 1 bytes when the body was longer.
-[[nodiscard]] bool read_bounded(FetchedBody& body, std::size_t limit, std::string& out);
-
 }  // namespace network::updates

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -20,8 +20,6 @@ namespace {
 
 using core::json::Value;
 using namespace std::chrono_literals;
-
-constexpr std::size_t chunk_bytes = 65'536;
 
 class PartFile {
  public:
@@ -55,34 +53,70 @@ class PartFile {
   int fd_;
 };
 
-struct Streamed {
-  std::uint64_t total = 0;
-  std::string sha256;
-};
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-core::Result<Streamed> stream_into(FetchedBody& body, PartFile& part, std::uint64_t expected) {
-  core::crypto::Sha256 hash;
-  std::array<char, chunk_bytes> buffer{};
-  Streamed streamed;
-  while (true) {
-    const auto n = body.read(buffer);
-    if (!n) return core::fail(messages::download_interrupted);
-    if (*n == 0) break;
-    streamed.total = saturating_add(streamed.total, *n);
-    // Checked before the chunk is written: an oversized answer costs at
-    // most one chunk of reading and none of disk.
-    if (streamed.total > max_update_size || streamed.total > expected) return core::fail(messages::download_too_large);
-    hash.update(std::string_view(buffer.data(), *n));
-    if (!part.write_all(buffer.data(), *n)) return core::fail(messages::write_failed);
+bool is_success(int status) { return status >= 200 && status <= 299; }
+
+// Takes the body into the part file, counted and hashed, until a piece is
+// refused; the part file is made with the first piece of a good answer.
+class Receiver {
+ public:
+  explicit Receiver(const DownloadRequest& request) : request_(request) {}
+
+  bool take(int status, std::string_view piece) {
+    if (!is_success(status)) return false;
+    if (!part_) {
+      part_.emplace(request_.part_path);
+      if (!part_->open()) return refuse(messages::part_file_failed);
+    }
+    total_ = saturating_add(total_, piece.size());
+    // Checked before the piece is written: an oversized answer costs at
+    // most one piece of reading and none of disk.
+    if (total_ > max_update_size || total_ > request_.expected_size) return refuse(messages::download_too_large);
+    hash_.update(piece);
+    if (!part_->write_all(piece.data(), piece.size())) return refuse(messages::write_failed);
+    return true;
   }
-  if (!part.flush()) return core::fail(messages::flush_failed);
-  if (!part.close()) return core::fail(messages::flush_failed);
-  streamed.sha256 = core::crypto::to_hex(hash.finish());
-  return streamed;
+
+  [[nodiscard]] std::optional<std::string_view> refusal() const { return refusal_; }
+
+  // Flushes and closes the part file, then compares size and hash.
+  [[nodiscard]] core::Result<void> finish() {
+    if (!part_) return core::fail(messages::verification_failed);
+    if (!part_->flush() || !part_->close()) return core::fail(messages::flush_failed);
+    const auto* sha256 = core::json::text_member(request_.release, "sha256");
+    if (total_ != request_.expected_size || sha256 == nullptr ||
+        !same_sha256(core::crypto::to_hex(hash_.finish()), *sha256))
+      return core::fail(messages::verification_failed);
+    return core::ok();
+  }
+
+ private:
+  bool refuse(std::string_view message) {
+    refusal_ = message;
+    return false;
+  }
+
+  const DownloadRequest& request_;
+  std::optional<PartFile> part_;
+  core::crypto::Sha256 hash_;
+  std::uint64_t total_ = 0;
+  std::optional<std::string_view> refusal_;
+};
+
+// The answer's outcome as the user's message; none when the body is in.
+std::optional<std::string_view> answer_failure(const Fetched& answer, const Receiver& receiver,
+                                               std::uint64_t expected) {
+  using Outcome = Fetched::Outcome;
+  if (answer.outcome == Outcome::no_client) return messages::download_client_failed;
+  if (answer.outcome == Outcome::no_answer) return messages::download_failed;
+  if (!is_success(answer.status)) return messages::download_server_unavailable;
+  if (receiver.refusal()) return receiver.refusal();
+  if (answer.outcome != Outcome::complete) return messages::download_interrupted;
+  if (answer.content_length && *answer.content_length != expected) return messages::announced_size_differs;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -97,23 +131,16 @@ Value download_result(const DownloadRequest& request, bool already_downloaded) {
 }
 
 core::Result<Value> download_release(const DownloadRequest& request, const Fetch& fetch) {
-  const Fetched answer = fetch({.url = request.url,
-                                .accept = "application/octet-stream",
-                                .timeout = 120s,
-                                .connect_timeout = 8s,
-                                .direct_only = false});
-  if (answer.outcome == Fetched::Outcome::no_client) return core::fail(messages::download_client_failed);
-  if (answer.outcome == Fetched::Outcome::no_answer || !answer.body) return core::fail(messages::download_failed);
-  if (answer.status < 200 || answer.status > 299) return core::fail(messages::download_server_unavailable);
-  if (answer.content_length && *answer.content_length != request.expected_size)
-    return core::fail(messages::announced_size_differs);
-
-  PartFile part(request.part_path);
-  if (!part.open()) return core::fail(messages::part_file_failed);
-  CORE_TRY(const Streamed streamed, stream_into(*answer.body, part, request.expected_size));
-  const auto* sha256 = core::json::text_member(request.release, "sha256");
-  if (streamed.total != request.expected_size || sha256 == nullptr || !same_sha256(streamed.sha256, *sha256))
-    return core::fail(messages::verification_failed);
+  Receiver receiver(request);
+  const Fetched answer =
+      fetch({.url = request.url,
+             .accept = "application/octet-stream",
+             .timeout = 120s,
+             .connect_timeout = 8s,
+             .direct_only = false},
+            [&receiver](int status, std::string_view piece) { return receiver.take(status, piece); });
+  if (const auto failure = answer_failure(answer, receiver, request.expected_size)) return core::fail(*failure);
+  CORE_CHECK(receiver.finish());
   if (std::rename(request.part_path.c_str(), request.final_path.c_str()) != 0)
     return core::fail(messages::rename_failed);
   if (request.platform != "android")

@@ -39,7 +39,7 @@ struct Download {
 };
 
 // Each refusal, and that none leaves a final file; the part file exists
-// only once the announced length was found right.
+// once a good answer's first piece arrived.
 TEST(Download, RefusesAnythingButTheAnnouncedBytes) {
   std::string tampered = bytes;
   tampered[500] = 'v';
@@ -52,18 +52,19 @@ TEST(Download, RefusesAnythingButTheAnnouncedBytes) {
   const Case cases[] = {
       {{.outcome = Outcome::no_client}, "Updateverbinding kon niet starten", false},
       {{.outcome = Outcome::no_answer}, "Update downloaden mislukt. Probeer het later opnieuw.", false},
-      {{.status = 302}, "Downloadserver tijdelijk niet beschikbaar", false},
+      {{.status = 302, .pieces = {"elders"}}, "Downloadserver tijdelijk niet beschikbaar", false},
       {{.status = 404}, "Downloadserver tijdelijk niet beschikbaar", false},
-      {{.content_length = bytes.size() + 1, .pieces = {bytes}},
+      {{.content_length = bytes.size() - 1, .pieces = {bytes.substr(1)}},
        "De ontvangen bestandsgrootte wijkt af; update niet bewaard",
-       false},
-      {{.content_length = bytes.size() - 1, .pieces = {bytes}},
-       "De ontvangen bestandsgrootte wijkt af; update niet bewaard",
-       false},
+       true},
+      {{.content_length = bytes.size() + 1, .pieces = {bytes, "x"}},
+       "Download groter dan verwacht; update niet bewaard",
+       true},
       {{.pieces = {tampered}}, "Bestandscontrole mislukt; update niet bewaard", true},
       {{.pieces = {bytes.substr(1)}}, "Bestandscontrole mislukt; update niet bewaard", true},
+      {{.pieces = {}}, "Bestandscontrole mislukt; update niet bewaard", false},
       {{.pieces = {bytes, "x"}}, "Download groter dan verwacht; update niet bewaard", true},
-      {{.pieces = {bytes.substr(0, 70'000)}, .fail_after_pieces = true}, "Download onderbroken", true},
+      {{.outcome = Outcome::broken, .pieces = {bytes.substr(0, 70'000)}}, "Download onderbroken", true},
   };
   for (const auto& c : cases) {
     Download download;

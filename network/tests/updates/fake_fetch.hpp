@@ -1,9 +1,7 @@
 #pragma once
 // A scripted answer for the update check and the download, standing in for
-// the HTTPS client: status, announced length and the body's pieces.
+// the HTTPS client: outcome, status, announced length and the body's pieces.
 
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,42 +11,31 @@
 namespace network::updates::testing {
 
 struct Script {
-  Fetched::Outcome outcome = Fetched::Outcome::answered;
+  Fetched::Outcome outcome = Fetched::Outcome::complete;
   int status = 200;
   std::optional<std::uint64_t> content_length;
   std::vector<std::string> pieces;
-  bool fail_after_pieces = false;
 };
 
-class ScriptedBody final : public FetchedBody {
- public:
-  explicit ScriptedBody(Script script)
-      : pieces_(script.pieces.begin(), script.pieces.end()), fail_(script.fail_after_pieces) {}
-  std::optional<std::size_t> read(std::span<char> buffer) override {
-    if (pieces_.empty()) return fail_ ? std::nullopt : std::optional<std::size_t>(0);
-    std::string& piece = pieces_.front();
-    const std::size_t n = std::min(piece.size(), buffer.size());
-    std::copy_n(piece.data(), n, buffer.data());
-    piece.erase(0, n);
-    if (piece.empty()) pieces_.pop_front();
-    return n;
-  }
-
- private:
-  std::deque<std::string> pieces_;
-  bool fail_;
-};
-
-// Answers every request with the script and remembers the requests.
+// Answers every request with the script and remembers the requests. Like
+// the client, it ends with `stopped` when the sink refuses a piece, and
+// reports the announced length only for a complete answer.
 struct ScriptedFetch {
   Script script;
   std::vector<FetchRequest> requests;
 
   Fetch fetch() {
-    return [this](const FetchRequest& request) {
+    return [this](const FetchRequest& request, const PieceSink& sink) {
       requests.push_back(request);
-      Fetched answer{.outcome = script.outcome, .status = script.status, .content_length = script.content_length};
-      if (script.outcome == Fetched::Outcome::answered) answer.body = std::make_unique<ScriptedBody>(script);
+      Fetched answer{.outcome = script.outcome};
+      if (script.outcome == Fetched::Outcome::no_client || script.outcome == Fetched::Outcome::no_answer) return answer;
+      answer.status = script.status;
+      for (const std::string& piece : script.pieces)
+        if (!sink(script.status, piece)) {
+          answer.outcome = Fetched::Outcome::stopped;
+          return answer;
+        }
+      if (answer.outcome == Fetched::Outcome::complete) answer.content_length = script.content_length;
       return answer;
     };
   }

@@ -9,6 +9,7 @@
 #include "app/messages.hpp"
 #include "app/show_api/show_api.hpp"
 #include "app/support/dispatch.hpp"
+#include "network/diagnostics/log_store.hpp"
 #include "platform/start_detached.hpp"
 
 namespace app {
@@ -19,9 +20,13 @@ using platform::Reply;
 
 Reply unavailable(std::string_view message) { return core::fail(std::string(message)); }
 
+// A failed request's text also goes, redacted, to the diagnostics' log; the
+// front end gets it unchanged.
 Reply show_api_command(AppContext& context, const Arguments& args) {
   CORE_TRY(const auto path, args.text("path"));
-  return show_api(context, path, args.optional_value("body"));
+  auto reply = show_api(context, path, args.optional_value("body"));
+  if (!reply.ok()) network::diagnostics::capture_log(reply.error().message);
+  return reply;
 }
 
 Reply mirl_api_command(AppContext&, const Arguments& args) {

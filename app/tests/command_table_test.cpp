@@ -5,6 +5,7 @@
 #include <future>
 
 #include "app/tests/fakes.hpp"
+#include "network/diagnostics/log_store.hpp"
 
 namespace {
 
@@ -75,6 +76,14 @@ TEST_F(CommandTableTest, ShowApiTakesAnOptionalBody) {
   reply = call("show_api", {{"path", "song/edit"}, {"body", {{"title", "A"}}}});
   ASSERT_TRUE(reply && reply->ok());
   EXPECT_EQ(fake.events->at(1), R"(library song/edit {"title":"A"})");
+}
+
+// A failed request reaches the front end as it is and the diagnostics' log
+// redacted.
+TEST_F(CommandTableTest, FailedRequestsGoToTheLogRedacted) {
+  const std::string text = "Fout bij 192.168.1.20:17768 verbinding";
+  EXPECT_EQ(failure("show_api", {{"path", "song/edit"}, {"body", {{"fail", text}}}}), text);
+  EXPECT_EQ(network::diagnostics::captured_lines("zezododa").back(), "Fout bij [weggefilterd] verbinding");
 }
 
 // The commands answered in the table, and those of subsystems not built yet.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <optional>
-#include <cerrno>
 #include <cstdio>
 #include <limits>
 
@@ -14,6 +13,7 @@
 #include "network/updates/messages.hpp"
 #include "network/updates/receipts.hpp"
 #include "network/updates/release_rules.hpp"
+#include "network/write_whole.hpp"
 
 namespace network::updates {
 namespace {
@@ -31,16 +31,7 @@ class PartFile {
   ~PartFile() { close(); }
 
   [[nodiscard]] bool open() const { return fd_ >= 0; }
-  [[nodiscard]] bool write_all(const char* data, std::size_t size) {
-    while (size > 0) {
-      const auto n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
+  [[nodiscard]] bool write_all(std::string_view bytes) { return network::write_whole(fd_, bytes) == 0; }
   [[nodiscard]] bool flush() { return ::fsync(fd_) == 0; }
   bool close() {
     if (fd_ < 0) return true;
@@ -76,7 +67,7 @@ class Receiver {
     // most one piece of reading and none of disk.
     if (total_ > max_update_size || total_ > request_.expected_size) return refuse(messages::download_too_large);
     hash_.update(piece);
-    if (!part_->write_all(piece.data(), piece.size())) return refuse(messages::write_failed);
+    if (!part_->write_all(piece)) return refuse(messages::write_failed);
     return true;
   }
 

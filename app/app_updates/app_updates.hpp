@@ -27,6 +27,10 @@ struct UpdateServices {
   std::function<std::optional<std::string>()> user_downloads;
 };
 
+// The HTTPS client, the process-wide check cache and the desktop's download
+// folder.
+[[nodiscard]] UpdateServices system_update_services();
+
 // {"app", "current", "platform", "status": "idle"}; reads nothing.
 [[nodiscard]] core::json::Value update_info();
 

@@ -36,6 +36,9 @@ struct UploadServices {
   PostDiagnosis post;
 };
 
+// The cloud worker's token and the HTTPS client.
+[[nodiscard]] UploadServices service_upload(AppContext& context);
+
 // The service's JSON answer, or the first refusal.
 [[nodiscard]] core::Result<core::json::Value> upload_diagnosis(AppContext& context, const core::json::Value& diagnosis,
                                                                const AskSibling& ask, const UploadServices& services);

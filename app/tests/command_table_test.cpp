@@ -89,7 +89,10 @@ TEST_F(CommandTableTest, FailedRequestsGoToTheLogRedacted) {
 // The commands answered in the table, and those of subsystems not built yet.
 TEST_F(CommandTableTest, FixedAnswers) {
   EXPECT_EQ((*call("app_update_info", Value::object()))->text(),
-            R"({"app":"zezododa","current":"0.9.56","platform":"linux","state":"idle"})");
+            R"({"app":"zezododa","current":"0.9.56","platform":"linux","status":"idle"})");
+  // Unconfirmed, the download answers before any folder or request.
+  EXPECT_EQ(failure("app_update_download", {{"confirmedRelease", nullptr}, {"confirmed", false}}),
+            "Bevestig eerst de update-download");
   EXPECT_EQ(failure("qa_report", {{"result", nullptr}}), "GUI-test niet actief");
   EXPECT_EQ(failure("qa_window", {{"action", "close"}}), "GUI-test niet actief");
   const std::pair<const char*, Value> missing[] = {
@@ -97,9 +100,6 @@ TEST_F(CommandTableTest, FixedAnswers) {
       {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
       {"mirl_tool", {{"target", "t"}, {"body", nullptr}}},
       {"onboarding_api", {{"action", "a"}, {"body", nullptr}}},
-      {"app_update_check", {{"force", false}}},
-      {"app_update_download", {{"confirmedRelease", nullptr}, {"confirmed", true}}},
-      {"app_update_open", Value::object()},
   };
   for (const auto& [command, args] : missing)
     EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;

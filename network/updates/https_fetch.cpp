@@ -25,7 +25,6 @@ Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
   // bounded.
   settings.timeouts.total = std::chrono::milliseconds(0);
   settings.timeouts.idle = request.timeout;
-  if (request.direct_only) settings.default_headers.push_back({"x-divadi-direct-only", "1"});
   int status = 0;
   bool received = false;
   network::https::Request get{.method = "GET", .url = request.url, .headers = {{"Accept", request.accept}}};

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/crypto/sha256.hpp"
+#include "network/owned_file.hpp"
 #include "network/updates/file_check.hpp"
 #include "network/updates/file_names.hpp"
 #include "network/updates/messages.hpp"
@@ -21,28 +22,11 @@ namespace {
 using core::json::Value;
 using namespace std::chrono_literals;
 
-class PartFile {
- public:
-  explicit PartFile(const std::string& path)
-      // Never executable: the program does not run what it downloads.
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644)) {}
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  ~PartFile() { close(); }
-
-  [[nodiscard]] bool open() const { return fd_ >= 0; }
-  [[nodiscard]] bool write_all(std::string_view bytes) { return network::write_whole(fd_, bytes) == 0; }
-  [[nodiscard]] bool flush() { return ::fsync(fd_) == 0; }
-  bool close() {
-    if (fd_ < 0) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
+// Opened new for writing, never executable: the program does not run what
+// it downloads.
+int open_part_file(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -59,15 +43,15 @@ class Receiver {
   bool take(int status, std::string_view piece) {
     if (!is_success(status)) return false;
     if (!part_) {
-      part_.emplace(request_.part_path);
-      if (!part_->open()) return refuse(messages::part_file_failed);
+      part_.emplace(open_part_file(request_.part_path));
+      if (!part_->valid()) return refuse(messages::part_file_failed);
     }
     total_ = saturating_add(total_, piece.size());
     // Checked before the piece is written: an oversized answer costs at
     // most one piece of reading and none of disk.
     if (total_ > max_update_size || total_ > request_.expected_size) return refuse(messages::download_too_large);
     hash_.update(piece);
-    if (!part_->write_all(piece)) return refuse(messages::write_failed);
+    if (network::write_whole(part_->get(), piece) != 0) return refuse(messages::write_failed);
     return true;
   }
 
@@ -76,7 +60,7 @@ class Receiver {
   // Flushes and closes the part file, then compares size and hash.
   [[nodiscard]] core::Result<void> finish() {
     if (!part_) return core::fail(messages::verification_failed);
-    if (!part_->flush() || !part_->close()) return core::fail(messages::flush_failed);
+    if (::fsync(part_->get()) != 0 || !part_->close()) return core::fail(messages::flush_failed);
     const auto* sha256 = core::json::text_member(request_.release, "sha256");
     if (total_ != request_.expected_size || sha256 == nullptr ||
         !same_sha256(core::crypto::to_hex(hash_.finish()), *sha256))
@@ -91,7 +75,7 @@ class Receiver {
   }
 
   const DownloadRequest& request_;
-  std::optional<PartFile> part_;
+  std::optional<OwnedFile> part_;
   core::crypto::Sha256 hash_;
   std::uint64_t total_ = 0;
   std::optional<std::string_view> refusal_;

@@ -20,32 +20,30 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "https"))
-from tls_stand_in import make_certs  # noqa: E402
+from tls_stand_in import content_length, make_certs, read_head  # noqa: E402
 
 LOCK = threading.Lock()
 
 
 def read_request(stream):
-    data = b""
-    while b"\r\n\r\n" not in data:
-        piece = stream.recv(4096)
-        if not piece:
-            return None
-        data += piece
-    head, rest = data.split(b"\r\n\r\n", 1)
-    lines = head.decode("latin-1").split("\r\n")
+    head = read_head(stream)
+    if head is None:
+        return None
+    lines = head.split("\r\n")
     method, path, _ = lines[0].split(" ", 2)
     headers = {}
     for line in lines[1:]:
         name, _, value = line.partition(":")
-        headers[name.strip().lower()] = value.strip()
-    length = int(headers.get("content-length", "0"))
-    while len(rest) < length:
+        if name:
+            headers[name.strip().lower()] = value.strip()
+    length = content_length(head)
+    body = b""
+    while len(body) < length:
         piece = stream.recv(65536)
         if not piece:
             break
-        rest += piece
-    return method, path, headers, rest[:length]
+        body += piece
+    return method, path, headers, body
 
 
 def body_of(route):

@@ -7,6 +7,7 @@
 #include "app/support/messages.hpp"
 #include "network/diagnostics/app_report.hpp"
 #include "network/diagnostics/document.hpp"
+#include "network/gateway/status.hpp"
 #include "network/diagnostics/log_store.hpp"
 #include "network/diagnostics/redact.hpp"
 #include "network/updates/check.hpp"
@@ -59,6 +60,23 @@ core::Result<std::optional<Value>> band_block(AppContext& context, const Value& 
   return std::optional<Value>(std::move(block));
 }
 
+const Value& member_or_null(const Value& status, std::string_view name) {
+  static const Value none;
+  const auto it = status.is_object() ? status.find(name) : status.end();
+  return it == status.end() ? none : *it;
+}
+
+// The network block from the gateway status; wifi and direct internet are
+// not known here.
+Value network_block(const Value& gateway) {
+  return Value{{"wifi", nullptr},
+               {"direct_internet", nullptr},
+               {"bridge_available", member_or_null(gateway, "available")},
+               {"bridge_active", member_or_null(gateway, "mobile_tunnel_active")},
+               {"requests_today", member_or_null(gateway, "requests_today")},
+               {"bytes_today", member_or_null(gateway, "bytes_today")}};
+}
+
 // The captured lines of the app, oldest first, then the current errors.
 Value log_lines(std::string_view app, const Value& errors) {
   Value logs = Value::array();
@@ -82,6 +100,7 @@ core::Result<Value> collect_diagnostics(AppContext& context) {
                   {"latest_version", core::json::text_or_null(latest)},
                   {"platform", app_updates::update_platform},
                   {"available", true},
+                  {"network", network_block(network::gateway::probe_status())},
                   {"mirl", {{"status", context.activity->is_suspended() ? "gepauzeerd" : "beschikbaar"}}},
                   {"logs", log_lines(network::diagnostics::own_log_target, errors)}};
   return network::diagnostics::sanitize_app_report(raw);

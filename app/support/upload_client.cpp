@@ -1,6 +1,7 @@
 #include "app/support/upload.hpp"
 
 #include "core/maker_origin.hpp"
+#include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
 
 namespace app::support {
@@ -12,7 +13,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view diagnostics_path = "/api/bandapp/v1/assistant/diagnostics";
 
 UploadAnswer post_diagnosis(const std::string& token, const std::string& body) {
-  network::https::ClientSettings settings;
+  network::https::ClientSettings settings = network::gateway::http_client({}, /*mirl=*/false, /*direct_only=*/false);
   settings.timeouts = {.connect = 8000ms, .total = 30000ms, .idle = 0s};
   settings.reply_limit = upload_answer_limit;
   const network::https::Request post{

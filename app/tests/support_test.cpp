@@ -155,6 +155,8 @@ TEST_F(SupportApi, OwnReportCarriesCapturedLinesAndTheLatestRelease) {
   network::updates::check_cache().store(network::updates::cache_key("linux", "0.9.56"),
                                         {std::chrono::steady_clock::now(), core::fail("Updateoverzicht te groot")});
   EXPECT_EQ(own["latest_version"], "1.0.0");
+  // Without the gateway's client settings its status says unavailable.
+  EXPECT_EQ(own["network"]["bridge_available"], false);
   const Value& logs = own["logs"];
   ASSERT_GE(logs.size(), 2u);
   EXPECT_EQ(logs[logs.size() - 2], "Fout bij [weggefilterd] verbinding");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
 
 namespace network::updates {
@@ -19,7 +20,8 @@ std::optional<std::uint64_t> announced_length(const network::https::Response& re
 }
 
 Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
-  network::https::ClientSettings settings;
+  network::https::ClientSettings settings =
+      network::gateway::http_client({}, /*mirl=*/false, /*direct_only=*/request.direct_only);
   settings.timeouts.connect = request.connect_timeout.value_or(request.timeout);
   // A slow but steady download may take longer in all: only each wait is
   // bounded.

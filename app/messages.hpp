@@ -46,9 +46,7 @@ inline constexpr std::string_view profiles_unavailable = "Ledenprofielen zijn in
 inline constexpr std::string_view agenda_refresh_unavailable =
     "Agenda verversen is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view support_unavailable = "Ondersteuning is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view onboarding_unavailable = "Toestel aanmelden is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view updates_unavailable = "Updates zijn in deze versie nog niet beschikbaar";
 
 inline constexpr std::string_view setlist_still_starting = "Zezododa start nog";
 inline constexpr std::string_view window_still_starting = "Appvenster wordt nog gestart";

@@ -4,11 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_updates/app_updates.hpp"
+#include "app/app_updates/messages.hpp"
 #include "app/commands/arguments.hpp"
 #include "app/library/library_state.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/show_api.hpp"
 #include "app/support/dispatch.hpp"
+#include "app/support/messages.hpp"
+#include "network/diagnostics/log_store.hpp"
 #include "platform/start_detached.hpp"
 
 namespace app {
@@ -19,9 +23,13 @@ using platform::Reply;
 
 Reply unavailable(std::string_view message) { return core::fail(std::string(message)); }
 
+// A failed request's text also goes, redacted, to the diagnostics' log; the
+// front end gets it unchanged.
 Reply show_api_command(AppContext& context, const Arguments& args) {
   CORE_TRY(const auto path, args.text("path"));
-  return show_api(context, path, args.optional_value("body"));
+  auto reply = show_api(context, path, args.optional_value("body"));
+  if (!reply.ok()) network::diagnostics::capture_log(reply.error().message);
+  return reply;
 }
 
 Reply mirl_api_command(AppContext&, const Arguments& args) {
@@ -43,10 +51,24 @@ Reply mirl_tool_command(AppContext&, const Arguments& args) {
   return unavailable(message::assistant_unavailable);
 }
 
+// A task that failed with an exception answers the command's own text.
+template <class Body>
+Reply or_aborted(std::string_view message, Body&& body) {
+  try {
+    return body();
+  } catch (...) {
+    return core::fail(message);
+  }
+}
+
+Reply value_reply(core::Result<Value> value) {
+  CORE_TRY(const auto answer, std::move(value));
+  return platform::reply_text(answer);
+}
+
 Reply support_api_command(AppContext& context, const Arguments& args) {
   CORE_TRY(const auto input, args.value("input"));
-  CORE_TRY(const auto answer, support::dispatch(&context, input));
-  return platform::reply_text(answer);
+  return or_aborted(support::messages::report_aborted, [&] { return value_reply(support::dispatch(&context, input)); });
 }
 
 Reply onboarding_api_command(AppContext&, const Arguments& args) {
@@ -56,21 +78,28 @@ Reply onboarding_api_command(AppContext&, const Arguments& args) {
 }
 
 Reply app_update_check_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.boolean("force"));
-  return unavailable(message::updates_unavailable);
+  CORE_TRY(const bool force, args.boolean("force"));
+  return or_aborted(app_updates::messages::check_aborted, [&] {
+    return value_reply(app_updates::run_update_check(force, app_updates::system_update_services()));
+  });
 }
 
 Reply app_update_download_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.value("confirmedRelease"));
-  CORE_CHECK(args.boolean("confirmed"));
-  return unavailable(message::updates_unavailable);
+  CORE_TRY(const auto confirmed_release, args.value("confirmedRelease"));
+  CORE_TRY(const bool confirmed, args.boolean("confirmed"));
+  return or_aborted(app_updates::messages::download_aborted, [&] {
+    return value_reply(
+        app_updates::update_download(confirmed_release, confirmed, app_updates::system_update_services()));
+  });
 }
 
-Reply app_update_open_command(AppContext&, const Arguments&) { return unavailable(message::updates_unavailable); }
+Reply app_update_open_command(AppContext&, const Arguments&) {
+  CORE_CHECK(app_updates::open_download_folder(app_updates::system_update_services()));
+  return platform::reply_text(Value(nullptr));
+}
 
 Reply app_update_info_command(AppContext&, const Arguments&) {
-  return platform::reply_text(
-      Value{{"app", "zezododa"}, {"current", std::string(app_version)}, {"platform", "linux"}, {"state", "idle"}});
+  return platform::reply_text(app_updates::update_info());
 }
 
 Reply open_startpunt_command(AppContext&, const Arguments&) {

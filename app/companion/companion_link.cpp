@@ -6,6 +6,7 @@
 #include "app/messages.hpp"
 #include "app/support/diagnostics_report.hpp"
 #include "app/support/dispatch.hpp"
+#include "app/support/upload.hpp"
 
 namespace app {
 namespace {
@@ -21,8 +22,9 @@ core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const
   if (std::holds_alternative<network::companion::Diagnostics>(query)) return support::collect_diagnostics(*context);
   if (const auto* support = std::get_if<network::companion::Support>(&query))
     return support::dispatch(context.get(), support->input);
-  // The upload to the maker's service comes with the online diagnostics.
-  return core::fail(std::string(message::support_unavailable));
+  const auto& upload = std::get<network::companion::DiagnosticUpload>(query);
+  return support::upload_diagnosis(*context, upload.diagnosis, support::companion_diagnostics(),
+                                   support::service_upload(*context));
 }
 
 // The stamp that marks use now and ends a sleep.

@@ -2,10 +2,15 @@
 
 #include <chrono>
 
+#include "app/app_updates/app_updates.hpp"
 #include "app/messages.hpp"
 #include "app/support/messages.hpp"
 #include "network/diagnostics/app_report.hpp"
 #include "network/diagnostics/document.hpp"
+#include "network/gateway/status.hpp"
+#include "network/diagnostics/log_store.hpp"
+#include "network/diagnostics/redact.hpp"
+#include "network/updates/check.hpp"
 
 namespace app::support {
 namespace {
@@ -55,6 +60,31 @@ core::Result<std::optional<Value>> band_block(AppContext& context, const Value& 
   return std::optional<Value>(std::move(block));
 }
 
+const Value& member_or_null(const Value& status, std::string_view name) {
+  static const Value none;
+  const auto it = status.is_object() ? status.find(name) : status.end();
+  return it == status.end() ? none : *it;
+}
+
+// The network block from the gateway status; wifi and direct internet are
+// not known here.
+Value network_block(const Value& gateway) {
+  return Value{{"wifi", nullptr},
+               {"direct_internet", nullptr},
+               {"bridge_available", member_or_null(gateway, "available")},
+               {"bridge_active", member_or_null(gateway, "mobile_tunnel_active")},
+               {"requests_today", member_or_null(gateway, "requests_today")},
+               {"bytes_today", member_or_null(gateway, "bytes_today")}};
+}
+
+// The captured lines of the app, oldest first, then the current errors.
+Value log_lines(std::string_view app, const Value& errors) {
+  Value logs = Value::array();
+  for (std::string& line : network::diagnostics::captured_lines(app)) logs.push_back(std::move(line));
+  for (std::string& line : network::diagnostics::redact_lines(errors)) logs.push_back(std::move(line));
+  return logs;
+}
+
 }  // namespace
 
 core::Result<Value> collect_diagnostics(AppContext& context) {
@@ -64,15 +94,15 @@ core::Result<Value> collect_diagnostics(AppContext& context) {
   for (const Value* status : {&peer_status, &cloud_status})
     if (const auto* error = core::json::text_member(*status, "error"); error != nullptr && !error->empty())
       errors.push_back(*error);
-  const Value raw{{"app", "zezododa"},
+  const auto latest = network::updates::latest_cached_version(app_updates::update_platform, app_version);
+  const Value raw{{"app", network::diagnostics::own_log_target},
                   {"version", std::string(app_version)},
-                  // No update check runs in this version, so the newest
-                  // release is not known.
-                  {"latest_version", nullptr},
-                  {"platform", "linux"},
+                  {"latest_version", core::json::text_or_null(latest)},
+                  {"platform", app_updates::update_platform},
                   {"available", true},
+                  {"network", network_block(network::gateway::probe_status())},
                   {"mirl", {{"status", context.activity->is_suspended() ? "gepauzeerd" : "beschikbaar"}}},
-                  {"logs", std::move(errors)}};
+                  {"logs", log_lines(network::diagnostics::own_log_target, errors)}};
   return network::diagnostics::sanitize_app_report(raw);
 }
 

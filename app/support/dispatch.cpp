@@ -6,6 +6,7 @@
 #include "app/messages.hpp"
 #include "app/support/diagnostics_report.hpp"
 #include "app/support/messages.hpp"
+#include "app/support/upload.hpp"
 
 namespace app::support {
 namespace {
@@ -46,11 +47,14 @@ core::Result<Value> answer(AppContext& context, const Value& input, const AskSib
   return context.peer->answer_diagnosis_request(id, std::move(diagnosis));
 }
 
-core::Result<Value> run(AppContext& context, const std::string& member, const Value& input, const AskSibling& ask) {
+core::Result<Value> run(AppContext& context, const std::string& member, const Value& input, const AskSibling& ask,
+                        const UploadServices* upload) {
   const std::string& op = input["op"].get_ref<const std::string&>();
   if (op == "diagnose") return diagnostics_report(context, true, ask);
-  // The upload to the maker's service comes with the online diagnostics.
-  if (op == "send") return core::fail(message::support_unavailable);
+  if (op == "send") {
+    CORE_TRY(const Value document, diagnostics_report(context, true, ask));
+    return upload_diagnosis(context, document, ask, upload ? *upload : service_upload(context));
+  }
   if (op == "pending") return context.peer->list_pending_requests();
   if (op == "remote") {
     CORE_TRY(const std::string device, required_text(input, "device", messages::device_missing));
@@ -66,11 +70,12 @@ core::Result<Value> run(AppContext& context, const std::string& member, const Va
 
 }  // namespace
 
-core::Result<Value> dispatch(AppContext* context, const Value& input, const AskSibling& ask) {
+core::Result<Value> dispatch(AppContext* context, const Value& input, const AskSibling& ask,
+                             const UploadServices* upload) {
   if (!context) return core::fail(messages::not_ready);
   CORE_TRY(const std::string member, current_member(context->data_folder));
   CORE_CHECK(check_shape(input));
-  return run(*context, member, input, ask);
+  return run(*context, member, input, ask, upload);
 }
 
 }  // namespace app::support

@@ -9,6 +9,7 @@
 
 #include "app/context.hpp"
 #include "app/support/siblings.hpp"
+#include "app/support/upload.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
@@ -19,7 +20,10 @@ namespace app::support {
 // `send`, `device` and `request_id` besides. Without a context: "Zezododa
 // is nog niet gereed"; the peer side's answers and messages come back
 // unchanged. The asked device answers only through "answer".
+// "send" uploads through `upload`, or without one through the cloud
+// worker's token and the HTTPS client.
 [[nodiscard]] core::Result<core::json::Value> dispatch(AppContext* context, const core::json::Value& input,
-                                                       const AskSibling& ask = companion_diagnostics());
+                                                       const AskSibling& ask = companion_diagnostics(),
+                                                       const UploadServices* upload = nullptr);
 
 }  // namespace app::support

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "app/tests/fakes.hpp"
+#include "network/diagnostics/log_store.hpp"
 
 namespace {
 
@@ -77,10 +78,21 @@ TEST_F(CommandTableTest, ShowApiTakesAnOptionalBody) {
   EXPECT_EQ(fake.events->at(1), R"(library song/edit {"title":"A"})");
 }
 
+// A failed request reaches the front end as it is and the diagnostics' log
+// redacted.
+TEST_F(CommandTableTest, FailedRequestsGoToTheLogRedacted) {
+  const std::string text = "Fout bij 192.168.1.20:17768 verbinding";
+  EXPECT_EQ(failure("show_api", {{"path", "song/edit"}, {"body", {{"fail", text}}}}), text);
+  EXPECT_EQ(network::diagnostics::captured_lines("zezododa").back(), "Fout bij [weggefilterd] verbinding");
+}
+
 // The commands answered in the table, and those of subsystems not built yet.
 TEST_F(CommandTableTest, FixedAnswers) {
   EXPECT_EQ((*call("app_update_info", Value::object()))->text(),
-            R"({"app":"zezododa","current":"0.9.56","platform":"linux","state":"idle"})");
+            R"({"app":"zezododa","current":"0.9.56","platform":"linux","status":"idle"})");
+  // Unconfirmed, the download answers before any folder or request.
+  EXPECT_EQ(failure("app_update_download", {{"confirmedRelease", nullptr}, {"confirmed", false}}),
+            "Bevestig eerst de update-download");
   EXPECT_EQ(failure("qa_report", {{"result", nullptr}}), "GUI-test niet actief");
   EXPECT_EQ(failure("qa_window", {{"action", "close"}}), "GUI-test niet actief");
   const std::pair<const char*, Value> missing[] = {
@@ -88,9 +100,6 @@ TEST_F(CommandTableTest, FixedAnswers) {
       {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
       {"mirl_tool", {{"target", "t"}, {"body", nullptr}}},
       {"onboarding_api", {{"action", "a"}, {"body", nullptr}}},
-      {"app_update_check", {{"force", false}}},
-      {"app_update_download", {{"confirmedRelease", nullptr}, {"confirmed", true}}},
-      {"app_update_open", Value::object()},
   };
   for (const auto& [command, args] : missing)
     EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;

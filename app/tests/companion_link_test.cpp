@@ -44,8 +44,8 @@ TEST(CompanionLink, HandlersFollowTheAppsLife) {
   EXPECT_EQ(refusal(handlers.query(RecorderMacStatus{})), "Onbekende Zezododa-lezing");
   EXPECT_EQ(refusal(handlers.query(Diagnostics{})), "(answered)");
   EXPECT_EQ(refusal(handlers.query(Support{Value{{"op", "pending"}}})), "Kies eerst je naam");
-  EXPECT_EQ(refusal(handlers.query(DiagnosticUpload{Value::object()})),
-            "Ondersteuning is in deze versie nog niet beschikbaar");
+  // The upload checks the diagnosis before anything else.
+  EXPECT_EQ(refusal(handlers.query(DiagnosticUpload{Value::object()})), "Diagnose ongeldig of te groot");
 
   fake.reset();
   EXPECT_EQ(refusal(handlers.wake()), "App sluit af; open de app opnieuw");

@@ -9,6 +9,9 @@
 #include "core/json/canonical.hpp"
 #include "network/diagnostics/snapshot.hpp"
 #include "network/suite/store.hpp"
+#include "network/diagnostics/log_store.hpp"
+#include "network/updates/check.hpp"
+#include "app/support/diagnostics_report.hpp"
 
 namespace app::support {
 namespace {
@@ -128,6 +131,7 @@ TEST_F(SupportApi, AnswersOnlyWithConsent) {
   EXPECT_EQ(siblings.asked, (std::vector<std::string>{"mixlane", "recorder"}));
   ASSERT_EQ(document["apps"].size(), 3u);
   EXPECT_EQ(document["apps"][0]["app"], "zezododa");
+  EXPECT_EQ(document["apps"][0]["latest_version"], nullptr);
   EXPECT_EQ(document["apps"][0]["available"], true);
   EXPECT_EQ(document["apps"][1]["mirl"]["role"], "beheer");
   EXPECT_EQ(document["apps"][2]["available"], false);
@@ -138,6 +142,26 @@ TEST_F(SupportApi, AnswersOnlyWithConsent) {
   siblings.answers[CompanionApp::mixlane] = {Value{{"app", "brug"}}};
   EXPECT_EQ(message(R"({"op":"answer","request_id":"r2","send":true})"), "Onbekende diagnose-app");
   EXPECT_EQ(fake.events->back(), "peer answer r1 with");
+}
+
+// This app's entry carries the captured failures, redacted, before the
+// current errors, and the newest release the last check found.
+TEST_F(SupportApi, OwnReportCarriesCapturedLinesAndTheLatestRelease) {
+  network::diagnostics::capture_log("Fout bij 192.168.1.20:17768 verbinding");
+  fake.peer->status = Value{{"error", "Peer 123456 weg"}};
+  network::updates::check_cache().store(network::updates::cache_key("linux", "0.9.56"),
+                                        {std::chrono::steady_clock::now(), Value{{"release", {{"version", "1.0.0"}}}}});
+  const Value own = *collect_diagnostics(*fake.context);
+  network::updates::check_cache().store(network::updates::cache_key("linux", "0.9.56"),
+                                        {std::chrono::steady_clock::now(), core::fail("Updateoverzicht te groot")});
+  EXPECT_EQ(own["latest_version"], "1.0.0");
+  // Without the gateway's client settings its status says unavailable.
+  EXPECT_EQ(own["network"]["bridge_available"], false);
+  const Value& logs = own["logs"];
+  ASSERT_GE(logs.size(), 2u);
+  EXPECT_EQ(logs[logs.size() - 2], "Fout bij [weggefilterd] verbinding");
+  EXPECT_EQ(logs.back(), "Peer [weggefilterd] weg");
+  EXPECT_EQ((*collect_diagnostics(*fake.context))["latest_version"], nullptr);
 }
 
 // The band block needs the mixer app's "beheer" twice: asked first, and in

@@ -10,6 +10,7 @@
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/text/uuid.hpp"
+#include "network/owned_file.hpp"
 #include "network/random_uuid.hpp"
 #include "network/write_whole.hpp"
 #include "platform/data_folder.hpp"
@@ -21,25 +22,7 @@ using core::files::LimitedRead;
 
 constexpr const char* invalid_stored = "Bandidentiteit ongeldig; niets vervangen";
 
-// A file descriptor that closes itself.
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() { close(); }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  bool close() {
-    if (fd_ < 0) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
+using File = OwnedFile;
 
 // The messages of one operation's temporary file.
 struct TemporaryTexts {

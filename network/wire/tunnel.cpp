@@ -1,5 +1,6 @@
 #include "network/wire/tunnel.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -40,6 +41,10 @@ struct Shared {
   platform::Guarded<Transport> transport;
   DoneSignal done;
   Clock::time_point end;
+  Clock::duration idle;
+
+  // Each read and write ends after the idle limit, and none outlives the end.
+  [[nodiscard]] Clock::time_point next_deadline() const { return std::min(Clock::now() + idle, end); }
 };
 
 // Plain socket to channel, until either fails.
@@ -49,13 +54,13 @@ std::uint64_t pump_up(Shared& shared, int channel, int plain) {
   Bytes body;
   body.reserve(piece_data + tag_bytes);
   for (;;) {
-    const auto n = read_some(plain, buffer, shared.end);
+    const auto n = read_some(plain, buffer, shared.next_deadline());
     if (!n || *n == 0) return carried;
     {
       auto transport = shared.transport.lock();
       if (transport.poisoned() || !transport->seal({ByteView(buffer).first(*n)}, body)) return carried;
     }
-    if (!write_frame(channel, body, shared.end)) return carried;
+    if (!write_frame(channel, body, shared.next_deadline())) return carried;
     carried += *n;
   }
 }
@@ -65,12 +70,13 @@ std::uint64_t pump_down(Shared& shared, int channel, int plain) {
   std::uint64_t carried = 0;
   Bytes body, plaintext;
   for (;;) {
-    if (!read_frame_into(channel, shared.end, max_frame_body, messages::not_authentic, body)) return carried;
+    if (!read_frame_into(channel, shared.next_deadline(), max_frame_body, messages::not_authentic, body))
+      return carried;
     {
       auto transport = shared.transport.lock();
       if (transport.poisoned() || !transport->open(body, plaintext)) return carried;
     }
-    if (plaintext.empty() || !write_all(plain, {plaintext}, shared.end)) return carried;
+    if (plaintext.empty() || !write_all(plain, {plaintext}, shared.next_deadline())) return carried;
     carried += plaintext.size();
   }
 }
@@ -101,12 +107,21 @@ core::Result<Socket> tunnel_unavailable(int socket) {
 }
 
 core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds limit) {
+  return pump_tunnel(std::move(session), std::move(plain), limit, limit);
+}
+
+core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds idle,
+                                       std::chrono::nanoseconds cap) {
   Socket channel = session.take_socket();
-  const std::uint64_t ms = tunnel_timeout_ms(limit);
-  if (ms == 0) return unavailable();
-  const std::chrono::milliseconds timeout(ms);
+  const std::uint64_t idle_ms = tunnel_timeout_ms(idle);
+  const std::uint64_t cap_ms = tunnel_timeout_ms(cap);
+  if (idle_ms == 0 || cap_ms == 0) return unavailable();
+  const std::chrono::milliseconds timeout(idle_ms);
   if (!set_socket_timeouts(channel.get(), timeout) || !set_socket_timeouts(plain.get(), timeout)) return unavailable();
-  Shared shared{platform::Guarded<Transport>(std::move(session.transport())), {}, Clock::now() + timeout};
+  Shared shared{platform::Guarded<Transport>(std::move(session.transport())),
+                {},
+                Clock::now() + std::chrono::milliseconds(cap_ms),
+                timeout};
   CORE_TRY(Socket up_channel, tunnel_unavailable(channel.get()));
   CORE_TRY(Socket up_plain, tunnel_unavailable(plain.get()));
   CORE_TRY(Socket dog_channel, tunnel_unavailable(channel.get()));

@@ -29,6 +29,11 @@ struct TunnelCounts {
 // (a limit of zero, a time-out a socket refuses, a handle or thread that
 // cannot be had); nothing has then been sent on either socket.
 [[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds limit);
+// The same with two limits: every read and write ends the tunnel when it
+// waits longer than `idle` (a trickle keeps it open, silence ends it), and
+// `cap` bounds its whole life.
+[[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds idle,
+                                                     std::chrono::nanoseconds cap);
 
 // A second handle on the same connection, or "Tunnel niet beschikbaar".
 [[nodiscard]] core::Result<Socket> tunnel_unavailable(int socket);

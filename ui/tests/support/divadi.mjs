@@ -12,7 +12,14 @@ const readyWithin = 20_000;
 const answerWithin = 10_000;
 
 function environment(dataFolder) {
-  const env = { ...process.env, DIVADI_SHOW_DATA: dataFolder, DIVADI_SHOW_HEADLESS: '1' };
+  // The maker's service is dialled at a closed loopback port: a page's own
+  // requests (the update check, for one) never leave the machine.
+  const env = {
+    DIVADI_SERVICE_TEST_ADDRESS: '127.0.0.1:9',
+    ...process.env,
+    DIVADI_SHOW_DATA: dataFolder,
+    DIVADI_SHOW_HEADLESS: '1',
+  };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'XDG_DATA_HOME']) delete env[name];
   return env;
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The local gateway proxy: the one door through which every online request
+// of the program leaves the computer. Plain HTTP/1.1 on 127.0.0.1, one
+// request per connection, Basic credentials ("duvizu" and the gateway
+// password) required for both requests it knows:
+// - "GET /divadi-status HTTP/1.1": the gateway status as JSON;
+// - "CONNECT <web service host>:443 HTTP/1.1": a tunnel (tunnel.hpp).
+// Everything else is refused with a fixed reply; the credentials and the
+// password are never logged. The head is read one byte at a time, at most
+// 4,096 bytes, 5 s per byte, so no byte after it is taken from the socket.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "network/gateway/state.hpp"
+
+namespace network::gateway {
+
+inline constexpr std::string_view reply_407 =
+    "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"DIVADI\"\r\n"
+    "Content-Length: 0\r\nConnection: close\r\n\r\n";
+inline constexpr std::string_view reply_403 =
+    "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+inline constexpr std::string_view reply_503 =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+static_assert(reply_407.size() == 126 && reply_403.size() == 64 && reply_503.size() == 74);
+
+inline constexpr std::size_t head_limit = 4096;
+
+// What one request head asks for.
+struct HeadReading {
+  enum class Verdict { silent, unauthorized, status, forbidden, connect };
+  Verdict verdict = Verdict::silent;
+  bool mirl = false;
+  bool direct_only = false;
+};
+// `head` as read (up to and including CR LF CR LF, or cut at the limit).
+[[nodiscard]] HeadReading read_head(std::string_view head, std::string_view password);
+
+// The status reply around a JSON body.
+[[nodiscard]] std::string status_reply(std::string_view body);
+
+// Serves one accepted connection to its end on the calling thread, closes
+// it and takes one off `live_connections` (which the accepting loop added).
+void serve_proxy_connection(std::shared_ptr<GatewayState> state, Socket socket);
+
+}  // namespace network::gateway

@@ -1,0 +1,24 @@
+#pragma once
+// `GatewaySlot`: the process-wide cell that holds the first gateway started
+// in the process, set at most once and never emptied. Readers that find it
+// empty act as if no gateway runs here (another process's proxy may).
+
+#include <memory>
+
+#include "network/gateway/state.hpp"
+
+namespace network::gateway {
+
+// The gateway of this process, or null.
+[[nodiscard]] std::shared_ptr<GatewayState> gateway_in_slot();
+
+// Puts `state` in the slot when it is empty; answers the gateway the slot
+// holds afterwards (`state` or the one that was there).
+[[nodiscard]] std::shared_ptr<GatewayState> fill_slot(std::shared_ptr<GatewayState> state);
+
+// Whether the bridge role of this process's gateway is on (false without a
+// gateway): the peer service, the output and the cloud worker stay idle
+// while it is.
+[[nodiscard]] bool bridge_role_on();
+
+}  // namespace network::gateway

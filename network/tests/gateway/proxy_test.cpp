@@ -1,0 +1,192 @@
+// The local proxy: request heads to verdicts, the exact reply bytes on the
+// wire, and real clients (curl, our HTTPS client) through it to loopback
+// HTTPS stand-ins with a certificate for the web service host.
+
+#include "network/gateway/proxy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/json/reader.hpp"
+#include "network/gateway/http_client.hpp"
+#include "network/gateway/sockets.hpp"
+#include "network/gateway/start.hpp"
+#include "network/gateway/status.hpp"
+#include "network/companion/apps.hpp"
+#include "network/tests/https/stand_ins.hpp"
+#include "network/tests/loopback.hpp"
+
+namespace network::gateway {
+namespace {
+
+using Verdict = HeadReading::Verdict;
+using core::json::Value;
+
+const std::string password(64, 'a');
+const std::string credential = "Proxy-Authorization: " + proxy_credential(password) + "\r\n";
+const std::string connect_line = "CONNECT divadi.nl:443 HTTP/1.1\r\n";
+
+// Heads and what they ask for.
+TEST(GatewayProxyHead, Table) {
+  const std::string good_value = proxy_credential(password);
+  const struct {
+    std::string head;
+    Verdict verdict;
+    bool mirl = false;
+    bool direct_only = false;
+  } cases[] = {
+      {connect_line + "\r\n", Verdict::unauthorized},
+      {connect_line + "Proxy-Authorization: basic " + good_value.substr(6) + "\r\n\r\n", Verdict::unauthorized},
+      {connect_line + "Proxy-Authorization : " + good_value + "\r\n\r\n", Verdict::unauthorized},
+      {connect_line + "Proxy-Authorization: Basic ZHV2aXp1Ondyb25n\r\n\r\n", Verdict::unauthorized},
+      {connect_line + "PROXY-AUTHORIZATION:   " + good_value + "  \r\n\r\n", Verdict::connect},
+      {connect_line + "Proxy-Authorization: Basic x\r\n" + credential + "\r\n", Verdict::connect},
+      {"GET /divadi-status HTTP/1.1\r\n" + credential + "\r\n", Verdict::status},
+      {"GET /divadi-status HTTP/1.1\r\n" + credential + std::string(4000, 'x'), Verdict::status},
+      {"CONNECT divadi.nl:443 HTTP/1.0\r\n" + credential + "\r\n", Verdict::forbidden},
+      {"connect divadi.nl:443 HTTP/1.1\r\n" + credential + "\r\n", Verdict::forbidden},
+      {"CONNECT divadi.nl:8443 HTTP/1.1\r\n" + credential + "\r\n", Verdict::forbidden},
+      {"CONNECT example.org:443 HTTP/1.1\r\n" + credential + "\r\n", Verdict::forbidden},
+      {connect_line + credential + std::string(4000, 'x'), Verdict::forbidden},
+      {connect_line + credential + "Content-Length: 0\r\n\r\n", Verdict::connect},
+      {connect_line + credential + "Content-Length: 00\r\n\r\n", Verdict::forbidden},
+      {connect_line + credential + "Transfer-Encoding: identity\r\n\r\n", Verdict::forbidden},
+      {connect_line + credential + " folded\r\n\r\n", Verdict::forbidden},
+      {connect_line + credential + "X-Divadi-Mirl: 1\r\n\r\n", Verdict::connect, true},
+      {connect_line + credential + "x-divadi-mirl:1\r\n\r\n", Verdict::connect},
+      {connect_line + credential + "x-divadi-direct-only: 1\r\nx-divadi-mirl: 1\r\n\r\n", Verdict::connect, true, true},
+      {connect_line + credential + "X-Bad: \xff\r\n\r\n", Verdict::silent},
+  };
+  for (const auto& c : cases) {
+    const auto reading = read_head(c.head, password);
+    EXPECT_EQ(reading.verdict, c.verdict) << c.head.substr(0, 120);
+    EXPECT_EQ(reading.mirl, c.mirl) << c.head.substr(0, 120);
+    EXPECT_EQ(reading.direct_only, c.direct_only) << c.head.substr(0, 120);
+  }
+}
+
+std::uint16_t port_of(const GatewayState& state) {
+  return static_cast<std::uint16_t>(std::stoi(state.proxy_url.substr(state.proxy_url.rfind(':') + 1)));
+}
+
+// Sends `bytes` to the proxy, ends its side, and reads its answer to the close.
+std::string ask_proxy(const GatewayState& state, std::string_view bytes) {
+  auto socket = network::test::connect_to_loopback(port_of(state));
+  if (!send_all(socket.get(), bytes)) return "(send failed)";
+  ::shutdown(socket.get(), SHUT_WR);
+  return read_to_close(socket.get(), 1 << 20).value_or("(read failed)");
+}
+
+// Runs a shell command and gives its output.
+std::string run(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  std::string text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
+  ::pclose(out);
+  return text;
+}
+
+class GatewayProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(service.port, 0);
+    network::test::point_service_at(environment, service.port);
+    auto created = Gateway::create(folder.path(), system_parts());
+    ASSERT_TRUE(created) << created.error().message;
+    state = *created;
+  }
+  void TearDown() override {
+    if (state) state->closing = true;
+  }
+  std::string curl(const std::string& proxy_password, const std::string& path, const std::string& extra = "") {
+    return run("curl -sS --noproxy '' -o - -w '\\n%{http_code} %{http_connect}' --max-time 20 --proxy " +
+               state->proxy_url + " --proxy-user duvizu:" + proxy_password + " --cacert " +
+               network::test::certificate_folder() + "/ca.pem " + extra + " https://divadi.nl" + path + " 2>&1");
+  }
+
+  network::test::ServiceStandIn service;
+  network::test::ScopedEnvironment environment;
+  network::test::ScratchFolder folder;
+  std::shared_ptr<GatewayState> state;
+};
+
+// The fixed replies, byte for byte; a half head gets no reply at all.
+TEST_F(GatewayProxy, RepliesOnTheWire) {
+  EXPECT_EQ(ask_proxy(*state, connect_line + "\r\n"), reply_407);
+  const std::string own = "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n";
+  EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:80 HTTP/1.1\r\n" + own + "\r\n"), reply_403);
+  EXPECT_EQ(ask_proxy(*state, connect_line + "Proxy-Auth"), "");
+  const std::string status = ask_proxy(*state, status_request(state->password));
+  ASSERT_TRUE(status.starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ")) << status;
+  const auto body = core::json::read(status.substr(status.find("\r\n\r\n") + 4), 8192);
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)["on_request"], false);
+  EXPECT_EQ((*body)["enabled"], false);
+
+  state->sleeping = true;
+  EXPECT_TRUE(ask_proxy(*state, status_request(state->password)).starts_with("HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:443 HTTP/1.1\r\n" + std::string("Proxy-Authorization: ") +
+                                  proxy_credential(state->password) + "\r\n\r\n"),
+            reply_403);
+}
+
+// Without a road out, a CONNECT gets the 503 reply and nothing else.
+TEST_F(GatewayProxy, NoRoadGives503) {
+  environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:1");
+  const std::string head = connect_line + "Proxy-Authorization: " + proxy_credential(state->password) +
+                           "\r\nx-divadi-direct-only: 1\r\n\r\n";
+  EXPECT_EQ(ask_proxy(*state, head), reply_503);
+  EXPECT_FALSE(state->direct_ok);
+}
+
+// curl through the proxy: the page of openssl s_server arrives; a wrong
+// password gets 407.
+TEST_F(GatewayProxy, CurlReachesOpensslServer) {
+  network::test::OpensslServer server;
+  ASSERT_NE(server.port, 0);
+  environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:" + std::to_string(server.port));
+  const std::string page = curl(state->password, "/");
+  EXPECT_NE(page.find("s_server -www"), std::string::npos) << page;
+  EXPECT_TRUE(page.ends_with("\n200 200")) << page;
+  EXPECT_TRUE(state->direct_ok);
+  EXPECT_NE(curl(std::string(64, 'b'), "/").find("407"), std::string::npos);
+}
+
+// What reaches the web service: the client's request, never the proxy's
+// credentials or flag headers.
+TEST_F(GatewayProxy, NothingOfTheProxyReachesTheService) {
+  const std::string reply =
+      curl(state->password, "/size/3", "--proxy-header 'x-divadi-mirl: 1' --proxy-header 'x-divadi-direct-only: 1'");
+  EXPECT_TRUE(reply.starts_with("xxx\n200 200")) << reply;
+  std::string head;
+  for (Value line = service.child.json_line(); !line.is_null(); line = service.child.json_line())
+    if (line.contains("head")) {
+      head = line["head"].get<std::string>();
+      break;
+    }
+  EXPECT_TRUE(head.starts_with("GET /size/3 HTTP/1.1\r\nHost: divadi.nl\r\n")) << head;
+  for (const char* hidden : {"x-divadi", "Proxy-Authorization", "duvizu"})
+    EXPECT_EQ(head.find(hidden), std::string::npos) << hidden << " in " << head;
+}
+
+// Another process's client: the setlist app's gateway-client.json leads to
+// the proxy after a probe; both flags go to the CONNECT only.
+TEST_F(GatewayProxy, HttpClientFromTheClientConfig) {
+  environment.set(companion::override_variable(companion::CompanionApp::setlist), folder.path());
+  const auto settings = http_client(https::ClientSettings{}, true, true);
+  ASSERT_TRUE(settings.proxy);
+  EXPECT_EQ(settings.proxy->url, state->proxy_url);
+  ASSERT_EQ(settings.proxy->connect_headers.size(), 2u);
+  EXPECT_EQ(settings.proxy->connect_headers[0].name, "x-divadi-direct-only");
+  const auto reply = https::send(settings, https::Request{"GET", "https://divadi.nl/size/2", {}, {}, {}});
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(reply->body, "xx");
+
+  environment.set(companion::override_variable(companion::CompanionApp::setlist), folder.file("none"));
+  EXPECT_FALSE(http_client(https::ClientSettings{}, false, false).proxy);
+}
+
+}  // namespace
+}  // namespace network::gateway

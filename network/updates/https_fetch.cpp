@@ -1,0 +1,58 @@
+#include "network/updates/https_fetch.hpp"
+
+#include <charconv>
+
+#include "network/gateway/http_client.hpp"
+#include "network/https/client.hpp"
+
+namespace network::updates {
+namespace {
+
+using network::https::ErrorKind;
+
+std::optional<std::uint64_t> announced_length(const network::https::Response& response) {
+  const auto text = response.header("Content-Length");
+  if (!text || text->empty()) return std::nullopt;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return length;
+}
+
+Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
+  network::https::ClientSettings settings =
+      network::gateway::http_client({}, /*mirl=*/false, /*direct_only=*/request.direct_only);
+  settings.timeouts.connect = request.connect_timeout.value_or(request.timeout);
+  // A slow but steady download may take longer in all: only each wait is
+  // bounded.
+  settings.timeouts.total = std::chrono::milliseconds(0);
+  settings.timeouts.idle = request.timeout;
+  int status = 0;
+  bool received = false;
+  network::https::Request get{.method = "GET", .url = request.url, .headers = {{"Accept", request.accept}}};
+  get.on_body = [&](long answer_status, std::string_view piece) {
+    status = static_cast<int>(answer_status);
+    received = true;
+    return sink(status, piece);
+  };
+  const auto answer = network::https::send(settings, get);
+  if (answer.ok())
+    return {.outcome = Fetched::Outcome::complete,
+            .status = static_cast<int>(answer->status),
+            .content_length = announced_length(*answer)};
+  switch (answer.error().kind) {
+    case ErrorKind::setup: return {.outcome = Fetched::Outcome::no_client};
+    case ErrorKind::stopped: return {.outcome = Fetched::Outcome::stopped, .status = status};
+    case ErrorKind::timeout:
+    case ErrorKind::transfer:
+      if (received) return {.outcome = Fetched::Outcome::broken, .status = status};
+      return {.outcome = Fetched::Outcome::no_answer};
+    default: return {.outcome = Fetched::Outcome::no_answer};
+  }
+}
+
+}  // namespace
+
+Fetch https_fetch() { return fetch_once; }
+
+}  // namespace network::updates

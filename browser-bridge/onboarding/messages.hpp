@@ -6,6 +6,10 @@
 namespace browser_bridge::onboarding::messages {
 
 // Invitation links and their QR pictures.
+inline constexpr std::string_view scan_admin_qr = "Scan de QR op het beheertoestel";
+inline constexpr std::string_view not_a_pairing_code = "Dit is geen DIVADI-koppelcode";
+inline constexpr std::string_view scan_new_qr = "Scan een nieuwe QR";
+inline constexpr std::string_view invitation_invalid = "Ongeldige uitnodiging";
 inline constexpr std::string_view link_invalid = "Ongeldig DIVADI-koppeladres";
 inline constexpr std::string_view qr_too_large = "QR te groot";
 

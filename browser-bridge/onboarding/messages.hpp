@@ -13,4 +13,14 @@ inline constexpr std::string_view invitation_invalid = "Ongeldige uitnodiging";
 inline constexpr std::string_view link_invalid = "Ongeldig DIVADI-koppeladres";
 inline constexpr std::string_view qr_too_large = "QR te groot";
 
+// The onboarding identity and the pending pairing.
+inline constexpr std::string_view key_unreadable = "Toestelsleutel niet leesbaar";
+inline constexpr std::string_view key_invalid = "Toestelsleutel ongeldig";
+inline constexpr std::string_view app_storage_unavailable = "Appopslag niet beschikbaar";
+inline constexpr std::string_view key_not_made = "Toestelsleutel kon niet worden gemaakt";
+inline constexpr std::string_view key_not_stored = "Toestelsleutel niet opgeslagen";
+inline constexpr std::string_view pending_not_saved = "Koppelstatus niet opgeslagen";
+inline constexpr std::string_view pending_unavailable = "Koppelstatus niet beschikbaar";
+inline constexpr std::string_view pending_invalid = "Koppelstatus ongeldig";
+
 }  // namespace browser_bridge::onboarding::messages

@@ -26,6 +26,7 @@
 #include "browser-bridge/server/endpoint.hpp"
 #include "core/result.hpp"
 #include "browser-bridge/server/records.hpp"
+#include "browser-bridge/server/unix_clock.hpp"
 #include "platform/threads/guarded.hpp"
 #include "platform/threads/stop_descriptor.hpp"
 
@@ -74,6 +75,7 @@ struct BridgeShared {
   std::atomic<bool> live_state_present{false};
 
   local_http::InterfaceAddresses interface_addresses = local_http::system_interface_addresses;
+  UnixClock clock = unix_seconds;
 };
 
 // The held lock, or "Herstart de lokale brug" (released again) when a holder

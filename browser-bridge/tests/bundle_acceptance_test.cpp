@@ -7,6 +7,7 @@
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/tests/test_pki.hpp"
+#include "browser-bridge/tests/valid_bundle.hpp"
 #include "core/crypto/sha256.hpp"
 
 namespace browser_bridge::server {
@@ -16,24 +17,9 @@ using testing::test_now;
 using testing::TestBand;
 using testing::TestBridge;
 
-// The bundle the web service would send for `bridge`: every member right.
-Bundle bundle_for(const TestBand& band, const TestBridge& bridge, std::string role = "library") {
-  const auto hash = core::crypto::to_hex(*parse_certificate_pem(band.root()));
-  return {std::string(bundle_protocol),
-          bridge.id,
-          bridge.host,
-          "band-namespace",
-          "setlist",
-          std::move(role),
-          bridge.certificate,
-          band.intermediate(),
-          band.root(),
-          hash,
-          *certificate_expiry(bridge.certificate) * 1000,
-          profile_path(hash)};
-}
+using testing::bundle_for;
 
-Identity identity_of(const TestBridge& bridge) { return {bridge.id, "setlist", bridge.key, std::nullopt}; }
+Identity identity_of(const TestBridge& bridge) { return testing::bare_identity(bridge); }
 
 std::string accept(Identity& identity, Bundle bundle, std::uint64_t now = test_now) {
   const auto before = identity;

@@ -23,4 +23,17 @@ inline constexpr std::string_view pending_not_saved = "Koppelstatus niet opgesla
 inline constexpr std::string_view pending_unavailable = "Koppelstatus niet beschikbaar";
 inline constexpr std::string_view pending_invalid = "Koppelstatus ongeldig";
 
+// The web service's onboarding actions.
+inline constexpr std::string_view unknown_action = "Onbekende koppelactie";
+inline constexpr std::string_view proof_failed = "Toestelbewijs mislukt";
+inline constexpr std::string_view client_unavailable = "Koppelen niet beschikbaar";
+inline constexpr std::string_view needs_internet = "Koppelen heeft internet nodig. Bestaande gegevens blijven behouden.";
+inline constexpr std::string_view signup_unavailable =
+    "Aanmelden is nu niet beschikbaar. Bestaande koppelingen blijven werken.";
+inline constexpr std::string_view reply_interrupted = "Koppelantwoord onderbroken";
+inline constexpr std::string_view reply_too_large = "Koppelantwoord te groot";
+inline constexpr std::string_view service_unavailable =
+    "Koppelen is nu niet beschikbaar. Bestaande koppelingen blijven werken.";
+inline constexpr std::string_view temporarily_unavailable = "Koppelen is tijdelijk niet beschikbaar";
+
 }  // namespace browser_bridge::onboarding::messages

@@ -1,9 +1,9 @@
 #include "browser-bridge/onboarding/envelope.hpp"
 
 #include <array>
-#include <chrono>
 
 #include "browser-bridge/constants.hpp"
+#include "browser-bridge/unix_milliseconds.hpp"
 #include "browser-bridge/onboarding/messages.hpp"
 #include "browser-bridge/server/pem.hpp"
 #include "browser-bridge/server/signatures.hpp"
@@ -19,12 +19,6 @@ using core::fail;
 using core::json::Value;
 
 constexpr std::array<std::string_view, 5> signed_actions = {"poll", "claim", "request", "complete", "native-login"};
-
-std::uint64_t unix_milliseconds_now() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
 
 struct SigningKey {
   std::string pem;  // PKCS#8 in a PEM block, as the bridge's signing reads it

@@ -1,5 +1,6 @@
 #include "browser-bridge/onboarding_local/server.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -74,7 +75,10 @@ void run_server(ServerContext server) {
     socklen_t length = sizeof peer;
     Socket connection(::accept4(server.listener->get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
     if (!connection.valid()) {
-      std::this_thread::sleep_for(accept_poll);
+      // Waits for the next connection, but at most one poll interval, so
+      // that the stop flag and the activity check are seen in time.
+      pollfd ready{server.listener->get(), POLLIN, 0};
+      (void)::poll(&ready, 1, static_cast<int>(accept_poll.count()));
       continue;
     }
     if (!network::companion::is_loopback(peer)) continue;

@@ -5,8 +5,9 @@
 // fresh key in `onboarding-local.json`; each connection opens the encrypted
 // channel as responder and carries one request and one reply.
 //
-// Threads: one server thread, which polls its non-blocking listener every
-// 40 ms, and one thread per connection, at most four at a time; none is
+// Threads: one server thread, which looks at its non-blocking listener at
+// least every 40 ms (taking a connection as soon as it waits), and one
+// thread per connection, at most four at a time; none is
 // joined. While the activity check says the app sleeps, the listener is
 // closed and the link file (when it is still ours) deleted; on waking the
 // same port and key come back. Releasing the handle stops it all: the link

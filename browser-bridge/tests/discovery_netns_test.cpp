@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "browser-bridge/onboarding_discovery/discovery.hpp"
 #include "browser-bridge/unix_milliseconds.hpp"
+#include "network/tests/companion/environment.hpp"
 #include "platform/tests/veth_pair.hpp"
 #include "platform/tests/waiting.hpp"
 
@@ -49,13 +49,6 @@ browser.cancel()
 zc.close()
 )";
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string exchange(const std::string& peer) {
   const std::string base = "/tmp/divadi-onboard-discovery-" + std::to_string(::getpid());
   const std::string script = base + ".py", log = base + ".log";
@@ -82,8 +75,9 @@ std::string exchange(const std::string& peer) {
   const core::json::Value theirs = {
       {"expires_at", expires}, {"name", "Joris"}, {"request", std::string(64, 'b')}, {"verification", "cafe0123"}};
   std::string failure;
-  if (!platform::test::eventually([&] { return read_all(log).find(expected) != std::string::npos; }, wait)) {
-    failure = "zeroconf did not resolve our announcement as expected: " + read_all(log);
+  if (!platform::test::eventually([&] { return network::test::file_text(log).find(expected) != std::string::npos; },
+                                  wait)) {
+    failure = "zeroconf did not resolve our announcement as expected: " + network::test::file_text(log);
   } else if (!platform::test::eventually(
                  [&] {
                    return discovered_requests((*handle)->found(), unix_milliseconds_now()) ==

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -76,9 +77,12 @@ void run_server(ServerContext server) {
     Socket connection(::accept4(server.listener->get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
     if (!connection.valid()) {
       // Waits for the next connection, but at most one poll interval, so
-      // that the stop flag and the activity check are seen in time.
+      // that the stop flag and the activity check are seen in time. A
+      // failing accept (out of descriptors, say) waits the whole interval.
+      const bool none_waiting = errno == EAGAIN || errno == EWOULDBLOCK;
       pollfd ready{server.listener->get(), POLLIN, 0};
-      (void)::poll(&ready, 1, static_cast<int>(accept_poll.count()));
+      if (!none_waiting || ::poll(&ready, 1, static_cast<int>(accept_poll.count())) < 0)
+        std::this_thread::sleep_for(accept_poll);
       continue;
     }
     if (!network::companion::is_loopback(peer)) continue;

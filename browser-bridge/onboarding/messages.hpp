@@ -27,7 +27,8 @@ inline constexpr std::string_view pending_invalid = "Koppelstatus ongeldig";
 inline constexpr std::string_view unknown_action = "Onbekende koppelactie";
 inline constexpr std::string_view proof_failed = "Toestelbewijs mislukt";
 inline constexpr std::string_view client_unavailable = "Koppelen niet beschikbaar";
-inline constexpr std::string_view needs_internet = "Koppelen heeft internet nodig. Bestaande gegevens blijven behouden.";
+inline constexpr std::string_view needs_internet =
+    "Koppelen heeft internet nodig. Bestaande gegevens blijven behouden.";
 inline constexpr std::string_view signup_unavailable =
     "Aanmelden is nu niet beschikbaar. Bestaande koppelingen blijven werken.";
 inline constexpr std::string_view reply_interrupted = "Koppelantwoord onderbroken";

@@ -88,6 +88,12 @@ inline constexpr std::string_view config_too_large = "Bruggegevens te groot; ori
 inline constexpr std::string_view config_damaged = "Bruggegevens beschadigd; bestaand vertrouwen is bewaard";
 inline constexpr std::string_view config_identity_invalid = "Brugidentiteit ongeldig; origineel bewaard";
 
+// Certificate bundles.
+inline constexpr std::string_view other_installation = "Brugcertificaat hoort bij een andere installatie";
+inline constexpr std::string_view band_trust_pinned = "Bestaand bandvertrouwen wordt niet automatisch vervangen";
+inline constexpr std::string_view certificate_duration_wrong = "Certificaatduur klopt niet";
+inline constexpr std::string_view not_own_certificate = "Brugcertificaat hoort niet bij de eigen sleutel of rechten";
+
 // The certificate request.
 inline constexpr std::string_view own_key_damaged = "Eigen brugsleutel beschadigd";
 inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";

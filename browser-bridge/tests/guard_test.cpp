@@ -60,7 +60,7 @@ TEST_F(Guard, HostTable) {
 
 // With a test bind address only the loopback form at the bound port passes.
 TEST_F(Guard, TestBindAddress) {
-  running.shared.test_bind_address = "127.0.0.1:0";
+  running.shared.test_bind_address = server::SocketAddress{"127.0.0.1", 0};
   running.shared.local_port = 40123;
   EXPECT_EQ(guard(request({"127.0.0.1:40123"})), "");
   EXPECT_EQ(guard(request({running.bridge.host + ":40123"})), messages::local_address_refused);

@@ -2,7 +2,7 @@
 // Browsing one DNS-SD service type on the local network: what a service
 // needs of an mDNS browser, whichever implements it. The output's RTP-MIDI
 // sessions, the browser bridges, the gateway bridges and the onboarding
-// requests all browse through this.
+// requests all browse through this; a responder (responder.hpp) browses too.
 
 #include <array>
 #include <cstdint>
@@ -28,11 +28,23 @@ struct ServiceFound {
   bool operator==(const ServiceFound&) const = default;
 };
 
-// An instance with its target's addresses and its port.
+// One entry of a service's TXT record ("key=value"); a key written alone
+// has an empty value.
+struct TxtEntry {
+  std::string key;
+  std::string value;
+  bool operator==(const TxtEntry&) const = default;
+};
+
+// An instance with its target's addresses and its port, the target's name
+// and the TXT entries in the responder's order (none while no TXT record
+// came; a later one is reported as a new resolution).
 struct ServiceResolved {
   std::string full_name;
   std::vector<IpAddress> addresses;
   std::uint16_t port = 0;
+  std::string host;  // dotted with the final dot, as the SRV record names it
+  std::vector<TxtEntry> txt;
   bool operator==(const ServiceResolved&) const = default;
 };
 

@@ -10,11 +10,19 @@ constexpr std::size_t max_name_bytes = 255;
 constexpr std::size_t max_label_bytes = 63;
 constexpr std::uint16_t class_in = 1;
 constexpr std::uint16_t response_flag = 0x8000;
-constexpr std::uint16_t cache_flush_bit = 0x8000;
+constexpr std::uint16_t class_any = 255;
+constexpr std::uint16_t cache_flush_bit = 0x8000;  // in a record's class
+constexpr std::uint16_t unicast_bit = 0x8000;      // in a question's class
+constexpr std::uint16_t authoritative_flag = 0x0400;
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t n) {
   out.push_back(static_cast<std::uint8_t>(n >> 8));
   out.push_back(static_cast<std::uint8_t>(n & 0xFF));
+}
+
+void set16(std::vector<std::uint8_t>& out, std::size_t at, std::size_t n) {
+  out[at] = static_cast<std::uint8_t>(n >> 8);
+  out[at + 1] = static_cast<std::uint8_t>(n & 0xFF);
 }
 
 // The wire form of a dotted name, or none when it cannot be one.
@@ -134,6 +142,15 @@ std::optional<decltype(Record::data)> record_data(Cursor& c, std::uint16_t type,
     std::array<std::uint8_t, 16> v6{};
     if (!c.failed()) std::copy(b.begin(), b.end(), v6.begin());
     data = v6;
+  } else if (type == type_txt) {
+    TxtData txt;
+    while (c.at() < end && !c.failed()) {
+      const auto size = c.take(1);
+      if (c.failed()) break;
+      const auto piece = c.take(size[0]);
+      if (size[0] > 0) txt.strings.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
+    }
+    data = std::move(txt);
   } else {
     c.skip(length);
     return std::nullopt;
@@ -142,11 +159,35 @@ std::optional<decltype(Record::data)> record_data(Cursor& c, std::uint16_t type,
   return data;
 }
 
-}  // namespace
+// The wire form of a record's data; none when a name in it cannot be
+// written or a TXT string is longer than 255 bytes.
+std::optional<std::vector<std::uint8_t>> encode_data(const Record& r) {
+  std::vector<std::uint8_t> out;
+  if (const auto* target = std::get_if<std::string>(&r.data)) return encode_name(*target);
+  if (const auto* srv = std::get_if<SrvData>(&r.data)) {
+    const auto target = encode_name(srv->target);
+    if (!target) return std::nullopt;
+    out = {0, 0, 0, 0};  // priority and weight
+    put16(out, srv->port);
+    out.insert(out.end(), target->begin(), target->end());
+  } else if (const auto* v4 = std::get_if<core::text::Ipv4>(&r.data)) {
+    out.assign(v4->begin(), v4->end());
+  } else if (const auto* v6 = std::get_if<std::array<std::uint8_t, 16>>(&r.data)) {
+    out.assign(v6->begin(), v6->end());
+  } else {
+    for (const auto& piece : std::get<TxtData>(r.data).strings) {
+      if (piece.size() > 255) return std::nullopt;
+      out.push_back(static_cast<std::uint8_t>(piece.size()));
+      out.insert(out.end(), piece.begin(), piece.end());
+    }
+    if (out.empty()) out.push_back(0);  // a TXT record holds at least one string
+  }
+  return out;
+}
 
-std::vector<std::uint8_t> build_query(std::span<const Question> questions) {
-  std::vector<std::uint8_t> out(header_bytes, 0);
-  std::uint16_t count = 0;
+// Writes the questions whose names can be written; gives their count.
+std::size_t put_questions(std::vector<std::uint8_t>& out, std::span<const Question> questions) {
+  std::size_t count = 0;
   for (const auto& q : questions) {
     const auto name = encode_name(q.name);
     if (!name) continue;
@@ -155,8 +196,28 @@ std::vector<std::uint8_t> build_query(std::span<const Question> questions) {
     put16(out, class_in);
     ++count;
   }
-  out[4] = static_cast<std::uint8_t>(count >> 8);
-  out[5] = static_cast<std::uint8_t>(count & 0xFF);
+  return count;
+}
+
+bool put_record(std::vector<std::uint8_t>& out, const Record& r) {
+  const auto name = encode_name(r.name);
+  const auto data = encode_data(r);
+  if (!name || !data || data->size() > 0xFFFF) return false;
+  out.insert(out.end(), name->begin(), name->end());
+  put16(out, r.type);
+  put16(out, static_cast<std::uint16_t>(class_in | (r.cache_flush ? cache_flush_bit : 0)));
+  put16(out, static_cast<std::uint16_t>(r.ttl >> 16));
+  put16(out, static_cast<std::uint16_t>(r.ttl & 0xFFFF));
+  put16(out, static_cast<std::uint16_t>(data->size()));
+  out.insert(out.end(), data->begin(), data->end());
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> build_query(std::span<const Question> questions) {
+  std::vector<std::uint8_t> out(header_bytes, 0);
+  set16(out, 4, put_questions(out, questions));
   return out;
 }
 
@@ -190,6 +251,43 @@ std::optional<std::vector<Record>> parse_response(std::span<const std::uint8_t> 
     out.push_back(std::move(r));
   }
   if (c.failed()) return std::nullopt;
+  return out;
+}
+
+std::optional<Query> parse_query(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > max_message_bytes) return std::nullopt;
+  Cursor c(bytes);
+  Query query;
+  query.id = c.u16();
+  const auto flags = c.u16();
+  const auto count = c.u16();
+  if (c.failed() || (flags & response_flag) != 0) return std::nullopt;
+  c.skip(6);  // the counts of known answers and other records
+  for (std::size_t i = 0; i < count; ++i) {
+    Question q;
+    q.name = c.name();
+    q.type = c.u16();
+    const auto qclass = c.u16();
+    if (c.failed()) return std::nullopt;
+    if ((qclass & unicast_bit) != 0) query.unicast_reply = true;
+    const auto plain = qclass & ~unicast_bit;
+    if (plain == class_in || plain == class_any) query.questions.push_back(std::move(q));
+  }
+  return query;
+}
+
+std::vector<std::uint8_t> build_response(std::span<const Record> answers, std::span<const Record> additional,
+                                         std::uint16_t id, std::span<const Question> questions) {
+  std::vector<std::uint8_t> out(header_bytes, 0);
+  set16(out, 0, id);
+  set16(out, 2, response_flag | authoritative_flag);
+  set16(out, 4, put_questions(out, questions));
+  std::size_t written = 0;
+  for (const auto& r : answers) written += put_record(out, r) ? 1 : 0;
+  set16(out, 6, written);
+  written = 0;
+  for (const auto& r : additional) written += put_record(out, r) ? 1 : 0;
+  set16(out, 10, written);
   return out;
 }
 

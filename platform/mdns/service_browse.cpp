@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/mdns/txt_entries.hpp"
+
 namespace platform::mdns {
 namespace {
 
@@ -52,6 +54,8 @@ std::vector<BrowseEvent> ServiceBrowse::on_datagram(std::span<const std::uint8_t
     if (r.type == type_ptr) read_pointer(r, now_ms, out);
   for (const auto& r : *records)
     if (r.type == type_srv) read_service(r, now_ms);
+  for (const auto& r : *records)
+    if (r.type == type_txt) read_text(r, now_ms);
   std::set<std::string> flushed;
   for (const auto& r : *records)
     if (r.type == type_a || r.type == type_aaaa) read_address(r, now_ms, flushed);
@@ -91,6 +95,17 @@ void ServiceBrowse::read_service(const Record& r, std::uint64_t now_ms) {
   services_[key] = Srv{std::get<SrvData>(r.data), expiry(now_ms, r.ttl)};
 }
 
+void ServiceBrowse::read_text(const Record& r, std::uint64_t now_ms) {
+  const auto key = lower(r.name);
+  if (!key.ends_with("." + type_key_)) return;
+  if (r.ttl == 0) {
+    texts_.erase(key);
+    return;
+  }
+  if (texts_.size() >= most_names && !texts_.contains(key)) return;
+  texts_[key] = Txt{std::get<TxtData>(r.data), expiry(now_ms, r.ttl)};
+}
+
 void ServiceBrowse::read_address(const Record& r, std::uint64_t now_ms, std::set<std::string>& flushed) {
   const auto key = lower(r.name);
   // Only the hosts that this type's services name are kept.
@@ -122,8 +137,9 @@ std::optional<ServiceResolved> ServiceBrowse::resolution(const std::string& key,
   if (srv == services_.end()) return std::nullopt;
   const auto host = hosts_.find(lower(srv->second.data.target));
   if (host == hosts_.end() || host->second.empty()) return std::nullopt;
-  ServiceResolved resolved{instance.name, {}, srv->second.data.port};
+  ServiceResolved resolved{instance.name, {}, srv->second.data.port, srv->second.data.target, {}};
   for (const auto& item : host->second) resolved.addresses.push_back(item.first);
+  if (const auto txt = texts_.find(key); txt != texts_.end()) resolved.txt = txt_entries(txt->second.data);
   return resolved;
 }
 
@@ -140,6 +156,7 @@ std::vector<BrowseEvent> ServiceBrowse::expire(std::uint64_t now_ms) {
   std::vector<BrowseEvent> out;
   for (auto& [key, addresses] : hosts_) std::erase_if(addresses, [&](const auto& a) { return a.second <= now_ms; });
   std::erase_if(services_, [&](const auto& s) { return s.second.expires_ms <= now_ms; });
+  std::erase_if(texts_, [&](const auto& t) { return t.second.expires_ms <= now_ms; });
   std::erase_if(hosts_, [](const auto& h) { return h.second.empty(); });
   for (auto it = instances_.begin(); it != instances_.end();) {
     if (it->second.expires_ms > now_ms) {

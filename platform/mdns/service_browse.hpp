@@ -4,6 +4,7 @@
 // the browse events they cause. Time comes in as monotonic milliseconds.
 //
 //   (unknown) --PTR--> seen --SRV + address--> resolved --change--> resolved
+//   (a change: of port, target, addresses or TXT entries)
 //        seen / resolved --goodbye or expiry of its PTR--> (removed)
 //
 // Names compare without regard to ASCII case, as DNS names do; events carry
@@ -49,10 +50,15 @@ class ServiceBrowse {
     SrvData data;
     std::uint64_t expires_ms = 0;
   };
+  struct Txt {
+    TxtData data;
+    std::uint64_t expires_ms = 0;
+  };
   using Addresses = std::map<IpAddress, std::uint64_t>;  // address -> when it expires
 
   void read_pointer(const Record& record, std::uint64_t now_ms, std::vector<BrowseEvent>& out);
   void read_service(const Record& record, std::uint64_t now_ms);
+  void read_text(const Record& record, std::uint64_t now_ms);
   void read_address(const Record& record, std::uint64_t now_ms, std::set<std::string>& flushed);
   [[nodiscard]] std::optional<ServiceResolved> resolution(const std::string& key, const Instance& instance) const;
   void report_changes(std::vector<BrowseEvent>& out);
@@ -61,6 +67,7 @@ class ServiceBrowse {
   std::string type_key_;
   std::map<std::string, Instance> instances_;  // by lower-case name
   std::map<std::string, Srv> services_;        // SRV records of this type's instances, by lower-case name
+  std::map<std::string, Txt> texts_;           // their TXT records, likewise
   std::map<std::string, Addresses> hosts_;     // by lower-case host name
   std::uint64_t next_query_ms_ = 0;
   std::uint64_t interval_ms_ = 1000;

@@ -48,6 +48,12 @@ std::vector<std::uint8_t> response(std::vector<Record> records) {
     }
     if (const auto* a = std::get_if<core::text::Ipv4>(&r.data)) data.assign(a->begin(), a->end());
     if (const auto* a = std::get_if<Ipv6>(&r.data)) data.assign(a->begin(), a->end());
+    if (const auto* t = std::get_if<TxtData>(&r.data)) {
+      for (const auto& piece : t->strings) {
+        data.push_back(static_cast<std::uint8_t>(piece.size()));
+        data.insert(data.end(), piece.begin(), piece.end());
+      }
+    }
     put16(static_cast<unsigned>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
   }
@@ -72,7 +78,7 @@ TEST(ServiceBrowse, AnnouncementResolves) {
   const auto events = browse.on_datagram(from_hex(studio_announcement), 10);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], BrowseEvent(ServiceFound{std::string(type), studio}));
-  EXPECT_EQ(events[1], BrowseEvent(ServiceResolved{studio, {core::text::Ipv4{127, 0, 0, 1}}, 5004}));
+  EXPECT_EQ(events[1], BrowseEvent(ServiceResolved{studio, {core::text::Ipv4{127, 0, 0, 1}}, 5004, "studio.local."}));
   EXPECT_TRUE(browse.on_datagram(from_hex(studio_announcement), 20).empty());  // nothing new
 }
 
@@ -96,11 +102,36 @@ TEST(ServiceBrowse, PiecesAndChanges) {
   EXPECT_TRUE(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 1})}), 1).empty());  // no SRV names it yet
   EXPECT_TRUE(browse.on_datagram(response({srv(b, 5008, "rig.local.")}), 2).empty());
   EXPECT_EQ(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 7})}), 3),
-            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 7}}, 5008}));
+            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 7}}, 5008, "rig.local."}));
   EXPECT_EQ(browse.on_datagram(response({a("RIG.local.", {10, 0, 0, 8}, false)}), 4),
-            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 7}, core::text::Ipv4{10, 0, 0, 8}}, 5008}));
+            one_event(ServiceResolved{
+                b, {core::text::Ipv4{10, 0, 0, 7}, core::text::Ipv4{10, 0, 0, 8}}, 5008, "rig.local."}));
   EXPECT_EQ(browse.on_datagram(response({a("rig.local.", {10, 0, 0, 9})}), 5),
-            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 9}}, 5008}));
+            one_event(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 9}}, 5008, "rig.local."}));
+}
+
+Record txt(const std::string& instance, std::vector<std::string> strings, std::uint32_t ttl = 4500) {
+  return {instance, type_txt, true, ttl, TxtData{std::move(strings)}};
+}
+
+// TXT entries come with the resolution in order; a changed TXT record is
+// reported again, one that says goodbye leaves none.
+TEST(ServiceBrowse, TextEntries) {
+  ServiceBrowse browse(std::string(type), 0);
+  const std::string b = "B._apple-midi._udp.local.";
+  const auto first =
+      browse.on_datagram(response({ptr(b), srv(b, 5008, "b.local."), txt(b, {"id=7", "service=mix", "flag"}),
+                                   a("b.local.", {10, 0, 0, 1})}),
+                         0);
+  ASSERT_EQ(first.size(), 2u);
+  const std::vector<TxtEntry> entries{{"id", "7"}, {"service", "mix"}, {"flag", ""}};
+  EXPECT_EQ(first[1], BrowseEvent(ServiceResolved{b, {core::text::Ipv4{10, 0, 0, 1}}, 5008, "b.local.", entries}));
+  const auto changed = browse.on_datagram(response({txt(b, {"id=8"})}), 1);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(std::get<ServiceResolved>(changed[0]).txt, (std::vector<TxtEntry>{{"id", "8"}}));
+  const auto gone = browse.on_datagram(response({txt(b, {}, 0)}), 2);
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_TRUE(std::get<ServiceResolved>(gone[0]).txt.empty());
 }
 
 // Pointers of other types, and instances of another type, are not ours.

@@ -45,6 +45,12 @@ class Channel {
     return pop();
   }
 
+  // Whether `close` was called; values may still be pending.
+  [[nodiscard]] bool closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+
   // Refuses further values; pending ones can still be received.
   void close() {
     {

@@ -1,0 +1,78 @@
+#include "browser-bridge/server/start.hpp"
+
+#include <algorithm>
+
+#include "browser-bridge/local_http/session_store.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
+#include "browser-bridge/server/bundle_acceptance.hpp"
+#include "browser-bridge/server/certificate_request.hpp"
+#include "browser-bridge/server/certificates.hpp"
+#include "browser-bridge/server/live_state_watcher.hpp"
+
+namespace browser_bridge::server {
+
+namespace {
+
+local_http::SessionSlot initial_sessions(const std::string& config_path, bool web_ui) {
+  if (!web_ui) return {};
+  auto loaded = local_http::load_sessions(local_http::sessions_path(config_path));
+  if (!loaded) return {{}, loaded.error().message};
+  return {std::move(loaded).value(), std::nullopt};
+}
+
+void tell_hooks(BridgeHooks& hooks, const Config& config, std::uint64_t now) {
+  (void)hooks.set_paused(!config.enabled);
+  hooks.set_live_grants(config.identity.id, live_grant_ids(config, now));
+  for (const auto& revocation : config.revoked) hooks.forget_grant(revocation.issuer, revocation.id);
+}
+
+}  // namespace
+
+BridgeGuard::~BridgeGuard() { close_bridge(*shared_); }
+
+void close_bridge(BridgeShared& bridge) {
+  (void)bridge.hooks->set_paused(true);
+  bridge.closed = true;
+  (void)notify_stop(bridge.local_stop);
+  (void)notify_stop(bridge.server_stop);
+}
+
+core::Result<void> check_identity(const Identity& identity, std::uint64_t now) {
+  if (!identity.bundle) {
+    CORE_TRY(const auto request, create_certificate_request(identity));
+    return {};
+  }
+  CORE_TRY(const auto end, certificate_expiry(identity.bundle->certificate));
+  auto copy = identity;
+  return accept_bundle(copy, *identity.bundle, std::min(now, end == 0 ? 0 : end - 1));
+}
+
+std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now) {
+  std::vector<std::string> ids;
+  for (const auto& [id, issued] : config.issued)
+    if (issued.expires > now && !is_revoked(config, id, config.identity.id)) ids.push_back(id);
+  return ids;
+}
+
+core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path, std::shared_ptr<BridgeHooks> hooks,
+                                                 std::optional<SocketAddress> test_bind, UnixClock clock) {
+  CORE_TRY(auto config, load_config(config_path, clock()));
+  CORE_CHECK(check_identity(config.identity, clock()));
+  tell_hooks(*hooks, config, clock());
+  const bool web_ui = hooks->asset("/").has_value();
+
+  auto shared = std::make_shared<BridgeShared>();
+  shared->path = config_path;
+  shared->test_bind_address = std::move(test_bind);
+  shared->hooks = std::move(hooks);
+  *shared->state.lock() = std::move(config);
+  *shared->run_id.lock() = new_uuid_text();
+  *shared->sessions.lock() = initial_sessions(config_path, web_ui);
+  shared->web_ui_present = web_ui;
+  shared->clock = std::move(clock);
+
+  start_bridge_thread(shared, watch_live_state);
+  return std::make_shared<BridgeGuard>(std::move(shared));
+}
+
+}  // namespace browser_bridge::server

@@ -1,0 +1,59 @@
+#pragma once
+// Bridge start-up: the stored configuration (or, on the first start, a new
+// identity with a new key, saved at once) becomes a running bridge.
+//
+// `start` checks the identity and its certificate bundle, tells the hooks
+// whether browser access is paused, which grants are live and which were
+// withdrawn, asks them whether there is a web interface to serve, loads the
+// local web sessions, builds the shared record and only then starts the
+// bridge's threads. Every file is read and written on the caller's thread.
+// A refusal leaves browser-bridge.json as it was and starts nothing.
+//
+// `BridgeGuard` holds the one lasting strong reference to the shared
+// record; releasing it closes the bridge, and every thread ends at its next
+// pass.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser-bridge/server/bridge_hooks.hpp"
+#include "browser-bridge/server/bridge_shared.hpp"
+#include "browser-bridge/server/unix_clock.hpp"
+#include "core/result.hpp"
+
+namespace browser_bridge::server {
+
+class BridgeGuard {
+ public:
+  explicit BridgeGuard(std::shared_ptr<BridgeShared> shared) : shared_(std::move(shared)) {}
+  BridgeGuard(const BridgeGuard&) = delete;
+  BridgeGuard& operator=(const BridgeGuard&) = delete;
+  ~BridgeGuard();
+
+  [[nodiscard]] BridgeShared& shared() const { return *shared_; }
+
+ private:
+  std::shared_ptr<BridgeShared> shared_;
+};
+
+// Pauses browser access in the app, sets the closed flag for good and stops
+// both servers through their stop slots.
+void close_bridge(BridgeShared& bridge);
+
+// The stored identity may serve: without a bundle its key makes a
+// certificate request; with one, the bundle is accepted again at the
+// earlier of `now` and a second before its leaf ends, so an expired leaf
+// does not stop the start (the certificate worker renews it).
+[[nodiscard]] core::Result<void> check_identity(const Identity& identity, std::uint64_t now);
+
+// The ids of the grants this bridge issued that have not ended by `now`
+// and that it has not withdrawn itself, in key order.
+[[nodiscard]] std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now);
+
+[[nodiscard]] core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
+                                                               std::shared_ptr<BridgeHooks> hooks,
+                                                               std::optional<SocketAddress> test_bind,
+                                                               UnixClock clock = unix_seconds);
+
+}  // namespace browser_bridge::server

@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "core/agenda/feed_url.hpp"
+#include "core/agenda/ics/import_ics.hpp"
 #include "core/library/document_updates.hpp"
-#include "core/library/messages.hpp"
 
 namespace core::library {
 
-Result<std::vector<agenda::Event>> CalendarReader::import_ics(std::string_view) const {
-  return fail(messages::agenda_import_missing);
+Result<std::vector<agenda::Event>> CalendarReader::import_ics(std::string_view text) const {
+  return agenda::import_ics(text);
 }
 
 Result<void> CalendarReader::check_feed_url(std::string_view url) const { return agenda::check_feed_url(url); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the agenda actions need of iCalendar texts and feed addresses, behind
-// one interface, so tests and later readers can stand in. This class itself
-// refuses every calendar with one message (no iCalendar reader is built
-// yet) and checks feed addresses with the feed rules.
+// one interface, so tests can stand in. This class itself reads calendars
+// with core's iCalendar import (the same in the native and the browser
+// build) and checks feed addresses with the feed rules.
 
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ class CalendarReader {
   virtual ~CalendarReader() = default;
 
   // The appointments of one iCalendar text in import order (ids unique), or
-  // the import's message. Reads nothing else.
+  // the import's message. Reads nothing else; by default agenda::import_ics.
   [[nodiscard]] virtual Result<std::vector<agenda::Event>> import_ics(std::string_view text) const;
 
   // Nothing when `url` may be linked as the band's agenda feed, else the

@@ -4,6 +4,7 @@
 // with core's iCalendar import (the same in the native and the browser
 // build) and checks feed addresses with the feed rules.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,11 @@ class CalendarReader {
 };
 
 // Reads `ics` with `reader` and stores its appointments as the online agenda
-// fetched at `fetched_at` (the store's rules: an older fetch never replaces
-// a newer one). True when the stored appointments changed; a calendar that
-// does not read leaves the document untouched.
+// fetched at `fetched_at`, with store_online_agenda's rules at the clock
+// `now` (an older fetch never replaces a newer one). True when the stored
+// appointments changed; a calendar that does not read leaves the document
+// untouched.
 [[nodiscard]] Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader,
-                                                 std::string_view ics, std::string fetched_at);
+                                                 std::string_view ics, std::string fetched_at, std::uint64_t now);
 
 }  // namespace core::library

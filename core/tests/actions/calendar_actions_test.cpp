@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/agenda/event.hpp"
 #include "core/agenda/ics/import_ics.hpp"
 #include "core/library/feed_request.hpp"
+#include "core/tests/file_text.hpp"
 #include "core/tests/live_fixture.hpp"
 
 namespace core {
 namespace {
 
+using testing::file_text;
 using testing::LiveFixture;
 using testing::message_of;
 
@@ -27,13 +27,6 @@ std::string calendar_of(std::initializer_list<std::string_view> uids) {
             "\r\nDTSTART;TZID=Europe/Amsterdam:20240501T200000\r\nSUMMARY:Optreden " + std::string(uid) +
             "\r\nEND:VEVENT\r\n";
   return text + "END:VCALENDAR\r\n";
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class CalendarActions : public ::testing::Test {

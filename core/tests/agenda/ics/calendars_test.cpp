@@ -5,29 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/agenda/ics/import_ics.hpp"
+#include "core/tests/file_text.hpp"
 #include "core/tests/helpers.hpp"
 
 namespace core::agenda {
 namespace {
 
+using core::testing::file_text;
 using core::testing::message_of;
 
 std::string fixture_path(std::string_view name) {
   return std::string(DIVADI_SOURCE_DIR "/core/tests/agenda/ics/calendars/") + std::string(name);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct PeerEvent {
@@ -60,7 +54,7 @@ TEST(IcsCalendars, AgreeWithPythonIcalendar) {
   } cases[] = {{"band_zones.ics", 5}, {"all_day.ics", 3}, {"folds.ics", 1}};
   for (const auto& c : cases) {
     const std::string path = fixture_path(c.file);
-    const auto events = import_ics(read_file(path));
+    const auto events = import_ics(file_text(path));
     ASSERT_TRUE(events.ok()) << c.file << ": " << message_of(events);
     ASSERT_EQ(events->size(), c.events) << c.file;
     const auto peer = peer_events(path);
@@ -90,10 +84,10 @@ TEST(IcsCalendars, RefusedWithTheirMessage) {
       {"garbage.ics", "Kies een compleet ICS-agendabestand"},
       {"broken_line.ics", "ICS-agenda ongeldig"},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(import_ics(read_file(fixture_path(c.file)))), c.message) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(message_of(import_ics(file_text(fixture_path(c.file)))), c.message) << c.file;
 
   // A real calendar grown past 2 MiB by a long description.
-  std::string large = read_file(fixture_path("band_zones.ics"));
+  std::string large = file_text(fixture_path("band_zones.ics"));
   large.insert(large.find("SUMMARY:Optreden"), "X-NOTES:" + std::string(max_ics_bytes, 'n') + "\r\n");
   EXPECT_EQ(message_of(import_ics(large)), "Het agendabestand is groter dan 2 MiB.");
 }

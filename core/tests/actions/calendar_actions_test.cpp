@@ -103,6 +103,12 @@ TEST_F(CalendarActions, OnlineAgendaFromText) {
   ASSERT_TRUE(h.document.online_agenda);
   EXPECT_EQ(h.document.online_agenda->events.size(), 2u);
   EXPECT_EQ(agenda_items(), 0u);  // the online agenda is no library item
+  // The calendar is read before the fetch time is checked.
+  auto undated = body(calendar_of({"a"}));
+  undated["fetched_at"] = "gisteren";
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", undated)), "Agendaversie ongeldig");
+  undated["ics"] = "BEGIN:VCALENDAR";
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", undated)), "Kies een compleet ICS-agendabestand");
   // The device's clock is 2024-04-24T23:06:40Z: a day later passes, more not.
   auto ahead = body(calendar_of({"a"}));
   ahead["fetched_at"] = "2024-04-26T00:00:00Z";

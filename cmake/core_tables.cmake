@@ -24,6 +24,8 @@ endfunction()
 
 set(core_tables)
 divadi_core_table(zone_names "${DIVADI_TZDATA}")
+# The offsets come from the compiled zone files beside tzdata.zi.
+divadi_core_table(zone_rules "${DIVADI_TZDATA}")
 divadi_core_table(unicode "${DIVADI_UNICODE_DATA}")
 include("${PROJECT_SOURCE_DIR}/cmake/sample_catalogue.cmake")
 divadi_sample_catalogue(core core_tables)

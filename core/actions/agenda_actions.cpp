@@ -58,7 +58,8 @@ live::ActionResult agenda_cache(live::ActionCall& call) {
   if (member == nullptr) return fail(messages::online_agenda_invalid);
   auto cache = agenda::cache_from_json(*member);
   if (!cache) return fail(messages::online_agenda_invalid);
-  CORE_CHECK(library::store_online_agenda(call.live.library, std::move(cache).value()));
+  CORE_CHECK(library::store_online_agenda(call.live.library, std::move(cache).value(),
+                                          live::unix_time_now(call.inputs.platform)));
   return state_view(call);
 }
 
@@ -68,7 +69,8 @@ live::ActionResult agenda_cache_ics(live::ActionCall& call) {
   const std::string* fetched_at = text_member(call.body, "fetched_at");
   if (fetched_at == nullptr) return fail(messages::fetched_at_missing);
   const library::CalendarReader refusing;
-  CORE_CHECK(library::refresh_online_agenda(call.live.library, reader_of(call, refusing), *ics, *fetched_at));
+  CORE_CHECK(library::refresh_online_agenda(call.live.library, reader_of(call, refusing), *ics, *fetched_at,
+                                            live::unix_time_now(call.inputs.platform)));
   return state_view(call);
 }
 

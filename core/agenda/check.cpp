@@ -23,7 +23,6 @@ constexpr std::size_t max_source_fields = 128;
 constexpr std::size_t max_source_field_name = 160;
 constexpr std::size_t max_source_field_value = 24'000;
 constexpr std::size_t max_event_text = 60'000;  // bytes of the text form
-constexpr std::size_t max_cache_events = 1'000;
 
 bool valid_free_text_of(std::string_view text, std::size_t most_bytes) {
   return text.size() <= most_bytes && text::valid_free_text(text);

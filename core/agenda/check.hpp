@@ -3,6 +3,7 @@
 // that hold an event. Each gives the first rule's Dutch message and changes
 // nothing.
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/agenda/event.hpp"
@@ -17,6 +18,9 @@ namespace core::agenda {
 // A synchronised library item under an "agenda:" key: its value must read
 // as an event, pass the event check and belong under `key`.
 [[nodiscard]] Result<void> validate_item(std::string_view key, const json::Value& value);
+
+// The most events the online agenda holds.
+inline constexpr std::size_t max_cache_events = 1'000;
 
 // `fetched_at`, the number of events, then each event and the uniqueness of
 // its id, in list order.

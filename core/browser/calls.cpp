@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/agenda/event_json.hpp"
+#include "core/agenda/ics/import_ics.hpp"
 #include "core/browser/messages.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
@@ -23,15 +25,23 @@ Result<std::string> canonical(std::string_view input) {
 
 Result<std::string> sha256(std::string_view input) { return crypto::sha256_hex(input); }
 
+Result<std::string> import_ics(std::string_view input) {
+  CORE_TRY(const auto events, agenda::import_ics(input));
+  json::Value list = json::Value::array();
+  for (const auto& event : events) list.push_back(agenda::event_to_json(event));
+  return json::canonical_text(list);
+}
+
 struct Entry {
   std::string_view name;
   Operation run;
 };
 
 // Constant-initialised: the module has no constructors to run.
-constexpr std::array<Entry, 2> operations = {{
+constexpr std::array<Entry, 3> operations = {{
     {"canonical", canonical},
     {"sha256", sha256},
+    {"import_ics", import_ics},
 }};
 
 }  // namespace

@@ -27,7 +27,9 @@ struct Answer {
 
 // Runs the operation named `operation` on `input`. The operations:
 // "canonical": the canonical text of the JSON text in `input`;
-// "sha256": the lower-case hexadecimal SHA-256 of the bytes of `input`.
+// "sha256": the lower-case hexadecimal SHA-256 of the bytes of `input`;
+// "import_ics": the canonical text of the array of the events (each in its
+// value form) that the iCalendar import takes from `input`.
 [[nodiscard]] Answer call(std::string_view operation, std::string_view input);
 
 }  // namespace core::browser

@@ -1,9 +1,10 @@
 #pragma once
 // What the agenda actions need of iCalendar texts and feed addresses, behind
-// one interface, so tests and later readers can stand in. This class itself
-// refuses every calendar with one message (no iCalendar reader is built
-// yet) and checks feed addresses with the feed rules.
+// one interface, so tests can stand in. This class itself reads calendars
+// with core's iCalendar import (the same in the native and the browser
+// build) and checks feed addresses with the feed rules.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ class CalendarReader {
   virtual ~CalendarReader() = default;
 
   // The appointments of one iCalendar text in import order (ids unique), or
-  // the import's message. Reads nothing else.
+  // the import's message. Reads nothing else; by default agenda::import_ics.
   [[nodiscard]] virtual Result<std::vector<agenda::Event>> import_ics(std::string_view text) const;
 
   // Nothing when `url` may be linked as the band's agenda feed, else the
@@ -28,10 +29,11 @@ class CalendarReader {
 };
 
 // Reads `ics` with `reader` and stores its appointments as the online agenda
-// fetched at `fetched_at` (the store's rules: an older fetch never replaces
-// a newer one). True when the stored appointments changed; a calendar that
-// does not read leaves the document untouched.
+// fetched at `fetched_at`, with store_online_agenda's rules at the clock
+// `now` (an older fetch never replaces a newer one). True when the stored
+// appointments changed; a calendar that does not read leaves the document
+// untouched.
 [[nodiscard]] Result<bool> refresh_online_agenda(LibraryState& state, const CalendarReader& reader,
-                                                 std::string_view ics, std::string fetched_at);
+                                                 std::string_view ics, std::string fetched_at, std::uint64_t now);
 
 }  // namespace core::library

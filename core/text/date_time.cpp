@@ -1,5 +1,7 @@
 #include "core/text/date_time.hpp"
 
+#include <string>
+
 namespace core::text {
 namespace {
 
@@ -12,23 +14,6 @@ int digits_at(std::string_view text, std::size_t at, std::size_t count) {
     n = n * 10 + (text[i] - '0');
   }
   return n;
-}
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
-}
-
-// Days from 1970-01-01 to the date (Gregorian, negative before 1970).
-std::int64_t days_since_epoch(const CalendarDate& date) {
-  const int year = date.month <= 2 ? date.year - 1 : date.year;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int year_of_era = year - era * 400;
-  const int day_of_year = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
 }
 
 bool is_char(std::string_view text, std::size_t at, char lower, char upper) {
@@ -46,7 +31,68 @@ std::optional<int> parse_offset(std::string_view text) {
   return text[0] == '-' ? -offset : offset;
 }
 
+void append_digits(std::string& out, std::int64_t n, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    std::int64_t power = 1;
+    for (int k = 0; k < i; ++k) power *= 10;
+    out.push_back(static_cast<char>('0' + (n / power) % 10));
+  }
+}
+
 }  // namespace
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? 29 : lengths[month - 1];
+}
+
+std::int64_t days_since_epoch(const CalendarDate& date) {
+  const int year = date.month <= 2 ? date.year - 1 : date.year;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int year_of_era = year - era * 400;
+  const int day_of_year = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
+}
+
+CalendarDate date_of_days(std::int64_t days) {
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto day_of_era = static_cast<int>(z - era * 146097);
+  const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int shifted_month = (5 * day_of_year + 2) / 153;
+  const int day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  const int month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const int year = static_cast<int>(year_of_era + era * 400) + (month <= 2 ? 1 : 0);
+  return CalendarDate{year, month, day};
+}
+
+std::string calendar_date_text(const CalendarDate& date) {
+  std::string out;
+  append_digits(out, date.year, 4);
+  out.push_back('-');
+  append_digits(out, date.month, 2);
+  out.push_back('-');
+  append_digits(out, date.day, 2);
+  return out;
+}
+
+std::string utc_date_time_text(std::int64_t seconds) {
+  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const std::int64_t of_day = seconds - days * 86400;
+  std::string out = calendar_date_text(date_of_days(days));
+  out.push_back('T');
+  append_digits(out, of_day / 3600, 2);
+  out.push_back(':');
+  append_digits(out, of_day / 60 % 60, 2);
+  out.push_back(':');
+  append_digits(out, of_day % 60, 2);
+  out.push_back('Z');
+  return out;
+}
 
 std::optional<CalendarDate> parse_calendar_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

@@ -18,6 +18,20 @@ struct CalendarDate {
   auto operator<=>(const CalendarDate&) const = default;
 };
 
+[[nodiscard]] bool is_leap_year(int year);
+// 28 to 31; `month` 1 to 12.
+[[nodiscard]] int days_in_month(int year, int month);
+// Days from 1970-01-01 to the date (proleptic Gregorian, negative before).
+[[nodiscard]] std::int64_t days_since_epoch(const CalendarDate& date);
+// The date `days` after 1970-01-01; the inverse of days_since_epoch.
+[[nodiscard]] CalendarDate date_of_days(std::int64_t days);
+
+// "YYYY-MM-DD"; the year must lie in 0 to 9999.
+[[nodiscard]] std::string calendar_date_text(const CalendarDate& date);
+// "YYYY-MM-DDTHH:MM:SSZ" of seconds since 1970-01-01T00:00:00Z, for instants
+// of the years 0 to 9999.
+[[nodiscard]] std::string utc_date_time_text(std::int64_t seconds);
+
 // "YYYY-MM-DD" with exactly these digits, a day that exists in its month
 // (proleptic Gregorian calendar); nothing else.
 [[nodiscard]] std::optional<CalendarDate> parse_calendar_date(std::string_view text);

@@ -1,6 +1,7 @@
 #include "peer/live/agenda_step.hpp"
 
 #include "core/library/document_updates.hpp"
+#include "core/live/action_call.hpp"
 #include "peer/agenda/agenda_frames.hpp"
 #include "peer/steps/library_exchange.hpp"
 
@@ -26,7 +27,8 @@ core::Result<void> store_cache(const SessionContext& context, core::agenda::Cach
   {
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
     CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
-      CORE_TRY(changed, core::library::store_online_agenda(access.live().library, std::move(cache)));
+      CORE_TRY(changed, core::library::store_online_agenda(access.live().library, std::move(cache),
+                                                           core::live::unix_time_now(context.parts.band.inputs)));
       return Value();
     }));
   }

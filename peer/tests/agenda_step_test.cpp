@@ -45,8 +45,10 @@ std::string message_of(const core::Result<void>& result) { return result.ok() ? 
 // cloud worker, and the caches cross only when the digests differ.
 TEST(AgendaStep, ConvergesFromStartStates) {
   const Event gig = event("u1", "Optreden"), rehearsal = event("u2", "Repetitie");
-  const Cache early = fetched("2026-12-01T10:00:00Z", {gig});
-  const Cache late = fetched("2026-12-02T10:00:00Z", {rehearsal});
+  // Fetched before the fixture clock (2023-11-14): a fetch time far ahead of
+  // the clock is refused.
+  const Cache early = fetched("2023-11-01T10:00:00Z", {gig});
+  const Cache late = fetched("2023-11-02T10:00:00Z", {rehearsal});
   struct Case {
     const char* what;
     std::optional<Cache> dialer, answerer;

@@ -41,12 +41,19 @@ function show(divadi, path, body = {}) {
   return divadi.invoke('show_api', { path, body });
 }
 
-async function openAgenda(t, browser, divadi) {
+// The agenda tab of a library that may hold no appointment yet.
+async function openAgendaPage(t, browser, divadi) {
   const page = await browser.newPage(t);
   await page.goto(divadi.pageUrl);
   await page.waitForFunction(() => !document.getElementById('settings').disabled);
   await page.click('#settings');
   await page.click('[data-tab="agenda"]');
+  await page.waitForSelector('#agendaFile', { state: 'attached' });
+  return page;
+}
+
+async function openAgenda(t, browser, divadi) {
+  const page = await openAgendaPage(t, browser, divadi);
   await page.waitForFunction(() => document.querySelectorAll('#agendaList li').length > 0);
   return page;
 }
@@ -140,5 +147,53 @@ describe('agenda screen', () => {
     assert.equal((await show(divadi, 'state')).agenda_configured, true);
     assert.equal(await resultAfter(page, () => page.click('#agendaImport')), 'Kies een ICS-bestand van maximaal 2 MiB.');
     assert.equal((await entries(page)).length, 3);
+  });
+});
+
+describe('agenda import', () => {
+  let divadi;
+  let browser;
+
+  before(async () => {
+    divadi = await startDivadi();
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await divadi?.stop();
+  });
+
+  // A calendar file as a calendar program exports it, into a library without
+  // an online agenda: its appointments are listed as the file gives them.
+  test('an iCalendar file is taken over', async (t) => {
+    const page = await openAgendaPage(t, browser, divadi);
+    const ics = [
+      'BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Band//Agenda 1.0//NL', 'X-WR-TIMEZONE:Europe/Amsterdam',
+      'BEGIN:VTIMEZONE', 'TZID:Europe/Amsterdam', 'BEGIN:STANDARD', 'DTSTART:19701025T030000',
+      'TZOFFSETFROM:+0200', 'TZOFFSETTO:+0100', 'END:STANDARD', 'END:VTIMEZONE',
+      'BEGIN:VEVENT', 'UID:concert-2030@band.example', 'DTSTAMP:20300101T100000Z',
+      'DTSTART;TZID=Europe/Amsterdam:20300801T200000', 'DTEND;TZID=Europe/Amsterdam:20300801T230000',
+      'SUMMARY:Concert\\, Vondelpark', 'LOCATION:Openluchttheater', 'END:VEVENT',
+      'BEGIN:VEVENT', 'UID:kerstborrel-2030@band.example', 'DTSTAMP:20300101T100000Z',
+      'DTSTART;VALUE=DATE:20301220', 'SUMMARY:Kerstborrel', 'END:VEVENT',
+      'END:VCALENDAR', '',
+    ].join('\r\n');
+    await page.click('#agendaFeedSection > summary');
+    await page.setInputFiles('#agendaFile', { name: 'band.ics', mimeType: 'text/calendar', buffer: Buffer.from(ics) });
+    assert.equal(
+      await resultAfter(page, () => page.click('#agendaImport')),
+      'Agenda overgenomen; bestaande zezododakoppelingen zijn behouden.',
+    );
+    await page.waitForFunction(() => document.querySelectorAll('#agendaList li').length === 2);
+    assert.deepEqual(await entries(page), [
+      'Concert, Vondelpark · 1 aug 2030, 20:00 – 23:00',
+      'Kerstborrel · 20 dec 2030 · hele dag',
+    ]);
+    const agenda = (await show(divadi, 'state')).agenda;
+    assert.deepEqual(agenda.map((event) => [event.start, event.end]).sort(), [
+      ['2030-08-01T18:00:00Z', '2030-08-01T21:00:00Z'],
+      ['2030-12-20', '2030-12-21'],
+    ]);
   });
 });

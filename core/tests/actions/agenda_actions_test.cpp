@@ -164,7 +164,8 @@ TEST_F(AgendaActions, Cache) {
   EXPECT_EQ(h.document.online_agenda->events, (std::vector<Event>{online}));
 
   const json::Value ics{{"ics", "BEGIN:VCALENDAR"}, {"fetched_at", "2024-04-02T10:00:00Z"}};
-  EXPECT_EQ(message_of(h.run("agenda/cache_ics", ics)), "Agenda-import is nog niet beschikbaar");
+  // Without a reader of its own the action reads with core's import.
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", ics)), "Kies een compleet ICS-agendabestand");
   h.inputs.calendar_reader = &reader;
   EXPECT_EQ(message_of(h.run("agenda/cache_ics", json::Value{{"fetched_at", "x"}})), "ICS-agenda ontbreekt");
   EXPECT_EQ(message_of(h.run("agenda/cache_ics", json::Value{{"ics", ""}})), "Bijwerktijd ontbreekt");
@@ -223,7 +224,7 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
   };
   const std::string before = h.document_text();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
-            "Agenda-import is nog niet beschikbaar");
+            "Kies een compleet ICS-agendabestand");
   h.inputs.calendar_reader = &reader;
   const struct {
     json::Value body;

@@ -289,6 +289,9 @@ TEST_F(LibrarySave, CueBindingSavesOnlyChanges) {
   EXPECT_EQ(state_.document.cue_binding, std::optional<records::CueBinding>(binding));
 }
 
+// 2024-05-03T10:00:00Z, this device's clock in the online agenda tests.
+constexpr std::uint64_t now = 1'714'730'400;
+
 // Storing fetched agendas: older fetches are ignored, the same cache twice
 // writes once, vanished appointments stay with source_present false.
 TEST_F(LibrarySave, OnlineAgenda) {
@@ -296,32 +299,60 @@ TEST_F(LibrarySave, OnlineAgenda) {
   const auto gig = sample_event("gig");
   const auto rehearsal = sample_event("rehearsal");
   const agenda::Cache first{{gig, rehearsal}, "2024-05-01T10:00:00Z"};
-  EXPECT_EQ(library::store_online_agenda(state_, first).value(), true);
+  EXPECT_EQ(library::store_online_agenda(state_, first, now).value(), true);
   fs::remove(state_.path);
-  EXPECT_EQ(library::store_online_agenda(state_, first).value(), false);
+  EXPECT_EQ(library::store_online_agenda(state_, first, now).value(), false);
   EXPECT_FALSE(fs::exists(state_.path));
-  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "2024-04-01T10:00:00Z"}).value(), false);
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "2024-04-01T10:00:00Z"}, now).value(), false);
   EXPECT_FALSE(fs::exists(state_.path));
 
-  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-02T10:00:00Z"}).value(), true);
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-02T10:00:00Z"}, now).value(), true);
   const auto& stored = state_.document.online_agenda->events;
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].id, gig.id);
   EXPECT_EQ(stored[1].id, rehearsal.id);
   EXPECT_FALSE(stored[1].source_present);
 
-  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "not a time"}).error().message,
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{}, "not a time"}, now).error().message,
             "Agendaversie ongeldig");
 }
 
-// A kept appointment that pushes the cache past 1,000 refuses the whole fetch.
-TEST_F(LibrarySave, OnlineAgendaLimitAfterKeeping) {
+// Kept appointments that would take the cache past 1,000 make room, those
+// that ended longest ago first; the fetched ones always stay.
+TEST_F(LibrarySave, OnlineAgendaDropsOldestKept) {
+  const auto ending = [](std::string uid, int day) {
+    auto e = agenda::testing::sample_event(std::move(uid));
+    e.start = "2024-01-01T20:00:00Z";
+    e.end = "2024-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T23:00:00Z";
+    return e;
+  };
   agenda::Cache full{{}, "2024-05-01T10:00:00Z"};
-  for (int i = 0; i < 1000; ++i) full.events.push_back(agenda::testing::sample_event("old-" + std::to_string(i)));
-  ASSERT_TRUE(library::store_online_agenda(state_, full).ok());
-  agenda::Cache next{{agenda::testing::sample_event("new")}, "2024-05-02T10:00:00Z"};
-  EXPECT_EQ(library::store_online_agenda(state_, next).error().message, "Te veel agenda-afspraken");
-  EXPECT_EQ(state_.document.online_agenda->fetched_at, full.fetched_at);
+  for (int i = 0; i < 999; ++i) full.events.push_back(ending("old-" + std::to_string(i), 20));
+  full.events.push_back(ending("oldest", 2));
+  ASSERT_TRUE(library::store_online_agenda(state_, full, now).ok());
+
+  agenda::Cache next{{ending("new-1", 1), ending("new-2", 1)}, "2024-05-02T10:00:00Z"};
+  ASSERT_EQ(library::store_online_agenda(state_, next, now).value(), true);
+  const auto& events = state_.document.online_agenda->events;
+  ASSERT_EQ(events.size(), 1'000u);
+  EXPECT_EQ(events[0].uid, "new-1");
+  EXPECT_EQ(events[1].uid, "new-2");
+  EXPECT_EQ(events[2].uid, "old-0");
+  EXPECT_EQ(events.back().uid, "old-997");  // "oldest" and then the last of the equal ones went
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const auto& e) { return e.uid == "oldest"; }));
+}
+
+// A fetch time more than a day past this device's clock is refused; one
+// exactly a day ahead passes.
+TEST_F(LibrarySave, OnlineAgendaFromTheFuture) {
+  const auto gig = agenda::testing::sample_event("gig");
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-04T10:00:01Z"}, now).error().message,
+            "Agendaversie ongeldig");
+  EXPECT_EQ(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-04T10:00:00.5Z"}, now).error().message,
+            "Agendaversie ongeldig");
+  EXPECT_FALSE(state_.document.online_agenda);
+  EXPECT_FALSE(fs::exists(state_.path));
+  EXPECT_TRUE(library::store_online_agenda(state_, agenda::Cache{{gig}, "2024-05-04T12:00:00+02:00"}, now).ok());
 }
 
 }  // namespace

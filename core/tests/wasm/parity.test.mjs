@@ -202,6 +202,31 @@ test('sha256 agrees with both builds and with node', () => {
   }
 });
 
+// The iCalendar import: the calendar fixtures, the zone edges (a footer rule
+// past the compiled changes, the clock-change gap and overlap, a southern
+// zone) and refusals give the same events or the same message in both builds.
+test('import_ics agrees on calendars', () => {
+  const folder = new URL('../agenda/ics/calendars/', import.meta.url);
+  const files = ['band_zones.ics', 'all_day.ics', 'folds.ics', 'recurring.ics', 'own_zone.ics', 'garbage.ics'];
+  const event = (lines) => `BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\n${lines}\r\nEND:VEVENT\r\nEND:VCALENDAR`;
+  const texts = [
+    ...files.map((name) => readFileSync(new URL(name, folder))),
+    event('DTSTART;TZID=Europe/Amsterdam:21000328T033000'),
+    event('DTSTART;TZID=Europe/Amsterdam:21000328T023000'),
+    event('DTSTART;TZID=Europe/Amsterdam:20241027T023000'),
+    event('DTSTART;TZID=Australia/Lord_Howe:20240407T014500'),
+    event('DTSTART;TZID=Pacific/Chatham:20991231T235959'),
+    event('DTSTART;VALUE=DATE:99991231'),
+    Buffer.from(event('SUMMARY:Caf\xc3\r\n \xa9\r\nDTSTART:20240501T200000Z'), 'latin1'), // a fold inside "é"
+  ];
+  const taken = [];
+  for (const text of texts) {
+    const answer = both('import_ics', text);
+    if (answer.status === Status.ok) taken.push(JSON.parse(answer.text).length);
+  }
+  assert.deepEqual(taken, [5, 3, 1, 1, 1, 1]);
+});
+
 // A name that no operation has is reported as such by both, with no output.
 test('unknown operations are refused alike', () => {
   for (const name of ['', 'Canonical', 'sha256 ', 'digest']) {

@@ -1,0 +1,124 @@
+// The iCalendar import beside libical, the C library that calendar
+// programs parse with, on the same bytes: a 5,000-event calendar that the
+// import refuses for its size (floor 1.2x), 1,000 events taken (floor 2x),
+// and five versions of such a calendar imported in turn into one library,
+// keeping 5,000 revisions (floor: libical's parse plus a plain write, fsync
+// and rename of the library file each import leaves; 2x). The `ratio` counter
+// says how many times the floor ours takes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <libical/ical.h>
+
+#include "bench/save_floor.hpp"
+#include "core/actions/calendar_import.hpp"
+#include "core/agenda/ics/import_ics.hpp"
+#include "core/library/feed_request.hpp"
+#include "core/library/document.hpp"
+#include "core/library/save.hpp"
+
+namespace {
+
+// Appointments as a calendar program exports them: zoned, with the usual
+// bookkeeping properties, a description and an alarm; `lean` ones with their
+// times, title and place only, so that 5,000 of them fit in one library.
+std::string calendar(int events, bool lean = false, int version = 0) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Band//Agenda 1.0//NL\r\n";
+  for (int i = 0; i < events; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+    text += "BEGIN:VEVENT\r\nUID:optreden-" + n + "@band.example\r\n";
+    text += "DTSTART;TZID=Europe/Amsterdam:202406" + day + "T200000\r\n";
+    text += "DTEND;TZID=Europe/Amsterdam:202406" + day + "T233000\r\n";
+    text +=
+        "SUMMARY:Optreden " + n + " versie " + std::to_string(version) + "\r\nLOCATION:Zaal " + n + "\\, Amsterdam\r\n";
+    if (!lean) {
+      text +=
+          "DTSTAMP:20240401T100000Z\r\nDESCRIPTION:Soundcheck om 17:00\\, daarna eten.\\nParkeren achter de zaal.\r\n";
+      text += "STATUS:CONFIRMED\r\nSEQUENCE:1\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT2H\r\nEND:VALARM\r\n";
+    }
+    text += "END:VEVENT\r\n";
+  }
+  return text + "END:VCALENDAR\r\n";
+}
+
+void libical_parse(const std::string& text) {
+  icalcomponent* parsed = icalparser_parse_string(text.c_str());
+  if (parsed == nullptr) std::abort();
+  benchmark::DoNotOptimize(parsed);
+  icalcomponent_free(parsed);
+}
+
+void BM_IcsRefusedForSize(benchmark::State& state) {
+  const std::string text = calendar(5'000);
+  const auto ours = [&] {
+    const auto events = core::agenda::import_ics(text);
+    if (events.ok()) std::abort();
+    benchmark::DoNotOptimize(events);
+  };
+  for (auto _ : state) ours();
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["ratio"] = bench::median_ratio(ours, [&] { libical_parse(text); });
+}
+
+void BM_IcsThousandEvents(benchmark::State& state) {
+  const std::string text = calendar(1'000);
+  const auto ours = [&] {
+    const auto events = core::agenda::import_ics(text);
+    if (!events.ok() || events->size() != 1'000) std::abort();
+    benchmark::DoNotOptimize(events);
+  };
+  for (auto _ : state) ours();
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["ratio"] = bench::median_ratio(ours, [&] { libical_parse(text); });
+}
+
+// Five versions of one calendar, one after the other, each import writing a
+// new revision of all 1,000 appointments: 5,000 revisions kept. (5,000
+// different appointments do not fit: with their kept-behind revisions they
+// exceed the store's 6 MiB.)
+void BM_IcsFiveImportsInTurn(benchmark::State& state) {
+  const std::string folder = bench::bench_folder("ics-import");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5; ++i) texts.push_back(calendar(1'000, true, i));
+  const core::library::CalendarReader reader;
+  std::vector<std::string> saved;  // the library file after each import, for the floor
+  const auto imports = [&](bool keep_texts) {
+    core::library::LibraryState library{core::library::first_start_document("pc-1"), folder + "/library.json", false};
+    library.document.agenda_feed_url = "https://divadi.nl/agenda.ics";
+    for (const auto& text : texts) {
+      const auto request = core::agenda::feed_request(library.document);
+      const auto body = core::agenda::feed_import_body(*request, text, "2024-05-01T10:00:00Z");
+      const auto imported = core::library::update_library(library, [&](core::library::Data& copy) {
+        return core::actions::import_calendar(copy, body, reader, 1'714'557'600'000);
+      });
+      if (!imported.ok()) {
+        std::fprintf(stderr, "%s\n", imported.error().message.c_str());
+        std::abort();
+      }
+      if (keep_texts) saved.push_back(core::library::library_document_to_text(library.document));
+    }
+  };
+  imports(true);
+  const auto ours = [&] { imports(false); };
+  const auto floor = [&] {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      libical_parse(texts[i]);
+      bench::plain_durable_write(folder, saved[i]);
+    }
+  };
+  for (auto _ : state) ours();
+  state.counters["library_bytes"] = static_cast<double>(saved.back().size());
+  state.counters["ratio"] = bench::median_ratio(ours, floor, 5);
+}
+
+}  // namespace
+
+BENCHMARK(BM_IcsRefusedForSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcsThousandEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcsFiveImportsInTurn)->Unit(benchmark::kMillisecond)->Iterations(2);

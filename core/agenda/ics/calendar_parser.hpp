@@ -1,0 +1,44 @@
+#pragma once
+// Calendars (VCALENDAR components) of an iCalendar text, one at a time.
+// A calendar gives its own properties and its events (VEVENT components
+// directly inside it); every other component, and the components inside an
+// event (alarms), is read for its syntax and passed over. Empty logical
+// lines are passed over too.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "core/agenda/ics/content_line.hpp"
+
+namespace core::agenda::ics {
+
+using Properties = std::vector<Property>;
+
+struct Calendar {
+  Properties properties;
+  std::vector<Properties> events;
+};
+
+class CalendarParser {
+ public:
+  explicit CalendarParser(std::string_view text);
+
+  enum class Kind { calendar, error, end };
+  struct Item {
+    Kind kind = Kind::end;
+    Calendar calendar;  // for Kind::calendar
+  };
+
+  // The next calendar; an error item when the text breaks the syntax there
+  // (a line that does not read, a component left open or closed under
+  // another name, anything outside a calendar); `end` after the last one.
+  // After an error item every call gives `end`.
+  [[nodiscard]] Item next();
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace core::agenda::ics

@@ -1,0 +1,106 @@
+#include "core/agenda/ics/content_line.hpp"
+
+#include "core/text/ascii.hpp"
+#include "core/text/utf8.hpp"
+
+namespace core::agenda::ics {
+namespace {
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Tab is the one control character a content line may hold (RFC 5545 WSP).
+bool has_forbidden_control(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+class LineReader {
+ public:
+  explicit LineReader(std::string_view line) : line_(line) {}
+
+  std::optional<Property> property() {
+    Property p;
+    p.name = std::string(name());
+    if (p.name.empty()) return std::nullopt;
+    while (take(';')) {
+      auto param = parameter();
+      if (!param) return std::nullopt;
+      p.params.push_back(std::move(*param));
+    }
+    if (!take(':')) return std::nullopt;
+    if (at_ < line_.size()) p.value = std::string(line_.substr(at_));
+    return p;
+  }
+
+ private:
+  bool take(char c) {
+    if (at_ >= line_.size() || line_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  std::string_view name() {
+    const std::size_t first = at_;
+    while (at_ < line_.size() && is_name_char(line_[at_])) ++at_;
+    return line_.substr(first, at_ - first);
+  }
+
+  std::optional<Parameter> parameter() {
+    Parameter p{text::ascii::to_upper(name()), {}};
+    if (p.name.empty() || !take('=')) return std::nullopt;
+    do {
+      auto value = parameter_value();
+      if (!value) return std::nullopt;
+      p.values.emplace_back(*value);
+    } while (take(','));
+    return p;
+  }
+
+  // A quoted string, quotes kept, or text up to the next ";", ":" or ",".
+  std::optional<std::string_view> parameter_value() {
+    const std::size_t first = at_;
+    if (take('"')) {
+      while (at_ < line_.size() && line_[at_] != '"') ++at_;
+      if (!take('"')) return std::nullopt;
+    } else {
+      while (at_ < line_.size() && line_[at_] != ';' && line_[at_] != ':' && line_[at_] != ',') {
+        if (line_[at_] == '"') return std::nullopt;
+        ++at_;
+      }
+    }
+    return line_.substr(first, at_ - first);
+  }
+
+  std::string_view line_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> unfold(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!lines.empty() && !line.empty() && (line.front() == ' ' || line.front() == '\t'))
+      lines.back().append(line.substr(1));
+    else lines.emplace_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::optional<Property> read_content_line(std::string_view line) {
+  if (!text::utf8::is_valid(line) || has_forbidden_control(line)) return std::nullopt;
+  return LineReader(line).property();
+}
+
+}  // namespace core::agenda::ics

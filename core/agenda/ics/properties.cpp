@@ -1,0 +1,105 @@
+#include "core/agenda/ics/properties.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/agenda/ics/messages.hpp"
+#include "core/json/canonical.hpp"
+#include "core/text/ascii.hpp"
+
+namespace core::agenda {
+namespace {
+
+using text::ascii::equal_ignoring_case;
+
+std::string_view without_quotes(std::string_view value) {
+  while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+  while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+  return value;
+}
+
+}  // namespace
+
+Result<const ics::Property*> find_property(const ics::Properties& properties, std::string_view name) {
+  const ics::Property* found = nullptr;
+  for (const auto& p : properties) {
+    if (!equal_ignoring_case(p.name, name)) continue;
+    if (found != nullptr) return fail(ics::messages::duplicate_property(name));
+    found = &p;
+  }
+  return found;
+}
+
+Result<std::optional<std::string_view>> property_text(const ics::Properties& properties, std::string_view name) {
+  CORE_TRY(const ics::Property* p, find_property(properties, name));
+  if (p == nullptr || !p->value) return std::optional<std::string_view>();
+  return std::optional<std::string_view>(*p->value);
+}
+
+Result<std::optional<std::string>> find_parameter(const ics::Property& property, std::string_view name) {
+  const ics::Parameter* found = nullptr;
+  for (const auto& p : property.params) {
+    if (!equal_ignoring_case(p.name, name)) continue;
+    if (found != nullptr) return fail(ics::messages::bad_parameter);
+    found = &p;
+  }
+  if (found == nullptr) return std::optional<std::string>();
+  if (found->values.size() != 1 || found->values.front().empty()) return fail(ics::messages::bad_parameter);
+  return std::optional<std::string>(without_quotes(found->values.front()));
+}
+
+bool has_recurrence(const ics::Properties& properties) {
+  static constexpr std::array<std::string_view, 5> names = {"RRULE", "RDATE", "EXDATE", "DURATION", "RECURRENCE-ID"};
+  return std::any_of(properties.begin(), properties.end(), [](const ics::Property& p) {
+    return std::find(names.begin(), names.end(), p.name) != names.end();
+  });
+}
+
+Result<std::string> unescape_text(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      out.push_back(value[i]);
+      continue;
+    }
+    if (++i == value.size()) return fail(ics::messages::bad_escape);
+    switch (value[i]) {
+      case 'n':
+      case 'N': out.push_back('\n'); break;
+      case '\\':
+      case ',':
+      case ';': out.push_back(value[i]); break;
+      default: return fail(ics::messages::bad_escape);
+    }
+  }
+  return out;
+}
+
+bool is_cancelled(std::string_view value) { return equal_ignoring_case(value, "cancelled"); }
+
+json::Value text_value_pair(const ics::Parameter& parameter) {
+  return json::Value::array({parameter.name, parameter.values});
+}
+
+records::SourceFields event_source_fields(const ics::Properties& properties) {
+  records::SourceFields fields;
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    const auto& p = properties[i];
+    json::Value params;
+    if (!p.params.empty()) {
+      params = json::Value::array();
+      for (const auto& parameter : p.params) params.push_back(text_value_pair(parameter));
+    }
+    const json::Value entry{{"params", std::move(params)}, {"value", json::text_or_null(p.value)}};
+    fields.emplace(p.name + ':' + std::to_string(i), json::canonical_text(entry));
+  }
+  return fields;
+}
+
+void sort_events(std::vector<Event>& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const Event& a, const Event& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; });
+}
+
+}  // namespace core::agenda

@@ -1,0 +1,139 @@
+// The agenda actions with core's own iCalendar import, as the app and the
+// browser core run them: preview, import, re-import, the online agenda and
+// the feed request, with every refusal leaving library.json as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/agenda/event.hpp"
+#include "core/agenda/ics/import_ics.hpp"
+#include "core/library/feed_request.hpp"
+#include "core/tests/file_text.hpp"
+#include "core/tests/live_fixture.hpp"
+
+namespace core {
+namespace {
+
+using testing::file_text;
+using testing::LiveFixture;
+using testing::message_of;
+
+std::string calendar_of(std::initializer_list<std::string_view> uids) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+  for (const auto uid : uids)
+    text += "BEGIN:VEVENT\r\nUID:" + std::string(uid) +
+            "\r\nDTSTART;TZID=Europe/Amsterdam:20240501T200000\r\nSUMMARY:Optreden " + std::string(uid) +
+            "\r\nEND:VEVENT\r\n";
+  return text + "END:VCALENDAR\r\n";
+}
+
+class CalendarActions : public ::testing::Test {
+ protected:
+  void SetUp() override { h.save_to(folder.path() / "library.json"); }
+
+  json::Value body(std::string ics) {
+    const auto request = agenda::feed_request(with_feed());
+    return agenda::feed_import_body(*request, std::move(ics), "2024-04-20T10:00:00Z");
+  }
+
+  // The document with a feed linked, for feed_request's heads.
+  library::Data with_feed() {
+    library::Data copy = library::clone_library_document(h.document);
+    copy.agenda_feed_url = "https://divadi.nl/agenda.ics";
+    return copy;
+  }
+
+  std::size_t agenda_items() const {
+    std::size_t n = 0;
+    for (const auto& [key, item] : h.document.store.revisions()) n += key.starts_with(agenda::item_key_prefix);
+    return n;
+  }
+
+  testing::TemporaryFolder folder{"calendar-actions"};
+  LiveFixture h;
+};
+
+TEST_F(CalendarActions, PreviewImportAndReimport) {
+  const auto preview = h.run("agenda/preview_ics", body(calendar_of({"a", "b"})));
+  ASSERT_TRUE(preview.ok()) << message_of(preview);
+  EXPECT_EQ(*preview, (json::Value{{"events", 2}, {"validated", true}}));
+  EXPECT_EQ(agenda_items(), 0u);
+
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  EXPECT_EQ(agenda_items(), 2u);
+  EXPECT_EQ(h.document.agenda_refreshed_at, "2024-04-20T10:00:00Z");
+  const std::size_t revisions = h.document.store.revision_count();
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  EXPECT_EQ(h.document.store.revision_count(), revisions);
+
+  // An appointment the calendar dropped stays, no longer listed by it.
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a"}))).ok());
+  EXPECT_EQ(agenda_items(), 2u);
+  const auto refusal =
+      h.run("agenda/import_ics", agenda::feed_import_body({}, calendar_of({"a"}), "2024-04-20T10:00:00Z"));
+  EXPECT_EQ(message_of(refusal), "Agenda is intussen gewijzigd; probeer opnieuw");
+}
+
+TEST_F(CalendarActions, RefusalsLeaveTheFile) {
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a"}))).ok());
+  const std::string before = file_text(folder.path() / "library.json");
+  ASSERT_FALSE(before.empty());
+  std::string recurring = calendar_of({"b"});
+  recurring.insert(recurring.find("END:VEVENT"), "RRULE:FREQ=WEEKLY\r\n");
+  const std::string cases[] = {
+      "",
+      recurring,
+      calendar_of({"b", "b"}),
+      calendar_of({"a"}) + calendar_of({"c"}),
+      std::string(agenda::max_ics_bytes + 1, ' '),
+  };
+  for (const auto& ics : cases) {
+    for (const char* path : {"agenda/import_ics", "agenda/cache_ics"}) {
+      EXPECT_FALSE(h.run(path, body(ics)).ok()) << path;
+      EXPECT_EQ(file_text(folder.path() / "library.json"), before) << path;
+    }
+  }
+  EXPECT_FALSE(h.document.online_agenda);
+}
+
+TEST_F(CalendarActions, OnlineAgendaFromText) {
+  ASSERT_TRUE(h.run("agenda/cache_ics", body(calendar_of({"a", "b"}))).ok());
+  ASSERT_TRUE(h.document.online_agenda);
+  EXPECT_EQ(h.document.online_agenda->events.size(), 2u);
+  EXPECT_EQ(agenda_items(), 0u);  // the online agenda is no library item
+  // The calendar is read before the fetch time is checked.
+  auto undated = body(calendar_of({"a"}));
+  undated["fetched_at"] = "gisteren";
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", undated)), "Agendaversie ongeldig");
+  undated["ics"] = "BEGIN:VCALENDAR";
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", undated)), "Kies een compleet ICS-agendabestand");
+  // The device's clock is 2024-04-24T23:06:40Z: a day later passes, more not.
+  auto ahead = body(calendar_of({"a"}));
+  ahead["fetched_at"] = "2024-04-26T00:00:00Z";
+  EXPECT_EQ(message_of(h.run("agenda/cache_ics", ahead)), "Agendaversie ongeldig");
+  ahead["fetched_at"] = "2024-04-25T23:00:00Z";
+  ASSERT_TRUE(h.run("agenda/cache_ics", ahead).ok());
+  EXPECT_FALSE(h.document.online_agenda->events[1].source_present);
+  auto older = body(calendar_of({"c"}));
+  older["fetched_at"] = "2024-04-21T00:00:00Z";
+  ASSERT_TRUE(h.run("agenda/cache_ics", older).ok());
+  EXPECT_EQ(h.document.online_agenda->fetched_at, "2024-04-25T23:00:00Z");
+}
+
+TEST_F(CalendarActions, FeedRequest) {
+  EXPECT_EQ(message_of(agenda::feed_request(h.document)), "Koppel eerst de DIVADI-agendafeed");
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const auto request = agenda::feed_request(with_feed());
+  ASSERT_TRUE(request.ok());
+  EXPECT_EQ(request->url, "https://divadi.nl/agenda.ics");
+  ASSERT_EQ(request->heads.size(), 2u);
+  for (const auto& [key, heads] : request->heads) {
+    EXPECT_TRUE(key.starts_with("agenda:"));
+    EXPECT_EQ(heads, sync::item_heads(h.document.store.revisions(), key));
+  }
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,113 @@
+#include "core/agenda/ics/content_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/agenda/ics/calendar_parser.hpp"
+
+namespace core::agenda::ics {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(IcsUnfold, FoldsJoinOnBytes) {
+  const struct {
+    std::string_view text;
+    Lines lines;
+  } cases[] = {
+      {"A:1\r\nB:2", {"A:1", "B:2"}},
+      {"A:1\nB:2\n", {"A:1", "B:2", ""}},
+      {"SUMMARY:Repe\r\n titie", {"SUMMARY:Repetitie"}},
+      {"SUMMARY:Repe\n\ttitie", {"SUMMARY:Repetitie"}},
+      {"SUMMARY:a\r\n  b", {"SUMMARY:a b"}},                  // only the first blank is the fold's
+      {"SUMMARY:Caf\xc3\r\n \xa9", {"SUMMARY:Caf\xc3\xa9"}},  // a fold inside "é"
+      {"A:1\r\n\r\n B", {"A:1", "B"}},                        // the fold continues the empty line
+      {"A:x\ry", {"A:x\ry"}},                                 // a carriage return inside a line stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(unfold(c.text), c.lines) << c.text;
+}
+
+TEST(IcsContentLine, ReadsNameParametersAndValue) {
+  const auto p = read_content_line(R"(DTSTART;tzid="Europe/Amsterdam";X-A=a,"b:;,c",:20240501T200000)");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name, "DTSTART");
+  ASSERT_EQ(p->params.size(), 2u);
+  EXPECT_EQ(p->params[0].name, "TZID");
+  EXPECT_EQ(p->params[0].values, Lines{"\"Europe/Amsterdam\""});
+  EXPECT_EQ(p->params[1].name, "X-A");
+  EXPECT_EQ(p->params[1].values, (Lines{"a", "\"b:;,c\"", ""}));
+  EXPECT_EQ(p->value, "20240501T200000");
+}
+
+TEST(IcsContentLine, ValuesKeepWhatFollowsTheFirstColon) {
+  const struct {
+    std::string_view line;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"SUMMARY:", std::nullopt},
+      {"summary:Zaal\\, 2", "Zaal\\, 2"},
+      {"URL:https://divadi.nl/a;b=c", "https://divadi.nl/a;b=c"},
+      {"X-EMPTY;P=:", std::nullopt},
+      {"DESCRIPTION:\t tab", "\t tab"},
+      {"SUMMARY:Caf\xc3\xa9", "Caf\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    const auto p = read_content_line(c.line);
+    ASSERT_TRUE(p) << c.line;
+    EXPECT_EQ(p->value, c.value) << c.line;
+  }
+}
+
+TEST(IcsContentLine, RefusesBrokenLines) {
+  const std::string_view cases[] = {
+      "",                       // no name
+      "SUMMARY",                // no colon
+      "stray text line",        // space in the name
+      ":value",                 // no name
+      "SUM_MARY:x",             // "_" in a name
+      "DTSTART;TZID:x",         // parameter without "="
+      "DTSTART;=a:x",           // parameter without name
+      "DTSTART;TZID=\"a:x",     // unclosed quote
+      "DTSTART;TZID=a\"b\":x",  // quote inside a bare value
+      "DTSTART;TZID=\"a\"b:x",  // text after a quoted value
+      "SUMMARY:a\x01z",         // control character
+      "SUMMARY:a\rz",           // carriage return inside a line
+      "SUMMARY:\xc3",           // cut character
+      "SUMMARY:\xff",           // no UTF-8
+  };
+  for (const auto line : cases) EXPECT_FALSE(read_content_line(line)) << line;
+}
+
+TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {
+  CalendarParser parser(
+      "BEGIN:VCALENDAR\nX-WR-TIMEZONE:UTC\n\nBEGIN:VTIMEZONE\nTZID:X\nBEGIN:STANDARD\nTZOFFSETTO:+0100\n"
+      "END:STANDARD\nEND:VTIMEZONE\nbegin:vevent\nUID:1\nBEGIN:VALARM\nACTION:DISPLAY\nEND:VALARM\n"
+      "SUMMARY:a\nEND:VEVENT\nBEGIN:VTODO\nUID:2\nEND:VTODO\nEND:VCALENDAR\nBEGIN:VCALENDAR\nEND:VCALENDAR");
+  const auto first = parser.next();
+  ASSERT_EQ(first.kind, CalendarParser::Kind::calendar);
+  ASSERT_EQ(first.calendar.properties.size(), 1u);
+  EXPECT_EQ(first.calendar.properties[0].name, "X-WR-TIMEZONE");
+  ASSERT_EQ(first.calendar.events.size(), 1u);
+  ASSERT_EQ(first.calendar.events[0].size(), 2u);  // the alarm's ACTION is not the event's
+  EXPECT_EQ(first.calendar.events[0][1].name, "SUMMARY");
+  EXPECT_EQ(parser.next().kind, CalendarParser::Kind::calendar);
+  EXPECT_EQ(parser.next().kind, CalendarParser::Kind::end);
+
+  const std::string_view broken[] = {
+      "BEGIN:VCALENDAR\nBEGIN:VEVENT\nEND:VCALENDAR\nEND:VEVENT",  // closed under another name
+      "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:1",                      // left open
+      "BEGIN:VCALENDAR\ngarbage\nEND:VCALENDAR",                   // a line that does not read
+      "BEGIN:VCALENDAR\nBEGIN;X=1:VEVENT\nEND:VEVENT\nEND:VCALENDAR",
+      "BEGIN:VCALENDAR\nBEGIN:\nEND:VCALENDAR",
+      "UID:1\nBEGIN:VCALENDAR\nEND:VCALENDAR",  // outside a calendar
+      "BEGIN:VEVENT\nEND:VEVENT",
+  };
+  for (const auto text : broken) {
+    CalendarParser p(text);
+    EXPECT_EQ(p.next().kind, CalendarParser::Kind::error) << text;
+    EXPECT_EQ(p.next().kind, CalendarParser::Kind::end) << text;
+  }
+  EXPECT_EQ(CalendarParser("\n\n").next().kind, CalendarParser::Kind::end);
+}
+
+}  // namespace
+}  // namespace core::agenda::ics

@@ -96,10 +96,17 @@ inline Surroundings test_surroundings(std::shared_ptr<Clocks> clocks) {
 
 struct Link {
   explicit Link(const std::string& folder, Record initial = {})
-      : shared(folder + "/cloud.json", service, direct, library, std::move(initial), test_surroundings(clocks)) {}
+      : Link(folder, std::make_shared<ScriptedService>(), std::make_shared<ScriptedService>(), std::move(initial)) {}
+  Link(const std::string& folder, std::shared_ptr<Transport> client, std::shared_ptr<Transport> direct_client,
+       Record initial)
+      : client(client),
+        direct(direct_client),
+        service(std::dynamic_pointer_cast<ScriptedService>(client)),
+        shared(folder + "/cloud.json", client, direct_client, library, std::move(initial), test_surroundings(clocks)) {}
 
-  std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
-  std::shared_ptr<ScriptedService> direct = std::make_shared<ScriptedService>();
+  std::shared_ptr<Transport> client;
+  std::shared_ptr<Transport> direct;
+  std::shared_ptr<ScriptedService> service;  // when the client is scripted
   std::shared_ptr<TestLibrary> library = std::make_shared<TestLibrary>();
   std::shared_ptr<Clocks> clocks = std::make_shared<Clocks>();
   SharedState shared;

@@ -101,6 +101,29 @@ TEST_F(CloudActions, StatusHasElevenMembersAndNoSecret) {
   EXPECT_EQ((*status)["digest"].get<std::string>().size(), 64u);
 }
 
+TEST_F(CloudActions, BusyMapping) {
+  struct Case {
+    bool busy, requested, enabled, expected;
+  } cases[] = {
+      {false, false, false, false}, {false, true, false, false}, {false, true, true, true},
+      {true, false, false, true},   {true, false, true, true},   {false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    {
+      auto locked = link.shared.state.lock();
+      locked->busy = c.busy;
+      locked->requested = c.requested;
+      locked->enabled = c.enabled;
+      locked->last_success = 17;
+    }
+    auto document = status(link.shared);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["busy"], c.expected) << c.busy << c.requested << c.enabled;
+    EXPECT_EQ((*document)["enabled"], c.enabled);
+    EXPECT_EQ((*document)["last_success"], 17);
+  }
+}
+
 TEST_F(CloudActions, ForgetMovesADamagedFileAside) {
   std::ofstream(link.shared.settings_path) << "{broken";
   link.shared.state.lock()->settings_damaged = true;

@@ -1,5 +1,6 @@
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,26 @@ TEST_F(CloudWorker, DamagedFileIsReportedAndTheLinkStartsOff) {
   EXPECT_EQ(locked->error,
             "Gebruik een apparaatcode van https://divadi.nl/bandagenda/app; lokale bibliotheek blijft beschikbaar. "
             "Koppel opnieuw om te herstellen.");
+}
+
+// A transport that fails the way no caller reports: by throwing.
+class ThrowingService final : public Transport {
+ public:
+  std::optional<Reply> send(const Request&, std::size_t) override { throw std::runtime_error("broken"); }
+};
+
+TEST_F(CloudWorker, AFailureEscapingARoundPoisonsTheState) {
+  WorkerOptions options;
+  options.clients = [](bool) { return std::make_shared<ThrowingService>(); };
+  options.surroundings = test::test_surroundings(clocks);
+  auto worker = Worker::start(library, (folder.path() / "cloud.json").string(), std::move(options));
+  ASSERT_TRUE(worker);
+  ASSERT_TRUE(handle_action((*worker)->shared(), "cloud/connect", Value{{"code", test::device_code}}));
+  for (int i = 0; i < 3000 && !(*worker)->shared().state.lock().poisoned(); ++i) std::this_thread::sleep_for(10ms);
+  auto status = handle_action((*worker)->shared(), "cloud/status", Value::object());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message, "Herstart de bandapp");
+  EXPECT_EQ(access_token((*worker)->shared()), std::nullopt);
 }
 
 TEST_F(CloudWorker, MissingClientStopsTheStart) {

@@ -21,10 +21,7 @@ core::Result<std::optional<Pairing>> online_band_link(SharedState& shared, const
 }
 
 core::Result<void> publish(SharedState& shared, const Config& settings, const Pairing& link) {
-  Request request = service_request("PUT", settings, "pairing");
-  request.headers.emplace_back("Content-Type", "application/json");
-  request.body = pairing_text(link);
-  auto reply = shared.round_client().send(request, pairing_reply_most + 1);
+  auto reply = shared.round_client().send(json_put(settings, "pairing", pairing_text(link)), pairing_reply_most + 1);
   if (!reply) return fail(std::string(messages::pairing_store_unreachable));
   if (reply->status == 409) return core::ok();
   CORE_CHECK(read_response(std::move(*reply), pairing_reply_most));

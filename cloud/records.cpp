@@ -105,4 +105,11 @@ Request service_request(std::string method, const Config& settings, std::string_
                  {}};
 }
 
+Request json_put(const Config& settings, std::string_view route, std::string body) {
+  Request request = service_request("PUT", settings, route);
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.body = std::move(body);
+  return request;
+}
+
 }  // namespace cloud

@@ -53,5 +53,7 @@ struct Manifest {
 // A request to `route` below the service's base path on `settings`' origin,
 // with the settings' token (absent values count as empty text).
 [[nodiscard]] Request service_request(std::string method, const Config& settings, std::string_view route);
+// A PUT of `body` as JSON.
+[[nodiscard]] Request json_put(const Config& settings, std::string_view route, std::string body);
 
 }  // namespace cloud

@@ -34,9 +34,7 @@ core::Result<Value> round_identity(SharedState& shared, std::uint64_t generation
 }
 
 core::Result<void> register_device(SharedState& shared, const Config& settings, const Value& identity) {
-  Request request = service_request("PUT", settings, "device");
-  request.headers.emplace_back("Content-Type", "application/json");
-  request.body = registration_body(identity);
+  const Request request = json_put(settings, "device", registration_body(identity));
   auto reply = shared.round_client().send(request, small_reply_most + 1);
   if (!reply) return fail(std::string(messages::registration_unreachable));
   if (reply->status == 404) return core::ok();

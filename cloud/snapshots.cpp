@@ -149,10 +149,8 @@ core::Result<void> upload_own_snapshot(SharedState& shared, const Config& settin
   const std::string hash = core::crypto::sha256_hex(bytes);
   if (hash == expected) return core::ok();
   { CORE_TRY(auto locked, lock_if_unchanged(shared, generation)); }
-  Request request = service_request("PUT", settings, "snapshot");
-  request.headers.emplace_back("Content-Type", "application/json");
+  Request request = json_put(settings, "snapshot", bytes);
   request.headers.emplace_back("If-Match", expected);
-  request.body = bytes;
   auto reply = shared.round_client().send(request, small_reply_most + 1);
   if (!reply) return fail(std::string(messages::upload_broken));
   CORE_CHECK(confirm_upload(std::move(*reply), hash));

@@ -33,13 +33,14 @@ inline constexpr std::string_view command_expired =
     "De opdracht is vervallen doordat de app pauzeerde of opnieuw werd geopend. Voer de handeling opnieuw uit.";
 inline constexpr std::string_view stop_following = output::messages::stop_following_first;
 inline constexpr std::string_view browser_failed = "Browser kon niet openen";
+// The band-link handler of the online link.
+inline constexpr std::string_view device_id_missing = "Apparaat-ID ontbreekt";
 inline constexpr std::string_view gui_test_inactive = "GUI-test niet actief";
 inline constexpr std::string_view runs_without_window = "De app draait zonder venster";
 inline constexpr std::string_view no_window_yet =
     "Het venster is in deze versie nog niet beschikbaar; de app draait zonder venster";
 
 // Functions whose subsystem this version does not have yet.
-inline constexpr std::string_view cloud_unavailable = "Online bibliotheek is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view profiles_unavailable = "Ledenprofielen zijn in deze versie nog niet beschikbaar";

@@ -1,10 +1,12 @@
 #include "app/setup.hpp"
 
 #include "app/library/file_loader.hpp"
+#include "app/services/cloud_link.hpp"
 #include "app/services/onboarding_link.hpp"
 #include "app/services/output_adapter.hpp"
 #include "app/services/peer_adapter.hpp"
 #include "app/services/unavailable.hpp"
+#include "cloud/https_transport.hpp"
 #include "network/activity.hpp"
 
 namespace app {
@@ -30,9 +32,11 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   auto context = std::make_shared<AppContext>();
   context->data_folder = data_folder;
   context->library = std::make_shared<LibraryState>(std::move(live));
-  context->cloud = unavailable_cloud_worker();
+  CORE_TRY(context->cloud,
+           start_cloud_link(context->library, data_folder, cloud::WorkerOptions{.clients = cloud::https_transport}));
   context->member_profiles = unavailable_member_profiles();
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
+  CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
   CORE_TRY(context->output,
            start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
   context->bridge = bridge_not_started();

@@ -12,6 +12,7 @@
 #include "core/json/record.hpp"
 #include "core/records/cue_records.hpp"
 #include "core/result.hpp"
+#include "network/band_code.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "peer/config/seed.hpp"
 
@@ -52,7 +53,7 @@ struct ModeRequest {
   std::optional<std::vector<std::string>> seeds;
 };
 
-inline constexpr std::string_view band_code_prefix = "divadi-peer-1:";
+inline constexpr std::string_view band_code_prefix = network::band_code_prefix;
 inline constexpr std::uint16_t default_session_port = 17768;
 
 // Objects only: members matched exactly, none unknown or given twice; the

@@ -25,6 +25,13 @@ class CloudWorker {
   virtual void on_sleep_change(bool asleep) = 0;
   // The device's online token; none while the device is not linked.
   [[nodiscard]] virtual std::optional<std::string> access_token() = 0;
+  // Fetches the online agenda now: true when one was fetched and stored,
+  // false when the device is not linked, sync is off or the service has
+  // none.
+  [[nodiscard]] virtual core::Result<bool> refresh_agenda() = 0;
+  // While held, the worker starts no round and a running one records
+  // nothing; releasing asks for a round.
+  virtual void set_hold(bool held) = 0;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/services/peer_adapter.hpp"
 
+#include "peer/actions/band_join.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/actions/network_actions.hpp"
 #include "peer/output_permission.hpp"
@@ -44,6 +45,9 @@ class PeerAdapter final : public PeerService {
   }
   core::Result<Value> support_report() override {
     return peer::support::support_report(service_->shared(), peer::Clock::now());
+  }
+  core::Result<void> join_band(std::string_view code, std::string_view leader) override {
+    return peer::join_band(service_->shared(), code, leader);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

@@ -48,6 +48,9 @@ class PeerService {
   // What the output service asks of the band before it sends; it holds the
   // peer side, never the output.
   [[nodiscard]] virtual std::shared_ptr<output::PeerGate> output_gate() = 0;
+  // Joins the band of `code` following `leader` (a band link the online
+  // library handed over); the peer side's messages pass on.
+  [[nodiscard]] virtual core::Result<void> join_band(std::string_view code, std::string_view leader) = 0;
   // Raises the changed flag: the next sessions bring the band up to date.
   virtual void mark_changed() = 0;
   // The app falls asleep (true) or wakes (false).

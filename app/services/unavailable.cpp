@@ -11,17 +11,6 @@ core::json::Value not_available(std::string_view message) {
   return {{"enabled", false}, {"error", std::string(message)}};
 }
 
-class UnavailableCloud final : public CloudWorker {
- public:
-  core::Result<core::json::Value> handle_action(std::string_view, const core::json::Value&) override {
-    return core::fail(std::string(message::cloud_unavailable));
-  }
-  void request_sync() override {}
-  core::Result<core::json::Value> status() override { return not_available(message::cloud_unavailable); }
-  void on_sleep_change(bool) override {}
-  std::optional<std::string> access_token() override { return std::nullopt; }
-};
-
 class UnavailableOutput final : public OutputService {
  public:
   core::Result<core::json::Value> handle_action(std::string_view, const core::json::Value&) override {
@@ -48,7 +37,6 @@ class UnavailableProfiles final : public MemberProfiles {
 
 }  // namespace
 
-std::shared_ptr<CloudWorker> unavailable_cloud_worker() { return std::make_shared<UnavailableCloud>(); }
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
 std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }
 BridgeState bridge_not_started() { return {nullptr, std::string(message::bridge_unavailable)}; }

@@ -7,13 +7,11 @@
 #include <memory>
 
 #include "app/services/bridge_state.hpp"
-#include "app/services/cloud_worker.hpp"
 #include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 
 namespace app {
 
-[[nodiscard]] std::shared_ptr<CloudWorker> unavailable_cloud_worker();
 // Nothing is ever armed, so switching off succeeds; song selection runs the
 // library action directly.
 [[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/host_name.hpp"
+#include "app/show_api/agenda_refresh.hpp"
 #include "app/messages.hpp"
 #include "app/show_api/routes.hpp"
 #include "app/show_api/status.hpp"
@@ -111,7 +112,7 @@ core::Result<Value> run_target(AppContext& context, std::string_view path, const
     case Target::set_selection:
       CORE_CHECK(refuse_while_following(*context.peer));
       return library_path(context, path, body, route.read_only);
-    case Target::agenda_refresh: return core::fail(std::string(message::agenda_refresh_unavailable));
+    case Target::agenda_refresh: std::abort();  // answered before, without the command lock
     case Target::device_initialize: return device_initialize(context, given);
     case Target::library: return library_path(context, path, body, route.read_only);
   }
@@ -122,8 +123,9 @@ core::Result<Value> run_target(AppContext& context, std::string_view path, const
 
 core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::string_view path,
                                                     const std::optional<Value>& body, std::uint64_t epoch) {
-  CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
+  CORE_TRY(auto permit, context.activity->check_activity_epoch(epoch));
   const auto route = dispatch_route(path);
+  if (route.target == Target::agenda_refresh) return agenda_refresh(context, std::move(permit), epoch);
   if (route.output_off == OutputOff::best_effort) (void)context.output->disarm();
   if (route.output_off == OutputOff::required) CORE_CHECK(context.output->disarm());
   CORE_TRY(const auto value, run_target(context, path, body, route));

@@ -110,6 +110,11 @@ class FakePeer final : public PeerService {
     events_->push_back("support report");
     return band_report;
   }
+  core::Result<void> join_band(std::string_view code, std::string_view leader) override {
+    events_->push_back("join band " + std::string(code) + " " + std::string(leader));
+    if (!network_failure.empty()) return core::fail(network_failure);
+    return core::ok();
+  }
   void mark_changed() override { events_->push_back("changed flag"); }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "peer asleep" : "peer awake"); }
 
@@ -142,8 +147,14 @@ class FakeCloud final : public CloudWorker {
   core::Result<core::json::Value> status() override { return core::json::Value{{"linked", false}}; }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "cloud asleep" : "cloud awake"); }
   std::optional<std::string> access_token() override { return token; }
+  core::Result<bool> refresh_agenda() override {
+    events_->push_back("agenda refresh");
+    return agenda_fetched;
+  }
+  void set_hold(bool held) override { events_->push_back(held ? "cloud held" : "cloud released hold"); }
 
   std::optional<std::string> token;
+  core::Result<bool> agenda_fetched = false;
 
  private:
   std::shared_ptr<Events> events_;

@@ -99,7 +99,9 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(len(state["position"]["session"]), 36)
         self.assertEqual(state["midi_mode"], "simulation")
         self.assertFalse(state["cloud"]["enabled"])
-        self.assertIn("nog niet beschikbaar", state["cloud"]["error"])
+        self.assertFalse(state["cloud"]["configured"])
+        self.assertEqual(state["cloud"]["error"], "")
+        self.assertEqual(state["cloud"]["digest"], state["digest"])
         network = state["network"]
         self.assertEqual((network["configured"], network["enabled"], network["group"], network["error"],
                           network["peers"], network["listening"]), (False, False, None, "", [], None))

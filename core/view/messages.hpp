@@ -8,6 +8,8 @@
 namespace core::view::messages {
 
 inline constexpr std::string_view restart = "Herstart de app";
+// The band services' restart message (the peer side, the output, the online link).
+inline constexpr std::string_view band_restart = "Herstart de bandapp";
 inline constexpr std::string_view band_network_unavailable = "Bandnetwerk is in deze versie nog niet beschikbaar";
 
 }  // namespace core::view::messages

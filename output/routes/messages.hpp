@@ -185,7 +185,7 @@ inline constexpr std::string_view title_thread_not_started = "Lokale titelkoppel
 
 // The peer side's restart message, which the output's stand-in for the
 // peer side gives too.
-inline constexpr std::string_view band_restart = "Herstart de bandapp";
+inline constexpr std::string_view band_restart = core::view::messages::band_restart;
 
 // A warning of the output joins one the reply holds already with " · "
 // (a space, U+00B7, a space).

@@ -1,0 +1,74 @@
+#include "cloud/https_transport.hpp"
+
+#include <charconv>
+
+#include "cloud/constants.hpp"
+#include "network/https/client.hpp"
+
+namespace cloud {
+namespace {
+
+// The body is taken piece by piece, so that a reply that broke off after
+// its head is told apart from one that never came, and reading stops one
+// piece past the caller's bound.
+class HttpsTransport final : public Transport {
+ public:
+  explicit HttpsTransport(network::https::ClientSettings settings) : client_(std::move(settings)) {}
+
+  std::optional<Reply> send(const Request& request, std::size_t body_cap) override {
+    Reply reply;
+    bool answered = false;
+    network::https::Request outgoing{request.method, request.url, {}, request.body, {}};
+    outgoing.headers.push_back({"Authorization", "Bearer " + request.token});
+    for (const auto& [name, value] : request.headers) outgoing.headers.push_back({name, value});
+    outgoing.on_body = [&](long status, std::string_view piece) {
+      answered = true;
+      reply.status = status;
+      reply.body.append(piece.substr(0, body_cap - std::min(body_cap, reply.body.size())));
+      return reply.body.size() < body_cap;
+    };
+    auto response = client_.send(outgoing);
+    if (response) {
+      reply.status = response->status;
+      reply.declared_length = declared_length(*response);
+      return reply;
+    }
+    if (response.error().kind == network::https::ErrorKind::stopped) return reply;
+    if (!answered) return std::nullopt;
+    reply.broken = true;
+    return reply;
+  }
+
+ private:
+  static std::optional<std::uint64_t> declared_length(const network::https::Response& response) {
+    const auto text = response.header("Content-Length");
+    std::uint64_t length = 0;
+    if (!text) return std::nullopt;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return length;
+  }
+
+  network::https::Client client_;
+};
+
+}  // namespace
+
+std::shared_ptr<Transport> https_transport(bool direct_only) {
+  network::https::ClientSettings settings;
+  settings.timeouts.connect = std::chrono::milliseconds(connect_timeout_ms);
+  settings.timeouts.total = std::chrono::milliseconds(request_timeout_ms);
+  settings.default_headers.push_back({"User-Agent", std::string(user_agent)});
+  (void)direct_only;
+  return std::make_shared<HttpsTransport>(std::move(settings));
+}
+
+std::shared_ptr<Transport> document_transport(std::size_t) {
+  network::https::ClientSettings settings;
+  settings.timeouts.connect = std::chrono::seconds(20);
+  settings.timeouts.total = std::chrono::milliseconds(0);
+  settings.timeouts.idle = std::chrono::seconds(20);
+  return std::make_shared<HttpsTransport>(std::move(settings));
+}
+
+}  // namespace cloud

@@ -1,0 +1,21 @@
+#pragma once
+// The online link's two clients on the program's HTTPS client: 8 s to
+// connect, 18 s for a whole request, no redirects, the link's User-Agent
+// as a default header. The direct-only client marks every request so that
+// the gateway never sends it through a band bridge.
+
+#include <cstddef>
+#include <memory>
+
+#include "cloud/transport.hpp"
+
+namespace cloud {
+
+// Null when the client cannot be built.
+[[nodiscard]] std::shared_ptr<Transport> https_transport(bool direct_only);
+
+// A client for one direct read by onboarding: 20 s for connecting, for the
+// reply's head and between pieces of its body; no default headers.
+[[nodiscard]] std::shared_ptr<Transport> document_transport(std::size_t limit);
+
+}  // namespace cloud

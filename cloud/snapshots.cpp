@@ -1,0 +1,162 @@
+#include "cloud/snapshots.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cloud/constants.hpp"
+#include "cloud/library_calls.hpp"
+#include "cloud/messages.hpp"
+#include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
+#include "core/library/item_check.hpp"
+#include "core/sync/package.hpp"
+
+namespace cloud {
+namespace {
+
+using core::fail;
+using core::json::Value;
+
+constexpr auto loop_budget = std::chrono::seconds(40);
+
+bool holds(const std::map<std::string, std::string>& map, const std::string& id, const std::string& hash) {
+  const auto found = map.find(id);
+  return found != map.end() && found->second == hash;
+}
+
+core::Result<bool> recorded(SharedState& shared, std::uint64_t generation, bool imported, const std::string& id,
+                            const std::string& hash) {
+  CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+  return holds(imported ? locked->imported : locked->unusable, id, hash);
+}
+
+// Merges `store` and records it as imported under `hash`; the notifier is
+// told when the library's digest moved.
+core::Result<void> merge(SharedState& shared, std::uint64_t generation, const std::string& id, const std::string& hash,
+                         const core::sync::Store& store) {
+  bool changed = false;
+  {
+    CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+    CORE_CHECK(with_library(shared, [&](core::view::LibraryAccess& library) -> core::Result<Value> {
+      const std::string before = library.library_digest();
+      CORE_CHECK(library.run_action("sync/import", Value{{"store", core::sync::export_package(store)}}));
+      locked->imported[id] = hash;
+      changed = library.library_digest() != before;
+      return Value();
+    }));
+  }
+  if (changed) CORE_CHECK(notify_library_changed(shared));
+  return core::ok();
+}
+
+// One reference of a device: merged, found unusable, or the round's end.
+enum class Outcome { merged, unusable };
+core::Result<Outcome> fetch_and_merge(SharedState& shared, const Config& settings, std::uint64_t generation,
+                                      const std::string& id, const Snapshot& reference) {
+  auto download = download_snapshot(shared, settings, id, reference);
+  if (auto* failure = std::get_if<core::Failure>(&download)) return core::unexpected(std::move(*failure));
+  if (std::holds_alternative<Unusable>(download)) return Outcome::unusable;
+  CORE_CHECK(merge(shared, generation, id, reference.hash, std::get<core::sync::Store>(download)));
+  return Outcome::merged;
+}
+
+core::Result<void> unusable_current(SharedState& shared, const Config& settings, std::uint64_t generation,
+                                    RoundValues& round, const Device& device) {
+  {
+    CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+    locked->unusable[device.id] = device.current->hash;
+  }
+  round.warning = std::string(messages::unusable_snapshot);
+  if (device.id == round.manifest.device_id) round.own_unusable = true;
+  if (!device.previous) return core::ok();
+  CORE_TRY(const bool merged, recorded(shared, generation, true, device.id, device.previous->hash));
+  if (merged) return core::ok();
+  // An unusable previous snapshot is not recorded: later rounds try it again.
+  CORE_CHECK(fetch_and_merge(shared, settings, generation, device.id, *device.previous));
+  return core::ok();
+}
+
+core::Result<void> merge_device(SharedState& shared, const Config& settings, std::uint64_t generation,
+                                RoundValues& round, const Device& device) {
+  CORE_TRY(const bool merged, recorded(shared, generation, true, device.id, device.current->hash));
+  if (merged) return core::ok();
+  CORE_TRY(const bool unusable, recorded(shared, generation, false, device.id, device.current->hash));
+  if (!unusable) {
+    CORE_TRY(const Outcome outcome, fetch_and_merge(shared, settings, generation, device.id, *device.current));
+    if (outcome == Outcome::merged) return core::ok();
+  }
+  return unusable_current(shared, settings, generation, round, device);
+}
+
+core::Result<std::string> export_bytes(SharedState& shared, std::uint64_t generation) {
+  CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+  std::string bytes;
+  CORE_CHECK(with_library(shared, [&](core::view::LibraryAccess& library) -> core::Result<Value> {
+    CORE_TRY(const Value package, library.run_action("sync/export", Value::object()));
+    bytes = core::json::canonical_text(package);
+    return Value();
+  }));
+  if (bytes.empty()) return fail(std::string(messages::export_failed));
+  return bytes;
+}
+
+core::Result<void> confirm_upload(Reply reply, const std::string& hash) {
+  CORE_TRY(const auto body, read_response(std::move(reply), small_reply_most));
+  const auto confirmation = parse_json_body(body);
+  if (!confirmation) return fail(std::string(messages::confirmation_invalid));
+  const std::string* stored = core::json::text_member(confirmation->value, "hash");
+  if (stored == nullptr || *stored != hash) return fail(std::string(messages::upload_unconfirmed));
+  return core::ok();
+}
+
+}  // namespace
+
+Download download_snapshot(SharedState& shared, const Config& settings, const std::string& device_id,
+                           const Snapshot& reference) {
+  const std::string route = "snapshots/" + device_id + "/" + reference.hash;
+  auto reply = shared.round_client().send(service_request("GET", settings, route), snapshot_most + 1);
+  if (!reply) return core::Failure{std::string(messages::storage_unreachable)};
+  auto body = read_response(std::move(*reply), snapshot_most);
+  if (!body) return body.take_error();
+  if (body->size() != reference.size || core::crypto::sha256_hex(*body) != reference.hash) return Unusable{};
+  auto document = parse_json_body(*body);
+  if (!document) return Unusable{};
+  auto store = core::sync::package_from_value(std::move(document->value));
+  if (!store || !core::library::validate_and_import(*store)) return Unusable{};
+  return std::move(store).value();
+}
+
+core::Result<void> merge_snapshots(SharedState& shared, const Config& settings, std::uint64_t generation,
+                                   RoundValues& round) {
+  for (const Device& device : round.manifest.devices) {
+    if (shared.surroundings.monotonic_now() - round.loop_start > loop_budget)
+      return fail(std::string(messages::loop_too_long));
+    if (!device.current) continue;
+    CORE_CHECK(merge_device(shared, settings, generation, round, device));
+  }
+  return core::ok();
+}
+
+core::Result<void> upload_own_snapshot(SharedState& shared, const Config& settings, std::uint64_t generation,
+                                       const RoundValues& round) {
+  if (round.own_unusable) return fail(std::string(messages::own_snapshot_unusable));
+  CORE_TRY(const std::string bytes, export_bytes(shared, generation));
+  const auto& devices = round.manifest.devices;
+  const auto own =
+      std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.id == round.manifest.device_id; });
+  if (own == devices.end()) return fail(std::string(messages::own_device_missing));
+  const std::string expected = own->current ? own->current->hash : "none";
+  const std::string hash = core::crypto::sha256_hex(bytes);
+  if (hash == expected) return core::ok();
+  { CORE_TRY(auto locked, lock_if_unchanged(shared, generation)); }
+  Request request = json_put(settings, "snapshot", bytes);
+  request.headers.emplace_back("If-Match", expected);
+  auto reply = shared.round_client().send(request, small_reply_most + 1);
+  if (!reply) return fail(std::string(messages::upload_broken));
+  CORE_CHECK(confirm_upload(std::move(*reply), hash));
+  CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+  locked->imported[own->id] = hash;
+  return core::ok();
+}
+
+}  // namespace cloud

@@ -10,6 +10,7 @@
 #include "core/maker_origin.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/meter.hpp"
+#include "network/gateway/responder.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/https/service_test_hooks.hpp"
 #include "network/random_uuid.hpp"
@@ -75,13 +76,6 @@ core::Result<void> carry_direct(GatewayState& state, int client, Socket upstream
   return core::ok();
 }
 
-std::string open_text(std::string_view device, bool mirl) {
-  // The members in their declared order, not the map order of an object.
-  return "{\"version\":1,\"target\":" + core::json::Value(service_target()).dump() +
-         ",\"device\":" + core::json::Value(std::string(device)).dump() + ",\"mirl\":" + (mirl ? "true" : "false") +
-         "}";
-}
-
 // The first listed bridge that completes the handshake with the band key.
 std::optional<std::pair<BridgeEntry, wire::WireSession>> reach_bridge(GatewayState& state,
                                                                       const BandIdentity& identity) {
@@ -116,7 +110,7 @@ core::Result<void> bridge_road(GatewayState& state, int client, TunnelLimits lim
     device = state.settings.id;
   }
   CORE_CHECK(wire::set_timeouts(session.socket(), channel_seconds));
-  CORE_CHECK(wire::send_text(session, open_text(device, mirl)));
+  CORE_CHECK(wire::send_text(session, open_text(Open{1, service_target(), device, mirl})));
   CORE_TRY(const auto answer, wire::receive_value(session));
   const auto ready = answer.is_object() ? answer.find("ready") : answer.end();
   if (ready == answer.end() || !ready->is_boolean() || !ready->get<bool>()) return fail("Brug niet beschikbaar");

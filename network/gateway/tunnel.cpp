@@ -1,6 +1,7 @@
 #include "network/gateway/tunnel.hpp"
 
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -239,8 +240,12 @@ void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridg
 core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits) {
   const auto idle = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.idle));
   if (idle.count() == 0 || limits.cap <= std::chrono::nanoseconds::zero()) return fail("Tunnel gesloten");
-  for (const int fd : {client.get(), upstream.get()})
+  for (const int fd : {client.get(), upstream.get()}) {
     if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, idle)) return fail("Tunnel gesloten");
+    // A relay sends what it got at once; waiting to fill a segment only adds delay.
+    const int on = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   Socket up_client = second_handle(client.get());
   Socket up_upstream = second_handle(upstream.get());
   if (!up_client.valid() || !up_upstream.valid()) return fail("Tunnel gesloten");

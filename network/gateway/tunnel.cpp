@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
@@ -158,8 +159,15 @@ core::Result<void> uplink_road(GatewayState& state, int client, TunnelLimits lim
   return core::ok();
 }
 
+// What the two copies of a plain pump share: when a byte last moved.
+struct PumpActivity {
+  std::atomic<Monotonic::rep> last{Monotonic::now().time_since_epoch().count()};
+  void moved() { last = Monotonic::now().time_since_epoch().count(); }
+  [[nodiscard]] Monotonic::time_point since() const { return Monotonic::time_point(Monotonic::duration(last)); }
+};
+
 // Copies `from` to `to` until the end, a shut-down or an error (then 0).
-std::uint64_t copy(int from, int to) {
+std::uint64_t copy(int from, int to, PumpActivity& activity) {
   std::uint64_t carried = 0;
   char buffer[8192];
   for (;;) {
@@ -168,6 +176,7 @@ std::uint64_t copy(int from, int to) {
     if (got < 0) return 0;
     if (got == 0) return carried;
     if (!send_all(to, std::string_view(buffer, static_cast<std::size_t>(got)))) return 0;
+    activity.moved();
     carried += static_cast<std::uint64_t>(got);
   }
 }
@@ -239,9 +248,10 @@ void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridg
 
 core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits) {
   const auto idle = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.idle));
-  if (idle.count() == 0 || limits.cap <= std::chrono::nanoseconds::zero()) return fail("Tunnel gesloten");
+  const auto cap = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.cap));
+  if (idle.count() == 0 || cap.count() == 0) return fail("Tunnel gesloten");
   for (const int fd : {client.get(), upstream.get()}) {
-    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, idle)) return fail("Tunnel gesloten");
+    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, cap)) return fail("Tunnel gesloten");
     // A relay sends what it got at once; waiting to fill a segment only adds delay.
     const int on = 1;
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -260,18 +270,25 @@ core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits
     }
     wake.notify_all();
   };
+  PumpActivity activity;
+  const auto end = Monotonic::now() + cap;
   std::uint64_t up = 0;
+  // Ends the pump at its cap, or once neither direction moved a byte for
+  // the idle limit.
   std::thread watchdog([&] {
     std::unique_lock held(lock);
-    wake.wait_for(held, limits.cap, [&] { return done; });
+    while (!wake.wait_until(held, std::min(end, activity.since() + idle), [&] { return done; })) {
+      const auto now = Monotonic::now();
+      if (now >= end || now >= activity.since() + idle) break;
+    }
     (void)::shutdown(client.get(), SHUT_RDWR);
     (void)::shutdown(upstream.get(), SHUT_RDWR);
   });
   std::thread upload([&] {
-    up = copy(up_client.get(), up_upstream.get());
+    up = copy(up_client.get(), up_upstream.get(), activity);
     finish();
   });
-  const std::uint64_t down = copy(upstream.get(), client.get());
+  const std::uint64_t down = copy(upstream.get(), client.get(), activity);
   finish();
   watchdog.join();
   upload.join();

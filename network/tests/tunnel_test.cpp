@@ -161,6 +161,37 @@ TEST(WireTunnel, LimitEndsABusyTunnel) {
   EXPECT_LT(took, 2s);
 }
 
+// With an idle limit beside the cap, a trickle keeps the tunnel open past
+// the idle limit, and silence then ends it long before the cap.
+TEST(WireTunnel, IdleLimitEndsOnlySilence) {
+  auto g = make_gateway();
+  std::atomic<bool> stop{false};
+  std::thread client([&] {
+    while (!stop) {
+      ::send(g.near_client.get(), "tik", 3, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  std::thread drain([&] {
+    while (read_frame(g.far.socket(), Clock::now() + 30s, max_frame_body, messages::frame_too_large)) {
+    }
+  });
+  const auto start = Clock::now();
+  auto pump =
+      std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 1s, 60s); });
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(pump.wait_for(0s), std::future_status::timeout) << "a trickle keeps it open";
+  stop = true;
+  client.join();
+  auto counts = pump.get();
+  const auto took = Clock::now() - start;
+  g.far.take_socket().close();
+  drain.join();
+  ASSERT_TRUE(counts);
+  EXPECT_GT(counts->upstream, 0u);
+  EXPECT_LT(took, 30s);
+}
+
 // A zero limit is refused and both sockets are closed; the smallest limit
 // becomes 1 ms; the conversion rounds up and stops at 2^32 - 1.
 TEST(WireTunnel, LimitConversionAndZeroLimit) {

@@ -36,8 +36,8 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->cloud = unavailable_cloud_worker();
   context->member_profiles = unavailable_member_profiles();
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
-  CORE_TRY(context->output,
-           start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
+  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
+                                                 context->peer->output_gate(), context->cloud));
   context->bridge = bridge_not_started();
   auto on_change = [gateway,
                     services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {

@@ -81,12 +81,7 @@ TEST_F(SampleFetch, Answers) {
 TEST_F(SampleFetch, Request) {
   answer(200, 1000, 1000);
   ASSERT_TRUE(fetcher.fetch(clip));
-  std::string head;
-  for (auto line = service.child.json_line(); !line.is_null(); line = service.child.json_line())
-    if (line.contains("head")) {
-      head = line["head"].get<std::string>();
-      break;
-    }
+  const std::string head = network::test::next_head(service.child);
   EXPECT_TRUE(head.starts_with("GET /api/bandapp/v1/samples/ZVS_PH0001.wav HTTP/1.1\r\n")) << head;
   for (const char* line : {"Authorization: Bearer divadi_token1_abc", "Accept: audio/wav", "Accept-Encoding: identity"})
     EXPECT_NE(head.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << " in " << head;

@@ -8,6 +8,7 @@
 #include "app/services/unavailable.hpp"
 #include "cloud/https_transport.hpp"
 #include "network/activity.hpp"
+#include "network/gateway/start.hpp"
 
 namespace app {
 
@@ -27,6 +28,9 @@ AppActivity::OnChange on_activity_change(std::shared_ptr<OutputService> output, 
 
 core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoader& loader,
                                const ActivityClock& clock) {
+  // Before the library: every online request of what follows leaves
+  // through the gateway's proxy, and its messages fail the start.
+  CORE_TRY(auto gateway, network::gateway::start_gateway(data_folder));
   CORE_TRY(auto live, loader.load(data_folder));
 
   auto context = std::make_shared<AppContext>();
@@ -37,11 +41,15 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->member_profiles = unavailable_member_profiles();
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
-  CORE_TRY(context->output,
-           start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
+  CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
+                                                 context->peer->output_gate(), context->cloud));
   context->bridge = bridge_not_started();
-  context->activity =
-      std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
+  auto on_change = [gateway,
+                    services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {
+    network::gateway::set_sleeping(*gateway, asleep);
+    services(asleep);
+  };
+  context->activity = std::make_shared<AppActivity>(clock, std::move(on_change));
   network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {
     const auto record = activity.lock();
     return record != nullptr && record->paused();

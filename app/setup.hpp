@@ -1,7 +1,9 @@
 #pragma once
 // Set-up: turns the data folder into running services, in a fixed order.
 //
-// The library comes first (its loader may refuse the start), then the
+// The internet gateway comes first (its proxy, files and service thread;
+// its messages refuse the start), then the library (its loader may refuse
+// the start), then the
 // services that use it, the activity record with its ticker, the companion
 // endpoint (`companion.json` in the data folder), the local onboarding link
 // (`onboarding-local.json`) and the shared `AppContext`, which the

@@ -1,5 +1,6 @@
 #include "app/services/output_adapter.hpp"
 
+#include "app/services/sample_fetch.hpp"
 #include "app/services/unavailable.hpp"
 #include "network/companion/ensure.hpp"
 #include "output/service.hpp"
@@ -37,7 +38,8 @@ class OutputAdapter final : public OutputService {
 core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_ptr<LibraryState> library,
                                                                   const std::string& data_folder,
                                                                   core::text::PlatformInputs& inputs,
-                                                                  std::shared_ptr<output::PeerGate> peer) {
+                                                                  std::shared_ptr<output::PeerGate> peer,
+                                                                  std::weak_ptr<CloudWorker> cloud) {
   {
     auto access = library->lock();
     if (access.poisoned() || (*access)->live_library() == nullptr) return unavailable_output_service();
@@ -49,6 +51,8 @@ core::Result<std::shared_ptr<OutputService>> start_output_service(std::shared_pt
     return network::companion::ensure_app_running(network::companion::CompanionApp::recorder);
   };
   CORE_TRY(auto service, output::OutputService::start(data_folder + "/output.json", std::move(parts)));
+  output::local_audio::install_sample_fetcher(
+      *service->audio(), std::make_shared<CloudSampleFetcher>(std::move(cloud), service->audio()->catalogue));
   return std::shared_ptr<OutputService>(std::make_shared<OutputAdapter>(std::move(service)));
 }
 

@@ -1,8 +1,10 @@
 #include "app/show_api/status.hpp"
 
+#include "network/gateway/status.hpp"
+
 namespace app {
 
-core::json::Value gateway_status() { return {{"enabled", false}}; }
+core::json::Value gateway_status() { return network::gateway::gateway_status(); }
 
 core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
   CORE_TRY(auto status, library_status_view(*context.library));

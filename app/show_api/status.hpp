@@ -28,7 +28,8 @@ namespace app {
 [[nodiscard]] core::Result<platform::ReplyText> refresh_reply_state(AppContext& context,
                                                                     const core::json::Value& reply);
 
-// The gateway's status member; no local gateway runs in this version.
+// The gateway's status member: the status of this process's gateway, or
+// {"enabled": false} when none runs.
 [[nodiscard]] core::json::Value gateway_status();
 
 }  // namespace app

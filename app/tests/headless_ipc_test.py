@@ -21,6 +21,11 @@ from divadi_instance import Instance, base_environment
 DIVADI = None
 NOISE_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "network", "tests", "noise_peer.py")
 LOCK_GIVE_UP = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend"
+# After a stop: the lock and the gateway's settings and proxy credentials.
+STOPPED_FILES = ["companion-instance.lock", "gateway-client.json", "gateway.json"]
+GATEWAY_STATUS_MEMBERS = ["abnormal_usage", "active", "availability_revision", "available", "band_paired",
+                          "bytes_today", "enabled", "mobile_route_recent", "mobile_tunnel_active", "requests_today",
+                          "standby", "transferring", "via_bridge"]
 
 
 class HeadlessTest(unittest.TestCase):
@@ -84,8 +89,9 @@ class HeadlessTest(unittest.TestCase):
         for folder in (self.data, os.path.dirname(self.data)):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(sorted(os.listdir(self.data)),
-                         ["companion-instance.lock", "companion.json", "headless-ipc.json", "onboarding-local.json"])
-        for keyed in ("companion.json", "onboarding-local.json"):
+                         ["companion-instance.lock", "companion.json", "gateway-client.json", "gateway.json",
+                          "headless-ipc.json", "onboarding-local.json"])
+        for keyed in ("companion.json", "gateway-client.json", "onboarding-local.json"):
             self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, keyed)).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam
@@ -94,7 +100,8 @@ class HeadlessTest(unittest.TestCase):
         app = self.start()
         app.wait_ready()
         state = app.invoke("show_api", {"path": "state"})["ok"]
-        self.assertEqual(state["gateway"], {"enabled": False})
+        self.assertEqual(sorted(state["gateway"]), GATEWAY_STATUS_MEMBERS)
+        self.assertFalse(state["gateway"]["enabled"])
         self.assertEqual(len(state["digest"]), 64)
         self.assertEqual(len(state["position"]["session"]), 36)
         self.assertEqual(state["midi_mode"], "simulation")
@@ -312,7 +319,7 @@ class HeadlessTest(unittest.TestCase):
                 app = self.start()
                 app.wait_ready()
                 self.assertEqual(app.stop(sig), 0)
-                self.assertEqual(os.listdir(self.data), ["companion-instance.lock"])
+                self.assertEqual(sorted(os.listdir(self.data)), STOPPED_FILES)
 
     # At a stop, a companion.json that another instance has rewritten with
     # its own key is left in place.
@@ -356,6 +363,36 @@ class HeadlessTest(unittest.TestCase):
         with open(os.path.join(self.data, kept[0])) as f:
             self.assertEqual(f.read(), '{"version":1,"entries":[')
 
+    # The gateway starts before the library is read: its messages stop the
+    # start, and the role it may have had is switched off, the id kept.
+    def test_gateway_settings_at_start(self):
+        os.makedirs(self.data)
+        path = os.path.join(self.data, "gateway.json")
+        for text, message in ((" " * 1025, "Bruginstellingen te groot"),
+                              ('{"enabled":true,"id":"x"}', "Brugidentiteit ongeldig"),
+                              ('{"enabled":true}', "Bruginstellingen beschadigd")):
+            with open(path, "w") as f:
+                f.write(text)
+            result = subprocess.run([DIVADI], env=base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),
+                                    capture_output=True, text=True, timeout=30)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertEqual(result.stderr, "Zezododa-app kon niet starten: " + message + "\n")
+            self.assertFalse(os.path.exists(os.path.join(self.data, "library.json")))
+        braced = "{3F2B8C4E-1A2B-4C3D-8E9F-0A1B2C3D4E5F}"
+        with open(path, "w") as f:
+            f.write('{"enabled":true,"id":"%s"}' % braced)
+        app = self.start()
+        app.wait_ready()
+        with open(path) as f:
+            self.assertEqual(f.read(), '{"enabled":false,"id":"%s"}' % braced)
+        with open(os.path.join(self.data, "gateway-client.json")) as f:
+            client = json.load(f)
+        self.assertRegex(client["password"], "^[0-9a-f]{64}$")
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "gateway-client.json")).st_mode), 0o600)
+        with socket.create_connection(("127.0.0.1", client["port"]), timeout=10) as proxy:
+            proxy.sendall(b"CONNECT divadi.nl:443 HTTP/1.1\r\n\r\n")
+            self.assertTrue(proxy.recv(100).startswith(b"HTTP/1.1 407 "))
+
     def test_damaged_library_stops_the_start(self):
         os.makedirs(self.data)
         good_store = '{"format":"divadi-sync-1","library":"divadi","revisions":{}}'
@@ -386,7 +423,7 @@ class HeadlessTest(unittest.TestCase):
                 app = self.start(data=None, ipc_folder=expected, DIVADI_SHOW_DATA=None, **env)
                 app.wait_ready()
                 self.assertEqual(app.stop(), 0)
-                self.assertEqual(os.listdir(expected), ["companion-instance.lock"])
+                self.assertEqual(sorted(os.listdir(expected)), STOPPED_FILES)
 
     # A start whose window cannot open (no X server at :99, or a build
     # without the window) runs headless and says so.

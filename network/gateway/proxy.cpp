@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/text/utf8.hpp"
+#include "network/ascii_case.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/status.hpp"
 #include "network/gateway/tunnel.hpp"
@@ -18,15 +19,6 @@ namespace {
 using Verdict = HeadReading::Verdict;
 
 constexpr std::string_view status_line = "GET /divadi-status HTTP/1.1\r\n";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);

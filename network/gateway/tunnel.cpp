@@ -1,8 +1,10 @@
 #include "network/gateway/tunnel.hpp"
 
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "core/maker_origin.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/meter.hpp"
+#include "network/gateway/responder.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/https/service_test_hooks.hpp"
 #include "network/random_uuid.hpp"
@@ -75,13 +78,6 @@ core::Result<void> carry_direct(GatewayState& state, int client, Socket upstream
   return core::ok();
 }
 
-std::string open_text(std::string_view device, bool mirl) {
-  // The members in their declared order, not the map order of an object.
-  return "{\"version\":1,\"target\":" + core::json::Value(service_target()).dump() +
-         ",\"device\":" + core::json::Value(std::string(device)).dump() + ",\"mirl\":" + (mirl ? "true" : "false") +
-         "}";
-}
-
 // The first listed bridge that completes the handshake with the band key.
 std::optional<std::pair<BridgeEntry, wire::WireSession>> reach_bridge(GatewayState& state,
                                                                       const BandIdentity& identity) {
@@ -116,7 +112,7 @@ core::Result<void> bridge_road(GatewayState& state, int client, TunnelLimits lim
     device = state.settings.id;
   }
   CORE_CHECK(wire::set_timeouts(session.socket(), channel_seconds));
-  CORE_CHECK(wire::send_text(session, open_text(device, mirl)));
+  CORE_CHECK(wire::send_text(session, open_text(Open{1, service_target(), device, mirl})));
   CORE_TRY(const auto answer, wire::receive_value(session));
   const auto ready = answer.is_object() ? answer.find("ready") : answer.end();
   if (ready == answer.end() || !ready->is_boolean() || !ready->get<bool>()) return fail("Brug niet beschikbaar");
@@ -163,8 +159,15 @@ core::Result<void> uplink_road(GatewayState& state, int client, TunnelLimits lim
   return core::ok();
 }
 
+// What the two copies of a plain pump share: when a byte last moved.
+struct PumpActivity {
+  std::atomic<Monotonic::rep> last{Monotonic::now().time_since_epoch().count()};
+  void moved() { last = Monotonic::now().time_since_epoch().count(); }
+  [[nodiscard]] Monotonic::time_point since() const { return Monotonic::time_point(Monotonic::duration(last)); }
+};
+
 // Copies `from` to `to` until the end, a shut-down or an error (then 0).
-std::uint64_t copy(int from, int to) {
+std::uint64_t copy(int from, int to, PumpActivity& activity) {
   std::uint64_t carried = 0;
   char buffer[8192];
   for (;;) {
@@ -173,6 +176,7 @@ std::uint64_t copy(int from, int to) {
     if (got < 0) return 0;
     if (got == 0) return carried;
     if (!send_all(to, std::string_view(buffer, static_cast<std::size_t>(got)))) return 0;
+    activity.moved();
     carried += static_cast<std::uint64_t>(got);
   }
 }
@@ -244,9 +248,14 @@ void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridg
 
 core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits) {
   const auto idle = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.idle));
-  if (idle.count() == 0 || limits.cap <= std::chrono::nanoseconds::zero()) return fail("Tunnel gesloten");
-  for (const int fd : {client.get(), upstream.get()})
-    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, idle)) return fail("Tunnel gesloten");
+  const auto cap = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.cap));
+  if (idle.count() == 0 || cap.count() == 0) return fail("Tunnel gesloten");
+  for (const int fd : {client.get(), upstream.get()}) {
+    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, cap)) return fail("Tunnel gesloten");
+    // A relay sends what it got at once; waiting to fill a segment only adds delay.
+    const int on = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   Socket up_client = second_handle(client.get());
   Socket up_upstream = second_handle(upstream.get());
   if (!up_client.valid() || !up_upstream.valid()) return fail("Tunnel gesloten");
@@ -261,18 +270,25 @@ core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits
     }
     wake.notify_all();
   };
+  PumpActivity activity;
+  const auto end = Monotonic::now() + cap;
   std::uint64_t up = 0;
+  // Ends the pump at its cap, or once neither direction moved a byte for
+  // the idle limit.
   std::thread watchdog([&] {
     std::unique_lock held(lock);
-    wake.wait_for(held, limits.cap, [&] { return done; });
+    while (!wake.wait_until(held, std::min(end, activity.since() + idle), [&] { return done; })) {
+      const auto now = Monotonic::now();
+      if (now >= end || now >= activity.since() + idle) break;
+    }
     (void)::shutdown(client.get(), SHUT_RDWR);
     (void)::shutdown(upstream.get(), SHUT_RDWR);
   });
   std::thread upload([&] {
-    up = copy(up_client.get(), up_upstream.get());
+    up = copy(up_client.get(), up_upstream.get(), activity);
     finish();
   });
-  const std::uint64_t down = copy(upstream.get(), client.get());
+  const std::uint64_t down = copy(upstream.get(), client.get(), activity);
   finish();
   watchdog.join();
   upload.join();

@@ -5,7 +5,7 @@
 // when it is the band's bridge (never on this platform). The bytes are an
 // opaque TLS stream; the gateway never reads them.
 //
-// Limits: every read and write of a running tunnel ends it after its idle
+// Limits: a running tunnel ends once no byte moved either way for its idle
 // limit (60 s, 180 s for assistant traffic), so a trickle keeps a stream
 // open and silence ends it; no tunnel outlives one hour. At most four
 // tunnels are admitted for the bridge role at once.

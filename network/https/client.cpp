@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "network/ascii_case.hpp"
 #include "network/https/service_test_hooks.hpp"
 
 namespace network::https {
@@ -19,15 +20,6 @@ constexpr long kept_connection_seconds = 45;
 void initialise_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -125,7 +117,7 @@ bool append_header(curl_slist*& list, const Header& header) {
 
 bool has_header(const std::vector<Header>& headers, std::string_view name) {
   for (const auto& header : headers)
-    if (same_name(header.name, name)) return true;
+    if (equal_ignoring_case(header.name, name)) return true;
   return false;
 }
 
@@ -292,7 +284,7 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && same_name(line.substr(0, colon), name))
+    if (colon != std::string_view::npos && equal_ignoring_case(line.substr(0, colon), name))
       return trimmed(line.substr(colon + 1));
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "core/maker_origin.hpp"
 #include "core/text/ipv4.hpp"
+#include "network/ascii_case.hpp"
 
 namespace network::https {
 namespace {
@@ -23,8 +24,6 @@ std::optional<std::string> test_variable(const char* name) {
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -55,10 +54,7 @@ std::optional<std::string> service_test_ca() { return test_variable("DIVADI_SERV
 
 bool is_service_host(std::string_view host) {
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  if (host.size() != core::maker_host.size()) return false;
-  for (std::size_t i = 0; i < host.size(); ++i)
-    if (ascii_lower(host[i]) != core::maker_host[i]) return false;
-  return true;
+  return equal_ignoring_case(host, core::maker_host);
 }
 
 }  // namespace network::https

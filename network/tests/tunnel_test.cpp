@@ -134,31 +134,63 @@ TEST(WireTunnel, ChannelSideEndings) {
   }
 }
 
+// A client that sends "tik" every 20 ms into the near tunnel until told to
+// stop, and a bridge that reads the frames away until its socket closes.
+struct Trickle {
+  explicit Trickle(Gateway& g)
+      : client([&g, this] {
+          while (!stop) {
+            ::send(g.near_client.get(), "tik", 3, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(20ms);
+          }
+        }),
+        drain([&g] {
+          while (read_frame(g.far.socket(), Clock::now() + 30s, max_frame_body, messages::frame_too_large)) {
+          }
+        }) {}
+  // Stops the client, then closes the bridge's end so that the drain ends.
+  void end(Gateway& g) {
+    stop = true;
+    client.join();
+    g.far.take_socket().close();
+    drain.join();
+  }
+  std::atomic<bool> stop{false};
+  std::thread client;
+  std::thread drain;
+};
+
 // A tunnel that keeps carrying data is still taken down at its limit.
 TEST(WireTunnel, LimitEndsABusyTunnel) {
   auto g = make_gateway();
-  std::atomic<bool> stop{false};
-  std::thread client([&] {
-    while (!stop) {
-      ::send(g.near_client.get(), "tik", 3, MSG_NOSIGNAL);
-      std::this_thread::sleep_for(20ms);
-    }
-  });
-  std::thread drain([&] {
-    while (read_frame(g.far.socket(), Clock::now() + 3s, max_frame_body, messages::frame_too_large)) {
-    }
-  });
+  Trickle trickle(g);
   const auto start = Clock::now();
   auto counts = pump_tunnel(std::move(g.near), std::move(g.near_plain), 400ms);
   const auto took = Clock::now() - start;
-  stop = true;
-  client.join();
-  g.far.take_socket().close();
-  drain.join();
+  trickle.end(g);
   ASSERT_TRUE(counts);
   EXPECT_GT(counts->upstream, 0u);
   EXPECT_GE(took, 390ms);
   EXPECT_LT(took, 2s);
+}
+
+// With an idle limit beside the cap, a trickle keeps the tunnel open past
+// the idle limit, and silence then ends it long before the cap.
+TEST(WireTunnel, IdleLimitEndsOnlySilence) {
+  auto g = make_gateway();
+  Trickle trickle(g);
+  const auto start = Clock::now();
+  auto pump =
+      std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 1s, 60s); });
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(pump.wait_for(0s), std::future_status::timeout) << "a trickle keeps it open";
+  trickle.stop = true;
+  auto counts = pump.get();
+  const auto took = Clock::now() - start;
+  trickle.end(g);
+  ASSERT_TRUE(counts);
+  EXPECT_GT(counts->upstream, 0u);
+  EXPECT_LT(took, 30s);
 }
 
 // A zero limit is refused and both sockets are closed; the smallest limit

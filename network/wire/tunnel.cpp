@@ -1,6 +1,7 @@
 #include "network/wire/tunnel.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -26,9 +27,10 @@ class DoneSignal {
     }
     wake_.notify_all();
   }
-  void wait_until(Clock::time_point end) {
+  // True once the signal is set.
+  bool wait_until(Clock::time_point end) {
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, end, [&] { return done_; });
+    return wake_.wait_until(lock, end, [&] { return done_; });
   }
 
  private:
@@ -42,10 +44,21 @@ struct Shared {
   DoneSignal done;
   Clock::time_point end;
   Clock::duration idle;
+  // When a byte last moved either way: the tunnel is idle only when both
+  // directions are.
+  std::atomic<Clock::rep> last_activity{Clock::now().time_since_epoch().count()};
 
-  // Each read and write ends after the idle limit, and none outlives the end.
-  [[nodiscard]] Clock::time_point next_deadline() const { return std::min(Clock::now() + idle, end); }
+  void moved() { last_activity = Clock::now().time_since_epoch().count(); }
+  [[nodiscard]] Clock::time_point idle_end() const { return Clock::time_point(Clock::duration(last_activity)) + idle; }
 };
+
+// Waits until the tunnel is done, silent for its idle limit, or at its end.
+void watch(Shared& shared) {
+  while (!shared.done.wait_until(std::min(shared.end, shared.idle_end()))) {
+    const auto now = Clock::now();
+    if (now >= shared.end || now >= shared.idle_end()) return;
+  }
+}
 
 // Plain socket to channel, until either fails.
 std::uint64_t pump_up(Shared& shared, int channel, int plain) {
@@ -54,13 +67,14 @@ std::uint64_t pump_up(Shared& shared, int channel, int plain) {
   Bytes body;
   body.reserve(piece_data + tag_bytes);
   for (;;) {
-    const auto n = read_some(plain, buffer, shared.next_deadline());
+    const auto n = read_some(plain, buffer, shared.end);
     if (!n || *n == 0) return carried;
     {
       auto transport = shared.transport.lock();
       if (transport.poisoned() || !transport->seal({ByteView(buffer).first(*n)}, body)) return carried;
     }
-    if (!write_frame(channel, body, shared.next_deadline())) return carried;
+    if (!write_frame(channel, body, shared.end)) return carried;
+    shared.moved();
     carried += *n;
   }
 }
@@ -70,13 +84,13 @@ std::uint64_t pump_down(Shared& shared, int channel, int plain) {
   std::uint64_t carried = 0;
   Bytes body, plaintext;
   for (;;) {
-    if (!read_frame_into(channel, shared.next_deadline(), max_frame_body, messages::not_authentic, body))
-      return carried;
+    if (!read_frame_into(channel, shared.end, max_frame_body, messages::not_authentic, body)) return carried;
     {
       auto transport = shared.transport.lock();
       if (transport.poisoned() || !transport->open(body, plaintext)) return carried;
     }
-    if (plaintext.empty() || !write_all(plain, {plaintext}, shared.next_deadline())) return carried;
+    if (plaintext.empty() || !write_all(plain, {plaintext}, shared.end)) return carried;
+    shared.moved();
     carried += plaintext.size();
   }
 }
@@ -116,12 +130,12 @@ core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::c
   const std::uint64_t idle_ms = tunnel_timeout_ms(idle);
   const std::uint64_t cap_ms = tunnel_timeout_ms(cap);
   if (idle_ms == 0 || cap_ms == 0) return unavailable();
-  const std::chrono::milliseconds timeout(idle_ms);
+  const std::chrono::milliseconds timeout(cap_ms);
   if (!set_socket_timeouts(channel.get(), timeout) || !set_socket_timeouts(plain.get(), timeout)) return unavailable();
   Shared shared{platform::Guarded<Transport>(std::move(session.transport())),
                 {},
-                Clock::now() + std::chrono::milliseconds(cap_ms),
-                timeout};
+                Clock::now() + timeout,
+                std::chrono::milliseconds(idle_ms)};
   CORE_TRY(Socket up_channel, tunnel_unavailable(channel.get()));
   CORE_TRY(Socket up_plain, tunnel_unavailable(plain.get()));
   CORE_TRY(Socket dog_channel, tunnel_unavailable(channel.get()));
@@ -132,7 +146,7 @@ core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::c
   try {
     watchdog = std::thread([&shared, c = std::move(dog_channel), p = std::move(dog_plain)]() mutable {
       platform::name_this_thread("divadi-tun-dog");
-      shared.done.wait_until(shared.end);
+      watch(shared);
       take_down(c, p);
     });
     upstream = std::thread([&shared, &up_count, c = std::move(up_channel), p = std::move(up_plain)]() mutable {

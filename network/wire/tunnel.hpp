@@ -29,9 +29,9 @@ struct TunnelCounts {
 // (a limit of zero, a time-out a socket refuses, a handle or thread that
 // cannot be had); nothing has then been sent on either socket.
 [[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds limit);
-// The same with two limits: every read and write ends the tunnel when it
-// waits longer than `idle` (a trickle keeps it open, silence ends it), and
-// `cap` bounds its whole life.
+// The same with two limits: the tunnel ends once no byte moved either way
+// for `idle` (a trickle in either direction keeps it open, silence ends
+// it), and `cap` bounds its whole life and every read and write.
 [[nodiscard]] core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds idle,
                                                      std::chrono::nanoseconds cap);
 

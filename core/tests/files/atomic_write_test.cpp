@@ -1,5 +1,7 @@
 #include "core/files/atomic_write.hpp"
 
+#include "core/files/write_file_atomically.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -200,6 +202,54 @@ TEST_F(AtomicWrite, TemporaryFileRefusesLinksAndNarrowsItsMode) {
   ASSERT_TRUE(move_into_place((dir_ / "peer.tmp").string(), (dir_ / "peer.json").string()));
   EXPECT_EQ(slurp(dir_ / "peer.json"), "new");
   EXPECT_FALSE(fs::exists(dir_ / "peer.tmp"));
+}
+
+// The new bytes replace the old through "<stem>.new"; missing folders are
+// made; the file is private to the user.
+TEST_F(AtomicWrite, GatewayFileReplacedThroughTheNewFile) {
+  const auto target = dir_ / "deeper" / "gateway-meter.json";
+  ASSERT_TRUE(write_file_atomically(target.string(), "{\"a\":1}"));
+  ASSERT_TRUE(write_file_atomically(target.string(), "{}"));
+  EXPECT_EQ(slurp(target), "{}");
+  EXPECT_FALSE(fs::exists(dir_ / "deeper" / "gateway-meter.new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+// Each failing step gives its message, and the old bytes stay until the
+// rename: the old file is never deleted first.
+TEST_F(AtomicWrite, GatewayFileFailuresKeepTheOldFile) {
+  const struct {
+    core::testing::FileStep step;
+    const char* message;
+    const char* left;
+  } cases[] = {
+      {core::testing::FileStep::create, "Bruginstellingen niet schrijfbaar", "old"},
+      {core::testing::FileStep::write, "Bruginstellingen niet schrijfbaar", "old"},
+      {core::testing::FileStep::flush, "Bruginstellingen niet schrijfbaar", "old"},
+      {core::testing::FileStep::rename, "Bruginstellingen niet opgeslagen", "old"},
+      {core::testing::FileStep::flush_folder, "Bruginstellingen niet opgeslagen", "new"},
+  };
+  const auto target = dir_ / "gateway.json";
+  for (const auto& c : cases) {
+    std::ofstream(target, std::ios::binary) << "old";
+    const auto written = write_file_atomically(target.string(), "new", core::testing::FailingFileSteps(c.step, EIO));
+    ASSERT_FALSE(written) << core::testing::file_step_name(c.step);
+    EXPECT_EQ(written.error().message, c.message);
+    EXPECT_EQ(slurp(target), c.left) << core::testing::file_step_name(c.step);
+  }
+}
+
+// A path without a folder, and a folder that cannot be made.
+TEST_F(AtomicWrite, GatewayFileFolderMessages) {
+  auto written = write_file_atomically("gateway.json", "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "Appopslag ontbreekt");
+  std::ofstream(dir_ / "plain") << "a file, not a folder";
+  written = write_file_atomically((dir_ / "plain" / "gateway.json").string(), "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "Appopslag niet beschikbaar");
 }
 
 }  // namespace

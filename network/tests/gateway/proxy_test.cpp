@@ -160,12 +160,7 @@ TEST_F(GatewayProxy, NothingOfTheProxyReachesTheService) {
   const std::string reply =
       curl(state->password, "/size/3", "--proxy-header 'x-divadi-mirl: 1' --proxy-header 'x-divadi-direct-only: 1'");
   EXPECT_TRUE(reply.starts_with("xxx\n200 200")) << reply;
-  std::string head;
-  for (Value line = service.child.json_line(); !line.is_null(); line = service.child.json_line())
-    if (line.contains("head")) {
-      head = line["head"].get<std::string>();
-      break;
-    }
+  const std::string head = network::test::next_head(service.child);
   EXPECT_TRUE(head.starts_with("GET /size/3 HTTP/1.1\r\nHost: divadi.nl\r\n")) << head;
   for (const char* hidden : {"x-divadi", "Proxy-Authorization", "duvizu"})
     EXPECT_EQ(head.find(hidden), std::string::npos) << hidden << " in " << head;

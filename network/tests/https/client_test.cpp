@@ -24,13 +24,6 @@ const std::string origin(core::maker_origin);
 
 Request get(const std::string& path) { return Request{"GET", origin + path, {}, {}, {}}; }
 
-// The request heads the stand-in saw, skipping its connection notes.
-std::string next_head(Child& stand_in) {
-  for (Value line = stand_in.json_line(); !line.is_null(); line = stand_in.json_line())
-    if (line.contains("head")) return line["head"].get<std::string>();
-  return {};
-}
-
 bool has_line(const std::string& head, std::string_view line) {
   return head.find("\r\n" + std::string(line) + "\r\n") != std::string::npos;
 }
@@ -114,7 +107,7 @@ TEST_F(HttpsClient, NoRedirects) {
   ASSERT_TRUE(reply) << reply.error().detail;
   EXPECT_EQ(reply->status, 302);
   EXPECT_EQ(reply->header("Location"), "/size/1");
-  EXPECT_TRUE(next_head(service.child).starts_with("GET /redirect "));
+  EXPECT_TRUE(test::next_head(service.child).starts_with("GET /redirect "));
   EXPECT_EQ(service.child.line(std::chrono::milliseconds(300)), std::nullopt);
 }
 
@@ -243,7 +236,7 @@ TEST_F(HttpsClient, ThroughAProxy) {
   EXPECT_LT(connect.find("x-divadi-direct-only: 1"), connect.find("x-divadi-mirl: 1")) << connect;
   EXPECT_EQ(connect.find("X-Service"), std::string::npos) << connect;
 
-  const std::string head = next_head(service.child);
+  const std::string head = test::next_head(service.child);
   EXPECT_TRUE(has_line(head, "X-Service: 1")) << head;
   for (const char* hidden : {"Proxy-Authorization", "x-divadi", "ZHV2aXp1"})
     EXPECT_EQ(head.find(hidden), std::string::npos) << hidden << " in " << head;

@@ -88,6 +88,14 @@ class Child {
   std::string buffer_;
 };
 
+// The next request head that tls_stand_in.py's server reports (its
+// connection notes skipped); empty when none comes.
+inline std::string next_head(Child& stand_in) {
+  for (auto line = stand_in.json_line(); !line.is_null(); line = stand_in.json_line())
+    if (line.contains("head")) return line["head"].get<std::string>();
+  return {};
+}
+
 // A folder with the test CA, an unrelated CA and the service host's
 // certificate, made once per test binary and removed at its exit.
 inline const std::string& certificate_folder() {

@@ -8,7 +8,9 @@ serve DIR      an HTTPS server with that certificate on 127.0.0.1; prints its
                port, then one JSON line per connection ({"connection": n})
                and per request ({"head", "body_size", "body_start"}). Replies by path:
                /size/N (N bytes), /status/N, /redirect, /silent (no answer),
-               /stream/N (N chunks of 4 bytes, one every 50 ms)
+               /stream/N (N chunks of 4 bytes, one every 50 ms); any path with
+               /samples/ as DIR/sample-reply says ({"status", "body_size",
+               "length"}: the Content-Length, none to leave it out)
 proxy PORT [STATUS]
                a CONNECT proxy on 127.0.0.1 towards 127.0.0.1:PORT; prints
                its port, then each CONNECT head as a JSON line; answers
@@ -64,8 +66,24 @@ def content_length(head):
     return 0
 
 
-def reply(conn, path):
-    if path.startswith("/size/"):
+def sample_reply(conn, folder):
+    with open(os.path.join(folder, "sample-reply")) as f:
+        spec = json.load(f)
+    body = b"s" * spec["body_size"]
+    head = b"HTTP/1.1 %d Sample\r\n" % spec["status"]
+    if spec.get("length") is not None:
+        head += b"Content-Length: %d\r\n" % spec["length"]
+    else:
+        head += b"Connection: close\r\n"
+    conn.sendall(head + b"\r\n" + body)
+    if spec.get("length") is None:
+        conn.close()
+
+
+def reply(conn, path, folder):
+    if "/samples/" in path:
+        sample_reply(conn, folder)
+    elif path.startswith("/size/"):
         body = b"x" * int(path[6:])
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nX-Stand-In: yes\r\n\r\n" % len(body) + body)
     elif path.startswith("/status/"):
@@ -82,7 +100,7 @@ def reply(conn, path):
         conn.sendall(b"0\r\n\r\n")
 
 
-def serve_connection(conn):
+def serve_connection(conn, folder):
     try:
         while True:
             head = read_head(conn)
@@ -98,7 +116,7 @@ def serve_connection(conn):
             # Only the start of the body: the test reads these lines after
             # its request, and a long line would fill the pipe first.
             emit({"head": head, "body_size": len(body), "body_start": body[:64].decode("latin-1")})
-            reply(conn, head.split(" ")[1])
+            reply(conn, head.split(" ")[1], folder)
     except (OSError, ssl.SSLError):
         pass
     finally:
@@ -120,7 +138,7 @@ def serve(folder):
         except (OSError, ssl.SSLError):
             raw.close()
             continue
-        threading.Thread(target=serve_connection, args=(conn,), daemon=True).start()
+        threading.Thread(target=serve_connection, args=(conn, folder), daemon=True).start()
 
 
 def relay(source, target):

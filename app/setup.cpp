@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/library/file_loader.hpp"
+#include "app/services/bridge_start.hpp"
 #include "app/services/output_adapter.hpp"
 #include "app/services/peer_adapter.hpp"
 #include "app/services/unavailable.hpp"
@@ -34,7 +35,9 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
   CORE_TRY(context->output,
            start_output_service(context->library, data_folder, system_inputs(), context->peer->output_gate()));
-  context->bridge = bridge_not_started();
+  context->bridge = start_browser_bridge(
+      {data_folder, context->library, context->peer, context->cloud, context->output, context->member_profiles},
+      peer::process_environment, context);
   context->activity =
       std::make_shared<AppActivity>(clock, on_activity_change(context->output, context->peer, context->cloud));
   network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {

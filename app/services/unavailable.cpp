@@ -51,6 +51,5 @@ class UnavailableProfiles final : public MemberProfiles {
 std::shared_ptr<CloudWorker> unavailable_cloud_worker() { return std::make_shared<UnavailableCloud>(); }
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
 std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }
-BridgeState bridge_not_started() { return {nullptr, std::string(message::bridge_unavailable)}; }
 
 }  // namespace app

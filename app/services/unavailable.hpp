@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "app/services/bridge_state.hpp"
 #include "app/services/cloud_worker.hpp"
 #include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
@@ -17,7 +16,6 @@ namespace app {
 // Nothing is ever armed, so switching off succeeds; song selection runs the
 // library action directly.
 [[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();
-[[nodiscard]] BridgeState bridge_not_started();
 [[nodiscard]] std::shared_ptr<MemberProfiles> unavailable_member_profiles();
 
 }  // namespace app

@@ -84,8 +84,9 @@ class HeadlessTest(unittest.TestCase):
         for folder in (self.data, os.path.dirname(self.data)):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(sorted(os.listdir(self.data)),
-                         ["companion-instance.lock", "companion.json", "headless-ipc.json"])
+                         ["browser-bridge.json", "companion-instance.lock", "companion.json", "headless-ipc.json"])
         self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "companion.json")).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "browser-bridge.json")).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam
     # and argument errors over the IPC.
@@ -309,7 +310,7 @@ class HeadlessTest(unittest.TestCase):
                 app = self.start()
                 app.wait_ready()
                 self.assertEqual(app.stop(sig), 0)
-                self.assertEqual(os.listdir(self.data), ["companion-instance.lock"])
+                self.assertEqual(sorted(os.listdir(self.data)), ["browser-bridge.json", "companion-instance.lock"])
 
     # At a stop, a companion.json that another instance has rewritten with
     # its own key is left in place.
@@ -383,7 +384,7 @@ class HeadlessTest(unittest.TestCase):
                 app = self.start(data=None, ipc_folder=expected, DIVADI_SHOW_DATA=None, **env)
                 app.wait_ready()
                 self.assertEqual(app.stop(), 0)
-                self.assertEqual(os.listdir(expected), ["companion-instance.lock"])
+                self.assertEqual(sorted(os.listdir(expected)), ["browser-bridge.json", "companion-instance.lock"])
 
     # A start whose window cannot open (no X server at :99, or a build
     # without the window) runs headless and says so.

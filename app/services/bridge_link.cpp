@@ -1,5 +1,7 @@
 #include "app/services/bridge_link.hpp"
 
+#include "app/bridge_routes/route.hpp"
+#include "app/bridge_routes/state_version.hpp"
 #include "app/messages.hpp"
 #include "app/webui/embedded_asset.hpp"
 #include "app/webui/library_credentials.hpp"
@@ -8,6 +10,10 @@
 namespace app {
 
 namespace {
+
+bridge_routes::RouteServices route_services(const BridgeServices& services) {
+  return {services.library, services.peer, services.cloud, services.output};
+}
 
 webui::SessionGrant session_grant(const browser_bridge::server::Claims& claims) {
   return {claims.service, claims.member, claims.writable, claims.namespace_};
@@ -48,19 +54,22 @@ std::optional<browser_bridge::server::WebServiceCredentials> AppBridgeLink::acce
   return browser_bridge::server::WebServiceCredentials{std::move(credentials->token), std::move(credentials->scope)};
 }
 
-// The bridge route dispatcher answers these three; until it is in place a
-// browser learns that the function is not open to it.
-std::optional<std::string> AppBridgeLink::live_state() { return std::nullopt; }
+std::optional<std::string> AppBridgeLink::live_state() {
+  return bridge_routes::state_version(route_services(services_));
+}
 
+// The snapshot exchange waits for the local ticket check of the profiles;
+// until then a browser learns that the function is not open to it.
 core::Result<core::json::Value> AppBridgeLink::profile_snapshot(const browser_bridge::server::Claims&,
                                                                 const std::optional<std::string>&,
                                                                 const core::json::Value&) {
   return core::fail(message::browser_route_refused);
 }
 
-core::Result<core::json::Value> AppBridgeLink::route(const browser_bridge::server::Claims&, std::string_view,
-                                                     const core::json::Value&, const std::optional<std::string>&) {
-  return core::fail(message::browser_route_refused);
+core::Result<core::json::Value> AppBridgeLink::route(const browser_bridge::server::Claims& claims,
+                                                     std::string_view path, const core::json::Value& body,
+                                                     const std::optional<std::string>&) {
+  return bridge_routes::route(route_services(services_), claims, path, body);
 }
 
 core::Result<core::json::Value> AppBridgeLink::member_profile(const browser_bridge::server::Claims& claims,

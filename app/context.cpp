@@ -14,8 +14,10 @@ AppContext::~AppContext() {
   bridge.running.reset();
   std::string().swap(bridge.start_error);
   activity.reset();
-  // The two local links hold nothing yet; their releases join here, before
-  // the companion registration's, when they do.
+  // The assistant's tool link holds nothing yet; its release joins here,
+  // before the onboarding link's, when it does.
+  std::string().swap(onboarding.data_folder);
+  onboarding.link.reset();
   network::companion::release_registration(companion);
 }
 

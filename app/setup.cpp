@@ -2,6 +2,7 @@
 
 #include "app/library/file_loader.hpp"
 #include "app/services/bridge_start.hpp"
+#include "app/services/onboarding_link.hpp"
 #include "app/services/output_adapter.hpp"
 #include "app/services/peer_adapter.hpp"
 #include "app/services/unavailable.hpp"
@@ -50,6 +51,8 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
   auto slot = std::make_shared<CompanionSlot>();
   CORE_TRY(context->companion, network::companion::start_server(data_folder, companion_handlers(slot)));
+  // A failure releases the context here, and with it the companion entry.
+  CORE_TRY(context->onboarding, start_onboarding_local_link(data_folder, context->activity));
   slot->publish(context);
   return RunningApp{std::move(slot), std::move(context), std::move(ticker)};
 }

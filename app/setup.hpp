@@ -3,8 +3,9 @@
 //
 // The library comes first (its loader may refuse the start), then the
 // services that use it, the activity record with its ticker, the companion
-// endpoint (`companion.json` in the data folder) and the shared
-// `AppContext`, which the endpoint's handlers reach once it is published. Services of subsystems this version lacks are stand-ins that
+// endpoint (`companion.json` in the data folder), the local onboarding link
+// (`onboarding-local.json`) and the shared `AppContext`, which the
+// endpoint's handlers reach once it is published. Services of subsystems this version lacks are stand-ins that
 // answer "not available" (services/unavailable.hpp); their issues replace
 // them here. A failure releases everything started before it.
 

@@ -18,6 +18,12 @@ inline constexpr std::string_view local_session_tag = "divadi-local-session-1";
 static_assert(grant_tag.size() == 14 && revocation_tag.size() == 15 && browser_proof_tag.size() == 16 &&
               local_access_tag.size() == 21 && local_session_tag.size() == 22);
 
+// The domain tags of a joining device's signed onboarding actions, and of
+// its signed login to an existing membership.
+inline constexpr std::string_view onboarding_tag = "divadi-onboard-1";
+inline constexpr std::string_view native_admission_tag = "divadi-native-admission-1";
+static_assert(onboarding_tag.size() == 16 && native_admission_tag.size() == 25);
+
 // A bridge's host name is "<id>.<service>." followed by this domain.
 inline constexpr std::string_view bridge_domain = "divadi.local";
 // The subject common name of the certificate request; nothing reads it.

@@ -2,17 +2,24 @@
 // The records of the local endpoints that advertise themselves through a
 // file in the data folder: the assistant's tool link (`mirl-local.json`),
 // the local onboarding link (`onboarding-local.json`) and the companion
-// endpoint (`companion.json`). This version starts only the companion
-// endpoint; each other one's issue fills its record with its registration,
-// whose last release stops the endpoint and deletes its file while it still
-// holds its key.
+// endpoint (`companion.json`). Each record holds its endpoint's
+// registration, whose last release stops the endpoint and deletes its file
+// while it still holds its key. This version has no assistant tool link.
 
+#include <memory>
+#include <string>
+
+#include "browser-bridge/onboarding_local/server.hpp"
 #include "network/companion/server.hpp"
 
 namespace app {
 
 struct MirlLinkRuntime {};
-struct OnboardingRuntime {};
+
+struct OnboardingRuntime {
+  std::string data_folder;
+  std::shared_ptr<browser_bridge::onboarding_local::LocalLinkServer> link;
+};
 using network::companion::CompanionRegistration;
 
 }  // namespace app

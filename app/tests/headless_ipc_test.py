@@ -84,9 +84,10 @@ class HeadlessTest(unittest.TestCase):
         for folder in (self.data, os.path.dirname(self.data)):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(sorted(os.listdir(self.data)),
-                         ["browser-bridge.json", "companion-instance.lock", "companion.json", "headless-ipc.json"])
-        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "companion.json")).st_mode), 0o600)
-        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, "browser-bridge.json")).st_mode), 0o600)
+                         ["browser-bridge.json", "companion-instance.lock", "companion.json", "headless-ipc.json",
+                          "onboarding-local.json"])
+        for keyed in ("companion.json", "onboarding-local.json", "browser-bridge.json"):
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, keyed)).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam
     # and argument errors over the IPC.

@@ -1,8 +1,6 @@
 #include "network/companion/server.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 
 #include "core/files/read_limited.hpp"
 #include "network/companion/endpoint_key.hpp"
+#include "network/companion/loopback.hpp"
 #include "network/companion/messages.hpp"
 #include "network/companion/serve_connection.hpp"
 #include "platform/data_folder.hpp"
@@ -26,24 +25,6 @@ using wire::Socket;
 
 using core::fail;
 
-core::Result<Socket> bind_listener() {
-  Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (!listener.valid() || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener.get(), SOMAXCONN) != 0)
-    return fail(messages::bind_failed);
-  return listener;
-}
-
-core::Result<std::uint16_t> local_port(int listener) {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) return fail(messages::port_missing);
-  return ntohs(address.sin_port);
-}
-
 // Created 0600, and set to 0600 when an older file was there: it holds a key.
 core::Result<void> publish(const std::string& path, const CompanionEntry& entry) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -54,18 +35,6 @@ core::Result<void> publish(const std::string& path, const CompanionEntry& entry)
   }
   if (!write_entry(fd, entry)) return fail(messages::entry_not_saved);
   return core::ok();
-}
-
-bool is_loopback(const sockaddr_storage& peer) {
-  if (peer.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer);
-    return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
-  }
-  if (peer.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
-    return IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr);
-  }
-  return false;
 }
 
 constexpr std::string_view accept_thread_name = "divadi-endpoint";
@@ -126,20 +95,21 @@ class EndpointThread {
 };
 
 core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::string& folder, Handlers handlers) {
-  CORE_TRY(Socket listener, bind_listener());
-  const int flags = ::fcntl(listener.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) return fail(messages::not_available);
+  auto listener = listen_on_loopback();
+  if (!listener) return fail(messages::bind_failed);
+  if (!make_non_blocking(listener->get())) return fail(messages::not_available);
   const auto key = new_endpoint_key();
   auto stop = std::make_shared<platform::StopDescriptor>();
   if (!key || !stop->valid()) return fail(messages::not_available);
-  CORE_TRY(const auto port, local_port(listener.get()));
+  const auto port = listener_port(listener->get());
+  if (!port) return fail(messages::port_missing);
   if (!platform::create_data_folder(folder)) return fail(messages::folder_missing);
   const auto path = platform::file_in(folder, entry_file_name);
-  CORE_CHECK(publish(path, CompanionEntry{own, port, *key}));
+  CORE_CHECK(publish(path, CompanionEntry{own, *port, *key}));
 
   auto thread =
       std::make_shared<EndpointThread>(std::make_shared<Endpoint>(own, *key, std::move(handlers)), std::move(stop));
-  if (!thread->start(std::move(listener))) {
+  if (!thread->start(std::move(*listener))) {
     (void)::unlink(path.c_str());
     return fail(messages::bind_failed);
   }

@@ -18,7 +18,7 @@ std::string verdict(std::string_view url) {
 TEST(FeedUrl, Rules) {
   const std::pair<std::string, std::string> cases[] = {
       {"https://divadi.nl/agenda/band.ics", "ok"},
-      {"https://WWW.DIVADI.EXAMPLE/agenda?band=7", "ok"},
+      {"https://DIVADI.NL/agenda?band=7", "ok"},
       {"HTTPS://divadi.nl", "ok"},
       {"https://divadi.nl:443/a.ics", "ok"},
       {"  https://divadi.nl/a\t.ics\n", "ok"},

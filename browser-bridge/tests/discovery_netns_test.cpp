@@ -1,0 +1,121 @@
+// Onboarding discovery against python3-zeroconf across a veth pair: the
+// peer finds our announcement with its host and TXT entries in order; we
+// list the peer's announcement and drop it when the peer withdraws it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "browser-bridge/onboarding_discovery/discovery.hpp"
+#include "browser-bridge/unix_milliseconds.hpp"
+#include "platform/tests/veth_pair.hpp"
+#include "platform/tests/waiting.hpp"
+
+namespace browser_bridge::onboarding_discovery {
+namespace {
+
+constexpr const char* peer_script = R"(
+import json, socket, sys
+from zeroconf import Zeroconf, ServiceInfo, ServiceBrowser, ServiceStateChange, IPVersion
+log = open(sys.argv[1], 'a', buffering=1)
+TYPE = '_divadi-onboard._udp.local.'
+request = 'b' * 64
+zc = Zeroconf(interfaces=['10.77.0.2'], ip_version=IPVersion.V4Only)
+own = ServiceInfo(TYPE, 'toestel-' + request[:12] + '.' + TYPE, addresses=[socket.inet_aton('10.77.0.2')],
+                  port=5353, server='toestel-' + request[:12] + '.local.',
+                  properties={'request': request, 'name': 'Joris', 'proof': 'cafe0123', 'expires': sys.argv[2]})
+zc.register_service(own)
+def changed(zeroconf, service_type, name, state_change):
+    if name == own.name or state_change is ServiceStateChange.Removed:
+        return
+    info = zeroconf.get_service_info(service_type, name, timeout=5000)
+    if info is None:
+        return
+    raw, strings = info.text, []
+    while raw:
+        strings.append(raw[1:1 + raw[0]].decode())
+        raw = raw[1 + raw[0]:]
+    log.write('resolved ' + json.dumps({'name': name, 'server': info.server, 'port': info.port,
+              'txt': strings}) + '\n')
+browser = ServiceBrowser(zc, TYPE, handlers=[changed])
+for line in sys.stdin:
+    if line.strip() == 'unregister':
+        zc.unregister_service(own)
+    if line.strip() == 'quit':
+        break
+browser.cancel()
+zc.close()
+)";
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string exchange(const std::string& peer) {
+  const std::string base = "/tmp/divadi-onboard-discovery-" + std::to_string(::getpid());
+  const std::string script = base + ".py", log = base + ".log";
+  std::ofstream(script) << peer_script;
+  std::remove(log.c_str());
+  const std::uint64_t expires = unix_milliseconds_now() + 300'000;
+  auto handle = start_browse();
+  if (!handle) return "start: " + handle.error().message;
+  const std::string request = "A" + std::string(63, 'a');
+  if (auto advertised = (*handle)->advertise_request(request, "Femkes pc", "0a1b2c3d", expires); !advertised)
+    return "advertise: " + advertised.error().message;
+  const std::string command =
+      "ip netns exec " + peer + " /usr/bin/python3 " + script + " " + log + " " + std::to_string(expires);
+  std::FILE* python = ::popen(command.c_str(), "w");
+  if (python == nullptr) return "python3 could not start";
+  const auto wait = std::chrono::seconds(20);
+  const std::string expected = R"(resolved {"name": "toestel-Aaaaaaaaaaaa._divadi-onboard._udp.local.", )"
+                               R"("server": "toestel-Aaaaaaaaaaaa.local.", "port": 5353, "txt": ["request=)" +
+                               request + R"(", "name=Femkes pc", "proof=0a1b2c3d", "expires=)" +
+                               std::to_string(expires) + "\"]}";
+  // The responder's browse hears its own announcement too.
+  const core::json::Value ours = {
+      {"expires_at", expires}, {"name", "Femkes pc"}, {"request", request}, {"verification", "0a1b2c3d"}};
+  const core::json::Value theirs = {
+      {"expires_at", expires}, {"name", "Joris"}, {"request", std::string(64, 'b')}, {"verification", "cafe0123"}};
+  std::string failure;
+  if (!platform::test::eventually([&] { return read_all(log).find(expected) != std::string::npos; }, wait)) {
+    failure = "zeroconf did not resolve our announcement as expected: " + read_all(log);
+  } else if (!platform::test::eventually(
+                 [&] {
+                   return discovered_requests((*handle)->found(), unix_milliseconds_now()) ==
+                          core::json::Value::array({ours, theirs});
+                 },
+                 wait)) {
+    failure = "the peer's request was not listed: " + discovered_requests((*handle)->found(), 0).dump();
+  } else {
+    std::fputs("unregister\n", python);
+    std::fflush(python);
+    if (!platform::test::eventually(
+            [&] {
+              return discovered_requests((*handle)->found(), unix_milliseconds_now()) ==
+                     core::json::Value::array({ours});
+            },
+            wait))
+      failure = "the withdrawn request stayed listed";
+  }
+  std::fputs("quit\n", python);
+  std::fflush(python);
+  const int status = ::pclose(python);
+  std::remove(script.c_str());
+  std::remove(log.c_str());
+  if (failure.empty() && status != 0) failure = "python3-zeroconf failed (exit " + std::to_string(status) + ")";
+  return failure;
+}
+
+TEST(OnboardingDiscovery, ZeroconfAcrossVethPair) {
+  const auto outcome = platform::testing::run_on_veth_pair(exchange);
+  if (outcome.skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.message, "");
+}
+
+}  // namespace
+}  // namespace browser_bridge::onboarding_discovery

@@ -7,6 +7,7 @@
 
 #include "app/messages.hpp"
 #include "browser-bridge/server/app_link.hpp"
+#include "browser-bridge/server/bridge_status.hpp"
 #include "browser-bridge/server/start.hpp"
 
 namespace app {
@@ -18,8 +19,8 @@ class RunningBridge final : public BridgeGuard {
  public:
   explicit RunningBridge(std::shared_ptr<browser_bridge::server::BridgeGuard> guard) : guard_(std::move(guard)) {}
 
-  core::Result<core::json::Value> bridge_status(std::string_view, const core::json::Value&) override {
-    return core::fail(message::bridge_unavailable);
+  core::Result<core::json::Value> bridge_status(std::string_view path, const core::json::Value& body) override {
+    return browser_bridge::server::bridge_status(guard_->shared(), path, body);
   }
 
  private:

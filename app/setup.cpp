@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/library/file_loader.hpp"
+#include "app/services/bridge_start.hpp"
 #include "app/services/cloud_link.hpp"
 #include "app/services/onboarding_link.hpp"
 #include "app/services/output_adapter.hpp"
@@ -43,7 +44,9 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
                                                  context->peer->output_gate(), context->cloud));
-  context->bridge = bridge_not_started();
+  context->bridge = start_browser_bridge(
+      {data_folder, context->library, context->peer, context->cloud, context->output, context->member_profiles},
+      peer::process_environment, context);
   auto on_change = [gateway,
                     services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {
     network::gateway::set_sleeping(*gateway, asleep);

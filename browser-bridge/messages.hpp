@@ -94,6 +94,16 @@ inline constexpr std::string_view band_trust_pinned = "Bestaand bandvertrouwen w
 inline constexpr std::string_view certificate_duration_wrong = "Certificaatduur klopt niet";
 inline constexpr std::string_view not_own_certificate = "Brugcertificaat hoort niet bij de eigen sleutel of rechten";
 
+// The HTTPS server.
+inline constexpr std::string_view certificate_missing = "Brugcertificaat ontbreekt";
+inline constexpr std::string_view port_taken = "Poort voor webkoppeling is bezet";
+inline constexpr std::string_view server_cannot_start = "Webbrug kan niet starten";
+inline constexpr std::string_view server_address_missing = "Webbrugadres ontbreekt";
+inline constexpr std::string_view tls_cannot_start = "TLS voor lokale brug kan niet starten";
+inline constexpr std::string_view listener_unavailable = "Webbruglistener niet beschikbaar";
+inline constexpr std::string_view server_interrupted = "Lokale webbrug onderbroken";
+inline constexpr std::string_view link_not_allowed = "Koppeling niet toegestaan";
+
 // The certificate request.
 inline constexpr std::string_view own_key_damaged = "Eigen brugsleutel beschadigd";
 inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";

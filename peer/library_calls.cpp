@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/following/follow_leader.hpp"
+#include "core/following/show_position.hpp"
 #include "core/show/position_records.hpp"
 #include "peer/base/messages.hpp"
 
@@ -46,6 +48,29 @@ core::Result<core::view::LibraryFacts> library_facts(core::view::SharedLibrary& 
                                               [&](LibraryAccess& access) -> core::Result<core::view::LibraryFacts> {
                                                 return access.library_facts(now_seconds(inputs));
                                               });
+}
+
+core::Result<std::pair<std::string, core::show::StampedPosition>> local_stamped_position(
+    core::view::SharedLibrary& library, core::text::PlatformInputs& inputs) {
+  using Local = std::pair<std::string, core::show::StampedPosition>;
+  return under_lock<Local>(library, [&](LibraryAccess& access) -> core::Result<Local> {
+    auto* live = access.live_library();
+    if (live == nullptr) return core::fail(messages::restart);
+    return Local{live->document().actor, core::following::stamped_show_position(*live, now_seconds(inputs))};
+  });
+}
+
+core::Result<core::show::StampedPosition> take_show_position(core::view::SharedLibrary& library,
+                                                             core::text::PlatformInputs& inputs,
+                                                             const core::show::ShowPosition& position) {
+  return under_lock<core::show::StampedPosition>(
+      library, [&](LibraryAccess& access) -> core::Result<core::show::StampedPosition> {
+        auto* live = access.live_library();
+        if (live == nullptr) return core::fail(messages::restart);
+        const auto now = now_seconds(inputs);
+        CORE_CHECK(core::following::follow_leader_position(*live, position, now));
+        return core::following::stamped_show_position(*live, now);
+      });
 }
 
 core::Result<core::json::ObjectPieces> state_view_with(core::view::SharedLibrary& library,

@@ -8,11 +8,14 @@
 // binding).
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "core/json/object_pieces.hpp"
 #include "core/json/value.hpp"
 #include "core/records/cue_records.hpp"
 #include "core/result.hpp"
+#include "core/show/position_records.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "core/view/library_access.hpp"
 
@@ -29,6 +32,17 @@ namespace peer {
 // What the status shows of the document, at the wall clock of `inputs`.
 [[nodiscard]] core::Result<core::view::LibraryFacts> library_facts(core::view::SharedLibrary& library,
                                                                    core::text::PlatformInputs& inputs);
+
+// This device's id and the current stamped show position, from one hold;
+// "Herstart de bandapp" also where there is no live library.
+[[nodiscard]] core::Result<std::pair<std::string, core::show::StampedPosition>> local_stamped_position(
+    core::view::SharedLibrary& library, core::text::PlatformInputs& inputs);
+
+// Takes `position` over into the live library (saved) and gives the stamped
+// position after it, from one hold; the library's refusals unchanged.
+[[nodiscard]] core::Result<core::show::StampedPosition> take_show_position(core::view::SharedLibrary& library,
+                                                                           core::text::PlatformInputs& inputs,
+                                                                           const core::show::ShowPosition& position);
 
 // The library's state view with `status` as its member "network", whose
 // "digest" and "position" are set anew from the same locked document.

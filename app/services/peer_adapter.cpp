@@ -3,6 +3,8 @@
 #include "peer/actions/band_join.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/actions/network_actions.hpp"
+#include "peer/actions/show_mode.hpp"
+#include "peer/leader_queries.hpp"
 #include "peer/output_permission.hpp"
 #include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
@@ -48,6 +50,25 @@ class PeerAdapter final : public PeerService {
   }
   core::Result<void> join_band(std::string_view code, std::string_view leader) override {
     return peer::join_band(service_->shared(), code, leader);
+  }
+  core::Result<std::optional<peer::FollowedPosition>> followed_position() override {
+    return peer::followed_position(service_->shared(), peer::Clock::now());
+  }
+  core::Result<void> ensure_still_leader(std::string_view choice,
+                                         const std::optional<core::following::Leader>& presented) override {
+    return peer::ensure_still_leader(service_->shared(), choice, presented);
+  }
+  core::Result<std::optional<core::following::Leader>> leadership() override {
+    CORE_TRY(auto band, peer::lock_state(service_->shared().band));
+    return band->settings.leadership;
+  }
+  core::Result<Value> show_mode(std::string_view browser, const core::following::Leader& presented,
+                                const core::show::ShowPosition& position) override {
+    return peer::show_mode(service_->shared(), browser, presented, position);
+  }
+  core::Result<Value> set_mode(std::string_view browser, std::string_view mode,
+                               const std::optional<core::following::Leader>& presented) override {
+    return peer::set_mode(service_->shared(), browser, mode, presented);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

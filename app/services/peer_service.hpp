@@ -7,9 +7,12 @@
 #include <optional>
 #include <string_view>
 
+#include "core/following/leader_stamp.hpp"
 #include "core/json/value.hpp"
-#include "output/state/peer_gate.hpp"
 #include "core/result.hpp"
+#include "core/show/position_records.hpp"
+#include "output/state/peer_gate.hpp"
+#include "peer/leader_queries.hpp"
 
 namespace app {
 
@@ -51,6 +54,20 @@ class PeerService {
   // Joins the band of `code` following `leader` (a band link the online
   // library handed over); the peer side's messages pass on.
   [[nodiscard]] virtual core::Result<void> join_band(std::string_view code, std::string_view leader) = 0;
+  // What a LAN browser of the bridge asks as leader or follower: the
+  // position it shows; whether this device still leads with `choice` (the
+  // browser's id) as the choice of the `presented` stamp; the stored stamp
+  // (none without one); a show position taken over under the presented
+  // stamp; a band-mode change on the browser's behalf.
+  [[nodiscard]] virtual core::Result<std::optional<peer::FollowedPosition>> followed_position() = 0;
+  [[nodiscard]] virtual core::Result<void> ensure_still_leader(
+      std::string_view choice, const std::optional<core::following::Leader>& presented) = 0;
+  [[nodiscard]] virtual core::Result<std::optional<core::following::Leader>> leadership() = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> show_mode(std::string_view browser,
+                                                                  const core::following::Leader& presented,
+                                                                  const core::show::ShowPosition& position) = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> set_mode(
+      std::string_view browser, std::string_view mode, const std::optional<core::following::Leader>& presented) = 0;
   // Raises the changed flag: the next sessions bring the band up to date.
   virtual void mark_changed() = 0;
   // The app falls asleep (true) or wakes (false).

@@ -39,6 +39,5 @@ class UnavailableProfiles final : public MemberProfiles {
 
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
 std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }
-BridgeState bridge_not_started() { return {nullptr, std::string(message::bridge_unavailable)}; }
 
 }  // namespace app

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "app/services/bridge_state.hpp"
 #include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 
@@ -15,7 +14,6 @@ namespace app {
 // Nothing is ever armed, so switching off succeeds; song selection runs the
 // library action directly.
 [[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();
-[[nodiscard]] BridgeState bridge_not_started();
 [[nodiscard]] std::shared_ptr<MemberProfiles> unavailable_member_profiles();
 
 }  // namespace app

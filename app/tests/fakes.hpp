@@ -115,6 +115,29 @@ class FakePeer final : public PeerService {
     if (!network_failure.empty()) return core::fail(network_failure);
     return core::ok();
   }
+  core::Result<std::optional<peer::FollowedPosition>> followed_position() override {
+    events_->push_back("followed position");
+    return shown;
+  }
+  core::Result<void> ensure_still_leader(std::string_view choice,
+                                         const std::optional<core::following::Leader>& presented) override {
+    events_->push_back("still leader " + std::string(choice) + (presented ? " with stamp" : " without stamp"));
+    if (!leader_check_failure.empty()) return core::fail(leader_check_failure);
+    return core::ok();
+  }
+  core::Result<std::optional<core::following::Leader>> leadership() override { return stored_stamp; }
+  core::Result<core::json::Value> show_mode(std::string_view browser, const core::following::Leader& presented,
+                                            const core::show::ShowPosition& position) override {
+    events_->push_back("show mode " + std::string(browser) + " " + presented.choice + " " +
+                       position.current.value_or("-"));
+    return core::json::Value{{"shown", true}};
+  }
+  core::Result<core::json::Value> set_mode(std::string_view browser, std::string_view mode,
+                                           const std::optional<core::following::Leader>& presented) override {
+    events_->push_back("set mode " + std::string(browser) + " " + std::string(mode) +
+                       (presented ? " with stamp" : " without stamp"));
+    return mode_answer;
+  }
   void mark_changed() override { events_->push_back("changed flag"); }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "peer asleep" : "peer awake"); }
 
@@ -123,6 +146,10 @@ class FakePeer final : public PeerService {
   std::optional<core::json::Value> answered;
   bool following = false;
   std::string network_failure;
+  std::optional<peer::FollowedPosition> shown;
+  std::string leader_check_failure;
+  std::optional<core::following::Leader> stored_stamp;
+  core::json::Value mode_answer = {{"network", {{"id", "dev-1"}, {"leadership", nullptr}}}};
   std::function<void()> during_exchange;
 
  private:
@@ -165,8 +192,10 @@ class FakeOutput final : public OutputService {
   explicit FakeOutput(std::shared_ptr<Events> events) : events_(std::move(events)) {}
   ~FakeOutput() override { events_->push_back("output released"); }
 
-  core::Result<core::json::Value> handle_action(std::string_view path, const core::json::Value&) override {
+  core::Result<core::json::Value> handle_action(std::string_view path, const core::json::Value& body) override {
     events_->push_back("output " + std::string(path));
+    last_body = body;
+    if (action_reply) return *action_reply;
     return core::json::Value{{"output_reply", std::string(path)}};
   }
   core::Result<void> disarm() override {
@@ -184,6 +213,8 @@ class FakeOutput final : public OutputService {
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "output asleep" : "output awake"); }
 
   std::string disarm_failure;
+  core::json::Value last_body;
+  std::optional<core::json::Value> action_reply;
 
  private:
   std::shared_ptr<Events> events_;

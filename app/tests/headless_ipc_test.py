@@ -22,7 +22,7 @@ DIVADI = None
 NOISE_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "network", "tests", "noise_peer.py")
 LOCK_GIVE_UP = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend"
 # After a stop: the lock and the gateway's settings and proxy credentials.
-STOPPED_FILES = ["companion-instance.lock", "gateway-client.json", "gateway.json"]
+STOPPED_FILES = ["browser-bridge.json", "companion-instance.lock", "gateway-client.json", "gateway.json"]
 GATEWAY_STATUS_MEMBERS = ["abnormal_usage", "active", "availability_revision", "available", "band_paired",
                           "bytes_today", "enabled", "mobile_route_recent", "mobile_tunnel_active", "requests_today",
                           "standby", "transferring", "via_bridge"]
@@ -89,9 +89,9 @@ class HeadlessTest(unittest.TestCase):
         for folder in (self.data, os.path.dirname(self.data)):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(sorted(os.listdir(self.data)),
-                         ["companion-instance.lock", "companion.json", "gateway-client.json", "gateway.json",
-                          "headless-ipc.json", "onboarding-local.json"])
-        for keyed in ("companion.json", "gateway-client.json", "onboarding-local.json"):
+                         ["browser-bridge.json", "companion-instance.lock", "companion.json", "gateway-client.json",
+                          "gateway.json", "headless-ipc.json", "onboarding-local.json"])
+        for keyed in ("companion.json", "gateway-client.json", "onboarding-local.json", "browser-bridge.json"):
             self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, keyed)).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam

@@ -23,7 +23,8 @@ TEST(Setup, ADamagedLibraryStopsTheStart) {
 }
 
 // Set-up with this version's loader gives a context whose library answers
-// the unknown-action message and whose missing services say so.
+// the unknown-action message, whose missing services say so and whose
+// running bridge reads its own requests.
 TEST(Setup, TheStartWithoutALibraryRuns) {
   app::testing::FakeClock clock;
   const std::string folder = ::testing::TempDir() + "divadi-setup-runs";
@@ -35,8 +36,7 @@ TEST(Setup, TheStartWithoutALibraryRuns) {
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().message, "Onbekende zezododaactie");
   EXPECT_TRUE(context.output->disarm().ok());
-  EXPECT_EQ(app::bridge_api(context.bridge, "bridge/enable", {}).error().message,
-            "Webbrug is in deze versie nog niet beschikbaar");
+  EXPECT_EQ(app::bridge_api(context.bridge, "bridge/enable", {}).error().message, "Kies aan of uit");
 }
 
 // Sleep switches the output off and pauses the services; waking resumes

@@ -100,6 +100,14 @@ core::Result<Config> new_config(const std::string& path, std::uint64_t now, cons
 
 }  // namespace
 
+json::Read<std::vector<Revocation>> read_revocations(const json::Value& value, const json::Annotations* notes) {
+  return revoked_from_value(value, notes);
+}
+
+json::Value revocations_to_json(const std::vector<Revocation>& list) {
+  return json::list_to_value<revocation_value, Revocation>(list);
+}
+
 json::Read<Bundle> parse_bundle(std::string_view text) {
   CORE_TRY(const auto document, json::read_document(text, max_store_bytes));
   return bundle_from_value(document.value, &document.notes);

@@ -84,6 +84,12 @@ inline constexpr std::uint64_t revocation_kept = 15'552'300;
 [[nodiscard]] core::json::Read<Bundle> bundle_from_value(const core::json::Value& value,
                                                          const core::json::Annotations* notes);
 
+// A list of revocations in its stored form: what `/v1/revocations` gives
+// and the other bridges of the band read (six members each, no others).
+[[nodiscard]] core::json::Read<std::vector<Revocation>> read_revocations(
+    const core::json::Value& value, const core::json::Annotations* notes = nullptr);
+[[nodiscard]] core::json::Value revocations_to_json(const std::vector<Revocation>& list);
+
 // The compact file text.
 [[nodiscard]] std::string config_text(const Config& config);
 // The file text read by the stored form's rules, the identity checked.

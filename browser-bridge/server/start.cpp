@@ -7,6 +7,7 @@
 #include "browser-bridge/server/bundle_acceptance.hpp"
 #include "browser-bridge/server/certificate_request.hpp"
 #include "browser-bridge/server/certificates.hpp"
+#include "browser-bridge/server/https_server.hpp"
 #include "browser-bridge/server/live_state_watcher.hpp"
 
 namespace browser_bridge::server {
@@ -71,6 +72,8 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   shared->web_ui_present = web_ui;
   shared->clock = std::move(clock);
 
+  start_bridge_thread(shared,
+                      [](std::weak_ptr<BridgeShared> bridge) { run_https_thread(std::move(bridge), end_at_once()); });
   start_bridge_thread(shared, watch_live_state);
   return std::make_shared<BridgeGuard>(std::move(shared));
 }

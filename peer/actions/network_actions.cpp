@@ -5,7 +5,9 @@
 #include "core/following/leader_clock.hpp"
 #include "core/json/reader.hpp"
 #include "core/text/unicode.hpp"
+#include "core/text/uuid.hpp"
 #include "peer/actions/cue_transfer.hpp"
+#include "peer/leader_queries.hpp"
 #include "peer/library_calls.hpp"
 #include "peer/live/show_leadership.hpp"
 #include "peer/requests.hpp"
@@ -142,11 +144,22 @@ core::Result<ModeRequest> mode_request(const Value& body) {
   return std::move(*request);
 }
 
+// A browser's choice: its web device id and the stamp it was shown.
+struct BrowserChoice {
+  std::string web_device;
+  std::optional<core::following::Leader> presented;
+};
+
 // "Zelf bedienen", "Mij volgen" or "Volgen" on a device already in a band.
-core::Result<void> switch_mode(PeerShared& shared, const ModeRequest& request) {
+// A browser may follow only while it still leads this device with the
+// stamp it presents; a browser that leads becomes the stamp's choice.
+core::Result<void> switch_mode(PeerShared& shared, const ModeRequest& request,
+                               const std::optional<BrowserChoice>& browser) {
   CORE_TRY(auto band, lock_state(shared.band));
   if (!band->settings.key || band->settings_damaged) return core::fail(std::string(messages::link_with_band_first));
   CORE_TRY(const auto id, own_id(shared));
+  if (browser && request.mode == "follow")
+    CORE_CHECK(check_still_leader(*band, id, browser->web_device, browser->presented));
   Config next = copy_settings(band->settings);
   if (request.name) next.name = *request.name;
   if (request.seeds) {
@@ -158,6 +171,7 @@ core::Result<void> switch_mode(PeerShared& shared, const ModeRequest& request) {
   next.auto_follow = request.mode == "follow";
   if (next.publish) {
     CORE_TRY(next.leadership, core::following::next_leader_stamp(next.leadership, id, shared.inputs));
+    if (browser) next.leadership->choice = browser->web_device;
   } else if (next.auto_follow) {
     follow_new_leader(next, id);
   }
@@ -172,17 +186,26 @@ core::Result<Value> network_view(PeerShared& shared) {
   return std::move(*value);
 }
 
-core::Result<Value> change_mode(PeerShared& shared, const Value& body) {
+core::Result<Value> change_mode(PeerShared& shared, const Value& body, const std::optional<BrowserChoice>& browser) {
   CORE_TRY(const auto request, mode_request(body));
+  if (browser) {
+    if (!core::text::is_uuid_text(browser->web_device)) return fail(messages::web_device_invalid);
+    if (request.mode == "self") return network_view(shared);
+  }
   CORE_TRY(auto held, lock_state(shared.action_lock));
-  CORE_CHECK(switch_mode(shared, request));
+  CORE_CHECK(switch_mode(shared, request, browser));
   return network_view(shared);
 }
 
 }  // namespace
 
+core::Result<Value> set_mode(PeerShared& shared, std::string_view web_device, std::string_view mode,
+                             const std::optional<core::following::Leader>& presented) {
+  return change_mode(shared, Value{{"mode", mode}}, BrowserChoice{std::string(web_device), presented});
+}
+
 core::Result<Value> network_action(PeerShared& shared, std::string_view path, const Value& body) {
-  if (path == "peer/mode") return change_mode(shared, body);
+  if (path == "peer/mode") return change_mode(shared, body, std::nullopt);
   if (path == "peer/code") return band_code(shared);
   if (path == "peer/status") return status_snapshot(shared);
   CORE_TRY(auto held, lock_state(shared.action_lock));

@@ -9,11 +9,12 @@
 // network view is built after the band-state lock is let go. The hand-over
 // switches the output off (its hook) after the action lock and before the
 // band-state lock. `peer/code` and
-// `peer/status` take only the band-state lock. A mode change on behalf of a
-// browser (with its web device id) is not taken here.
+// `peer/status` take only the band-state lock; so does a browser's "self".
 
+#include <optional>
 #include <string_view>
 
+#include "core/following/leader_stamp.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "peer/band_state.hpp"
@@ -25,5 +26,14 @@ namespace peer {
 // failure leaves the live settings and `peer.json` as they were.
 [[nodiscard]] core::Result<core::json::Value> network_action(PeerShared& shared, std::string_view path,
                                                              const core::json::Value& body);
+
+// `peer/mode` with {"mode": mode} on behalf of a LAN browser: a web device
+// id that is no UUID is refused ("Webtoestel ongeldig"), "self" answers the
+// network view and changes nothing, "follow" only while this device still
+// leads with the browser as choice and `presented` as stamp, and "lead"
+// makes the browser the new stamp's choice.
+[[nodiscard]] core::Result<core::json::Value> set_mode(PeerShared& shared, std::string_view web_device,
+                                                       std::string_view mode,
+                                                       const std::optional<core::following::Leader>& presented);
 
 }  // namespace peer

@@ -55,6 +55,11 @@ inline constexpr std::string_view connect_new_midi_device = "Verbind eerst met h
 inline constexpr std::string_view new_device_connected_and_capable =
     "Het nieuwe apparaat moet verbonden zijn en MIDI-overdracht ondersteunen";
 
+inline constexpr std::string_view leadership_taken =
+    "Een ander heeft de leiding overgenomen. Volg de huidige leider of kies bewust Mij volgen. Niets opnieuw "
+    "verstuurd.";
+inline constexpr std::string_view web_device_invalid = "Webtoestel ongeldig";
+
 inline constexpr std::string_view band_code_invalid = "Bandcode ongeldig";
 inline constexpr std::string_view leader_invalid = "Leidend apparaat ongeldig";
 inline constexpr std::string_view my_device = "Mijn apparaat";

@@ -1,0 +1,186 @@
+#include "browser-bridge/server/https_server.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+
+#include "browser-bridge/messages.hpp"
+#include "browser-bridge/server/https_connection.hpp"
+#include "browser-bridge/server/tls_context.hpp"
+
+namespace browser_bridge::server {
+
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr auto pause = std::chrono::milliseconds(500);
+constexpr int backlog = 128;
+
+bool may_serve(const BridgeShared& bridge, const Config& config) {
+  return !bridge.sleeping && config.enabled && config.identity.bundle &&
+         config.identity.bundle->expires_at / 1000 > bridge.clock();
+}
+
+core::Result<tcp::endpoint> listen_address(const BridgeShared& bridge, const Identity& identity) {
+  if (!bridge.test_bind_address) return tcp::endpoint(net::ip::address_v4::any(), service_port(identity.service));
+  boost::system::error_code error;
+  const auto address = net::ip::make_address(bridge.test_bind_address->address, error);
+  if (error) return core::fail(messages::port_taken);
+  return tcp::endpoint(address, bridge.test_bind_address->port);
+}
+
+core::Result<tcp::acceptor> bind_listener(net::io_context& io, const tcp::endpoint& address) {
+  tcp::acceptor acceptor(io);
+  boost::system::error_code error;
+  acceptor.open(address.protocol(), error);
+  if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
+  if (!error) acceptor.bind(address, error);
+  if (!error) acceptor.listen(backlog, error);
+  if (error) return core::fail(messages::port_taken);
+  acceptor.non_blocking(true, error);
+  if (error) return core::fail(messages::server_cannot_start);
+  return acceptor;
+}
+
+struct Listener : std::enable_shared_from_this<Listener> {
+  Listener(net::io_context& io, tcp::acceptor acceptor, std::shared_ptr<ServerRun> run)
+      : io(io), acceptor(std::move(acceptor)), run(std::move(run)) {}
+
+  void accept() {
+    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& error, tcp::socket socket) {
+      if (error == net::error::operation_aborted) return;
+      if (error) {
+        self->failed = true;
+        self->io.stop();
+        return;
+      }
+      self->admit(std::move(socket));
+      self->accept();
+    });
+  }
+
+  void admit(tcp::socket socket) {
+    auto connection = std::make_shared<HttpsConnection>(std::move(socket), run);
+    auto slot = run->slots.admit(platform::http::ConnectionSlots::Clock::now(), [weak = std::weak_ptr(connection)] {
+      if (const auto displaced = weak.lock()) displaced->give_way();
+    });
+    if (!slot) {
+      run->refusals->note(platform::http::Refusal::no_slot);
+      return;
+    }
+    connection->start(std::move(*slot));
+  }
+
+  net::io_context& io;
+  tcp::acceptor acceptor;
+  std::shared_ptr<ServerRun> run;
+  bool failed = false;
+};
+
+// Stops the runtime when the run's stop signal is raised.
+void stop_on_signal(net::io_context& io, const platform::StopDescriptor& stop,
+                    std::shared_ptr<net::posix::stream_descriptor>& watcher) {
+  watcher = std::make_shared<net::posix::stream_descriptor>(io, ::dup(stop.fd()));
+  watcher->async_wait(net::posix::stream_descriptor::wait_read, [&io](const boost::system::error_code& error) {
+    if (!error) io.stop();
+  });
+}
+
+void run_until_stopped(net::io_context& io) {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      // A handler failed; its connection is gone, the others go on.
+      std::fprintf(stderr, "divadi: bridge: %s\n", e.what());
+    }
+  }
+}
+
+core::Result<void> install_stop(BridgeShared& bridge, const StopSlot& stop) {
+  CORE_TRY(auto slot, lock_state(bridge.server_stop));
+  *slot = stop;
+  return {};
+}
+
+void clear_stop(BridgeShared& bridge) {
+  if (auto slot = bridge.server_stop.lock(); !slot.poisoned()) slot->reset();
+}
+
+void record_failure(BridgeShared& bridge, const std::string& message) {
+  if (auto text = bridge.server_error.lock(); !text.poisoned()) *text = message;
+}
+
+}  // namespace
+
+std::uint16_t service_port(std::string_view service) { return service == "mix" ? 17772 : 17770; }
+
+core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, const BrowserSession& session) {
+  Config config;
+  {
+    CORE_TRY(auto state, lock_state(bridge->state));
+    config = *state;
+  }
+  if (!config.identity.bundle) return core::fail(messages::certificate_missing);
+  CORE_TRY(const auto address, listen_address(*bridge, config.identity));
+  net::io_context io{1};
+  CORE_TRY(auto acceptor, bind_listener(io, address));
+  boost::system::error_code error;
+  const auto bound = acceptor.local_endpoint(error);
+  if (error) return core::fail(messages::server_address_missing);
+  CORE_TRY(auto tls, tls_context(config.identity, *config.identity.bundle));
+
+  auto stop = std::make_shared<platform::StopDescriptor>();
+  if (!stop->valid()) return core::fail(messages::server_cannot_start);
+  CORE_CHECK(install_stop(*bridge, stop));
+  if (auto run_id = bridge->run_id.lock(); !run_id.poisoned()) *run_id = new_uuid_text();
+  // Shown only once the run can be stopped, so whoever sees the port can
+  // also end the run it belongs to.
+  bridge->server_port = bound.port();
+  // A close or pause between the check and the slot found no signal to raise.
+  if (bridge->closed || bridge->sleeping) {
+    clear_stop(*bridge);
+    return {};
+  }
+
+  auto refusals = std::make_shared<platform::http::RefusalReporter>(io.get_executor(),
+                                                                    "divadi: bridge: ", std::chrono::seconds(10));
+  auto run = std::make_shared<ServerRun>(bridge, std::move(tls), std::move(refusals), session);
+  auto listener = std::make_shared<Listener>(io, std::move(acceptor), run);
+  std::shared_ptr<net::posix::stream_descriptor> watcher;
+  stop_on_signal(io, *stop, watcher);
+  listener->accept();
+  run_until_stopped(io);
+
+  clear_stop(*bridge);
+  if (listener->failed) return core::fail(messages::server_interrupted);
+  return {};
+}
+
+void run_https_thread(std::weak_ptr<BridgeShared> weak, BrowserSession session) {
+  for (;; std::this_thread::sleep_for(pause)) {
+    const auto bridge = weak.lock();
+    if (bridge == nullptr || bridge->closed) return;
+    Config config;
+    {
+      auto state = bridge->state.lock();
+      if (state.poisoned()) return;
+      config = *state;
+    }
+    if (!may_serve(*bridge, config)) continue;
+    const auto served = serve_https(bridge, session);
+    bridge->server_port = 0;
+    if (!served) record_failure(*bridge, served.error().message);
+  }
+}
+
+}  // namespace browser_bridge::server

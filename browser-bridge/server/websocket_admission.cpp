@@ -1,0 +1,79 @@
+#include "browser-bridge/server/websocket_admission.hpp"
+
+#include <boost/asio/buffer.hpp>
+
+#include "core/json/canonical.hpp"
+#include "core/json/value.hpp"
+#include "core/maker_origin.hpp"
+
+namespace browser_bridge::server {
+
+namespace {
+
+namespace websocket = boost::beast::websocket;
+
+bool visible_ascii(std::string_view text) {
+  for (const char c : text)
+    if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
+  return true;
+}
+
+// Gives the reserved place back whenever the task's last handler goes.
+struct LiveSlot {
+  std::shared_ptr<BridgeShared> bridge;
+  ~LiveSlot() { bridge->connections.fetch_sub(1); }
+};
+
+struct SocketTask {
+  std::shared_ptr<void> keep;
+  std::shared_ptr<WebSocket> socket;
+  std::shared_ptr<LiveSlot> slot;
+  std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
+  std::string farewell;  // the error message; alive while it is written
+};
+
+void close_socket(const std::shared_ptr<SocketTask>& task) {
+  task->socket->async_close(websocket::close_reason{}, [task](const boost::beast::error_code&) {});
+}
+
+void end_session(const std::shared_ptr<SocketTask>& task, std::optional<std::string> reason) {
+  task->closed->store(true);
+  if (!reason) {
+    close_socket(task);
+    return;
+  }
+  task->farewell = core::json::canonical_text({{"type", "error"}, {"error", *reason}});
+  task->socket->text(true);
+  task->socket->async_write(boost::asio::buffer(task->farewell),
+                            [task](const boost::beast::error_code&, std::size_t) { close_socket(task); });
+}
+
+}  // namespace
+
+bool origin_allowed(std::string_view origin, bool test_bind) {
+  if (!visible_ascii(origin)) return false;
+  if (origin == core::maker_origin) return true;
+  return test_bind && (origin.starts_with("https://localhost:") || origin.starts_with("http://127.0.0.1:"));
+}
+
+BrowserSession end_at_once() {
+  return [](SocketSession, SessionDone done) { done(std::nullopt); };
+}
+
+void run_socket(std::shared_ptr<WebSocket> socket, std::shared_ptr<BridgeShared> bridge, const BrowserSession& session,
+                std::shared_ptr<void> keep) {
+  if (bridge->connections.fetch_add(1) >= max_live_connections) {
+    bridge->connections.fetch_sub(1);
+    boost::beast::error_code ignored;
+    boost::beast::get_lowest_layer(*socket).socket().close(ignored);
+    return;
+  }
+  auto task = std::make_shared<SocketTask>();
+  task->keep = std::move(keep);
+  task->socket = std::move(socket);
+  task->slot = std::make_shared<LiveSlot>(bridge);
+  session({std::move(bridge), task->socket, task->closed},
+          [task](std::optional<std::string> reason) { end_session(task, std::move(reason)); });
+}
+
+}  // namespace browser_bridge::server

@@ -1,0 +1,139 @@
+#include "browser-bridge/server/https_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "browser-bridge/messages.hpp"
+#include "browser-bridge/tests/live_bridge.hpp"
+#include "core/json/reader.hpp"
+
+namespace browser_bridge::server {
+namespace {
+
+struct Output {
+  int status;
+  std::string text;
+};
+
+// Runs `command` under the shell with its standard input closed; its exit
+// status and everything it wrote.
+Output run(const std::string& command) {
+  Output out{0, {}};
+  FILE* pipe = ::popen((command + " </dev/null 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.text.append(buffer, n);
+  out.status = ::pclose(pipe);
+  return out;
+}
+
+std::size_t count(const std::string& text, std::string_view piece) {
+  std::size_t n = 0;
+  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+struct HttpsServer : ::testing::Test {
+  testing::LiveBridge live;
+  std::uint16_t port = live.port();
+  std::string host = live.bridge.host;
+
+  std::string s_client(const std::string& options) {
+    return run("openssl s_client -connect 127.0.0.1:" + std::to_string(port) + " -servername " + host +
+               " -verify_hostname " + host + " -CAfile " + live.root_file + " -verify_return_error " + options)
+        .text;
+  }
+  // curl with the band root as its only trust and the bridge host mapped to
+  // loopback; the status line and headers with -i.
+  Output curl(const std::string& options, const std::string& path) {
+    const auto address = host + ":" + std::to_string(port);
+    return run("curl -sS -i --max-time 20 --cacert " + live.root_file + " --resolve " + address + ":127.0.0.1 " +
+               options + " https://" + address + path);
+  }
+};
+
+// An outside TLS client verifies the leaf through the intermediate the
+// server sends (the root it has itself) and gets "http/1.1" by ALPN.
+TEST_F(HttpsServer, OpensslVerifiesTheChain) {
+  const auto text = s_client("-alpn http/1.1 -showcerts");
+  EXPECT_NE(text.find("Verify return code: 0 (ok)"), std::string::npos) << text;
+  EXPECT_EQ(count(text, "-----BEGIN CERTIFICATE-----"), 2u) << text;
+  EXPECT_NE(text.find("ALPN protocol: http/1.1"), std::string::npos) << text;
+
+  const auto h2_only = s_client("-alpn h2");
+  EXPECT_NE(h2_only.find("No ALPN negotiated"), std::string::npos) << h2_only;
+}
+
+// TLS 1.1 is refused even from a client willing to speak it.
+TEST_F(HttpsServer, RefusesTls11) {
+  const auto refused =
+      run("openssl s_client -connect 127.0.0.1:" + std::to_string(port) + " -tls1_1 -cipher DEFAULT@SECLEVEL=0");
+  EXPECT_NE(refused.status, 0) << refused.text;
+  EXPECT_NE(refused.text.find("alert protocol version"), std::string::npos) << refused.text;
+  EXPECT_NE(refused.text.find("no peer certificate available"), std::string::npos) << refused.text;
+  EXPECT_NE(s_client("-tls1_2").find("Verify return code: 0 (ok)"), std::string::npos);
+}
+
+// The routes, an unknown path, another method, HEAD.
+TEST_F(HttpsServer, Routes) {
+  const auto health = curl("", "/v1/health");
+  ASSERT_EQ(health.status, 0) << health.text;
+  EXPECT_NE(health.text.find("HTTP/1.1 200"), std::string::npos) << health.text;
+  const auto body = health.text.substr(health.text.find("\r\n\r\n") + 4);
+  EXPECT_EQ(body,
+            R"({"id":")" + live.bridge.id + R"(","protocol":"divadi-browser-1","ready":true,"service":"setlist"})");
+  EXPECT_NE(health.text.find("Content-Type: application/json"), std::string::npos);
+
+  const auto revoked = curl("", "/v1/revocations?ignored=1");
+  EXPECT_EQ(revoked.text.substr(revoked.text.find("\r\n\r\n") + 4), R"({"revoked":[]})");
+
+  EXPECT_NE(curl("", "/v1/nothing").text.find("HTTP/1.1 404"), std::string::npos);
+  EXPECT_NE(curl("", "/").text.find("HTTP/1.1 404"), std::string::npos);
+  const auto post = curl("-X POST -d x", "/v1/health");
+  EXPECT_NE(post.text.find("HTTP/1.1 405"), std::string::npos) << post.text;
+
+  const auto head = curl("-I", "/v1/health");
+  EXPECT_NE(head.text.find("HTTP/1.1 200"), std::string::npos) << head.text;
+  EXPECT_NE(head.text.find("Content-Length: " + std::to_string(body.size())), std::string::npos) << head.text;
+  EXPECT_EQ(head.text.substr(head.text.find("\r\n\r\n") + 4), "");
+}
+
+// Raising the run's stop signal ends the run; the thread starts a new one,
+// with a new run id, by itself.
+TEST_F(HttpsServer, StopStartsANewRun) {
+  auto& shared = live.shared();
+  const auto first = *shared.run_id.lock();
+  ASSERT_TRUE(notify_stop(shared.server_stop));
+  ASSERT_TRUE(platform::test::eventually([&] { return *shared.run_id.lock() != first && shared.server_port != 0; }));
+  port = static_cast<std::uint16_t>(shared.server_port);  // a new free port for the new run
+  EXPECT_NE(curl("", "/v1/health").text.find("HTTP/1.1 200"), std::string::npos);
+}
+
+// A switched-off bridge closes its port at the next run.
+TEST_F(HttpsServer, SwitchedOffServesNothing) {
+  auto& shared = live.shared();
+  shared.state.lock()->enabled = false;
+  ASSERT_TRUE(notify_stop(shared.server_stop));
+  EXPECT_TRUE(platform::test::eventually([&] { return shared.server_port == 0; }));
+  EXPECT_NE(curl("", "/v1/health").status, 0);
+}
+
+// A port another socket holds gives the bridge's message; the run starts
+// by itself once the port is free.
+TEST(HttpsServerPort, TakenPortIsReported) {
+  testing::LiveBridge first;
+  const auto port = first.port();
+  testing::LiveBridge second(SocketAddress{"127.0.0.1", port});
+  EXPECT_TRUE(platform::test::eventually([&] { return *second.shared().server_error.lock() == messages::port_taken; }));
+  first.guard.reset();
+  EXPECT_TRUE(platform::test::eventually([&] { return second.shared().server_port == port; }));
+}
+
+TEST(HttpsServerPort, ServicePorts) {
+  EXPECT_EQ(service_port("mix"), 17772);
+  for (const char* other : {"setlist", "Mix", "mixer", ""}) EXPECT_EQ(service_port(other), 17770) << other;
+}
+
+}  // namespace
+}  // namespace browser_bridge::server

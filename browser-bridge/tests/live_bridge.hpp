@@ -1,0 +1,46 @@
+#pragma once
+// A bridge started as the app starts it, with a certificate valid by the
+// real clock (so that outside TLS clients accept it), serving on a free
+// loopback port; and the files an outside client needs to trust it.
+
+#include <memory>
+#include <string>
+
+#include "browser-bridge/server/start.hpp"
+#include "browser-bridge/tests/fake_hooks.hpp"
+#include "browser-bridge/tests/scratch_folder.hpp"
+#include "browser-bridge/tests/valid_bundle.hpp"
+#include "platform/tests/waiting.hpp"
+
+namespace browser_bridge::testing {
+
+inline Validity around_now() {
+  const auto now = static_cast<std::int64_t>(server::unix_seconds());
+  return {now - 86'400, now + 30 * 86'400};
+}
+
+struct LiveBridge {
+  TestBand band{BandKnobs{around_now(), around_now(), 0}};
+  TestBridge bridge = band.issue(LeafKnobs{.validity = around_now()});
+  ScratchFolder folder;
+  std::string root_file = folder.path("root.pem");
+  std::shared_ptr<FakeHooks> hooks = std::make_shared<FakeHooks>();
+  std::shared_ptr<server::BridgeGuard> guard;
+
+  explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0}) {
+    server::Config config{bare_identity(bridge)};
+    config.identity.bundle = bundle_for(band, bridge);
+    (void)server::save_config(folder.path("browser-bridge.json"), config, server::unix_seconds());
+    ScratchFolder::write(root_file, band.root());
+    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind);
+  }
+
+  [[nodiscard]] server::BridgeShared& shared() const { return guard->shared(); }
+  // Waits for the server to listen; its port.
+  [[nodiscard]] std::uint16_t port() const {
+    (void)platform::test::eventually([this] { return shared().server_port != 0; });
+    return static_cast<std::uint16_t>(shared().server_port);
+  }
+};
+
+}  // namespace browser_bridge::testing

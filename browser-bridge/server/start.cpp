@@ -56,7 +56,8 @@ std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now)
 }
 
 core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path, std::shared_ptr<BridgeHooks> hooks,
-                                                 std::optional<SocketAddress> test_bind, UnixClock clock) {
+                                                 std::optional<SocketAddress> test_bind, UnixClock clock,
+                                                 BrowserSession session) {
   CORE_TRY(auto config, load_config(config_path, clock()));
   CORE_CHECK(check_identity(config.identity, clock()));
   tell_hooks(*hooks, config, clock());
@@ -72,8 +73,9 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   shared->web_ui_present = web_ui;
   shared->clock = std::move(clock);
 
-  start_bridge_thread(shared,
-                      [](std::weak_ptr<BridgeShared> bridge) { run_https_thread(std::move(bridge), end_at_once()); });
+  start_bridge_thread(shared, [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
+    run_https_thread(std::move(bridge), session);
+  });
   start_bridge_thread(shared, watch_live_state);
   return std::make_shared<BridgeGuard>(std::move(shared));
 }

@@ -27,12 +27,13 @@ struct LiveBridge {
   std::shared_ptr<FakeHooks> hooks = std::make_shared<FakeHooks>();
   std::shared_ptr<server::BridgeGuard> guard;
 
-  explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0}) {
+  explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0},
+                      server::BrowserSession session = server::end_at_once()) {
     server::Config config{bare_identity(bridge)};
     config.identity.bundle = bundle_for(band, bridge);
     (void)server::save_config(folder.path("browser-bridge.json"), config, server::unix_seconds());
     ScratchFolder::write(root_file, band.root());
-    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind);
+    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind, server::unix_seconds, std::move(session));
   }
 
   [[nodiscard]] server::BridgeShared& shared() const { return guard->shared(); }

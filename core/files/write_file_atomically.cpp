@@ -1,0 +1,17 @@
+#include "core/files/write_file_atomically.hpp"
+
+namespace core::files {
+
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes, const FileSteps& steps) {
+  const auto folder = parent_folder(path);
+  if (folder.empty()) return fail("Appopslag ontbreekt");
+  if (!create_folders(folder)) return fail("Appopslag niet beschikbaar");
+  // "<stem>.tmp" with "new" in place of "tmp".
+  auto temporary = temporary_path(path);
+  temporary.replace(temporary.size() - 3, 3, "new");
+  if (!write_temporary(temporary, bytes, steps)) return fail("Bruginstellingen niet schrijfbaar");
+  if (!move_into_place(temporary, path, steps)) return fail("Bruginstellingen niet opgeslagen");
+  return ok();
+}
+
+}  // namespace core::files

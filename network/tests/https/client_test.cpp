@@ -1,0 +1,270 @@
+// The HTTPS client against loopback stand-ins: tls_stand_in.py (which
+// records every request head it gets) and `openssl s_server -www`, both with
+// a certificate for the web service host from a test CA.
+
+#include "network/https/client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/maker_origin.hpp"
+#include "network/https/service_test_hooks.hpp"
+#include "network/tests/https/stand_ins.hpp"
+
+namespace network::https {
+namespace {
+
+using core::json::Value;
+using test::Child;
+using test::ScopedEnvironment;
+using test::ServiceStandIn;
+
+const std::string origin(core::maker_origin);
+
+Request get(const std::string& path) { return Request{"GET", origin + path, {}, {}, {}}; }
+
+// The request heads the stand-in saw, skipping its connection notes.
+std::string next_head(Child& stand_in) {
+  for (Value line = stand_in.json_line(); !line.is_null(); line = stand_in.json_line())
+    if (line.contains("head")) return line["head"].get<std::string>();
+  return {};
+}
+
+bool has_line(const std::string& head, std::string_view line) {
+  return head.find("\r\n" + std::string(line) + "\r\n") != std::string::npos;
+}
+
+class HttpsClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(service.port, 0);
+    test::point_service_at(environment, service.port);
+  }
+  ServiceStandIn service;
+  ScopedEnvironment environment;
+};
+
+// The page of `openssl s_server -www` arrives through the test address, with
+// the test CA as trust, while the URL names the web service host.
+TEST(HttpsClientRealPeer, OpensslServerPage) {
+  test::OpensslServer server;
+  ASSERT_NE(server.port, 0);
+  ScopedEnvironment environment;
+  test::point_service_at(environment, server.port);
+  const auto reply = send(ClientSettings{}, get("/"));
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_NE(reply->body.find("s_server"), std::string::npos);
+}
+
+// The request goes out as given: method, path, Host of the URL, headers in
+// order, the body with its length; curl adds no Content-Type or Expect.
+TEST_F(HttpsClient, SendsTheRequestAsGiven) {
+  ClientSettings settings;
+  settings.default_headers = {{"User-Agent", "divadi-test"}};
+  const auto reply =
+      send(settings, Request{"PUT", origin + "/size/3", {{"X-One", "1"}}, std::string(2'000'000, 'b'), {}});
+  ASSERT_TRUE(reply) << reply.error().detail;
+  const Value request = [&] {
+    for (Value line = service.child.json_line(); !line.is_null(); line = service.child.json_line())
+      if (line.contains("head")) return line;
+    return Value();
+  }();
+  const std::string head = request["head"].get<std::string>();
+  EXPECT_TRUE(head.starts_with("PUT /size/3 HTTP/1.1\r\nHost: divadi.nl\r\n")) << head;
+  EXPECT_TRUE(has_line(head, "User-Agent: divadi-test")) << head;
+  EXPECT_LT(head.find("User-Agent"), head.find("X-One: 1"));
+  EXPECT_TRUE(has_line(head, "Content-Length: 2000000")) << head;
+  EXPECT_EQ(head.find("Content-Type"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
+  EXPECT_EQ(request["body_size"], 2'000'000);
+  EXPECT_EQ(request["body_start"], std::string(64, 'b'));
+}
+
+// The raw header block is the final reply's, and header() finds values.
+TEST_F(HttpsClient, RawHeaders) {
+  const auto reply = send(ClientSettings{}, get("/size/4"));
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(reply->raw_headers, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nX-Stand-In: yes\r\n\r\n");
+  EXPECT_EQ(reply->header("x-stand-in"), "yes");
+  EXPECT_EQ(reply->header("Location"), std::nullopt);
+  EXPECT_EQ(reply->body, "xxxx");
+}
+
+// Bodies are kept to the limit + 1 bytes, so an over-long reply shows.
+TEST_F(HttpsClient, BodyCappedAtLimitPlusOne) {
+  const struct {
+    std::size_t limit;
+    std::size_t size;
+    std::size_t kept;
+  } cases[] = {{100, 100, 100}, {99, 100, 100}, {10, 100, 11}, {0, 300'000, 1}, {1 << 20, 300'000, 300'000}};
+  for (const auto& c : cases) {
+    ClientSettings settings;
+    settings.reply_limit = c.limit;
+    const auto reply = send(settings, get("/size/" + std::to_string(c.size)));
+    ASSERT_TRUE(reply) << reply.error().detail;
+    EXPECT_EQ(reply->body.size(), c.kept) << c.limit << " " << c.size;
+  }
+}
+
+// A redirect is answered as it is, never followed.
+TEST_F(HttpsClient, NoRedirects) {
+  const auto reply = send(ClientSettings{}, get("/redirect"));
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(reply->status, 302);
+  EXPECT_EQ(reply->header("Location"), "/size/1");
+  EXPECT_TRUE(next_head(service.child).starts_with("GET /redirect "));
+  EXPECT_EQ(service.child.line(std::chrono::milliseconds(300)), std::nullopt);
+}
+
+// Without the test CA the certificate is refused; another CA file as trust
+// does not help; the test hooks count only with DIVADI_SHOW_HEADLESS=1.
+TEST_F(HttpsClient, TrustAndTestHooks) {
+  ClientSettings other;
+  other.trust = {Trust::Kind::ca_file, test::certificate_folder() + "/other-ca.pem"};
+  environment.set("DIVADI_SERVICE_TEST_CA", std::nullopt);
+  auto reply = send(ClientSettings{}, get("/size/1"));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::tls);
+  reply = send(other, get("/size/1"));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::tls);
+  ClientSettings own;
+  own.trust = {Trust::Kind::ca_file, test::certificate_folder() + "/ca.pem"};
+  EXPECT_TRUE(send(own, get("/size/1")));
+
+  environment.set("DIVADI_SERVICE_TEST_CA", test::certificate_folder() + "/other-ca.pem");
+  reply = send(own, get("/size/1"));
+  ASSERT_FALSE(reply) << "the test CA is the only root";
+  EXPECT_EQ(reply.error().kind, ErrorKind::tls);
+
+  environment.set("DIVADI_SHOW_HEADLESS", "0");
+  EXPECT_EQ(service_test_address(), std::nullopt);
+  EXPECT_EQ(service_test_ca(), std::nullopt);
+}
+
+// Other URLs never get the test address: plain HTTP is refused before any
+// connection, and another host is not redirected to the stand-in.
+TEST_F(HttpsClient, OnlyHttpsAndOnlyTheServiceHost) {
+  auto reply = send(ClientSettings{}, Request{"GET", "http://divadi.nl/size/1", {}, {}, {}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::setup);
+  ClientSettings quick;
+  quick.timeouts.connect = std::chrono::milliseconds(2'000);
+  reply = send(quick, Request{"GET", "https://127.0.0.1:1/", {}, {}, {}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::connect);
+  reply = send(ClientSettings{}, Request{"GET", origin + "/", {{"X-Bad", "a\r\nX-Injected: 1"}}, {}, {}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::setup);
+}
+
+// The parts of the test address.
+TEST(ServiceTestAddress, Table) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {{"127.0.0.1:4433", true}, {"10.1.2.3:1", true},    {"127.0.0.1:0", false},  {"127.0.0.1:65536", false},
+               {"127.0.0.1", false},     {"localhost:80", false}, {"127.0.0.1:8x", false}, {":443", false}};
+  for (const auto& c : cases) EXPECT_EQ(parse_ipv4_address(c.text).has_value(), c.valid) << c.text;
+  EXPECT_TRUE(is_service_host("DIVADI.nl."));
+  EXPECT_FALSE(is_service_host("divadi.nl.example"));
+}
+
+// Requests of one client share kept-alive connections.
+TEST_F(HttpsClient, ReusesConnections) {
+  const Client client{ClientSettings{}};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.send(get("/size/10")));
+  int connections = 0;
+  int requests = 0;
+  while (requests < 3) {
+    const Value line = service.child.json_line();
+    ASSERT_FALSE(line.is_null());
+    connections += line.contains("connection");
+    requests += line.contains("head");
+  }
+  EXPECT_EQ(connections, 1);
+}
+
+// A silent server ends in a time-out; a stream is handed over as it comes
+// and stops when the reader says so.
+TEST_F(HttpsClient, TimeoutsAndStreams) {
+  ClientSettings settings;
+  settings.timeouts.total = std::chrono::milliseconds(500);
+  auto reply = send(settings, get("/silent"));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::timeout);
+
+  settings.timeouts.total = std::chrono::milliseconds(0);
+  settings.timeouts.idle = std::chrono::seconds(1);
+  reply = send(settings, get("/silent"));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::timeout);
+
+  std::string streamed;
+  Request stream = get("/stream/5");
+  stream.on_body = [&](long status, std::string_view piece) {
+    EXPECT_EQ(status, 200);
+    streamed.append(piece);
+    return true;
+  };
+  reply = send(settings, stream);
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(streamed, "datadatadatadatadata");
+  EXPECT_TRUE(reply->body.empty());
+  stream.on_body = [](long, std::string_view) { return false; };
+  reply = send(settings, stream);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::stopped);
+}
+
+// Through a proxy: one CONNECT to the service host with the credentials
+// already on it and the CONNECT-only headers, none of which reach the far
+// end; the proxy environment is never read.
+TEST_F(HttpsClient, ThroughAProxy) {
+  Child proxy({"/usr/bin/python3", test::stand_in_script, "proxy", std::to_string(service.port)});
+  const std::string proxy_port = proxy.line().value_or("0");
+  for (const char* name : {"https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+    environment.set(name, "http://127.0.0.1:1");
+  environment.set("no_proxy", "divadi.nl");
+  ClientSettings settings;
+  settings.default_headers = {{"X-Service", "1"}};
+  settings.proxy = Proxy{
+      "http://127.0.0.1:" + proxy_port, "duvizu", "secret", {{"x-divadi-direct-only", "1"}, {"x-divadi-mirl", "1"}}};
+  const auto reply = send(settings, get("/size/5"));
+  ASSERT_TRUE(reply) << reply.error().detail;
+  EXPECT_EQ(reply->body, "xxxxx");
+  EXPECT_EQ(reply->raw_headers.find("Connection Established"), std::string::npos);
+
+  const std::string connect = proxy.json_line()["connect"].get<std::string>();
+  EXPECT_TRUE(connect.starts_with("CONNECT divadi.nl:443 HTTP/1.1\r\n")) << connect;
+  EXPECT_TRUE(has_line(connect, "Proxy-Authorization: Basic ZHV2aXp1OnNlY3JldA==")) << connect;
+  EXPECT_LT(connect.find("x-divadi-direct-only: 1"), connect.find("x-divadi-mirl: 1")) << connect;
+  EXPECT_EQ(connect.find("X-Service"), std::string::npos) << connect;
+
+  const std::string head = next_head(service.child);
+  EXPECT_TRUE(has_line(head, "X-Service: 1")) << head;
+  for (const char* hidden : {"Proxy-Authorization", "x-divadi", "ZHV2aXp1"})
+    EXPECT_EQ(head.find(hidden), std::string::npos) << hidden << " in " << head;
+}
+
+// A refused CONNECT is reported with the proxy's status.
+TEST_F(HttpsClient, ProxyRefusal) {
+  for (const int status : {407, 403, 503}) {
+    Child proxy(
+        {"/usr/bin/python3", test::stand_in_script, "proxy", std::to_string(service.port), std::to_string(status)});
+    ClientSettings settings;
+    settings.proxy = Proxy{"http://127.0.0.1:" + proxy.line().value_or("0"), "duvizu", "wrong", {}};
+    const auto reply = send(settings, get("/size/5"));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().kind, ErrorKind::proxy_refused);
+    EXPECT_EQ(reply.error().proxy_status, status);
+    // Basic alone: one CONNECT, no second round after the 407.
+    EXPECT_TRUE(proxy.json_line().contains("connect"));
+    EXPECT_EQ(proxy.line(std::chrono::milliseconds(300)), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace network::https

@@ -117,6 +117,13 @@ inline constexpr std::string_view revocations_interrupted = "Intrekkingen onderb
 inline constexpr std::string_view revocations_too_large = "Intrekkingen te groot";
 inline constexpr std::string_view revocations_invalid = "Intrekkingen ongeldig";
 
+// The web service's certificate exchange.
+inline constexpr std::string_view online_client_missing = "Online brugclient niet beschikbaar";
+inline constexpr std::string_view online_certificate_unreachable = "Online brugcertificaat nog niet bereikbaar";
+inline constexpr std::string_view online_certificate_status = "Online brugcertificaat nog niet beschikbaar (HTTP ";
+inline constexpr std::string_view certificate_interrupted = "Brugcertificaat onderbroken";
+inline constexpr std::string_view certificate_too_large = "Brugcertificaat te groot";
+
 // The certificate request.
 inline constexpr std::string_view own_key_damaged = "Eigen brugsleutel beschadigd";
 inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";

@@ -9,6 +9,7 @@
 #include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/server/https_server.hpp"
 #include "browser-bridge/server/live_state_watcher.hpp"
+#include "browser-bridge/server/web_service_worker.hpp"
 
 namespace browser_bridge::server {
 
@@ -76,6 +77,8 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   start_bridge_thread(shared, [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
     run_https_thread(std::move(bridge), session);
   });
+  start_bridge_thread(shared,
+                      [](std::weak_ptr<BridgeShared> bridge) { run_web_service_worker(std::move(bridge), {}); });
   start_bridge_thread(shared, watch_live_state);
   return std::make_shared<BridgeGuard>(std::move(shared));
 }

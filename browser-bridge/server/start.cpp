@@ -9,6 +9,7 @@
 #include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/server/https_server.hpp"
 #include "browser-bridge/server/live_state_watcher.hpp"
+#include "browser-bridge/server/revocation_worker.hpp"
 #include "browser-bridge/server/web_service_worker.hpp"
 
 namespace browser_bridge::server {
@@ -79,6 +80,7 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   });
   start_bridge_thread(shared,
                       [](std::weak_ptr<BridgeShared> bridge) { run_web_service_worker(std::move(bridge), {}); });
+  start_bridge_thread(shared, run_revocation_worker);
   start_bridge_thread(shared, watch_live_state);
   return std::make_shared<BridgeGuard>(std::move(shared));
 }

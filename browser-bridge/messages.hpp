@@ -104,6 +104,26 @@ inline constexpr std::string_view listener_unavailable = "Webbruglistener niet b
 inline constexpr std::string_view server_interrupted = "Lokale webbrug onderbroken";
 inline constexpr std::string_view link_not_allowed = "Koppeling niet toegestaan";
 
+// Revocations from other bridges.
+inline constexpr std::string_view too_many_revocations = "Te veel webintrekkingen";
+inline constexpr std::string_view bridge_not_arranged = "Brug niet ingericht";
+inline constexpr std::string_view revocation_invalid = "Webintrekking ongeldig";
+inline constexpr std::string_view revocation_other_band = "Webintrekking hoort bij een andere band/app";
+inline constexpr std::string_view revocation_history_full =
+    "Webintrekkingshistorie vol; bestaande intrekkingen behouden";
+inline constexpr std::string_view other_bridge_offline = "Andere brug offline";
+inline constexpr std::string_view bridge_client_missing = "Brugclient ontbreekt";
+inline constexpr std::string_view revocations_interrupted = "Intrekkingen onderbroken";
+inline constexpr std::string_view revocations_too_large = "Intrekkingen te groot";
+inline constexpr std::string_view revocations_invalid = "Intrekkingen ongeldig";
+
+// The web service's certificate exchange.
+inline constexpr std::string_view online_client_missing = "Online brugclient niet beschikbaar";
+inline constexpr std::string_view online_certificate_unreachable = "Online brugcertificaat nog niet bereikbaar";
+inline constexpr std::string_view online_certificate_status = "Online brugcertificaat nog niet beschikbaar (HTTP ";
+inline constexpr std::string_view certificate_interrupted = "Brugcertificaat onderbroken";
+inline constexpr std::string_view certificate_too_large = "Brugcertificaat te groot";
+
 // The certificate request.
 inline constexpr std::string_view own_key_damaged = "Eigen brugsleutel beschadigd";
 inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";

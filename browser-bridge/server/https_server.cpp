@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -13,6 +12,7 @@
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/https_connection.hpp"
 #include "browser-bridge/server/tls_context.hpp"
+#include "platform/http/run_until_stopped.hpp"
 
 namespace browser_bridge::server {
 
@@ -94,18 +94,6 @@ void stop_on_signal(net::io_context& io, const platform::StopDescriptor& stop,
   });
 }
 
-void run_until_stopped(net::io_context& io) {
-  for (;;) {
-    try {
-      io.run();
-      return;
-    } catch (const std::exception& e) {
-      // A handler failed; its connection is gone, the others go on.
-      std::fprintf(stderr, "divadi: bridge: %s\n", e.what());
-    }
-  }
-}
-
 core::Result<void> install_stop(BridgeShared& bridge, const StopSlot& stop) {
   CORE_TRY(auto slot, lock_state(bridge.server_stop));
   *slot = stop;
@@ -159,7 +147,7 @@ core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, cons
   std::shared_ptr<net::posix::stream_descriptor> watcher;
   stop_on_signal(io, *stop, watcher);
   listener->accept();
-  run_until_stopped(io);
+  platform::http::run_until_stopped(io, "divadi: bridge: ");
 
   clear_stop(*bridge);
   if (listener->failed) return core::fail(messages::server_interrupted);

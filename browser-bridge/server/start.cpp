@@ -9,6 +9,8 @@
 #include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/server/https_server.hpp"
 #include "browser-bridge/server/live_state_watcher.hpp"
+#include "browser-bridge/server/revocation_worker.hpp"
+#include "browser-bridge/server/web_service_worker.hpp"
 
 namespace browser_bridge::server {
 
@@ -56,7 +58,8 @@ std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now)
 }
 
 core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path, std::shared_ptr<BridgeHooks> hooks,
-                                                 std::optional<SocketAddress> test_bind, UnixClock clock) {
+                                                 std::optional<SocketAddress> test_bind, UnixClock clock,
+                                                 BrowserSession session) {
   CORE_TRY(auto config, load_config(config_path, clock()));
   CORE_CHECK(check_identity(config.identity, clock()));
   tell_hooks(*hooks, config, clock());
@@ -72,8 +75,12 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   shared->web_ui_present = web_ui;
   shared->clock = std::move(clock);
 
+  start_bridge_thread(shared, [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
+    run_https_thread(std::move(bridge), session);
+  });
   start_bridge_thread(shared,
-                      [](std::weak_ptr<BridgeShared> bridge) { run_https_thread(std::move(bridge), end_at_once()); });
+                      [](std::weak_ptr<BridgeShared> bridge) { run_web_service_worker(std::move(bridge), {}); });
+  start_bridge_thread(shared, run_revocation_worker);
   start_bridge_thread(shared, watch_live_state);
   return std::make_shared<BridgeGuard>(std::move(shared));
 }

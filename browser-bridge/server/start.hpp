@@ -9,6 +9,8 @@
 // bridge's threads. Every file is read and written on the caller's thread.
 // A refusal leaves browser-bridge.json as it was and starts nothing.
 //
+// Admitted browser connections run `session`.
+//
 // `BridgeGuard` holds the one lasting strong reference to the shared
 // record; releasing it closes the bridge, and every thread ends at its next
 // pass.
@@ -20,6 +22,7 @@
 #include "browser-bridge/server/bridge_hooks.hpp"
 #include "browser-bridge/server/bridge_shared.hpp"
 #include "browser-bridge/server/unix_clock.hpp"
+#include "browser-bridge/server/websocket_admission.hpp"
 #include "core/result.hpp"
 
 namespace browser_bridge::server {
@@ -54,6 +57,7 @@ void close_bridge(BridgeShared& bridge);
 [[nodiscard]] core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
                                                                std::shared_ptr<BridgeHooks> hooks,
                                                                std::optional<SocketAddress> test_bind,
-                                                               UnixClock clock = unix_seconds);
+                                                               UnixClock clock = unix_seconds,
+                                                               BrowserSession session = end_at_once());
 
 }  // namespace browser_bridge::server

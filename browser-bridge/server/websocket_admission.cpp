@@ -32,8 +32,13 @@ struct SocketTask {
   std::string farewell;  // the error message; alive while it is written
 };
 
+// The slots go back once the connection is closed, even while the session
+// still holds its `done`.
 void close_socket(const std::shared_ptr<SocketTask>& task) {
-  task->socket->async_close(websocket::close_reason{}, [task](const boost::beast::error_code&) {});
+  task->socket->async_close(websocket::close_reason{}, [task](const boost::beast::error_code&) {
+    task->slot.reset();
+    task->keep.reset();
+  });
 }
 
 void end_session(const std::shared_ptr<SocketTask>& task, std::optional<std::string> reason) {

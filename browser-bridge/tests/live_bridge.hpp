@@ -19,20 +19,27 @@ inline Validity around_now() {
   return {now - 86'400, now + 30 * 86'400};
 }
 
+inline std::shared_ptr<TestBand> band_of_now() {
+  return std::make_shared<TestBand>(BandKnobs{around_now(), around_now(), 0});
+}
+
 struct LiveBridge {
-  TestBand band{BandKnobs{around_now(), around_now(), 0}};
-  TestBridge bridge = band.issue(LeafKnobs{.validity = around_now()});
+  std::shared_ptr<TestBand> band;
+  TestBridge bridge;
   ScratchFolder folder;
   std::string root_file = folder.path("root.pem");
   std::shared_ptr<FakeHooks> hooks = std::make_shared<FakeHooks>();
   std::shared_ptr<server::BridgeGuard> guard;
 
-  explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0}) {
+  explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0},
+                      server::BrowserSession session = server::end_at_once(),
+                      std::shared_ptr<TestBand> of_band = band_of_now(), std::string id = LeafKnobs{}.id)
+      : band(std::move(of_band)), bridge(band->issue(LeafKnobs{.id = std::move(id), .validity = around_now()})) {
     server::Config config{bare_identity(bridge)};
-    config.identity.bundle = bundle_for(band, bridge);
+    config.identity.bundle = bundle_for(*band, bridge);
     (void)server::save_config(folder.path("browser-bridge.json"), config, server::unix_seconds());
-    ScratchFolder::write(root_file, band.root());
-    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind);
+    ScratchFolder::write(root_file, band->root());
+    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind, server::unix_seconds, std::move(session));
   }
 
   [[nodiscard]] server::BridgeShared& shared() const { return guard->shared(); }

@@ -2,10 +2,9 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <cstdio>
-#include <exception>
 #include <thread>
 
+#include "platform/http/run_until_stopped.hpp"
 #include "platform/ipc/listener.hpp"
 #include "platform/messages.hpp"
 #include "platform/threads/thread_name.hpp"
@@ -47,15 +46,7 @@ core::Result<tcp::acceptor> bind_loopback(net::io_context& io) {
 
 void run_until_stopped(net::io_context& io) {
   name_this_thread("divadi-ipc");
-  for (;;) {
-    try {
-      io.run();
-      return;
-    } catch (const std::exception& e) {
-      // A handler failed; its connection is gone, the others go on.
-      std::fprintf(stderr, "divadi: ipc: %s\n", e.what());
-    }
-  }
+  http::run_until_stopped(io, "divadi: ipc: ");
 }
 
 }  // namespace

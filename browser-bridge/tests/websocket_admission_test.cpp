@@ -1,0 +1,146 @@
+#include "browser-bridge/server/websocket_admission.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "browser-bridge/tests/live_bridge.hpp"
+
+namespace browser_bridge::server {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+// Which pages may open a connection, with and without a test bind address.
+TEST(WebSocketAdmission, OriginTable) {
+  struct Case {
+    const char* origin;
+    bool normal;
+    bool test;
+  };
+  const Case cases[] = {
+      {"https://divadi.nl", true, true},
+      {"https://divadi.nl/", false, false},
+      {"https://divadi.nl:443", false, false},
+      {"http://divadi.nl", false, false},
+      {"https://localhost:5173", false, true},
+      {"http://localhost:5173", false, false},
+      {"http://127.0.0.1:8080", false, true},
+      {"https://127.0.0.1:8080", false, false},
+      {"http://127.0.0.1", false, false},
+      {"https://divadi.nl\x7f", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(origin_allowed(c.origin, false), c.normal) << c.origin;
+    EXPECT_EQ(origin_allowed(c.origin, true), c.test) << c.origin;
+  }
+  EXPECT_FALSE(origin_allowed("https://localhost:\xc3\xa9", true));
+}
+
+// A browser's side of `/v1/ws`: the TLS connection, the upgrade with an
+// origin, and what it then reads.
+struct Browser {
+  net::io_context io;
+  net::ssl::context tls{net::ssl::context::tls_client};
+  websocket::stream<beast::ssl_stream<net::ip::tcp::socket>> socket{io, tls};
+  websocket::response_type response;
+
+  beast::error_code open(std::uint16_t port, std::optional<std::string> origin) {
+    beast::get_lowest_layer(socket).connect({net::ip::make_address("127.0.0.1"), port});
+    socket.next_layer().handshake(net::ssl::stream_base::client);
+    socket.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
+      if (origin) request.set(beast::http::field::origin, *origin);
+    }));
+    beast::error_code error;
+    socket.handshake(response, "bridge", "/v1/ws", error);
+    return error;
+  }
+  // The next message, or the error that ended the connection.
+  std::pair<std::string, beast::error_code> read() {
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    socket.read(buffer, error);
+    return {beast::buffers_to_string(buffer.data()), error};
+  }
+};
+
+// Refusals look the same whatever their cause; an admitted connection with
+// a session that ends normally gets only a Close frame without a code.
+TEST(WebSocketAdmission, RefusedOrAdmitted) {
+  testing::LiveBridge live;
+  const auto port = live.port();
+  for (const std::optional<std::string>& origin :
+       {std::optional<std::string>(), std::optional<std::string>("https://x")}) {
+    Browser refused;
+    EXPECT_EQ(refused.open(port, origin), websocket::error::upgrade_declined);
+    EXPECT_EQ(refused.response.result_int(), 403);
+    EXPECT_EQ(refused.response.body(), "Koppeling niet toegestaan");
+  }
+  Browser admitted;
+  ASSERT_FALSE(admitted.open(port, "https://divadi.nl"));
+  const auto [message, error] = admitted.read();
+  EXPECT_EQ(error, websocket::error::closed);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(admitted.socket.reason().code, websocket::close_code::none);
+  EXPECT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+}
+
+// With 16 live connections the next is refused; one fewer and it is
+// admitted. A session that ends with a reason sends it before closing, and
+// every slot comes back.
+TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
+  // The sessions wait until the test ends one, on the server's thread.
+  struct Held {
+    std::mutex mutex;
+    std::vector<std::pair<SocketSession, SessionDone>> sessions;
+  };
+  auto held = std::make_shared<Held>();
+  const auto held_count = [held] {
+    std::lock_guard lock(held->mutex);
+    return held->sessions.size();
+  };
+  testing::LiveBridge live({"127.0.0.1", 0}, [held](SocketSession session, SessionDone done) {
+    std::lock_guard lock(held->mutex);
+    held->sessions.emplace_back(std::move(session), std::move(done));
+  });
+  const auto port = live.port();
+  std::vector<std::unique_ptr<Browser>> browsers;
+  for (int i = 0; i < 16; ++i) {
+    browsers.push_back(std::make_unique<Browser>());
+    ASSERT_FALSE(browsers.back()->open(port, "https://divadi.nl")) << i;
+  }
+  ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 16; }));
+  Browser seventeenth;
+  EXPECT_EQ(seventeenth.open(port, "https://divadi.nl"), websocket::error::upgrade_declined);
+  EXPECT_EQ(seventeenth.response.result_int(), 403);
+
+  ASSERT_TRUE(platform::test::eventually([&] { return held_count() == 16; }));
+  {
+    std::lock_guard lock(held->mutex);
+    const auto& first = held->sessions[0];
+    net::post(first.first.socket->get_executor(),
+              [done = first.second] { done("Webkoppeling is gestopt of ingetrokken"); });
+  }
+  const auto [farewell, error] = browsers[0]->read();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(farewell, R"({"error":"Webkoppeling is gestopt of ingetrokken","type":"error"})");
+  EXPECT_EQ(browsers[0]->read().second, websocket::error::closed);
+  ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 15; }));
+  Browser next;
+  EXPECT_FALSE(next.open(port, "https://divadi.nl"));
+}
+
+}  // namespace
+}  // namespace browser_bridge::server

@@ -18,7 +18,7 @@ class SampleCalendar final : public core::library::CalendarReader {
 };
 
 std::string agenda_document(const std::string& ics, const std::string& protocol = "divadi-agenda-1") {
-  return R"({"protocol":")" + protocol + R"(","ics":")" + ics + R"(","fetched_at":"2024-04-01T10:00:00Z"})";
+  return R"({"protocol":")" + protocol + R"(","ics":")" + ics + R"(","fetched_at":"2023-11-14T10:00:00Z"})";
 }
 
 class CloudAgenda : public ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(CloudAgenda, RefusedRepliesKeepTheStoredAgenda) {
       {Reply{200, {}, "not json", false}, "Online agenda is ongeldig; opgeslagen afspraken behouden"},
       {Reply{200, {}, std::string(3'145'729, ' '), false}, "Online pakket is te groot"},
       {Reply{200, 3'145'729, "", false}, "Online pakket is te groot"},
-      {Reply{200, {}, R"({"protocol":"divadi-agenda-1","fetched_at":"2024-04-01T10:00:00Z"})", false},
+      {Reply{200, {}, R"({"protocol":"divadi-agenda-1","fetched_at":"2023-11-14T10:00:00Z"})", false},
        "Online agenda ontbreekt"},
       {Reply{200, {}, R"({"protocol":"divadi-agenda-1","ics":"x"})", false}, "Agendaversie ontbreekt"},
       {Reply{500, {}, "", false}, "Online opslag is tijdelijk niet beschikbaar; lokale gegevens blijven bruikbaar."},

@@ -10,6 +10,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 
 #include "browser-bridge/messages.hpp"
+#include "browser-bridge/server/advertisement.hpp"
 #include "browser-bridge/server/https_connection.hpp"
 #include "browser-bridge/server/tls_context.hpp"
 #include "platform/http/run_until_stopped.hpp"
@@ -140,6 +141,8 @@ core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, cons
     return {};
   }
 
+  // Without a test bind address the run is announced on the LAN while it serves.
+  auto advertisement = start_advertisement(config.identity, bound.port(), bridge);
   auto refusals = std::make_shared<platform::http::RefusalReporter>(io.get_executor(),
                                                                     "divadi: bridge: ", std::chrono::seconds(10));
   auto run = std::make_shared<ServerRun>(bridge, std::move(tls), std::move(refusals), session);
@@ -149,6 +152,7 @@ core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, cons
   listener->accept();
   platform::http::run_until_stopped(io, "divadi: bridge: ");
 
+  end_advertisement(std::move(advertisement));
   clear_stop(*bridge);
   if (listener->failed) return core::fail(messages::server_interrupted);
   return {};

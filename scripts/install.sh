@@ -25,6 +25,9 @@ packages=(
   # clients, a QR reader and SVG rasteriser, a browser's certificate store,
   # independent iCalendar readers
   curl zbar-tools librsvg2-bin libnss3-tools python3-icalendar libical-dev
+  # a band device's browser bridge as the LAN browser tests stand it in:
+  # WebSocket over TLS, checking the browser's key proof
+  python3-websockets python3-cryptography
   # the browser build of core
   clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   libclang-rt-14-dev-wasm32

@@ -1,0 +1,119 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  challengeFits,
+  cleanName,
+  endpoint,
+  keptFeaturesOf,
+  mergedEndpoints,
+  pairingFragment,
+  proofText,
+  readFrame,
+  texts,
+} from '../src/web/bridge-rules.js';
+
+const id = '0b7e3c1a-5d2f-4e8b-9a61-2f4c8d9e0a13';
+const root = 'ab'.repeat(32);
+const token = 'cd'.repeat(32);
+const good = { id, host: `${id}.setlist.divadi.local`, port: 17770, root, namespace: 'band', service: 'setlist' };
+const fragmentOf = (value) => '#koppelen=' + Buffer.from(JSON.stringify(value)).toString('base64url');
+const arrayCode = (changes = {}) => {
+  const code = [2, 'setlist', id, 17770, root, 'band', token, 1_900_000_000];
+  for (const [at, value] of Object.entries(changes)) code[at] = value;
+  return code;
+};
+const refusal = (run) => {
+  try {
+    run();
+    return null;
+  } catch (error) {
+    return error.message;
+  }
+};
+
+test('endpoints follow the band host rule', () => {
+  assert.deepEqual(endpoint({ ...good, name: ' Band\tlaptop\u007f ' }, 'setlist'), { ...good, name: 'Bandlaptop' });
+  for (const change of [
+    { id: id.toUpperCase() },
+    { id: id.replace('-4e8b', '-3e8b') },
+    { host: `${id}.mix.divadi.local` },
+    { host: `${id}.setlist.divadi.local.evil` },
+    { port: 1023 },
+    { port: 65536 },
+    { port: 17770.5 },
+    { root: root.slice(1) },
+    { namespace: '' },
+    { namespace: 'x'.repeat(81) },
+    { service: 'mix' },
+  ]) {
+    assert.equal(refusal(() => endpoint({ ...good, ...change }, 'setlist')), texts.endpointInvalid, JSON.stringify(change));
+  }
+  assert.equal(cleanName('x'.repeat(90)).length, 80);
+});
+
+test('pairing fragments in both forms, and their refusals', () => {
+  const code = pairingFragment(fragmentOf(arrayCode()), 'setlist');
+  assert.deepEqual(code, {
+    version: 1, ...good, token, expires: 1_900_000_000, profile: `/api/bandapp/v1/browser/profile/${root}.mobileconfig`,
+  });
+  assert.deepEqual(pairingFragment(fragmentOf({ ...code, name: 'Laptop' }), 'setlist'), { ...code, name: 'Laptop' });
+  assert.equal(pairingFragment('#anders=1', 'setlist'), null);
+  for (const [fragment, message] of [
+    ['#koppelen=' + 'A'.repeat(5_991), texts.codeTooLarge],
+    [fragmentOf(arrayCode().slice(0, 7)), texts.codeInvalid],
+    [fragmentOf(arrayCode({ 0: 1 })), texts.codeInvalid],
+    [fragmentOf(arrayCode({ 1: 'mix' })), texts.codeInvalid],
+    [fragmentOf(arrayCode({ 7: 0 })), texts.codeInvalid],
+    [fragmentOf(arrayCode({ 6: 'kort' })), texts.codeInvalid],
+    [fragmentOf(arrayCode({ 3: 80 })), texts.endpointInvalid],
+    [fragmentOf({ ...code, profile: '/elders' }), texts.codeInvalid],
+    [fragmentOf({ ...code, version: 2 }), texts.codeInvalid],
+    ['#koppelen=' + Buffer.from([0xff, 0xfe]).toString('base64url'), texts.codeInvalid],
+    ['#koppelen=!!', texts.codeInvalid],
+  ]) {
+    assert.equal(refusal(() => pairingFragment(fragment, 'setlist')), message, fragment.slice(0, 60));
+  }
+  assert.equal(('#koppelen=' + 'A'.repeat(5_991)).length, 6_001);
+});
+
+test('a challenge must name the target exactly', () => {
+  const challenge = {
+    protocol: 'divadi-browser-1', bridge: id, root, namespace: 'band', service: 'setlist',
+    epoch: '6a3f1c52-2b1e-4c7e-9b8a-1f2e3d4c5b6a', nonce: 'ef'.repeat(32),
+  };
+  assert.equal(challengeFits(challenge, good, 'setlist'), true);
+  for (const change of [
+    { nonce: 'ef'.repeat(32).slice(1) },
+    { nonce: 'EF'.repeat(32) },
+    { epoch: 'not-a-uuid' },
+    { protocol: 'divadi-local-browser-1' },
+    { bridge: '6a3f1c52-2b1e-4c7e-9b8a-1f2e3d4c5b6a' },
+    { namespace: 'other' },
+    { service: 'mix' },
+  ]) {
+    assert.equal(challengeFits({ ...challenge, ...change }, good, 'setlist'), false, JSON.stringify(change));
+  }
+});
+
+test('the key proof joins its parts with NUL after the tag', () => {
+  assert.equal(proofText({ bridge: 'b', epoch: 'e', nonce: 'n', grantHash: 'h' }), 'divadi-webkey-v1\0b\0e\0n\0h');
+});
+
+test('only the features this client uses are kept; frames have a size limit', () => {
+  assert.deepEqual(keptFeaturesOf(['show-mode-2', 'usb-samples-1', 'agenda-1', 'mirl-1']), ['mirl-1', 'agenda-1']);
+  assert.deepEqual(keptFeaturesOf('mirl-1'), []);
+  const frame = (chars) => `{"a":"${'x'.repeat(chars - 8)}"}`;
+  assert.equal(frame(7_340_032).length, 7_340_032);
+  assert.equal(readFrame(frame(7_340_032)).a.length, 7_340_024);
+  assert.equal(refusal(() => readFrame(frame(7_340_033))), texts.frameTooLarge);
+  for (const bad of ['{', '"text"', '[1]', 'null']) assert.equal(refusal(() => readFrame(bad)), texts.frameInvalid, bad);
+});
+
+test('stored endpoints: the target first, one per id, of its band, at most 64', () => {
+  const other = (n, changes = {}) => ({ ...good, id: `${String(n).padStart(8, '0')}-0000-4000-8000-000000000000`, host: `${String(n).padStart(8, '0')}-0000-4000-8000-000000000000.setlist.divadi.local`, ...changes });
+  const list = mergedEndpoints(good, [other(1), good, other(2, { root: 'ee'.repeat(32) }), { bad: true }], [other(1), other(3)], 'setlist');
+  assert.deepEqual(list.map((entry) => entry.id), [id, other(1).id, other(3).id]);
+  const many = Array.from({ length: 80 }, (_, n) => other(n + 10));
+  assert.equal(mergedEndpoints(good, many, many, 'setlist').length, 64);
+});

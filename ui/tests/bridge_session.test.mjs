@@ -37,9 +37,9 @@ async function bridgeBrowser() {
   await browser.context.route(`${origin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });
-    const match = /^\/web\/([a-z-]+\.js)$/.exec(path);
+    const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
     if (!match) return route.fulfill({ status: 404, body: '' });
-    const body = await readFile(join(sources, 'web', match[1]));
+    const body = await readFile(join(sources, match[1], match[2]));
     return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/javascript' }, body });
   });
   return browser;

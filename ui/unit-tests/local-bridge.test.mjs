@@ -89,3 +89,17 @@ test('pairing is for the online page only', async () => {
   await assert.rejects(bridge.pair({}), { message: texts.needsLogin });
   assert.throws(() => new LocalBridge(null, 'other'), { message: texts.unknownApp });
 });
+
+// Without a reply the request is given up and the session must be read
+// again: nothing is resent.
+test('an unconfirmed request ends the session', async () => {
+  const sent = [];
+  const bridge = new LocalBridge(null, 'setlist', { status: async () => status, socket: deviceSocket({ sent }), requestTimeout: 20 });
+  store.delete('divadi-local-session');
+  assert.equal(await bridge.reconnect(), true);
+  await assert.rejects(bridge.request('song/select', { id: 'a' }), { message: texts.noReply });
+  assert.equal(bridge.ready, false);
+  assert.equal(bridge.error, texts.unconfirmed);
+  assert.deepEqual(sent.map((message) => message.path ?? message.type), ['auth-local', 'song/select']);
+  assert.match(sent[1].id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+});

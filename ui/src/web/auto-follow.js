@@ -4,6 +4,7 @@
 
 import { localDestinations } from './access-rules.js';
 import { verifyLocalDiscovery } from './local-discovery.js';
+import { randomId } from './random-id.js';
 
 export const attemptSpacingMs = 30_000;
 export const tickSpacingMs = 5_000;
@@ -12,7 +13,7 @@ export const batchSize = 4;
 // GET /local/discover on the destination's origin; true when it answers
 // with a valid signed discovery for a fresh nonce.
 export async function probeLocalSetlist(destination, { signal, timeout = 1_600, service = 'setlist' } = {}) {
-  const nonce = crypto.randomUUID();
+  const nonce = randomId();
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeout);
   signal?.addEventListener('abort', () => abort.abort(), { once: true });

@@ -15,6 +15,7 @@ import {
   readFrame,
   texts,
 } from './bridge-rules.js';
+import { randomId } from './random-id.js';
 import { Signal } from './signal.js';
 
 export const connectTimeoutMs = 10_000;
@@ -302,7 +303,7 @@ export class Bridge extends Signal {
     }
     const socket = this.#socket;
     if (!this.ready || this.suspended || !socket || socket.readyState !== WebSocket.OPEN) throw new Error(texts.offline);
-    const requestId = id ?? crypto.randomUUID();
+    const requestId = id ?? randomId();
     this.sequence += 1;
     const message = { id: requestId, path, body, context, epoch: this.epoch, seq: this.sequence };
     return new Promise((resolve, reject) => {

@@ -7,6 +7,7 @@ import { texts as bridgeTexts, isUuid, maxFrameChars } from './bridge-rules.js';
 import { localBrowserProtocol } from './constants.js';
 import { localSessionRevision, readLocalStatus } from './local-access.js';
 import { keptLocalFeatures, localTarget, retryDelay, texts } from './local-rules.js';
+import { randomId } from './random-id.js';
 import { Signal } from './signal.js';
 
 export class LocalBridge extends Signal {
@@ -242,7 +243,7 @@ export class LocalBridge extends Signal {
     }
     const socket = this.#socket;
     if (!this.ready || this.suspended || !socket || socket.readyState !== WebSocket.OPEN) throw new Error(texts.offline);
-    const requestId = id ?? crypto.randomUUID();
+    const requestId = id ?? randomId();
     this.sequence += 1;
     const message = { id: requestId, path, body, context, epoch: this.epoch, seq: this.sequence };
     return new Promise((resolve, reject) => {

@@ -31,8 +31,8 @@ before(async () => {
       const type = path.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
       return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': type }, body: await readFile(join(copy, path)) });
     }
-    const match = /^\/web\/([a-z-]+\.js)$/.exec(path);
-    if (match) return script(await readFile(join(sources, 'web', match[1])));
+    const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
+    if (match) return script(await readFile(join(sources, match[1], match[2])));
     return route.fulfill({ status: 404, body: '' });
   });
 });
@@ -42,8 +42,8 @@ after(async () => {
 });
 
 // A window with the storage and library modules on `window.t`.
-async function openWindow(t) {
-  const tab = await browser.newPage(t);
+async function openWindow(t, allow) {
+  const tab = await browser.newPage(t, { allow });
   await tab.goto(origin + '/');
   await tab.evaluate(async () => {
     const [{ Storage }, { Library }, core] = await Promise.all([
@@ -128,4 +128,80 @@ test('a logout in one window stops the other', async (t) => {
   assert.equal(await one.evaluate(() => new window.t.Storage('divadi-apps-test').logoutClear('pending:e1')), true);
   await one.evaluate(() => localStorage.setItem('divadi-web-logout', 'e2'));
   assert.equal(await one.evaluate(() => new window.t.Storage('divadi-apps-test').get('cloud')), null);
+});
+
+// The web logout's wipe, online and in local mode with the device away.
+test('a logout wipes the web apps\' records and keys, and waits for an offline device', async (t) => {
+  let logoutAnswer = 200;
+  await browser.context.route(`${origin}/api/bandapp/v1/web/logout`, (route) => route.fulfill({ status: logoutAnswer, body: '{}' }));
+  await browser.context.route(`${origin}/local/logout`, (route) => route.abort('connectionrefused'));
+  // The band device is away: its cookie sign-off cannot reach it.
+  const tab = await openWindow(t, [/\/local\/logout/]);
+  await tab.evaluate(() => import('/web/password-access.js').then((module) => (window.t.access = module)));
+  const purge = (localMode) =>
+    tab.evaluate(async (local) => {
+      const epoch = `pending:${Date.now()}`;
+      localStorage.setItem('divadi-web-logout', epoch);
+      const storage = new window.t.Storage('divadi-apps-test');
+      const warning = await window.t.access.purgeWebLogout(storage, epoch, { localMode: local });
+      return { warning, epoch: localStorage.getItem('divadi-web-logout'), keys: Object.keys(localStorage).sort() };
+    }, localMode);
+  const seed = () =>
+    tab.evaluate(async () => {
+      localStorage.setItem('divadi-web-logout', 'e0');
+      const storage = new window.t.Storage('divadi-apps-test');
+      await storage.cas('setlist', (await storage.get('setlist'))?.generation ?? 0, { snapshot: 'x' });
+      localStorage.setItem('setlist.view.v1', '1');
+      localStorage.setItem('divadi-access-setlist', 'a');
+      localStorage.setItem('keep-me', '1');
+      storage.close();
+    });
+  await seed();
+  const online = await purge(false);
+  assert.equal(online.warning, '');
+  assert.match(online.epoch, /^complete:\d+-0\.\d+/);
+  assert.deepEqual(online.keys, ['divadi-web-logout', 'keep-me']);
+  await seed();
+  const local = await purge(true);
+  assert.equal(local.warning, 'De lokale sessiecookie kon niet worden afgemeld. Blijf op deze pagina en probeer opnieuw zodra het bandtoestel bereikbaar is.');
+  assert.match(local.epoch, /^pending:/);
+  assert.deepEqual(local.keys, ['divadi-web-local-logout-pending', 'divadi-web-logout', 'keep-me']);
+  const left = await tab.evaluate(async () => {
+    localStorage.setItem('divadi-web-logout', 'e1');
+    return new window.t.Storage('divadi-apps-test').get('setlist');
+  });
+  assert.equal(left, null);
+});
+
+// A password login's reply replaces the access only while the grant it was
+// asked under is still the stored one.
+test('a login reply is taken in once, and refused after another window changed the access', async (t) => {
+  const tab = await openWindow(t);
+  const result = await tab.evaluate(async () => {
+    localStorage.setItem('divadi-web-logout', 'e5');
+    const { commitWebAccess } = await import('/web/password-access.js');
+    const storage = new window.t.Storage('divadi-apps-test');
+    const identity = await storage.identity();
+    const grant = (n) => ({
+      payload: JSON.stringify({ browser: identity.id, public_key: identity.public_key, service: 'setlist', namespace: 'band', member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + 86_400 * n }),
+      signature: 's', certificate: 'c', intermediate: 'i',
+    });
+    const reply = (n) => ({ protocol: 'divadi-web-password-1', grant: grant(n), root: 'ab'.repeat(32), namespace: 'band', endpoints: [], member: 'Anna', local_ticket: null });
+    const before = await storage.get('bridge-setlist');
+    await commitWebAccess(storage, 'setlist', identity, before, reply(90));
+    const password = await storage.get('web-password-setlist');
+    const follow = await storage.get('web-follow');
+    // A reply asked for under the old (now replaced) grant.
+    const stale = await commitWebAccess(storage, 'setlist', identity, before, reply(91)).then(() => null, (error) => error.message);
+    const wrong = await commitWebAccess(storage, 'mix', identity, null, reply(91)).then(() => null, (error) => error.message);
+    return { member: password.member, certificate: password.certificate, follow: follow.enabled, stale, wrong, access: !!localStorage.getItem('divadi-access-setlist') };
+  });
+  assert.deepEqual(result, {
+    member: 'Anna',
+    certificate: `/api/bandapp/v1/browser/profile/${'ab'.repeat(32)}.mobileconfig`,
+    follow: true,
+    stale: 'De toegang is in een ander venster gewijzigd. Open de webapp opnieuw; je gegevens blijven bewaard.',
+    wrong: 'De ontvangen toegang hoort niet bij deze webapp.',
+    access: true,
+  });
 });

@@ -17,15 +17,6 @@ const now = 1_900_000_000_000;
 const day = 86_400;
 const identity = { id: 'browser-1', public_key: 'KEY' };
 const grantFor = (claims) => ({ payload: JSON.stringify({ browser: 'browser-1', public_key: 'KEY', service: 'setlist', namespace: 'band', member: 'library', writable: false, expires: now / 1000 + 90 * day, ...claims }) });
-const refusal = (run) => {
-  try {
-    run();
-    return null;
-  } catch (error) {
-    return error.message;
-  }
-};
-
 test('a grant counts only for this browser, app and band while it lasts', () => {
   assert.ok(accessClaims(grantFor({}), 'band', identity, 'setlist', now));
   for (const change of [{ browser: 'other' }, { public_key: 'OTHER' }, { service: 'mix' }, { namespace: 'x' }, { expires: now / 1000 }]) {
@@ -46,11 +37,11 @@ test('login replies: one grant form, a member list of 1 to 20 names', () => {
   const reply = { protocol: 'divadi-web-password-1', grant: grantFor({}), root: 'ab'.repeat(32), namespace: 'band', endpoints: [], member: 'Anna', local_ticket: null };
   assert.equal(grantReply(reply, identity, 'setlist', now), reply);
   for (const change of [{ protocol: 'divadi-web-password-2' }, { root: 'AB'.repeat(32) }, { endpoints: new Array(65).fill({}) }, { namespace: 'other' }, { grant: grantFor({ browser: 'b2' }) }]) {
-    assert.equal(refusal(() => grantReply({ ...reply, ...change }, identity, 'setlist', now)), texts.wrongApp, JSON.stringify(change).slice(0, 60));
+    assert.throws(() => grantReply({ ...reply, ...change }, identity, 'setlist', now), { message: texts.wrongApp }, JSON.stringify(change).slice(0, 60));
   }
   assert.deepEqual(memberChoice({ members: ['Anna', 'Bram'] }), ['Anna', 'Bram']);
   for (const members of [[], Array.from({ length: 21 }, (_, i) => `Lid ${i}`), ['x'.repeat(81)], [7], 'Anna']) {
-    assert.equal(refusal(() => memberChoice({ members })), texts.badMembers);
+    assert.throws(() => memberChoice({ members }), { message: texts.badMembers });
   }
 });
 

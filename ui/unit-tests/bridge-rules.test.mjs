@@ -23,15 +23,6 @@ const arrayCode = (changes = {}) => {
   for (const [at, value] of Object.entries(changes)) code[at] = value;
   return code;
 };
-const refusal = (run) => {
-  try {
-    run();
-    return null;
-  } catch (error) {
-    return error.message;
-  }
-};
-
 test('endpoints follow the band host rule', () => {
   assert.deepEqual(endpoint({ ...good, name: ' Band\tlaptop\u007f ' }, 'setlist'), { ...good, name: 'Bandlaptop' });
   for (const change of [
@@ -47,7 +38,7 @@ test('endpoints follow the band host rule', () => {
     { namespace: 'x'.repeat(81) },
     { service: 'mix' },
   ]) {
-    assert.equal(refusal(() => endpoint({ ...good, ...change }, 'setlist')), texts.endpointInvalid, JSON.stringify(change));
+    assert.throws(() => endpoint({ ...good, ...change }, 'setlist'), { message: texts.endpointInvalid }, JSON.stringify(change));
   }
   assert.equal(cleanName('x'.repeat(90)).length, 80);
 });
@@ -72,7 +63,7 @@ test('pairing fragments in both forms, and their refusals', () => {
     ['#koppelen=' + Buffer.from([0xff, 0xfe]).toString('base64url'), texts.codeInvalid],
     ['#koppelen=!!', texts.codeInvalid],
   ]) {
-    assert.equal(refusal(() => pairingFragment(fragment, 'setlist')), message, fragment.slice(0, 60));
+    assert.throws(() => pairingFragment(fragment, 'setlist'), { message }, fragment.slice(0, 60));
   }
   assert.equal(('#koppelen=' + 'A'.repeat(5_991)).length, 6_001);
 });
@@ -106,8 +97,8 @@ test('only the features this client uses are kept; frames have a size limit', ()
   const frame = (chars) => `{"a":"${'x'.repeat(chars - 8)}"}`;
   assert.equal(frame(7_340_032).length, 7_340_032);
   assert.equal(readFrame(frame(7_340_032)).a.length, 7_340_024);
-  assert.equal(refusal(() => readFrame(frame(7_340_033))), texts.frameTooLarge);
-  for (const bad of ['{', '"text"', '[1]', 'null']) assert.equal(refusal(() => readFrame(bad)), texts.frameInvalid, bad);
+  assert.throws(() => readFrame(frame(7_340_033)), { message: texts.frameTooLarge });
+  for (const bad of ['{', '"text"', '[1]', 'null']) assert.throws(() => readFrame(bad), { message: texts.frameInvalid }, bad);
 });
 
 test('stored endpoints: the target first, one per id, of its band, at most 64', () => {

@@ -3,15 +3,6 @@ import { test } from 'node:test';
 
 import { isLocalMode, localTarget, retryDelay, texts, ticketOf } from '../src/web/local-rules.js';
 
-const refusal = (run) => {
-  try {
-    run();
-    return null;
-  } catch (error) {
-    return error.message;
-  }
-};
-
 test('local mode needs plain HTTP and the page flag itself', () => {
   assert.equal(isLocalMode('http:', true), true);
   assert.equal(isLocalMode('https:', true), false);
@@ -27,9 +18,9 @@ test('tickets in the fragment', () => {
   const ticket = { payload: '{}', signature: 'c2ln', certificate: 'Y2VydA==', intermediate: 'aW50' };
   const fragment = '#local=' + encodeURIComponent(JSON.stringify(ticket));
   assert.deepEqual(ticketOf(fragment), ticket);
-  assert.equal(refusal(() => ticketOf('#local=' + 'x'.repeat(180_001 - 7))), texts.ticketTooLarge);
+  assert.throws(() => ticketOf('#local=' + 'x'.repeat(180_001 - 7)), { message: texts.ticketTooLarge });
   for (const bad of ['#local=%E0%A4%A', '#local=[]', '#local=' + encodeURIComponent(JSON.stringify({ ...ticket, certificate: '' }))]) {
-    assert.equal(refusal(() => ticketOf(bad)), texts.ticketMissing, bad);
+    assert.throws(() => ticketOf(bad), { message: texts.ticketMissing }, bad);
   }
 });
 
@@ -54,7 +45,7 @@ test('a local status is a target only with the rights of its app', () => {
     [{ service: 'mix', member: 'Nina', writable: true }, 'mix', texts.noPersonalAccess],
     [{ service: 'mix', member: 'Anna', writable: 'ja' }, 'mix', texts.noPersonalAccess],
   ]) {
-    assert.equal(refusal(() => localTarget({ ...status, ...change }, service, where)), message, JSON.stringify(change));
+    assert.throws(() => localTarget({ ...status, ...change }, service, where), { message }, JSON.stringify(change));
   }
   assert.equal(localTarget({ ...status, service: 'mix', member: 'Anna', writable: true }, 'mix', where).service, 'mix');
 });

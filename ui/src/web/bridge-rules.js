@@ -177,17 +177,18 @@ export function proofText({ bridge, epoch, nonce, grantHash }) {
   return [browserProofTag, bridge, epoch, nonce, grantHash].join('\0');
 }
 
-// A received frame as an object, or a thrown error.
-export function readFrame(data) {
-  if (typeof data !== 'string') throw new Error(texts.frameInvalid);
-  if (data.length > maxFrameChars) throw new Error(texts.frameTooLarge);
+// A received frame as an object, or a thrown error with the session's text
+// for a frame too large or not a JSON object.
+export function readFrame(data, { tooLarge = texts.frameTooLarge, invalid = texts.frameInvalid } = {}) {
+  if (typeof data !== 'string') throw new Error(invalid);
+  if (data.length > maxFrameChars) throw new Error(tooLarge);
   let message;
   try {
     message = JSON.parse(data);
   } catch {
-    throw new Error(texts.frameInvalid);
+    throw new Error(invalid);
   }
-  if (!message || typeof message !== 'object' || Array.isArray(message)) throw new Error(texts.frameInvalid);
+  if (!message || typeof message !== 'object' || Array.isArray(message)) throw new Error(invalid);
   return message;
 }
 

@@ -15,8 +15,7 @@ import {
   readFrame,
   texts,
 } from './bridge-rules.js';
-import { randomId } from './random-id.js';
-import { Signal } from './signal.js';
+import { BridgeSession } from './bridge-session.js';
 
 export const connectTimeoutMs = 10_000;
 export const probeTimeoutMs = 1_800;
@@ -44,30 +43,15 @@ function socketAddress(target, path = '/v1/ws') {
   return `wss://${target.host}:${target.port}${path}`;
 }
 
-export class Bridge extends Signal {
-  ready = false;
-  epoch = null;
-  sequence = 0;
-  features = [];
-  member = null;
-  writable = false;
-  notifications = false;
-  target = null;
+export class Bridge extends BridgeSession {
   token = null;
-  error = '';
-  busy = false;
   searching = false;
-  closed = false;
-  suspended = false;
   acceptedGrant = null;
-  connectVersion = 0;
-  mirlBusy = false;
 
   #storage;
   #service;
   #name;
   #socket = null;
-  #pending = new Map();
   #lastAlternative = 0;
 
   constructor(storage, service, { name = () => document.title } = {}) {
@@ -90,10 +74,6 @@ export class Bridge extends Signal {
     return `bridge-${this.#service}`;
   }
 
-  #status() {
-    this.dispatchEvent({ type: 'status' });
-  }
-
   async #storedGrantPayload() {
     return (await this.#storage.get(this.recordKey))?.grant?.payload ?? null;
   }
@@ -113,21 +93,9 @@ export class Bridge extends Signal {
     } catch {}
   }
 
-  // Marks the session failed with `error`: nothing pending survives it.
   failed(error) {
     this.acceptedGrant = null;
-    if (document.body) document.body.dataset.bandReady = 'no';
-    this.features = [];
-    this.ready = false;
-    this.epoch = null;
-    this.error = error;
-    const pending = [...this.#pending.values()];
-    this.#pending.clear();
-    for (const entry of pending) {
-      clearTimeout(entry.timer);
-      entry.reject(new Error(texts.requestsCut));
-    }
-    this.#status();
+    super.failed(error);
   }
 
   // Connects to `target`, pairing with the kept token when `pair`.
@@ -137,13 +105,13 @@ export class Bridge extends Signal {
     const attempt = ++this.connectVersion;
     this.busy = true;
     this.error = '';
-    this.#status();
+    this.status();
     try {
       return await this.#attempt(target, pair, attempt);
     } finally {
       if (attempt === this.connectVersion) {
         this.busy = false;
-        this.#status();
+        this.status();
       }
     }
   }
@@ -239,7 +207,7 @@ export class Bridge extends Signal {
           });
           if (document.body) document.body.dataset.bandReady = 'yes';
           socket.onmessage = (event) => this.#afterReady(socket, event);
-          this.#status();
+          this.status();
           finish(null);
           return;
         }
@@ -267,13 +235,8 @@ export class Bridge extends Signal {
       return;
     }
     if (message.type === 'reply') {
-      const entry = this.#pending.get(message.id);
-      if (!entry) return;
-      this.#pending.delete(message.id);
-      clearTimeout(entry.timer);
       if (Array.isArray(message.endpoints)) this.remember(message.endpoints, this.target).catch(() => {});
-      if (message.ok === true) entry.resolve(message.value);
-      else entry.reject(new Error(typeof message.error === 'string' && message.error ? message.error : texts.refused));
+      this.settle(message);
       return;
     }
     if (message.type === 'error') {
@@ -303,26 +266,12 @@ export class Bridge extends Signal {
     }
     const socket = this.#socket;
     if (!this.ready || this.suspended || !socket || socket.readyState !== WebSocket.OPEN) throw new Error(texts.offline);
-    const requestId = id ?? randomId();
-    this.sequence += 1;
-    const message = { id: requestId, path, body, context, epoch: this.epoch, seq: this.sequence };
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        if (!this.#pending.delete(requestId)) return;
-        reject(new Error(texts.noReply));
-        if (this.#socket === socket) {
-          this.#closeSocket();
-          this.failed(texts.noReply);
-        }
-      }, requestTimeoutMs);
-      this.#pending.set(requestId, { resolve, reject, timer });
-      try {
-        socket.send(JSON.stringify(message));
-      } catch (error) {
-        this.#pending.delete(requestId);
-        clearTimeout(timer);
-        reject(error);
-      }
+    return this.send(socket, { path, body, context, id }, requestTimeoutMs, {
+      unanswered: () => {
+        if (this.#socket !== socket) return;
+        this.#closeSocket();
+        this.failed(texts.noReply);
+      },
     });
   }
 
@@ -373,12 +322,12 @@ export class Bridge extends Signal {
   async reconnect() {
     if (this.closed || this.suspended || this.busy || this.ready || this.searching) return false;
     this.searching = true;
-    this.#status();
+    this.status();
     try {
       return await this.#connectFirst(await this.#storedEndpoints());
     } finally {
       this.searching = false;
-      this.#status();
+      this.status();
     }
   }
 
@@ -400,7 +349,7 @@ export class Bridge extends Signal {
   async tryAlternative() {
     const now = Date.now();
     if (this.#service !== 'setlist' || this.closed || this.suspended || this.busy || this.mirlBusy) return false;
-    if (this.#pending.size > 0 || now - this.#lastAlternative < alternativeSpacingMs) return false;
+    if (this.pendingRequests > 0 || now - this.#lastAlternative < alternativeSpacingMs) return false;
     this.#lastAlternative = now;
     const old = this.target;
     const others = (await this.#storedEndpoints()).filter((entry) => entry.id !== old?.id);

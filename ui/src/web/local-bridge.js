@@ -3,32 +3,17 @@
 // It keeps the interface of Bridge; a connect that fails waits longer each
 // time before the next (1 s doubling up to 30 s).
 
-import { texts as bridgeTexts, isUuid, maxFrameChars } from './bridge-rules.js';
+import { isUuid, readFrame } from './bridge-rules.js';
+import { BridgeSession } from './bridge-session.js';
 import { localBrowserProtocol } from './constants.js';
 import { localSessionRevision, readLocalStatus } from './local-access.js';
 import { keptLocalFeatures, localTarget, retryDelay, texts } from './local-rules.js';
-import { randomId } from './random-id.js';
-import { Signal } from './signal.js';
 
-export class LocalBridge extends Signal {
-  ready = false;
-  epoch = null;
-  sequence = 0;
-  features = [];
-  member = null;
-  writable = false;
-  notifications = false;
-  target = null;
-  error = '';
-  busy = false;
-  closed = false;
-  suspended = false;
+export class LocalBridge extends BridgeSession {
   authenticated = false;
   sessionRevision = null;
   retryAt = 0;
   failures = 0;
-  connectVersion = 0;
-  mirlBusy = false;
 
   #service;
   #status;
@@ -37,7 +22,6 @@ export class LocalBridge extends Signal {
   #requestTimeout;
   #socket = null;
   #abort = null;
-  #pending = new Map();
 
   constructor(_storage, service = 'mix', options = {}) {
     super();
@@ -60,25 +44,6 @@ export class LocalBridge extends Signal {
       this.suspend(false);
       if (!window.DivadiActivity?.sleeping) this.reconnect().catch(() => {});
     });
-  }
-
-  #emit() {
-    this.dispatchEvent({ type: 'status' });
-  }
-
-  failed(error) {
-    if (document.body) document.body.dataset.bandReady = 'no';
-    this.features = [];
-    this.ready = false;
-    this.epoch = null;
-    this.error = error;
-    const pending = [...this.#pending.values()];
-    this.#pending.clear();
-    for (const entry of pending) {
-      clearTimeout(entry.timer);
-      entry.reject(new Error(bridgeTexts.requestsCut));
-    }
-    this.#emit();
   }
 
   invalidate(error) {
@@ -107,7 +72,7 @@ export class LocalBridge extends Signal {
       this.failures += 1;
       this.retryAt = Date.now() + retryDelay(this.failures);
       if (!this.closed && !this.suspended) this.error = error.message;
-      this.#emit();
+      this.status();
       return false;
     }
   }
@@ -118,7 +83,7 @@ export class LocalBridge extends Signal {
     const attempt = ++this.connectVersion;
     this.busy = true;
     this.error = '';
-    this.#emit();
+    this.status();
     try {
       const status = await this.#status();
       if (attempt !== this.connectVersion) throw new Error(texts.stale);
@@ -126,7 +91,7 @@ export class LocalBridge extends Signal {
       return await this.#open(target, status, attempt);
     } finally {
       if (attempt === this.connectVersion) this.busy = false;
-      this.#emit();
+      this.status();
     }
   }
 
@@ -156,7 +121,7 @@ export class LocalBridge extends Signal {
       socket.onmessage = (event) => {
         let message;
         try {
-          message = this.#frame(event.data);
+          message = readFrame(event.data, { tooLarge: texts.frameTooLarge, invalid: texts.unexpected });
         } catch (error) {
           return done ? this.invalidate(error.message) : finish(error);
         }
@@ -199,7 +164,7 @@ export class LocalBridge extends Signal {
             error: '',
           });
           if (document.body) document.body.dataset.bandReady = 'yes';
-          this.#emit();
+          this.status();
           return finish(null);
         }
         finish(new Error(texts.unexpected));
@@ -207,30 +172,12 @@ export class LocalBridge extends Signal {
     });
   }
 
-  #frame(data) {
-    if (typeof data !== 'string') throw new Error(texts.unexpected);
-    if (data.length > maxFrameChars) throw new Error(texts.frameTooLarge);
-    let message;
-    try {
-      message = JSON.parse(data);
-    } catch {
-      throw new Error(texts.unexpected);
-    }
-    if (!message || typeof message !== 'object') throw new Error(texts.unexpected);
-    return message;
-  }
-
   #afterReady(message) {
     if (message.type === 'changed') {
       if (message.epoch === this.epoch && !this.suspended) this.dispatchEvent({ type: 'changed' });
     } else if (message.type === 'reply') {
       if (message.epoch !== undefined && message.epoch !== this.epoch) return this.invalidate(texts.otherConnection);
-      const entry = this.#pending.get(message.id);
-      if (!entry) return;
-      this.#pending.delete(message.id);
-      clearTimeout(entry.timer);
-      if (message.ok === true) entry.resolve(message.value);
-      else entry.reject(new Error(typeof message.error === 'string' && message.error ? message.error : bridgeTexts.refused));
+      this.settle(message);
     } else if (message.type === 'error') {
       this.invalidate(typeof message.error === 'string' && message.error ? message.error : texts.accessRefused);
     }
@@ -243,24 +190,9 @@ export class LocalBridge extends Signal {
     }
     const socket = this.#socket;
     if (!this.ready || this.suspended || !socket || socket.readyState !== WebSocket.OPEN) throw new Error(texts.offline);
-    const requestId = id ?? randomId();
-    this.sequence += 1;
-    const message = { id: requestId, path, body, context, epoch: this.epoch, seq: this.sequence };
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        if (!this.#pending.delete(requestId)) return;
-        reject(new Error(texts.noReply));
-        this.invalidate(texts.unconfirmed);
-      }, this.#requestTimeout);
-      this.#pending.set(requestId, { resolve, reject, timer });
-      try {
-        socket.send(JSON.stringify(message));
-      } catch (error) {
-        this.#pending.delete(requestId);
-        clearTimeout(timer);
-        reject(error);
-        this.invalidate(error.message);
-      }
+    return this.send(socket, { path, body, context, id }, this.#requestTimeout, {
+      unanswered: () => this.invalidate(texts.unconfirmed),
+      unsent: (error) => this.invalidate(error.message),
     });
   }
 

@@ -7,6 +7,7 @@ import {
   endpoint,
   keptFeaturesOf,
   mergedEndpoints,
+  nextStreamFrame,
   pairingFragment,
   proofText,
   readFrame,
@@ -107,4 +108,18 @@ test('stored endpoints: the target first, one per id, of its band, at most 64', 
   assert.deepEqual(list.map((entry) => entry.id), [id, other(1).id, other(3).id]);
   const many = Array.from({ length: 80 }, (_, n) => other(n + 10));
   assert.equal(mergedEndpoints(good, many, many, 'setlist').length, 64);
+});
+
+test('assistant stream frames come in order, one event each', () => {
+  const frame = (n, event = 'text', data = {}) => ({ type: 'mirl', stream: 's', n, event, data });
+  const next = (value, last) => nextStreamFrame(value, JSON.stringify(value), last);
+  assert.equal(next(frame(1), 0), true);
+  assert.equal(next(frame(2, 'end'), 1), true);
+  assert.equal(next(frame(3), 1), false);
+  assert.equal(next(frame(1), 1), false);
+  assert.equal(next(frame(2, 'shout'), 1), false);
+  assert.equal(next(frame(2, 'text', []), 1), false);
+  assert.equal(next(frame(2, 'text', null), 1), false);
+  const big = frame(2, 'text', { text: 'é'.repeat(131_072) });
+  assert.equal(next(big, 1), false);
 });

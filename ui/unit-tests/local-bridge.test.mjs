@@ -22,7 +22,7 @@ const status = {
 const epoch = '6a3f1c52-2b1e-4c7e-9b8a-1f2e3d4c5b6a';
 
 // A device socket that answers the challenge and `ready` (with `readyChanges`).
-function deviceSocket({ readyChanges = {}, sent = [] } = {}) {
+function deviceSocket({ readyChanges = {}, sent = [], onRequest = () => {} } = {}) {
   return () => {
     const socket = {
       readyState: 1,
@@ -31,8 +31,10 @@ function deviceSocket({ readyChanges = {}, sent = [] } = {}) {
         sent.push(message);
         if (message.type === 'auth-local') {
           const { id, root, namespace } = status;
-          const ready = { type: 'ready', epoch, service: 'setlist', bridge: id, root, namespace, member: null, writable: false, features: ['show-mode-2', 'usb-samples-1', 'other'], notifications: true, ...readyChanges };
+          const ready = { type: 'ready', epoch, service: 'setlist', bridge: id, root, namespace, member: null, writable: false, features: ['mirl-1', 'show-mode-2', 'usb-samples-1', 'other'], notifications: true, ...readyChanges };
           queueMicrotask(() => socket.onmessage({ data: JSON.stringify(ready) }));
+        } else if (message.path) {
+          onRequest(message, (frame) => queueMicrotask(() => socket.onmessage({ data: JSON.stringify(frame) })));
         }
       },
       close() {
@@ -52,7 +54,7 @@ test('a local session comes up with the status rights and keeps local features',
   const bridge = new LocalBridge(null, 'setlist', { status: async () => status, socket: deviceSocket({ sent }) });
   assert.equal(await bridge.reconnect(), true);
   assert.equal(bridge.ready, true);
-  assert.deepEqual(bridge.features, ['show-mode-2', 'usb-samples-1']);
+  assert.deepEqual(bridge.features, ['mirl-1', 'show-mode-2', 'usb-samples-1']);
   assert.deepEqual(bridge.target, { id: status.id, root: status.root, namespace: 'band', service: 'setlist', host: '192.168.1.20', port: 17775 });
   // A new ticket in another window: the open session's next request lapses.
   store.set('divadi-local-session', 'new');
@@ -102,4 +104,31 @@ test('an unconfirmed request ends the session', async () => {
   assert.equal(bridge.error, texts.unconfirmed);
   assert.deepEqual(sent.map((message) => message.path ?? message.type), ['auth-local', 'song/select']);
   assert.match(sent[1].id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+});
+
+// The device accepts an assistant turn and streams its frames.
+function streaming(frames) {
+  return (message, push) => {
+    push({ type: 'reply', id: message.id, ok: true, value: { accepted: true, stream: message.id }, epoch });
+    for (const [n, event, data] of frames) push({ type: 'mirl', stream: message.id, n, event, data, epoch });
+  };
+}
+
+test('an assistant stream hands on its events and ends with its result, or stops on a frame out of order', async () => {
+  const good = new LocalBridge(null, 'setlist', {
+    status: async () => status,
+    socket: deviceSocket({ onRequest: streaming([[1, 'start', {}], [2, 'text', { text: 'Hoi' }], [3, 'result', { ok: 1 }], [4, 'end', {}]]) }),
+  });
+  store.delete('divadi-local-session');
+  await good.reconnect();
+  const events = [];
+  assert.deepEqual(await good.mirl('mirl/turn', { q: 1 }, (event) => events.push(event)), { ok: 1 });
+  assert.deepEqual(events, [{ event: 'start', data: {} }, { event: 'text', data: { text: 'Hoi' } }]);
+  const skipping = new LocalBridge(null, 'setlist', {
+    status: async () => status,
+    socket: deviceSocket({ onRequest: streaming([[1, 'text', {}], [3, 'text', {}]]) }),
+  });
+  await skipping.reconnect();
+  await assert.rejects(skipping.mirl('mirl/turn', {}), { message: 'Mirl-antwoord onderbroken: onjuiste berichtvolgorde. Druk op OPNIEUW.' });
+  await assert.rejects(skipping.mirl('mirl/shell', {}), { message: 'Deze Mirl-webfunctie is niet toegestaan.' });
 });

@@ -39,7 +39,34 @@ export const texts = Object.freeze({
   asleep: 'App gepauzeerd na zes uur.',
   disconnected: 'Lokale brug verbroken.',
   pairingBusy: 'De koppeling wordt nog gemaakt. Probeer zo opnieuw.',
+  mirlNeedsUpdate: 'Mirl werkt nog niet via dit bandtoestel. Werk de app daar bij.',
+  mirlPathRefused: 'Deze Mirl-webfunctie is niet toegestaan.',
+  mirlTooLong: 'Mirl-aanvraag duurde te lang. Druk op OPNIEUW.',
+  mirlBadAccept: 'Ongeldige Mirl-bevestiging.',
+  mirlOrder: 'Mirl-antwoord onderbroken: onjuiste berichtvolgorde. Druk op OPNIEUW.',
+  mirlSilent: 'Mirl antwoordt niet meer. Druk op OPNIEUW; er is niets opnieuw verstuurd.',
+  mirlRefused: 'Mirl-aanvraag geweigerd.',
+  mirlCut: 'Mirl-verbinding onderbroken.',
 });
+
+export const mirlPaths = Object.freeze([
+  'mirl/status', 'mirl/open', 'mirl/view', 'mirl/forget', 'mirl/turn', 'mirl/agenda-prepare', 'mirl/agenda-execute', 'mirl/evening',
+]);
+const mirlEvents = ['start', 'text', 'status', 'notice', 'done', 'error', 'result', 'wait', 'end', 'failed'];
+export const maxStreamFrameBytes = 262_144;
+
+// Whether `frame` (its text `text`) is the next frame of a stream whose
+// last frame was number `last`.
+export function nextStreamFrame(frame, text, last) {
+  return (
+    new TextEncoder().encode(text).length <= maxStreamFrameBytes &&
+    frame.n === last + 1 &&
+    mirlEvents.includes(frame.event) &&
+    !!frame.data &&
+    typeof frame.data === 'object' &&
+    !Array.isArray(frame.data)
+  );
+}
 
 export const maxFrameChars = 7_340_032;
 export const maxPairingChars = 6_000;

@@ -1,8 +1,9 @@
 // What the bridge sessions of both modes share: the session's state, the
-// failure that ends it, and requests matched to their replies by id, each
-// given up after its time and never sent twice.
+// failure that ends it, requests matched to their replies by id, each
+// given up after its time and never sent twice, and the assistant's
+// streamed answers.
 
-import { texts } from './bridge-rules.js';
+import { mirlPaths, nextStreamFrame, texts } from './bridge-rules.js';
 import { randomId } from './random-id.js';
 import { Signal } from './signal.js';
 
@@ -23,13 +24,14 @@ export class BridgeSession extends Signal {
   mirlBusy = false;
 
   #pending = new Map();
+  #streams = new Map();
 
   status() {
     this.dispatchEvent({ type: 'status' });
   }
 
   get pendingRequests() {
-    return this.#pending.size;
+    return this.#pending.size + this.#streams.size;
   }
 
   // Marks the session failed with `error`: nothing pending survives it.
@@ -45,6 +47,7 @@ export class BridgeSession extends Signal {
       clearTimeout(entry.timer);
       entry.reject(new Error(texts.requestsCut));
     }
+    for (const stream of [...this.#streams.values()]) stream.finish(new Error(texts.streamsCut));
     this.status();
   }
 
@@ -82,5 +85,55 @@ export class BridgeSession extends Signal {
     if (message.ok === true) entry.resolve(message.value);
     else entry.reject(new Error(typeof message.error === 'string' && message.error ? message.error : texts.refused));
     return true;
+  }
+
+  // Runs an assistant request whose answer comes as a stream of frames;
+  // each event but the stream's own goes to `onEvent`. Answers the result.
+  mirl(path, body = {}, onEvent = () => {}) {
+    if (!this.ready || !this.features.includes('mirl-1')) return Promise.reject(new Error(texts.mirlNeedsUpdate));
+    if (!mirlPaths.includes(path)) return Promise.reject(new Error(texts.mirlPathRefused));
+    const id = randomId();
+    return new Promise((resolve, reject) => {
+      const stream = { last: 0, accepted: false, ended: false, result: undefined, error: null, onEvent, idle: null };
+      const overall = setTimeout(() => stream.finish(new Error(texts.mirlTooLong)), path === 'mirl/turn' ? 200_000 : 35_000);
+      stream.finish = (error, value) => {
+        if (!this.#streams.delete(id)) return;
+        clearTimeout(overall);
+        clearTimeout(stream.idle);
+        if (error) reject(error);
+        else resolve(value);
+      };
+      stream.restartIdle = () => {
+        clearTimeout(stream.idle);
+        stream.idle = setTimeout(() => stream.finish(new Error(texts.mirlSilent)), 45_000);
+      };
+      this.#streams.set(id, stream);
+      stream.restartIdle();
+      this.request(path, body, null, id).then(
+        (reply) => {
+          if (reply?.accepted !== true || reply.stream !== id) return stream.finish(new Error(texts.mirlBadAccept));
+          stream.accepted = true;
+          if (stream.ended) stream.finish(stream.error, stream.result);
+        },
+        (error) => stream.finish(error),
+      );
+    });
+  }
+
+  // One "mirl" frame of the session (`text`: the frame as received).
+  streamFrame(frame, text) {
+    const stream = this.#streams.get(frame.stream);
+    if (!stream || stream.ended) return;
+    if (!nextStreamFrame(frame, text, stream.last)) return stream.finish(new Error(texts.mirlOrder));
+    stream.last = frame.n;
+    stream.restartIdle();
+    const { event, data } = frame;
+    if (event === 'result') stream.result = data;
+    else if (event === 'error') stream.error = Object.assign(new Error(data.error || texts.mirlRefused), data);
+    else if (event === 'failed') stream.finish(new Error(data.error || texts.mirlCut));
+    else if (event === 'end') {
+      stream.ended = true;
+      if (stream.accepted) stream.finish(stream.error, stream.result);
+    } else stream.onEvent({ event, data });
   }
 }

@@ -234,6 +234,10 @@ export class Bridge extends BridgeSession {
       if (message.epoch === this.epoch && !this.suspended) this.dispatchEvent({ type: 'changed' });
       return;
     }
+    if (message.type === 'mirl') {
+      this.streamFrame(message, event.data);
+      return;
+    }
     if (message.type === 'reply') {
       if (Array.isArray(message.endpoints)) this.remember(message.endpoints, this.target).catch(() => {});
       this.settle(message);

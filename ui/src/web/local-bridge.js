@@ -125,7 +125,7 @@ export class LocalBridge extends BridgeSession {
         } catch (error) {
           return done ? this.invalidate(error.message) : finish(error);
         }
-        if (done) return this.#afterReady(message);
+        if (done) return this.#afterReady(message, event.data);
         if (message.type === 'challenge' && !challenge) {
           const fits =
             message.protocol === localBrowserProtocol &&
@@ -172,9 +172,12 @@ export class LocalBridge extends BridgeSession {
     });
   }
 
-  #afterReady(message) {
+  #afterReady(message, text) {
     if (message.type === 'changed') {
       if (message.epoch === this.epoch && !this.suspended) this.dispatchEvent({ type: 'changed' });
+    } else if (message.type === 'mirl') {
+      if (message.epoch !== undefined && message.epoch !== this.epoch) return this.invalidate(texts.mirlChanged);
+      this.streamFrame(message, text);
     } else if (message.type === 'reply') {
       if (message.epoch !== undefined && message.epoch !== this.epoch) return this.invalidate(texts.otherConnection);
       this.settle(message);

@@ -17,6 +17,15 @@ const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
 const origin = 'https://web.divadi.test';
 const page = '<!doctype html><html lang="nl"><head><meta charset="utf-8"><title>brug</title></head><body></body></html>';
 const band = { root: randomBytes(32).toString('hex'), namespace: 'band-test', token: randomBytes(32).toString('hex') };
+// Another device of the band, as the maker's directory lists it.
+const listed = randomUUID();
+const directory = {
+  protocol: 'divadi-browser-directory-1', root: band.root, namespace: band.namespace, service: 'setlist',
+  endpoints: [{
+    id: listed, host: `${listed}.setlist.divadi.local`, port: 17770, root: band.root, namespace: band.namespace, service: 'setlist',
+    name: 'Drums', local_http_port: 17775, lan_ipv4: ['192.168.1.30'], public_key_hash: 'cd'.repeat(32),
+  }],
+};
 
 let certificate;
 
@@ -37,6 +46,9 @@ async function bridgeBrowser() {
   await browser.context.route(`${origin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });
+    if (path === '/api/bandapp/v1/browser/directory') {
+      return route.fulfill({ status: 200, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(directory) });
+    }
     const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
     if (!match) return route.fulfill({ status: 404, body: '' });
     const body = await readFile(join(sources, match[1], match[2]));
@@ -87,9 +99,12 @@ test('a paired browser signs in again by its grant and survives the device going
   await openBridge(tab);
   assert.deepEqual(await pair(tab, pairingFragment(id, device.port)), { ready: true, features: ['agenda-1'], writable: false });
   assert.deepEqual(await tab.evaluate(() => window.t.bridge.request('state', {})), { path: 'state', seq: 1 });
+  // Once ready, the maker's directory adds the band's other device.
+  const endpoints = () => tab.evaluate(() => window.t.storage.get('bridge-setlist').then((r) => r.endpoints.map((e) => [e.id, e.port, e.local_http_port ?? null])));
+  while ((await endpoints()).length < 2) await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.deepEqual(await endpoints(), [[id, device.port, null], [listed, 17770, 17775]]);
   const record = await tab.evaluate(() => window.t.storage.get('bridge-setlist'));
   assert.equal(JSON.parse(record.grant.payload).namespace, band.namespace);
-  assert.deepEqual(record.endpoints.map((entry) => [entry.id, entry.port]), [[id, device.port]]);
 
   // A reload finds the stored endpoint and proves the key for the grant.
   await reloadWatched(tab);

@@ -3,6 +3,7 @@ import { test } from 'node:test';
 
 import {
   challengeFits,
+  directoryEndpoints,
   cleanName,
   endpoint,
   keptFeaturesOf,
@@ -12,6 +13,7 @@ import {
   proofText,
   readFrame,
   texts,
+  withFound,
 } from '../src/web/bridge-rules.js';
 
 const id = '0b7e3c1a-5d2f-4e8b-9a61-2f4c8d9e0a13';
@@ -122,4 +124,24 @@ test('assistant stream frames come in order, one event each', () => {
   assert.equal(next(frame(2, 'text', null), 1), false);
   const big = frame(2, 'text', { text: 'é'.repeat(131_072) });
   assert.equal(next(big, 1), false);
+});
+
+test('a directory answer counts only for the stored band, its endpoints checked', () => {
+  const record = { root, namespace: 'band' };
+  const answer = { protocol: 'divadi-browser-directory-1', root, namespace: 'band', service: 'setlist', endpoints: [
+    { ...good, local_http_port: 17775, lan_ipv4: Array.from({ length: 9 }, (_, i) => `10.0.0.${i + 1}`), public_key_hash: 'AB'.repeat(32) },
+    { ...good, id: id.replace('0b7e', '1b7e'), host: `${id.replace('0b7e', '1b7e')}.setlist.divadi.local`, local_http_port: 17774 },
+    { ...good, port: 80 },
+  ] };
+  const found = directoryEndpoints(answer, record, 'setlist');
+  assert.equal(found.length, 2);
+  assert.equal(found[0].lan_ipv4.length, 8);
+  assert.equal('public_key_hash' in found[0], false);
+  assert.equal('local_http_port' in found[1], false);
+  for (const change of [{ protocol: 'x' }, { root: 'cd'.repeat(32) }, { service: 'mix' }, { endpoints: new Array(65).fill(good) }]) {
+    assert.equal(directoryEndpoints({ ...answer, ...change }, record, 'setlist'), null, JSON.stringify(change).slice(0, 40));
+  }
+  const stored = Array.from({ length: 64 }, (_, i) => ({ id: `old-${i}` }));
+  assert.equal(withFound(stored, [{ id: 'new' }]).length, 64);
+  assert.deepEqual(withFound([{ id: 'a', port: 1 }], [{ id: 'a', port: 2 }, { id: 'b' }]), [{ id: 'a', port: 2 }, { id: 'b' }]);
 });

@@ -2,7 +2,7 @@
 // pairing codes, the challenge, the grant's claims, the key proof text and
 // the frames' size. No DOM, no window.
 
-import { bridgeDomain, browserProofTag, browserProtocol } from './constants.js';
+import { bridgeDomain, browserProofTag, browserProtocol, directoryProofTag, directoryProtocol, localHttpPorts } from './constants.js';
 
 export const texts = Object.freeze({
   endpointInvalid: 'De lokale koppeling klopt niet. Open in de geïnstalleerde app een nieuwe koppelcode en scan die.',
@@ -197,6 +197,52 @@ export function claimsFit(claims, { browser, publicKey, service, namespace, now 
     Number.isFinite(claims.expires) &&
     claims.expires * 1000 > now
   );
+}
+
+// The text the browser key signs for a directory request.
+export function directoryProofText({ service, browser, milliseconds, nonce, grantHash }) {
+  return [directoryProofTag, service, browser, milliseconds, nonce, grantHash].join('\0');
+}
+
+// The endpoints of a directory answer for the stored band, or null when
+// the answer does not count.
+export function directoryEndpoints(answer, record, service) {
+  const fits =
+    answer?.protocol === directoryProtocol &&
+    answer.root === record.root &&
+    answer.namespace === record.namespace &&
+    answer.service === service &&
+    Array.isArray(answer.endpoints) &&
+    answer.endpoints.length <= maxEndpoints;
+  if (!fits) return null;
+  const found = [];
+  for (const entry of answer.endpoints) {
+    let checked;
+    try {
+      checked = endpoint(entry, service);
+    } catch {
+      continue;
+    }
+    if (entry.local_http_port === localHttpPorts[service]) {
+      checked.local_http_port = entry.local_http_port;
+      checked.lan_ipv4 = Array.isArray(entry.lan_ipv4) ? entry.lan_ipv4.slice(0, 8) : [];
+      if (isHex64(entry.public_key_hash)) checked.public_key_hash = entry.public_key_hash;
+    }
+    found.push(checked);
+  }
+  return found;
+}
+
+// `stored` with each found endpoint in place of the one of its id, new ones
+// appended while fewer than 64.
+export function withFound(stored, found) {
+  const list = [...(stored || [])];
+  for (const entry of found) {
+    const at = list.findIndex((old) => old?.id === entry.id);
+    if (at >= 0) list[at] = entry;
+    else if (list.length < maxEndpoints) list.push(entry);
+  }
+  return list;
 }
 
 // The text the browser key signs for a challenge.

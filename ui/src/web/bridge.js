@@ -6,6 +6,9 @@
 
 import {
   challengeFits,
+  directoryEndpoints,
+  directoryProofText,
+  withFound,
   claimsFit,
   claimsOf,
   endpoint,
@@ -16,12 +19,15 @@ import {
   texts,
 } from './bridge-rules.js';
 import { BridgeSession } from './bridge-session.js';
+import { randomId } from './random-id.js';
 
 export const connectTimeoutMs = 10_000;
 export const probeTimeoutMs = 1_800;
 export const requestTimeoutMs = 12_000;
 export const probeGroup = 8;
 export const alternativeSpacingMs = 10_000;
+export const discoverySpacingMs = 60_000;
+export const directoryTimeoutMs = 4_000;
 
 const encoder = new TextEncoder();
 
@@ -53,6 +59,8 @@ export class Bridge extends BridgeSession {
   #name;
   #socket = null;
   #lastAlternative = 0;
+  #lastDiscovery = -Infinity;
+  #discovery = null;
 
   constructor(storage, service, { name = () => document.title } = {}) {
     super();
@@ -209,6 +217,7 @@ export class Bridge extends BridgeSession {
           socket.onmessage = (event) => this.#afterReady(socket, event);
           this.status();
           finish(null);
+          this.discoverOnline();
           return;
         }
         if (message.type === 'error') throw new Error(typeof message.error === 'string' ? message.error : texts.pairingRefused);
@@ -322,9 +331,62 @@ export class Bridge extends BridgeSession {
     return valid;
   }
 
+  // Asks the maker's service, at most once a minute, for the band's bridge
+  // endpoints and merges them into the stored record. Failures are ignored.
+  discoverOnline() {
+    const now = Date.now();
+    if (this.#discovery || now - this.#lastDiscovery < discoverySpacingMs) return;
+    this.#lastDiscovery = now;
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), directoryTimeoutMs);
+    this.#discovery = { abort };
+    this.#discover(abort.signal)
+      .catch(() => {})
+      .finally(() => {
+        clearTimeout(timer);
+        this.#discovery = null;
+      });
+  }
+
+  async #discover(signal) {
+    const record = await this.#storage.get(this.recordKey);
+    if (!record?.grant) return;
+    const identity = await this.#storage.identity();
+    const milliseconds = Date.now();
+    const nonce = randomId();
+    const text = directoryProofText({ service: this.#service, browser: identity.id, milliseconds, nonce, grantHash: await sha(record.grant.payload) });
+    const proof = base64(await crypto.subtle.sign({ name: 'ECDSA', hash: 'SHA-256' }, identity.key, encoder.encode(text)));
+    const answer = await fetch('/api/bandapp/v1/browser/directory', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ grant: record.grant, milliseconds, nonce, proof }),
+      credentials: 'omit',
+      cache: 'no-store',
+      signal,
+    });
+    const reply = await answer.text();
+    if (!answer.ok || reply.length > 40_000) return;
+    const found = directoryEndpoints(JSON.parse(reply), record, this.#service);
+    if (!found) return;
+    let merged = null;
+    await this.#storage.update(this.recordKey, (old) => {
+      const same = old?.root === record.root && old?.namespace === record.namespace && old?.grant?.payload === record.grant.payload;
+      if (!same) return old;
+      merged = withFound(old.endpoints, found);
+      return { ...old, endpoints: merged };
+    });
+    if (!merged) return;
+    await this.#storage.update(`web-password-${this.#service}`, (old) =>
+      old && old.root === record.root && old.namespace === record.namespace ? { ...old, endpoints: merged } : old,
+    );
+    window.dispatchEvent(new Event('divadi-endpoints-changed'));
+  }
+
   // Finds a reachable stored endpoint and connects to it.
   async reconnect() {
-    if (this.closed || this.suspended || this.busy || this.ready || this.searching) return false;
+    if (this.closed || this.suspended) return false;
+    this.discoverOnline();
+    if (this.busy || this.ready || this.searching) return false;
     this.searching = true;
     this.status();
     try {
@@ -383,6 +445,7 @@ export class Bridge extends BridgeSession {
   suspend(flag) {
     this.suspended = !!flag;
     if (!flag) return;
+    this.#discovery?.abort.abort();
     this.#closeSocket();
     this.failed(texts.asleep);
   }

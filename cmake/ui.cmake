@@ -7,19 +7,27 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(DIVADI_NODE node REQUIRED)
 
 file(GLOB_RECURSE _ui_inputs CONFIGURE_DEPENDS
-     "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*" "${PROJECT_SOURCE_DIR}/ui/lyric-editor/*")
+     "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/core/*.mjs" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*" "${PROJECT_SOURCE_DIR}/ui/lyric-editor/*")
 set(_ui_out "${CMAKE_BINARY_DIR}/ui")
 set(divadi_web_files "${_ui_out}/web_files.cpp")
+# The LAN copy carries the browser core's module when the wasm tree is built.
+set(_ui_core_args)
+set(_ui_core_depends)
+if(DIVADI_BROWSER_CORE)
+  set(_ui_core_args "${DIVADI_CORE_WASM}")
+  set(_ui_core_depends divadi_browser_core "${DIVADI_CORE_WASM}")
+endif()
 
 add_custom_command(
   OUTPUT "${divadi_web_files}"
-  COMMAND "${DIVADI_NODE}" "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${_ui_out}"
+  COMMAND "${DIVADI_NODE}" "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${_ui_out}" ${_ui_core_args}
   COMMAND Python3::Interpreter -B "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${divadi_web_files}"
           "lan=${_ui_out}/web" "desktop=${_ui_out}/desktop"
   DEPENDS ${_ui_inputs} "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${PROJECT_SOURCE_DIR}/ui/files.mjs" "${PROJECT_SOURCE_DIR}/ui/page.mjs"
           "${PROJECT_SOURCE_DIR}/ui/own-files.mjs"
           "${PROJECT_SOURCE_DIR}/ui/sample-catalog.mjs" "${PROJECT_SOURCE_DIR}/data/sample_catalogue.json"
           "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${PROJECT_SOURCE_DIR}/package-lock.json"
+          ${_ui_core_depends}
   COMMENT "Building the front end"
   VERBATIM)
 

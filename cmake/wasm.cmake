@@ -30,4 +30,9 @@ add_test(NAME core_wasm_parity
 set_tests_properties(core_wasm_parity PROPERTIES
   ENVIRONMENT "DIVADI_CORE_WASM=${DIVADI_CORE_WASM};DIVADI_CORE_CALL=$<TARGET_FILE:divadi-core-call>")
 
+add_test(NAME core_wasm_library
+         COMMAND "${DIVADI_NODE}" --test "${PROJECT_SOURCE_DIR}/core/tests/wasm/library.test.mjs")
+set_tests_properties(core_wasm_library PROPERTIES
+  ENVIRONMENT "DIVADI_CORE_WASM=${DIVADI_CORE_WASM};DIVADI_CORE_CALL=$<TARGET_FILE:divadi-core-call>")
+
 add_test(NAME ui_core_wasi COMMAND "${DIVADI_NODE}" --test "${PROJECT_SOURCE_DIR}/ui/core/tests/wasi.test.mjs")

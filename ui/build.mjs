@@ -1,5 +1,7 @@
 // Builds both copies of the front end into <out>/web and <out>/desktop:
-//   node ui/build.mjs <out>
+//   node ui/build.mjs <out> [<browser core .wasm>]
+// Without the WebAssembly file the LAN copy goes without the browser core's
+// module (a tree built without the wasm tree).
 // Our own scripts are ES modules: esbuild builds each shipped script from its
 // entry in src/ into a classic script (shared modules bundled in, see
 // own-files.mjs). Styles are copied as they are; npm packages are bundled by
@@ -10,8 +12,8 @@ import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { copyFiles, desktopOnly, ownFiles, vendorBundles } from './files.mjs';
-import { ownFile } from './own-files.mjs';
+import { browserCore, copyFiles, desktopOnly, ownFiles, vendorBundles } from './files.mjs';
+import { ownFile, ownModule } from './own-files.mjs';
 import { readPage } from './page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -87,8 +89,10 @@ async function bundle({ entry, global }) {
 }
 
 // Every file of both copies: name -> bytes.
-async function allFiles() {
+async function allFiles(coreModule) {
   const files = new Map();
+  files.set(browserCore.glue, await ownModule(browserCore.glue));
+  if (coreModule) files.set(browserCore.module, await readFile(coreModule));
   for (const name of [...ownFiles, ...desktopOnly]) files.set(name, await ownFile(name));
   for (const vendor of vendorBundles) {
     const { contents, metafile } = await bundle(vendor);
@@ -109,11 +113,11 @@ async function writeCopy(folder, copy, files, names) {
   }
 }
 
-const out = process.argv[2];
+const [out, coreModule] = process.argv.slice(2);
 if (!out) {
-  console.error('usage: node ui/build.mjs <out>');
+  console.error('usage: node ui/build.mjs <out> [<browser core .wasm>]');
   process.exit(2);
 }
-const files = await allFiles();
-await writeCopy(join(out, 'web'), 'web', files, copyFiles('web'));
+const files = await allFiles(coreModule);
+await writeCopy(join(out, 'web'), 'web', files, copyFiles('web').filter((name) => files.has(name)));
 await writeCopy(join(out, 'desktop'), 'desktop', files, copyFiles('desktop'));

@@ -17,8 +17,10 @@ export const ownFiles = [
   'details-accordion.js',
   'fallbacks.js',
   'form-kit.js',
+  'icon-192.png',
   'library-ui.js',
   'local-page.js',
+  'manifest.webmanifest',
   'metronome-ui.js',
   'midi-management-ui.js',
   'midi-steps.js',
@@ -86,8 +88,12 @@ export const vendorBundles = [
 // Files of the desktop copy only: the command bridge to the native side.
 export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js'];
 
+// The browser core of the LAN copy: the page's glue, built from src/ as an
+// ES module, and the WebAssembly module from the wasm build tree.
+export const browserCore = { glue: 'wasm/divadi_browser_core.js', module: 'wasm/divadi_browser_core_bg.wasm' };
+
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
@@ -97,5 +103,6 @@ export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
 export function copyFiles(copy) {
   const vendored = vendorBundles.flatMap((vendor) => [vendor.file, vendor.licence[0], ...(vendor.source ? [vendor.source.file] : [])]);
   const otherOnly = copy === 'web' ? desktopOnly : webOnly;
-  return [...new Set([...ownFiles, ...desktopOnly, ...vendored])].filter((name) => !otherOnly.includes(name));
+  const core = [browserCore.glue, browserCore.module];
+  return [...new Set([...ownFiles, ...desktopOnly, ...vendored, ...core])].filter((name) => !otherOnly.includes(name));
 }

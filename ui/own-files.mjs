@@ -12,17 +12,23 @@ import { sampleCatalogScript } from './sample-catalog.mjs';
 
 const sources = join(dirname(fileURLToPath(import.meta.url)), 'src');
 
-async function ownScript(name) {
+async function ownScript(name, format = 'iife') {
   const result = await build({
     entryPoints: [join(sources, name)],
     bundle: true,
-    format: 'iife',
+    format,
     target: 'es2020',
     charset: 'utf8',
     legalComments: 'none',
     write: false,
   });
   return Buffer.from(result.outputFiles[0].contents);
+}
+
+// A module the page imports (not a classic script): built the same way, as
+// an ES module that keeps its exports.
+export function ownModule(name) {
+  return ownScript(name, 'esm');
 }
 
 // `name` is a file name in src/ (or the catalogue made from data/); answers

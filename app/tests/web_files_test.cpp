@@ -88,6 +88,9 @@ TEST(WebFiles, BothCopiesCarryTheirPage) {
       {"/native-compat.js", true, true},
       {"/compat.js", true, false},
       {"/native-invoke.js", false, true},
+      {"/manifest.webmanifest", true, false},
+      {"/icon-192.png", true, false},
+      {"/wasm/divadi_browser_core.js", true, false},
   };
   for (const auto& [path, lan_has, desktop_has] : files) {
     EXPECT_EQ(app::webui::embedded_asset(path).has_value(), lan_has) << path;

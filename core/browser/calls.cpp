@@ -4,6 +4,7 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/agenda/ics/import_ics.hpp"
+#include "core/browser/library_calls.hpp"
 #include "core/browser/messages.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
@@ -14,16 +15,24 @@
 namespace core::browser {
 namespace {
 
-using Operation = Result<std::string> (*)(std::string_view input);
+using Operation = Result<std::string> (*)(std::string_view input, text::PlatformInputs& platform);
 
-Result<std::string> canonical(std::string_view input) {
+Result<std::string> canonical(std::string_view input, text::PlatformInputs&) {
   // The largest JSON that the browser core holds is the library document.
   const auto value = json::read(input, library::max_library_bytes);
   if (!value) return fail(value.error().over_limit ? messages::json_too_large : messages::json_invalid);
   return json::canonical_text(*value);
 }
 
-Result<std::string> sha256(std::string_view input) { return crypto::sha256_hex(input); }
+Result<std::string> sha256(std::string_view input, text::PlatformInputs&) { return crypto::sha256_hex(input); }
+
+// The operations that need no platform inputs, in the table's shape.
+template <Result<std::string> (*run)(std::string_view)>
+Result<std::string> pure(std::string_view input, text::PlatformInputs&) {
+  return run(input);
+}
+
+Result<std::string> fresh_snapshot(std::string_view, text::PlatformInputs& platform) { return new_snapshot(platform); }
 
 Result<std::string> import_ics(std::string_view input) {
   CORE_TRY(const auto events, agenda::import_ics(input));
@@ -38,18 +47,26 @@ struct Entry {
 };
 
 // Constant-initialised: the module has no constructors to run.
-constexpr std::array<Entry, 3> operations = {{
+constexpr std::array<Entry, 11> operations = {{
     {"canonical", canonical},
     {"sha256", sha256},
-    {"import_ics", import_ics},
+    {"import_ics", pure<import_ics>},
+    {"library/new", fresh_snapshot},
+    {"library/request", library_request},
+    {"library/digest", pure<library_digest_of>},
+    {"library/follow", library_follow},
+    {"library/raw_store", pure<library_raw_store>},
+    {"library/import_store", library_import_store},
+    {"leadership/check", pure<check_leadership>},
+    {"store/check", pure<check_store>},
 }};
 
 }  // namespace
 
-Answer call(std::string_view operation, std::string_view input) {
+Answer call(std::string_view operation, std::string_view input, text::PlatformInputs& platform) {
   for (const auto& entry : operations) {
     if (entry.name != operation) continue;
-    auto result = entry.run(input);
+    auto result = entry.run(input, platform);
     if (!result) return {Status::failed, result.take_error().message};
     return {Status::ok, std::move(result).value()};
   }

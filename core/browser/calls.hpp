@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/platform_inputs.hpp"
+
 namespace core::browser {
 
 // How a call ended. The numbers are part of the module's exports: the
@@ -25,11 +27,16 @@ struct Answer {
   std::string output;
 };
 
-// Runs the operation named `operation` on `input`. The operations:
+// Runs the operation named `operation` on `input`; `platform` gives the
+// random ids and the clock of the operations that make ids or read the time.
+// The operations:
 // "canonical": the canonical text of the JSON text in `input`;
 // "sha256": the lower-case hexadecimal SHA-256 of the bytes of `input`;
 // "import_ics": the canonical text of the array of the events (each in its
-// value form) that the iCalendar import takes from `input`.
-[[nodiscard]] Answer call(std::string_view operation, std::string_view input);
+// value form) that the iCalendar import takes from `input`;
+// "library/new", "library/request", "library/digest", "library/follow",
+// "library/raw_store", "library/import_store", "leadership/check",
+// "store/check": the library operations of library_calls.hpp, in its order.
+[[nodiscard]] Answer call(std::string_view operation, std::string_view input, text::PlatformInputs& platform);
 
 }  // namespace core::browser

@@ -8,5 +8,7 @@ namespace core::browser::messages {
 
 inline constexpr std::string_view json_too_large = "JSON-tekst is te groot";
 inline constexpr std::string_view json_invalid = "Geen geldige JSON-tekst";
+inline constexpr std::string_view call_invalid = "Browserkernaanroep ongeldig";
+inline constexpr std::string_view snapshot_invalid = "Opgeslagen bibliotheek ongeldig";
 
 }  // namespace core::browser::messages

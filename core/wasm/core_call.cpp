@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/browser/calls.hpp"
+#include "core/wasm/host_inputs.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  const auto answer = core::browser::call(argv[1], input);
+  const auto answer = core::browser::call(argv[1], input, core::wasm::host_inputs());
   std::fwrite(answer.output.data(), 1, answer.output.size(), stdout);
   return std::fflush(stdout) == 0 ? static_cast<int>(answer.status) : 74;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/browser/calls.hpp"
+#include "core/wasm/host_inputs.hpp"
 
 #define DIVADI_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -24,6 +25,10 @@ std::string_view bytes_at(const void* at, std::size_t length) { return {static_c
 
 }  // namespace
 
+// wasi-libc has no thread exits to register with, and the module's one
+// thread never ends: the destructors of thread-local values never need to run.
+extern "C" int __cxa_thread_atexit(void (*)(void*), void*, void*) { return 0; }
+
 // A block of at least `size` bytes, or 0 when memory cannot grow.
 DIVADI_EXPORT(divadi_alloc) void* divadi_alloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
 
@@ -33,7 +38,8 @@ DIVADI_EXPORT(divadi_free) void divadi_free(void* block) { std::free(block); }
 DIVADI_EXPORT(divadi_call)
 std::int32_t divadi_call(const void* operation, std::size_t operation_length, const void* input,
                          std::size_t input_length) {
-  auto answer = core::browser::call(bytes_at(operation, operation_length), bytes_at(input, input_length));
+  auto answer = core::browser::call(bytes_at(operation, operation_length), bytes_at(input, input_length),
+                                    core::wasm::host_inputs());
   if (last_output == nullptr) last_output = new std::string();
   *last_output = std::move(answer.output);
   return static_cast<std::int32_t>(answer.status);

@@ -61,12 +61,13 @@ export async function reloadWatched(page) {
   await (watch ? watch.reload() : page.reload());
 }
 
-export async function launchBrowser({ hasTouch = false } = {}) {
+// `args`: further Chromium flags (a bridge stand-in's host rules and key).
+export async function launchBrowser({ hasTouch = false, args = [] } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumExecutable,
     headless: true,
-    args: chromiumFlags,
+    args: [...chromiumFlags, ...args],
     viewport: { width: 480, height: 900 },
     hasTouch,
   });

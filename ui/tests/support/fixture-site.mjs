@@ -22,6 +22,8 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/json',
+  '.png': 'image/png',
 };
 
 // The page in `pages` (path → HTML), else the source file, else 404. Pages
@@ -38,7 +40,7 @@ export async function serveFixtures(context, pages) {
       return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': types['.html'] }, body: pages[path] });
     }
     const name = path.slice(1);
-    if (!/^[a-z0-9-]+\.(js|css)$/.test(name)) return route.fulfill({ status: 404, body: '' });
+    if (!/^[a-z0-9-]+\.(js|css|webmanifest|png)$/.test(name)) return route.fulfill({ status: 404, body: '' });
     try {
       const body = await served(name);
       return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': types[extname(name)] }, body });

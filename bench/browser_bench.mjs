@@ -1,0 +1,69 @@
+// The browser core's costs, in Node, each beside its floor from the same run:
+//
+//   node bench/browser_bench.mjs [core .wasm] [divadi-core-call] [songs]
+//
+// - loading the core (compile and instantiate) beside reading its bytes;
+// - one `song/select` as the page runs it (a core over the stored snapshot,
+//   the request, the new snapshot) at the given library size, beside the
+//   same request in the native build (divadi-core-call, less its start-up:
+//   the same program answering an empty sha256).
+// Each figure is the median of its runs; the ratio is figure / floor.
+
+import { spawnSync } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+
+import init, { BrowserCore } from '../ui/src/wasm/divadi_browser_core.js';
+import { loadCore } from '../ui/core/calls.mjs';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
+const wasmPath = resolve(process.argv[2] || join(repo, 'build/default/wasm/core/wasm/divadi_browser_core_bg.wasm'));
+const nativePath = resolve(process.argv[3] || join(repo, 'build/default/core/wasm/divadi-core-call'));
+const songCount = Number(process.argv[4] || 2000);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function timed(runs, run) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await run(i);
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+function report(name, figure, floorName, floor) {
+  console.log(`${name}: ${figure.toFixed(2)} ms; ${floorName}: ${floor.toFixed(2)} ms; ratio ${(figure / floor).toFixed(2)}`);
+}
+
+const bytes = await readFile(wasmPath);
+const read = await timed(20, () => readFile(wasmPath));
+const load = await timed(20, async () => loadCore(await readFile(wasmPath)));
+report('core load (read, compile, instantiate)', load, 'read of its bytes', read);
+
+await init(bytes);
+const ids = Array.from({ length: songCount }, (_, i) => `${(i + 1).toString(16).padStart(8, '0')}-0000-4000-8000-000000000000`);
+const making = new BrowserCore('');
+for (const [i, id] of ids.entries()) {
+  making.request('song/edit', JSON.stringify({ song: { id, title: `Nummer ${String(i).padStart(4, '0')}` }, heads: [] }));
+}
+const snapshot = making.snapshot();
+making.free();
+
+const select = (i) => JSON.stringify({ id: ids[(i * 7) % ids.length] });
+const inCore = await timed(30, (i) => {
+  const core = new BrowserCore(snapshot);
+  core.request('song/select', select(i));
+  core.snapshot();
+  core.free();
+});
+const native = (operation, input) => spawnSync(nativePath, [operation], { input, maxBuffer: 64 << 20 });
+const startUp = await timed(15, () => native('sha256', ''));
+const nativeSelect = await timed(15, (i) => native('library/request', `${snapshot}\0song/select\0${select(i)}`));
+report(`song/select in the core at ${songCount} songs`, inCore, 'the native build', Math.max(nativeSelect - startUp, 0.01));

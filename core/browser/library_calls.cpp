@@ -1,0 +1,170 @@
+#include "core/browser/library_calls.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/actions/messages.hpp"
+#include "core/actions/run_action.hpp"
+#include "core/browser/messages.hpp"
+#include "core/following/follow_leader.hpp"
+#include "core/following/leader_stamp.hpp"
+#include "core/following/library_digest.hpp"
+#include "core/following/messages.hpp"
+#include "core/following/show_position.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/reader.hpp"
+#include "core/library/document.hpp"
+#include "core/library/package_actions.hpp"
+#include "core/library/save.hpp"
+#include "core/sync/package.hpp"
+#include "core/sync/store_check.hpp"
+
+namespace core::browser {
+namespace {
+
+// A snapshot: the show-time line, a line break, then the library document's
+// text. Both are compact JSON, which holds no raw line break.
+constexpr char line_break = '\n';
+constexpr char part_break = '\0';
+
+// The largest show-time line: four ids and two numbers need far less.
+constexpr std::size_t max_show_line_bytes = 4096;
+
+template <std::size_t N>
+Result<std::array<std::string_view, N>> split_parts(std::string_view input) {
+  std::array<std::string_view, N> parts;
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    const auto at = input.find(part_break);
+    if (at == std::string_view::npos) return fail(messages::call_invalid);
+    parts[i] = input.substr(0, at);
+    input.remove_prefix(at + 1);
+  }
+  if (input.find(part_break) != std::string_view::npos) return fail(messages::call_invalid);
+  parts[N - 1] = input;
+  return parts;
+}
+
+std::string show_line(const live::LiveLibrary& live) {
+  json::Value show{{"follow_id", live.follow_id},
+                   {"selections", live.selection_counter},
+                   {"sequence", live.position_sequence},
+                   {"session", live.session},
+                   {"stamped", live.last_stamped_position ? show::show_position_to_value(*live.last_stamped_position)
+                                                          : json::Value(nullptr)}};
+  return json::canonical_text(show);
+}
+
+std::string snapshot_of(const live::LiveLibrary& live) {
+  std::string text = show_line(live);
+  text.push_back(line_break);
+  text += library::library_document_to_text(live.document());
+  return text;
+}
+
+Result<void> restore_show_line(live::LiveLibrary& live, std::string_view line) {
+  const auto value = json::read(line, max_show_line_bytes);
+  if (!value || !value->is_object()) return fail(messages::snapshot_invalid);
+  const auto* session = json::text_member(*value, "session");
+  const auto* follow_id = json::text_member(*value, "follow_id");
+  const auto selections = value->find("selections");
+  const auto sequence = value->find("sequence");
+  const auto stamped = value->find("stamped");
+  if (session == nullptr || follow_id == nullptr || selections == value->end() || !selections->is_number_unsigned() ||
+      sequence == value->end() || !sequence->is_number_unsigned() || stamped == value->end())
+    return fail(messages::snapshot_invalid);
+  live.session = *session;
+  live.follow_id = *follow_id;
+  live.selection_counter = selections->get<std::uint64_t>();
+  live.position_sequence = sequence->get<std::uint64_t>();
+  if (!stamped->is_null()) {
+    auto position = show::show_position_from_value(*stamped);
+    if (!position) return fail(messages::snapshot_invalid);
+    live.last_stamped_position = std::move(*position);
+  }
+  return {};
+}
+
+Result<live::LiveLibrary> restore(std::string_view snapshot) {
+  const auto at = snapshot.find(line_break);
+  if (at == std::string_view::npos) return fail(messages::snapshot_invalid);
+  auto document = library::read_library_document(snapshot.substr(at + 1));
+  if (!document) return fail(messages::snapshot_invalid);
+  live::LiveLibrary live{.library = library::LibraryState(std::move(*document), {}, true)};
+  CORE_CHECK(restore_show_line(live, snapshot.substr(0, at)));
+  return live;
+}
+
+std::string joined(const live::LiveLibrary& live, std::string_view answer) {
+  std::string text = snapshot_of(live);
+  text.push_back(part_break);
+  text += answer;
+  return text;
+}
+
+Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
+                        text::PlatformInputs& platform) {
+  CORE_TRY(auto live, restore(snapshot));
+  live::ActionInputs inputs{platform};
+  CORE_TRY(const auto answer, actions::run_action(live, path, std::move(body), inputs));
+  return joined(live, json::canonical_text(answer));
+}
+
+}  // namespace
+
+Result<std::string> new_snapshot(text::PlatformInputs& platform) {
+  live::LiveLibrary live{
+      .library = library::LibraryState(library::first_start_document(text::random_uuid_text(platform)), {}, true)};
+  following::start_show_time(live, platform);
+  return snapshot_of(live);
+}
+
+Result<std::string> library_request(std::string_view input, text::PlatformInputs& platform) {
+  CORE_TRY(const auto parts, split_parts<3>(input));
+  const auto body = json::read(parts[2], library::max_library_bytes);
+  if (!body) return fail(body.error().over_limit ? messages::json_too_large : messages::json_invalid);
+  return run(parts[0], parts[1], *body, platform);
+}
+
+Result<std::string> library_digest_of(std::string_view snapshot) {
+  CORE_TRY(const auto live, restore(snapshot));
+  return following::library_digest(live.document());
+}
+
+Result<std::string> library_follow(std::string_view input, text::PlatformInputs& platform) {
+  CORE_TRY(const auto parts, split_parts<2>(input));
+  const auto value = json::read_document(parts[1], max_show_line_bytes);
+  if (!value) return fail(actions::messages::song_position_invalid);
+  auto position = show::show_position_from_value(value->value, &value->notes);
+  if (!position) return fail(actions::messages::song_position_invalid);
+  CORE_TRY(auto live, restore(parts[0]));
+  CORE_TRY(const bool changed, following::follow_leader(live, *position, false, platform));
+  return joined(live, changed ? "true" : "false");
+}
+
+Result<std::string> library_raw_store(std::string_view snapshot) {
+  CORE_TRY(const auto live, restore(snapshot));
+  return sync::export_text(live.document().store);
+}
+
+Result<std::string> library_import_store(std::string_view input, text::PlatformInputs& platform) {
+  CORE_TRY(const auto parts, split_parts<2>(input));
+  return run(parts[0], "sync/import_text", json::Value{{"text", std::string(parts[1])}}, platform);
+}
+
+Result<std::string> check_leadership(std::string_view claim) {
+  const auto value = json::read_document(claim, max_show_line_bytes);
+  if (!value) return fail(following::messages::leader_choice_invalid);
+  const auto stamp = following::leader_stamp_from_value(value->value, &value->notes);
+  if (!stamp || !following::valid_leader_stamp(*stamp)) return fail(following::messages::leader_choice_invalid);
+  return json::canonical_text(following::leader_to_value(*stamp));
+}
+
+Result<std::string> check_store(std::string_view package) {
+  CORE_TRY(const auto store, library::read_package_text(json::Value{{"text", std::string(package)}}));
+  CORE_CHECK(sync::validate_store(store));
+  return sync::export_text(store);
+}
+
+}  // namespace core::browser

@@ -1,0 +1,211 @@
+// The browser core's library operations in both builds: the module through
+// the page's glue (BrowserCore) against divadi-core-call, the native build of
+// the same table. Ids and clocks differ between runs, so every library the
+// comparisons start from is made once, natively, and both builds then work
+// on that same snapshot. CTest passes DIVADI_CORE_WASM and DIVADI_CORE_CALL.
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+
+import init, { BrowserCore } from '../../../ui/src/wasm/divadi_browser_core.js';
+
+const { DIVADI_CORE_WASM: wasmPath, DIVADI_CORE_CALL: nativePath } = process.env;
+assert.ok(wasmPath && nativePath, 'DIVADI_CORE_WASM and DIVADI_CORE_CALL must name the module and divadi-core-call');
+await init(readFileSync(wasmPath));
+
+// The native answer: { status, text }.
+function native(operation, ...parts) {
+  const run = spawnSync(nativePath, [operation], { input: parts.join('\0'), maxBuffer: 64 << 20 });
+  assert.ifError(run.error);
+  return { status: run.status, text: run.stdout.toString('utf8') };
+}
+
+function nativeOk(operation, ...parts) {
+  const answer = native(operation, ...parts);
+  assert.equal(answer.status, 0, `${operation}: ${answer.text}`);
+  return answer.text;
+}
+
+// The native snapshot and answer of a changing call.
+function nativeChange(operation, ...parts) {
+  const text = nativeOk(operation, ...parts);
+  const at = text.indexOf('\0');
+  return { snapshot: text.slice(0, at), answer: text.slice(at + 1) };
+}
+
+// The module's answer of `use(core)` on `snapshot`, with the snapshot the
+// core holds afterwards.
+function inModule(snapshot, use) {
+  const core = new BrowserCore(snapshot);
+  try {
+    return { answer: use(core), snapshot: core.snapshot() };
+  } finally {
+    core.free();
+  }
+}
+
+// The message the module throws, or null.
+function thrown(use) {
+  try {
+    use();
+    return null;
+  } catch (error) {
+    return error.message;
+  }
+}
+
+const ids = {
+  alpha: '11111111-1111-4111-8111-111111111111',
+  beta: '22222222-2222-4222-8222-222222222222',
+  set: '33333333-3333-4333-8333-333333333333',
+};
+const edit = (id, title) => JSON.stringify({ song: { id, title }, heads: [] });
+
+const empty = nativeOk('library/new');
+const withAlpha = nativeChange('library/request', empty, 'song/edit', edit(ids.alpha, 'Alpha')).snapshot;
+const withBoth = nativeChange('library/request', withAlpha, 'song/edit', edit(ids.beta, 'Beta')).snapshot;
+
+// A revision carries the time it was made and a song choice a new event id:
+// heads and event ids made in two runs differ.
+function withoutHeads(answer) {
+  return JSON.stringify(JSON.parse(answer), (key, value) => (key === 'item_heads' || key === 'event_id' ? null : value));
+}
+
+test('an edit answers the native dispatcher\'s view', () => {
+  const body = edit(ids.beta, 'Beta');
+  const expected = nativeChange('library/request', withAlpha, 'song/edit', body);
+  const got = inModule(withAlpha, (core) => core.request('song/edit', body));
+  assert.equal(withoutHeads(got.answer), withoutHeads(expected.answer));
+  const titles = (snapshot) => JSON.parse(inModule(snapshot, (core) => core.request('state', '{}')).answer).songs.map((song) => song.title);
+  assert.deepEqual(titles(got.snapshot), ['Alpha', 'Beta']);
+  assert.deepEqual(titles(expected.snapshot), ['Alpha', 'Beta']);
+});
+
+test('a request answers and stores what the native dispatcher does', () => {
+  for (const [snapshot, path, body] of [
+    [withBoth, 'song/select', JSON.stringify({ id: ids.beta })],
+    [withBoth, 'state', '{}'],
+  ]) {
+    const expected = nativeChange('library/request', snapshot, path, body);
+    const got = inModule(snapshot, (core) => core.request(path, body));
+    assert.equal(withoutHeads(got.answer), withoutHeads(expected.answer), path);
+    assert.equal(got.snapshot, expected.snapshot, path);
+  }
+});
+
+test('read-only operations agree on the same snapshot', () => {
+  for (const snapshot of [empty, withBoth]) {
+    const digest = nativeOk('library/digest', snapshot);
+    assert.match(digest, /^[0-9a-f]{64}$/);
+    assert.equal(inModule(snapshot, (core) => core.digest()).answer, digest);
+    assert.equal(inModule(snapshot, (core) => core.raw_store()).answer, nativeOk('library/raw_store', snapshot));
+  }
+  assert.notEqual(nativeOk('library/digest', empty), nativeOk('library/digest', withBoth));
+});
+
+// A store carried from one library into another gives the same digest there.
+test('importing a raw store brings the other library over', () => {
+  const raw = nativeOk('library/raw_store', withBoth);
+  const expected = nativeChange('library/import_store', empty, raw);
+  const got = inModule(empty, (core) => core.import_store(raw));
+  assert.equal(got.answer, expected.answer);
+  assert.equal(got.snapshot, expected.snapshot);
+  assert.ok(JSON.parse(got.answer).added > 0);
+  const after = inModule(got.snapshot, (core) => core.digest()).answer;
+  assert.equal(after, nativeOk('library/digest', withBoth));
+});
+
+test('following a position changes it once', () => {
+  const position = JSON.stringify({ current: ids.alpha, set: null, index: 0 });
+  const expected = nativeChange('library/follow', withBoth, position);
+  const first = inModule(withBoth, (core) => core.follow(position));
+  assert.equal(first.answer, true);
+  assert.equal(expected.answer, 'true');
+  assert.equal(first.snapshot, expected.snapshot);
+  assert.equal(inModule(first.snapshot, (core) => core.follow(position)).answer, false);
+  const state = JSON.parse(inModule(first.snapshot, (core) => core.request('state', '{}')).answer);
+  assert.equal(state.current, ids.alpha);
+});
+
+// [operation on the module, operation and parts natively]: both refuse
+// with the same message.
+const refusals = [
+  ['unknown path', (core) => core.request('song/nope', '{}'), ['library/request', withBoth, 'song/nope', '{}']],
+  ['body no JSON', (core) => core.request('song/edit', '{'), ['library/request', withBoth, 'song/edit', '{']],
+  ['song of the leader missing', (core) => core.follow(JSON.stringify({ current: ids.set })), ['library/follow', withBoth, JSON.stringify({ current: ids.set })]],
+  ['position with an unknown member', (core) => core.follow('{"song":1}'), ['library/follow', withBoth, '{"song":1}']],
+  ['package no store', (core) => core.import_store('{"x":1}'), ['library/import_store', withBoth, '{"x":1}']],
+];
+
+test('refusals carry the native message unchanged', () => {
+  for (const [what, use, [operation, ...parts]] of refusals) {
+    const expected = native(operation, ...parts);
+    assert.equal(expected.status, 1, what);
+    const core = new BrowserCore(withBoth);
+    assert.equal(thrown(() => use(core)), expected.text, what);
+    // A refused change leaves the core's snapshot as it was.
+    assert.equal(core.snapshot(), withBoth, what);
+    core.free();
+  }
+  assert.equal(thrown(() => new BrowserCore(withBoth).request('song/nope', '{}')), 'Onbekende zezododaactie');
+});
+
+test('a damaged snapshot is refused, a freed core is unusable', () => {
+  for (const snapshot of ['{}', 'x\n{}', withBoth.replace('"session"', '"sessie"')]) {
+    const expected = native('library/digest', snapshot);
+    assert.equal(expected.status, 1);
+    assert.equal(thrown(() => new BrowserCore(snapshot).digest()), expected.text);
+  }
+  const core = new BrowserCore(withBoth);
+  core.free();
+  assert.equal(thrown(() => core.digest()), 'Browserkern is al vrijgegeven.');
+});
+
+test('a new library differs from the next new one', () => {
+  const a = new BrowserCore('').snapshot();
+  const b = new BrowserCore('').snapshot();
+  assert.notEqual(a, b);
+  assert.equal(inModule(a, (core) => core.digest()).answer, nativeOk('library/digest', empty));
+});
+
+const leader = '44444444-4444-4444-8444-444444444444';
+const choice = '55555555-5555-4555-8555-555555555555';
+// [claim, its canonical text, or null when both refuse it].
+const claims = [
+  [{ version: 1, leader, milliseconds: 5, counter: 0, choice }, `{"choice":"${choice}","counter":0,"leader":"${leader}","milliseconds":5,"version":1}`],
+  [[1, leader, 9007199254740991, 4294967295, choice], `{"choice":"${choice}","counter":4294967295,"leader":"${leader}","milliseconds":9007199254740991,"version":1}`],
+  [{ version: 1, leader, milliseconds: 0, counter: 0, choice }, null],
+  [{ version: 1, leader, milliseconds: 9007199254740992, counter: 0, choice }, null],
+  [{ version: 2, leader, milliseconds: 5, counter: 0, choice }, null],
+  [{ version: 1, leader: 'bram', milliseconds: 5, counter: 0, choice }, null],
+  [{ version: 1, leader, milliseconds: 5, counter: 0, choice, extra: 1 }, null],
+  [{ version: 1, leader, milliseconds: 5, counter: -1, choice }, null],
+];
+
+test('leader claims are checked and made canonical alike', () => {
+  for (const [claim, canonical] of claims) {
+    const text = JSON.stringify(claim);
+    const expected = native('leadership/check', text);
+    if (canonical === null) {
+      assert.equal(expected.status, 1, text);
+      assert.equal(thrown(() => BrowserCore.check_leadership(text)), expected.text, text);
+    } else {
+      assert.equal(expected.text, canonical, text);
+      assert.equal(BrowserCore.check_leadership(text), canonical, text);
+    }
+  }
+  const twice = `{"version":1,"version":1,"leader":"${leader}","milliseconds":5,"counter":0,"choice":"${choice}"}`;
+  assert.equal(native('leadership/check', twice).status, 1);
+});
+
+test('sync packages are checked without a library', () => {
+  const raw = nativeOk('library/raw_store', withBoth);
+  assert.equal(BrowserCore.check_store(raw), nativeOk('store/check', raw));
+  for (const bad of ['', '[]', raw.replace('divadi-sync-1', 'divadi-sync-9')]) {
+    const expected = native('store/check', bad);
+    assert.equal(expected.status, 1, bad.slice(0, 40));
+    assert.equal(thrown(() => BrowserCore.check_store(bad)), expected.text);
+  }
+});

@@ -1,0 +1,122 @@
+// The setlist library of this browser: the browser core's snapshot in the
+// storage record "setlist". Every change runs through a fresh core in one
+// serial queue per window; other windows hear of it on the broadcast
+// channel "divadi-library".
+
+import { newerClaim, nextFollower, positionCounts, texts, validStamp } from './storage-rules.js';
+
+const channelName = 'divadi-library';
+
+export class Library {
+  #storage;
+  #Core;
+  #queue = Promise.resolve();
+  #paused = false;
+  #epoch = 0;
+  #channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(channelName) : null;
+
+  constructor(storage, Core) {
+    this.#storage = storage;
+    this.#Core = Core;
+    if (this.#channel) this.#channel.onmessage = () => window.dispatchEvent(new Event(channelName));
+  }
+
+  // `use(core)` on a fresh core over the stored snapshot, without the queue.
+  async #read(use) {
+    const record = await this.#storage.get('setlist');
+    const core = new this.#Core(record?.snapshot ?? '');
+    try {
+      return use(core);
+    } finally {
+      core.free();
+    }
+  }
+
+  async state() {
+    return JSON.parse(await this.#read((core) => core.request('state', '{}')));
+  }
+
+  digest() {
+    return this.#read((core) => core.digest());
+  }
+
+  raw() {
+    return this.#read((core) => core.raw_store());
+  }
+
+  // Runs `operation(core, record)` as one change of the library; answers its
+  // result. `members(record, result)`, when given, answers further members
+  // of the record to write with the snapshot (none: null). A change queued
+  // under an older enrolment is refused.
+  mutate(operation, members = () => null) {
+    if (this.#paused) return Promise.reject(new Error(texts.enrolling));
+    const epoch = this.#epoch;
+    const run = this.#queue.then(() => this.#change(operation, members, epoch));
+    this.#queue = run.catch(() => {});
+    return run;
+  }
+
+  async #change(operation, members, epoch) {
+    if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
+    let result;
+    let changed = false;
+    await this.#storage.update('setlist', (old) => {
+      const core = new this.#Core(old?.snapshot ?? '');
+      try {
+        result = operation(core, old);
+        const snapshot = core.snapshot();
+        const extra = members(old, result);
+        changed = !old || snapshot !== old.snapshot;
+        if (!changed && !extra) return old;
+        return { ...(old || {}), ...extra, snapshot };
+      } finally {
+        core.free();
+      }
+    });
+    if (changed) {
+      this.#channel?.postMessage('changed');
+      window.dispatchEvent(new Event(channelName));
+    }
+    return result;
+  }
+
+  async request(path, body) {
+    if (path === 'state') return this.state();
+    const text = await this.mutate((core) => core.request(path, JSON.stringify(body ?? {})));
+    return JSON.parse(text);
+  }
+
+  async import(raw) {
+    return JSON.parse(await this.mutate((core) => core.import_store(raw)));
+  }
+
+  // Keeps the stored leader claim unless `incoming` is newer; answers the
+  // claim that is kept, in canonical form.
+  async acceptLeadership(incoming) {
+    const claim = JSON.parse(this.#Core.check_leadership(JSON.stringify(incoming)));
+    const record = await this.#storage.update('setlist', (old) => {
+      if (old?.leadership && !newerClaim(claim, old.leadership)) return old;
+      return { ...(old || {}), leadership: claim };
+    });
+    return record?.leadership ?? claim;
+  }
+
+  // Applies a leader's stamped position from `source` while `allowed()`;
+  // answers whether the position changed.
+  async follow(source, stamped, allowed) {
+    if (!allowed()) return false;
+    if (!validStamp(stamped)) throw new Error(texts.positionInvalid);
+    const counts = (old) => allowed() && positionCounts(old?.follower, source, stamped);
+    return this.mutate(
+      (core, old) => counts(old) && core.follow(JSON.stringify(stamped.position ?? {})),
+      (old) => (counts(old) ? { follower: nextFollower(old?.follower, source, stamped) } : null),
+    );
+  }
+
+  // Pauses changes for a new enrolment and waits for those queued to end.
+  async enrollmentPause() {
+    this.#paused = true;
+    this.#epoch += 1;
+    await this.#queue;
+  }
+}

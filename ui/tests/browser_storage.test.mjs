@@ -1,0 +1,207 @@
+// Browser storage in Chromium's own indexed database, with two windows of
+// one origin: compare-and-set between them, one signing key for both, the
+// library's changes through the browser core, and a logout in one window
+// that stops the other.
+
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from './support/browser.mjs';
+
+const executable = process.env.DIVADI_EXECUTABLE;
+assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
+const copy = join(dirname(dirname(executable)), 'ui', 'web');
+const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
+const origin = 'https://storage.divadi.test';
+const page = '<!doctype html><html lang="nl"><head><meta charset="utf-8"><base href="/"><title>opslag</title></head><body></body></html>';
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+  const headers = { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" };
+  await browser.context.route(`${origin}/**`, async (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const script = (body) => route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/javascript' }, body });
+    if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });
+    if (path.startsWith('/wasm/')) {
+      const type = path.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
+      return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': type }, body: await readFile(join(copy, path)) });
+    }
+    const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
+    if (match) return script(await readFile(join(sources, match[1], match[2])));
+    return route.fulfill({ status: 404, body: '' });
+  });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// A window with the storage and library modules on `window.t`.
+async function openWindow(t, allow) {
+  const tab = await browser.newPage(t, { allow });
+  await tab.goto(origin + '/');
+  await tab.evaluate(async () => {
+    const [{ Storage }, { Library }, core] = await Promise.all([
+      import('/web/storage.js'),
+      import('/web/library.js'),
+      import('/wasm/divadi_browser_core.js'),
+    ]);
+    await core.default();
+    const storage = new Storage('divadi-apps-test', { timeoutMs: 10_000 });
+    window.t = { storage, library: new Library(storage, core.BrowserCore), Storage };
+  });
+  return tab;
+}
+
+test('two windows share records by compare-and-set and agree on one key', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  // Both start from the same generation: one write lands, the other is told.
+  const first = await one.evaluate(() => window.t.storage.get('cloud'));
+  assert.equal(first, null);
+  const [a, b] = await Promise.all([
+    one.evaluate(() => window.t.storage.cas('cloud', 0, { from: 'one' })),
+    two.evaluate(() => window.t.storage.cas('cloud', 0, { from: 'two' })),
+  ]);
+  assert.equal(a !== b, true);
+  // Updates from both windows both land, whichever retries.
+  await Promise.all(
+    [one, two].map((tab, i) =>
+      tab.evaluate((name) => window.t.storage.update('cloud', (old) => ({ ...old, [name]: true })), `w${i}`),
+    ),
+  );
+  const cloud = await one.evaluate(() => window.t.storage.get('cloud'));
+  assert.equal(cloud.generation, 3);
+  assert.equal(cloud.w0 && cloud.w1, true);
+  // An update that changes nothing writes nothing.
+  await two.evaluate(() => window.t.storage.update('cloud', (old) => old));
+  assert.equal((await one.evaluate(() => window.t.storage.get('cloud'))).generation, 3);
+  const keys = await Promise.all([one, two].map((tab) => tab.evaluate(() => window.t.storage.identity().then((r) => [r.id, r.public_key, r.key.extractable]))));
+  assert.deepEqual(keys[0], keys[1]);
+  assert.equal(keys[0][2], false);
+  assert.equal(atob(keys[0][1]).length, 65);
+});
+
+test('library changes run through the core and tell the other window', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  await two.evaluate(() => {
+    window.heard = new Promise((resolve) => window.addEventListener('divadi-library', resolve, { once: true }));
+  });
+  const id = '11111111-1111-4111-8111-111111111111';
+  await one.evaluate((songId) => window.t.library.request('song/edit', { song: { id: songId, title: 'Alpha' }, heads: [] }), id);
+  await two.evaluate(() => window.heard);
+  const state = await two.evaluate(() => window.t.library.state());
+  assert.deepEqual(state.songs.map((song) => song.title), ['Alpha']);
+  // A refused change answers the core's message and keeps the library.
+  const refused = await one.evaluate(() => window.t.library.request('song/nope', {}).then(() => null, (error) => error.message));
+  assert.equal(refused, 'Onbekende zezododaactie');
+  // Positions of a retired session are ignored even with a higher sequence.
+  const follow = (stamped) =>
+    one.evaluate(({ stamped: s }) => window.t.library.follow('dev-a', s, () => true), { stamped });
+  assert.equal(await follow({ session: 's1', sequence: 1, position: { current: id, set: null, index: 0 } }), true);
+  assert.equal(await follow({ session: 's2', sequence: 1, position: { current: null, set: null, index: null } }), true);
+  assert.equal(await follow({ session: 's1', sequence: 9, position: { current: id, set: null, index: 0 } }), false);
+  const record = await one.evaluate(() => window.t.storage.get('setlist'));
+  assert.deepEqual(record.follower, { source: 'dev-a', session: 's2', sequence: 1, retired: ['s1'] });
+  const bad = await one.evaluate(() => window.t.library.follow('dev-a', { session: 's2', sequence: -1 }, () => true).catch((e) => e.message));
+  assert.equal(bad, 'Nummerpositie ongeldig.');
+});
+
+test('a logout in one window stops the other', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  assert.equal(await two.evaluate(() => window.t.storage.get('cloud').then(() => 'read')), 'read');
+  await one.evaluate(() => localStorage.setItem('divadi-web-logout', 'pending:e1'));
+  const texts = await two.evaluate(async () => {
+    const seen = [];
+    for (const key of ['cloud', 'setlist']) seen.push(await window.t.storage.get(key).then(() => 'read', (error) => error.message));
+    return seen;
+  });
+  const loggedOut =
+    'Deze websessie is uitgelogd. Rond het uitloggen af in het oorspronkelijke venster en open de app opnieuw om in te loggen.';
+  assert.deepEqual(texts, [loggedOut, loggedOut]);
+  // Only the pending epoch that is still current may wipe.
+  assert.equal(await one.evaluate(() => new window.t.Storage('divadi-apps-test').logoutClear('pending:other')), false);
+  assert.equal(await one.evaluate(() => new window.t.Storage('divadi-apps-test').logoutClear('pending:e1')), true);
+  await one.evaluate(() => localStorage.setItem('divadi-web-logout', 'e2'));
+  assert.equal(await one.evaluate(() => new window.t.Storage('divadi-apps-test').get('cloud')), null);
+});
+
+// The web logout's wipe, online and in local mode with the device away.
+test('a logout wipes the web apps\' records and keys, and waits for an offline device', async (t) => {
+  let logoutAnswer = 200;
+  await browser.context.route(`${origin}/api/bandapp/v1/web/logout`, (route) => route.fulfill({ status: logoutAnswer, body: '{}' }));
+  await browser.context.route(`${origin}/local/logout`, (route) => route.abort('connectionrefused'));
+  // The band device is away: its cookie sign-off cannot reach it.
+  const tab = await openWindow(t, [/\/local\/logout/]);
+  await tab.evaluate(() => import('/web/password-access.js').then((module) => (window.t.access = module)));
+  const purge = (localMode) =>
+    tab.evaluate(async (local) => {
+      const epoch = `pending:${Date.now()}`;
+      localStorage.setItem('divadi-web-logout', epoch);
+      const storage = new window.t.Storage('divadi-apps-test');
+      const warning = await window.t.access.purgeWebLogout(storage, epoch, { localMode: local });
+      return { warning, epoch: localStorage.getItem('divadi-web-logout'), keys: Object.keys(localStorage).sort() };
+    }, localMode);
+  const seed = () =>
+    tab.evaluate(async () => {
+      localStorage.setItem('divadi-web-logout', 'e0');
+      const storage = new window.t.Storage('divadi-apps-test');
+      await storage.cas('setlist', (await storage.get('setlist'))?.generation ?? 0, { snapshot: 'x' });
+      localStorage.setItem('setlist.view.v1', '1');
+      localStorage.setItem('divadi-access-setlist', 'a');
+      localStorage.setItem('keep-me', '1');
+      storage.close();
+    });
+  await seed();
+  const online = await purge(false);
+  assert.equal(online.warning, '');
+  assert.match(online.epoch, /^complete:\d+-0\.\d+/);
+  assert.deepEqual(online.keys, ['divadi-web-logout', 'keep-me']);
+  await seed();
+  const local = await purge(true);
+  assert.equal(local.warning, 'De lokale sessiecookie kon niet worden afgemeld. Blijf op deze pagina en probeer opnieuw zodra het bandtoestel bereikbaar is.');
+  assert.match(local.epoch, /^pending:/);
+  assert.deepEqual(local.keys, ['divadi-web-local-logout-pending', 'divadi-web-logout', 'keep-me']);
+  const left = await tab.evaluate(async () => {
+    localStorage.setItem('divadi-web-logout', 'e1');
+    return new window.t.Storage('divadi-apps-test').get('setlist');
+  });
+  assert.equal(left, null);
+});
+
+// A password login's reply replaces the access only while the grant it was
+// asked under is still the stored one.
+test('a login reply is taken in once, and refused after another window changed the access', async (t) => {
+  const tab = await openWindow(t);
+  const result = await tab.evaluate(async () => {
+    localStorage.setItem('divadi-web-logout', 'e5');
+    const { commitWebAccess } = await import('/web/password-access.js');
+    const storage = new window.t.Storage('divadi-apps-test');
+    const identity = await storage.identity();
+    const grant = (n) => ({
+      payload: JSON.stringify({ browser: identity.id, public_key: identity.public_key, service: 'setlist', namespace: 'band', member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + 86_400 * n }),
+      signature: 's', certificate: 'c', intermediate: 'i',
+    });
+    const reply = (n) => ({ protocol: 'divadi-web-password-1', grant: grant(n), root: 'ab'.repeat(32), namespace: 'band', endpoints: [], member: 'Anna', local_ticket: null });
+    const before = await storage.get('bridge-setlist');
+    await commitWebAccess(storage, 'setlist', identity, before, reply(90));
+    const password = await storage.get('web-password-setlist');
+    const follow = await storage.get('web-follow');
+    // A reply asked for under the old (now replaced) grant.
+    const stale = await commitWebAccess(storage, 'setlist', identity, before, reply(91)).then(() => null, (error) => error.message);
+    const wrong = await commitWebAccess(storage, 'mix', identity, null, reply(91)).then(() => null, (error) => error.message);
+    return { member: password.member, certificate: password.certificate, follow: follow.enabled, stale, wrong, access: !!localStorage.getItem('divadi-access-setlist') };
+  });
+  assert.deepEqual(result, {
+    member: 'Anna',
+    certificate: `/api/bandapp/v1/browser/profile/${'ab'.repeat(32)}.mobileconfig`,
+    follow: true,
+    stale: 'De toegang is in een ander venster gewijzigd. Open de webapp opnieuw; je gegevens blijven bewaard.',
+    wrong: 'De ontvangen toegang hoort niet bij deze webapp.',
+    access: true,
+  });
+});

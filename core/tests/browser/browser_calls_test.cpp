@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/library/save.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
 
 namespace core::browser {
 namespace {
@@ -28,8 +29,9 @@ TEST(BrowserCall, AnswersByOperationName) {
       {"Canonical", "{}", Status::unknown_operation, ""},
       {"", "{}", Status::unknown_operation, ""},
   };
+  testing::FakeInputs platform;
   for (const auto& c : cases) {
-    const auto answer = call(c.operation, c.input);
+    const auto answer = call(c.operation, c.input, platform);
     const auto shown = c.input.substr(0, 40);
     EXPECT_EQ(answer.status, c.status) << c.operation << " " << shown;
     EXPECT_EQ(answer.output, c.output) << c.operation << " " << shown;

@@ -1,5 +1,5 @@
-// The LAN start's scripts: each one the LAN copy ships, in the desktop
-// page's order, and none of the start's own set left out once it ships.
+// The LAN start's scripts: each one the LAN copy ships, in the start's own
+// order, and none of the start's own set left out once it ships.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -16,11 +16,17 @@ const features = [
 ];
 const split = ['form-kit', 'midi-steps', 'song-colors', 'set-editor-ui', 'reader-ui', 'output-texts'];
 
-test('the start loads what the LAN copy ships, in the desktop order', async () => {
+test('the start loads what the LAN copy ships, in its own order with the split rules as on the desktop', async () => {
   const shipped = copyFiles('web');
+  const ships = (name) => shipped.includes(`${name}.js`);
   const desktopOrder = [...(await readPage('desktop')).matchAll(/<script defer src="([^"]+)\.js"/g)].map((match) => match[1]);
-  const expected = desktopOrder.filter((name) => [...features, ...split].includes(name) && shipped.includes(`${name}.js`));
-  assert.deepEqual(startScripts, expected);
-  assert.deepEqual(startScripts.filter((name) => !shipped.includes(`${name}.js`)), []);
+  assert.deepEqual(startScripts.filter((name) => features.includes(name)), features.filter(ships));
+  const splitShipped = desktopOrder.filter((name) => split.includes(name) && ships(name));
+  assert.deepEqual(startScripts.filter((name) => split.includes(name)), splitShipped);
+  for (const name of splitShipped) {
+    const screen = desktopOrder.slice(desktopOrder.indexOf(name)).find((next) => features.includes(next) && ships(next));
+    assert.ok(startScripts.indexOf(name) < startScripts.indexOf(screen), `${name} before ${screen}`);
+  }
+  assert.deepEqual(startScripts.filter((name) => !ships(name)), []);
   assert.equal(startScripts.at(-1), 'app');
 });

@@ -1,7 +1,7 @@
 // The classic scripts the LAN page's start loads one after the other once
-// the browser runtime is set up: the feature scripts in the order the
-// desktop page runs them (with the shared rules each screen is split into
-// ahead of it), limited to what the LAN copy ships. A unit test holds this
+// the browser runtime is set up: the feature scripts in the LAN start's own
+// order (with the shared rules each screen is split into ahead of it, as on
+// the desktop page), limited to what the LAN copy ships. A unit test holds this
 // list to the desktop page and to the LAN copy's files.
 export const startScripts = Object.freeze([
   'workspace-ui',
@@ -22,6 +22,7 @@ export const startScripts = Object.freeze([
   'output-ui',
   'scope-ui',
   'metronome-ui',
+  'support-ui',
   'samples-catalog',
   'samples-ui',
   'app',

@@ -49,7 +49,7 @@ async function bridgeBrowser() {
     if (path === '/api/bandapp/v1/browser/directory') {
       return route.fulfill({ status: 200, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(directory) });
     }
-    const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
+    const match = /^\/(web|shell|lib)\/([a-z-]+\.js)$/.exec(path);
     if (!match) return route.fulfill({ status: 404, body: '' });
     const body = await readFile(join(sources, match[1], match[2]));
     return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/javascript' }, body });

@@ -31,7 +31,7 @@ before(async () => {
       const type = path.endsWith('.wasm') ? 'application/wasm' : 'text/javascript';
       return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': type }, body: await readFile(join(copy, path)) });
     }
-    const match = /^\/(web|shell)\/([a-z-]+\.js)$/.exec(path);
+    const match = /^\/(web|shell|lib)\/([a-z-]+\.js)$/.exec(path);
     if (match) return script(await readFile(join(sources, match[1], match[2])));
     return route.fulfill({ status: 404, body: '' });
   });

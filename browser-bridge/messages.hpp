@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "network/gateway/messages.hpp"
+
 namespace browser_bridge::messages {
 
 // Locks.
@@ -17,7 +19,7 @@ inline constexpr std::string_view certificate_refused =
     "Brugcertificaat is verlopen of hoort bij een andere verbinding";
 inline constexpr std::string_view scope_missing = "Brugrechten ontbreken in certificaat";
 inline constexpr std::string_view scope_invalid = "Brugrechten ongeldig";
-inline constexpr std::string_view bridge_identity_invalid = "Brugidentiteit ongeldig";
+inline constexpr std::string_view bridge_identity_invalid = network::gateway::messages::bridge_identity_invalid;
 inline constexpr std::string_view certificate_time_invalid = "Certificaatduur ongeldig";
 inline constexpr std::string_view signature_unreadable = "Handtekening ongeldig";
 inline constexpr std::string_view signature_wrong = "Handtekening klopt niet";

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/messages.hpp"
+
 namespace platform::messages {
 
-inline constexpr std::string_view data_folder_missing = "Appopslag ontbreekt";
+inline constexpr std::string_view data_folder_missing = core::files::messages::data_folder_missing;
 inline constexpr std::string_view app_storage_unavailable = "Lokale appopslag niet beschikbaar";
 inline constexpr std::string_view app_start_locked = "Appstart vergrendeld; controleer je appopslag";
 inline constexpr std::string_view lock_unavailable =

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/messages.hpp"
+#include "output/routes/messages.hpp"
 
 namespace app::bridge_routes::messages {
 
@@ -19,7 +20,7 @@ inline constexpr std::string_view bad_position = "Ongeldige nummerpositie";
 inline constexpr std::string_view android_audio =
     "Bedien Dit toestel (Android-audio) rechtstreeks in de Zezododa-app op Android.";
 inline constexpr std::string_view samples_read_only = "Deze koppeling kan samples niet bedienen";
-inline constexpr std::string_view bad_sample_command = "Ongeldige samplebediening";
+inline constexpr std::string_view bad_sample_command = output::messages::sample_request_invalid;
 inline constexpr std::string_view samples_leader_only =
     "Volgen en Zelf bedienen kunnen geen samples starten; alleen de gekozen leider kan dat.";
 inline constexpr std::string_view default_source_name = "Bandapparaat";

@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "browser-bridge/onboarding/messages.hpp"
+
 namespace app::online::messages {
 
 inline constexpr std::string_view unknown_route = "Onbekende bibliotheekroute";
-inline constexpr std::string_view client_unavailable = "Koppelen niet beschikbaar";
+inline constexpr std::string_view client_unavailable = browser_bridge::onboarding::messages::client_unavailable;
 inline constexpr std::string_view needs_internet = "Koppelen heeft internet nodig; bestaande gegevens blijven staan";
 inline constexpr std::string_view not_confirmed =
     "De nieuwe online koppeling kon nog niet worden bevestigd. Bestaande gegevens blijven staan.";

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "core/files/messages.hpp"
+
 namespace browser_bridge::onboarding::messages {
 
 // Invitation links and their QR pictures.
@@ -16,7 +18,7 @@ inline constexpr std::string_view qr_too_large = "QR te groot";
 // The onboarding identity and the pending pairing.
 inline constexpr std::string_view key_unreadable = "Toestelsleutel niet leesbaar";
 inline constexpr std::string_view key_invalid = "Toestelsleutel ongeldig";
-inline constexpr std::string_view app_storage_unavailable = "Appopslag niet beschikbaar";
+inline constexpr std::string_view app_storage_unavailable = core::files::messages::storage_unavailable;
 inline constexpr std::string_view key_not_made = "Toestelsleutel kon niet worden gemaakt";
 inline constexpr std::string_view key_not_stored = "Toestelsleutel niet opgeslagen";
 inline constexpr std::string_view pending_not_saved = "Koppelstatus niet opgeslagen";

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/files/messages.hpp"
+
 namespace browser_bridge::onboarding_local::messages {
 
 // Requests and replies.
@@ -19,7 +21,7 @@ inline constexpr std::string_view link_invalid = "Lokale koppeling ongeldig";
 inline constexpr std::string_view link_not_started = "Lokale onboardingkoppeling kon niet starten";
 inline constexpr std::string_view link_not_available = "Lokale onboardingkoppeling niet beschikbaar";
 inline constexpr std::string_view port_missing = "Lokale poort ontbreekt";
-inline constexpr std::string_view storage_unavailable = "Appopslag niet beschikbaar";
+inline constexpr std::string_view storage_unavailable = core::files::messages::storage_unavailable;
 inline constexpr std::string_view link_not_created = "Lokale koppeling kon niet worden opgeslagen";
 inline constexpr std::string_view link_not_written = "Lokale koppeling niet opgeslagen";
 

@@ -7,6 +7,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 #include "core/text/uuid.hpp"
+#include "network/gateway/messages.hpp"
 #include "network/companion/apps.hpp"
 #include "network/random_uuid.hpp"
 
@@ -55,13 +56,13 @@ bool is_hex_text(std::string_view text, std::size_t length) {
 
 core::Result<Settings> parse_settings(std::string_view text) {
   auto document = core::json::read_document(text, settings_limit);
-  if (!document) return core::fail("Bruginstellingen beschadigd");
+  if (!document) return core::fail(messages::settings_damaged);
   auto reader = core::json::RecordReader::open(document->value, settings_shape, &document->notes);
-  if (!reader) return core::fail("Bruginstellingen beschadigd");
+  if (!reader) return core::fail(messages::settings_damaged);
   auto enabled = reader->flag(0);
   auto id = reader->text(1);
-  if (!enabled || !id) return core::fail("Bruginstellingen beschadigd");
-  if (!core::text::is_uuid_text(*id)) return core::fail("Brugidentiteit ongeldig");
+  if (!enabled || !id) return core::fail(messages::settings_damaged);
+  if (!core::text::is_uuid_text(*id)) return core::fail(messages::bridge_identity_invalid);
   return Settings{*enabled, std::move(*id)};
 }
 
@@ -70,11 +71,11 @@ core::Result<Settings> read_settings(const std::string& data_dir) {
   switch (read.outcome) {
     case LimitedRead::Outcome::absent: {
       const auto id = random_uuid();
-      if (!id) return core::fail("Bruginstellingen niet leesbaar");
+      if (!id) return core::fail(messages::settings_unreadable);
       return Settings{false, core::text::uuid_to_text(*id)};
     }
-    case LimitedRead::Outcome::too_large: return core::fail("Bruginstellingen te groot");
-    case LimitedRead::Outcome::unreadable: return core::fail("Bruginstellingen niet leesbaar");
+    case LimitedRead::Outcome::too_large: return core::fail(messages::settings_too_large);
+    case LimitedRead::Outcome::unreadable: return core::fail(messages::settings_unreadable);
     case LimitedRead::Outcome::text: break;
   }
   return parse_settings(read.text);

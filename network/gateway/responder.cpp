@@ -9,6 +9,7 @@
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/tunnel.hpp"
 #include "network/wire/labels.hpp"
+#include "network/wire/messages.hpp"
 #include "network/wire/tunnel.hpp"
 
 namespace network::gateway {
@@ -42,14 +43,14 @@ std::string open_text(const Open& open) {
 }
 
 core::Result<void> serve_bridge(GatewayState& state, Socket socket) {
-  if (!set_blocking(socket.get(), true)) return core::fail("Tunnel niet beschikbaar");
+  if (!set_blocking(socket.get(), true)) return core::fail(wire::messages::tunnel_unavailable);
   if (!is_bridge_enabled(state) || state.sleeping) return core::fail("Brug staat uit");
   const auto identity = state.band_identity();
   if (!identity) return core::fail("Geen bandkoppeling");
   CORE_TRY(auto session, wire::open_session(std::move(socket), identity->key, false, wire::labels::gateway));
   CORE_TRY(const auto text, wire::receive_text(session));
   const auto open = parse_open(text);
-  if (!open) return core::fail("Netwerkgegevens niet herkend");
+  if (!open) return core::fail(wire::messages::data_unrecognised);
   if (open->version != 1 || open->target != service_target() || !core::text::is_uuid_text(open->device))
     return refuse_target();
   const TunnelLimits limits = tunnel_limits(open->mirl);

@@ -8,6 +8,7 @@
 #include "core/files/write_file_atomically.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/files.hpp"
+#include "network/gateway/messages.hpp"
 #include "network/gateway/meter.hpp"
 #include "network/gateway/service_loop.hpp"
 #include "network/gateway/slot.hpp"
@@ -36,7 +37,7 @@ core::Result<BoundListener> bind_listener() {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(socket.get(), 64) != 0 || !set_blocking(socket.get(), false))
-    return core::fail("Lokale online client kon niet starten");
+    return core::fail(messages::client_not_started);
   socklen_t length = sizeof address;
   if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return core::fail("Lokale online client ontbreekt");
@@ -63,7 +64,7 @@ core::Result<std::shared_ptr<GatewayState>> Gateway::create(const std::string& d
   CORE_TRY(BoundListener listener, bind_listener());
   const auto password = make_password();
   const auto instance = random_uuid();
-  if (!password || !instance) return core::fail("Lokale online client kon niet starten");
+  if (!password || !instance) return core::fail(messages::client_not_started);
   CORE_CHECK(core::files::write_file_atomically(data_dir + "/gateway-client.json",
                                                 client_config_text(listener.port, *password)));
   auto state = std::make_shared<GatewayState>();

@@ -11,6 +11,7 @@
 
 #include "core/maker_origin.hpp"
 #include "core/text/uuid.hpp"
+#include "network/gateway/messages.hpp"
 #include "network/gateway/meter.hpp"
 #include "network/gateway/responder.hpp"
 #include "network/gateway/sockets.hpp"
@@ -69,10 +70,10 @@ class DesktopConnector final : public Connector {
 // Writes the 200 reply and hands the client over to the plain pump.
 core::Result<void> carry_direct(GatewayState& state, int client, Socket upstream, TunnelLimits limits,
                                 TunnelReport& report) {
-  if (!send_all(client, connect_established)) return fail("Verbinding gesloten");
+  if (!send_all(client, connect_established)) return fail(messages::connection_closed);
   report.answered = true;
   Socket handle = second_handle(client);
-  if (!handle.valid()) return fail("Verbinding gesloten");
+  if (!handle.valid()) return fail(messages::connection_closed);
   CORE_TRY(auto counts, pump_plain(std::move(handle), std::move(upstream), limits));
   (void)counts;
   return core::ok();
@@ -119,10 +120,10 @@ core::Result<void> bridge_road(GatewayState& state, int client, TunnelLimits lim
   state.via_bridge = true;
   const CountGuard mobile(state.mobile_tunnels);
   remember_route(state, bridge, *identity, snapshot, generation, state.clocks.monotonic());
-  if (!send_all(client, connect_established)) return fail("Verbinding gesloten");
+  if (!send_all(client, connect_established)) return fail(messages::connection_closed);
   report.answered = true;
   Socket handle = second_handle(client);
-  if (!handle.valid()) return fail("Verbinding gesloten");
+  if (!handle.valid()) return fail(messages::connection_closed);
   CORE_TRY(const auto counts, wire::pump_tunnel(std::move(session), std::move(handle), limits.idle, limits.cap));
   (void)counts;
   if (network_unchanged(snapshot, state.network_status()))
@@ -134,19 +135,19 @@ core::Result<void> uplink_road(GatewayState& state, int client, TunnelLimits lim
   const auto identity = state.band_identity();
   if (!identity) return fail("Bandkoppeling ontbreekt");
   Socket admitted = second_handle(client);
-  if (!admitted.valid()) return fail("Tunnel gesloten");
+  if (!admitted.valid()) return fail(messages::tunnel_closed);
   CORE_TRY(const auto guard, admit_tunnel(state, std::move(admitted)));
   clear_route(state);
   const std::uint64_t generation = state.generation;
   CORE_TRY(Socket uplink, state.connector->connect_uplink());
   const CountGuard mobile(state.mobile_tunnels);
   state.via_bridge = true;
-  if (!send_all(client, connect_established)) return fail("Tunnel gesloten");
+  if (!send_all(client, connect_established)) return fail(messages::tunnel_closed);
   report.answered = true;
   const NetworkStatus snapshot = state.network_status();
   remember_route(state, std::nullopt, *identity, snapshot, generation, state.clocks.monotonic());
   Socket handle = second_handle(client);
-  if (!handle.valid()) return fail("Tunnel gesloten");
+  if (!handle.valid()) return fail(messages::tunnel_closed);
   CORE_TRY(const auto counts, pump_plain(std::move(handle), std::move(uplink), limits));
   if (network_unchanged(snapshot, state.network_status()))
     remember_route(state, std::nullopt, *identity, snapshot, generation, state.clocks.monotonic());
@@ -249,16 +250,16 @@ void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridg
 core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits) {
   const auto idle = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.idle));
   const auto cap = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.cap));
-  if (idle.count() == 0 || cap.count() == 0) return fail("Tunnel gesloten");
+  if (idle.count() == 0 || cap.count() == 0) return fail(messages::tunnel_closed);
   for (const int fd : {client.get(), upstream.get()}) {
-    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, cap)) return fail("Tunnel gesloten");
+    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, cap)) return fail(messages::tunnel_closed);
     // A relay sends what it got at once; waiting to fill a segment only adds delay.
     const int on = 1;
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
   Socket up_client = second_handle(client.get());
   Socket up_upstream = second_handle(upstream.get());
-  if (!up_client.valid() || !up_upstream.valid()) return fail("Tunnel gesloten");
+  if (!up_client.valid() || !up_upstream.valid()) return fail(messages::tunnel_closed);
 
   std::mutex lock;
   std::condition_variable wake;

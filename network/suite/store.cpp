@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/files/atomic_write.hpp"
+#include "core/files/messages.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/text/uuid.hpp"
 #include "network/owned_file.hpp"
@@ -112,7 +113,7 @@ core::Result<void> save_suite_profile(const std::string& folder, const Profile& 
     if (suite_identity_eq(*stored, profile)) return core::ok();
     return core::fail("Dit toestel heeft al een andere vaste bandidentiteit. Bestaande gegevens blijven behouden.");
   }
-  if (!platform::create_data_folder(folder)) return core::fail("Appopslag niet beschikbaar");
+  if (!platform::create_data_folder(folder)) return core::fail(core::files::messages::storage_unavailable);
   CORE_TRY(
       const auto temporary,
       write_temporary(folder, profile, {"Bandidentiteit niet opgeslagen", "Bandidentiteit niet duurzaam opgeslagen"}));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/files/atomic_write.hpp"
+#include "platform/mdns/messages.hpp"
 #include "platform/mdns/multicast_socket.hpp"
 #include "platform/mdns/service_browse.hpp"
 #include "platform/threads/thread_name.hpp"
@@ -25,7 +26,7 @@ class UdpBrowser final : public MdnsBrowser {
   ~UdpBrowser() override { shutdown(); }
 
   core::Result<std::shared_ptr<EventChannel>> browse(std::string_view service_type) override {
-    if (thread_.joinable() || stopped_) return core::fail("mDNS browse already started");
+    if (thread_.joinable() || stopped_) return core::fail(messages::browse_already_started);
     CORE_CHECK(open_socket());
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) return core::fail(core::files::os_error_text(errno));
@@ -56,7 +57,7 @@ class UdpBrowser final : public MdnsBrowser {
     CORE_TRY(socket_, open_mdns_socket(false));
     for (const auto& i : multicast_interfaces())
       if (join_group(socket_.get(), i.index)) interfaces_.push_back(i.index);
-    if (interfaces_.empty()) return core::fail("no interface takes multicast");
+    if (interfaces_.empty()) return core::fail(messages::no_multicast_interface);
     return core::ok();
   }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/files/atomic_write.hpp"
+#include "platform/mdns/messages.hpp"
 #include "platform/mdns/multicast_socket.hpp"
 #include "platform/mdns/service_browse.hpp"
 #include "platform/mdns/service_responder.hpp"
@@ -34,7 +35,7 @@ class UdpResponder final : public MdnsResponder {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) return core::fail(core::files::os_error_text(errno));
     refresh_interfaces(monotonic_ms());
-    if (interfaces_.empty()) return core::fail("no interface takes multicast");
+    if (interfaces_.empty()) return core::fail(messages::no_multicast_interface);
     thread_ = std::thread([this] {
       name_this_thread("divadi-mdns-r");
       run();
@@ -67,7 +68,7 @@ class UdpResponder final : public MdnsResponder {
   core::Result<std::shared_ptr<EventChannel>> browse(std::string_view service_type) override {
     {
       std::lock_guard lock(mutex_);
-      if (stopped_ || browse_) return core::fail("mDNS browse already started");
+      if (stopped_ || browse_) return core::fail(messages::browse_already_started);
       browse_.emplace(std::string(service_type), monotonic_ms());
       events_ = std::make_shared<EventChannel>(browse_channel_capacity);
     }

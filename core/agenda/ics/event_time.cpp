@@ -11,7 +11,6 @@
 namespace core::agenda {
 namespace {
 
-namespace messages = ics::messages;
 using text::ascii::equal_ignoring_case;
 
 constexpr std::int64_t seconds_per_day = 86'400;
@@ -55,14 +54,14 @@ Result<bool> is_date_form(const ics::Property& property) {
   if (!type) return property.value->size() == 8;
   if (equal_ignoring_case(*type, "DATE")) return true;
   if (equal_ignoring_case(*type, "DATE-TIME")) return false;
-  return fail(messages::unknown_value_type);
+  return fail(ics::messages::unknown_value_type);
 }
 
 Result<EventTime> date_of(const ics::Property& property) {
   CORE_TRY(const auto zone, find_parameter(property, "TZID"));
-  if (zone) return fail(messages::date_with_zone);
+  if (zone) return fail(ics::messages::date_with_zone);
   const auto date = read_date(*property.value);
-  if (!date) return fail(messages::bad_date);
+  if (!date) return fail(ics::messages::bad_date);
   return EventTime{text::calendar_date_text(*date), true};
 }
 
@@ -71,33 +70,33 @@ Result<EventTime> date_time_of(const ics::Property& property, const ZoneRow& cal
   const bool utc = value.ends_with('Z');
   while (value.ends_with('Z')) value.remove_suffix(1);
   const auto wall_clock = read_wall_clock(value);
-  if (!wall_clock) return fail(messages::bad_time);
+  if (!wall_clock) return fail(ics::messages::bad_time);
   CORE_TRY(const auto zone_name, find_parameter(property, "TZID"));
   std::optional<std::int64_t> instant = wall_clock;
   if (utc) {
-    if (zone_name) return fail(messages::utc_with_zone);
+    if (zone_name) return fail(ics::messages::utc_with_zone);
   } else {
     const ZoneRow* zone = zone_name ? find_zone(*zone_name) : &calendar_zone;
-    if (zone == nullptr) return fail(messages::unknown_zone);
+    if (zone == nullptr) return fail(ics::messages::unknown_zone);
     instant = unique_instant(*zone, *wall_clock);
-    if (!instant) return fail(messages::no_single_instant);
+    if (!instant) return fail(ics::messages::no_single_instant);
   }
   // A local time of the first or last day may lie outside them in UTC.
-  if (*instant < first_instant || *instant >= end_of_instants) return fail(messages::bad_time);
+  if (*instant < first_instant || *instant >= end_of_instants) return fail(ics::messages::bad_time);
   return EventTime{text::utc_date_time_text(*instant), false};
 }
 
 }  // namespace
 
 Result<EventTime> parse_event_time(const ics::Property& property, const ZoneRow& calendar_zone) {
-  if (!property.value) return fail(messages::no_time_value);
+  if (!property.value) return fail(ics::messages::no_time_value);
   CORE_TRY(const bool date, is_date_form(property));
   return date ? date_of(property) : date_time_of(property, calendar_zone);
 }
 
 Result<std::string> next_day(const std::string& start) {
   const auto date = text::parse_calendar_date(start);
-  if (date->year == 9999 && date->month == 12 && date->day == 31) return fail(messages::date_out_of_range);
+  if (date->year == 9999 && date->month == 12 && date->day == 31) return fail(ics::messages::date_out_of_range);
   return text::calendar_date_text(text::date_of_days(text::days_since_epoch(*date) + 1));
 }
 

@@ -19,7 +19,6 @@
 namespace core::agenda {
 namespace {
 
-namespace messages = ics::messages;
 using text::ascii::equal_ignoring_case;
 
 constexpr std::string_view default_zone = "Europe/Amsterdam";
@@ -62,17 +61,17 @@ bool framed(std::string_view text) {
 Result<ics::Calendar> only_calendar(std::string_view text) {
   ics::CalendarParser parser(text);
   auto first = parser.next();
-  if (first.kind == ics::CalendarParser::Kind::end) return fail(messages::no_calendar);
-  if (first.kind == ics::CalendarParser::Kind::error) return fail(messages::syntax_error);
-  if (parser.next().kind != ics::CalendarParser::Kind::end) return fail(messages::one_calendar);
-  if (first.calendar.events.size() > max_ics_events) return fail(messages::too_many_events);
+  if (first.kind == ics::CalendarParser::Kind::end) return fail(ics::messages::no_calendar);
+  if (first.kind == ics::CalendarParser::Kind::error) return fail(ics::messages::syntax_error);
+  if (parser.next().kind != ics::CalendarParser::Kind::end) return fail(ics::messages::one_calendar);
+  if (first.calendar.events.size() > max_ics_events) return fail(ics::messages::too_many_events);
   return std::move(first.calendar);
 }
 
 Result<const ZoneRow*> calendar_zone(const ics::Properties& properties) {
   CORE_TRY(const auto name, property_text(properties, "X-WR-TIMEZONE"));
   const ZoneRow* zone = find_zone(name ? *name : default_zone);
-  if (zone == nullptr) return fail(messages::unknown_calendar_zone);
+  if (zone == nullptr) return fail(ics::messages::unknown_calendar_zone);
   return zone;
 }
 
@@ -84,14 +83,14 @@ Result<std::string> text_or(const ics::Properties& properties, std::string_view 
 
 Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, Event& event) {
   CORE_TRY(const ics::Property* start, find_property(properties, "DTSTART"));
-  if (start == nullptr) return fail(messages::no_start);
+  if (start == nullptr) return fail(ics::messages::no_start);
   CORE_TRY(const EventTime begin, parse_event_time(*start, zone));
   CORE_TRY(const ics::Property* end, find_property(properties, "DTEND"));
   event.start = begin.text;
   event.all_day = begin.all_day;
   if (end != nullptr) {
     CORE_TRY(EventTime until, parse_event_time(*end, zone));
-    if (until.all_day != begin.all_day) return fail(messages::mixed_forms);
+    if (until.all_day != begin.all_day) return fail(ics::messages::mixed_forms);
     event.end = std::move(until.text);
   } else if (begin.all_day) {
     CORE_TRY(event.end, next_day(begin.text));
@@ -102,10 +101,10 @@ Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, 
 }
 
 Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone, std::set<std::string>& uids) {
-  if (has_recurrence(properties)) return fail(messages::recurrence);
+  if (has_recurrence(properties)) return fail(ics::messages::recurrence);
   CORE_TRY(const auto uid, property_text(properties, "UID"));
-  if (!uid || uid->empty()) return fail(messages::no_uid);
-  if (!uids.emplace(*uid).second) return fail(messages::duplicate_uid);
+  if (!uid || uid->empty()) return fail(ics::messages::no_uid);
+  if (!uids.emplace(*uid).second) return fail(ics::messages::duplicate_uid);
   Event event;
   event.uid = std::string(*uid);
   CORE_CHECK(read_times(properties, zone, event));
@@ -125,9 +124,9 @@ Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone,
 }  // namespace
 
 Result<std::vector<Event>> import_ics(std::string_view text) {
-  if (text.size() > max_ics_bytes) return fail(messages::text_too_large);
+  if (text.size() > max_ics_bytes) return fail(ics::messages::text_too_large);
   text = trimmed(text);
-  if (!framed(text)) return fail(messages::incomplete_text);
+  if (!framed(text)) return fail(ics::messages::incomplete_text);
   CORE_TRY(const ics::Calendar calendar, only_calendar(text));
   CORE_TRY(const ZoneRow* zone, calendar_zone(calendar.properties));
   std::vector<Event> events;

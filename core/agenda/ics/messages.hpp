@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/agenda/messages.hpp"
+
 namespace core::agenda::ics::messages {
 
 inline constexpr std::string_view text_too_large = "Het agendabestand is groter dan 2 MiB.";
@@ -11,7 +13,7 @@ inline constexpr std::string_view incomplete_text = "Kies een compleet ICS-agend
 inline constexpr std::string_view no_calendar = "Agenda ontbreekt";
 inline constexpr std::string_view syntax_error = "ICS-agenda ongeldig";
 inline constexpr std::string_view one_calendar = "Gebruik één agenda per import";
-inline constexpr std::string_view too_many_events = "Te veel agenda-afspraken";
+inline constexpr std::string_view too_many_events = agenda::messages::too_many_events;
 inline constexpr std::string_view unknown_calendar_zone = "Onbekende agenda-tijdzone";
 inline constexpr std::string_view recurrence =
     "Deze agenda bevat herhaling of duurregels die nog niet worden ondersteund; bestaande agenda behouden";

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cloud/constants.hpp"
+#include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
 
 namespace cloud {
@@ -59,8 +60,7 @@ std::shared_ptr<Transport> https_transport(bool direct_only) {
   settings.timeouts.connect = std::chrono::milliseconds(connect_timeout_ms);
   settings.timeouts.total = std::chrono::milliseconds(request_timeout_ms);
   settings.default_headers.push_back({"User-Agent", std::string(user_agent)});
-  (void)direct_only;
-  return std::make_shared<HttpsTransport>(std::move(settings));
+  return std::make_shared<HttpsTransport>(network::gateway::http_client(std::move(settings), false, direct_only));
 }
 
 std::shared_ptr<Transport> document_transport(std::size_t) {

@@ -1,8 +1,9 @@
 #pragma once
-// The online link's two clients on the program's HTTPS client: 8 s to
-// connect, 18 s for a whole request, no redirects, the link's User-Agent
-// as a default header. The direct-only client marks every request so that
-// the gateway never sends it through a band bridge.
+// The online link's two clients on the program's HTTPS client, through the
+// local gateway proxy: 8 s to connect, 18 s for a whole request, no
+// redirects, the link's User-Agent as a default header. The direct-only
+// client marks every request so that the gateway never sends it through a
+// band bridge. Onboarding's document read goes direct.
 
 #include <cstddef>
 #include <memory>

@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "browser-bridge/server/advertisement.hpp"
 #include "platform/tests/veth_pair.hpp"
+#include "platform/tests/waiting.hpp"
+#include "platform/tests/zeroconf_peer.hpp"
 
 namespace browser_bridge::server {
 namespace {
@@ -57,22 +55,9 @@ zc.unregister_all_services()
 zc.close()
 )";
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Waits up to 30 s for `done`.
-template <class Done>
-bool wait_until(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+bool wait_until(const std::function<bool()>& done) {
+  return platform::test::eventually(done, std::chrono::seconds(30));
 }
 
 std::vector<std::string> table_ids(BridgeShared& bridge) {
@@ -82,11 +67,7 @@ std::vector<std::string> table_ids(BridgeShared& bridge) {
 }
 
 std::string advertise(const std::string& peer) {
-  const std::string base = "/tmp/divadi-advertisement-" + std::to_string(::getpid());
-  const std::string script = base + ".py";
-  const std::string log = base + ".log";
-  std::ofstream(script) << peer_script;
-  std::remove(log.c_str());
+  platform::test::ZeroconfPeer zeroconf("/tmp/divadi-advertisement", peer_script);
 
   auto bridge = std::make_shared<BridgeShared>();
   Bundle bundle;
@@ -94,17 +75,15 @@ std::string advertise(const std::string& peer) {
   bundle.namespace_ = "band";
   auto responder = start_advertisement(Identity{own_id, "setlist", "key", bundle}, 17770, bridge);
   if (!responder) return "no responder";
-  std::FILE* python =
-      ::popen(("ip netns exec " + peer + " /usr/bin/python3 " + script + " " + log + " " + kept_id).c_str(), "w");
-  if (python == nullptr) return "python3 could not start";
+  if (!zeroconf.start(peer, kept_id)) return "python3 could not start";
 
   std::string failure;
   const std::string expected = R"(resolved {"server": ")" + own_id + R"(.setlist.divadi.local.", "port": 17770, )" +
                                R"("txt": ["id=)" + own_id + R"(", "service=setlist", "root=)" + std::string(64, 'a') +
                                R"(", "namespace=band"]})";
   const std::vector<std::string> ids{kept_id, own_id};
-  if (!wait_until([&] { return read_all(log).find(expected) != std::string::npos; })) {
-    failure = "zeroconf did not resolve our advertisement as expected: " + read_all(log);
+  if (!wait_until([&] { return zeroconf.log().find(expected) != std::string::npos; })) {
+    failure = "zeroconf did not resolve our advertisement as expected: " + zeroconf.log();
   } else if (!wait_until([&] { return table_ids(*bridge) == ids; })) {
     failure = "the table holds " + std::to_string(table_ids(*bridge).size()) + " bridges";
   } else if (const auto kept = bridge->discovery.lock()->at(kept_id);
@@ -114,15 +93,9 @@ std::string advertise(const std::string& peer) {
   }
   end_advertisement(std::move(responder));
   if (failure.empty() &&
-      !wait_until([&] { return read_all(log).find("removed setlist-" + own_id) != std::string::npos; }))
+      !wait_until([&] { return zeroconf.log().find("removed setlist-" + own_id) != std::string::npos; }))
     failure = "zeroconf did not hear the advertisement withdrawn";
-  std::fputs("\n", python);
-  std::fflush(python);
-  const int status = ::pclose(python);
-  std::remove(script.c_str());
-  std::remove(log.c_str());
-  if (failure.empty() && status != 0) failure = "python3-zeroconf failed (exit " + std::to_string(status) + ")";
-  return failure;
+  return zeroconf.finish("\n", failure);
 }
 
 TEST(AdvertisementNetns, ZeroconfFindsAndOffers) {

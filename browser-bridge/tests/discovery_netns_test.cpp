@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-
 #include "browser-bridge/onboarding_discovery/discovery.hpp"
 #include "browser-bridge/unix_milliseconds.hpp"
-#include "network/tests/companion/environment.hpp"
 #include "platform/tests/veth_pair.hpp"
 #include "platform/tests/waiting.hpp"
+#include "platform/tests/zeroconf_peer.hpp"
 
 namespace browser_bridge::onboarding_discovery {
 namespace {
@@ -50,20 +47,14 @@ zc.close()
 )";
 
 std::string exchange(const std::string& peer) {
-  const std::string base = "/tmp/divadi-onboard-discovery-" + std::to_string(::getpid());
-  const std::string script = base + ".py", log = base + ".log";
-  std::ofstream(script) << peer_script;
-  std::remove(log.c_str());
+  platform::test::ZeroconfPeer zeroconf("/tmp/divadi-onboard-discovery", peer_script);
   const std::uint64_t expires = unix_milliseconds_now() + 300'000;
   auto handle = start_browse();
   if (!handle) return "start: " + handle.error().message;
   const std::string request = "A" + std::string(63, 'a');
   if (auto advertised = (*handle)->advertise_request(request, "Femkes pc", "0a1b2c3d", expires); !advertised)
     return "advertise: " + advertised.error().message;
-  const std::string command =
-      "ip netns exec " + peer + " /usr/bin/python3 " + script + " " + log + " " + std::to_string(expires);
-  std::FILE* python = ::popen(command.c_str(), "w");
-  if (python == nullptr) return "python3 could not start";
+  if (!zeroconf.start(peer, std::to_string(expires))) return "python3 could not start";
   const auto wait = std::chrono::seconds(20);
   const std::string expected = R"(resolved {"name": "toestel-Aaaaaaaaaaaa._divadi-onboard._udp.local.", )"
                                R"("server": "toestel-Aaaaaaaaaaaa.local.", "port": 5353, "txt": ["request=)" +
@@ -75,9 +66,8 @@ std::string exchange(const std::string& peer) {
   const core::json::Value theirs = {
       {"expires_at", expires}, {"name", "Joris"}, {"request", std::string(64, 'b')}, {"verification", "cafe0123"}};
   std::string failure;
-  if (!platform::test::eventually([&] { return network::test::file_text(log).find(expected) != std::string::npos; },
-                                  wait)) {
-    failure = "zeroconf did not resolve our announcement as expected: " + network::test::file_text(log);
+  if (!platform::test::eventually([&] { return zeroconf.log().find(expected) != std::string::npos; }, wait)) {
+    failure = "zeroconf did not resolve our announcement as expected: " + zeroconf.log();
   } else if (!platform::test::eventually(
                  [&] {
                    return discovered_requests((*handle)->found(), unix_milliseconds_now()) ==
@@ -86,8 +76,7 @@ std::string exchange(const std::string& peer) {
                  wait)) {
     failure = "the peer's request was not listed: " + discovered_requests((*handle)->found(), 0).dump();
   } else {
-    std::fputs("unregister\n", python);
-    std::fflush(python);
+    zeroconf.tell("unregister\n");
     if (!platform::test::eventually(
             [&] {
               return discovered_requests((*handle)->found(), unix_milliseconds_now()) ==
@@ -96,13 +85,7 @@ std::string exchange(const std::string& peer) {
             wait))
       failure = "the withdrawn request stayed listed";
   }
-  std::fputs("quit\n", python);
-  std::fflush(python);
-  const int status = ::pclose(python);
-  std::remove(script.c_str());
-  std::remove(log.c_str());
-  if (failure.empty() && status != 0) failure = "python3-zeroconf failed (exit " + std::to_string(status) + ")";
-  return failure;
+  return zeroconf.finish("quit\n", failure);
 }
 
 TEST(OnboardingDiscovery, ZeroconfAcrossVethPair) {

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "platform/mdns/udp_responder.hpp"
 #include "platform/tests/veth_pair.hpp"
+#include "platform/tests/waiting.hpp"
+#include "platform/tests/zeroconf_peer.hpp"
 
 namespace platform::mdns {
 namespace {
@@ -53,21 +51,9 @@ zc.close()
 
 const std::string type = "_divadi-test._tcp.local.";
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Waits up to 20 s for the file to hold `line`.
-bool wait_for_line(const std::string& path, const std::string& line) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < until) {
-    if (read_all(path).find(line) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+// Waits up to 20 s for the peer's log to hold `line`.
+bool wait_for_line(const test::ZeroconfPeer& peer, const std::string& line) {
+  return test::eventually([&] { return peer.log().find(line) != std::string::npos; }, std::chrono::seconds(20));
 }
 
 // Waits up to 20 s for an event that `wanted` accepts.
@@ -81,17 +67,8 @@ bool wait_for_event(EventChannel& events, Wanted wanted) {
   return false;
 }
 
-void tell(std::FILE* python, const char* line) {
-  std::fputs(line, python);
-  std::fflush(python);
-}
-
 std::string exchange(const std::string& peer) {
-  const std::string base = "/tmp/divadi-responder-" + std::to_string(::getpid());
-  const std::string script = base + ".py";
-  const std::string log = base + ".log";
-  std::ofstream(script) << peer_script;
-  std::remove(log.c_str());
+  test::ZeroconfPeer zeroconf("/tmp/divadi-responder", peer_script);
 
   auto responder = make_udp_responder();
   if (!responder) return "responder: " + responder.error().message;
@@ -105,8 +82,7 @@ std::string exchange(const std::string& peer) {
   auto events = (*responder)->browse(type);
   if (!events) return "browse: " + events.error().message;
 
-  std::FILE* python = ::popen(("ip netns exec " + peer + " /usr/bin/python3 " + script + " " + log).c_str(), "w");
-  if (python == nullptr) return "python3 could not start";
+  if (!zeroconf.start(peer)) return "python3 could not start";
   std::string failure;
   const std::string expected =
       R"(resolved {"name": "setlist-7._divadi-test._tcp.local.", "server": "seven.setlist.bridge.local.", )"
@@ -114,26 +90,21 @@ std::string exchange(const std::string& peer) {
       std::string(64, 'f') + R"(", "namespace=band"]})";
   const ServiceResolved theirs{
       "Peer Test." + type, {core::text::Ipv4{10, 77, 0, 2}}, 4242, "peer-test.local.", {{"a", "1"}, {"b", "2"}}};
-  if (!wait_for_line(log, expected)) {
-    failure = "zeroconf did not resolve our service as expected: " + read_all(log);
+  if (!wait_for_line(zeroconf, expected)) {
+    failure = "zeroconf did not resolve our service as expected: " + zeroconf.log();
   } else if (!wait_for_event(**events, [&](const BrowseEvent& e) { return e == BrowseEvent(theirs); })) {
     failure = "our browse did not resolve zeroconf's service";
   } else {
-    tell(python, "unregister\n");
+    zeroconf.tell("unregister\n");
     if (!wait_for_event(**events, [&](const BrowseEvent& e) {
           return e == BrowseEvent(ServiceRemoved{type, theirs.full_name});
         }))
       failure = "our browse did not see zeroconf's goodbye";
   }
   (*responder)->shutdown();
-  if (failure.empty() && !wait_for_line(log, "removed " + ours.full_name()))
+  if (failure.empty() && !wait_for_line(zeroconf, "removed " + ours.full_name()))
     failure = "zeroconf did not hear our goodbye";
-  tell(python, "quit\n");
-  const int status = ::pclose(python);
-  std::remove(script.c_str());
-  std::remove(log.c_str());
-  if (failure.empty() && status != 0) failure = "python3-zeroconf failed (exit " + std::to_string(status) + ")";
-  return failure;
+  return zeroconf.finish("quit\n", failure);
 }
 
 TEST(UdpResponder, ZeroconfAcrossVethPair) {

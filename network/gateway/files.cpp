@@ -1,11 +1,13 @@
 #include "network/gateway/files.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/crypto/sha256.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
+#include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/messages.hpp"
 #include "network/companion/apps.hpp"
@@ -48,10 +50,7 @@ std::string device_name(const core::json::Value& peer) {
 }  // namespace
 
 bool is_hex_text(std::string_view text, std::size_t length) {
-  if (text.size() != length) return false;
-  for (const char c : text)
-    if (hex_digit(c) < 0) return false;
-  return true;
+  return text.size() == length && std::all_of(text.begin(), text.end(), core::text::is_hex_digit);
 }
 
 core::Result<Settings> parse_settings(std::string_view text) {

@@ -13,7 +13,7 @@
 
 #include "output/codec/midi_codec.hpp"
 #include "output/codec/osc_codec.hpp"
-#include "output/tests/child_process.hpp"
+#include "platform/tests/child_process.hpp"
 #include "platform/tests/waiting.hpp"
 
 namespace output::codec {
@@ -60,7 +60,7 @@ TEST(CodecPeers, MidoReadsEachMessage) {
     program += "p = mido.Parser(); p.feed(bytes.fromhex('" + hex(joined, "") +
                "')); print('|'.join(m.hex() for m in p), flush=True)\n";
   }
-  testing::ChildProcess python({"/usr/bin/python3", "-c", program});
+  platform::testing::ChildProcess python({"/usr/bin/python3", "-c", program});
   ASSERT_TRUE(python.started());
   for (const auto& line : expected) {
     const auto read = python.read_line(10s);
@@ -101,7 +101,7 @@ TEST(CodecPeers, OscdumpReadsDatagrams) {
   using core::presets::Osc;
   using core::presets::OscValue;
   const std::uint16_t port = free_udp_port();
-  testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(port)});
+  platform::testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(port)});
   ASSERT_TRUE(oscdump.started());
   Loopback link(port);
   const auto ready = *encode_osc(Osc{"", "/ready", {}, {}});

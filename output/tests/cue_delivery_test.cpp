@@ -11,6 +11,7 @@
 #include "output/journal/journal_file.hpp"
 #include "output/service.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
+#include "platform/tests/child_process.hpp"
 #include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
 #include "platform/tests/waiting.hpp"
@@ -100,7 +101,7 @@ TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   testing::Responder synth("ok");
   ASSERT_TRUE(synth.ready());
   const auto osc_port = free_udp_port();
-  testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(osc_port)});
+  platform::testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(osc_port)});
   ASSERT_TRUE(oscdump.started());
   ASSERT_TRUE(eventually([&] { return udp_port_in_use(osc_port); })) << "oscdump did not bind its port";
 

@@ -7,7 +7,7 @@
 #include "core/json/value.hpp"
 #include "output/codec/midi_codec.hpp"
 #include "output/rtpmidi/udp_session.hpp"
-#include "output/tests/child_process.hpp"
+#include "platform/tests/child_process.hpp"
 
 namespace output::rtpmidi {
 namespace {
@@ -36,7 +36,7 @@ class NpmPeer {
   std::uint16_t port = 0;
 
  private:
-  testing::ChildProcess process_;
+  platform::testing::ChildProcess process_;
 };
 
 // Invitation, clock exchange, MIDI with the sequence wrapping past 65535,

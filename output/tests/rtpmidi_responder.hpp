@@ -9,7 +9,7 @@
 
 #include "core/json/value.hpp"
 #include "output/rtpmidi/session_engine.hpp"
-#include "output/tests/child_process.hpp"
+#include "platform/tests/child_process.hpp"
 
 namespace output::testing {
 
@@ -49,7 +49,7 @@ class Responder {
   }
 
  private:
-  ChildProcess process_;
+  platform::testing::ChildProcess process_;
   std::uint16_t port_ = 0;
 };
 

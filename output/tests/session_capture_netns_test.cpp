@@ -13,6 +13,7 @@
 #include "output/rtpmidi/udp_session.hpp"
 #include "output/tests/netns.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
+#include "platform/tests/child_process.hpp"
 
 namespace output::rtpmidi {
 namespace {
@@ -23,7 +24,7 @@ const Identity ids{0x0BADCAFE, 0x12345678, 0x8000, 42};
 
 // Runs in the namespace; leaves the responder's control port in `port_file`.
 std::string run_session(const std::string& capture, const std::string& port_file) {
-  testing::ChildProcess tshark({"/usr/bin/tshark", "-Q", "-i", "lo", "-f", "udp", "-w", capture});
+  platform::testing::ChildProcess tshark({"/usr/bin/tshark", "-Q", "-i", "lo", "-f", "udp", "-w", capture});
   for (int i = 0; i < 100 && (!std::filesystem::exists(capture) || std::filesystem::file_size(capture) == 0); ++i)
     std::this_thread::sleep_for(100ms);
   if (!std::filesystem::exists(capture)) return "tshark did not start capturing";

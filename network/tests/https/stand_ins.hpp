@@ -3,11 +3,6 @@
 // child processes: started with a pipe on their output, read line by line,
 // and ended (by their own process id) when the test is done.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,64 +10,24 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/json/reader.hpp"
 #include "network/tests/companion/environment.hpp"
-
-extern char** environ;
+#include "platform/tests/child_process.hpp"
 
 namespace network::test {
 
 inline const std::string stand_in_script = DIVADI_SOURCE_DIR "/network/tests/https/tls_stand_in.py";
 
-class Child {
+// A stand-in's process, read with a generous default wait and as JSON lines.
+class Child : public platform::testing::ChildProcess {
  public:
-  explicit Child(std::vector<std::string> arguments) {
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    out_ = pipe_ends[0];
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
+  using ChildProcess::ChildProcess;
 
   // The next line of output, waiting at most `wait`; none at the end.
-  std::optional<std::string> line(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string text = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return text;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd ready{out_, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      char chunk[4096];
-      const auto n = ::read(out_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
+  std::optional<std::string> line(std::chrono::milliseconds wait = std::chrono::seconds(30)) { return read_line(wait); }
 
   // The next line as JSON (null when there is none).
   core::json::Value json_line(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
@@ -81,11 +36,6 @@ class Child {
     auto value = core::json::read(*text, 1 << 24);
     return value ? std::move(*value) : core::json::Value(nullptr);
   }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
 };
 
 // The next request head that tls_stand_in.py's server reports (its

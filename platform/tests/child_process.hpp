@@ -1,7 +1,9 @@
 #pragma once
-// A program started for a test, with its standard output on a pipe; it is
-// ended (SIGTERM) and waited for when the object goes.
+// A program started for a test, with its standard output on a pipe (and no
+// other descriptor of the test passed on); it is ended (SIGTERM) by its own
+// process id and waited for when the object goes.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,17 +17,16 @@
 
 extern char** environ;
 
-namespace output::testing {
+namespace platform::testing {
 
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& argv) {
     int fds[2];
-    if (::pipe(fds) != 0) return;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -72,4 +73,4 @@ class ChildProcess {
   std::string pending_;
 };
 
-}  // namespace output::testing
+}  // namespace platform::testing

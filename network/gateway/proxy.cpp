@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/text/utf8.hpp"
-#include "network/ascii_case.hpp"
+#include "core/text/ascii.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/status.hpp"
 #include "network/gateway/tunnel.hpp"
@@ -21,7 +21,7 @@ using Verdict = HeadReading::Verdict;
 constexpr std::string_view status_line = "GET /divadi-status HTTP/1.1\r\n";
 
 bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && core::text::ascii::equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view trim(std::string_view text) {
@@ -52,7 +52,7 @@ bool authenticated(std::string_view head, std::string_view password) {
   constexpr std::string_view name = "proxy-authorization";
   bool found = false;
   for_each_line(head, [&](std::string_view line) {
-    if (line.find(':') == name.size() && equal_ignoring_case(line.substr(0, name.size()), name) &&
+    if (line.find(':') == name.size() && core::text::ascii::equal_ignoring_case(line.substr(0, name.size()), name) &&
         same_secret(trim(line.substr(name.size() + 1)), expected))
       found = true;
   });
@@ -119,8 +119,9 @@ HeadReading read_head(std::string_view head, std::string_view password) {
   if (!acceptable_connect(head)) return {Verdict::forbidden};
   HeadReading reading{Verdict::connect};
   for_each_line(head, [&](std::string_view line) {
-    reading.mirl = reading.mirl || equal_ignoring_case(line, "x-divadi-mirl: 1");
-    reading.direct_only = reading.direct_only || equal_ignoring_case(line, "x-divadi-direct-only: 1");
+    reading.mirl = reading.mirl || core::text::ascii::equal_ignoring_case(line, "x-divadi-mirl: 1");
+    reading.direct_only =
+        reading.direct_only || core::text::ascii::equal_ignoring_case(line, "x-divadi-direct-only: 1");
   });
   return reading;
 }

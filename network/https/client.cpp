@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "network/ascii_case.hpp"
+#include "core/text/ascii.hpp"
 #include "network/https/service_test_hooks.hpp"
 
 namespace network::https {
@@ -117,7 +117,7 @@ bool append_header(curl_slist*& list, const Header& header) {
 
 bool has_header(const std::vector<Header>& headers, std::string_view name) {
   for (const auto& header : headers)
-    if (equal_ignoring_case(header.name, name)) return true;
+    if (core::text::ascii::equal_ignoring_case(header.name, name)) return true;
   return false;
 }
 
@@ -284,7 +284,7 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && equal_ignoring_case(line.substr(0, colon), name))
+    if (colon != std::string_view::npos && core::text::ascii::equal_ignoring_case(line.substr(0, colon), name))
       return trimmed(line.substr(colon + 1));
   }
   return std::nullopt;

@@ -8,7 +8,7 @@
 
 #include "core/maker_origin.hpp"
 #include "core/text/ipv4.hpp"
-#include "network/ascii_case.hpp"
+#include "core/text/ascii.hpp"
 
 namespace network::https {
 namespace {
@@ -54,7 +54,7 @@ std::optional<std::string> service_test_ca() { return test_variable("DIVADI_SERV
 
 bool is_service_host(std::string_view host) {
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  return equal_ignoring_case(host, core::maker_host);
+  return core::text::ascii::equal_ignoring_case(host, core::maker_host);
 }
 
 }  // namespace network::https

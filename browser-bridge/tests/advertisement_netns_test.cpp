@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "browser-bridge/server/advertisement.hpp"
+#include "browser-bridge/tests/scratch_folder.hpp"
 #include "platform/tests/veth_pair.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace browser_bridge::server {
 namespace {
@@ -57,23 +57,8 @@ zc.unregister_all_services()
 zc.close()
 )";
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Waits up to 30 s for `done`.
-template <class Done>
-bool wait_until(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
-}
+// Generous: zeroconf resolves and withdraws in its own time.
+constexpr std::chrono::seconds wait{30};
 
 std::vector<std::string> table_ids(BridgeShared& bridge) {
   std::vector<std::string> out;
@@ -103,9 +88,10 @@ std::string advertise(const std::string& peer) {
                                R"("txt": ["id=)" + own_id + R"(", "service=setlist", "root=)" + std::string(64, 'a') +
                                R"(", "namespace=band"]})";
   const std::vector<std::string> ids{kept_id, own_id};
-  if (!wait_until([&] { return read_all(log).find(expected) != std::string::npos; })) {
-    failure = "zeroconf did not resolve our advertisement as expected: " + read_all(log);
-  } else if (!wait_until([&] { return table_ids(*bridge) == ids; })) {
+  if (!platform::test::eventually([&] { return testing::ScratchFolder::read(log).find(expected) != std::string::npos; },
+                                  wait)) {
+    failure = "zeroconf did not resolve our advertisement as expected: " + testing::ScratchFolder::read(log);
+  } else if (!platform::test::eventually([&] { return table_ids(*bridge) == ids; }, wait)) {
     failure = "the table holds " + std::to_string(table_ids(*bridge).size()) + " bridges";
   } else if (const auto kept = bridge->discovery.lock()->at(kept_id);
              kept.host != kept_id + ".mix.divadi.local" || kept.port != 17772 || kept.root != std::string(64, 'k') ||
@@ -114,7 +100,9 @@ std::string advertise(const std::string& peer) {
   }
   end_advertisement(std::move(responder));
   if (failure.empty() &&
-      !wait_until([&] { return read_all(log).find("removed setlist-" + own_id) != std::string::npos; }))
+      !platform::test::eventually(
+          [&] { return testing::ScratchFolder::read(log).find("removed setlist-" + own_id) != std::string::npos; },
+          wait))
     failure = "zeroconf did not hear the advertisement withdrawn";
   std::fputs("\n", python);
   std::fflush(python);

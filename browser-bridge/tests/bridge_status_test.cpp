@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "browser-bridge/constants.hpp"
 #include "browser-bridge/messages.hpp"
@@ -15,6 +14,7 @@
 #include "browser-bridge/server/status_messages.hpp"
 #include "browser-bridge/tests/fake_hooks.hpp"
 #include "browser-bridge/tests/running_bridge.hpp"
+#include "browser-bridge/tests/scratch_folder.hpp"
 #include "browser-bridge/tests/valid_bundle.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/json/reader.hpp"
@@ -27,28 +27,6 @@ using core::json::Value;
 using testing::test_now;
 
 const std::string grant_id = "6f1c2e4a-9b3d-4c5e-8f7a-1b2c3d4e5f60";
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-Value bundle_value(const Bundle& b) {
-  return Value{{"protocol", b.protocol},
-               {"id", b.id},
-               {"hostname", b.hostname},
-               {"namespace", b.namespace_},
-               {"service", b.service},
-               {"role", b.role},
-               {"certificate", b.certificate},
-               {"intermediate", b.intermediate},
-               {"root", b.root},
-               {"root_hash", b.root_hash},
-               {"expires_at", b.expires_at},
-               {"profile_url", b.profile_url}};
-}
 
 // A running bridge with fake hooks, a test clock, stop signals installed in
 // both slots and one issued grant, saved to its file.
@@ -148,7 +126,7 @@ TEST(BridgeStatus, Revoke) {
   EXPECT_EQ(r.certificate, config.identity.bundle->certificate);
   const auto message = signed_message(revocation_tag, {b.bridge.id, grant_id, std::to_string(test_now)});
   EXPECT_TRUE(verify_signature(b.bridge.point, message, r.signature));
-  EXPECT_EQ(*config_from_text(file_text(b.shared.path)), config);
+  EXPECT_EQ(*config_from_text(testing::ScratchFolder::read(b.shared.path)), config);
   EXPECT_EQ(b.hooks->forgotten.size(), 2u);
 }
 
@@ -156,15 +134,15 @@ TEST(BridgeStatus, Revoke) {
 // failed save changes nothing.
 TEST(BridgeStatus, Enable) {
   StatusBridge b;
-  const auto before = file_text(b.shared.path);
+  const auto before = testing::ScratchFolder::read(b.shared.path);
   for (const Value& body : {Value{{"enabled", "false"}}, Value::object(), Value("uit")})
     EXPECT_EQ(b.refusal("bridge/enable", body), messages::choose_on_or_off);
-  EXPECT_EQ(file_text(b.shared.path), before);
+  EXPECT_EQ(testing::ScratchFolder::read(b.shared.path), before);
   const auto off = b.call("bridge/enable", {{"enabled", false}});
   ASSERT_TRUE(off) << off.error().message;
   EXPECT_EQ((*off)["enabled"], false);
   EXPECT_FALSE(off->contains("local_url"));
-  EXPECT_FALSE(config_from_text(file_text(b.shared.path))->enabled);
+  EXPECT_FALSE(config_from_text(testing::ScratchFolder::read(b.shared.path))->enabled);
   EXPECT_EQ(b.hooks->paused, (std::vector<bool>{true}));
   EXPECT_TRUE(b.local_stop->raised());
   EXPECT_TRUE(b.server_stop->raised());
@@ -268,21 +246,21 @@ TEST(BridgeStatus, CertificateRequest) {
 TEST(BridgeStatus, InstallCertificate) {
   StatusBridge b;
   b.drop_bundle();
-  const auto before = file_text(b.shared.path);
+  const auto before = testing::ScratchFolder::read(b.shared.path);
   EXPECT_EQ(b.refusal("bridge/install-certificate", Value("bundel")), messages::certificate_invalid);
   auto foreign = testing::bundle_for(b.band, b.band.issue());
-  EXPECT_EQ(b.refusal("bridge/install-certificate", bundle_value(foreign)), messages::not_own_certificate);
-  EXPECT_EQ(file_text(b.shared.path), before);
+  EXPECT_EQ(b.refusal("bridge/install-certificate", testing::bundle_value(foreign)), messages::not_own_certificate);
+  EXPECT_EQ(testing::ScratchFolder::read(b.shared.path), before);
   EXPECT_FALSE(b.local_stop->raised());
 
   const auto bundle = testing::bundle_for(b.band, b.bridge);
-  auto body = bundle_value(bundle);
+  auto body = testing::bundle_value(bundle);
   body["extra"] = true;
   const auto status = b.call("bridge/install-certificate", body);
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_EQ((*status)["root_hash"], bundle.root_hash);
   EXPECT_EQ(b.config().identity.bundle, bundle);
-  EXPECT_EQ(config_from_text(file_text(b.shared.path))->identity.bundle, bundle);
+  EXPECT_EQ(config_from_text(testing::ScratchFolder::read(b.shared.path))->identity.bundle, bundle);
   EXPECT_TRUE(b.local_stop->raised());
   EXPECT_TRUE(b.server_stop->raised());
 }

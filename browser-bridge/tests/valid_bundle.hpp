@@ -9,6 +9,7 @@
 #include "browser-bridge/server/config.hpp"
 #include "browser-bridge/tests/test_pki.hpp"
 #include "core/crypto/sha256.hpp"
+#include "core/json/value.hpp"
 
 namespace browser_bridge::testing {
 
@@ -26,6 +27,22 @@ inline server::Bundle bundle_for(const TestBand& band, const TestBridge& bridge,
           hash,
           *server::certificate_expiry(bridge.certificate) * 1000,
           server::profile_path(hash)};
+}
+
+// `bundle` as the web service sends it: its 12 members.
+inline core::json::Value bundle_value(const server::Bundle& b) {
+  return {{"protocol", b.protocol},
+          {"id", b.id},
+          {"hostname", b.hostname},
+          {"namespace", b.namespace_},
+          {"service", b.service},
+          {"role", b.role},
+          {"certificate", b.certificate},
+          {"intermediate", b.intermediate},
+          {"root", b.root},
+          {"root_hash", b.root_hash},
+          {"expires_at", b.expires_at},
+          {"profile_url", b.profile_url}};
 }
 
 // The identity of `bridge` without a bundle.

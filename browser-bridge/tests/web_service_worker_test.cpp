@@ -16,21 +16,6 @@ using testing::test_now;
 
 const std::string stand_in_script = DIVADI_SOURCE_DIR "/browser-bridge/tests/certificate_stand_in.py";
 
-core::json::Value bundle_json(const Bundle& b) {
-  return {{"protocol", b.protocol},
-          {"id", b.id},
-          {"hostname", b.hostname},
-          {"namespace", b.namespace_},
-          {"service", b.service},
-          {"role", b.role},
-          {"certificate", b.certificate},
-          {"intermediate", b.intermediate},
-          {"root", b.root},
-          {"root_hash", b.root_hash},
-          {"expires_at", b.expires_at},
-          {"profile_url", b.profile_url}};
-}
-
 // The certificate endpoint answering `status` and `body` to every request.
 struct Endpoint {
   testing::ScratchFolder folder;
@@ -73,7 +58,7 @@ struct Renewal : ::testing::Test {
   }
   std::string error() { return *shared.server_error.lock(); }
   std::string bundle_text(std::size_t size) {
-    auto value = bundle_json(testing::bundle_for(band, bridge));
+    auto value = testing::bundle_value(testing::bundle_for(band, bridge));
     value["padding"] = "";
     const auto bare = core::json::canonical_text(value).size();
     value["padding"] = std::string(size - bare, 'p');
@@ -85,7 +70,7 @@ struct Renewal : ::testing::Test {
 // bridge's certificate request, the error text is emptied and the serving
 // run told to start again with the new certificate.
 TEST_F(Renewal, AcceptedBundleIsStored) {
-  Endpoint endpoint(201, core::json::canonical_text(bundle_json(testing::bundle_for(band, bridge))));
+  Endpoint endpoint(201, core::json::canonical_text(testing::bundle_value(testing::bundle_for(band, bridge))));
   EXPECT_EQ(renew(endpoint), "");
   const auto request = endpoint.child->json_line();
   EXPECT_EQ(request["path"], "/api/bandapp/v1/browser/certificate");
@@ -106,7 +91,7 @@ TEST_F(Renewal, AcceptedBundleIsStored) {
 // What the service answers that is not a bundle to keep becomes the error
 // text, and nothing is stored.
 TEST_F(Renewal, RefusedAnswers) {
-  auto no_profile = bundle_json(testing::bundle_for(band, bridge));
+  auto no_profile = testing::bundle_value(testing::bundle_for(band, bridge));
   no_profile.erase("profile_url");
   const std::pair<std::pair<int, std::string>, std::string> cases[] = {
       {{503, "{}"}, "Online brugcertificaat nog niet beschikbaar (HTTP 503)"},
@@ -133,7 +118,7 @@ TEST_F(Renewal, LargestAnswer) {
 // A bundle whose leaf is the one already stored leaves the serving run be.
 TEST_F(Renewal, SameCertificateKeepsTheRun) {
   shared.state.lock()->identity.bundle = testing::bundle_for(band, bridge);
-  Endpoint endpoint(201, core::json::canonical_text(bundle_json(testing::bundle_for(band, bridge))));
+  Endpoint endpoint(201, core::json::canonical_text(testing::bundle_value(testing::bundle_for(band, bridge))));
   EXPECT_EQ(renew(endpoint), "");
   EXPECT_FALSE(stop->raised());
 }

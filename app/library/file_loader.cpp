@@ -3,7 +3,6 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "core/library/messages.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/merge.hpp"
+#include "core/text/system_clock.hpp"
 #include "platform/large_blocks.hpp"
 #include "platform/net/mixer_title_sender.hpp"
 
@@ -78,11 +78,7 @@ class SystemInputs final : public core::text::PlatformInputs {
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) std::abort();
     return bytes;
   }
-  std::uint64_t wall_clock_ms() override {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-  }
+  std::uint64_t wall_clock_ms() override { return core::text::system_wall_clock_ms(); }
 };
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "core/text/ascii.hpp"
+
 namespace core::text {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
@@ -30,7 +31,7 @@ std::string cleaned(std::string_view text) {
 
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
-  c = lower(c);
+  c = ascii::to_lower(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -43,7 +44,7 @@ std::optional<std::string> host_of(std::string_view raw) {
       c = static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2]));
       i += 2;
     }
-    host.push_back(lower(c));
+    host.push_back(ascii::to_lower(c));
   }
   if (host.empty()) return std::nullopt;
   for (char c : host) {
@@ -83,7 +84,7 @@ bool is_dot(std::string_view segment) { return segment == "." || segment == "%2e
 
 bool is_double_dot(std::string_view segment) {
   std::string folded;
-  for (char c : segment) folded.push_back(lower(c));
+  for (char c : segment) folded.push_back(ascii::to_lower(c));
   return folded == ".." || folded == ".%2e" || folded == "%2e." || folded == "%2e%2e";
 }
 
@@ -121,7 +122,7 @@ std::optional<UrlParts> read_url(std::string_view input) {
   if (colon == std::string::npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
   for (char c : text.substr(0, colon)) {
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    parts.scheme.push_back(lower(c));
+    parts.scheme.push_back(ascii::to_lower(c));
   }
   std::string_view rest = std::string_view(text).substr(colon + 1);
   const auto hash = rest.find('#');

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+
+#include "core/text/system_clock.hpp"
 
 namespace core::wasm {
 namespace {
@@ -16,11 +17,7 @@ class HostInputs final : public text::PlatformInputs {
     if (getentropy(bytes.data(), bytes.size()) != 0) std::abort();
     return bytes;
   }
-  std::uint64_t wall_clock_ms() override {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-  }
+  std::uint64_t wall_clock_ms() override { return text::system_wall_clock_ms(); }
 };
 
 }  // namespace

@@ -96,6 +96,12 @@ class StandIn:
             def do_PUT(self):
                 self.handle_one("PUT")
 
+            def do_POST(self):
+                self.handle_one("POST")
+
+            def do_DELETE(self):
+                self.handle_one("DELETE")
+
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

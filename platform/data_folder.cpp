@@ -1,20 +1,10 @@
 #include "platform/data_folder.hpp"
 
-#include <cstdlib>
-
 #include "core/files/atomic_write.hpp"
+#include "platform/environment.hpp"
 #include "platform/messages.hpp"
 
 namespace platform {
-namespace {
-
-std::optional<std::string> environment_value(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
 
 DataFolderSources data_folder_sources_from_environment(const char* override_variable) {
   return {environment_value(override_variable), environment_value("XDG_DATA_HOME"), environment_value("HOME")};

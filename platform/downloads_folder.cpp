@@ -1,18 +1,18 @@
 #include "platform/downloads_folder.hpp"
 
-#include <cstdlib>
-
 #include "core/files/read_limited.hpp"
+#include "platform/environment.hpp"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
 
+// An empty variable counts as unset here, as the desktop reads them.
 std::optional<std::string> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+  auto value = environment_value(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
 }
 
 // The double-quoted value with its backslash escapes undone.

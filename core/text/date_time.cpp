@@ -5,17 +5,6 @@
 namespace core::text {
 namespace {
 
-// The number written by the `count` decimal digits at `at`, or -1.
-int digits_at(std::string_view text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return -1;
-  int n = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    n = n * 10 + (text[i] - '0');
-  }
-  return n;
-}
-
 bool is_char(std::string_view text, std::size_t at, char lower, char upper) {
   return at < text.size() && (text[at] == lower || text[at] == upper);
 }
@@ -40,6 +29,16 @@ void append_digits(std::string& out, std::int64_t n, int count) {
 }
 
 }  // namespace
+
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return -1;
+  int n = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n;
+}
 
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

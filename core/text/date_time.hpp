@@ -18,6 +18,10 @@ struct CalendarDate {
   auto operator<=>(const CalendarDate&) const = default;
 };
 
+// The number written by the `count` decimal digits at `at`, or -1 when any
+// of them is missing or not a digit.
+[[nodiscard]] int digits_at(std::string_view text, std::size_t at, std::size_t count);
+
 [[nodiscard]] bool is_leap_year(int year);
 // 28 to 31; `month` 1 to 12.
 [[nodiscard]] int days_in_month(int year, int month);

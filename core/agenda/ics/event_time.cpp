@@ -18,35 +18,25 @@ constexpr std::int64_t seconds_per_day = 86'400;
 constexpr std::int64_t first_instant = -62'167'219'200;
 constexpr std::int64_t end_of_instants = 253'402'300'800;
 
-std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count) {
-  int n = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    n = n * 10 + (text[i] - '0');
-  }
-  return n;
-}
-
 // YYYYMMDD, a date that exists.
 std::optional<text::CalendarDate> read_date(std::string_view text) {
   if (text.size() != 8) return std::nullopt;
-  const auto year = digits(text, 0, 4);
-  const auto month = digits(text, 4, 2);
-  const auto day = digits(text, 6, 2);
-  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > text::days_in_month(*year, *month))
-    return std::nullopt;
-  return text::CalendarDate{*year, *month, *day};
+  const int year = text::digits_at(text, 0, 4);
+  const int month = text::digits_at(text, 4, 2);
+  const int day = text::digits_at(text, 6, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > text::days_in_month(year, month)) return std::nullopt;
+  return text::CalendarDate{year, month, day};
 }
 
 // YYYYMMDDTHHMMSS as seconds of a wall clock read as if it stood at UTC.
 std::optional<std::int64_t> read_wall_clock(std::string_view text) {
   if (text.size() != 15 || text[8] != 'T') return std::nullopt;
   const auto date = read_date(text.substr(0, 8));
-  const auto hour = digits(text, 9, 2);
-  const auto minute = digits(text, 11, 2);
-  const auto second = digits(text, 13, 2);
-  if (!date || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-  return text::days_since_epoch(*date) * seconds_per_day + *hour * 3'600 + *minute * 60 + *second;
+  const int hour = text::digits_at(text, 9, 2);
+  const int minute = text::digits_at(text, 11, 2);
+  const int second = text::digits_at(text, 13, 2);
+  if (!date || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
+  return text::days_since_epoch(*date) * seconds_per_day + hour * 3'600 + minute * 60 + second;
 }
 
 Result<bool> is_date_form(const ics::Property& property) {

@@ -25,7 +25,6 @@ constexpr auto bundle_table = json::record_table<Bundle>(
     json::member("root", &Bundle::root), json::member("root_hash", &Bundle::root_hash),
     json::member("expires_at", &Bundle::expires_at), json::member("profile_url", &Bundle::profile_url));
 
-json::Value bundle_value(const Bundle& b) { return json::record_to_value(bundle_table, b); }
 void append_bundle(std::string& out, const Bundle& b) { json::append_record_text(bundle_table, out, b); }
 
 constexpr auto identity_table = json::record_table<Identity>(
@@ -99,6 +98,8 @@ core::Result<Config> new_config(const std::string& path, std::uint64_t now, cons
 }
 
 }  // namespace
+
+json::Value bundle_value(const Bundle& b) { return json::record_to_value(bundle_table, b); }
 
 json::Read<std::vector<Revocation>> read_revocations(const json::Value& value, const json::Annotations* notes) {
   return revoked_from_value(value, notes);

@@ -83,6 +83,8 @@ inline constexpr std::uint64_t revocation_kept = 15'552'300;
 [[nodiscard]] core::json::Read<Bundle> parse_bundle(std::string_view text);
 [[nodiscard]] core::json::Read<Bundle> bundle_from_value(const core::json::Value& value,
                                                          const core::json::Annotations* notes);
+// `bundle` as the web service sends it: its 12 members.
+[[nodiscard]] core::json::Value bundle_value(const Bundle& bundle);
 
 // A list of revocations in its stored form: what `/v1/revocations` gives
 // and the other bridges of the band read (six members each, no others).

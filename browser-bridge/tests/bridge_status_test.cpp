@@ -249,12 +249,12 @@ TEST(BridgeStatus, InstallCertificate) {
   const auto before = testing::ScratchFolder::read(b.shared.path);
   EXPECT_EQ(b.refusal("bridge/install-certificate", Value("bundel")), messages::certificate_invalid);
   auto foreign = testing::bundle_for(b.band, b.band.issue());
-  EXPECT_EQ(b.refusal("bridge/install-certificate", testing::bundle_value(foreign)), messages::not_own_certificate);
+  EXPECT_EQ(b.refusal("bridge/install-certificate", server::bundle_value(foreign)), messages::not_own_certificate);
   EXPECT_EQ(testing::ScratchFolder::read(b.shared.path), before);
   EXPECT_FALSE(b.local_stop->raised());
 
   const auto bundle = testing::bundle_for(b.band, b.bridge);
-  auto body = testing::bundle_value(bundle);
+  auto body = server::bundle_value(bundle);
   body["extra"] = true;
   const auto status = b.call("bridge/install-certificate", body);
   ASSERT_TRUE(status) << status.error().message;

@@ -29,22 +29,6 @@ inline server::Bundle bundle_for(const TestBand& band, const TestBridge& bridge,
           server::profile_path(hash)};
 }
 
-// `bundle` as the web service sends it: its 12 members.
-inline core::json::Value bundle_value(const server::Bundle& b) {
-  return {{"protocol", b.protocol},
-          {"id", b.id},
-          {"hostname", b.hostname},
-          {"namespace", b.namespace_},
-          {"service", b.service},
-          {"role", b.role},
-          {"certificate", b.certificate},
-          {"intermediate", b.intermediate},
-          {"root", b.root},
-          {"root_hash", b.root_hash},
-          {"expires_at", b.expires_at},
-          {"profile_url", b.profile_url}};
-}
-
 // The identity of `bridge` without a bundle.
 inline server::Identity bare_identity(const TestBridge& bridge) {
   return {bridge.id, "setlist", bridge.key, std::nullopt};

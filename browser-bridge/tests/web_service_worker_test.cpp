@@ -58,7 +58,7 @@ struct Renewal : ::testing::Test {
   }
   std::string error() { return *shared.server_error.lock(); }
   std::string bundle_text(std::size_t size) {
-    auto value = testing::bundle_value(testing::bundle_for(band, bridge));
+    auto value = server::bundle_value(testing::bundle_for(band, bridge));
     value["padding"] = "";
     const auto bare = core::json::canonical_text(value).size();
     value["padding"] = std::string(size - bare, 'p');
@@ -70,7 +70,7 @@ struct Renewal : ::testing::Test {
 // bridge's certificate request, the error text is emptied and the serving
 // run told to start again with the new certificate.
 TEST_F(Renewal, AcceptedBundleIsStored) {
-  Endpoint endpoint(201, core::json::canonical_text(testing::bundle_value(testing::bundle_for(band, bridge))));
+  Endpoint endpoint(201, core::json::canonical_text(server::bundle_value(testing::bundle_for(band, bridge))));
   EXPECT_EQ(renew(endpoint), "");
   const auto request = endpoint.child->json_line();
   EXPECT_EQ(request["path"], "/api/bandapp/v1/browser/certificate");
@@ -91,7 +91,7 @@ TEST_F(Renewal, AcceptedBundleIsStored) {
 // What the service answers that is not a bundle to keep becomes the error
 // text, and nothing is stored.
 TEST_F(Renewal, RefusedAnswers) {
-  auto no_profile = testing::bundle_value(testing::bundle_for(band, bridge));
+  auto no_profile = server::bundle_value(testing::bundle_for(band, bridge));
   no_profile.erase("profile_url");
   const std::pair<std::pair<int, std::string>, std::string> cases[] = {
       {{503, "{}"}, "Online brugcertificaat nog niet beschikbaar (HTTP 503)"},
@@ -118,7 +118,7 @@ TEST_F(Renewal, LargestAnswer) {
 // A bundle whose leaf is the one already stored leaves the serving run be.
 TEST_F(Renewal, SameCertificateKeepsTheRun) {
   shared.state.lock()->identity.bundle = testing::bundle_for(band, bridge);
-  Endpoint endpoint(201, core::json::canonical_text(testing::bundle_value(testing::bundle_for(band, bridge))));
+  Endpoint endpoint(201, core::json::canonical_text(server::bundle_value(testing::bundle_for(band, bridge))));
   EXPECT_EQ(renew(endpoint), "");
   EXPECT_FALSE(stop->raised());
 }

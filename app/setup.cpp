@@ -47,9 +47,10 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->bridge = start_browser_bridge(
       {data_folder, context->library, context->peer, context->cloud, context->output, context->member_profiles},
       peer::process_environment, context);
-  auto on_change = [gateway,
+  auto on_change = [gateway, bridge = std::weak_ptr<BridgeGuard>(context->bridge.running),
                     services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {
     network::gateway::set_sleeping(*gateway, asleep);
+    if (const auto running = bridge.lock()) running->apply_sleep(asleep);
     services(asleep);
   };
   context->activity = std::make_shared<AppActivity>(clock, std::move(on_change));

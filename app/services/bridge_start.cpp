@@ -22,6 +22,7 @@ class RunningBridge final : public BridgeGuard {
   core::Result<core::json::Value> bridge_status(std::string_view path, const core::json::Value& body) override {
     return browser_bridge::server::bridge_status(guard_->shared(), path, body);
   }
+  void apply_sleep(bool asleep) override { browser_bridge::server::set_bridge_sleeping(guard_->shared(), asleep); }
 
  private:
   std::shared_ptr<browser_bridge::server::BridgeGuard> guard_;

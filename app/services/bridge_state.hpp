@@ -19,6 +19,9 @@ class BridgeGuard {
   // "bridge/pair".
   [[nodiscard]] virtual core::Result<core::json::Value> bridge_status(std::string_view path,
                                                                       const core::json::Value& body) = 0;
+  // The app fell asleep (true) or woke (false); a guard without a running
+  // bridge behind it has nothing to do.
+  virtual void apply_sleep(bool asleep) {}
 };
 
 struct BridgeState {

@@ -53,4 +53,22 @@ TEST(Setup, TheSleepCallbackReachesEveryService) {
   EXPECT_EQ(*events, (Events{"output awake", "peer awake", "changed flag", "cloud awake", "sync requested"}));
 }
 
+// Falling asleep reaches the running bridge, and so does waking.
+TEST(Setup, SleepReachesTheBridge) {
+  app::testing::FakeClock clock;
+  auto running = app::setup(::testing::TempDir() + "divadi-setup-sleeps", app::no_library_loader(), clock);
+  ASSERT_TRUE(running.ok()) << running.error().message;
+  auto& context = *running->context;
+  const auto sleeping = [&] {
+    const auto status = app::bridge_api(context.bridge, "bridge/status", {});
+    return status.ok() ? status->at("sleeping").get<bool>() : true;
+  };
+  EXPECT_FALSE(sleeping());
+  clock.advance(std::chrono::hours(6));
+  context.activity->tick();
+  EXPECT_TRUE(sleeping());
+  EXPECT_TRUE(context.activity->touch_activity());
+  EXPECT_FALSE(sleeping());
+}
+
 }  // namespace

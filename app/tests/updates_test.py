@@ -135,7 +135,7 @@ class UpdatesTest(unittest.TestCase):
             ({"payload_file": "tampered.zip"}, "Bestandscontrole mislukt; update niet bewaard"),
             ({"mode": "chunked_short"}, "Bestandscontrole mislukt; update niet bewaard"),
             ({"mode": "chunked_long"}, "Download groter dan verwacht; update niet bewaard"),
-            ({"mode": "length_plus"}, "Download groter dan verwacht; update niet bewaard"),
+            ({"mode": "length_plus"}, "De ontvangen bestandsgrootte wijkt af; update niet bewaard"),
             ({"mode": "length_minus"}, "De ontvangen bestandsgrootte wijkt af; update niet bewaard"),
             ({"status": 302}, "Downloadserver tijdelijk niet beschikbaar"),
         ]

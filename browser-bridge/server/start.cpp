@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser-bridge/local_http/session_store.hpp"
+#include "browser-bridge/server/bridge_status.hpp"
 #include "browser-bridge/server/bridge_threads.hpp"
 #include "browser-bridge/server/bundle_acceptance.hpp"
 #include "browser-bridge/server/certificate_request.hpp"
@@ -38,6 +39,15 @@ void close_bridge(BridgeShared& bridge) {
   bridge.closed = true;
   (void)notify_stop(bridge.local_stop);
   (void)notify_stop(bridge.server_stop);
+}
+
+void set_bridge_sleeping(BridgeShared& bridge, bool asleep) {
+  bridge.sleeping = asleep;
+  if (!asleep) return;
+  (void)bridge.hooks->set_paused(true);
+  notify_stop(bridge);
+  (void)notify_stop(bridge.server_stop);
+  if (auto run_id = bridge.run_id.lock(); !run_id.poisoned()) *run_id = new_uuid_text();
 }
 
 core::Result<void> check_identity(const Identity& identity, std::uint64_t now) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser-bridge/messages.hpp"
+#include "browser-bridge/server/start.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
 #include "core/json/reader.hpp"
 
@@ -107,6 +108,27 @@ TEST_F(HttpsServer, StopStartsANewRun) {
   ASSERT_TRUE(notify_stop(shared.server_stop));
   ASSERT_TRUE(platform::test::eventually([&] { return *shared.run_id.lock() != first && shared.server_port != 0; }));
   port = static_cast<std::uint16_t>(shared.server_port);  // a new free port for the new run
+  EXPECT_NE(curl("", "/v1/health").text.find("HTTP/1.1 200"), std::string::npos);
+}
+
+// Falling asleep pauses browser access, takes a new run id and closes the
+// port; waking serves again by itself.
+TEST_F(HttpsServer, SleepClosesThePortUntilWaking) {
+  auto& shared = live.shared();
+  const auto first = *shared.run_id.lock();
+  set_bridge_sleeping(shared, true);
+  EXPECT_TRUE(shared.sleeping);
+  EXPECT_NE(*shared.run_id.lock(), first);
+  EXPECT_EQ(live.hooks->paused.back(), true);
+  ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port == 0; }));
+  EXPECT_NE(curl("", "/v1/health").status, 0);
+
+  const auto paused_calls = live.hooks->paused.size();
+  set_bridge_sleeping(shared, false);
+  EXPECT_FALSE(shared.sleeping);
+  EXPECT_EQ(live.hooks->paused.size(), paused_calls);
+  ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port != 0; }));
+  port = static_cast<std::uint16_t>(shared.server_port);
   EXPECT_NE(curl("", "/v1/health").text.find("HTTP/1.1 200"), std::string::npos);
 }
 

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <thread>
 
+#include "network/gateway/discovery.hpp"
 #include "network/gateway/proxy.hpp"
+#include "network/gateway/responder.hpp"
 
 namespace network::gateway {
 namespace {
@@ -14,43 +16,56 @@ namespace {
 constexpr auto tick = std::chrono::milliseconds(30);
 constexpr auto band_refresh = std::chrono::seconds(1);
 
-void accept_proxy_connection(const std::shared_ptr<GatewayState>& state, int listener) {
+using Serve = void (*)(std::shared_ptr<GatewayState>, Socket);
+
+// One waiting connection, served while fewer than `limit` are; one over the
+// limit is closed without a reply.
+void accept_connection(const std::shared_ptr<GatewayState>& state, int listener, std::uint64_t limit, Serve serve) {
   Socket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
   if (!accepted.valid()) return;
-  if (state->live_connections.fetch_add(1) >= most_live_connections) {
+  if (state->live_connections.fetch_add(1) >= limit) {
     --state->live_connections;
     return;
   }
   try {
-    std::thread(serve_proxy_connection, state, std::move(accepted)).detach();
+    std::thread(serve, state, std::move(accepted)).detach();
   } catch (const std::system_error&) {
     --state->live_connections;
   }
 }
 
-void stop(GatewayState& state) {
-  ++state.generation;
-  clear_route(state);
+// Waits at most one tick for either listener (the bridge's, -1 when none);
+// the bridge connection is taken first.
+void serve_listeners(const std::shared_ptr<GatewayState>& state, int proxy, int bridge) {
+  pollfd ready[2] = {{bridge, POLLIN, 0}, {proxy, POLLIN, 0}};
+  if (::poll(ready, 2, static_cast<int>(tick.count())) <= 0) return;
+  if ((ready[0].revents & POLLIN) != 0)
+    accept_connection(state, bridge, most_bridge_connections, serve_bridge_connection);
+  if ((ready[1].revents & POLLIN) != 0) accept_connection(state, proxy, most_live_connections, serve_proxy_connection);
 }
 
 void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
   BandWatch band;
+  Discovery discovery;
+  std::optional<BandIdentity> link;
   auto next_refresh = state->clocks.monotonic();
   while (!state->closing) {
     if (state->clocks.monotonic() >= next_refresh) {
-      const auto identity = state->band_identity();
+      link = state->band_identity();
       next_refresh = state->clocks.monotonic() + band_refresh;
-      band.refresh(*state, identity);
+      if (band.refresh(*state, link)) discovery.forget_group();
     }
-    pollfd ready{listener.get(), POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(tick.count())) > 0) accept_proxy_connection(state, listener.get());
+    discovery.tick(*state, link, state->sleeping);
+    serve_listeners(state, listener.get(), discovery.listener());
   }
-  stop(*state);
+  discovery.stop();
+  ++state->generation;
+  clear_route(*state);
 }
 
 }  // namespace
 
-void BandWatch::refresh(GatewayState& state, const std::optional<BandIdentity>& identity) {
+bool BandWatch::refresh(GatewayState& state, const std::optional<BandIdentity>& identity) {
   std::optional<std::pair<std::string, core::crypto::Digest>> now;
   if (identity)
     now.emplace(identity->group, core::crypto::sha256(std::string_view(
@@ -61,12 +76,14 @@ void BandWatch::refresh(GatewayState& state, const std::optional<BandIdentity>& 
     fingerprint = now;
   }
   const std::optional<std::string> new_group = identity ? std::optional(identity->group) : std::nullopt;
-  if (new_group != group) {
-    close_connections(state);
+  if (new_group == group) return false;
+  close_connections(state);
+  {
     const std::lock_guard lock(state.bridges_lock);
     state.bridges.clear();
   }
   group = new_group;
+  return true;
 }
 
 core::Result<void> spawn_service(std::shared_ptr<GatewayState> state, Socket listener) {

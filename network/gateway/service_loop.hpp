@@ -1,9 +1,13 @@
 #pragma once
 // The gateway's service thread: it keeps the band identity fresh (once a
-// second) and serves the local proxy listener, each accepted connection on a
-// detached thread of its own, at most 16 at once. It waits in poll on the
-// listener for at most 30 ms per tick, so a connection is taken at once.
-// It ends when the state's `closing` is set (a duplicate start).
+// second), runs bridge discovery and the advertisement (discovery.hpp), and
+// serves the local proxy listener and the bridge listener, each accepted
+// connection on a detached thread of its own. Both kinds share one count:
+// a bridge connection is taken while fewer than 8 are served, a proxy
+// connection while fewer than 16, at most one of each per tick. It waits
+// in poll on the listeners for at most 30 ms per tick, so a connection is
+// taken at once. It ends when the state's `closing` is set (a duplicate
+// start); the bridges found stay listed.
 //
 // On this platform the bridge role stays off: nothing is advertised and no
 // bridge listener (TCP 17776) is bound.
@@ -16,16 +20,18 @@
 namespace network::gateway {
 
 inline constexpr std::uint64_t most_live_connections = 16;
+inline constexpr std::uint64_t most_bridge_connections = 8;
 
 // Starts the detached service thread; "Brug startte niet" when it cannot.
 [[nodiscard]] core::Result<void> spawn_service(std::shared_ptr<GatewayState> state, Socket listener);
 
 // The band refresh of one tick: a new key or group makes earlier routes
-// stale; a new group also ends carried tunnels and forgets the bridges.
+// stale; a new group also ends carried tunnels and forgets the bridges, and
+// `refresh` then answers true.
 struct BandWatch {
   std::optional<std::pair<std::string, core::crypto::Digest>> fingerprint;
   std::optional<std::string> group;
-  void refresh(GatewayState& state, const std::optional<BandIdentity>& identity);
+  bool refresh(GatewayState& state, const std::optional<BandIdentity>& identity);
 };
 
 }  // namespace network::gateway

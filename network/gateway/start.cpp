@@ -76,6 +76,7 @@ core::Result<std::shared_ptr<GatewayState>> Gateway::create(const std::string& d
   state->connector = std::move(parts.connector);
   state->clocks = std::move(parts.clocks);
   state->network_status = std::move(parts.network_status);
+  state->make_mdns = std::move(parts.make_mdns);
   state->settings = std::move(settings);
   state->meter = read_meter(data_dir);
   CORE_CHECK(spawn_service(state, std::move(listener.socket)));

@@ -3,7 +3,7 @@
 // and before the library is read: its messages fail the set-up.
 //
 // `Gateway::create` builds one gateway from its parts (clocks, connector,
-// network status), so that tests can run several with fakes: it reads
+// network status, mDNS facility), so that tests can run several with fakes: it reads
 // gateway.json, binds the proxy listener on 127.0.0.1 (a port the system
 // picks), makes a password of 32 random bytes (64 hex digits), writes
 // gateway-client.json (0600), reads the meter and starts the service
@@ -16,6 +16,7 @@
 
 #include "core/result.hpp"
 #include "network/gateway/state.hpp"
+#include "platform/mdns/udp_responder.hpp"
 
 namespace network::gateway {
 
@@ -23,6 +24,7 @@ struct GatewayParts {
   Clocks clocks;
   std::shared_ptr<Connector> connector;
   std::function<NetworkStatus()> network_status = [] { return NetworkStatus{}; };
+  MdnsFactory make_mdns = platform::mdns::make_udp_responder;
 };
 // The system's clocks and the desktop connector.
 [[nodiscard]] GatewayParts system_parts();

@@ -27,6 +27,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "platform/mdns/responder.hpp"
 #include "platform/net/socket.hpp"
 
 namespace network::gateway {
@@ -105,6 +106,10 @@ class Connector {
 };
 
 // The clocks the gateway reads, so that tests can hold time still.
+// Makes the mDNS responder and browser that discovery and the advertisement
+// run on.
+using MdnsFactory = std::function<core::Result<std::unique_ptr<platform::mdns::MdnsResponder>>()>;
+
 struct Clocks {
   std::function<Monotonic::time_point()> monotonic = [] { return Monotonic::now(); };
   // Whole seconds since 1970-01-01 UTC (0 for an earlier clock).
@@ -121,6 +126,7 @@ struct GatewayState {
   std::shared_ptr<Connector> connector;
   Clocks clocks;
   std::function<NetworkStatus()> network_status = [] { return NetworkStatus{}; };
+  MdnsFactory make_mdns;  // none: no discovery
 
   std::mutex settings_lock;
   Settings settings;

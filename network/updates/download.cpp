@@ -34,14 +34,22 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
-// Takes the body into the part file, counted and hashed, until a piece is
-// refused; the part file is made with the first piece of a good answer.
+// Refuses an answer on its head, then takes the body into the part file,
+// counted and hashed, until a piece is refused; the part file is made with
+// the first piece of an answer whose head passed.
 class Receiver {
  public:
   explicit Receiver(const DownloadRequest& request) : request_(request) {}
 
-  bool take(int status, std::string_view piece) {
+  // A failed status is the caller's message; a length other than the
+  // release's is refused before any file exists.
+  bool check_head(int status, std::optional<std::uint64_t> content_length) {
     if (!is_success(status)) return false;
+    if (content_length && *content_length != request_.expected_size) return refuse(messages::announced_size_differs);
+    return true;
+  }
+
+  bool take(std::string_view piece) {
     if (!part_) {
       part_.emplace(open_part_file(request_.part_path));
       if (!part_->valid()) return refuse(messages::part_file_failed);
@@ -82,15 +90,13 @@ class Receiver {
 };
 
 // The answer's outcome as the user's message; none when the body is in.
-std::optional<std::string_view> answer_failure(const Fetched& answer, const Receiver& receiver,
-                                               std::uint64_t expected) {
+std::optional<std::string_view> answer_failure(const Fetched& answer, const Receiver& receiver) {
   using Outcome = Fetched::Outcome;
   if (answer.outcome == Outcome::no_client) return messages::download_client_failed;
   if (answer.outcome == Outcome::no_answer) return messages::download_failed;
   if (!is_success(answer.status)) return messages::download_server_unavailable;
   if (receiver.refusal()) return receiver.refusal();
   if (answer.outcome != Outcome::complete) return messages::download_interrupted;
-  if (answer.content_length && *answer.content_length != expected) return messages::announced_size_differs;
   return std::nullopt;
 }
 
@@ -107,14 +113,16 @@ Value download_result(const DownloadRequest& request, bool already_downloaded) {
 
 core::Result<Value> download_release(const DownloadRequest& request, const Fetch& fetch) {
   Receiver receiver(request);
-  const Fetched answer =
-      fetch({.url = request.url,
-             .accept = "application/octet-stream",
-             .timeout = 120s,
-             .connect_timeout = 8s,
-             .direct_only = false},
-            [&receiver](int status, std::string_view piece) { return receiver.take(status, piece); });
-  if (const auto failure = answer_failure(answer, receiver, request.expected_size)) return core::fail(*failure);
+  const Fetched answer = fetch(
+      {.url = request.url,
+       .accept = "application/octet-stream",
+       .timeout = 120s,
+       .connect_timeout = 8s,
+       .direct_only = false,
+       .head_check = [&receiver](int status,
+                                 std::optional<std::uint64_t> length) { return receiver.check_head(status, length); }},
+      [&receiver](int, std::string_view piece) { return receiver.take(piece); });
+  if (const auto failure = answer_failure(answer, receiver)) return core::fail(*failure);
   CORE_CHECK(receiver.finish());
   if (std::rename(request.part_path.c_str(), request.final_path.c_str()) != 0)
     return core::fail(messages::rename_failed);

@@ -3,14 +3,11 @@
 // file while counted and hashed, refused when it is larger than announced,
 // of another size or another SHA-256, and only then renamed to its final
 // name (a plain file, never executable). Desktop downloads are recorded in
-// the folder's receipts. The part file is made with the body's first piece;
-// the part file of a failed download stays for the caller to remove.
+// the folder's receipts. An answer with a failed status or an announced
+// length other than the release's size is refused on its head, before any
+// file exists; otherwise the part file is made with the body's first piece,
+// and the part file of a failed download stays for the caller to remove.
 // Nothing here opens, unpacks or runs the file. Blocking.
-//
-// The announced length is known only once the body is in, so an answer whose
-// length is off is refused after it arrived (the part file then exists): one
-// that announces and sends more bytes than expected is refused as too large
-// on the piece that crosses the size.
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,10 @@
 #pragma once
 // The one GET that the update check and the download make, as an interface:
 // the check and the download decide on status, length and bytes; the HTTPS
-// adapter (or a test's stand-in) only carries them. The body is handed over
-// piece by piece as it arrives, so nothing holds more than one piece.
+// adapter (or a test's stand-in) only carries them. The answer's status and
+// announced length come first, so a caller can refuse an answer before any
+// of its body; the body is then handed over piece by piece as it arrives,
+// so nothing holds more than one piece.
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +15,11 @@
 
 namespace network::updates {
 
+// Takes the answer's status and its announced exact body length (none when
+// it announces none, as with a chunked body) before any of the body; false
+// stops the transfer there.
+using HeadCheck = std::function<bool(int status, std::optional<std::uint64_t> content_length)>;
+
 struct FetchRequest {
   std::string url;
   std::string accept;  // the Accept header
@@ -21,6 +28,8 @@ struct FetchRequest {
   std::optional<std::chrono::seconds> connect_timeout;
   // Keeps the request on this device's own internet connection.
   bool direct_only = false;
+  // Called once before the body when set.
+  HeadCheck head_check;
 };
 
 // Takes one piece of the body with the answer's status; false stops the
@@ -33,12 +42,10 @@ struct Fetched {
     no_client,  // the client could not be built
     no_answer,  // no answer: connection, TLS or time-out before any byte
     broken,     // the body broke off (connection or time-out)
-    stopped,    // the sink asked to stop
+    stopped,    // the head check or the sink asked to stop
   };
   Outcome outcome = Outcome::no_answer;
   int status = 0;  // once the answer's status line arrived
-  // The announced exact body length (complete answers only).
-  std::optional<std::uint64_t> content_length;
 };
 
 // Blocking; must refuse every address that is not HTTPS and follow no

@@ -1,7 +1,5 @@
 #include "network/updates/https_fetch.hpp"
 
-#include <charconv>
-
 #include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
 
@@ -9,15 +7,6 @@ namespace network::updates {
 namespace {
 
 using network::https::ErrorKind;
-
-std::optional<std::uint64_t> announced_length(const network::https::Response& response) {
-  const auto text = response.header("Content-Length");
-  if (!text || text->empty()) return std::nullopt;
-  std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return length;
-}
 
 Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
   network::https::ClientSettings settings =
@@ -30,16 +19,18 @@ Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
   int status = 0;
   bool received = false;
   network::https::Request get{.method = "GET", .url = request.url, .headers = {{"Accept", request.accept}}};
+  if (request.head_check)
+    get.on_head = [&](const network::https::Response& head) {
+      status = static_cast<int>(head.status);
+      return request.head_check(status, head.content_length());
+    };
   get.on_body = [&](long answer_status, std::string_view piece) {
     status = static_cast<int>(answer_status);
     received = true;
     return sink(status, piece);
   };
   const auto answer = network::https::send(settings, get);
-  if (answer.ok())
-    return {.outcome = Fetched::Outcome::complete,
-            .status = static_cast<int>(answer->status),
-            .content_length = announced_length(*answer)};
+  if (answer.ok()) return {.outcome = Fetched::Outcome::complete, .status = static_cast<int>(answer->status)};
   switch (answer.error().kind) {
     case ErrorKind::setup: return {.outcome = Fetched::Outcome::no_client};
     case ErrorKind::stopped: return {.outcome = Fetched::Outcome::stopped, .status = status};

@@ -39,7 +39,7 @@ struct Download {
 };
 
 // Each refusal, and that none leaves a final file; the part file exists
-// once a good answer's first piece arrived.
+// once the first piece of an answer whose head passed arrived.
 TEST(Download, RefusesAnythingButTheAnnouncedBytes) {
   std::string tampered = bytes;
   tampered[500] = 'v';
@@ -56,10 +56,13 @@ TEST(Download, RefusesAnythingButTheAnnouncedBytes) {
       {{.status = 404}, "Downloadserver tijdelijk niet beschikbaar", false},
       {{.content_length = bytes.size() - 1, .pieces = {bytes.substr(1)}},
        "De ontvangen bestandsgrootte wijkt af; update niet bewaard",
-       true},
+       false},
       {{.content_length = bytes.size() + 1, .pieces = {bytes, "x"}},
-       "Download groter dan verwacht; update niet bewaard",
-       true},
+       "De ontvangen bestandsgrootte wijkt af; update niet bewaard",
+       false},
+      {{.status = 404, .content_length = bytes.size(), .pieces = {bytes}},
+       "Downloadserver tijdelijk niet beschikbaar",
+       false},
       {{.pieces = {tampered}}, "Bestandscontrole mislukt; update niet bewaard", true},
       {{.pieces = {bytes.substr(1)}}, "Bestandscontrole mislukt; update niet bewaard", true},
       {{.pieces = {}}, "Bestandscontrole mislukt; update niet bewaard", false},

@@ -18,8 +18,8 @@ struct Script {
 };
 
 // Answers every request with the script and remembers the requests. Like
-// the client, it ends with `stopped` when the sink refuses a piece, and
-// reports the announced length only for a complete answer.
+// the client, it shows the head to the request's check before any piece,
+// and ends with `stopped` when the check or the sink refuses.
 struct ScriptedFetch {
   Script script;
   std::vector<FetchRequest> requests;
@@ -30,12 +30,15 @@ struct ScriptedFetch {
       Fetched answer{.outcome = script.outcome};
       if (script.outcome == Fetched::Outcome::no_client || script.outcome == Fetched::Outcome::no_answer) return answer;
       answer.status = script.status;
+      if (request.head_check && !request.head_check(script.status, script.content_length)) {
+        answer.outcome = Fetched::Outcome::stopped;
+        return answer;
+      }
       for (const std::string& piece : script.pieces)
         if (!sink(script.status, piece)) {
           answer.outcome = Fetched::Outcome::stopped;
           return answer;
         }
-      if (answer.outcome == Fetched::Outcome::complete) answer.content_length = script.content_length;
       return answer;
     };
   }

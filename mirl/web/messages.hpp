@@ -20,6 +20,9 @@ inline constexpr std::string_view device_code_expired_after = " om een nieuwe";
 inline constexpr std::string_view conversation_not_found = "Mirl of dit gesprek bestaat niet (meer)";
 inline constexpr std::string_view service_error_before = "Mirl gaf een fout (HTTP ";
 
+// Streamed turns.
+inline constexpr std::string_view connection_interrupted = "Verbinding met Mirl onderbroken";
+
 // The browser requests' list.
 inline constexpr std::string_view browser_request_refused = "Deze Mirl-webaanvraag is niet toegestaan";
 

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 
@@ -55,6 +56,7 @@ struct Transfer {
   std::size_t keep;  // bytes of body kept: the limit + 1
   Response response;
   long status = 0;
+  bool head_seen = false;
   bool capped = false;
   bool stopped = false;
 };
@@ -69,6 +71,16 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
   }
   transfer.response.raw_headers.append(line);
+  // The empty line ends a block; a 1xx block is followed by the real one,
+  // and lines after the final block are a chunked body's trailers.
+  const bool ends_final_block = (line == "\r\n" || line == "\n") && transfer.status >= 200;
+  if (!ends_final_block || transfer.head_seen) return line.size();
+  transfer.head_seen = true;
+  transfer.response.status = transfer.status;
+  if (transfer.request.on_head && !transfer.request.on_head(transfer.response)) {
+    transfer.stopped = true;
+    return 0;
+  }
   return line.size();
 }
 
@@ -288,6 +300,15 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
       return trimmed(line.substr(colon + 1));
   }
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> Response::content_length() const {
+  const auto text = header("Content-Length");
+  if (!text) return std::nullopt;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+  if (text->empty() || error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return length;
 }
 
 Client::Client(ClientSettings settings) : settings_(std::move(settings)) {

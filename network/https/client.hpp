@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ struct ClientSettings {
   std::vector<Header> default_headers;
 };
 
+struct Response;
+
 struct Request {
   // Any method; GET and HEAD send no body.
   std::string method = "GET";
@@ -94,6 +97,10 @@ struct Request {
   // Sent as it is, with a Content-Length; curl adds no Content-Type of its
   // own, so a body's type is the caller's header.
   std::string body;
+  // When set, called once with the final reply's status and header block
+  // (body still empty) before any of the body is kept or handed over;
+  // returning false ends the request there (`ErrorKind::stopped`).
+  std::function<bool(const Response& head)> on_head;
   // When set, the body is handed over piece by piece as it arrives (with the
   // reply's status) instead of being kept; returning false stops the
   // transfer (`ErrorKind::stopped`). The reply limit does not apply.
@@ -112,6 +119,9 @@ struct Response {
   // The value of the first header line of that name (ASCII case ignored),
   // with surrounding white space removed.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+  // The exact body length the reply announces: its Content-Length when that
+  // is a plain decimal number, else none.
+  [[nodiscard]] std::optional<std::uint64_t> content_length() const;
 };
 
 enum class ErrorKind {
@@ -127,7 +137,7 @@ enum class ErrorKind {
   timeout,
   // The connection broke or the reply was not HTTP.
   transfer,
-  // `Request::on_body` asked to stop.
+  // `Request::on_head` or `Request::on_body` asked to stop.
   stopped,
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/maker_origin.hpp"
@@ -83,6 +84,67 @@ TEST_F(HttpsClient, RawHeaders) {
   EXPECT_EQ(reply->header("x-stand-in"), "yes");
   EXPECT_EQ(reply->header("Location"), std::nullopt);
   EXPECT_EQ(reply->body, "xxxx");
+}
+
+// The head comes alone before the body; refusing it ends the request
+// before a byte of the body is kept or handed over.
+TEST_F(HttpsClient, HeadBeforeBody) {
+  Request sized = get("/size/4");
+  std::optional<Response> head;
+  sized.on_head = [&](const Response& seen) {
+    head = seen;
+    return true;
+  };
+  auto reply = send(ClientSettings{}, sized);
+  ASSERT_TRUE(reply) << reply.error().detail;
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->raw_headers, reply->raw_headers);
+  EXPECT_EQ(head->content_length(), 4u);
+  EXPECT_TRUE(head->body.empty());
+  EXPECT_EQ(reply->body, "xxxx");
+
+  for (const std::string path : {"/size/300000", "/stream/5", "/status/404"}) {
+    Request refused = get(path);
+    int heads = 0;
+    std::size_t body_bytes = 0;
+    refused.on_head = [&](const Response&) {
+      ++heads;
+      return false;
+    };
+    if (path.starts_with("/stream/"))
+      refused.on_body = [&](long, std::string_view piece) {
+        body_bytes += piece.size();
+        return true;
+      };
+    reply = send(ClientSettings{}, refused);
+    ASSERT_FALSE(reply) << path;
+    EXPECT_EQ(reply.error().kind, ErrorKind::stopped) << path;
+    EXPECT_EQ(heads, 1) << path;
+    EXPECT_EQ(body_bytes, 0u) << path;
+  }
+}
+
+// Only a plain decimal Content-Length is an announced length.
+TEST(HttpsResponse, ContentLength) {
+  const struct {
+    std::string line;
+    std::optional<std::uint64_t> length;
+  } cases[] = {{"Content-Length: 12\r\n", 12},
+               {"content-length:  0 \r\n", 0},
+               {"Content-Length: 18446744073709551615\r\n", 18446744073709551615u},
+               {"Content-Length: 18446744073709551616\r\n", std::nullopt},
+               {"Content-Length: \r\n", std::nullopt},
+               {"Content-Length: 12a\r\n", std::nullopt},
+               {"Content-Length: +12\r\n", std::nullopt},
+               {"Content-Length: -1\r\n", std::nullopt},
+               {"Content-Length: 1 2\r\n", std::nullopt},
+               {"X-Content-Length: 12\r\n", std::nullopt}};
+  for (const auto& c : cases) {
+    Response response;
+    response.raw_headers = "HTTP/1.1 200 OK\r\n" + c.line + "\r\n";
+    EXPECT_EQ(response.content_length(), c.length) << c.line;
+  }
 }
 
 // Bodies are kept to the limit + 1 bytes, so an over-long reply shows.

@@ -23,6 +23,16 @@ inline constexpr std::string_view service_error_before = "Mirl gaf een fout (HTT
 // Streamed turns.
 inline constexpr std::string_view connection_interrupted = "Verbinding met Mirl onderbroken";
 
+// The web store and its changes.
+inline constexpr std::string_view store_unreadable = "Mirl-webopslag niet leesbaar";
+inline constexpr std::string_view store_too_large = "Mirl-webopslag te groot";
+inline constexpr std::string_view store_damaged = "Mirl-webopslag beschadigd; origineel bewaard";
+inline constexpr std::string_view store_invalid = "Mirl-webopslag ongeldig; origineel bewaard";
+inline constexpr std::string_view store_unavailable = "Mirl-webopslag niet beschikbaar";
+inline constexpr std::string_view store_not_saved = "Mirl-webopslag niet bewaard";
+inline constexpr std::string_view busy = "Mirl tijdelijk bezet";
+inline constexpr std::string_view upkeep_waits = "Mirl-onderhoud wacht op internet";
+
 // The browser requests' list.
 inline constexpr std::string_view browser_request_refused = "Deze Mirl-webaanvraag is niet toegestaan";
 

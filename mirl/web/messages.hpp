@@ -33,6 +33,18 @@ inline constexpr std::string_view store_not_saved = "Mirl-webopslag niet bewaard
 inline constexpr std::string_view busy = "Mirl tijdelijk bezet";
 inline constexpr std::string_view upkeep_waits = "Mirl-onderhoud wacht op internet";
 
+// The check of browser requests.
+inline constexpr std::string_view too_much_at_once = "Te veel gegevens in één keer.";
+inline constexpr std::string_view route_not_allowed = "Deze Mirl-webfunctie is niet toegestaan.";
+inline constexpr std::string_view expects_no_data = "Deze Mirl-aanvraag verwacht geen gegevens.";
+inline constexpr std::string_view no_extra_data = "Geen extra gegevens toegestaan";
+inline constexpr std::string_view invalid_proposal = "Ongeldig agendavoorstel";
+inline constexpr std::string_view invalid_ticket = "Ongeldig agendaticket";
+inline constexpr std::string_view message_empty_or_long = "Je bericht is leeg of te lang.";
+inline constexpr std::string_view invalid_context = "Ongeldige Mirl-context.";
+inline constexpr std::string_view invalid_tool_results = "Ongeldige Mirl-actieresultaten.";
+inline constexpr std::string_view invalid_turn = "Ongeldige Mirl-beurt.";
+
 // The browser requests' list.
 inline constexpr std::string_view browser_request_refused = "Deze Mirl-webaanvraag is niet toegestaan";
 

@@ -21,6 +21,9 @@ inline constexpr std::string_view conversation_not_found = "Mirl of dit gesprek 
 inline constexpr std::string_view service_error_before = "Mirl gaf een fout (HTTP ";
 
 // Streamed turns.
+inline constexpr std::string_view not_reachable_short = "Mirl niet bereikbaar";
+inline constexpr std::string_view invalid_web_link = "Ongeldige Mirl-webkoppeling";
+inline constexpr std::string_view unknown_conversation = "Onbekend gesprek";
 inline constexpr std::string_view connection_interrupted = "Verbinding met Mirl onderbroken";
 
 // The web store and its changes.
@@ -32,6 +35,16 @@ inline constexpr std::string_view store_unavailable = "Mirl-webopslag niet besch
 inline constexpr std::string_view store_not_saved = "Mirl-webopslag niet bewaard";
 inline constexpr std::string_view busy = "Mirl tijdelijk bezet";
 inline constexpr std::string_view upkeep_waits = "Mirl-onderhoud wacht op internet";
+
+// The browser requests' work.
+inline constexpr std::string_view role_mismatch = "Mirl-rol klopt niet; gestopt.";
+inline constexpr std::string_view turn_interrupted =
+    "Antwoord van Mirl onderbroken. Druk op OPNIEUW; er wordt niets dubbel verstuurd.";
+inline constexpr std::string_view open_first = "Open eerst een Mirl-gesprek.";
+inline constexpr std::string_view server_lacks_web_before =
+    "De Mirl-server ondersteunt deze webkoppeling nog niet. Laat ";
+inline constexpr std::string_view server_lacks_web_after = " de server bijwerken.";
+inline constexpr std::string_view invalid_conversation = "Ongeldig Mirl-gesprek";
 
 // The check of browser requests.
 inline constexpr std::string_view too_much_at_once = "Te veel gegevens in één keer.";

@@ -46,6 +46,13 @@ inline constexpr std::string_view server_lacks_web_before =
 inline constexpr std::string_view server_lacks_web_after = " de server bijwerken.";
 inline constexpr std::string_view invalid_conversation = "Ongeldig Mirl-gesprek";
 
+// Admission and workers.
+inline constexpr std::string_view still_busy = "Mirl is nog bezig met je vorige vraag.";
+inline constexpr std::string_view device_busy = "Mirl is even druk via dit bandtoestel. Probeer het zo opnieuw.";
+inline constexpr std::string_view asked_a_lot =
+    "Je hebt Mirl nu veel gevraagd. Probeer het later opnieuw of vraag het aan Beheer.";
+inline constexpr std::string_view task_start_failed = "Mirl-taak kon niet starten";
+
 // The check of browser requests.
 inline constexpr std::string_view too_much_at_once = "Te veel gegevens in één keer.";
 inline constexpr std::string_view route_not_allowed = "Deze Mirl-webfunctie is niet toegestaan.";

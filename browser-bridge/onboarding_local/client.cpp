@@ -9,6 +9,7 @@
 #include "network/companion/apps.hpp"
 #include "network/companion/ensure.hpp"
 #include "network/companion/loopback.hpp"
+#include "network/local_link/readiness.hpp"
 #include "network/wire/labels.hpp"
 #include "platform/data_folder.hpp"
 
@@ -19,34 +20,18 @@ using core::fail;
 using core::json::Value;
 using network::companion::CompanionApp;
 
-constexpr std::chrono::milliseconds ping_connect_timeout{200};
 constexpr std::chrono::milliseconds request_connect_timeout{800};
 constexpr std::chrono::milliseconds retry_pause{100};
 constexpr std::uint32_t change_timeout_s = 45;
 constexpr std::uint32_t request_timeout_s = 12;
-constexpr std::uint32_t ping_timeout_s = 2;
-
-const Value readiness_envelope = {{"actor", "companion-readiness"}, {"body", {{"op", "ping"}}}};
 
 // One readiness attempt: the endpoint of the file that answered it.
 std::optional<Endpoint> ping_once() {
   const auto path = mixer_link_file();
   if (!path) return std::nullopt;
   const auto endpoint = read_link_file(*path);
-  if (!endpoint) return std::nullopt;
-  auto socket = network::companion::connect_loopback(endpoint->port, ping_connect_timeout);
-  if (!socket) return std::nullopt;
-  auto session =
-      network::wire::open_session(std::move(*socket), endpoint->key, true, network::wire::labels::onboarding);
-  if (!session || !network::wire::set_timeouts(session->socket(), ping_timeout_s) ||
-      !network::wire::send_value(*session, readiness_envelope))
+  if (!endpoint || !network::local_link::answers_ping(*endpoint, network::wire::labels::onboarding))
     return std::nullopt;
-  const auto reply = network::wire::receive_value(*session);
-  if (!reply || !reply->is_object()) return std::nullopt;
-  const auto value = reply->find("value");
-  if (value == reply->end() || !value->is_object()) return std::nullopt;
-  const auto ready = value->find("ready");
-  if (ready == value->end() || *ready != Value(true)) return std::nullopt;
   return *endpoint;
 }
 

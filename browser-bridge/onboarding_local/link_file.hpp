@@ -1,48 +1,20 @@
 #pragma once
 // `onboarding-local.json`: where this app's same-computer onboarding link
-// listens (a port on 127.0.0.1) and the key of its channel. The assistant's
-// tool link file has the same record and text. The file holds a key, so it
-// is only ever replaced whole by a file of mode 0600; it is deleted only
-// while it still holds its writer's key, so an instance never removes a
-// newer one's file. Any thread.
+// listens and the key of its channel, in the record and text that every
+// same-computer link shares (network/local_link/link_file.hpp).
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "core/result.hpp"
-#include "network/wire/session.hpp"
+#include "network/local_link/link_file.hpp"
 
 namespace browser_bridge::onboarding_local {
 
 inline constexpr const char* link_file_name = "onboarding-local.json";
-inline constexpr std::size_t max_link_file_bytes = 2048;
 
-using Key = network::wire::Key;
-
-struct Endpoint {
-  std::uint16_t port = 0;
-  Key key{};
-};
-
-// The compact text: `port` first, then `key` as 32 numbers, no white space.
-[[nodiscard]] std::string write_link_file(const Endpoint& endpoint);
-
-// The record in the file at `path`: one object with exactly `port`
-// (0..65535) and `key` (32 numbers 0..255), white space allowed. "Open de
-// andere DIVADI-app op dit toestel" without a file, "App niet beschikbaar"
-// for one that cannot be read, "Lokale koppeling ongeldig" for one over
-// 2,048 bytes or of another form.
-[[nodiscard]] core::Result<Endpoint> read_link_file(const std::string& path);
-
-// Replaces the file at `path` with `text` through a temporary file beside
-// it, flushed before the rename. "Lokale koppeling kon niet worden
-// opgeslagen" when the temporary file cannot be made or written, "Lokale
-// koppeling niet opgeslagen" when it cannot take the file's place.
-[[nodiscard]] core::Result<void> publish_link_file(const std::string& path, std::string_view text);
-
-// Deletes the file at `path` when it reads and holds `key`; every error is
-// ignored.
-void remove_link_file_if_ours(const std::string& path, const Key& key);
+using network::local_link::Endpoint;
+using network::local_link::Key;
+using network::local_link::max_link_file_bytes;
+using network::local_link::publish_link_file;
+using network::local_link::read_link_file;
+using network::local_link::remove_link_file_if_ours;
+using network::local_link::write_link_file;
 
 }  // namespace browser_bridge::onboarding_local

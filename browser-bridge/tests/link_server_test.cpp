@@ -1,5 +1,5 @@
 // The same-computer onboarding link's server, asked by an independent
-// implementation of the channel (tests/link_peer.py on python3-dissononce)
+// implementation of the channel (network/tests/link_peer.py on python3-dissononce)
 // and by our own initiator where a test must hold connections open.
 #include "browser-bridge/onboarding_local/server.hpp"
 
@@ -73,7 +73,7 @@ class LinkServer : public ::testing::Test {
   std::vector<std::string> ask(const Value& envelopes, const Key& key) {
     const std::string file = scratch.path("envelopes.json");
     ScratchFolder::write(file, envelopes.dump());
-    const std::string command = "/usr/bin/python3 " DIVADI_SOURCE_DIR "/browser-bridge/tests/link_peer.py " +
+    const std::string command = "/usr/bin/python3 " DIVADI_SOURCE_DIR "/network/tests/link_peer.py " +
                                 std::to_string(server->endpoint().port) + " " + network::test::to_hex(key) + " " + file;
     std::vector<std::string> lines;
     FILE* peer = ::popen(command.c_str(), "r");

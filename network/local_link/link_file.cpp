@@ -1,13 +1,13 @@
-#include "browser-bridge/onboarding_local/link_file.hpp"
+#include "network/local_link/link_file.hpp"
 
 #include <unistd.h>
 
-#include "browser-bridge/onboarding_local/messages.hpp"
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
+#include "network/local_link/messages.hpp"
 
-namespace browser_bridge::onboarding_local {
+namespace network::local_link {
 namespace {
 
 using core::fail;
@@ -21,24 +21,29 @@ bool read_small(const Value& value, std::uint64_t limit, std::uint64_t& out) {
   return out <= limit;
 }
 
-core::Result<Endpoint> endpoint_from_text(std::string_view text) {
-  const auto document = core::json::read_document(text, max_link_file_bytes);
-  if (!document) return fail(messages::link_invalid);
-  const Value& value = document->value;
-  if (!value.is_object() || value.size() != 2 || !value.contains("port") || !value.contains("key") ||
-      document->notes.duplicate_in(value) != nullptr)
-    return fail(messages::link_invalid);
+core::Result<Endpoint> endpoint_from(const Value& port, const Value& key) {
   Endpoint endpoint;
   std::uint64_t number = 0;
-  if (!read_small(value["port"], 65535, number)) return fail(messages::link_invalid);
+  if (!read_small(port, 65535, number)) return fail(messages::link_invalid);
   endpoint.port = static_cast<std::uint16_t>(number);
-  const Value& key = value["key"];
   if (!key.is_array() || key.size() != endpoint.key.size()) return fail(messages::link_invalid);
   for (std::size_t i = 0; i < endpoint.key.size(); ++i) {
     if (!read_small(key[i], 255, number)) return fail(messages::link_invalid);
     endpoint.key[i] = static_cast<std::uint8_t>(number);
   }
   return endpoint;
+}
+
+core::Result<Endpoint> endpoint_from_text(std::string_view text, LinkFileForms forms) {
+  const auto document = core::json::read_document(text, max_link_file_bytes);
+  if (!document) return fail(messages::link_invalid);
+  const Value& value = document->value;
+  if (forms == LinkFileForms::object_or_array && value.is_array() && value.size() == 2)
+    return endpoint_from(value[0], value[1]);
+  if (!value.is_object() || value.size() != 2 || !value.contains("port") || !value.contains("key") ||
+      document->notes.duplicate_in(value) != nullptr)
+    return fail(messages::link_invalid);
+  return endpoint_from(value["port"], value["key"]);
 }
 
 }  // namespace
@@ -52,7 +57,7 @@ std::string write_link_file(const Endpoint& endpoint) {
   return text + "]}";
 }
 
-core::Result<Endpoint> read_link_file(const std::string& path) {
+core::Result<Endpoint> read_link_file(const std::string& path, LinkFileForms forms) {
   const LimitedRead read = core::files::read_limited(path, max_link_file_bytes);
   switch (read.outcome) {
     case LimitedRead::Outcome::absent: return fail(messages::open_other_app);
@@ -60,7 +65,7 @@ core::Result<Endpoint> read_link_file(const std::string& path) {
     case LimitedRead::Outcome::too_large: return fail(messages::link_invalid);
     case LimitedRead::Outcome::text: break;
   }
-  return endpoint_from_text(read.text);
+  return endpoint_from_text(read.text, forms);
 }
 
 core::Result<void> publish_link_file(const std::string& path, std::string_view text) {
@@ -81,4 +86,4 @@ void remove_link_file_if_ours(const std::string& path, const Key& key) {
   if (endpoint && endpoint->key == key) (void)::unlink(path.c_str());
 }
 
-}  // namespace browser_bridge::onboarding_local
+}  // namespace network::local_link

@@ -26,6 +26,7 @@ CORE_LAYERS = [
     "smartlists",
     "scopes",
     "library",
+    "bandhelper",
     "scoping",
     "conflicts",
     "show",

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/actions/bundle_import.hpp"
+#include "core/bandhelper/import_export.hpp"
 #include "core/actions/run_action.hpp"
 #include "core/actions/title_import.hpp"
 #include "core/library/save.hpp"
@@ -13,11 +14,11 @@ namespace core::actions {
 namespace {
 
 // The outside export read and converted into its outcome, by the converter
-// the application handed in, else by the one that refuses.
+// the application handed in, else by core's own.
 Result<json::Value> convert_export(live::ActionCall& call) {
-  const library::Converter refusing{};
-  const library::Converter* converter = call.inputs.bandhelper_converter;
-  return (converter != nullptr ? *converter : refusing).convert(call.body, call.notes, call.path);
+  if (const library::Converter* converter = call.inputs.bandhelper_converter)
+    return converter->convert(call.body, call.notes, call.path);
+  return bandhelper::convert_request(call.body, call.notes, live::unix_time_now(call.inputs.platform));
 }
 
 // The outcome's bundle; null, which no bundle reader takes, when it has none.

@@ -8,17 +8,14 @@
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "core/sync/heads_value.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core::actions {
 
-// A JSON array of texts as a sorted set (duplicates merge). Anything else,
-// null included, or an element that is no text, does not read.
-[[nodiscard]] std::optional<sync::RevisionIds> heads_from_value(const json::Value& value);
-
-// A JSON object whose every member is read as heads_from_value reads it.
-using HeadsMap = std::map<std::string, sync::RevisionIds, std::less<>>;
-[[nodiscard]] std::optional<HeadsMap> json_object_map_from_value(const json::Value& value);
+using sync::heads_from_value;
+using sync::HeadsMap;
+using sync::json_object_map_from_value;
 
 // An optional text: null gives none, a text gives itself; anything else does
 // not read (the outer none).

@@ -1,8 +1,7 @@
 #pragma once
 // The road from an outside setlist product's export (BandHelper) to a library
-// bundle. The reader and converter of that export are not part of the core
-// yet: until an application hands its converter in, every such import is
-// refused with "BandHelper-import is nog niet beschikbaar".
+// bundle, behind one interface so tests can stand in. Without one handed in,
+// the actions convert with core's own (core/bandhelper/import_export.hpp).
 
 #include <string_view>
 
@@ -23,7 +22,7 @@ class Converter {
   // `settings_provenance`; "BandHelper-import ongeldig" for a request that
   // does not read, or the conversion's own message. Only reads.
   [[nodiscard]] virtual Result<json::Value> convert(const json::Value& body, const json::Annotations* notes,
-                                                    std::string_view path) const;
+                                                    std::string_view path) const = 0;
 };
 
 }  // namespace core::library

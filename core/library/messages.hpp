@@ -8,7 +8,6 @@ namespace core::library::messages {
 
 inline constexpr std::string_view preset_data_invalid = "Presetgegevens ongeldig";
 inline constexpr std::string_view link_agenda_feed_first = "Koppel eerst de DIVADI-agendafeed";
-inline constexpr std::string_view bandhelper_import_missing = "BandHelper-import is nog niet beschikbaar";
 inline constexpr std::string_view song_identity_differs = "Nummeridentiteit wijkt af";
 inline constexpr std::string_view preset_identity_differs = "Presetidentiteit wijkt af";
 inline constexpr std::string_view device_identity_differs = "Apparaatidentiteit wijkt af";

@@ -36,7 +36,7 @@ class StateViews {
 struct ActionInputs {
   text::PlatformInputs& platform;
   TitleSender* title_sender = nullptr;                       // none: titles are not sent
-  const library::Converter* bandhelper_converter = nullptr;  // none: outside exports are refused
+  const library::Converter* bandhelper_converter = nullptr;  // none: core's own conversion
   const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
   StateViews* state_views = nullptr;                         // none: the full view
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "core/presets/messages.hpp"
 #include "core/presets/preset_expansion.hpp"
+#include "core/presets/source_number.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/text/unicode.hpp"
 
@@ -16,30 +16,13 @@ bool in_plain_attached_state(const PresetOptions& options) {
   return options.active && !options.pinned && !options.pinned_breaks && !options.pinned_pauses;
 }
 
-// The number that the first run of ASCII digits writes, negative after a
-// minus sign right before it; 0 for a text without digits. This is how the
-// import source writes the song's MIDI song number.
-Result<std::int64_t> first_number(std::string_view text) {
-  const std::size_t start = text.find_first_of("0123456789");
-  if (start == std::string_view::npos) return std::int64_t{0};
-  std::uint64_t number = 0;
-  constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = start; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-    if (number > (most - digit) / 10) return fail(messages::number_too_large);
-    number = number * 10 + digit;
-  }
-  const auto value = static_cast<std::int64_t>(number);
-  return start > 0 && text[start - 1] == '-' ? -value : value;
-}
-
 // A MIDI Song Select at the start, from the song's imported song number.
 Result<void> plan_song_select(PlanContext& context, const records::Song& song) {
   if (!context.settings.song_select || context.settings.devices_only) return ok();
   auto field = song.source_fields.find("midiSong");
   if (field == song.source_fields.end()) field = song.source_fields.find("midi_song");
   if (field == song.source_fields.end() || text::unicode::is_blank(field->second)) return ok();
-  CORE_TRY(const std::int64_t number, first_number(field->second));
+  CORE_TRY(const std::int64_t number, parse_numbers(field->second));
   if (number < 0 || number > 127) return fail(messages::midi_source_value_range);
   return push_plan_event(context, std::nullopt, Route{Route::AllPorts{}}, {0xF3, static_cast<std::uint8_t>(number)},
                          std::nullopt);

@@ -423,12 +423,13 @@ json::Value outcome_with(json::Value bundle) {
           {"settings_provenance", "static_defaults_device_unverified"}};
 }
 
-// Without a converter both paths refuse and change nothing.
-TEST(BandhelperActions, RefusedWithoutConverter) {
+// Without a converter of their own both paths read with core's conversion,
+// which refuses a request without songs and context; nothing changes.
+TEST(BandhelperActions, CoreConversionWithoutConverter) {
   for (const char* path : {"library/import_bandhelper", "library/preview_bandhelper"}) {
     LiveFixture device(testing::LibraryFixture{}.document);
     const auto before = device.document_text();
-    EXPECT_EQ(message_of(device.run(path, {{"export", "x"}})), "BandHelper-import is nog niet beschikbaar") << path;
+    EXPECT_EQ(message_of(device.run(path, {{"export", "x"}})), "BandHelper-import ongeldig") << path;
     EXPECT_EQ(device.document_text(), before) << path;
   }
 }

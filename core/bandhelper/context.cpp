@@ -1,0 +1,104 @@
+#include "core/bandhelper/context.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "core/records/source_fields.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+enum RequestMember : std::size_t {
+  export_member,
+  songs,
+  context,
+  heads,
+  confirmed_midi_settings,
+  source_device,
+  device_preferences
+};
+constexpr std::array<std::string_view, 7> request_names = {
+    "export", "songs", "context", "heads", "confirmed_midi_settings", "source_device", "device_preferences"};
+constexpr json::RecordShape request_shape{"BandHelper import", request_names, json::Unknown::refuse, 3};
+
+enum ContextMember : std::size_t {
+  project,
+  user,
+  default_break_seconds,
+  default_pause_seconds,
+  default_song_seconds,
+  between_songs_seconds,
+  between_linked_seconds,
+  include_inactive,
+  existing_set_ids,
+  port_destinations
+};
+constexpr std::array<std::string_view, 10> context_names = {"project",
+                                                            "user",
+                                                            "default_break_seconds",
+                                                            "default_pause_seconds",
+                                                            "default_song_seconds",
+                                                            "between_songs_seconds",
+                                                            "between_linked_seconds",
+                                                            "include_inactive",
+                                                            "existing_set_ids",
+                                                            "port_destinations"};
+constexpr json::RecordShape context_shape{"BandHelper context", context_names, json::Unknown::refuse, 0};
+
+json::Read<TextMap> text_map(const json::Value& value, const json::Annotations* notes) {
+  return records::source_fields_from_value(value, notes);
+}
+
+json::Read<std::uint16_t> seconds(const json::RecordReader& r, std::size_t index) {
+  CORE_TRY(const std::uint64_t n, r.unsigned_number(index, UINT16_MAX, 0));
+  return static_cast<std::uint16_t>(n);
+}
+
+json::Read<Context> context_from_value(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(value, context_shape, notes));
+  Context c;
+  CORE_TRY(c.project, r.text(project, ""));
+  CORE_TRY(c.user, r.text(user, ""));
+  CORE_TRY(c.default_break_seconds, seconds(r, default_break_seconds));
+  CORE_TRY(c.default_pause_seconds, seconds(r, default_pause_seconds));
+  CORE_TRY(c.default_song_seconds, seconds(r, default_song_seconds));
+  CORE_TRY(c.between_songs_seconds, seconds(r, between_songs_seconds));
+  CORE_TRY(c.between_linked_seconds, seconds(r, between_linked_seconds));
+  CORE_TRY(c.include_inactive, r.flag(include_inactive, false));
+  CORE_TRY(c.existing_set_ids, r.nested<TextMap>(existing_set_ids, text_map, TextMap{}));
+  const auto destinations = [](const json::Value& v, const json::Annotations* n) {
+    return json::map_from_value<presets::Destination>(v, n, presets::destination_from_value, "destinations");
+  };
+  using Destinations = std::map<std::string, presets::Destination>;
+  CORE_TRY(c.port_destinations, r.nested<Destinations>(port_destinations, destinations, Destinations{}));
+  return c;
+}
+
+json::Read<std::vector<records::Song>> songs_from_value(const json::Value& value, const json::Annotations* notes) {
+  return json::list_from_value<records::Song>(value, notes, records::song_from_value, "songs");
+}
+
+json::Read<sync::HeadsMap> heads_from_json(const json::Value& value, const json::Annotations* notes) {
+  auto heads = sync::json_object_map_from_value(value);
+  if (!heads) return unexpected(json::value_error(value, notes, "invalid type: expected heads by item key"));
+  return std::move(*heads);
+}
+
+}  // namespace
+
+json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes) {
+  CORE_TRY(const auto r, json::RecordReader::open(body, request_shape, notes));
+  Request q;
+  CORE_TRY(const json::Value* exported, r.required(export_member));
+  q.export_value = *exported;
+  CORE_TRY(q.songs, r.nested<std::vector<records::Song>>(songs, songs_from_value));
+  CORE_TRY(q.context, r.nested<Context>(context, context_from_value));
+  CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, heads_from_json, sync::HeadsMap{}));
+  CORE_TRY(q.confirmed_midi_settings,
+           r.optional_nested<presets::TriggerSettings>(confirmed_midi_settings, presets::trigger_settings_from_value));
+  CORE_TRY(q.source_device, r.optional_text(source_device));
+  CORE_TRY(q.device_preferences, r.nested<TextMap>(device_preferences, text_map, TextMap{}));
+  return q;
+}
+
+}  // namespace core::bandhelper

@@ -1,0 +1,103 @@
+#include "core/bandhelper/import_export.hpp"
+
+#include "core/bandhelper/device_controls.hpp"
+#include "core/bandhelper/messages.hpp"
+#include "core/bandhelper/midi_gear.hpp"
+#include "core/bandhelper/set_lists.hpp"
+#include "core/bandhelper/smart_lists.hpp"
+#include "core/bandhelper/song_links.hpp"
+#include "core/bandhelper/tables.hpp"
+#include "core/bandhelper/durations.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/record_table.hpp"
+#include "core/library/local_profile.hpp"
+#include "core/presets/trigger_settings_check.hpp"
+#include "core/records/source_layout.hpp"
+#include "core/text/unicode.hpp"
+#include "core/text/uuid.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+Result<void> check_choices(const Request& request) {
+  if (!request.export_value.is_object() || json::canonical_text(request.export_value).size() > max_export_bytes)
+    return fail(messages::export_invalid_or_too_large);
+  const Context& c = request.context;
+  CORE_CHECK(check_port_destinations(c));
+  if (c.existing_set_ids.size() > max_existing_set_ids) return fail(messages::existing_set_id_invalid);
+  for (const auto& [key, id] : c.existing_set_ids)
+    if (!text::is_uuid_text(id)) return fail(messages::existing_set_id_invalid);
+  if (text::unicode::is_blank(c.project) || text::unicode::is_blank(c.user))
+    return fail(messages::choose_project_and_user);
+  for (const std::uint16_t seconds : {c.default_break_seconds, c.default_pause_seconds, c.default_song_seconds,
+                                      c.between_songs_seconds, c.between_linked_seconds})
+    if (seconds > max_source_seconds) return fail(messages::default_duration_invalid);
+  return ok();
+}
+
+// Steps 12 to 15: the trigger defaults, the layouts and the local profile.
+Result<void> finish(Request& request, ImportOutcome& outcome) {
+  const bool confirmed = request.confirmed_midi_settings.has_value();
+  outcome.trigger_defaults = confirmed ? *request.confirmed_midi_settings : presets::default_trigger_settings();
+  CORE_CHECK(presets::validate_trigger_settings(outcome.trigger_defaults));
+  if (!confirmed) outcome.warnings.emplace_back(messages::settings_unconfirmed);
+  CORE_TRY(const Rows layout_rows, read_table(request.export_value, "layout"));
+  outcome.bundle["source_layouts"] = json::list_to_value<records::source_layout_to_value>(source_layouts(layout_rows));
+  outcome.bundle["heads"] = sync::heads_map_to_value(request.heads);
+  library::LocalProfile profile;
+  if (request.source_device) {
+    CORE_TRY(profile.controls, device_controls(*request.source_device, request.device_preferences));
+  }
+  if (confirmed || profile.controls) {
+    profile.settings = request.confirmed_midi_settings;
+    profile.provenance = std::string(confirmed ? profile_confirmed : profile_device_only);
+    CORE_CHECK(library::validate_local_profile(profile));
+    outcome.bundle["local_profile"] = local_profile_to_json(profile);
+    outcome.warnings.emplace_back(messages::local_profile_included);
+  }
+  outcome.settings_provenance = std::string(confirmed ? provenance_confirmed : provenance_static);
+  const auto layouts = request.export_value.find("layout");
+  outcome.layouts = layouts != request.export_value.end() ? std::move(*layouts) : json::Value();
+  return ok();
+}
+
+}  // namespace
+
+Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
+  CORE_CHECK(check_choices(request));
+  const json::Value& exported = request.export_value;
+  const Context& context = request.context;
+  ImportOutcome outcome;
+  CORE_TRY(const auto devices, import_devices(exported, context, outcome.warnings));
+  CORE_TRY(const ImportedPresets presets, import_presets(exported, devices, context, outcome.warnings));
+  CORE_TRY(const SongSourceMap sources, link_songs(request.songs, presets.preset_map));
+  CORE_TRY(auto setlists, convert_set_lists(exported, context, sources, outcome.warnings));
+  CORE_CHECK(convert_smart_lists(exported, context, request.songs, now, setlists, outcome.warnings));
+  if (request.songs.empty() && !setlists.empty()) return fail(messages::empty_song_export);
+  outcome.bundle = json::Value::object();
+  outcome.bundle["songs"] = json::list_to_value<records::song_to_value>(request.songs);
+  outcome.bundle["sets"] = json::list_to_value<records::setlist_to_value>(setlists);
+  outcome.bundle["devices"] = json::list_to_value<presets::device_to_value>(devices);
+  outcome.bundle["presets"] = json::list_to_value<presets::preset_to_value>(presets.presets);
+  CORE_CHECK(finish(request, outcome));
+  return outcome;
+}
+
+Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes, std::uint64_t now) {
+  auto request = request_from_json(body, notes);
+  if (!request) return fail(messages::request_invalid);
+  CORE_TRY(ImportOutcome outcome, import_export(std::move(*request), now));
+  return outcome_to_json(std::move(outcome));
+}
+
+json::Value outcome_to_json(ImportOutcome outcome) {
+  json::Value warnings = json::Value::array();
+  for (std::string& warning : outcome.warnings) warnings.push_back(std::move(warning));
+  return {{"bundle", std::move(outcome.bundle)},
+          {"warnings", std::move(warnings)},
+          {"layouts", std::move(outcome.layouts)},
+          {"trigger_defaults", presets::trigger_settings_to_value(outcome.trigger_defaults)},
+          {"settings_provenance", std::move(outcome.settings_provenance)}};
+}
+
+}  // namespace core::bandhelper

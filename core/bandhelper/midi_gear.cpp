@@ -1,0 +1,148 @@
+#include "core/bandhelper/midi_gear.hpp"
+
+#include <map>
+
+#include "core/bandhelper/messages.hpp"
+#include "core/bandhelper/preset_messages.hpp"
+#include "core/presets/device_check.hpp"
+#include "core/presets/preset_check.hpp"
+#include "core/presets/source_number.hpp"
+#include "core/text/derived_id.hpp"
+#include "core/text/utf8.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+constexpr std::size_t max_port_name_chars = 160;
+
+std::string device_warning(std::string_view key, std::string_view rest) {
+  return std::string(messages::source_device_prefix) + std::string(key) + std::string(rest);
+}
+
+Result<presets::Device> device_of(const std::string& key, const Row& row, const Context& context) {
+  presets::Device device;
+  const std::string_view numbering = row_field(row, "numbering");
+  if (numbering.empty() || numbering == "1") device.numbering = "0..127";
+  else if (numbering == "2") device.numbering = "1..128";
+  else return fail(messages::numbering_unknown);
+  CORE_TRY(const std::int64_t channel, presets::parse_numbers(row_field(row, "channel")));
+  if (channel < 1 || channel > 16) return fail(messages::source_channel_range);
+  device.id = text::derived_id("device", key);
+  device.name = std::string(row_field(row, "name"));
+  device.channel = static_cast<std::uint8_t>(channel);
+  device.port = std::string(row_field(row, "port"));
+  if (const auto it = context.port_destinations.find(device.port); it != context.port_destinations.end())
+    device.destination = it->second;
+  device.source_id = key;
+  device.source_fields = row;
+  CORE_CHECK(presets::validate_device(device));
+  return device;
+}
+
+bool flag(const Row& row, std::string_view name) { return row_field(row, name) == "1"; }
+
+// The row's paired preset into its source fields, or the warning and block.
+void pair_preset(presets::Preset& preset, const std::string& key, const Row& row, const RowKeys& preset_map,
+                 std::vector<std::string>& warnings) {
+  const std::string_view paired = row_field(row, "pairedPreset");
+  if (paired.empty() || paired == "0") return;
+  if (paired != key && preset_map.contains(paired)) {
+    preset.source_fields["divadi.paired_preset"] = text::derived_id("preset", paired);
+    return;
+  }
+  warnings.push_back(std::string(messages::preset_prefix) + key + ": " +
+                     std::string(messages::paired_preset_unresolved));
+  if (!preset.blocked_reason) preset.blocked_reason = std::string(messages::paired_preset_unresolved);
+}
+
+Result<presets::Preset> preset_of(const std::string& key, const Row& row, const std::vector<presets::Device>& devices,
+                                  const Rows& osc_devices, const RowKeys& preset_map, const Context& context,
+                                  std::vector<std::string>& warnings) {
+  presets::Preset preset;
+  preset.id = text::derived_id("preset", key);
+  preset.name = std::string(row_field(row, "name"));
+  preset.source_id = key;
+  preset.source_fields = row;
+  preset.trigger.active = row_is_active(row, context);
+  preset.trigger.pinned = flag(row, "pinned");
+  preset.trigger.pinned_breaks = flag(row, "pinnedBreaks");
+  preset.trigger.pinned_pauses = flag(row, "pinnedPauses");
+  preset.trigger.attached = linked_preset_ids(row_field(row, "midiPresets"), preset_map);
+  auto cue = convert_preset_messages(row, devices, osc_devices, context);
+  if (cue) {
+    preset.steps = std::move(cue->steps);
+    preset.trigger.osc = std::move(cue->osc);
+    add_preset_warnings(cue->warnings, key, warnings);
+  } else {
+    const std::string& reason = cue.error().message;
+    warnings.push_back(std::string(messages::preset_prefix) + key + std::string(messages::blocked_infix) + reason);
+    preset.blocked_reason = reason;
+  }
+  pair_preset(preset, key, row, preset_map, warnings);
+  CORE_CHECK(presets::validate_preset(preset));
+  return preset;
+}
+
+}  // namespace
+
+Result<void> check_port_destinations(const Context& context) {
+  if (context.port_destinations.size() > max_port_destinations) return fail(messages::too_many_port_links);
+  std::map<std::string_view, const presets::Destination*> seen;
+  for (const auto& [port, destination] : context.port_destinations) {
+    if (!text::valid_text(port, 1, max_port_name_chars) || port == "All Ports" || port == "0")
+      return fail(messages::link_named_port);
+    CORE_CHECK(presets::check_own_midi_destination(destination));
+    const auto [earlier, added] = seen.emplace(destination.id, &destination);
+    if (!added && !(*earlier->second == destination)) return fail(messages::destination_conflict);
+  }
+  return ok();
+}
+
+Result<std::vector<presets::Device>> import_devices(const json::Value& exported, const Context& context,
+                                                    std::vector<std::string>& warnings) {
+  CORE_TRY(const Rows rows, read_table(exported, "midi_device"));
+  std::vector<presets::Device> devices;
+  for (const auto& [key, row] : rows) {
+    if (!row_taken(row, context)) continue;
+    CORE_TRY(presets::Device device, device_of(key, row, context));
+    if (device.port.empty()) warnings.push_back(device_warning(key, messages::all_ports_used));
+    else if (!device.destination) warnings.push_back(device_warning(key, messages::port_unlinked));
+    devices.push_back(std::move(device));
+  }
+  for (const auto& [port, destination] : context.port_destinations) {
+    bool used = false;
+    for (const presets::Device& device : devices) used = used || device.port == port;
+    if (!used) return fail(messages::port_link_without_device);
+  }
+  return devices;
+}
+
+Result<ImportedPresets> import_presets(const json::Value& exported, const std::vector<presets::Device>& devices,
+                                       const Context& context, std::vector<std::string>& warnings) {
+  CORE_TRY(const Rows rows, read_table(exported, "midi_preset"));
+  CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
+  ImportedPresets out;
+  out.preset_map = taken_row_keys(rows, context);
+  for (const auto& [key, row] : rows) {
+    if (!out.preset_map.contains(key)) continue;
+    CORE_TRY(presets::Preset preset, preset_of(key, row, devices, osc_devices, out.preset_map, context, warnings));
+    out.presets.push_back(std::move(preset));
+  }
+  return out;
+}
+
+void add_preset_warnings(const std::vector<std::string>& found, std::string_view key,
+                         std::vector<std::string>& warnings) {
+  for (const std::string& warning : found)
+    warnings.push_back(std::string(messages::preset_prefix) + std::string(key) + ": " + warning);
+}
+
+std::vector<std::string> linked_preset_ids(std::string_view list, const RowKeys& preset_map) {
+  std::vector<std::string> ids;
+  if (list.empty()) return ids;
+  for (const std::string_view piece : split(list, ','))
+    if (preset_map.contains(piece)) ids.push_back(text::derived_id("preset", piece));
+  return ids;
+}
+
+}  // namespace core::bandhelper

@@ -1,0 +1,127 @@
+#include "core/bandhelper/set_lists.hpp"
+
+#include "core/bandhelper/durations.hpp"
+#include "core/bandhelper/messages.hpp"
+#include "core/smartlists/setlist_check.hpp"
+#include "core/text/derived_id.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+struct NameTables {
+  Rows set_names;
+  Rows pause_names;
+};
+
+// The walk's state while the pieces of one row are read.
+struct Walk {
+  const Row& row;
+  const Context& context;
+  const NameTables& names;
+  const SongSourceMap& songs;
+  records::Setlist setlist;
+  bool link_pending = false;
+};
+
+Result<void> add_break(Walk& walk, std::string_view piece) {
+  const bool set_break = piece.front() == '-';
+  const Rows& table = set_break ? walk.names.set_names : walk.names.pause_names;
+  const Row* name_row = nullptr;
+  records::SetBreak entry;
+  if (piece.size() > 1) {
+    const auto found = table.find(piece.substr(1));
+    if (found == table.end()) return fail(messages::break_name_missing);
+    name_row = &found->second;
+    entry.source_id = found->first;
+    entry.source_fields = found->second;
+  }
+  const Context& c = walk.context;
+  CORE_TRY(entry.duration_seconds,
+           read_duration(row_field(walk.row, set_break ? "timeDuringBreaks" : "timeDuringPauses"),
+                         set_break ? c.default_break_seconds : c.default_pause_seconds));
+  if (name_row != nullptr) {
+    CORE_TRY(const std::uint16_t named, read_break_duration(*name_row, set_break, 0));
+    if (named != 0) entry.duration_seconds = named;
+  }
+  const std::string_view name = name_row != nullptr ? row_field(*name_row, "name") : std::string_view();
+  entry.name = std::string(!name.empty() ? name
+                           : set_break   ? messages::default_set_break_name
+                                         : messages::default_pause_name);
+  entry.exclude_duration = name_row != nullptr && row_field(*name_row, "excludeDuration") == "1";
+  entry.kind = set_break ? "set" : "pause";
+  entry.before_index = walk.setlist.songs.size();
+  walk.setlist.breaks.push_back(std::move(entry));
+  return ok();
+}
+
+Result<void> walk_piece(Walk& walk, std::string_view piece) {
+  if (piece == "/") {
+    if (walk.link_pending || walk.setlist.songs.empty()) return fail(messages::stray_link_token);
+    walk.link_pending = true;
+    return ok();
+  }
+  if (piece.front() == '-' || piece.front() == '~') {
+    if (walk.link_pending) return fail(messages::link_crosses_break);
+    return add_break(walk, piece);
+  }
+  const auto song = walk.songs.find(piece);
+  if (song == walk.songs.end()) return fail(messages::unmapped_song);
+  if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
+  walk.setlist.songs.push_back(song->second);
+  walk.link_pending = false;
+  return ok();
+}
+
+void mark_completed(records::Setlist& setlist, std::string_view marks, std::vector<std::string>& warnings) {
+  if (marks.empty()) return;
+  const auto pieces = split(marks, ',');
+  bool fits = pieces.size() == setlist.songs.size();
+  for (const std::string_view piece : pieces) fits = fits && (piece.empty() || piece == "0" || piece == "1");
+  if (!fits) {
+    warnings.emplace_back(messages::completion_kept);
+    return;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i] == "1") setlist.timing.completed.push_back(i);
+}
+
+Result<records::Setlist> convert_row(const std::string& key, const Row& row, const Context& context,
+                                     const NameTables& names, const SongSourceMap& songs,
+                                     std::vector<std::string>& warnings) {
+  Walk walk{row, context, names, songs, {}, false};
+  records::Setlist& s = walk.setlist;
+  const auto existing = context.existing_set_ids.find(key);
+  s.id = existing != context.existing_set_ids.end() ? existing->second : text::derived_id("set", key);
+  s.name = std::string(row_field(row, "name"));
+  s.source_id = key;
+  s.source_fields = row;
+  CORE_TRY(s.timing.default_song, read_duration(row_field(row, "songDuration"), context.default_song_seconds));
+  CORE_TRY(s.timing.between_songs, read_gap(row_field(row, "timeBetweenSongs"), context.between_songs_seconds));
+  CORE_TRY(s.timing.between_linked, read_gap(row_field(row, "timeBetweenLinkedSongs"), context.between_linked_seconds));
+  for (const std::string_view piece : split(row_field(row, "songs"), ','))
+    if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
+  if (walk.link_pending) return fail(messages::link_without_next_song);
+  mark_completed(s, row_field(row, "completedSongs"), warnings);
+  CORE_CHECK(smartlists::spec_of_setlist(s));
+  return std::move(walk.setlist);
+}
+
+}  // namespace
+
+Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& exported, const Context& context,
+                                                        const SongSourceMap& songs,
+                                                        std::vector<std::string>& warnings) {
+  NameTables names;
+  CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
+  CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
+  CORE_TRY(const Rows rows, read_table(exported, "set_list"));
+  std::vector<records::Setlist> setlists;
+  for (const auto& [key, row] : rows) {
+    if (!row_taken(row, context)) continue;
+    CORE_TRY(records::Setlist setlist, convert_row(key, row, context, names, songs, warnings));
+    setlists.push_back(std::move(setlist));
+  }
+  return setlists;
+}
+
+}  // namespace core::bandhelper

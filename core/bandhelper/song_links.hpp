@@ -1,0 +1,23 @@
+#pragma once
+// The songs that come beside a BandHelper export, tied to it: which song
+// stands for which BandHelper id, and the ids of their imported presets.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/bandhelper/tables.hpp"
+#include "core/records/song.hpp"
+#include "core/result.hpp"
+
+namespace core::bandhelper {
+
+using SongSourceMap = std::map<std::string, std::string, std::less<>>;  // source id → song id
+
+// In request order: records each song's source id ("Dubbel bronnummer-id"
+// for one taken before), replaces its presets with the keys of
+// `preset_map` named in its `midi_presets` (else `midiPresets`) source field
+// when it has one, and checks the song. Answers the source map.
+[[nodiscard]] Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowKeys& preset_map);
+
+}  // namespace core::bandhelper

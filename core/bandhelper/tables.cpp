@@ -1,0 +1,112 @@
+#include "core/bandhelper/tables.hpp"
+
+#include <optional>
+
+#include "core/bandhelper/messages.hpp"
+#include "core/text/derived_id.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+// Null when the value is no object of texts.
+std::optional<Row> read_row(const json::Value& value) {
+  if (!value.is_object()) return std::nullopt;
+  Row row;
+  for (const auto& [name, field] : value.get_ref<const json::Object&>()) {
+    const auto* text = field.get_ptr<const std::string*>();
+    if (text == nullptr) return std::nullopt;
+    row.emplace(name, *text);
+  }
+  return row;
+}
+
+std::string snake_case(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 4);
+  for (const char c : name) {
+    if (c >= 'A' && c <= 'Z') {
+      out += '_';
+      out += static_cast<char>(c - 'A' + 'a');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool listed(std::string_view list, std::string_view wanted) {
+  if (list.empty()) return true;
+  for (const std::string_view piece : split(list, ','))
+    if (piece == wanted) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+Result<Rows> read_table(const json::Value& exported, std::string_view name) {
+  if (!exported.is_object()) return Rows{};
+  const auto table = exported.find(name);
+  if (table == exported.end() || table->is_null()) return Rows{};
+  const auto refused = [&] {
+    return fail(std::string(messages::table_invalid_prefix) + std::string(name) +
+                std::string(messages::table_invalid_suffix));
+  };
+  if (!table->is_object()) return refused();
+  Rows rows;
+  for (const auto& [key, value] : table->get_ref<const json::Object&>()) {
+    auto row = read_row(value);
+    if (!row) return refused();
+    rows.emplace(key, std::move(*row));
+  }
+  return rows;
+}
+
+std::string_view row_field(const Row& row, std::string_view name) {
+  const std::string twin = snake_case(name);
+  if (const auto it = row.find(twin); it != row.end()) return it->second;
+  if (twin != name)
+    if (const auto it = row.find(name); it != row.end()) return it->second;
+  return {};
+}
+
+bool row_belongs(const Row& row, const Context& context) {
+  return listed(row_field(row, "projects"), context.project) && listed(row_field(row, "users"), context.user);
+}
+
+bool row_is_active(const Row& row, const Context& context) {
+  return row_field(row, "active") != "0" && row_belongs(row, context);
+}
+
+bool row_taken(const Row& row, const Context& context) {
+  return context.include_inactive ? row_belongs(row, context) : row_is_active(row, context);
+}
+
+RowKeys taken_row_keys(const Rows& rows, const Context& context) {
+  RowKeys keys;
+  for (const auto& [key, row] : rows)
+    if (row_taken(row, context)) keys.insert(keys.end(), key);
+  return keys;
+}
+
+std::vector<records::SourceLayout> source_layouts(const Rows& rows) {
+  std::vector<records::SourceLayout> layouts;
+  layouts.reserve(rows.size());
+  for (const auto& [key, row] : rows) layouts.push_back({text::derived_id("layout", key), key, row});
+  return layouts;
+}
+
+}  // namespace core::bandhelper

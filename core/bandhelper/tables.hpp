@@ -1,0 +1,54 @@
+#pragma once
+// The tables of a BandHelper export: rows of text fields by row key, field
+// lookup by BandHelper's names, the project, user and active tests that
+// decide which rows an import takes, and the layout table as source layouts.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bandhelper/context.hpp"
+#include "core/json/value.hpp"
+#include "core/records/source_fields.hpp"
+#include "core/records/source_layout.hpp"
+#include "core/result.hpp"
+
+namespace core::bandhelper {
+
+using Row = records::SourceFields;                     // field name → text
+using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
+using RowKeys = std::set<std::string, std::less<>>;
+
+// The rows of table `name` of `exported`. No table, a null one or an export
+// that is no object give no rows; a table that is no object, a row that is no
+// object or a field that is no text give "Ongeldige exporttabel <name>:
+// stringvelden verwacht".
+[[nodiscard]] Result<Rows> read_table(const json::Value& exported, std::string_view name);
+
+// The field `name` (written as BandHelper does, lower camel case) under its
+// snake_case twin when the row has that, else under `name`, else empty.
+[[nodiscard]] std::string_view row_field(const Row& row, std::string_view name);
+
+// True when the row's `projects` is empty or one of its comma pieces is the
+// context's project, and the same holds for `users` and the user. Pieces are
+// compared byte for byte, untrimmed.
+[[nodiscard]] bool row_belongs(const Row& row, const Context& context);
+
+// False when `active` is exactly "0", else row_belongs.
+[[nodiscard]] bool row_is_active(const Row& row, const Context& context);
+
+// The row belongs and, unless inactive rows are included, is active.
+[[nodiscard]] bool row_taken(const Row& row, const Context& context);
+
+[[nodiscard]] RowKeys taken_row_keys(const Rows& rows, const Context& context);
+
+// Every row, whatever its project, user or mark, as a source layout with the
+// derived id of kind "layout", in row key order.
+[[nodiscard]] std::vector<records::SourceLayout> source_layouts(const Rows& rows);
+
+// The text cut at every `separator`, empty pieces kept; the pieces point into `text`.
+[[nodiscard]] std::vector<std::string_view> split(std::string_view text, char separator);
+
+}  // namespace core::bandhelper

@@ -1,0 +1,97 @@
+#include "core/bandhelper/tables.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/tests/bandhelper/export_fixture.hpp"
+#include "core/tests/helpers.hpp"
+#include "core/text/derived_id.hpp"
+
+namespace core::bandhelper {
+namespace {
+
+using json::Value;
+using testing::message_of;
+
+// Absent and null tables are empty; a table, row or field of another JSON
+// type refuses the read with the table's name.
+TEST(ReadTable, ShapesOfTablesRowsAndFields) {
+  const struct {
+    Value exported;
+    const char* message;
+  } cases[] = {
+      {Value::object(), ""},
+      {Value{{"smart_list", nullptr}}, ""},
+      {Value{{"smart_list", Value::array()}}, "Ongeldige exporttabel smart_list: stringvelden verwacht"},
+      {Value{{"smart_list", "x"}}, "Ongeldige exporttabel smart_list: stringvelden verwacht"},
+      {Value{{"smart_list", {{"1", nullptr}}}}, "Ongeldige exporttabel smart_list: stringvelden verwacht"},
+      {Value{{"smart_list", {{"1", {{"active", 1}}}}}}, "Ongeldige exporttabel smart_list: stringvelden verwacht"},
+      {Value{{"smart_list", {{"1", {{"active", nullptr}}}}}},
+       "Ongeldige exporttabel smart_list: stringvelden verwacht"},
+      {Value{{"set_list", {{"1", {{"active", 1}}}}}}, ""},  // another table is not read
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_of(read_table(c.exported, "smart_list")), c.message) << c.exported;
+}
+
+// Rows come in byte order of their keys with their fields as texts.
+TEST(ReadTable, RowsByKey) {
+  const auto rows = read_table(Value{{"layout", {{"b", {{"name", "B"}}}, {"a", Value::object()}}}}, "layout");
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(rows->begin()->first, "a");
+  EXPECT_EQ(rows->at("b"), (Row{{"name", "B"}}));
+}
+
+// The snake_case twin wins even when empty; names without capitals are
+// looked up once; case matters.
+TEST(RowField, TwinFirstThenAsWritten) {
+  const Row row{{"song_duration", ""}, {"songDuration", "240"}, {"timeBetweenSongs", "5"}, {"Name", "x"}};
+  EXPECT_EQ(row_field(row, "songDuration"), "");
+  EXPECT_EQ(row_field(row, "timeBetweenSongs"), "5");
+  EXPECT_EQ(row_field(row, "name"), "");
+  EXPECT_EQ(row_field(row, "missing"), "");
+  EXPECT_EQ(row_field(Row{{"time_between_linked_songs", "7"}}, "timeBetweenLinkedSongs"), "7");
+}
+
+// Projects and users are comma lists compared piece by piece, untrimmed;
+// an empty list takes everyone; only "0" marks a row inactive.
+TEST(RowTests, BelongingAndActive) {
+  const Context band = testing::band_context();
+  Context other = band;
+  other.project = "B";
+  const struct {
+    Row row;
+    bool belongs_to_b;
+    bool active_in_band;
+  } cases[] = {
+      {Row{{"projects", "A,B"}}, true, false},
+      {Row{{"projects", "A, B"}}, false, false},
+      {Row{}, true, true},
+      {Row{{"projects", "Band"}, {"users", "Ann,Bas"}}, false, true},
+      {Row{{"users", "Ann"}}, false, false},
+      {Row{{"active", "0"}}, true, false},
+      {Row{{"active", "00"}}, true, true},
+      {Row{{"active", "no"}}, true, true},
+      {Row{{"active", ""}}, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(row_belongs(c.row, other), c.belongs_to_b);
+    EXPECT_EQ(row_is_active(c.row, band), c.active_in_band);
+  }
+  Context inactive = band;
+  inactive.include_inactive = true;
+  const Rows rows{{"a", Row{{"active", "0"}}}, {"b", Row{}}, {"c", Row{{"projects", "Ander"}}}};
+  EXPECT_EQ(taken_row_keys(rows, band), (RowKeys{"b"}));
+  EXPECT_EQ(taken_row_keys(rows, inactive), (RowKeys{"a", "b"}));
+}
+
+// Every layout row, of any project, becomes a layout under its derived id.
+TEST(SourceLayouts, EveryRowInKeyOrder) {
+  const Rows rows{{"2", Row{{"projects", "Ander"}}}, {"1", Row{{"name", "Tekst"}}}};
+  const auto layouts = source_layouts(rows);
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[0], (records::SourceLayout{text::derived_id("layout", "1"), "1", {{"name", "Tekst"}}}));
+  EXPECT_EQ(layouts[1].source_fields, (Row{{"projects", "Ander"}}));
+}
+
+}  // namespace
+}  // namespace core::bandhelper

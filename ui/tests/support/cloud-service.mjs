@@ -23,10 +23,12 @@ export async function startCloudService() {
     if (done) throw new Error(`cloud stand-in ended during ${what}`);
     return JSON.parse(value);
   };
-  const { port, spki } = await next('cloud stand-in start');
+  const { port, spki, environment } = await next('cloud stand-in start');
   const host = new URL(makerOrigin).host;
   let queue = Promise.resolve();
   return {
+    // What takes a headless program to the stand-in.
+    environment,
     flags: [`--host-resolver-rules=MAP ${host}:443 127.0.0.1:${port}`, `--ignore-certificate-errors-spki-list=${spki}`],
     command(op, members = {}) {
       const run = queue.then(async () => {

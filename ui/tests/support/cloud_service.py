@@ -2,8 +2,9 @@
 on loopback HTTPS with the browser's key proofs checked, driven by one JSON
 command a line on stdin and answering each with one JSON line on stdout.
 
-Prints {"port": N, "spki": "<base64 SHA-256 of the certificate's key>"}
-once listening. A request with the header X-Divadi-Browser counts as the
+Prints {"port": N, "spki": "<base64 SHA-256 of the certificate's key>",
+"environment": {...}} once listening: the environment takes a headless
+program to the stand-in. A request with the header X-Divadi-Browser counts as the
 device of the browser its grant names only when the proof over the request
 verifies with the grant's public key; every proof's outcome is kept."""
 
@@ -143,7 +144,8 @@ def main():
             key = x509.load_pem_x509_certificate(f.read()).public_key()
         der = key.public_bytes(serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
         port = stand_in.server.server_address[1]
-        print(json.dumps({"port": port, "spki": base64.b64encode(hashlib.sha256(der).digest()).decode()}), flush=True)
+        spki = base64.b64encode(hashlib.sha256(der).digest()).decode()
+        print(json.dumps({"port": port, "spki": spki, "environment": stand_in.environment()}), flush=True)
         for line in sys.stdin:
             try:
                 print(json.dumps({"value": run(stand_in, json.loads(line))}), flush=True)

@@ -36,6 +36,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # browser tests of the front end, and the window's smoke test under Xvfb
   chromium fonts-dejavu-core xvfb xauth x11-apps x11-utils netpbm
+  # QR codes for the scanning tests: pictures and camera frames
+  qrencode
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -12,6 +12,7 @@ export const ownFiles = [
   'app-updates.css',
   'app-updates.js',
   'app.js',
+  'cloud-ui.js',
   'compat.css',
   'compat.js',
   'details-accordion.js',
@@ -29,6 +30,7 @@ export const ownFiles = [
   'native-compat.js',
   'output-texts.js',
   'output-ui.js',
+  'peer-ui.js',
   'preset-controls-ui.js',
   'presentation-ui.js',
   'reader-ui.js',
@@ -86,7 +88,7 @@ export const vendorBundles = [
 ];
 
 // Files of the desktop copy only: the command bridge to the native side.
-export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js'];
+export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js', 'gateway-ui.js', 'browser-bridge-ui.js'];
 
 // The browser core of the LAN copy: the page's glue, built from src/ as an
 // ES module, and the WebAssembly module from the wasm build tree.

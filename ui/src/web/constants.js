@@ -18,3 +18,10 @@ export const browserProtocol = 'divadi-browser-1';
 export const localBrowserProtocol = 'divadi-local-browser-1';
 export const directoryProtocol = 'divadi-browser-directory-1';
 export const localHttpPorts = Object.freeze({ setlist: 17775, mix: 17774 });
+
+// The online library: the first field of a device code and the manifest's
+// protocol, the device token's prefix, and the tag of the browser's proof
+// on each online request (what the maker's service checks).
+export const cloudLabel = 'divadi-cloud-1';
+export const cloudTokenPrefix = 'divadi_token1_';
+export const cloudProofTag = 'divadi-webcloud-v1';

@@ -17,6 +17,8 @@ export const startScripts = Object.freeze([
   'set-editor-ui',
   'reader-ui',
   'agenda-ui',
+  'peer-ui',
+  'cloud-ui',
   'preset-controls-ui',
   'output-texts',
   'output-ui',

@@ -19,7 +19,7 @@ export const texts = Object.freeze({
 const navigation = new Set(['song/select', 'song/step', 'set/select']);
 
 // `cloud`: the online library client ({ status(), refreshAgenda(force),
-// request(path, body) }, or null without one); `wake()` asks for a sync;
+// configure(path, body) }, or null without one); `wake()` asks for a sync;
 // `openTab(address)` opens a page without opener or referrer.
 export class WebApi {
   lastState = null;
@@ -104,7 +104,7 @@ export class WebApi {
       return {};
     }
     if (typeof path === 'string' && path.startsWith('cloud/') && this.#cloud) {
-      await this.#cloud.request(path, body);
+      await this.#cloud.configure(path, body);
       return this.#augmented(await this.#library.state());
     }
     if (path === 'sync/now') {

@@ -11,12 +11,13 @@ const readyWithin = 20_000;
 // How long one command or the stop may take.
 const answerWithin = 10_000;
 
-function environment(dataFolder) {
+function environment(dataFolder, extra) {
   // The maker's service is dialled at a closed loopback port: a page's own
   // requests (the update check, for one) never leave the machine.
   const env = {
     DIVADI_SERVICE_TEST_ADDRESS: '127.0.0.1:9',
     ...process.env,
+    ...extra,
     DIVADI_SHOW_DATA: dataFolder,
     DIVADI_SHOW_HEADLESS: '1',
   };
@@ -37,13 +38,14 @@ async function announced(file, child) {
   throw new Error(`no ${file}`);
 }
 
-// Starts divadi; `library` (an object) is written as library.json first.
-export async function startDivadi({ library } = {}) {
+// Starts divadi; `library` (an object) is written as library.json first;
+// `env` adds to its environment (test addresses of its services).
+export async function startDivadi({ library, env = {} } = {}) {
   const executable = process.env.DIVADI_EXECUTABLE;
   if (!executable) throw new Error('DIVADI_EXECUTABLE names the program to test');
   const dataFolder = await mkdtemp(join(tmpdir(), 'divadi-ui-'));
   if (library) await writeFile(join(dataFolder, 'library.json'), JSON.stringify(library));
-  const child = spawn(executable, [], { env: environment(dataFolder), stdio: ['ignore', 'ignore', 'inherit'] });
+  const child = spawn(executable, [], { env: environment(dataFolder, env), stdio: ['ignore', 'ignore', 'inherit'] });
   const { port, token } = await announced(join(dataFolder, 'headless-ipc.json'), child);
   const origin = `http://127.0.0.1:${port}`;
   return {

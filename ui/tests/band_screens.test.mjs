@@ -1,0 +1,260 @@
+// The band network, online library and web bridge screens on the desktop
+// page against real headless programs: two devices of one band on
+// loopback (leading, following, the leader notice on the page's clock, a
+// peer status that raced a switch to "self"), the online library against
+// the loopback stand-in of the maker's service, and the web bridge with its
+// pairing code read from a screenshot by zbarimg.
+
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser, limited } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
+import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function until(check, what) {
+  await limited(
+    (async () => {
+      while (!(await check())) await new Promise((resolve) => setTimeout(resolve, 100));
+    })(),
+    what,
+  );
+}
+
+const text = (page, id) => page.locator(`#${id}`).textContent();
+
+// Waits until the element's text is `expected` (a text, or a pattern),
+// shown or not; a timeout names what it read instead.
+async function shows(page, id, expected) {
+  const [source, exact] = expected instanceof RegExp ? [expected.source, false] : [expected, true];
+  try {
+    await page.waitForFunction(
+      ([name, wanted, whole]) => {
+        const found = document.getElementById(name)?.textContent ?? '';
+        return whole ? found === wanted : new RegExp(wanted).test(found);
+      },
+      [id, source, exact],
+    );
+  } catch (error) {
+    throw new Error(`#${id} reads "${await text(page, id)}", not ${expected}: ${error.message}`);
+  }
+}
+
+// Opens the settings at the section `id`.
+async function openSection(page, id) {
+  await page.locator('#settings').click();
+  await page.evaluate((name) => {
+    document.getElementById(name).open = true;
+  }, id);
+}
+
+// Answers the next peer status the page asks for only when `release` is
+// called, with what the program said when it was asked.
+async function holdPeerStatus(page) {
+  let held = null;
+  let caught;
+  const asked = new Promise((resolve) => (caught = resolve));
+  const handler = async (route) => {
+    const body = JSON.parse(route.request().postData() || '{}');
+    if (body.path !== 'peer/status' || held) return route.fallback();
+    held = { route, response: await route.fetch() };
+    caught();
+  };
+  await page.route('**/invoke/show_api', handler);
+  await limited(asked, 'a peer status poll');
+  return async () => {
+    await held.route.fulfill({ response: held.response });
+    await page.unroute('**/invoke/show_api', handler);
+  };
+}
+
+test('two devices of one band: leading, following, the leader notice and a raced answer', async (t) => {
+  // This test puts a page on Playwright's clock, which holds for the whole
+  // browser: it has a browser of its own.
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const [portA, portB] = [await freePort(), await freePort()];
+  const band = (port) => ({ env: { DIVADI_PEER_TEST_BIND: `127.0.0.1:${port}`, DIVADI_PEER_TEST_DISCOVERY: '0' } });
+  await withDivadi(t, browser, band(portA), async (drums, openDrums) => {
+    await withDivadi(t, browser, band(portB), async (bass) => {
+      await showApi(drums, 'peer/create', { name: 'Drums', seeds: [`127.0.0.1:${portB}`] });
+      const { code } = await showApi(drums, 'peer/code');
+      await showApi(bass, 'peer/join', { name: 'Bas', code, seeds: [`127.0.0.1:${portA}`] });
+      await until(async () => (await showApi(bass, 'peer/status')).peers.some((peer) => peer.online), 'the band connected');
+
+      // The device that made the band leads, the other follows it live:
+      // its song list, steps and set choice wait for the leader.
+      const leader = await openDrums();
+      await shows(leader, 'peerBanner', 'Jij kiest · de band volgt jou');
+      await openSection(leader, 'peerPanel');
+      await shows(leader, 'peerLead', 'JIJ BENT DE LEIDER');
+      assert.equal(await leader.locator('#peerLead').isDisabled(), true);
+      const follower = await browser.newPage(t);
+      await follower.goto(bass.pageUrl);
+      await shows(follower, 'peerBanner', 'Volgt Drums');
+      assert.equal(await follower.locator('#setSelect').isDisabled(), true);
+      assert.deepEqual(await follower.locator('#peerDevices li').allTextContents(), [
+        'Dit toestel · app actief',
+        'Drums · Verbonden · deelt nummerkeuze',
+      ]);
+
+      const choose = async (page, mode) => {
+        await page.evaluate((value) => {
+          document.getElementById('peerResult').textContent = '';
+          const choice = document.getElementById('peerMode');
+          choice.value = value;
+          choice.dispatchEvent(new Event('change'));
+        }, mode);
+        await shows(page, 'peerResult', 'Nummerkeuze opgeslagen.');
+      };
+
+      // An answer asked before the switch to "self" is not shown after it.
+      const release = await holdPeerStatus(follower);
+      await choose(follower, 'self');
+      await follower.evaluate(() => {
+        window.shownStates = [];
+        new MutationObserver(() => window.shownStates.push(document.getElementById('peerState').textContent)).observe(
+          document.getElementById('peerState'),
+          { childList: true, characterData: true, subtree: true },
+        );
+      });
+      await release();
+      await settled(follower);
+      await shows(follower, 'peerBanner', 'Zelf bedienen · alleen op dit toestel');
+      assert.deepEqual((await follower.evaluate(() => window.shownStates)).filter((state) => state.startsWith('Volg')), []);
+      assert.equal(await follower.locator('#setSelect').isDisabled(), false);
+
+      // A band device that neither leads nor follows chooses alone (the
+      // program reports it as private browsing).
+      await choose(leader, 'self');
+      await shows(leader, 'peerBanner', 'Zelf bedienen · alleen op dit toestel');
+      await shows(leader, 'peerLead', 'MIJ VOLGEN');
+
+      // Following again, on the page's clock: when the leader takes the
+      // lead anew, the notice shows 8 s.
+      await choose(follower, 'follow');
+      await onClock(follower);
+      await pauseAhead(follower);
+      await leader.locator('#peerLead').click();
+      await shows(leader, 'peerLead', 'JIJ BENT DE LEIDER');
+      const notice = follower.locator('#peerLeaderNotice');
+      await until(async () => {
+        await follower.clock.runFor(500);
+        return !(await notice.evaluate((node) => node.classList.contains('hidden')));
+      }, 'the follow notice');
+      assert.equal(await notice.textContent(), 'Je volgt nu Drums.');
+      await follower.clock.runFor(7_500);
+      assert.equal(await notice.evaluate((node) => node.classList.contains('hidden')), false);
+      await follower.clock.runFor(600);
+      assert.equal(await notice.evaluate((node) => node.classList.contains('hidden')), true);
+      await browser.finish(follower);
+    });
+  });
+});
+
+test('the online library off and on the maker\'s service', async (t) => {
+  const service = await startCloudService();
+  t.after(() => service.stop());
+  const token = `divadi_token1_${'c'.repeat(64)}`;
+  await service.command('device', { token, id: 'cccccccc-0000-4000-8000-000000000003', name: 'Anna' });
+  await withDivadi(t, browser, { env: service.environment }, async (divadi, open) => {
+    const page = await open();
+    assert.equal(await text(page, 'cloudState'), 'Nog niet aangemeld.');
+    assert.equal(await page.locator('#cloudEnabled').isDisabled(), true);
+    assert.match(await text(page, 'firstStatus'), /^Meld je aan met het bandwachtwoord\. .* Aanmelden kan hieronder of in Instellingen\.$/);
+
+    await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+    await page.reload();
+    await shows(page, 'cloudState', /^Anna · Bijgewerkt \d/);
+    assert.match(await text(page, 'firstStatus'), /^Je bibliotheek wordt automatisch bijgewerkt\. /);
+    await openSection(page, 'cloudPanel');
+    await page.locator('#cloudEnabled').uncheck();
+    await shows(page, 'cloudState', /Online bijwerken staat uit\.$/);
+    assert.equal((await showApi(divadi, 'cloud/status')).enabled, false);
+  });
+});
+
+// What zbarimg reads in a picture, or null.
+function zbar(path) {
+  const run = spawnSync('zbarimg', ['-q', '--raw', path], { encoding: 'utf8' });
+  return run.status === 0 ? run.stdout.replace(/\n$/, '') : null;
+}
+
+test('the web bridge: off, not set up, its browsers and a pairing code to scan', async (t) => {
+  const folder = await mkdtemp(join(tmpdir(), 'divadi-bridge-screen-'));
+  t.after(() => rm(folder, { recursive: true, force: true }));
+  await withDivadi(t, browser, {}, async (divadi, open) => {
+    const page = await open();
+    await shows(page, 'webBridgeState', 'Meld deze app aan met het bandwachtwoord. De webverbinding wordt daarna automatisch ingericht.');
+    await openSection(page, 'webBridgePanel');
+    assert.equal(await page.locator('#webBridgeOpen').getAttribute('href'), 'https://divadi.nl/apps/zezododa/');
+    // Without the band's certificate the program makes no pairing code.
+    await page.locator('#webBridgePair').click();
+    await shows(page, 'webBridgeResult', 'Verbind deze app thuis eenmaal met de online bibliotheek om de webbrug in te richten');
+    assert.equal(await page.locator('#webBridgeCode').isHidden(), true);
+    await page.locator('#webBridgeEnabled').uncheck();
+    await shows(page, 'webBridgeState', 'Webverbinding staat uit.');
+    assert.equal((await showApi(divadi, 'bridge/status')).enabled, false);
+    await page.locator('#webBridgeEnabled').check();
+
+    // A bridge that is set up, as the program answers once the band's
+    // certificate is installed: its status and a pairing code in the
+    // program's own form.
+    const link = `https://divadi.nl/apps/zezododa/#koppelen=${Buffer.from(JSON.stringify([2, 'setlist', 'x', 17770, 'r', 'n', 'c', 1])).toString('base64url')}`;
+    const qr = execFileSync('qrencode', ['-t', 'SVG', '-l', 'M', '-s', '8', '-o', '-', link], { encoding: 'utf8' });
+    const expires = Math.floor(Date.now() / 1000) + 600;
+    const ready = {
+      enabled: true, ready: true, clients: 1, error: '',
+      devices: [
+        { id: 'g1', name: 'Telefoon', member: null, expires, revoked: false },
+        { id: 'g2', name: '<b>Tablet</b>', member: 'Bram', expires, revoked: false },
+        { id: 'g3', name: 'Oud', member: null, expires, revoked: true },
+      ],
+    };
+    await page.route('**/invoke/show_api', async (route) => {
+      const { path } = JSON.parse(route.request().postData() || '{}');
+      const answer = { 'bridge/status': ready, 'bridge/pair': { expires, member: null, qr, url: link } }[path];
+      if (!answer) return route.fallback();
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: answer }) });
+    });
+    await shows(page, 'webBridgeState', 'Gereed · 1 webapparaten verbonden');
+    assert.deepEqual(await page.locator('#webBridgeDevices li').allTextContents(), ['Telefoon', '<b>Tablet</b> · Bram']);
+    await page.locator('#webBridgePair').click();
+    await page.locator('#webBridgeCode').waitFor();
+    assert.equal(await text(page, 'webBridgeLink'), link);
+    const time = new Date(expires * 1000).toLocaleTimeString('nl-NL', { hour: '2-digit', minute: '2-digit' });
+    assert.equal(await text(page, 'webBridgeExpiry'), `Geldig tot ${time}`);
+    // The code is a picture: no markup of it is in the page.
+    assert.equal(await page.locator('#webBridgePanel svg').count(), 0);
+    await page.locator('#webBridgeQr').evaluate((image) => image.decode());
+    const shot = join(folder, 'pairing.png');
+    await page.locator('#webBridgeQr').screenshot({ path: shot });
+    assert.equal(zbar(shot), link);
+  });
+});

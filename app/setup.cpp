@@ -44,15 +44,16 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
                                                  context->peer->output_gate(), context->cloud));
-  context->bridge = start_browser_bridge(
-      {data_folder, context->library, context->peer, context->cloud, context->output, context->member_profiles},
-      peer::process_environment, context);
   auto on_change = [gateway,
                     services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {
     network::gateway::set_sleeping(*gateway, asleep);
     services(asleep);
   };
+  // Before the bridge, whose browsers mark their use of the app in it.
   context->activity = std::make_shared<AppActivity>(clock, std::move(on_change));
+  context->bridge = start_browser_bridge({data_folder, context->library, context->peer, context->cloud, context->output,
+                                          context->member_profiles, context->activity},
+                                         peer::process_environment, context);
   network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {
     const auto record = activity.lock();
     return record != nullptr && record->paused();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "browser-bridge/server/session_messages.hpp"
 #include "core/maker_origin.hpp"
 #include "output/routes/messages.hpp"
 #include "platform/messages.hpp"
@@ -64,7 +65,7 @@ inline constexpr std::string_view duplicate_proof_identity = "Dubbele MIDI-proef
 inline constexpr std::string_view profile_provenance_invalid = "Profielherkomst ongeldig";
 inline constexpr std::string_view device_identity_invalid = "Apparaatidentiteit ongeldig";
 inline constexpr std::string_view profile_exchange_invalid = "Ongeldige profieluitwisseling";
-inline constexpr std::string_view profile_snapshot_invalid = "Profielsnapshot ongeldig";
+inline constexpr std::string_view profile_snapshot_invalid = browser_bridge::messages::snapshot_invalid;
 inline constexpr std::string_view choose_personal_member_first = "Kies eerst je persoonlijke Dazazozizuridadav";
 inline constexpr std::string_view snapshot_of_other_member = "Profielsnapshot hoort niet bij deze Dazazozizuridadav";
 inline constexpr std::string_view member_changed_answer_ignored =

@@ -1,5 +1,7 @@
 #include "app/setup.hpp"
 
+#include <atomic>
+
 #include "app/library/file_loader.hpp"
 #include "app/services/bridge_start.hpp"
 #include "app/services/cloud_link.hpp"
@@ -44,16 +46,20 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
                                                  context->peer->output_gate(), context->cloud));
-  context->bridge = start_browser_bridge(
-      {data_folder, context->library, context->peer, context->cloud, context->output, context->member_profiles},
-      peer::process_environment, context);
-  auto on_change = [gateway, bridge = std::weak_ptr<BridgeGuard>(context->bridge.running),
+  // The bridge starts after the activity record its browsers mark their use
+  // in, so its sleep hook is filled in once it runs.
+  auto bridge_slot = std::make_shared<std::atomic<std::weak_ptr<BridgeGuard>>>();
+  auto on_change = [gateway, bridge_slot,
                     services = on_activity_change(context->output, context->peer, context->cloud)](bool asleep) {
     network::gateway::set_sleeping(*gateway, asleep);
-    if (const auto running = bridge.lock()) running->apply_sleep(asleep);
+    if (const auto running = bridge_slot->load().lock()) running->apply_sleep(asleep);
     services(asleep);
   };
   context->activity = std::make_shared<AppActivity>(clock, std::move(on_change));
+  context->bridge = start_browser_bridge({data_folder, context->library, context->peer, context->cloud, context->output,
+                                          context->member_profiles, context->activity},
+                                         peer::process_environment, context);
+  bridge_slot->store(context->bridge.running);
   network::install_activity_record([activity = std::weak_ptr<AppActivity>(context->activity)] {
     const auto record = activity.lock();
     return record != nullptr && record->paused();

@@ -40,6 +40,11 @@ void AppBridgeLink::forget_grant(std::string_view, std::string_view) {}
 
 std::optional<bool> AppBridgeLink::set_paused(bool) { return std::nullopt; }
 
+bool AppBridgeLink::touch_activity() {
+  const auto activity = services_.activity.lock();
+  return activity != nullptr && activity->touch_activity();
+}
+
 std::string AppBridgeLink::bridge_name() {
   const auto library = services_.library.lock();
   if (library == nullptr) return std::string(product_name);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/activity/activity.hpp"
 #include "app/library/library_state.hpp"
 #include "app/services/cloud_worker.hpp"
 #include "app/services/member_profiles.hpp"
@@ -27,6 +28,7 @@ struct BridgeServices {
   std::weak_ptr<CloudWorker> cloud;
   std::weak_ptr<OutputService> output;
   std::weak_ptr<MemberProfiles> member_profiles;
+  std::weak_ptr<AppActivity> activity;
   bool headless = false;  // DIVADI_SHOW_HEADLESS is exactly "1"
 };
 
@@ -43,6 +45,7 @@ class AppBridgeLink final : public browser_bridge::server::BridgeHooks {
   void set_live_grants(std::string_view issuer, const std::vector<std::string>& grant_ids) override;
   void forget_grant(std::string_view issuer, std::string_view grant_id) override;
   std::optional<bool> set_paused(bool paused) override;
+  bool touch_activity() override;
   std::string bridge_name() override;
   std::optional<browser_bridge::server::WebServiceCredentials> access_token() override;
   std::optional<std::string> live_state() override;

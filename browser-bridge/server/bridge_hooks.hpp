@@ -68,6 +68,10 @@ class BridgeHooks {
   // the app keeps no such flag.
   virtual std::optional<bool> set_paused(bool paused) = 0;
 
+  // Marks use of the app now, waking it when it sleeps; true when this call
+  // woke it, false also when the app's activity record is gone or closed.
+  virtual bool touch_activity() = 0;
+
   // The name the bridge shows for this device.
   [[nodiscard]] virtual std::string bridge_name() = 0;
 

@@ -39,6 +39,7 @@ class FakeHooks : public server::BridgeHooks {
     paused.push_back(value);
     return std::nullopt;
   }
+  bool touch_activity() override { return touches.fetch_add(1) == 0 && asleep; }
   std::string bridge_name() override { return "Testtoestel"; }
   std::optional<server::WebServiceCredentials> access_token() override {
     auto held = lock();
@@ -72,6 +73,8 @@ class FakeHooks : public server::BridgeHooks {
   std::vector<std::pair<std::string, std::string>> forgotten;
   std::vector<bool> paused;
   std::atomic<int> live_state_calls{0};
+  std::atomic<int> touches{0};
+  bool asleep = false;  // the first touch wakes the app
 };
 
 }  // namespace browser_bridge::testing

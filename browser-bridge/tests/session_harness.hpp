@@ -1,0 +1,111 @@
+#pragma once
+// A browser session driven by hand: the test band's bridge, hooks that count
+// the app calls, a clock the test moves, and a browser key that signs the
+// session's challenge. App calls run at once unless the test holds them.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "browser-bridge/server/grant_checks.hpp"
+#include "browser-bridge/server/grants.hpp"
+#include "browser-bridge/server/session_engine.hpp"
+#include "browser-bridge/tests/fake_hooks.hpp"
+#include "browser-bridge/tests/running_bridge.hpp"
+#include "core/json/canonical.hpp"
+
+namespace browser_bridge::testing {
+
+// Hooks whose route answers what the test sets and counts its calls.
+class CountingHooks : public FakeHooks {
+ public:
+  core::Result<core::json::Value> route(const server::Claims&, std::string_view path, const core::json::Value& body,
+                                        const std::optional<std::string>& context) override {
+    routes.fetch_add(1);
+    if (path == "refuse") return core::fail("Niet toegestaan");
+    if (path == "big") return core::json::Value(std::string(body.at("size").get<std::size_t>(), 'x'));
+    return core::json::Value{{"path", path}, {"context", core::json::text_or_null(context)}};
+  }
+  std::vector<std::string> features() override { return {"usb-samples-1", "agenda-1"}; }
+  std::atomic<int> routes{0};
+};
+
+struct SessionHarness {
+  RunningBridge running;
+  std::shared_ptr<CountingHooks> hooks = std::make_shared<CountingHooks>();
+  std::shared_ptr<server::BridgeShared> bridge{std::shared_ptr<void>(), &running.shared};
+  std::uint64_t unix_now = test_now;
+  BrowserKey key;
+  server::SessionInstant now{};
+  std::optional<server::SessionEngine> engine;
+  std::vector<std::string> sent;
+  std::optional<std::string> ended;
+  std::optional<server::AppCall> held;  // a call the test answers itself
+  bool hold_calls = false;
+  std::uint64_t seq = 0;
+
+  SessionHarness() {
+    running.shared.hooks = hooks;
+    running.shared.clock = [this] { return unix_now; };
+  }
+
+  void open(std::optional<server::LocalContext> local = std::nullopt) {
+    engine.emplace(bridge, std::move(local));
+    apply(engine->start());
+  }
+
+  void apply(server::SessionStep step) {
+    for (auto& text : step.send) sent.push_back(std::move(text));
+    if (step.end) ended = step.end;
+    if (!step.call) return;
+    if (hold_calls) {
+      held = std::move(step.call);
+      return;
+    }
+    apply(engine->app_result((*step.call)(*hooks)));
+  }
+
+  void send(const core::json::Value& message) { apply(engine->received(message, now)); }
+
+  // The last text sent, taken.
+  std::string last() {
+    if (sent.empty()) return "";
+    auto text = sent.back();
+    sent.clear();
+    return text;
+  }
+
+  server::Grant grant(bool writable = true) {
+    return *server::create_grant(running.config().identity, browser_id, key.public_key, std::nullopt, writable,
+                                 unix_now);
+  }
+
+  std::string proof(const server::Grant& grant, std::string_view nonce) {
+    return *server::sign_with_bridge_key(
+        key.pem, server::browser_proof_message(grant.payload, running.bridge.id, engine->epoch(), nonce));
+  }
+
+  // The LAN handshake with a grant of this bridge, up to "ready".
+  server::Grant admit(bool writable = true) {
+    open();
+    const auto g = grant(writable);
+    send({{"type", "auth"}, {"grant", server::grant_to_json(g)}});
+    send({{"proof", proof(g, engine->nonce())}});
+    sent.clear();
+    return g;
+  }
+
+  core::json::Value request(std::string_view id, std::string_view path,
+                            core::json::Value body = core::json::Value::object()) {
+    return {{"seq", ++seq}, {"epoch", engine->epoch()}, {"id", id}, {"path", path}, {"body", std::move(body)}};
+  }
+};
+
+// The n-th request id, as a plain 32-digit UUID text.
+inline std::string nth_id(std::size_t n) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%032zx", n);
+  return text;
+}
+
+}  // namespace browser_bridge::testing

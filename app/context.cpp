@@ -9,7 +9,7 @@ AppContext::~AppContext() {
   library.reset();
   peer.reset();
   cloud.reset();
-  member_profiles.reset();
+  member_profiles = nullptr;
   output.reset();
   bridge.running.reset();
   std::string().swap(bridge.start_error);

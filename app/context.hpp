@@ -13,10 +13,10 @@
 
 #include "app/activity/activity.hpp"
 #include "app/library/library_state.hpp"
+#include "app/member_profile/endpoint.hpp"
 #include "app/services/bridge_state.hpp"
 #include "app/services/cloud_worker.hpp"
 #include "app/services/local_links.hpp"
-#include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
 
@@ -32,7 +32,7 @@ struct AppContext {
   std::shared_ptr<LibraryState> library;
   std::shared_ptr<PeerService> peer;
   std::shared_ptr<CloudWorker> cloud;
-  std::shared_ptr<MemberProfiles> member_profiles;
+  member_profile::Endpoint member_profiles;
   std::shared_ptr<OutputService> output;
   BridgeState bridge;
   std::shared_ptr<AppActivity> activity;

@@ -41,7 +41,9 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->library = std::make_shared<LibraryState>(std::move(live));
   CORE_TRY(context->cloud,
            start_cloud_link(context->library, data_folder, cloud::WorkerOptions{.clients = cloud::https_transport}));
-  context->member_profiles = unavailable_member_profiles();
+  context->member_profiles = [](const auto&... arguments) {
+    return member_profile::handle_member_profile(arguments...);
+  };
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),

@@ -56,9 +56,13 @@ class HttpsTransport final : public Transport {
 }  // namespace
 
 std::shared_ptr<Transport> https_transport(bool direct_only) {
+  return timed_https_transport(direct_only, {std::chrono::milliseconds(connect_timeout_ms),
+                                             std::chrono::milliseconds(request_timeout_ms), std::chrono::seconds(0)});
+}
+
+std::shared_ptr<Transport> timed_https_transport(bool direct_only, network::https::Timeouts timeouts) {
   network::https::ClientSettings settings;
-  settings.timeouts.connect = std::chrono::milliseconds(connect_timeout_ms);
-  settings.timeouts.total = std::chrono::milliseconds(request_timeout_ms);
+  settings.timeouts = timeouts;
   settings.default_headers.push_back({"User-Agent", std::string(user_agent)});
   return std::make_shared<HttpsTransport>(network::gateway::http_client(std::move(settings), false, direct_only));
 }

@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "cloud/transport.hpp"
+#include "network/https/client.hpp"
 
 namespace cloud {
 
 // Null when the client cannot be built.
 [[nodiscard]] std::shared_ptr<Transport> https_transport(bool direct_only);
+// The same with other time-outs, for calls with limits of their own.
+[[nodiscard]] std::shared_ptr<Transport> timed_https_transport(bool direct_only, network::https::Timeouts timeouts);
 
 // A client for one direct read by onboarding: 20 s for connecting, for the
 // reply's head and between pieces of its body; no default headers.

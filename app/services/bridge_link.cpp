@@ -79,11 +79,8 @@ core::Result<core::json::Value> AppBridgeLink::route(const browser_bridge::serve
 
 core::Result<core::json::Value> AppBridgeLink::member_profile(const browser_bridge::server::Claims& claims,
                                                               const browser_bridge::server::ProfileRequest& request) {
-  const auto profiles = services_.member_profiles.lock();
-  if (profiles == nullptr) return core::fail(message::profiles_unavailable);
-  const auto body = request.request.contains("body") ? request.request.at("body") : core::json::Value();
-  return webui::member_profile(session_grant(claims), request.request, body, services_.cloud, services_.data_folder,
-                               *profiles);
+  return webui::member_profile(session_grant(claims), request, services_.cloud, services_.data_folder,
+                               services_.member_profiles);
 }
 
 }  // namespace app

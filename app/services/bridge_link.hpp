@@ -13,8 +13,8 @@
 
 #include "app/activity/activity.hpp"
 #include "app/library/library_state.hpp"
+#include "app/member_profile/endpoint.hpp"
 #include "app/services/cloud_worker.hpp"
-#include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
 #include "browser-bridge/server/bridge_hooks.hpp"
@@ -27,7 +27,7 @@ struct BridgeServices {
   std::weak_ptr<PeerService> peer;
   std::weak_ptr<CloudWorker> cloud;
   std::weak_ptr<OutputService> output;
-  std::weak_ptr<MemberProfiles> member_profiles;
+  member_profile::Endpoint member_profiles;
   std::weak_ptr<AppActivity> activity;
   bool headless = false;  // DIVADI_SHOW_HEADLESS is exactly "1"
 };

@@ -26,18 +26,8 @@ class UnavailableOutput final : public OutputService {
   void on_sleep_change(bool) override {}
 };
 
-class UnavailableProfiles final : public MemberProfiles {
- public:
-  core::Result<core::json::Value> handle_member_profile(const std::string&, const std::string&, bool,
-                                                        const std::string&, const core::json::Value&,
-                                                        const core::json::Value&) override {
-    return core::fail(std::string(message::profiles_unavailable));
-  }
-};
-
 }  // namespace
 
 std::shared_ptr<OutputService> unavailable_output_service() { return std::make_shared<UnavailableOutput>(); }
-std::shared_ptr<MemberProfiles> unavailable_member_profiles() { return std::make_shared<UnavailableProfiles>(); }
 
 }  // namespace app

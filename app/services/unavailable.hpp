@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "app/services/member_profiles.hpp"
 #include "app/services/output_service.hpp"
 
 namespace app {
@@ -14,6 +13,5 @@ namespace app {
 // Nothing is ever armed, so switching off succeeds; song selection runs the
 // library action directly.
 [[nodiscard]] std::shared_ptr<OutputService> unavailable_output_service();
-[[nodiscard]] std::shared_ptr<MemberProfiles> unavailable_member_profiles();
 
 }  // namespace app

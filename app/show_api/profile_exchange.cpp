@@ -62,9 +62,8 @@ core::Result<Value> cloud_profile_request(AppContext& context, const std::option
     token = context.cloud->access_token();
     if (!token) return core::fail(message::profile_sync_stays_local);
   }
-  const auto data = request.is_object() && request.contains("body") ? request["body"] : Value::object();
-  CORE_TRY(auto answer, context.member_profiles->handle_member_profile(context.data_folder, *token, false,
-                                                                       profile.member, request, data));
+  CORE_TRY(auto answer, context.member_profiles(context.data_folder, *token, profile.member, profile.namespace_name,
+                                                std::nullopt, request));
   CORE_TRY(const auto permit, context.activity->check_activity_epoch(epoch));
   CORE_TRY(const auto now, network::load_suite_profile(context.data_folder));
   if (!now) return core::fail(message::band_identity_changed);

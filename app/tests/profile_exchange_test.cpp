@@ -21,16 +21,15 @@ const network::Profile anna{
     1, 0, "divadi", "Anna", "6f9619ff-8b86-4011-b42d-00000000aaaa", "6f9619ff-8b86-4011-b42d-00000000bbbb"};
 
 // Answers every request with what reached it; `during` runs meanwhile.
-class EchoProfiles final : public app::MemberProfiles {
- public:
-  core::Result<Value> handle_member_profile(const std::string& data_folder, const std::string& token, bool via_bridge,
-                                            const std::string& identity, const Value& request,
-                                            const Value& body) override {
-    if (during) during();
-    return Value{{"folder", data_folder}, {"token", token},     {"via_bridge", via_bridge},
-                 {"identity", identity},  {"request", request}, {"body", body}};
+struct EchoProfiles {
+  core::Result<Value> operator()(const std::string& data_folder, const std::string& token, const std::string& member,
+                                 const std::string& namespace_name, const app::member_profile::Ticket& ticket,
+                                 const Value& request) const {
+    if (*during) (*during)();
+    return Value{{"folder", data_folder},        {"token", token},    {"member", member}, {"namespace", namespace_name},
+                 {"ticket", ticket.has_value()}, {"request", request}};
   }
-  std::function<void()> during;
+  std::shared_ptr<std::function<void()>> during = std::make_shared<std::function<void()>>();
 };
 
 // A fake app whose data folder is a scratch folder holding Anna's profile.
@@ -67,7 +66,7 @@ class ProfileExchange : public ::testing::Test {
 
   std::string folder;
   FakeApp fake;
-  std::shared_ptr<EchoProfiles> profiles = std::make_shared<EchoProfiles>();
+  EchoProfiles profiles;
   std::shared_ptr<FakeCloud> cloud = std::make_shared<FakeCloud>(std::make_shared<Events>());
   std::thread pauser;
 };
@@ -142,24 +141,24 @@ TEST_F(ProfileExchange, CloudRequestChecksBeforeAndAfter) {
   ASSERT_TRUE(reply.ok()) << reply.error().message;
   EXPECT_EQ(*reply, (Value{{"folder", folder},
                            {"token", "device-token"},
-                           {"via_bridge", false},
-                           {"identity", "Anna"},
-                           {"request", request},
-                           {"body", {{"theme", "dark"}}}}));
+                           {"member", "Anna"},
+                           {"namespace", "divadi"},
+                           {"ticket", false},
+                           {"request", request}}));
 
-  profiles->during = [this] { cloud->token = "other-token"; };
+  *profiles.during = [this] { cloud->token = "other-token"; };
   EXPECT_EQ(ask("member-profile/cloud", request).error().message,
             "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd");
   cloud->token = "device-token";
-  profiles->during = [this] { change_member(); };
+  *profiles.during = [this] { change_member(); };
   EXPECT_EQ(ask("member-profile/cloud", request).error().message,
             "Gebruiker of online koppeling gewijzigd; profielantwoord genegeerd");
-  profiles->during = [this] {
+  *profiles.during = [this] {
     std::filesystem::remove(folder + "/suite-profile.json");
     std::filesystem::remove(folder + "/suite-profile.previous");
   };
   EXPECT_EQ(ask("member-profile/cloud", request).error().message, "Bandidentiteit gewijzigd");
-  profiles->during = {};
+  *profiles.during = {};
   EXPECT_EQ(ask("member-profile/cloud", std::nullopt).error().message,
             "Kies eerst je bestaande persoonlijke Dazazozizuridadav");
 }

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "app/member_profile/endpoint.hpp"
 #include "app/services/cloud_worker.hpp"
-#include "app/services/member_profiles.hpp"
+#include "browser-bridge/server/tickets.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
@@ -22,12 +23,12 @@ struct SessionGrant {
 };
 
 // Only a personal link of the setlist service (no write right, no member of
-// its own) with a linked device reaches the endpoint; the worker is held only
-// for this call.
+// its own) with a linked device reaches the endpoint, with no member of its
+// own, the link's namespace and its verified ticket.
 [[nodiscard]] core::Result<core::json::Value> member_profile(const SessionGrant& grant,
-                                                             const core::json::Value& request,
-                                                             const core::json::Value& body,
+                                                             const browser_bridge::server::ProfileRequest& request,
                                                              const std::weak_ptr<CloudWorker>& cloud,
-                                                             const std::string& data_folder, MemberProfiles& profiles);
+                                                             const std::string& data_folder,
+                                                             const member_profile::Endpoint& endpoint);
 
 }  // namespace app::webui

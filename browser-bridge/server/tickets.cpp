@@ -86,6 +86,11 @@ core::Result<Claims> verify_local_access(const LocalAccess& ticket, const Identi
   return claims_of(std::move(claims).value());
 }
 
+core::Result<VerifiedTicket> verify_ticket(const LocalAccess& ticket, const Identity& identity, std::uint64_t now) {
+  CORE_CHECK(verify_local_access(ticket, identity, now));
+  return VerifiedTicket(ticket);
+}
+
 core::Result<ProfileRequest> handle_profile_request(const Identity& identity, const Claims& grant,
                                                     const json::Value& body, std::uint64_t now) {
   if (!profile_shape(body)) return fail(messages::profile_shape);
@@ -95,7 +100,7 @@ core::Result<ProfileRequest> handle_profile_request(const Identity& identity, co
   CORE_TRY(const auto claims, verify_local_access(*ticket, identity, now));
   if (!same_link(claims, grant)) return fail(messages::profile_other_link);
   CORE_TRY(auto request, profile_call(body));
-  return ProfileRequest{std::move(ticket).value(), std::move(request)};
+  return ProfileRequest{VerifiedTicket(std::move(ticket).value()), std::move(request)};
 }
 
 }  // namespace browser_bridge::server

@@ -6,6 +6,7 @@
 // take it.
 
 #include <cstdint>
+#include <utility>
 
 #include "browser-bridge/server/config.hpp"
 #include "browser-bridge/server/records.hpp"
@@ -20,8 +21,26 @@ namespace browser_bridge::server {
 [[nodiscard]] core::Result<Claims> verify_local_access(const LocalAccess& ticket, const Identity& identity,
                                                        std::uint64_t now);
 
+// A local access ticket that passed `verify_local_access` here. Only the
+// checks below make one, so a function that takes it takes no ticket that a
+// browser merely sent: the member-profile endpoint picks the profile it
+// serves offline by the ticket's claims.
+struct ProfileRequest;
+class VerifiedTicket : public LocalAccess {
+ private:
+  explicit VerifiedTicket(LocalAccess ticket) : LocalAccess(std::move(ticket)) {}
+  friend core::Result<VerifiedTicket> verify_ticket(const LocalAccess& ticket, const Identity& identity,
+                                                    std::uint64_t now);
+  friend core::Result<ProfileRequest> handle_profile_request(const Identity& identity, const Claims& grant,
+                                                             const core::json::Value& body, std::uint64_t now);
+};
+
+// The ticket as verified, when `verify_local_access` passes it.
+[[nodiscard]] core::Result<VerifiedTicket> verify_ticket(const LocalAccess& ticket, const Identity& identity,
+                                                         std::uint64_t now);
+
 struct ProfileRequest {
-  LocalAccess ticket;
+  VerifiedTicket ticket;
   core::json::Value request;  // {method} for GET; {method, body[, if_match]} for PUT
 };
 

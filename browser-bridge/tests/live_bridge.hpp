@@ -4,6 +4,7 @@
 // loopback port; and the files an outside client needs to trust it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser-bridge/server/start.hpp"
@@ -34,12 +35,18 @@ struct LiveBridge {
   explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0},
                       server::BrowserSession session = server::end_at_once(),
                       std::shared_ptr<TestBand> of_band = band_of_now(), std::string id = LeafKnobs{}.id)
+      : LiveBridge(std::optional(std::move(bind)), std::move(session), std::move(of_band), std::move(id)) {}
+  // Without a bind address the bridge serves on its own port on every
+  // interface and advertises itself, as the program does.
+  LiveBridge(std::optional<server::SocketAddress> bind, server::BrowserSession session,
+             std::shared_ptr<TestBand> of_band, std::string id = LeafKnobs{}.id)
       : band(std::move(of_band)), bridge(band->issue(LeafKnobs{.id = std::move(id), .validity = around_now()})) {
     server::Config config{bare_identity(bridge)};
     config.identity.bundle = bundle_for(*band, bridge);
     (void)server::save_config(folder.path("browser-bridge.json"), config, server::unix_seconds());
     ScratchFolder::write(root_file, band->root());
-    guard = *server::start(folder.path("browser-bridge.json"), hooks, bind, server::unix_seconds, std::move(session));
+    guard = *server::start(folder.path("browser-bridge.json"), hooks, std::move(bind), server::unix_seconds,
+                           std::move(session));
   }
 
   [[nodiscard]] server::BridgeShared& shared() const { return guard->shared(); }

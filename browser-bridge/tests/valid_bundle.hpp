@@ -14,7 +14,9 @@
 namespace browser_bridge::testing {
 
 inline server::Bundle bundle_for(const TestBand& band, const TestBridge& bridge, std::string role = "library") {
-  const auto hash = core::crypto::to_hex(*server::parse_certificate_pem(band.root()));
+  const auto root = *server::parse_certificate_pem(band.root());
+  const auto hash = core::crypto::to_hex(
+      core::crypto::sha256(std::string_view(reinterpret_cast<const char*>(root.data()), root.size())));
   return {std::string(server::bundle_protocol),
           bridge.id,
           bridge.host,

@@ -5,10 +5,7 @@
 // pre-shared key), reads one `Open` strictly, admits the tunnel (at most
 // four), connects over the uplink, answers {"ready":true} and carries the
 // bytes, metering them for the asking device. A refusal is never sent: the
-// connection just closes.
-//
-// `Open`: exactly "version" (0 to 255), "target" (text), "device" (text),
-// "mirl" (bool), each once (or the array of the four); it must ask for
+// connection just closes. The `Open` (open_message.hpp) must ask for
 // version 1, the web service host on port 443 and a UUID device.
 
 #include <memory>
@@ -17,22 +14,13 @@
 #include <string_view>
 
 #include "core/result.hpp"
+#include "network/gateway/open_message.hpp"
 #include "network/gateway/state.hpp"
 
 namespace network::gateway {
 
 inline constexpr std::string_view ready_answer = "{\"ready\":true}";
 static_assert(ready_answer.size() == 14);
-
-struct Open {
-  std::uint8_t version = 1;
-  std::string target;
-  std::string device;
-  bool mirl = false;
-};
-[[nodiscard]] std::optional<Open> parse_open(std::string_view text);
-// Compact, in the declared order; the device id hyphenated lower case.
-[[nodiscard]] std::string open_text(const Open& open);
 
 // Serves one accepted bridge connection on the calling thread; the reason
 // when it ended early (for tests: it is never sent).

@@ -42,18 +42,7 @@ bool is_valid_receipt(const Value& entry, std::string_view app) {
 std::vector<Value> read_unlocked(const std::string& folder, std::string_view app) {
   const auto file = core::files::read_limited(receipts_path(folder), max_receipts_bytes);
   if (file.outcome != core::files::LimitedRead::Outcome::text) return {};
-  const auto document = core::json::read(file.text, max_receipts_bytes);
-  if (!document.ok() || !document->is_object()) return {};
-  const auto schema = document->find("schema");
-  if (schema == document->end() || core::json::number_kind(*schema) != core::json::NumberKind::unsigned_integer ||
-      schema->get<std::uint64_t>() != 1)
-    return {};
-  const auto files = document->find("files");
-  if (files == document->end() || !files->is_array()) return {};
-  std::vector<Value> valid;
-  for (const Value& entry : *files)
-    if (is_valid_receipt(entry, app)) valid.push_back(entry);
-  return valid;
+  return parse_receipts(file.text, app);
 }
 
 core::Result<void> write_unlocked(const std::string& folder, const std::vector<Value>& files) {
@@ -90,6 +79,21 @@ std::int64_t unix_now() {
 }
 
 }  // namespace
+
+std::vector<Value> parse_receipts(std::string_view text, std::string_view app) {
+  const auto document = core::json::read(text, max_receipts_bytes);
+  if (!document.ok() || !document->is_object()) return {};
+  const auto schema = document->find("schema");
+  if (schema == document->end() || core::json::number_kind(*schema) != core::json::NumberKind::unsigned_integer ||
+      schema->get<std::uint64_t>() != 1)
+    return {};
+  const auto files = document->find("files");
+  if (files == document->end() || !files->is_array()) return {};
+  std::vector<Value> valid;
+  for (const Value& entry : *files)
+    if (is_valid_receipt(entry, app)) valid.push_back(entry);
+  return valid;
+}
 
 std::vector<Value> read_receipts(const std::string& folder, std::string_view app) {
   const std::lock_guard lock(receipts_mutex());

@@ -27,6 +27,8 @@ inline constexpr std::int64_t prune_age_seconds = 2'592'000;
 // 1 to 200 MiB (other members kept as read). A missing, unreadable or
 // unrecognised file (not JSON, schema not 1) gives none.
 [[nodiscard]] std::vector<core::json::Value> read_receipts(const std::string& folder, std::string_view app);
+// The same rules over the file's text.
+[[nodiscard]] std::vector<core::json::Value> parse_receipts(std::string_view text, std::string_view app);
 
 // Replaces the receipts file with the given entries in order.
 [[nodiscard]] core::Result<void> write_receipts(const std::string& folder, const std::vector<core::json::Value>& files);

@@ -28,8 +28,7 @@ core::Result<Value> run_link_tool(LinkToolState& state, const std::string& actor
   CORE_TRY(const auto permit, state.activity->check_activity_epoch(epoch));
   const std::string op = text_or_empty(body, "op");
   const std::string tool = text_or_empty(body, "tool");
-  const auto input_member = body.find("input");
-  const Value input = input_member == body.end() ? Value() : *input_member;
+  const Value& input = mirl::setlist::member_or_null(body, "input");
   if (tool == "mixlane_soundcheck") return soundcheck_status(state, actor, op, input);
   if (tool == "mixlane_member_profile") return member_profile_exchange(state, actor, op, input);
 
@@ -44,7 +43,7 @@ core::Result<Value> run_link_tool(LinkToolState& state, const std::string& actor
   if (op == "read") return mirl::setlist::read_views(status, tool, input);
   if (op == "small") return run_small_action(state, tool, input);
   if (op == "prepare") return prepare_proposal(state, request, tool, input, song_control);
-  if (op == "execute") return execute_proposal(state, request, body.contains("ticket") ? body["ticket"] : Value());
+  if (op == "execute") return execute_proposal(state, request, mirl::setlist::member_or_null(body, "ticket"));
   return fail(messages::unknown_op);
 }
 

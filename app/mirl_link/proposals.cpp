@@ -13,13 +13,7 @@ namespace {
 
 using core::fail;
 using core::json::Value;
-
-const Value& member_or_null(const Value& record, std::string_view name) {
-  static const Value none;
-  if (!record.is_object()) return none;
-  const auto found = record.find(name);
-  return found == record.end() ? none : *found;
-}
+using mirl::setlist::member_or_null;
 
 Value prepare_lines(const Value& status, const std::string& title) {
   const std::string* device = core::json::text_member(member_or_null(status, "identity"), "name");

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/mirl_link/messages.hpp"
+#include "mirl/setlist/views/read_views.hpp"
 
 namespace app::mirl_link {
 namespace {
@@ -14,16 +15,10 @@ constexpr std::array<std::string_view, 7> network_members = {"id",          "ena
                                                              "auto_follow", "following_live", "leadership"};
 constexpr std::array<std::string_view, 3> output_members = {"armed", "eligible", "cue_owner_id"};
 
-Value copied(const Value& record, std::string_view name) {
-  if (!record.is_object()) return Value();
-  const auto found = record.find(name);
-  return found == record.end() ? Value() : *found;
-}
-
 template <std::size_t N>
 Value picked(const Value& record, const std::array<std::string_view, N>& names) {
   Value values = Value::array();
-  for (const std::string_view name : names) values.push_back(copied(record, name));
+  for (const std::string_view name : names) values.push_back(mirl::setlist::member_or_null(record, name));
   return values;
 }
 
@@ -40,9 +35,9 @@ core::Result<Value> assistant_state_snapshot(LinkToolState& state, std::uint64_t
   }
   return Value{{"epoch", epoch},
                {"digest", digest},
-               {"current", copied(status, "current")},
-               {"index", copied(status, "current_index")},
-               {"set", copied(status, "active_set")},
+               {"current", mirl::setlist::member_or_null(status, "current")},
+               {"index", mirl::setlist::member_or_null(status, "current_index")},
+               {"set", mirl::setlist::member_or_null(status, "active_set")},
                {"network", picked(network, network_members)},
                {"output", picked(output, output_members)}};
 }

@@ -70,6 +70,8 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   context->output->watch_activity([] { return network::is_suspended(); });
 
   auto ticker = std::make_unique<ActivityTicker>(context->activity);
+  CORE_TRY(context->mirl_link, start_mirl_local_link({data_folder, context->library, context->peer, context->cloud,
+                                                      context->output, context->activity}));
   auto slot = std::make_shared<CompanionSlot>();
   CORE_TRY(context->companion, network::companion::start_server(data_folder, companion_handlers(slot)));
   // A failure releases the context here, and with it the companion entry.

@@ -49,4 +49,19 @@ core::Result<void> ensure_still_leader(PeerShared& shared, std::string_view choi
   return check_still_leader(*band, facts.id, choice, presented);
 }
 
+core::Result<core::json::Value> select_as_leader(PeerShared& shared, const core::following::Leader& presented,
+                                                 const std::function<core::Result<core::json::Value>()>& select) {
+  auto actions = shared.action_lock.lock();
+  if (actions.poisoned()) return core::fail(std::string(messages::restart));
+  {
+    CORE_TRY(auto band, lock_state(shared.band));
+    CORE_TRY(const auto facts, library_facts(*shared.library, shared.inputs));
+    const Config& s = band->settings;
+    const bool leads = !band->settings_damaged && !shared.sleeping && s.key && s.enabled && s.publish && !s.follow &&
+                       !s.auto_follow && s.leadership && *s.leadership == presented && s.leadership->leader == facts.id;
+    if (!leads) return core::fail(std::string(messages::no_longer_leading));
+  }
+  return select();
+}
+
 }  // namespace peer

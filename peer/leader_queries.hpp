@@ -4,11 +4,13 @@
 // still leads with the very stamp a request was made under. Read under the
 // band-state lock (the library lock inside it, briefly); nothing changes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/following/leader_stamp.hpp"
+#include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
 #include "peer/band_state.hpp"
@@ -43,5 +45,14 @@ struct FollowedPosition {
 // read from the library.
 [[nodiscard]] core::Result<void> ensure_still_leader(PeerShared& shared, std::string_view choice,
                                                      const std::optional<core::following::Leader>& presented);
+
+// Runs `select` under the peer actions' lock while this device leads the
+// band under `presented` (see `PeerService::select_song_as_leader`); the
+// band-state lock is held only for the check. "Dit toestel leidt niet meer;
+// nummerkeuze niet uitgevoerd" when it does not; "Herstart de bandapp" for
+// a poisoned lock.
+[[nodiscard]] core::Result<core::json::Value> select_as_leader(
+    PeerShared& shared, const core::following::Leader& presented,
+    const std::function<core::Result<core::json::Value>()>& select);
 
 }  // namespace peer

@@ -9,6 +9,8 @@
 #include "app/commands/arguments.hpp"
 #include "app/library/library_state.hpp"
 #include "app/messages.hpp"
+#include "app/mirl_link/messages.hpp"
+#include "app/mirl_link/tool_command.hpp"
 #include "app/show_api/show_api.hpp"
 #include "app/support/dispatch.hpp"
 #include "app/support/messages.hpp"
@@ -45,11 +47,6 @@ Reply mirl_turn_command(AppContext&, const Arguments& args) {
   return unavailable(message::assistant_unavailable);
 }
 
-Reply mirl_tool_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.text("target"));
-  CORE_CHECK(args.value("body"));
-  return unavailable(message::assistant_unavailable);
-}
 
 // A task that failed with an exception answers the command's own text.
 template <class Body>
@@ -64,6 +61,14 @@ Reply or_aborted(std::string_view message, Body&& body) {
 Reply value_reply(core::Result<Value> value) {
   CORE_TRY(const auto answer, std::move(value));
   return platform::reply_text(answer);
+}
+
+Reply mirl_tool_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(const auto target, args.text("target"));
+  CORE_TRY(const auto body, args.value("body"));
+  return or_aborted(mirl_link::messages::tool_aborted, [&] {
+    return value_reply(mirl_link::mirl_tool(context.mirl_link, context.activity, target, body));
+  });
 }
 
 Reply support_api_command(AppContext& context, const Arguments& args) {

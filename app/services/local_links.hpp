@@ -4,17 +4,16 @@
 // the local onboarding link (`onboarding-local.json`) and the companion
 // endpoint (`companion.json`). Each record holds its endpoint's
 // registration, whose last release stops the endpoint and deletes its file
-// while it still holds its key. This version has no assistant tool link.
+// while it still holds its key.
 
 #include <memory>
 #include <string>
 
+#include "app/mirl_link/start.hpp"
 #include "browser-bridge/onboarding_local/server.hpp"
 #include "network/companion/server.hpp"
 
 namespace app {
-
-struct MirlLinkRuntime {};
 
 struct OnboardingRuntime {
   std::string data_folder;

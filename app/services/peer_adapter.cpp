@@ -8,6 +8,7 @@
 #include "peer/output_permission.hpp"
 #include "peer/profile_exchange.hpp"
 #include "peer/service.hpp"
+#include "peer/soundcheck/soundcheck.hpp"
 #include "peer/start/test_switches.hpp"
 #include "peer/status_snapshot.hpp"
 #include "peer/support/diagnosis_requests.hpp"
@@ -69,6 +70,13 @@ class PeerAdapter final : public PeerService {
   core::Result<Value> set_mode(std::string_view browser, std::string_view mode,
                                const std::optional<core::following::Leader>& presented) override {
     return peer::set_mode(service_->shared(), browser, mode, presented);
+  }
+  core::Result<Value> soundcheck_input(const std::optional<Value>& exchange, std::string_view member) override {
+    return peer::soundcheck::handle_local_input(service_->shared(), exchange, member, peer::Clock::now());
+  }
+  core::Result<Value> select_song_as_leader(const core::following::Leader& presented,
+                                            const std::function<core::Result<Value>()>& select) override {
+    return peer::select_as_leader(service_->shared(), presented, select);
   }
   void mark_changed() override { service_->shared().changed.store(true); }
   void on_sleep_change(bool asleep) override { peer::set_sleeping(service_->shared(), asleep); }

@@ -3,6 +3,7 @@
 // service owns its threads; releasing its last reference stops and joins
 // them.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -68,6 +69,19 @@ class PeerService {
                                                                   const core::show::ShowPosition& position) = 0;
   [[nodiscard]] virtual core::Result<core::json::Value> set_mode(
       std::string_view browser, std::string_view mode, const std::optional<core::following::Leader>& presented) = 0;
+  // Stores the mixer app's soundcheck exchange for `member` (none: only
+  // read) and answers the soundcheck view; the peer side's messages pass on.
+  [[nodiscard]] virtual core::Result<core::json::Value> soundcheck_input(
+      const std::optional<core::json::Value>& exchange, std::string_view member) = 0;
+  // Runs `select` (a song choice) under the peer actions' lock while this
+  // device still leads under `presented`: the band link needs no restore,
+  // the service is awake, a band is set up with sharing and publishing on,
+  // this device follows nobody, automatic following is off and the stored
+  // stamp equals `presented` and names this device. Otherwise "Dit toestel
+  // leidt niet meer; nummerkeuze niet uitgevoerd"; "Herstart de bandapp"
+  // for a poisoned lock.
+  [[nodiscard]] virtual core::Result<core::json::Value> select_song_as_leader(
+      const core::following::Leader& presented, const std::function<core::Result<core::json::Value>()>& select) = 0;
   // Raises the changed flag: the next sessions bring the band up to date.
   virtual void mark_changed() = 0;
   // The app falls asleep (true) or wakes (false).

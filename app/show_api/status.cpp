@@ -6,16 +6,26 @@ namespace app {
 
 core::json::Value gateway_status() { return network::gateway::gateway_status(); }
 
-core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
-  CORE_TRY(auto status, library_status_view(*context.library));
-  CORE_TRY(const auto network, context.peer->status_snapshot());
+core::Result<core::json::ObjectPieces> status_pieces(const StatusSources& sources) {
+  CORE_TRY(auto status, library_status_view(sources.library));
+  CORE_TRY(const auto network, sources.peer.status_snapshot());
   status.set("network", network);
-  CORE_TRY(const auto cloud, context.cloud->status());
+  CORE_TRY(const auto cloud, sources.cloud.status());
   status.set("cloud", cloud);
   status.set("gateway", gateway_status());
-  CORE_TRY(const auto output, context.output->status_document());
+  CORE_TRY(const auto output, sources.output.status_document());
   status.set("output", output);
   return status;
+}
+
+core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
+  return status_pieces(StatusSources{*context.library, *context.peer, *context.cloud, *context.output});
+}
+
+core::Result<core::json::Value> status_value(const StatusSources& sources) {
+  CORE_TRY(const auto status, status_pieces(sources));
+  // Our own canonical text: it always reads back.
+  return core::json::Value::parse(status.text());
 }
 
 core::Result<platform::ReplyText> status_text(AppContext& context) {

@@ -16,6 +16,17 @@ namespace app {
 // message fails the whole status. Takes the library lock: the caller must
 // not hold it.
 [[nodiscard]] core::Result<core::json::ObjectPieces> status_pieces(AppContext& context);
+
+// The services a combined status is read from.
+struct StatusSources {
+  LibraryState& library;
+  PeerService& peer;
+  CloudWorker& cloud;
+  OutputService& output;
+};
+[[nodiscard]] core::Result<core::json::ObjectPieces> status_pieces(const StatusSources& sources);
+// The same as a JSON value, for readers that pick members of it.
+[[nodiscard]] core::Result<core::json::Value> status_value(const StatusSources& sources);
 [[nodiscard]] core::Result<platform::ReplyText> status_text(AppContext& context);
 
 // {"state": combined status}.

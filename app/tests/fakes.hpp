@@ -126,6 +126,18 @@ class FakePeer final : public PeerService {
     return core::ok();
   }
   core::Result<std::optional<core::following::Leader>> leadership() override { return stored_stamp; }
+  core::Result<core::json::Value> soundcheck_input(const std::optional<core::json::Value>& exchange,
+                                                   std::string_view member) override {
+    events_->push_back("soundcheck " + std::string(member) + (exchange ? " with exchange" : " read"));
+    return core::json::Value{{"member", std::string(member)}, {"exchange", exchange ? *exchange : nullptr}};
+  }
+  core::Result<core::json::Value> select_song_as_leader(
+      const core::following::Leader& presented,
+      const std::function<core::Result<core::json::Value>()>& select) override {
+    events_->push_back("select as leader " + presented.choice);
+    if (!leader_check_failure.empty()) return core::fail(leader_check_failure);
+    return select();
+  }
   core::Result<core::json::Value> show_mode(std::string_view browser, const core::following::Leader& presented,
                                             const core::show::ShowPosition& position) override {
     events_->push_back("show mode " + std::string(browser) + " " + presented.choice + " " +

@@ -90,8 +90,9 @@ class HeadlessTest(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(sorted(os.listdir(self.data)),
                          ["browser-bridge.json", "companion-instance.lock", "companion.json", "gateway-client.json",
-                          "gateway.json", "headless-ipc.json", "onboarding-local.json"])
-        for keyed in ("companion.json", "gateway-client.json", "onboarding-local.json", "browser-bridge.json"):
+                          "gateway.json", "headless-ipc.json", "mirl-local.json", "onboarding-local.json"])
+        for keyed in ("companion.json", "gateway-client.json", "mirl-local.json", "onboarding-local.json",
+                      "browser-bridge.json"):
             self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.data, keyed)).st_mode), 0o600)
 
     # show_api answers the combined status, its own paths, the library seam

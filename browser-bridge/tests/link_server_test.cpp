@@ -17,7 +17,7 @@
 #include "browser-bridge/tests/scratch_folder.hpp"
 #include "core/json/reader.hpp"
 #include "network/companion/loopback.hpp"
-#include "network/tests/hex.hpp"
+#include "network/tests/link_peer.hpp"
 #include "network/wire/labels.hpp"
 #include "platform/tests/waiting.hpp"
 
@@ -73,21 +73,7 @@ class LinkServer : public ::testing::Test {
   std::vector<std::string> ask(const Value& envelopes, const Key& key) {
     const std::string file = scratch.path("envelopes.json");
     ScratchFolder::write(file, envelopes.dump());
-    const std::string command = "/usr/bin/python3 " DIVADI_SOURCE_DIR "/network/tests/link_peer.py " +
-                                std::to_string(server->endpoint().port) + " " + network::test::to_hex(key) + " " + file;
-    std::vector<std::string> lines;
-    FILE* peer = ::popen(command.c_str(), "r");
-    std::string line;
-    for (int c; (c = std::fgetc(peer)) != EOF;) {
-      if (c != '\n') {
-        line.push_back(static_cast<char>(c));
-        continue;
-      }
-      lines.push_back(line);
-      line.clear();
-    }
-    EXPECT_EQ(::pclose(peer), 0);
-    return lines;
+    return network::test::ask_link_peer(server->endpoint().port, key, file, network::wire::labels::onboarding);
   }
   std::vector<std::string> ask(const Value& envelopes) { return ask(envelopes, server->endpoint().key); }
 

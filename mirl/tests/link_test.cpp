@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -15,7 +14,7 @@
 #include "mirl/local/endpoint.hpp"
 #include "network/local_link/readiness.hpp"
 #include "network/tests/companion/environment.hpp"
-#include "network/tests/hex.hpp"
+#include "network/tests/link_peer.hpp"
 #include "network/wire/labels.hpp"
 #include "platform/tests/waiting.hpp"
 
@@ -55,22 +54,7 @@ class ToolLink : public ::testing::Test {
   std::vector<std::string> ask_peer(const Value& envelopes, const network::wire::Key& key) {
     const std::string file = scratch.file("envelopes.json");
     std::ofstream(file) << envelopes.dump();
-    const std::string command = "/usr/bin/python3 " DIVADI_SOURCE_DIR "/network/tests/link_peer.py " +
-                                std::to_string(server->endpoint().port) + " " + network::test::to_hex(key) + " " +
-                                file + " '" + std::string(network::wire::labels::assistant_tools) + "'";
-    std::vector<std::string> lines;
-    FILE* peer = ::popen(command.c_str(), "r");
-    std::string line;
-    for (int c; (c = std::fgetc(peer)) != EOF;) {
-      if (c != '\n') {
-        line.push_back(static_cast<char>(c));
-        continue;
-      }
-      lines.push_back(line);
-      line.clear();
-    }
-    EXPECT_EQ(::pclose(peer), 0);
-    return lines;
+    return network::test::ask_link_peer(server->endpoint().port, key, file, network::wire::labels::assistant_tools);
   }
 
   network::test::ScratchFolder scratch;

@@ -21,6 +21,7 @@ inline constexpr std::string_view output_not_ready = "MIDI-uitvoer is nog niet g
 inline constexpr std::string_view unbind_first = "Ontkoppel eerst bewust de bewaarde bandkoppeling";
 inline constexpr std::string_view restore_binding_first = "Herstel eerst de bewaarde bandkoppeling of ontkoppel bewust";
 inline constexpr std::string_view restore_local_link_first = "Herstel eerst de lokale bandkoppeling";
+inline constexpr std::string_view no_longer_leading = "Dit toestel leidt niet meer; nummerkeuze niet uitgevoerd";
 inline constexpr std::string_view restore_missing_link_first =
     "Herstel eerst de ontbrekende bandkoppeling; MIDI-rol is bewaard";
 inline constexpr std::string_view fetch_midi_role =

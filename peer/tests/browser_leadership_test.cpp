@@ -153,6 +153,46 @@ TEST(StillLeader, Refusals) {
   EXPECT_TRUE(ensure_still_leader(*f.shared, browser, browser_stamp()));
 }
 
+// The assistant's song choice for the mixer app runs only while this
+// device leads under the presented stamp, and then exactly once.
+TEST(SelectAsLeader, RunsOnlyWhileLeading) {
+  const std::string lost(messages::no_longer_leading);
+  Leader older = browser_stamp();
+  older.counter = 2;
+  struct Case {
+    const char* label;
+    Config settings;
+    Leader presented;
+  };
+  const Case cases[] = {
+      {"older stamp", leading(), older},
+      {"follows a device", with([](Config& s) { s.follow = test::other_device; }), browser_stamp()},
+      {"automatic following", with([](Config& s) { s.auto_follow = true; }), browser_stamp()},
+      {"no band", with([](Config& s) { s.key.reset(); }), browser_stamp()},
+      {"not publishing", with([](Config& s) { s.publish = false; }), browser_stamp()},
+      {"another leader", with([](Config& s) { s.leadership->leader = test::other_device; }),
+       *with([](Config& s) { s.leadership->leader = test::other_device; }).leadership},
+  };
+  int runs = 0;
+  const auto select = [&runs]() -> core::Result<Value> { return ++runs, Value("chosen"); };
+  for (const auto& c : cases) {
+    Browsing f(c.settings);
+    const auto answer = select_as_leader(*f.shared, c.presented, select);
+    ASSERT_FALSE(answer) << c.label;
+    EXPECT_EQ(answer.error().message, lost) << c.label;
+  }
+  Browsing asleep(leading());
+  asleep.shared->sleeping = true;
+  EXPECT_EQ(select_as_leader(*asleep.shared, browser_stamp(), select).error().message, lost);
+  Browsing damaged(leading());
+  damaged.shared->band.lock()->settings_damaged = true;
+  EXPECT_EQ(select_as_leader(*damaged.shared, browser_stamp(), select).error().message, lost);
+  EXPECT_EQ(runs, 0);
+  Browsing f(leading());
+  EXPECT_EQ(*select_as_leader(*f.shared, browser_stamp(), select), Value("chosen"));
+  EXPECT_EQ(runs, 1);
+}
+
 // Show mode takes the position over and stamps it; repeating it keeps the
 // sequence, a new one raises it. Refusals change nothing.
 TEST(ShowMode, TakesPosition) {

@@ -20,18 +20,10 @@ constexpr std::array<std::string_view, 8> agenda_fields = {"id",      "title",  
                                                            "all_day", "location", "set_id", "cancelled"};
 constexpr std::int64_t seconds_per_day = 86'400;
 
-const Value null_value;
-
-const Value& member(const Value& value, std::string_view name) {
-  if (!value.is_object()) return null_value;
-  const auto found = value.find(name);
-  return found == value.end() ? null_value : *found;
-}
-
 const Value* find_by(const Value& records, const Value& wanted) {
   if (!records.is_array()) return nullptr;
   for (const Value& record : records)
-    if (member(record, "id") == wanted) return &record;
+    if (member_or_null(record, "id") == wanted) return &record;
   return nullptr;
 }
 
@@ -40,17 +32,17 @@ Value copy_or_null(const Value* record, std::span<const std::string_view> fields
 }
 
 Value app_status(const Value& status) {
-  const Value& output = member(status, "output");
-  const Value& network = member(status, "network");
+  const Value& output = member_or_null(status, "output");
+  const Value& network = member_or_null(status, "network");
   return Value{{"app", "Zezododa"},
                {"source", "app_state"},
-               {"device", member(member(status, "identity"), "name")},
-               {"current", member(status, "current")},
-               {"active_set", member(status, "active_set")},
-               {"follows_live", member(network, "following_live")},
-               {"private_browse", member(network, "private_browse")},
-               {"output_armed", member(output, "armed")},
-               {"output_eligible", member(output, "eligible")}};
+               {"device", member_or_null(member_or_null(status, "identity"), "name")},
+               {"current", member_or_null(status, "current")},
+               {"active_set", member_or_null(status, "active_set")},
+               {"follows_live", member_or_null(network, "following_live")},
+               {"private_browse", member_or_null(network, "private_browse")},
+               {"output_armed", member_or_null(output, "armed")},
+               {"output_eligible", member_or_null(output, "eligible")}};
 }
 
 core::Result<Value> read_setlist(const Value& status, const Value& input) {
@@ -59,14 +51,14 @@ core::Result<Value> read_setlist(const Value& status, const Value& input) {
   if (scope != nullptr && *scope == "huidige_zezododa")
     return Value{{"set", copy_or_null(find_active_set(status["sets"], status), set_fields)},
                  {"songs", summarise_songs(songs)},
-                 {"playback_songs", member(status, "playback_songs")},
-                 {"current", member(status, "current")}};
+                 {"playback_songs", member_or_null(status, "playback_songs")},
+                 {"current", member_or_null(status, "current")}};
   if (scope != nullptr && *scope == "alle_zezododaen")
     return Value{{"sets", summarise_sets(status["sets"])}, {"songs", summarise_songs(songs)}};
   if (scope != nullptr && *scope == "huidig_nummer")
     return Value{{"song", copy_or_null(find_current_song(songs, status), song_fields)},
-                 {"current_index", member(status, "current_index")},
-                 {"active_set", member(status, "active_set")}};
+                 {"current_index", member_or_null(status, "current_index")},
+                 {"active_set", member_or_null(status, "active_set")}};
   return fail(views::messages::unknown_scope);
 }
 
@@ -79,15 +71,15 @@ bool id_before(const Value& left, const Value& right) {
 }
 
 Value read_agenda(const Value& status, std::int64_t days, std::int64_t now) {
-  const Value& agenda = member(status, "agenda");
+  const Value& agenda = member_or_null(status, "agenda");
   auto pairs = appointments_in_window(&agenda, now, now + days * seconds_per_day);
   std::stable_sort(pairs.begin(), pairs.end(), [](const WindowPair& left, const WindowPair& right) {
     if (left.first != right.first) return left.first < right.first;
     return id_before(*left.second, *right.second);
   });
   return Value{{"events", summarise_appointments(pairs)},
-               {"refreshed_at", member(status, "agenda_refreshed_at")},
-               {"configured", member(status, "agenda_configured")},
+               {"refreshed_at", member_or_null(status, "agenda_refreshed_at")},
+               {"configured", member_or_null(status, "agenda_configured")},
                {"note", views::messages::agenda_note}};
 }
 
@@ -109,8 +101,9 @@ core::Result<Value> read_views(const Value& status, std::string_view tool, const
 }
 
 core::Result<Value> read_views_at(const Value& status, std::string_view tool, const Value& input, std::int64_t now) {
-  if (!status.is_object() || !member(status, "songs").is_array()) return fail(views::messages::library_not_ready);
-  if (!member(status, "sets").is_array()) return fail(views::messages::sets_not_ready);
+  if (!status.is_object() || !member_or_null(status, "songs").is_array())
+    return fail(views::messages::library_not_ready);
+  if (!member_or_null(status, "sets").is_array()) return fail(views::messages::sets_not_ready);
   if (tool == "app_status" && input == Value::object()) return app_status(status);
   const bool one_member = input.is_object() && input.size() == 1;
   if (tool == "read_setlist" && one_member) return read_setlist(status, input);
@@ -119,12 +112,19 @@ core::Result<Value> read_views_at(const Value& status, std::string_view tool, co
   return fail(views::messages::unknown_read);
 }
 
+const Value& member_or_null(const Value& value, std::string_view name) {
+  static const Value null_value;
+  if (!value.is_object()) return null_value;
+  const auto found = value.find(name);
+  return found == value.end() ? null_value : *found;
+}
+
 const Value* find_current_song(const Value& songs, const Value& status) {
-  return find_by(songs, member(status, "current"));
+  return find_by(songs, member_or_null(status, "current"));
 }
 
 const Value* find_active_set(const Value& sets, const Value& status) {
-  return find_by(sets, member(status, "active_set"));
+  return find_by(sets, member_or_null(status, "active_set"));
 }
 
 Value pick_fields(const Value& record, std::span<const std::string_view> fields) {
@@ -164,9 +164,9 @@ std::vector<WindowPair> appointments_in_window(const Value* agenda, std::int64_t
   std::vector<WindowPair> pairs;
   if (agenda == nullptr || !agenda->is_array()) return pairs;
   for (const Value& appointment : *agenda) {
-    const auto start = parse_agenda_time(member(appointment, "start"));
+    const auto start = parse_agenda_time(member_or_null(appointment, "start"));
     if (!start) continue;
-    const std::int64_t end = parse_agenda_time(member(appointment, "end")).value_or(*start);
+    const std::int64_t end = parse_agenda_time(member_or_null(appointment, "end")).value_or(*start);
     if (end >= now && *start <= horizon) pairs.emplace_back(*start, &appointment);
   }
   return pairs;

@@ -36,6 +36,10 @@ inline constexpr std::int64_t max_agenda_days = 120;
 [[nodiscard]] core::Result<core::json::Value> read_views_at(const core::json::Value& status, std::string_view tool,
                                                             const core::json::Value& input, std::int64_t now);
 
+// The member `name` of an object, or null when it is missing or `value` is
+// no object. The reference borrows from `value` (or a static null).
+[[nodiscard]] const core::json::Value& member_or_null(const core::json::Value& value, std::string_view name);
+
 // The first song (set) whose `id` equals the status's `current`
 // (`active_set`) as JSON values; none when nothing matches.
 [[nodiscard]] const core::json::Value* find_current_song(const core::json::Value& songs,

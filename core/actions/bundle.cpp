@@ -24,12 +24,6 @@ json::Read<std::vector<T>> records(const json::RecordReader& r, std::size_t inde
       std::move(missing));
 }
 
-json::Read<HeadsMap> heads_map(const json::Value& value, const json::Annotations* notes) {
-  auto map = json_object_map_from_value(value);
-  if (!map) return unexpected(json::value_error(value, notes, "expected an object of revision id lists"));
-  return std::move(*map);
-}
-
 }  // namespace
 
 json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annotations* notes) {
@@ -44,7 +38,7 @@ json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annota
   if (const json::Value* v = r.member(local_profile)) {
     CORE_TRY(b.local_profile, library::local_profile_from_value(*v, r.notes()));
   }
-  CORE_TRY(b.heads, r.nested<HeadsMap>(heads, heads_map));
+  CORE_TRY(b.heads, r.nested<HeadsMap>(heads, sync::heads_map_from_value));
   return b;
 }
 

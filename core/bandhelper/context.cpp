@@ -78,12 +78,6 @@ json::Read<std::vector<records::Song>> songs_from_value(const json::Value& value
   return json::list_from_value<records::Song>(value, notes, records::song_from_value, "songs");
 }
 
-json::Read<sync::HeadsMap> heads_from_json(const json::Value& value, const json::Annotations* notes) {
-  auto heads = sync::json_object_map_from_value(value);
-  if (!heads) return unexpected(json::value_error(value, notes, "invalid type: expected heads by item key"));
-  return std::move(*heads);
-}
-
 }  // namespace
 
 json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes) {
@@ -93,7 +87,7 @@ json::Read<Request> request_from_json(const json::Value& body, const json::Annot
   q.export_value = *exported;
   CORE_TRY(q.songs, r.nested<std::vector<records::Song>>(songs, songs_from_value));
   CORE_TRY(q.context, r.nested<Context>(context, context_from_value));
-  CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, heads_from_json, sync::HeadsMap{}));
+  CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, sync::heads_map_from_value, sync::HeadsMap{}));
   CORE_TRY(q.confirmed_midi_settings,
            r.optional_nested<presets::TriggerSettings>(confirmed_midi_settings, presets::trigger_settings_from_value));
   CORE_TRY(q.source_device, r.optional_text(source_device));

@@ -6,6 +6,7 @@
 
 #include "core/bandhelper/messages.hpp"
 #include "core/presets/device_controls_check.hpp"
+#include "core/presets/source_number.hpp"
 #include "core/presets/trigger_settings.hpp"
 
 namespace core::bandhelper {
@@ -17,19 +18,6 @@ bool is_input(std::string_view key) {
   for (const std::string_view prefix : input_prefixes)
     if (key.starts_with(prefix)) return true;
   return false;
-}
-
-// An optional plus sign and one or more digits, 0 to 65535.
-std::optional<std::uint16_t> action_code(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > UINT16_MAX) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace
@@ -44,12 +32,13 @@ Result<presets::Controls> device_controls(const std::string& source_device, cons
   }
   for (const auto& [key, value] : preferences) {
     if (!is_input(key)) continue;
-    const auto code = action_code(value);
-    if (!code) return fail(messages::device_action_not_an_id);
-    if (*code == 0) continue;
-    const auto action = presets::action_for_code(*code);
-    controls.bindings.push_back({presets::binding_key_for_source(key), key, *code,
-                                 action ? std::optional<std::string>(*action) : std::nullopt});
+    const auto read = presets::plain_number(value, UINT16_MAX);
+    if (!read) return fail(messages::device_action_not_an_id);
+    if (*read == 0) continue;
+    const auto code = static_cast<std::uint16_t>(*read);
+    const auto action = presets::action_for_code(code);
+    controls.bindings.push_back(
+        {presets::binding_key_for_source(key), key, code, action ? std::optional<std::string>(*action) : std::nullopt});
   }
   CORE_CHECK(presets::validate_device_controls(controls));
   return controls;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/bandhelper/messages.hpp"
+#include "core/presets/source_number.hpp"
 #include "core/smartlists/select_songs.hpp"
 #include "core/smartlists/setlist_check.hpp"
 #include "core/smartlists/spec_check.hpp"
@@ -14,25 +15,12 @@ namespace {
 constexpr std::string_view spec_field = "divadi.smartlist.v1";
 constexpr std::string_view error_field = "divadi.smartlist.import_error";
 
-// An optional plus sign and one or more digits, 0 to 255.
-std::optional<std::uint8_t> code(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 255) return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
 // The code of a field that may be absent or empty (then `fallback`).
 Result<std::uint8_t> field_code(std::string_view text, std::uint8_t fallback) {
   if (text.empty()) return fallback;
-  const auto c = code(text);
+  const auto c = presets::plain_number(text, UINT8_MAX);
   if (!c) return fail(messages::smart_list_code_invalid);
-  return *c;
+  return static_cast<std::uint8_t>(*c);
 }
 
 Result<smartlists::Rule> filter_rule(std::string_view piece) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/presets/messages.hpp"
+#include "core/presets/source_number.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::presets {
@@ -22,23 +23,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> layout_in
 
 constexpr std::array<std::string_view, 4> input_prefixes{"layoutInput", "bluetoothInput", "midiInput", "flicInput"};
 
-// A MIDI number as the input names write it: an optional "+", then one or
-// more decimal digits and nothing else, 0 to 127.
-std::optional<unsigned> midi_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<unsigned>(c - '0');
-    if (n > 127) return std::nullopt;
-  }
-  return n;
-}
-
 std::optional<std::string> midi_key(std::string_view source_key, std::string_view prefix, std::string_view kind) {
   if (!source_key.starts_with(prefix)) return std::nullopt;
-  const auto n = midi_number(source_key.substr(prefix.size()));
+  const auto n = plain_number(source_key.substr(prefix.size()), 127);
   if (!n) return std::nullopt;
   return "midi:" + std::string(kind) + ":" + std::to_string(*n);
 }

@@ -20,4 +20,16 @@ Result<std::int64_t> parse_numbers(std::string_view text) {
   return start > 0 && text[start - 1] == '-' ? -value : value;
 }
 
+std::optional<std::uint32_t> plain_number(std::string_view text, std::uint32_t most) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    if (n > most) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
 }  // namespace core::presets

@@ -3,6 +3,7 @@
 // "3 min", "-7 en 8").
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -14,5 +15,9 @@ namespace core::presets {
 // character is passed over, so "12.5" reads as 12. A run above the largest
 // signed 64-bit number answers "Getal te groot".
 [[nodiscard]] Result<std::int64_t> parse_numbers(std::string_view text);
+
+// A number written on its own: an optional "+", then one or more decimal
+// digits and nothing else, at most `most`; none for any other text.
+[[nodiscard]] std::optional<std::uint32_t> plain_number(std::string_view text, std::uint32_t most);
 
 }  // namespace core::presets

@@ -24,6 +24,12 @@ std::optional<HeadsMap> json_object_map_from_value(const json::Value& value) {
   return map;
 }
 
+json::Read<HeadsMap> heads_map_from_value(const json::Value& value, const json::Annotations* notes) {
+  auto map = json_object_map_from_value(value);
+  if (!map) return unexpected(json::value_error(value, notes, "expected an object of revision id lists"));
+  return std::move(*map);
+}
+
 json::Value heads_map_to_value(const HeadsMap& heads) {
   json::Value out = json::Value::object();
   for (const auto& [key, ids] : heads) {

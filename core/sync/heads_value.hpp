@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/json/record.hpp"
 #include "core/json/value.hpp"
 #include "core/sync/revision.hpp"
 
@@ -19,6 +20,9 @@ namespace core::sync {
 // A JSON object whose every member is read as heads_from_value reads it.
 using HeadsMap = std::map<std::string, RevisionIds, std::less<>>;
 [[nodiscard]] std::optional<HeadsMap> json_object_map_from_value(const json::Value& value);
+
+// The same as a record member's reader, with an error for logs.
+[[nodiscard]] json::Read<HeadsMap> heads_map_from_value(const json::Value& value, const json::Annotations* notes);
 
 // Each item's heads as an array in ascending order.
 [[nodiscard]] json::Value heads_map_to_value(const HeadsMap& heads);

@@ -118,10 +118,12 @@ export class Cloud extends Signal {
     };
   }
 
-  async #announce() {
+  // `digest`: read the library's digest again (only what a round imported
+  // changes it).
+  async #announce(digest = true) {
     try {
       await this.configuration();
-      this.digest = await this.#library.digest();
+      if (digest) this.digest = await this.#library.digest();
     } catch {}
     this.dispatchEvent(new Event('status'));
   }
@@ -227,7 +229,7 @@ export class Cloud extends Signal {
     try {
       const config = await this.configuration();
       if (!linked(config)) return;
-      await this.#announce();
+      await this.#announce(false);
       try {
         await this.#round(config);
         this.error = '';
@@ -306,10 +308,11 @@ export class Cloud extends Signal {
   }
 
   async #upload(config, own, seen) {
+    if (config.read_only) return;
     const raw = await this.#library.raw();
     const hash = await sha(raw);
     const expected = own.current?.hash ?? 'none';
-    if (hash === expected || config.read_only) return;
+    if (hash === expected) return;
     const reply = await this.#request(config, 'snapshot', { method: 'PUT', body: raw, ifMatch: expected, limit: smallMost });
     let confirmed;
     try {

@@ -47,7 +47,8 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   WebSocketTransport(const WebSocketTransport&) = delete;
   WebSocketTransport& operator=(const WebSocketTransport&) = delete;
 
-  // Installs the control-frame watch and begins reading.
+  // Switches off the socket's send delay, installs the control-frame watch
+  // and begins reading.
   void start();
 
   void send_json(const core::json::Value& value, Sent sent);

@@ -12,6 +12,7 @@
 
 #include <cassert>
 
+#include "bench/chain_floor.hpp"
 #include "bench/save_floor.hpp"
 #include "browser-bridge/local_http/sessions.hpp"
 #include "browser-bridge/server/grant_checks.hpp"
@@ -41,67 +42,6 @@ Chain& chain() {
   return made;
 }
 
-std::vector<std::uint8_t> der_of(const std::string& pem) { return server::first_pem_block(pem)->der; }
-
-X509* parsed(const std::vector<std::uint8_t>& der) {
-  const unsigned char* at = der.data();
-  return d2i_X509(nullptr, &at, static_cast<long>(der.size()));
-}
-
-// The floor: the chain check and one signature check, nothing else.
-class Floor {
- public:
-  Floor()
-      : root_(der_of(chain().band.root())),
-        middle_(der_of(chain().band.intermediate())),
-        leaf_(der_of(chain().bridge.certificate)) {
-    const std::string message = "divadi-grant-1";
-    const auto fixed = *core::text::base64_decode(*server::sign_with_bridge_key(chain().bridge.key, message));
-    ECDSA_SIG* signature = ECDSA_SIG_new();
-    ECDSA_SIG_set0(signature, BN_bin2bn(fixed.data(), 32, nullptr), BN_bin2bn(fixed.data() + 32, 32, nullptr));
-    unsigned char* der = nullptr;
-    const int length = i2d_ECDSA_SIG(signature, &der);
-    der_.assign(der, der + length);
-    OPENSSL_free(der);
-    ECDSA_SIG_free(signature);
-    message_ = message;
-  }
-  void run() const {
-    X509* root = parsed(root_);
-    X509* middle = parsed(middle_);
-    X509* leaf = parsed(leaf_);
-    X509_STORE* store = X509_STORE_new();
-    X509_STORE_add_cert(store, root);
-    STACK_OF(X509)* untrusted = sk_X509_new_null();
-    sk_X509_push(untrusted, middle);
-    X509_STORE_CTX* context = X509_STORE_CTX_new();
-    X509_STORE_CTX_init(context, store, leaf, untrusted);
-    X509_VERIFY_PARAM_set_flags(X509_STORE_CTX_get0_param(context),
-                                X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
-    bool fine = X509_verify_cert(context) == 1;
-    X509_STORE_CTX_free(context);
-    sk_X509_free(untrusted);
-    X509_STORE_free(store);
-    EVP_MD_CTX* digest = EVP_MD_CTX_new();
-    EVP_DigestVerifyInit(digest, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(leaf));
-    fine = fine && EVP_DigestVerify(digest, der_.data(), der_.size(),
-                                    reinterpret_cast<const unsigned char*>(message_.data()), message_.size()) == 1;
-    EVP_MD_CTX_free(digest);
-    X509_free(leaf);
-    X509_free(middle);
-    X509_free(root);
-    assert(fine);
-    benchmark::DoNotOptimize(fine);
-  }
-
- private:
-  std::vector<std::uint8_t> root_;
-  std::vector<std::uint8_t> middle_;
-  std::vector<std::uint8_t> leaf_;
-  std::vector<unsigned char> der_;
-  std::string message_;
-};
-
 void BM_VerifyGrant(benchmark::State& state) {
   const testing::TestBridge browser_key = chain().band.issue();  // any P-256 point will do
   const auto grant = *server::create_grant(chain().identity, "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d",
@@ -112,7 +52,8 @@ void BM_VerifyGrant(benchmark::State& state) {
     benchmark::DoNotOptimize(fine);
   };
   for (auto _ : state) check();
-  const Floor floor;
+  const bench::ChainFloor floor(chain().band.root(), chain().band.intermediate(), chain().bridge.certificate,
+                                chain().bridge.key);
   state.counters["ratio"] = seconds_per_run(check, 300) / seconds_per_run([&] { floor.run(); }, 300);
 }
 
@@ -146,7 +87,8 @@ void BM_AuthenticateSession(benchmark::State& state) {
     benchmark::DoNotOptimize(fine);
   };
   for (auto _ : state) check();
-  const Floor floor;
+  const bench::ChainFloor floor(chain().band.root(), chain().band.intermediate(), chain().bridge.certificate,
+                                chain().bridge.key);
   state.counters["ratio"] = seconds_per_run(check, 300) / seconds_per_run([&] { floor.run(); }, 300);
 }
 

@@ -8,11 +8,16 @@
 #include "app/messages.hpp"
 #include "browser-bridge/server/app_link.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
+#include "browser-bridge/server/session_driver.hpp"
 #include "browser-bridge/server/start.hpp"
 
 namespace app {
 
 namespace {
+
+// Browser sessions hand their requests to these threads, so that a slow
+// request never stalls the other browsers on the server's one thread.
+constexpr std::size_t bridge_work_threads = 4;
 
 // The running bridge as the app's `bridge/` paths see it.
 class RunningBridge final : public BridgeGuard {
@@ -64,7 +69,10 @@ BridgeState start_browser_bridge(BridgeServices services, const peer::Environmen
   services.headless = environment("DIVADI_SHOW_HEADLESS") == "1";
   const auto path = services.data_folder + "/browser-bridge.json";
   auto hooks = std::make_shared<AppBridgeLink>(std::move(services));
-  auto started = browser_bridge::server::start(path, std::move(hooks), browser_test_bind(environment));
+  auto pool = std::make_shared<platform::TaskPool>(bridge_work_threads, "divadi-bridge");
+  auto started = browser_bridge::server::start(path, std::move(hooks), browser_test_bind(environment),
+                                               browser_bridge::server::unix_seconds,
+                                               browser_bridge::server::browser_session(pool));
   if (!started) return {nullptr, started.error().message};
   browser_bridge::server::attach_app((*started)->shared(), app);
   return {std::make_shared<RunningBridge>(std::move(started).value()), {}};

@@ -1,10 +1,9 @@
 #include "browser-bridge/server/session_engine.hpp"
 
-#include <algorithm>
-
 #include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/connection_check.hpp"
 #include "browser-bridge/server/grant_checks.hpp"
+#include "browser-bridge/server/pairing.hpp"
 #include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/session_pairing.hpp"
 #include "browser-bridge/server/start.hpp"
@@ -17,12 +16,6 @@ using core::json::Value;
 
 constexpr std::string_view lan_protocol = "divadi-browser-1";
 constexpr std::string_view local_protocol = "divadi-local-browser-1";
-
-std::string plain_uuid() {
-  auto text = new_uuid_text();
-  std::erase(text, '-');
-  return text;
-}
 
 core::Result<Config> config_copy(BridgeShared& bridge) {
   CORE_TRY(auto state, lock_state(bridge.state));
@@ -45,7 +38,7 @@ SessionEngine::SessionEngine(std::shared_ptr<BridgeShared> bridge, std::optional
     : bridge_(std::move(bridge)),
       local_(std::move(local)),
       epoch_(new_uuid_text()),
-      nonce_(plain_uuid() + plain_uuid()) {
+      nonce_(new_pairing_code()) {  // the same form: two version-4 UUIDs, plain
   if (local_) local_key_ = local_->session_key;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/messages.hpp"
+#include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/app_link.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
 #include "browser-bridge/server/start.hpp"
@@ -21,6 +22,12 @@ class RunningBridge final : public BridgeGuard {
 
   core::Result<core::json::Value> bridge_status(std::string_view path, const core::json::Value& body) override {
     return browser_bridge::server::bridge_status(guard_->shared(), path, body);
+  }
+  core::Result<core::json::Value> grant_browser_access(std::string_view browser_id, std::string_view public_key,
+                                                       std::string_view name) override {
+    auto& bridge = guard_->shared();
+    return browser_bridge::server::grant_browser_access(bridge, browser_id, public_key, name, std::nullopt,
+                                                        bridge.clock());
   }
 
  private:

@@ -19,6 +19,12 @@ class BridgeGuard {
   // "bridge/pair".
   [[nodiscard]] virtual core::Result<core::json::Value> bridge_status(std::string_view path,
                                                                       const core::json::Value& body) = 0;
+  // Issues a browser grant without a member for an approved browser: its
+  // {grant, root, namespace, endpoints}, or the bridge's message; a guard
+  // that cannot issue grants answers "Webbrug niet gereed".
+  [[nodiscard]] virtual core::Result<core::json::Value> grant_browser_access(std::string_view browser_id,
+                                                                             std::string_view public_key,
+                                                                             std::string_view name);
 };
 
 struct BridgeState {

@@ -99,10 +99,11 @@ TEST_F(CommandTableTest, FixedAnswers) {
       {"mirl_api", {{"method", "GET"}, {"path", "x"}}},
       {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
       {"mirl_tool", {{"target", "t"}, {"body", nullptr}}},
-      {"onboarding_api", {{"action", "a"}, {"body", nullptr}}},
   };
   for (const auto& [command, args] : missing)
     EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;
+  // The onboarding command reaches its dispatcher, which knows no action "a".
+  EXPECT_EQ(failure("onboarding_api", {{"action", "a"}, {"body", nullptr}}), "Onbekende onboardingactie");
   // The support command reaches its dispatcher, which first needs a name.
   EXPECT_EQ(failure("support_api", {{"input", nullptr}}), "Kies eerst je naam");
 }

@@ -48,8 +48,9 @@ inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versi
 inline constexpr std::string_view agenda_refresh_unavailable =
     "Agenda verversen is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view onboarding_unavailable = "Toestel aanmelden is in deze versie nog niet beschikbaar";
 
+inline constexpr std::string_view bridge_not_ready = "Webbrug niet gereed";
+inline constexpr std::string_view window_not_ready = "Appvenster nog niet gereed";
 inline constexpr std::string_view setlist_still_starting = "Zezododa start nog";
 inline constexpr std::string_view window_still_starting = "Appvenster wordt nog gestart";
 inline constexpr std::string_view app_closing = "App sluit af; open de app opnieuw";

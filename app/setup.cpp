@@ -75,7 +75,9 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   auto slot = std::make_shared<CompanionSlot>();
   CORE_TRY(context->companion, network::companion::start_server(data_folder, companion_handlers(slot)));
   // A failure releases the context here, and with it the companion entry.
-  CORE_TRY(context->onboarding, start_onboarding_local_link(data_folder, context->activity));
+  CORE_TRY(context->onboarding,
+           start_onboarding_local_link(data_folder, context->activity,
+                                       {context->library, context->cloud, context->peer, context->bridge.running}));
   slot->publish(context);
   return RunningApp{std::move(slot), std::move(context), std::move(ticker)};
 }

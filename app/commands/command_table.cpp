@@ -11,6 +11,7 @@
 #include "app/messages.hpp"
 #include "app/mirl_link/messages.hpp"
 #include "app/mirl_link/tool_command.hpp"
+#include "app/onboarding/onboarding_api.hpp"
 #include "app/show_api/show_api.hpp"
 #include "app/support/dispatch.hpp"
 #include "app/support/messages.hpp"
@@ -76,10 +77,17 @@ Reply support_api_command(AppContext& context, const Arguments& args) {
   return or_aborted(support::messages::report_aborted, [&] { return value_reply(support::dispatch(&context, input)); });
 }
 
-Reply onboarding_api_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.text("action"));
-  CORE_CHECK(args.value("body"));
-  return unavailable(message::onboarding_unavailable);
+Reply onboarding_api_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(auto action, args.text("action"));
+  CORE_TRY(auto body, args.value("body"));
+  onboarding::OnboardingCall call{
+      {context.data_folder, context.library, context.cloud, context.peer, context.bridge, context.onboarding.discovery},
+      context.activity,
+      context.onboarding.band_access,
+      context.activity->epoch(),
+      std::move(action),
+      std::move(body)};
+  return value_reply(onboarding::dispatch_onboarding(std::move(call)));
 }
 
 Reply app_update_check_command(AppContext&, const Arguments& args) {

@@ -27,11 +27,13 @@ core::Result<core::json::Value> answer_question(const CompanionSlot& slot, const
                                    support::service_upload(*context));
 }
 
-// The stamp that marks use now and ends a sleep.
+// The stamp that marks use now and ends a sleep; an app that still sleeps
+// afterwards (its record refused the mark) is on its way out.
 core::Result<void> stamp_activity(const CompanionSlot& slot, std::string_view before_start) {
   const auto context = slot.context();
   if (!context) return core::fail(std::string(slot.published() ? message::app_closing : before_start));
   (void)context->activity->touch_activity();
+  if (context->activity->is_suspended()) return core::fail(message::app_closing);
   return core::ok();
 }
 
@@ -51,6 +53,7 @@ bool CompanionSlot::published() const {
 void CompanionSlot::set_window(BringForward bring_forward) {
   const std::lock_guard lock(mutex_);
   bring_forward_ = std::move(bring_forward);
+  windowed_ = true;
 }
 
 std::shared_ptr<AppContext> CompanionSlot::context() const {
@@ -63,6 +66,11 @@ CompanionSlot::BringForward CompanionSlot::window() const {
   return bring_forward_;
 }
 
+bool CompanionSlot::windowed() const {
+  const std::lock_guard lock(mutex_);
+  return windowed_;
+}
+
 network::companion::Handlers companion_handlers(std::shared_ptr<CompanionSlot> slot) {
   network::companion::Handlers handlers;
   handlers.query = [slot](CompanionQuery query) { return answer_question(*slot, query); };
@@ -70,8 +78,9 @@ network::companion::Handlers companion_handlers(std::shared_ptr<CompanionSlot> s
   handlers.open = [slot]() -> core::Result<void> {
     CORE_CHECK(stamp_activity(*slot, message::window_still_starting));
     const auto bring_forward = slot->window();
-    if (!bring_forward) return core::ok();
-    return bring_forward();
+    if (bring_forward) return bring_forward();
+    if (slot->windowed()) return core::fail(message::window_not_ready);
+    return core::ok();
   };
   return handlers;
 }

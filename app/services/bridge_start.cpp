@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/messages.hpp"
+#include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/app_link.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
 #include "browser-bridge/server/session_driver.hpp"
@@ -28,6 +29,13 @@ class RunningBridge final : public BridgeGuard {
     return browser_bridge::server::bridge_status(guard_->shared(), path, body);
   }
   void apply_sleep(bool asleep) override { browser_bridge::server::set_bridge_sleeping(guard_->shared(), asleep); }
+
+  core::Result<core::json::Value> grant_browser_access(std::string_view browser_id, std::string_view public_key,
+                                                       std::string_view name) override {
+    auto& bridge = guard_->shared();
+    return browser_bridge::server::grant_browser_access(bridge, browser_id, public_key, name, std::nullopt,
+                                                        bridge.clock());
+  }
 
  private:
   std::shared_ptr<browser_bridge::server::BridgeGuard> guard_;

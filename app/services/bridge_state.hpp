@@ -22,6 +22,13 @@ class BridgeGuard {
   // The app fell asleep (true) or woke (false); a guard without a running
   // bridge behind it has nothing to do.
   virtual void apply_sleep(bool asleep) {}
+
+  // Issues a browser grant without a member for an approved browser: its
+  // {grant, root, namespace, endpoints}, or the bridge's message; a guard
+  // that cannot issue grants answers "Webbrug niet gereed".
+  [[nodiscard]] virtual core::Result<core::json::Value> grant_browser_access(std::string_view browser_id,
+                                                                             std::string_view public_key,
+                                                                             std::string_view name);
 };
 
 struct BridgeState {

@@ -10,14 +10,20 @@
 #include <string>
 
 #include "app/mirl_link/start.hpp"
+#include "app/onboarding/band_access.hpp"
+#include "app/onboarding/services.hpp"
 #include "browser-bridge/onboarding_local/server.hpp"
 #include "network/companion/server.hpp"
 
 namespace app {
 
+// The band-access lock is shared by the onboarding command and the link's
+// requests; the discovery slot is the onboarding command's.
 struct OnboardingRuntime {
   std::string data_folder;
   std::shared_ptr<browser_bridge::onboarding_local::LocalLinkServer> link;
+  std::shared_ptr<onboarding::BandAccessLock> band_access = std::make_shared<onboarding::BandAccessLock>();
+  std::shared_ptr<onboarding::DiscoverySlot> discovery = std::make_shared<onboarding::DiscoverySlot>();
 };
 using network::companion::CompanionRegistration;
 

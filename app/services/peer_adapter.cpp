@@ -1,6 +1,7 @@
 #include "app/services/peer_adapter.hpp"
 
 #include "peer/actions/band_join.hpp"
+#include "peer/actions/band_link_restore.hpp"
 #include "peer/discovery/service_thread.hpp"
 #include "peer/actions/network_actions.hpp"
 #include "peer/actions/show_mode.hpp"
@@ -51,6 +52,9 @@ class PeerAdapter final : public PeerService {
   }
   core::Result<void> join_band(std::string_view code, std::string_view leader) override {
     return peer::join_band(service_->shared(), code, leader);
+  }
+  core::Result<bool> restore_band_link(std::string_view code, std::string_view leader) override {
+    return peer::restore_band_link(service_->shared(), code, leader);
   }
   core::Result<std::optional<peer::FollowedPosition>> followed_position() override {
     return peer::followed_position(service_->shared(), peer::Clock::now());

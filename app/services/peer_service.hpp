@@ -55,6 +55,10 @@ class PeerService {
   // Joins the band of `code` following `leader` (a band link the online
   // library handed over); the peer side's messages pass on.
   [[nodiscard]] virtual core::Result<void> join_band(std::string_view code, std::string_view leader) = 0;
+  // Puts the band key of `code` and the leader `leader` in place of an
+  // older band link (a band login delivered them); false when there was
+  // nothing to replace. The peer side's refusals pass on.
+  [[nodiscard]] virtual core::Result<bool> restore_band_link(std::string_view code, std::string_view leader) = 0;
   // What a LAN browser of the bridge asks as leader or follower: the
   // position it shows; whether this device still leads with `choice` (the
   // browser's id) as the choice of the `presented` stamp; the stored stamp

@@ -16,7 +16,6 @@ import uuid
 
 import divadi_instance
 from cloud_stand_in import StandIn
-from divadi_instance import Instance, base_environment
 
 DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
@@ -66,18 +65,9 @@ class CloudLink(unittest.TestCase):
         shutil.rmtree(self.scratch)
 
     def start(self, n, band_key=None):
-        data = os.path.join(self.scratch, "device-%d" % n)
-        os.makedirs(data, mode=0o700)
-        if band_key is not None:
-            with open(os.path.join(data, "peer.json"), "w") as f:
-                json.dump({"name": "Device %d" % n, "key": band_key, "enabled": True, "publish": True}, f)
-        env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
-                               DIVADI_PEER_TEST_BIND="127.0.48.%d:17768" % n, DIVADI_PEER_TEST_DISCOVERY="0",
-                               **self.service.environment())
-        instance = Instance(DIVADI, env, os.path.join(data, "headless-ipc.json"))
+        instance = divadi_instance.start_band_device(DIVADI, self.scratch, n, self.service.environment(),
+                                                     "127.0.48.%d:17768" % n, band_key)
         self.instances.append(instance)
-        instance.wait_ready()
-        instance.data = data
         ok(instance, "device/initialize", {"name": "Device %d" % n, "platform": "linux", "model": "test"})
         return instance
 

@@ -98,12 +98,13 @@ TEST_F(CommandTableTest, FixedAnswers) {
   const std::pair<const char*, Value> missing[] = {
       {"mirl_api", {{"method", "GET"}, {"path", "x"}}},
       {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
-      {"onboarding_api", {{"action", "a"}, {"body", nullptr}}},
   };
   for (const auto& [command, args] : missing)
     EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;
   // The tool command checks its request before anything else.
   EXPECT_EQ(failure("mirl_tool", {{"target", "t"}, {"body", nullptr}}), "Ongeldige Mirl-functie");
+  // The onboarding command reaches its dispatcher, which knows no action "a".
+  EXPECT_EQ(failure("onboarding_api", {{"action", "a"}, {"body", nullptr}}), "Onbekende onboardingactie");
   // The support command reaches its dispatcher, which first needs a name.
   EXPECT_EQ(failure("support_api", {{"input", nullptr}}), "Kies eerst je naam");
 }

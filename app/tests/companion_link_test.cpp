@@ -52,6 +52,26 @@ TEST(CompanionLink, HandlersFollowTheAppsLife) {
   EXPECT_EQ(refusal(handlers.open()), "App sluit af; open de app opnieuw");
 }
 
+// A window that is gone again answers that it is not ready; a wake that
+// cannot end the sleep (the record failed while falling asleep) says the
+// app is closing.
+TEST(CompanionLink, OpenAndWakeCheckWhatTheyReach) {
+  auto slot = std::make_shared<app::CompanionSlot>();
+  const auto handlers = app::companion_handlers(slot);
+  FakeApp fake;
+  slot->publish(fake.context);
+  slot->set_window([]() -> core::Result<void> { return core::ok(); });
+  slot->set_window({});
+  EXPECT_EQ(refusal(handlers.open()), "Appvenster nog niet gereed");
+
+  fake.context->activity = std::make_shared<app::AppActivity>(fake.clock, [](bool asleep) {
+    if (asleep) throw std::runtime_error("sleep failed");
+  });
+  fake.clock.advance(std::chrono::hours(6));
+  EXPECT_THROW(fake.context->activity->tick(), std::runtime_error);
+  EXPECT_EQ(refusal(handlers.wake()), "App sluit af; open de app opnieuw");
+}
+
 // companion/ensure checks its body before anything is woken or started,
 // and is carried out while the app sleeps.
 TEST(CompanionLink, EnsureChecksTheAppChoice) {

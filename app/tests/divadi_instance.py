@@ -29,6 +29,27 @@ def wait_until(holds, within=10.0):
     return holds()
 
 
+def start_band_device(executable, scratch, n, service_environment, peer_bind, band_key=None):
+    """A ready headless instance in `scratch`/device-<n>, its peer service on
+    `peer_bind` without discovery, reaching the web service stand-in; with
+    `band_key` it starts in that band. Its data folder is `instance.data`."""
+    data = os.path.join(scratch, "device-%d" % n)
+    os.makedirs(data, mode=0o700)
+    if band_key is not None:
+        with open(os.path.join(data, "peer.json"), "w") as f:
+            json.dump({"name": "Device %d" % n, "key": band_key, "enabled": True, "publish": True}, f)
+    env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1", DIVADI_PEER_TEST_BIND=peer_bind,
+                           DIVADI_PEER_TEST_DISCOVERY="0", **service_environment)
+    instance = Instance(executable, env, os.path.join(data, "headless-ipc.json"))
+    instance.data = data
+    try:
+        instance.wait_ready()
+    except AssertionError:
+        instance.kill()
+        raise
+    return instance
+
+
 class Instance:
     """One divadi process and the IPC file it announces."""
 

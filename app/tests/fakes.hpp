@@ -59,12 +59,23 @@ class FakeLibrary final : public core::view::LibraryAccess {
     events_->push_back("digest");
     return std::to_string(version_);
   }
+  core::view::LibraryFacts library_facts(std::uint64_t) override {
+    core::view::LibraryFacts facts;
+    facts.digest = library_digest();
+    facts.id = id;
+    facts.name = name;
+    return facts;
+  }
   core::Result<core::json::ObjectPieces> status_view() override {
     core::json::ObjectPieces view;
     view.set_members(
         core::json::Value{{"digest", std::to_string(version_)}, {"playback_songs", core::json::Value::array()}});
     return view;
   }
+
+  // The device identity's id and name.
+  std::string id;
+  std::string name;
 
  private:
   std::shared_ptr<Events> events_;
@@ -78,6 +89,7 @@ class FakePeer final : public PeerService {
 
   core::Result<core::json::Value> network_action(std::string_view path, const core::json::Value&) override {
     events_->push_back("peer " + std::string(path));
+    if (!action_failure.empty()) return core::fail(action_failure);
     if (!network_failure.empty()) return core::fail(network_failure);
     return core::json::Value{{"peer_reply", std::string(path)}};
   }
@@ -114,6 +126,10 @@ class FakePeer final : public PeerService {
     events_->push_back("join band " + std::string(code) + " " + std::string(leader));
     if (!network_failure.empty()) return core::fail(network_failure);
     return core::ok();
+  }
+  core::Result<bool> restore_band_link(std::string_view code, std::string_view leader) override {
+    events_->push_back("restore band " + std::string(code) + " " + std::string(leader));
+    return true;
   }
   core::Result<std::optional<peer::FollowedPosition>> followed_position() override {
     events_->push_back("followed position");
@@ -158,6 +174,7 @@ class FakePeer final : public PeerService {
   std::optional<core::json::Value> answered;
   bool following = false;
   std::string network_failure;
+  std::string action_failure;  // the network actions' only
   std::optional<peer::FollowedPosition> shown;
   std::string leader_check_failure;
   std::optional<core::following::Leader> stored_stamp;
@@ -183,7 +200,7 @@ class FakeCloud final : public CloudWorker {
     return core::json::Value{{"cloud_reply", std::string(path)}};
   }
   void request_sync() override { events_->push_back("sync requested"); }
-  core::Result<core::json::Value> status() override { return core::json::Value{{"linked", false}}; }
+  core::Result<core::json::Value> status() override { return status_document; }
   void on_sleep_change(bool asleep) override { events_->push_back(asleep ? "cloud asleep" : "cloud awake"); }
   std::optional<std::string> access_token() override { return token; }
   core::Result<bool> refresh_agenda() override {
@@ -194,6 +211,7 @@ class FakeCloud final : public CloudWorker {
 
   std::optional<std::string> token;
   core::Result<bool> agenda_fetched = false;
+  core::json::Value status_document = {{"linked", false}};
 
  private:
   std::shared_ptr<Events> events_;

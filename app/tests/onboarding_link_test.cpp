@@ -66,13 +66,13 @@ TEST_F(OnboardingLink, EachStartHasItsOwnPortAndKey) {
   EXPECT_FALSE(std::filesystem::exists(link));
 }
 
-TEST_F(OnboardingLink, AnswersNotAvailableAndSleepsWithTheApp) {
+TEST_F(OnboardingLink, AnswersTheFixedUserAndSleepsWithTheApp) {
   auto runtime = start_onboarding_local_link(folder, activity);
   ASSERT_TRUE(runtime) << runtime.error().message;
   const Endpoint endpoint = runtime->link->endpoint();
   EXPECT_EQ(*ask(endpoint, {{"op", "ping"}}), (Value{{"value", {{"ready", true}}}}));
-  EXPECT_EQ(*ask(endpoint, {{"op", "identity"}, {"input", Value::object()}}),
-            (Value{{"error", message::onboarding_unavailable}}));
+  // Without a suite profile or a member file this device has no fixed user.
+  EXPECT_EQ(*ask(endpoint, {{"op", "identity"}, {"input", Value::object()}}), (Value{{"value", nullptr}}));
   clock.advance(std::chrono::hours(6));
   activity->tick();
   ASSERT_TRUE(activity->is_suspended());

@@ -15,6 +15,7 @@ inline constexpr std::string_view bridge_identity_invalid = "Brugidentiteit onge
 // Starting the client and its tunnels.
 inline constexpr std::string_view client_not_started = "Lokale online client kon niet starten";
 inline constexpr std::string_view tunnel_closed = "Tunnel gesloten";
+inline constexpr std::string_view band_link_missing = "Bandkoppeling ontbreekt";
 inline constexpr std::string_view connection_closed = "Verbinding gesloten";
 
 }  // namespace network::gateway::messages

@@ -133,7 +133,7 @@ core::Result<void> bridge_road(GatewayState& state, int client, TunnelLimits lim
 
 core::Result<void> uplink_road(GatewayState& state, int client, TunnelLimits limits, TunnelReport& report) {
   const auto identity = state.band_identity();
-  if (!identity) return fail("Bandkoppeling ontbreekt");
+  if (!identity) return fail(messages::band_link_missing);
   Socket admitted = second_handle(client);
   if (!admitted.valid()) return fail(messages::tunnel_closed);
   CORE_TRY(const auto guard, admit_tunnel(state, std::move(admitted)));

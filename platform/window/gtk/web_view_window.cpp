@@ -132,6 +132,8 @@ void WebViewWindow::present() {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer widget) -> gboolean {
+        // A window started in the background gets its task-bar button back.
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), FALSE);
         gtk_window_deiconify(GTK_WINDOW(widget));
         gtk_widget_show(GTK_WIDGET(widget));
         gtk_window_present(GTK_WINDOW(widget));

@@ -1,0 +1,191 @@
+"""Devices joining a band through onboarding_api, real divadi instances
+against the loopback stand-in of the maker's web service
+(cloud_stand_in.py), which grows the onboarding actions and the native
+login here: A invites, B scans A's invitation QR (rasterised and read by
+zbarimg), A approves, B's poll welcomes it with A's library; C signs in
+with the band password.
+
+Usage: onboarding_flow_test.py <path of the divadi executable>
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import uuid
+
+import divadi_instance
+from cloud_stand_in import StandIn
+
+DIVADI = None
+KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
+TOKEN_A = "divadi_token1_" + "a" * 64
+TOKEN_B = "divadi_token1_" + "b" * 64
+TOKEN_C = "divadi_token1_" + "c" * 64
+ID_A = "aaaaaaaa-0000-4000-8000-000000000001"
+ID_B = "bbbbbbbb-0000-4000-8000-000000000002"
+ID_C = "cccccccc-0000-4000-8000-000000000003"
+INVITATION = "1" * 64
+PASSWORD = "geheim-bandwachtwoord-7"
+WITHIN = 40.0
+
+
+def code(token):
+    return "divadi-cloud-1|https://divadi.nl|" + token
+
+
+def answer(value, status=200):
+    return lambda request: (status, json.dumps(value).encode())
+
+
+class OnboardingFlow(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="divadi-onboarding-flow-")
+        self.service = StandIn(self.scratch)
+        self.service.add_device(TOKEN_A, ID_A, "Anna")
+        self.service.add_device(TOKEN_B, ID_B, "Bram")
+        self.service.add_device(TOKEN_C, ID_C, "Sanne")
+        self.instances = []
+
+    def tearDown(self):
+        for instance in self.instances:
+            instance.stop()
+        self.service.stop()
+        shutil.rmtree(self.scratch)
+
+    def start(self, n, band_key=None):
+        instance = divadi_instance.start_band_device(DIVADI, self.scratch, n, self.service.environment(),
+                                                     "127.0.49.%d:17768" % n, band_key)
+        self.instances.append(instance)
+        self.show(instance, "device/initialize", {"name": "Device %d" % n, "platform": "linux", "model": "test"})
+        return instance
+
+    def show(self, instance, path, body=None):
+        answer = instance.invoke("show_api", {"path": path, "body": body if body is not None else {}})
+        self.assertIn("ok", answer, answer)
+        return answer["ok"]
+
+    def onboarding(self, instance, action, body=None):
+        answer = instance.invoke("onboarding_api", {"action": action, "body": body if body is not None else {}})
+        self.assertIn("ok", answer, answer)
+        return answer["ok"]
+
+    def revision_ids(self, instance):
+        package = self.show(instance, "sync/export")
+        return {key: tuple(sorted(revisions)) for key, revisions in package["revisions"].items()
+                if key.startswith("song:")}
+
+    def link(self, instance, token):
+        before = len(self.service.requests("GET manifest"))
+        self.show(instance, "cloud/connect", {"code": code(token)})
+
+        def settled():
+            status = self.show(instance, "cloud/status")
+            return len(self.service.requests("PUT snapshot")) > 0 and len(
+                self.service.requests("GET manifest")) > before and not status["busy"]
+        self.assertTrue(divadi_instance.wait_until(settled, WITHIN))
+
+    def read_qr(self, svg, name):
+        svg_path = os.path.join(self.scratch, name + ".svg")
+        png_path = os.path.join(self.scratch, name + ".png")
+        with open(svg_path, "w") as f:
+            f.write(svg)
+        subprocess.run(["rsvg-convert", "-o", png_path, svg_path], check=True)
+        read = subprocess.run(["zbarimg", "--quiet", "--raw", png_path], check=True, capture_output=True, text=True)
+        return read.stdout.strip()
+
+    def test_invited_device_joins_with_the_leaders_library(self):
+        a = self.start(1, KEY)
+        self.show(a, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": "Alpha"}, "heads": []})
+        self.link(a, TOKEN_A)
+
+        self.service.overrides["POST onboarding/invite"] = answer(
+            {"id": "inv", "url": "https://divadi.nl/k#uitnodiging=" + INVITATION})
+        invited = self.onboarding(a, "host", {"op": "invite", "input": {"member": "Bram"}})
+        self.assertNotIn("url", invited)
+        invite_request = self.service.requests("POST onboarding/invite")[0]
+        self.assertEqual(invite_request.headers["authorization"], "Bearer " + TOKEN_A)
+        url = self.read_qr(invited["qr"], "invitation")
+        self.assertEqual(url, "https://divadi.nl/k#uitnodiging=" + INVITATION)
+
+        b = self.start(2)
+        # No request code: a reply with one is announced over mDNS, which
+        # leaves loopback.
+        self.service.overrides["POST onboarding/claim"] = answer({"id": ID_B, "state": "pending", "expires_at": 0})
+        started = self.onboarding(b, "start", {"url": url})
+        self.assertEqual(started, {"id": ID_B, "state": "pending", "expires_at": 0})
+        claim = json.loads(self.service.requests("POST onboarding/claim")[0].body)
+        self.assertEqual(claim["payload"]["invitation"], INVITATION)
+        self.assertEqual(claim["payload"]["platform"], "linux")
+        self.assertEqual(self.onboarding(b, "local-status")["pending"], ID_B)
+
+        self.service.overrides["POST onboarding/poll"] = answer({"id": ID_B, "state": "pending", "member": None})
+        self.assertEqual(self.onboarding(b, "poll")["state"], "pending")
+
+        # A approves B's native request: the service gets the input unchanged.
+        self.service.overrides["POST onboarding/detail"] = answer({"state": "pending", "service": "native"})
+        self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
+        self.onboarding(a, "host", {"op": "approve", "input": {"id": ID_B}})
+        self.assertEqual(json.loads(self.service.requests("POST onboarding/approve")[0].body), {"id": ID_B})
+
+        delivery = {"member": "Bram", "code": code(TOKEN_B),
+                    "pairing": {"code": "divadi-peer-1:" + KEY, "leader": ID_A}}
+        self.service.overrides["POST onboarding/poll"] = answer({"state": "approved", "delivery": delivery})
+        self.service.overrides["POST onboarding/complete"] = answer({"state": "complete"})
+        welcomed = self.onboarding(b, "poll")
+        self.assertEqual(welcomed, {"member": "Bram", "state": "complete", "welcome": True})
+        self.assertTrue(set(self.revision_ids(a).items()) <= set(self.revision_ids(b).items()))
+        with open(os.path.join(b.data, "onboarding-member.json")) as f:
+            self.assertEqual(json.load(f), {"applied": True, "id": ID_B, "member": "Bram"})
+        complete = json.loads(self.service.requests("POST onboarding/complete")[0].body)
+        self.assertEqual(complete["payload"]["id"], ID_B)
+        status = self.onboarding(b, "local-status")
+        self.assertEqual((status["member"], status["complete"]), ("Bram", True))
+        # Complete: answered without asking the service again.
+        polls = len(self.service.requests("POST onboarding/poll"))
+        self.assertEqual(self.onboarding(b, "poll")["welcome"], True)
+        self.assertEqual(len(self.service.requests("POST onboarding/poll")), polls)
+
+    def test_band_login_connects_a_fresh_device(self):
+        a = self.start(1, KEY)
+        self.show(a, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": "Alpha"}, "heads": []})
+        self.link(a, TOKEN_A)
+        c = self.start(3)
+        installation = self.show(c, "state")["identity"]["id"]
+
+        def login(request):
+            body = json.loads(request.body)["payload"]
+            return 200, json.dumps({"namespace": "divadi", "member": body["member"],
+                                    "installation_id": body["installation_id"], "device_id": ID_C,
+                                    "pairing": {"code": "divadi-peer-1:" + KEY, "leader": ID_A},
+                                    "code": code(TOKEN_C)}).encode()
+        self.service.overrides["POST native/login"] = login
+        self.assertEqual(self.onboarding(c, "login", {"member": "Sanne", "password": PASSWORD}),
+                         {"member": "Sanne", "state": "complete", "welcome": True})
+        sent = json.loads(self.service.requests("POST native/login")[0].body)["payload"]
+        self.assertEqual((sent["platform"], sent["installation_id"]), ("linux", installation))
+        self.assertNotIn("existing_token", sent)
+        self.assertTrue(set(self.revision_ids(a).items()) <= set(self.revision_ids(c).items()))
+        self.assertTrue(divadi_instance.wait_until(
+            lambda: self.show(c, "cloud/status")["configured"], WITHIN))
+        with open(os.path.join(c.data, "suite-profile.json")) as f:
+            self.assertEqual(json.load(f)["member"], "Sanne")
+
+        # A second login sends the stored token and keeps the link.
+        self.onboarding(c, "login", {"member": "Sanne", "password": PASSWORD})
+        again = json.loads(self.service.requests("POST native/login")[1].body)["payload"]
+        self.assertEqual(again["existing_token"], TOKEN_C)
+        for instance in self.instances:
+            instance.stop()
+        self.instances = []
+        for instance in (a, c):
+            self.assertNotIn(PASSWORD, instance.stderr)
+            self.assertNotIn(TOKEN_C, instance.stderr)
+
+
+if __name__ == "__main__":
+    DIVADI = sys.argv.pop(1)
+    unittest.main()

@@ -27,6 +27,7 @@ export const ownFiles = [
   'midi-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'onboarding.css',
   'output-texts.js',
   'output-ui.js',
   'preset-controls-ui.js',
@@ -85,8 +86,9 @@ export const vendorBundles = [
   },
 ];
 
-// Files of the desktop copy only: the command bridge to the native side.
-export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js'];
+// Files of the desktop copy only: the command bridge to the native side and
+// the screens that only the native side answers.
+export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js', 'onboarding-ui.js'];
 
 // The browser core of the LAN copy: the page's glue, built from src/ as an
 // ES module, and the WebAssembly module from the wasm build tree.

@@ -28,6 +28,7 @@ export const ownFiles = [
   'midi-ui.js',
   'native-compat.css',
   'native-compat.js',
+  'onboarding.css',
   'output-texts.js',
   'output-ui.js',
   'peer-ui.js',
@@ -87,8 +88,15 @@ export const vendorBundles = [
   },
 ];
 
-// Files of the desktop copy only: the command bridge to the native side.
-export const desktopOnly = ['native-invoke.js', 'android-midi-ui.js', 'gateway-ui.js', 'browser-bridge-ui.js'];
+// Files of the desktop copy only: the command bridge to the native side and
+// the screens that only the native side answers.
+export const desktopOnly = [
+  'native-invoke.js',
+  'android-midi-ui.js',
+  'gateway-ui.js',
+  'browser-bridge-ui.js',
+  'onboarding-ui.js',
+];
 
 // The browser core of the LAN copy: the page's glue, built from src/ as an
 // ES module, and the WebAssembly module from the wasm build tree.

@@ -164,7 +164,33 @@ class StandIn:
             return (200, blob) if blob is not None else (404, b"{}")
         if key == "GET agenda":
             return (200, self.agenda) if self.agenda is not None else (404, b"{}")
+        if key in ("GET member-profile", "PUT member-profile"):
+            return self.member_profile(request, own)
         return 400, b"{}"
+
+    # Member profiles: one document per device (or per ticket sent in
+    # X-Divadi-Profile-Grant), for the member and namespace a test binds to
+    # the device's token; a new one starts at revision 0. A PUT must name the
+    # current revision in If-Match, else 409 with the current document.
+    def bind_profile(self, token, member, namespace):
+        self.profile_owner = getattr(self, "profile_owner", {})
+        self.profile_owner[self.device_of_token[token]] = (member, namespace)
+
+    def member_profile(self, request, own):
+        owners = getattr(self, "profile_owner", {})
+        if own not in owners:
+            return 404, b'{"error":"no member"}'
+        self.profiles = getattr(self, "profiles", {})
+        slot = (own, request.headers.get("x-divadi-profile-grant"))
+        member, namespace = owners[own]
+        current = self.profiles.get(slot) or {"protocol": "divadi-member-profile-1", "member": member,
+                                              "namespace": namespace, "revision": 0, "data": {}}
+        if request.method == "PUT":
+            if request.headers.get("if-match") != '"%d"' % current["revision"]:
+                return 409, json.dumps(current).encode()
+            current = dict(current, revision=current["revision"] + 1, data=json.loads(request.body)["data"])
+            self.profiles[slot] = current
+        return 200, json.dumps(current).encode()
 
     def manifest(self, own):
         def reference(digest):

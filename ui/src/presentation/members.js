@@ -11,6 +11,8 @@ const roster = [
   { name: 'Sanne', info: 'none', guitar: 'switch' },
 ];
 
+export const memberNames = roster.map((entry) => entry.name);
+
 function entryOf(name) {
   const wanted = typeof name === 'string' ? name.trim().toLowerCase() : '';
   if (!wanted) return null;

@@ -49,6 +49,17 @@ inline constexpr std::string_view agenda_refresh_unavailable =
     "Agenda verversen is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
 
+// The browser assistant on the bridge.
+inline constexpr std::string_view web_assistant_unavailable = "Mirl-web is niet beschikbaar via dit toestel";
+inline constexpr std::string_view web_assistant_paused = "App gepauzeerd; open de app opnieuw";
+inline constexpr std::string_view assistant_link_of_other_app = "Deze Mirl-koppeling hoort bij een andere app.";
+inline constexpr std::string_view help_needs_personal_link =
+    "Een hulpvraag hoort bij een persoonlijke Mixlane-webkoppeling.";
+inline constexpr std::string_view agenda_needs_writable_link =
+    "Deze webkoppeling kan de eigen bandagenda niet invullen. Gebruik een persoonlijke, schrijfbare Mixlane-koppeling.";
+inline constexpr std::string_view assistant_needs_online_link =
+    "Mirl werkt via dit bandtoestel, maar dat toestel is niet met de online bibliotheek gekoppeld.";
+
 inline constexpr std::string_view bridge_not_ready = "Webbrug niet gereed";
 inline constexpr std::string_view window_not_ready = "Appvenster nog niet gereed";
 inline constexpr std::string_view setlist_still_starting = "Zezododa start nog";

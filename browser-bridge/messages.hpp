@@ -130,4 +130,7 @@ inline constexpr std::string_view certificate_too_large = "Brugcertificaat te gr
 inline constexpr std::string_view own_key_damaged = "Eigen brugsleutel beschadigd";
 inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";
 
+// The assistant's event streams.
+inline constexpr std::string_view assistant_answer_too_large = "Antwoord van Mirl is te groot.";
+
 }  // namespace browser_bridge::messages

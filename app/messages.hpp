@@ -45,8 +45,6 @@ inline constexpr std::string_view no_window_yet =
 inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view browser_route_refused = "Deze webkoppeling heeft geen toegang tot die functie";
 inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view agenda_refresh_unavailable =
-    "Agenda verversen is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
 
 // The browser assistant on the bridge.
@@ -62,6 +60,18 @@ inline constexpr std::string_view assistant_needs_online_link =
 
 inline constexpr std::string_view bridge_not_ready = "Webbrug niet gereed";
 inline constexpr std::string_view window_not_ready = "Appvenster nog niet gereed";
+
+// The download of the band's agenda feed.
+inline constexpr std::string_view feed_client_failed = "Agenda-netwerkclient kon niet starten";
+inline constexpr std::string_view feed_unreachable =
+    "Agenda niet bereikbaar; lokaal opgeslagen afspraken blijven beschikbaar";
+inline constexpr std::string_view feed_status_failed = "Agenda ophalen mislukt (HTTP ";
+inline constexpr std::string_view feed_status_failed_end = "); opgeslagen afspraken behouden";
+inline constexpr std::string_view feed_too_large = "Agenda is te groot; opgeslagen afspraken behouden";
+inline constexpr std::string_view feed_interrupted = "Agenda-download onderbroken; opgeslagen afspraken behouden";
+inline constexpr std::string_view feed_not_utf8 = "Agenda gebruikt geen geldige UTF-8";
+inline constexpr std::string_view feed_changed = "Agendafeed is intussen veranderd; probeer opnieuw";
+
 inline constexpr std::string_view setlist_still_starting = "Zezododa start nog";
 inline constexpr std::string_view window_still_starting = "Appvenster wordt nog gestart";
 inline constexpr std::string_view app_closing = "App sluit af; open de app opnieuw";

@@ -65,14 +65,4 @@ TEST(ShowApi, BridgePathsReachTheRunningBridge) {
   EXPECT_EQ(*call(*fake.context, "bridge/", std::nullopt), Value({{"path", "bridge/"}, {"body", Value::object()}}));
 }
 
-// Paths of subsystems not built yet answer that they are not available.
-TEST(ShowApi, MissingFunctionsSaySo) {
-  FakeApp fake;
-  for (const char* path : {"agenda/refresh"}) {
-    auto reply = call(*fake.context, path, std::nullopt);
-    ASSERT_FALSE(reply.ok()) << path;
-    EXPECT_NE(reply.error().message.find("nog niet beschikbaar"), std::string::npos) << path;
-  }
-}
-
 }  // namespace

@@ -141,7 +141,7 @@ describe('agenda screen', () => {
     await page.fill('#agendaFeedUrl', 'https://divadi.nl/agenda/feed.ics?sleutel=abc');
     assert.equal(
       await resultAfter(page, () => page.click('#agendaSaveFeed')),
-      'Agenda verversen is in deze versie nog niet beschikbaar Je opgeslagen agenda blijft beschikbaar.',
+      'Agenda niet bereikbaar; lokaal opgeslagen afspraken blijven beschikbaar Je opgeslagen agenda blijft beschikbaar.',
     );
     assert.equal(await page.inputValue('#agendaFeedUrl'), '');
     assert.equal((await show(divadi, 'state')).agenda_configured, true);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/messages.hpp"
+#include "browser-bridge/server/session_messages.hpp"
 #include "output/routes/messages.hpp"
 
 namespace app::bridge_routes::messages {
@@ -28,8 +29,8 @@ inline constexpr std::string_view default_source_name = "Bandapparaat";
 // The profile snapshot exchange of a personal link.
 inline constexpr std::string_view offline_profile_link_only =
     "Alleen een persoonlijke Zezododa-koppeling heeft offline profieltoegang";
-inline constexpr std::string_view local_ticket_missing = "Lokaal Dovarozozirozu ontbreekt";
-inline constexpr std::string_view local_ticket_invalid = "Lokaal Dovarozozirozu ongeldig";
+inline constexpr std::string_view local_ticket_missing = browser_bridge::messages::local_ticket_missing;
+inline constexpr std::string_view local_ticket_invalid = browser_bridge::messages::local_ticket_invalid;
 inline constexpr std::string_view ticket_of_other_link = "Dovarozozirozu hoort niet bij deze koppeling";
 inline constexpr std::string_view snapshot_missing = "Profielsnapshot ontbreekt";
 inline constexpr std::string_view profile_stays_local = "Online bibliotheek niet gekoppeld; profiel blijft lokaal";
@@ -38,7 +39,7 @@ inline constexpr std::string_view member_not_bound =
     "Persoonlijke Dazazozizuridadav nog niet aan deze lokale koppeling gebonden";
 inline constexpr std::string_view cached_identity_invalid = "Gecachte profielidentiteit ongeldig";
 inline constexpr std::string_view namespace_of_other_link = "Profielnamespace hoort niet bij deze koppeling";
-inline constexpr std::string_view snapshot_of_other = "Profielsnapshot hoort bij een andere persoonlijke gebruiker";
+inline constexpr std::string_view snapshot_of_other = browser_bridge::messages::snapshot_other_member;
 inline constexpr std::string_view profile_exchange_gone = "Lokale profieluitwisseling niet beschikbaar";
 
 }  // namespace app::bridge_routes::messages

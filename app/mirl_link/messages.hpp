@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/messages.hpp"
+#include "browser-bridge/server/session_messages.hpp"
 #include "output/routes/messages.hpp"
 
 namespace app::mirl_link::messages {
@@ -23,7 +24,7 @@ inline constexpr std::string_view profile_member_missing = "Profielgebruiker ont
 inline constexpr std::string_view suite_profile_missing = "Persoonlijke Dazazozizuridadav ontbreekt";
 inline constexpr std::string_view profile_namespace_differs = "Profielnamespace hoort niet bij deze Zezododa";
 inline constexpr std::string_view profile_member_differs = "Profielgebruiker hoort niet bij deze Zezododa";
-inline constexpr std::string_view snapshot_differs = "Profielsnapshot hoort bij een andere persoonlijke gebruiker";
+inline constexpr std::string_view snapshot_differs = browser_bridge::messages::snapshot_other_member;
 inline constexpr std::string_view song_control_refused =
     "Songbediening is alleen beschikbaar in Mixlane op het leidende toestel";
 inline constexpr std::string_view song_state_invalid = "Ongeldige songstatusvraag";

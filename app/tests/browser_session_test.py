@@ -81,7 +81,7 @@ def write_band(folder):
         x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
         x509.SubjectAlternativeName([x509.DNSName(host)]),
         x509.UnrecognizedExtension(SCOPE_OID, scope)])
-    root_hash = root.public_bytes(serialization.Encoding.DER).hex()
+    root_hash = hashlib.sha256(root.public_bytes(serialization.Encoding.DER)).hexdigest()
     bundle = {"protocol": "divadi-browser-tls-1", "id": bridge_id, "hostname": host, "namespace": NAMESPACE,
               "service": "setlist", "role": "library", "certificate": pem(leaf), "intermediate": pem(intermediate),
               "root": pem(root), "root_hash": root_hash,

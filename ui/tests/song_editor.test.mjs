@@ -42,7 +42,7 @@ async function openLibrary(t, browser, divadi) {
 }
 
 // The page's own polls and activity marks, which come at their own times.
-const backgroundPaths = new Set(['output/status', 'activity/status', 'activity/touch']);
+const backgroundPaths = new Set(['output/status', 'activity/status', 'activity/touch', 'bridge/status']);
 
 // The paths the page asks the program for, in order, without those.
 function watchPaths(page) {

@@ -13,12 +13,18 @@ function svgPicture(svg) {
   return `data:image/svg+xml;base64,${btoa(text)}`;
 }
 
+// The picture is made with its first code, so the page holds no empty image.
+function qrPicture(svg) {
+  const picture = el('img', { id: 'webBridgeQr', className: 'pairing-qr', alt: texts.qrLabel, width: 320, height: 320 });
+  picture.src = svgPicture(svg);
+  return picture;
+}
+
 // `result(text)` shows a failure.
 export function pairingCode(api, result) {
-  const picture = el('img', { id: 'webBridgeQr', className: 'pairing-qr', alt: texts.qrLabel, width: 320, height: 320 });
   const link = el('a', { id: 'webBridgeLink', className: 'pairing-link', target: '_blank', rel: 'noopener noreferrer' });
   const expiry = el('p', { id: 'webBridgeExpiry', className: 'section-status' });
-  const shown = el('div', { id: 'webBridgeCode', className: 'pairing-code hidden' }, [picture, link, expiry]);
+  const shown = el('div', { id: 'webBridgeCode', className: 'pairing-code hidden' }, [link, expiry]);
   const start = button('webBridgePair', texts.pair, { className: 'wide-button' });
   let asking = false;
 
@@ -28,7 +34,8 @@ export function pairingCode(api, result) {
     start.disabled = true;
     try {
       const code = await api('bridge/pair', {});
-      picture.src = svgPicture(String(code.qr));
+      shown.querySelector('#webBridgeQr')?.remove();
+      shown.prepend(qrPicture(String(code.qr)));
       link.textContent = String(code.url);
       const address = pairingAddress(code.url);
       if (address) link.href = address;

@@ -47,7 +47,8 @@ core::Result<Value> forward_tool_call(const ToolCallJob& job) {
   if (job.target == "setlist")
     return (*job.callback)(std::string(mirl::local::own_actor_prefix) + job.run_tag, job.body);
   if (job.target != "mixlane") return fail(messages::unknown_app);
-  if (job.body["op"] == "execute") return ask_companion(job);
+  if (const auto* op = core::json::text_member(job.body, "op"); op != nullptr && *op == "execute")
+    return ask_companion(job);
   CORE_CHECK(network::companion::ensure_app_running(network::companion::CompanionApp::mixlane));
   CORE_CHECK(wait_until_companion_ready(Clock::now() + readiness_wait));
   if (paused_since(job)) return fail(messages::expired_while_starting);

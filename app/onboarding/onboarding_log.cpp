@@ -13,12 +13,13 @@ using core::json::Value;
 std::string log_text(const Value& events) { return events.dump(2, ' ', false, Value::error_handler_t::replace); }
 
 core::Result<Value> keep_log(const std::string& folder, Value reply) {
+  // Checked first: a reply of another shape must not replace a good log.
+  if (!reply.is_object() && !reply.is_null()) return core::fail(messages::reply_not_object);
   const Value events = reply.is_object() && reply.contains("events") ? reply["events"] : Value(nullptr);
   std::string text = log_text(events);
   const std::string path = folder + "/" + log_file_name;
   if (!core::files::replace_file(path, core::files::temporary_path(path), text))
     return core::fail(messages::log_not_saved);
-  if (!reply.is_object() && !reply.is_null()) return core::fail(messages::reply_not_object);
   reply["text"] = std::move(text);
   return reply;
 }

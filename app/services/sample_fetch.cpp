@@ -76,6 +76,8 @@ core::Result<std::unique_ptr<ByteStream>> CloudSampleFetcher::fetch(const Clip& 
   auto reply = client.send(request);
   if (refusal) return core::fail(*refusal);
   if (!reply) return core::fail(messages::sample_no_connection);
+  // The head hook sees only a final head; a reply without one is judged here.
+  if (auto message = sample_status_message(reply->status)) return core::fail(*message);
   return std::unique_ptr<ByteStream>(std::make_unique<BodyStream>(std::move(reply->body)));
 }
 

@@ -89,7 +89,8 @@ core::Result<void> web_assistant_request(const std::shared_ptr<mirl::web::WebAss
                                          const std::optional<std::string>& device_name, std::string_view path,
                                          const core::json::Value& body,
                                          std::shared_ptr<browser_bridge::stream::StreamSender> stream) {
-  if (!state) return core::fail(message::web_assistant_unavailable);
+  // A turn's events have nowhere to go without the browser's stream.
+  if (!state || !stream) return core::fail(message::web_assistant_unavailable);
   if (state->paused.load()) return core::fail(message::web_assistant_paused);
   CORE_CHECK(check_link(*state, claims, path));
   CORE_TRY(auto access, state->access());

@@ -61,8 +61,8 @@ core::Result<Dispatched> assistant(const RequestScope& scope, const Value& messa
     return Dispatched{refusal_text(id, messages::assistant_context_in_body)};
   CORE_TRY(const auto name, issued_name(scope));
   const auto& body = message.at("body");
-  // The stream channel to the browser is not here yet: the assistant's
-  // admission refuses before it would need one.
+  // The stream channel to the browser is not here yet: the app refuses an
+  // assistant request without one.
   auto admitted =
       scope.bridge.hooks->assistant_request(scope.claims, name, message.at("path").get<std::string>(), body, nullptr);
   if (!admitted) return Dispatched{refusal_text(id, admitted.error().message)};

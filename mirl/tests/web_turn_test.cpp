@@ -147,6 +147,8 @@ TEST_F(MirlWebTurn, HowATurnEnds) {
        true},
       {reply(404, R"({"error":"Weg"})"), {"error"}, Value{{"error", "Weg"}, {"status", 404}}, false},
       {reply(200, R"({"a":1})"), {"result"}, Value{{"a", 1}}, true},
+      // An answer that is no stream and no JSON is a failure, never a result.
+      {reply(200, "x"), {"error"}, Value{{"error", "Antwoord van Mirl is onleesbaar"}}, true},
   };
   for (const auto& c : cases) {
     state = make(plan_status);

@@ -26,9 +26,10 @@ struct TurnReading {
 // The single value that stands for an answer that is no event stream.
 Value answer_value(const TurnReading& reading, bool broken) {
   if (reading.status < 200 || reading.status > 299) return read_response(reading.status, reading.body);
-  if (broken || reading.body.size() > answer_limit) return Value::object();
+  if (broken) return error_object(messages::answer_interrupted);
+  if (reading.body.size() > answer_limit) return error_object(messages::answer_too_large);
   auto value = core::json::read(reading.body, answer_limit);
-  return value ? std::move(*value) : Value::object();
+  return value ? std::move(*value) : error_object(messages::answer_unreadable);
 }
 
 network::https::Request turn_request(std::string_view base_address, std::string_view token,

@@ -78,18 +78,17 @@ bool reopen(ServerContext& server) {
   return true;
 }
 
-// Starts the connection's thread, which lowers the count when it ends;
-// false when the system has no thread to give.
-bool spawn_connection(const ServerContext& server, Socket connection) {
+// Starts the connection's thread, which lowers the count when it ends.
+// When the system has no thread to give, only this connection is dropped:
+// the link stays served and its file stays true.
+void spawn_connection(const ServerContext& server, Socket connection) {
   try {
     std::thread([connection = std::make_shared<Socket>(std::move(connection)), flags = server.flags,
                  service = server.service, key = server.endpoint.key] {
       handle_connection(std::move(*connection), *flags, *service, key);
     }).detach();
-    return true;
   } catch (const std::system_error&) {
     --server.flags->open_connections;
-    return false;
   }
 }
 
@@ -123,7 +122,7 @@ void run_server(ServerContext server) {
       --server.flags->open_connections;
       continue;
     }
-    if (!spawn_connection(server, std::move(connection))) return;
+    spawn_connection(server, std::move(connection));
   }
 }
 

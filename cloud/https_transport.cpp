@@ -1,7 +1,5 @@
 #include "cloud/https_transport.hpp"
 
-#include <charconv>
-
 #include "cloud/constants.hpp"
 #include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
@@ -31,7 +29,7 @@ class HttpsTransport final : public Transport {
     auto response = client_.send(outgoing);
     if (response) {
       reply.status = response->status;
-      reply.declared_length = declared_length(*response);
+      reply.declared_length = response->content_length();
       return reply;
     }
     if (response.error().kind == network::https::ErrorKind::stopped) return reply;
@@ -41,15 +39,6 @@ class HttpsTransport final : public Transport {
   }
 
  private:
-  static std::optional<std::uint64_t> declared_length(const network::https::Response& response) {
-    const auto text = response.header("Content-Length");
-    std::uint64_t length = 0;
-    if (!text) return std::nullopt;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
-    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return length;
-  }
-
   network::https::Client client_;
 };
 

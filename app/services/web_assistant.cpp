@@ -4,6 +4,7 @@
 
 #include "app/bridge_routes/messages.hpp"
 #include "app/host_name.hpp"
+#include "app/member_profile/identity_checks.hpp"
 #include "app/messages.hpp"
 #include "core/maker_origin.hpp"
 #include "mirl/web/admission.hpp"
@@ -11,7 +12,6 @@
 #include "mirl/web/request_check.hpp"
 #include "mirl/web/store_changes.hpp"
 #include "mirl/web/web_hash.hpp"
-#include "network/suite/members.hpp"
 
 namespace app {
 namespace {
@@ -30,17 +30,12 @@ class BridgeBrowserStream final : public mirl::web::BrowserStream {
   std::shared_ptr<browser_bridge::stream::StreamSender> sender_;
 };
 
-bool is_band_member(const std::optional<std::string>& member) {
-  const auto& names = network::suite::member_names;
-  return member && std::find(names.begin(), names.end(), *member) != names.end();
-}
-
 // The link rules of the grant for this path.
 core::Result<void> check_link(const mirl::web::WebAssistantState& state, const browser_bridge::server::Claims& claims,
                               std::string_view path) {
   if (claims.service != state.service_name) return core::fail(message::assistant_link_of_other_app);
   if (claims.service == "setlist" && claims.member) return core::fail(message::assistant_link_of_other_app);
-  if (claims.service == "mix" && !is_band_member(claims.member))
+  if (claims.service == "mix" && !(claims.member && member_profile::is_roster_member(*claims.member)))
     return core::fail(message::assistant_link_of_other_app);
   const bool personal = claims.service == "mix";
   if ((path == "mirl/help-prepare" || path == "mirl/help-execute") && !personal)

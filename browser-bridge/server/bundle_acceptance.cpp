@@ -16,9 +16,9 @@ core::Result<void> check_installation(const Identity& identity, const Bundle& bu
       bundle.hostname != bridge_host_name(identity.id, identity.service))
     return core::fail(messages::other_installation);
   CORE_TRY(const auto root, parse_certificate_pem(bundle.root));
-  const auto root_digest =
-      core::crypto::sha256(std::string_view(reinterpret_cast<const char*>(root.data()), root.size()));
-  if (bundle.root_hash != core::crypto::to_hex(root_digest) || bundle.profile_url != profile_path(bundle.root_hash))
+  const auto root_hash =
+      core::crypto::sha256_hex(std::string_view(reinterpret_cast<const char*>(root.data()), root.size()));
+  if (bundle.root_hash != root_hash || bundle.profile_url != profile_path(bundle.root_hash))
     return core::fail(messages::other_installation);
   return {};
 }

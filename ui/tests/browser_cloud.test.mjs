@@ -264,6 +264,25 @@ test('a link changed during a sync fails the round and writes nothing', async (t
   assert.deepEqual((await requestsSince(mark)).map((request) => request.key), ['GET manifest']);
 });
 
+// A device code stays stored under a later band grant: the round writes
+// back the stored link with what it saw, not the link it derived.
+test('a round under a band grant keeps the stored device code', async (t) => {
+  const phone = newDevice('Telefoon');
+  await service.command('device', phone);
+  const tab = await openWindow(t);
+  assert.equal((await tab.evaluate((token) => window.t.connect(token), phone.token)).error, '');
+  const browserId = await tab.evaluate(() => window.t.grant(false));
+  await service.command('browser', { browser: browserId, token: phone.token });
+  const mark = (await service.command('log')).length;
+  const status = await tab.evaluate(() => window.t.sync());
+  assert.equal(status.error, '');
+  assert.equal(status.read_only, true);
+  assert.ok((await requestsSince(mark)).every((request) => request.proof && !request.bearer));
+  const record = await tab.evaluate(() => window.t.storage.get('cloud'));
+  assert.equal(record.token, phone.token);
+  assert.deepEqual(Object.keys(record).sort(), ['enabled', 'generation', 'leader', 'seen', 'token']);
+});
+
 test('a grant of another browser profile sends nothing', async (t) => {
   const tab = await openWindow(t);
   const mark = (await service.command('log')).length;

@@ -333,8 +333,10 @@ export class Cloud extends Signal {
     if (!ownUsable) throw new Error(texts.ownInvalid);
     await this.#upload(config, manifest.own, seen);
     await this.#gate(config);
-    const { browser: _browser, grant: _grant, ...kept } = config;
-    const record = { ...kept, seen, leader: leader ?? config.leader ?? null };
+    // The stored link, not the one derived for this round: a device code
+    // kept under a band grant must stay stored.
+    const stored = (await this.#storage.get('cloud')) || {};
+    const record = { ...stored, seen, leader: leader ?? stored.leader ?? null };
     if (!(await this.#storage.cas('cloud', config.generation ?? 0, record))) throw new Error(texts.raced);
     if (!(await this.#agenda(false))) {
       if (this.#agendaError) this.warning = this.warning ? `${this.warning} ${this.#agendaError}` : this.#agendaError;

@@ -39,6 +39,7 @@ export const ownFiles = [
   'samples-ui.js',
   'scope-ui.js',
   'set-editor-ui.js',
+  'setlist.js',
   'song-colors.js',
   'startpunt-help-content.js',
   'startpunt-help.css',
@@ -103,7 +104,7 @@ export const desktopOnly = [
 export const browserCore = { glue: 'wasm/divadi_browser_core.js', module: 'wasm/divadi_browser_core_bg.wasm' };
 
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'setlist.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };

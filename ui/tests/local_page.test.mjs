@@ -10,10 +10,14 @@ import { origin, serveFixtures } from './support/fixture-site.mjs';
 
 let browser;
 
-// The LAN page over the shipped scripts and styles.
+// The LAN page over the shipped scripts and styles, without its browser
+// entry: these tests are about what runs before it (lan_page runs the whole
+// page against the program).
 before(async () => {
   browser = await launchBrowser();
-  await serveFixtures(browser.context, { '/': await readPage('web') });
+  const page = (await readPage('web')).replace(/^\s*<script type="module" src="setlist.js"><\/script>\n/m, '');
+  assert.doesNotMatch(page, /setlist\.js/);
+  await serveFixtures(browser.context, { '/': page });
 });
 
 after(async () => {
@@ -32,6 +36,7 @@ test('the LAN page marks itself as the browser copy', async (t) => {
 // start-error box, once; the page itself goes on without an error.
 test('a missing browser entry is reported', async (t) => {
   const page = await browser.newPage(t, { allow: [/\/setlist\.js\b/] });
+  await page.route('**/setlist.js', (route) => route.fulfill({ status: 404, body: '' }));
   await page.goto(origin + '/');
   const missing = page.waitForResponse((response) => response.url().endsWith('/setlist.js'));
   await page.evaluate(() => {

@@ -109,3 +109,14 @@ export async function purgeWebLogout(storage, epoch, { localMode = false } = {})
   localStorage.setItem(logoutKey, `complete:${epochStamp()}`);
   return warning;
 }
+
+// A logout that a closed window left pending is finished before anything
+// else reads storage (`makeStorage()` answers a storage of the old epoch to
+// purge with). In local mode a cookie that could not be signed off stops
+// the start with its warning.
+export async function resumePendingWebLogout(makeStorage, { localMode = false } = {}) {
+  const epoch = localStorage.getItem(logoutKey) ?? '';
+  if (!epoch.startsWith('pending:')) return;
+  const warning = await purgeWebLogout(makeStorage(), epoch, { localMode });
+  if (localMode && warning) throw new Error(warning);
+}

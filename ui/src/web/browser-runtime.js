@@ -1,0 +1,154 @@
+// The LAN page's runtime: the library in the browser core over this
+// browser's storage, the session with a band device (or, in local mode,
+// with the device that served the page), the online library and show mode,
+// put together before the feature scripts load. It answers the page's
+// `show_api` itself and installs `window.DivadiWeb`.
+
+import { claimsOf } from './bridge-rules.js';
+import { Bridge } from './bridge.js';
+import { Cloud } from './cloud.js';
+import { deviceInfo } from './entry-rules.js';
+import { Exchange } from './exchange.js';
+import { Library } from './library.js';
+import { isLocalSetlist, localLoginUrl, prepareLocalAccess } from './local-access.js';
+import { LocalBridge } from './local-bridge.js';
+import { ensureWebAccess } from './login-form.js';
+import { initNetwork } from './network-banner.js';
+import { resumePendingWebLogout } from './password-access.js';
+import { ShowMode } from './show-mode.js';
+import { loadStartScripts } from './start-scripts.js';
+import { Storage } from './storage.js';
+import { WebApi } from './web-api.js';
+import { webMirl } from './web-mirl.js';
+import { startWeb } from './web-setup.js';
+
+export const wakeDelayMs = 350;
+
+const glueAddress = () => new URL('wasm/divadi_browser_core.js', document.baseURI).href;
+
+function thisDevice() {
+  return deviceInfo({ userAgent: navigator.userAgent, platform: navigator.platform, maxTouchPoints: navigator.maxTouchPoints });
+}
+
+function deviceName() {
+  return document.getElementById('installationName')?.value || thisDevice().name;
+}
+
+function noticeTo(id) {
+  return (text) => {
+    const line = document.getElementById(id);
+    if (!line) return;
+    line.textContent = text;
+    line.classList.remove('hidden');
+  };
+}
+
+// The member whose song colours this browser shows.
+async function applyMember(storage) {
+  const password = await storage.get('web-password-setlist');
+  const member = password?.member ?? claimsOf((await storage.get('bridge-setlist'))?.grant)?.member ?? null;
+  window.DivadiSongColors?.setMember?.(member);
+}
+
+function openTab(address) {
+  window.open(address, '_blank', 'noopener,noreferrer');
+}
+
+class Runtime {
+  network = null;
+  #wakeTimer = null;
+
+  constructor(parts) {
+    Object.assign(this, parts);
+  }
+
+  render() {
+    this.network?.render();
+  }
+
+  cancelWake() {
+    clearTimeout(this.#wakeTimer);
+  }
+
+  // A cloud sync and a library exchange shortly after the last call.
+  wake() {
+    if (window.DivadiActivity?.sleeping) return;
+    this.cancelWake();
+    this.#wakeTimer = setTimeout(() => {
+      this.cloud.sync();
+      this.exchange.exchange();
+    }, wakeDelayMs);
+  }
+
+  syncCloud() {
+    return this.cloud.sync();
+  }
+
+  async reconnectBridge() {
+    await this.bridge.reconnect();
+    await this.exchange.exchange();
+  }
+
+  async login() {
+    if (this.localMode) return location.assign(localLoginUrl);
+    if (await ensureWebAccess(this.storage, 'setlist', { force: true })) location.reload();
+  }
+}
+
+async function openParts(localMode) {
+  await resumePendingWebLogout(() => new Storage(), { localMode });
+  const localAccess = localMode ? prepareLocalAccess() : null;
+  const storage = new Storage();
+  const glue = await import(glueAddress());
+  await glue.default();
+  const library = new Library(storage, glue.BrowserCore);
+  const bridge = localMode ? new LocalBridge(storage, 'setlist') : new Bridge(storage, 'setlist', { name: deviceName });
+  const cloud = new Cloud(storage, library, glue.BrowserCore);
+  if (localAccess) {
+    const { error } = await localAccess;
+    if (error) bridge.error = error;
+  }
+  return { storage, library, bridge, cloud };
+}
+
+export async function startApp() {
+  const localMode = isLocalSetlist();
+  const { storage, library, bridge, cloud } = await openParts(localMode);
+  if (!localMode) ensureWebAccess(storage, 'setlist').catch((error) => window.DivadiCompat?.showError?.(error));
+  await applyMember(storage);
+  window.addEventListener('divadi-access-changed', () => applyMember(storage).catch(() => {}));
+  const showMode = await new ShowMode(storage, bridge, library, noticeTo('peerLeaderNotice')).init();
+  const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode });
+  runtime.exchange = new Exchange({
+    bridge,
+    library,
+    showMode,
+    storage,
+    sleeping: () => !!window.DivadiActivity?.sleeping,
+    setFollowChoice: (mode) => {
+      const choice = document.getElementById('webFollowChoice');
+      if (choice) choice.value = mode;
+    },
+    changed: () => window.dispatchEvent(new Event('divadi-library')),
+  });
+  runtime.api = new WebApi({ library, bridge, showMode, exchange: runtime.exchange, cloud, wake: () => runtime.wake(), openTab });
+  installGlobals(runtime);
+  await loadStartScripts();
+  await applyMember(storage);
+}
+
+function installGlobals(runtime) {
+  const { bridge, cloud } = runtime;
+  window.DivadiNative = Object.freeze({ invoke: runtime.api.invoke });
+  window.DivadiWeb = Object.freeze({
+    supportStatus: () => ({ band_connected: bridge.ready, error: bridge.error || cloud.error }),
+    login: () => runtime.login(),
+    deviceInfo: thisDevice,
+    initNetwork: (options) => {
+      runtime.network = initNetwork(runtime, options);
+      return runtime.network;
+    },
+    start: (shell) => startWeb(runtime, shell),
+    mirl: webMirl(runtime),
+  });
+}

@@ -8,13 +8,13 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launchBrowser, limited } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
+import { freePort } from './support/divadi.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
 
 let browser;
@@ -26,17 +26,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 async function until(check, what) {
   await limited(

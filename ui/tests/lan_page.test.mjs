@@ -1,0 +1,143 @@
+// The LAN page as a phone runs it, in Chromium against the real program's
+// browser bridge: the link of "bridge/pair" opens the stage view and pairs,
+// the device's song choice reaches the page, a reload signs in again by the
+// stored grant, and "bridge/revoke" ends the session with its text. The page
+// comes from the built LAN copy, served as the maker's site would serve it.
+
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { dirname, extname, join } from 'node:path';
+import { test } from 'node:test';
+
+import { installBandCertificate } from './support/band-bridge.mjs';
+import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
+import { freePort, startDivadi } from './support/divadi.mjs';
+import { addItems, showApi, state } from './support/shell.mjs';
+
+const executable = process.env.DIVADI_EXECUTABLE;
+assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
+const copy = join(dirname(dirname(executable)), 'ui', 'web');
+const origin = 'https://divadi.nl';
+const appPath = '/apps/zezododa/';
+const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' wss://*.divadi.local:*; img-src 'self' data:";
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
+const songs = [
+  { id: '0a000000-0000-4000-8000-000000000001', title: 'Alpha' },
+  { id: '0a000000-0000-4000-8000-000000000002', title: 'Bravo' },
+];
+const texts = {
+  ready: 'Klaar. Je bibliotheek is opgeslagen en dit apparaat volgt automatisch zodra de bandleider deelt.',
+  revoked: 'Webkoppeling is gestopt of ingetrokken',
+  starting: 'De lokale brug start nog; probeer opnieuw',
+  follows: 'Dit apparaat volgt de nummerkeuze van de band.',
+};
+
+// The maker's site: the app page and its files from the LAN copy (at the
+// root, where the page's base address points, and beside the page), an empty
+// service worker, and no web service (the login's silent attempt and a
+// paired browser's directory and online-library requests get 404, which
+// the test allows).
+async function serveSite(context) {
+  await context.route(`${origin}/**`, async (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
+    if (path === '/apps/sw.js') return send(types['.js'], '');
+    if (path.startsWith('/api/')) return route.fulfill({ status: 404, body: '' });
+    const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
+    try {
+      return send(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));
+    } catch {
+      return route.fulfill({ status: 404, body: '' });
+    }
+  });
+}
+
+const text = (page, id) => page.evaluate((element) => document.getElementById(element)?.textContent ?? null, id);
+const shows = (page, id, expected) =>
+  page.waitForFunction(([element, wanted]) => document.getElementById(element)?.textContent === wanted, [id, expected]);
+
+// "bridge/pair" once the server, restarted by the new certificate, serves.
+async function pairingLink(divadi) {
+  return limited(
+    (async () => {
+      for (;;) {
+        try {
+          return await showApi(divadi, 'bridge/pair', {});
+        } catch (error) {
+          if (error.message !== texts.starting) throw error;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    })(),
+    'bridge/pair',
+  );
+}
+
+async function select(divadi, title) {
+  const song = songs.find((entry) => entry.title === title);
+  const view = await state(divadi);
+  await showApi(divadi, 'song/select', { id: song.id, index: view.playback_songs.indexOf(song.id) });
+}
+
+test('a phone pairs by the desktop link, follows the device, signs in again and hears the withdrawal', async (t) => {
+  // The bridge restarts its server on every change of its trust; a fixed
+  // port keeps the stored endpoint valid across those restarts, as the
+  // real port does.
+  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  let browser = null;
+  let page = null;
+  try {
+    const band = await installBandCertificate(divadi, 'band-test');
+    await addItems(divadi, { songs });
+    await select(divadi, 'Bravo');
+    browser = await launchBrowser({ args: band.flags });
+    await browser.context.grantPermissions(['local-network-access'], { origin });
+    await serveSite(browser.context);
+    page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+
+    const { url } = await pairingLink(divadi);
+    assert.ok(url.startsWith(`${origin}${appPath}#koppelen=`), url);
+    await page.goto(url);
+    await shows(page, 'webPairStatus', texts.ready);
+    await shows(page, 'title', 'Bravo');
+    assert.equal(page.url(), origin + appPath);
+    assert.equal(await text(page, 'webBridgeStatus'), `Verbonden met ${band.host}`);
+    const devices = (await showApi(divadi, 'bridge/status')).devices;
+    assert.deepEqual(devices.map((device) => [device.name, device.revoked]), [['Mijn webapp', false]]);
+
+    // The device's choice reaches the page; following live, the page's own
+    // song controls are locked.
+    await select(divadi, 'Alpha');
+    await shows(page, 'title', 'Alpha');
+    await page.waitForFunction(() => document.getElementById('peerBanner').textContent.startsWith('Volgt '));
+    assert.equal(await page.evaluate(() => document.getElementById('next').disabled), true);
+    const stepped = await page.evaluate(() =>
+      window.DivadiNative.invoke('show_api', { path: 'song/step', body: { direction: 1 } }).then(() => 'stepped', (error) => error.message),
+    );
+    assert.equal(stepped, texts.follows);
+
+    // A reload signs in with the stored grant: no second pairing.
+    await reloadWatched(page);
+    await page.waitForFunction((host) => document.getElementById('webBridgeStatus')?.textContent === `Verbonden met ${host}`, band.host);
+    await select(divadi, 'Bravo');
+    await shows(page, 'title', 'Bravo');
+    assert.equal((await showApi(divadi, 'bridge/status')).devices.length, 1);
+
+    await showApi(divadi, 'bridge/revoke', { id: devices[0].id });
+    await shows(page, 'webBridgeStatus', texts.revoked);
+  } finally {
+    try {
+      if (page) await browser.finish(page);
+    } finally {
+      await browser?.close();
+      await divadi.stop();
+    }
+  }
+});

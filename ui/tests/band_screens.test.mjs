@@ -6,7 +6,7 @@
 // pairing code read from a screenshot by zbarimg.
 
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,6 +16,7 @@ import { launchBrowser, limited } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort } from './support/divadi.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
+import { zbar } from './support/zbar.mjs';
 
 let browser;
 
@@ -188,12 +189,6 @@ test('the online library off and on the maker\'s service', async (t) => {
     assert.equal((await showApi(divadi, 'cloud/status')).enabled, false);
   });
 });
-
-// What zbarimg reads in a picture, or null.
-function zbar(path) {
-  const run = spawnSync('zbarimg', ['-q', '--raw', path], { encoding: 'utf8' });
-  return run.status === 0 ? run.stdout.replace(/\n$/, '') : null;
-}
 
 test('the web bridge: off, not set up, its browsers and a pairing code to scan', async (t) => {
   const folder = await mkdtemp(join(tmpdir(), 'divadi-bridge-screen-'));

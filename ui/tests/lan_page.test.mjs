@@ -1,11 +1,13 @@
 // The LAN page as a phone runs it, in Chromium against the real program's
-// browser bridge: the link of "bridge/pair" opens the stage view and pairs,
-// the device's song choice reaches the page, a reload signs in again by the
-// stored grant, and "bridge/revoke" ends the session with its text. The page
-// comes from the built LAN copy, served as the maker's site would serve it.
+// browser bridge: the desktop page's pairing QR code, read by zbarimg,
+// opens the stage view and pairs, the device's song choice reaches the page,
+// a reload signs in again by the stored grant, and "bridge/revoke" ends the
+// session with its text. The page comes from the built LAN copy, served as
+// the maker's site would serve it.
 
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { dirname, extname, join } from 'node:path';
 import { test } from 'node:test';
 
@@ -13,6 +15,7 @@ import { installBandCertificate } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { addItems, showApi, state } from './support/shell.mjs';
+import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
@@ -35,8 +38,8 @@ const songs = [
 const texts = {
   ready: 'Klaar. Je bibliotheek is opgeslagen en dit apparaat volgt automatisch zodra de bandleider deelt.',
   revoked: 'Webkoppeling is gestopt of ingetrokken',
-  starting: 'De lokale brug start nog; probeer opnieuw',
   follows: 'Dit apparaat volgt de nummerkeuze van de band.',
+  oneBrowser: 'Gereed · 1 webapparaten verbonden',
 };
 
 // The maker's site: the app page and its files from the LAN copy (at the
@@ -63,21 +66,29 @@ const text = (page, id) => page.evaluate((element) => document.getElementById(el
 const shows = (page, id, expected) =>
   page.waitForFunction(([element, wanted]) => document.getElementById(element)?.textContent === wanted, [id, expected]);
 
-// "bridge/pair" once the server, restarted by the new certificate, serves.
-async function pairingLink(divadi) {
+// Until the server, restarted by the new certificate, serves again.
+function serving(divadi) {
   return limited(
     (async () => {
-      for (;;) {
-        try {
-          return await showApi(divadi, 'bridge/pair', {});
-        } catch (error) {
-          if (error.message !== texts.starting) throw error;
-        }
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      while (!(await showApi(divadi, 'bridge/status')).ready) await new Promise((resolve) => setTimeout(resolve, 50));
     })(),
-    'bridge/pair',
+    'bridge/status',
   );
+}
+
+// The desktop page's KOPPEL EEN BROWSER: its QR code as a screenshot,
+// read by zbarimg, and the link shown beside it.
+async function desktopPairing(desktop, folder) {
+  await desktop.locator('#settings').click();
+  await desktop.evaluate(() => {
+    document.getElementById('webBridgePanel').open = true;
+  });
+  await desktop.locator('#webBridgePair').click();
+  await desktop.locator('#webBridgeCode').waitFor();
+  await desktop.locator('#webBridgeQr').evaluate((image) => image.decode());
+  const shot = join(folder, 'pairing.png');
+  await desktop.locator('#webBridgeQr').screenshot({ path: shot });
+  return { read: zbar(shot), shown: await text(desktop, 'webBridgeLink') };
 }
 
 async function select(divadi, title) {
@@ -91,7 +102,9 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
   // port keeps the stored endpoint valid across those restarts, as the
   // real port does.
   const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  const folder = await mkdtemp(join(tmpdir(), 'divadi-lan-page-'));
   let browser = null;
+  let desktop = null;
   let page = null;
   try {
     const band = await installBandCertificate(divadi, 'band-test');
@@ -100,17 +113,23 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     browser = await launchBrowser({ args: band.flags });
     await browser.context.grantPermissions(['local-network-access'], { origin });
     await serveSite(browser.context);
-    page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    await serving(divadi);
+    desktop = await browser.newPage(t);
+    await desktop.goto(divadi.pageUrl);
+    await desktop.waitForFunction(() => !document.getElementById('setSelect').disabled);
+    const { read, shown } = await desktopPairing(desktop, folder);
+    assert.equal(read, shown);
+    assert.ok(read.startsWith(`${origin}${appPath}#koppelen=`), read);
 
-    const { url } = await pairingLink(divadi);
-    assert.ok(url.startsWith(`${origin}${appPath}#koppelen=`), url);
-    await page.goto(url);
+    page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    await page.goto(read);
     await shows(page, 'webPairStatus', texts.ready);
     await shows(page, 'title', 'Bravo');
     assert.equal(page.url(), origin + appPath);
     assert.equal(await text(page, 'webBridgeStatus'), `Verbonden met ${band.host}`);
     const devices = (await showApi(divadi, 'bridge/status')).devices;
     assert.deepEqual(devices.map((device) => [device.name, device.revoked]), [['Mijn webapp', false]]);
+    await shows(desktop, 'webBridgeState', texts.oneBrowser);
 
     // The device's choice reaches the page; following live, the page's own
     // song controls are locked.
@@ -134,10 +153,11 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await shows(page, 'webBridgeStatus', texts.revoked);
   } finally {
     try {
-      if (page) await browser.finish(page);
+      for (const opened of [page, desktop]) if (opened) await browser.finish(opened);
     } finally {
       await browser?.close();
       await divadi.stop();
+      await rm(folder, { recursive: true, force: true });
     }
   }
 });

@@ -5,7 +5,7 @@
 // picture's.
 
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFile, mkdtemp, readFile, rm, truncate, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 import { scannedCode, texts } from '../src/web/qr-rules.js';
 import { launchBrowser } from './support/browser.mjs';
+import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
@@ -29,13 +30,6 @@ const onlineCode = `divadi-cloud-1|${origin}|divadi_token1_${'e'.repeat(64)}`;
 const onlineLink = `${origin}/apps/zezododa/#online=${encodeURIComponent(onlineCode)}`;
 
 let folder;
-
-// What zbarimg reads in `path`: the text, or null when it finds no code or
-// no picture.
-function zbar(path) {
-  const run = spawnSync('zbarimg', ['-q', '--raw', path], { encoding: 'utf8' });
-  return run.status === 0 ? run.stdout.replace(/\n$/, '') : null;
-}
 
 function qrPng(text, name) {
   const path = join(folder, name);

@@ -46,6 +46,7 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
   };
   CORE_TRY(context->peer, start_peer_service(context->library, data_folder, system_inputs(), context->cloud));
   CORE_CHECK(connect_to_peer(*context->cloud, context->peer));
+  network::gateway::set_change_listener(*gateway, sync_on_new_bridge(context->cloud));
   CORE_TRY(context->output, start_output_service(context->library, data_folder, system_inputs(),
                                                  context->peer->output_gate(), context->cloud));
   // The bridge starts after the activity record its browsers mark their use

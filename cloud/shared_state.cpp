@@ -4,6 +4,8 @@
 #include "cloud/messages.hpp"
 #include "cloud/settings_file.hpp"
 #include "network/activity.hpp"
+#include "network/gateway/slot.hpp"
+#include "network/gateway/status.hpp"
 
 namespace cloud {
 namespace {
@@ -28,8 +30,12 @@ core::Result<void> install(platform::Guarded<std::shared_ptr<const Callback>>& s
 Surroundings system_surroundings() {
   return Surroundings{
       [] { return network::is_suspended(); },
-      [] { return false; },
-      []() -> std::optional<core::json::Value> { return std::nullopt; },
+      [] { return network::gateway::online_paused(); },
+      []() -> std::optional<core::json::Value> {
+        const auto gateway = network::gateway::gateway_in_slot();
+        if (gateway == nullptr) return std::nullopt;
+        return network::gateway::status_snapshot(*gateway);
+      },
       [] { return std::chrono::steady_clock::now(); },
       []() -> std::optional<std::uint64_t> {
         const auto since = std::chrono::system_clock::now().time_since_epoch();

@@ -53,6 +53,12 @@ core::Result<std::shared_ptr<CloudWorker>> start_cloud_link(std::shared_ptr<Libr
   return std::shared_ptr<CloudWorker>(std::make_shared<CloudLink>(std::move(worker)));
 }
 
+std::shared_ptr<std::function<void()>> sync_on_new_bridge(std::weak_ptr<CloudWorker> cloud) {
+  return std::make_shared<std::function<void()>>([cloud = std::move(cloud)] {
+    if (const auto worker = cloud.lock()) worker->request_sync();
+  });
+}
+
 core::Result<void> connect_to_peer(CloudWorker& cloud, const std::weak_ptr<PeerService>& peer) {
   auto& shared = static_cast<CloudLink&>(cloud).shared();
   CORE_CHECK(cloud::set_library_notifier(shared, [peer] {

@@ -3,6 +3,7 @@
 // shell's `CloudWorker`, on `cloud.json` in the data folder, with the band
 // link handler and the library notifier that reach the peer service.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace app {
 [[nodiscard]] core::Result<std::shared_ptr<CloudWorker>> start_cloud_link(std::shared_ptr<LibraryState> library,
                                                                           const std::string& data_folder,
                                                                           cloud::WorkerOptions options);
+
+// The gateway's change listener: a band bridge newly found asks the worker
+// for a sync, and nothing once the worker is gone.
+[[nodiscard]] std::shared_ptr<std::function<void()>> sync_on_new_bridge(std::weak_ptr<CloudWorker> cloud);
 
 // Installs the peer side: the notifier marks the peer service's library as
 // changed, the handler joins the band of an online band link or offers this

@@ -71,8 +71,8 @@ class AgendaFeed(unittest.TestCase):
         self.assertIn("err", answer)
         return answer["err"]
 
-    def feed_answers(self, status, body):
-        self.service.overrides[ROUTE] = lambda request: (status, body)
+    def feed_answers(self, status, body, framing="length"):
+        self.service.overrides[ROUTE] = lambda request: (status, body, framing)
 
     def agenda(self):
         state = self.ok("state")
@@ -96,6 +96,12 @@ class AgendaFeed(unittest.TestCase):
         present = {e["uid"]: e["source_present"] for e in self.ok("state")["agenda"]}
         self.assertEqual(present, {"repetitie": True, "festival": False})
 
+        # Without an announced length the body ends where the connection does.
+        self.feed_answers(200, calendar("festival", pad_to=LIMIT), "unannounced")
+        self.ok("agenda/refresh")
+        present = {e["uid"]: e["source_present"] for e in self.ok("state")["agenda"]}
+        self.assertEqual(present, {"repetitie": False, "festival": True})
+
     def test_refused_downloads_keep_the_stored_agenda(self):
         self.assertEqual(self.refused("agenda/refresh"), "Koppel eerst de DIVADI-agendafeed")
         self.ok("agenda/feed", {"url": FEED})
@@ -108,6 +114,8 @@ class AgendaFeed(unittest.TestCase):
             ((503, calendar("nieuw")), "Agenda ophalen mislukt (HTTP 503)" + KEPT),
             ((200, calendar("nieuw", pad_to=LIMIT + 1)), "Agenda is te groot" + KEPT),
             ((200, calendar("nieuw") + b"\xff"), "Agenda gebruikt geen geldige UTF-8"),
+            ((200, calendar("nieuw"), "cut"), "Agenda-download onderbroken" + KEPT),
+            ((200, calendar("nieuw", pad_to=LIMIT + 1), "unannounced"), "Agenda is te groot" + KEPT),
         ]
         for answer, message in cases:
             with self.subTest(message=message):

@@ -158,6 +158,9 @@ class CloudLink(unittest.TestCase):
             ("PUT snapshot", lambda r: (409, b"{}"),
              "Gelijktijdige online wijziging; de app probeert opnieuw zonder te overschrijven."),
             ("PUT snapshot", lambda r: (200, wrong_hash), "Online opslag heeft de upload niet bevestigd"),
+            ("GET manifest", lambda r: (200, b'{"devices":[' + b" " * 4000 + b"]}", "cut"),
+             "Online download onderbroken; lokale gegevens behouden"),
+            ("GET manifest", lambda r: (200, b" " * 262145, "unannounced"), "Online pakket is te groot"),
             ("GET manifest", stall,
              "Geen internet of online opslag niet bereikbaar; lokale bibliotheek behouden"),
         ]

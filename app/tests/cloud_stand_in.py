@@ -3,7 +3,10 @@ what the online link relies on in each route: devices known by their
 tokens, one manifest, the band link, snapshots kept under their SHA-256
 with If-Match checked on upload, and an optional agenda. Every request is
 logged with its headers and body; a test answers a route its own way by
-putting a function in `overrides`.
+putting a function in `overrides`, which returns "close", (status, body)
+or (status, body, framing): framing "cut" announces the whole length but
+sends half the body and closes, "unannounced" sends no length and closes
+after the body.
 
 The certificate is for the maker's host, signed by a test CA made here;
 the program reaches the stand-in through DIVADI_SERVICE_TEST_ADDRESS and
@@ -80,14 +83,21 @@ class StandIn:
                 if answer == "close":
                     self.close_connection = True
                     return
-                status, reply = answer
+                status, reply, framing = answer if len(answer) == 3 else (*answer, "length")
                 try:
                     self.send_response(status)
                     self.send_header("Content-Type", "application/json")
-                    self.send_header("Content-Length", str(len(reply)))
+                    if framing == "unannounced":
+                        self.send_header("Connection", "close")
+                    else:
+                        self.send_header("Content-Length", str(len(reply)))
                     self.end_headers()
-                    self.wfile.write(reply)
-                except (OSError, ssl.SSLError):
+                    self.wfile.write(reply[:len(reply) // 2] if framing == "cut" else reply)
+                    if framing != "length":
+                        self.close_connection = True
+                        self.wfile.flush()
+                        self.connection.unwrap()
+                except (OSError, ssl.SSLError, ValueError):
                     self.close_connection = True  # the client gave up waiting
 
             def do_GET(self):

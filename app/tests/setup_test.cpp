@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/cloud_link.hpp"
 #include "app/tests/fakes.hpp"
+#include "network/gateway/slot.hpp"
 
 namespace {
 
@@ -37,6 +39,23 @@ TEST(Setup, TheStartWithoutALibraryRuns) {
   EXPECT_EQ(outcome.error().message, "Onbekende zezododaactie");
   EXPECT_TRUE(context.output->disarm().ok());
   EXPECT_EQ(app::bridge_api(context.bridge, "bridge/enable", {}).error().message, "Kies aan of uit");
+  const auto gateway = network::gateway::gateway_in_slot();
+  ASSERT_NE(gateway, nullptr);
+  const std::lock_guard lock(gateway->change_listener_lock);
+  EXPECT_NE(gateway->change_listener, nullptr);
+}
+
+// A band bridge newly found asks the cloud worker for a sync while it runs,
+// and nothing once it is gone.
+TEST(Setup, ANewBridgeAsksTheCloudWorkerForASync) {
+  auto events = std::make_shared<Events>();
+  auto cloud = std::make_shared<app::testing::FakeCloud>(events);
+  const auto listener = app::sync_on_new_bridge(cloud);
+  (*listener)();
+  EXPECT_EQ(*events, (Events{"sync requested"}));
+  cloud.reset();
+  (*listener)();
+  EXPECT_EQ(*events, (Events{"sync requested", "cloud released"}));
 }
 
 // Sleep switches the output off and pauses the services; waking resumes

@@ -7,16 +7,11 @@
 #include <cstring>
 
 #include "browser-bridge/constants.hpp"
+#include "core/text/lan_address.hpp"
 
 namespace browser_bridge::local_http {
-namespace {
 
-bool is_lan_address(const core::text::Ipv4& a) {
-  return a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
-         (a[0] == 169 && a[1] == 254);
-}
-
-}  // namespace
+using core::text::is_lan_address;
 
 std::optional<std::vector<core::text::Ipv4>> system_interface_addresses() {
   ifaddrs* list = nullptr;

@@ -61,10 +61,11 @@ class CloudWorker : public ::testing::Test {
   CloudWorker() { service.add_device(test::token, own_id, "Anna"); }
   ~CloudWorker() override { gate->open_gate(); }
 
-  std::unique_ptr<Worker> start(std::chrono::milliseconds wait = 15'000ms) {
+  std::unique_ptr<Worker> start(std::chrono::milliseconds wait = 15'000ms,
+                                std::optional<Surroundings> surroundings = std::nullopt) {
     WorkerOptions options;
     options.clients = [this](bool direct) -> std::shared_ptr<Transport> { return direct ? direct_gate : gate; };
-    options.surroundings = test::test_surroundings(clocks);
+    options.surroundings = surroundings ? std::move(*surroundings) : test::test_surroundings(clocks);
     options.wait = wait;
     auto worker = Worker::start(library, (folder.path() / "cloud.json").string(), std::move(options));
     EXPECT_TRUE(worker) << (worker ? "" : worker.error().message);
@@ -149,6 +150,37 @@ TEST_F(CloudWorker, TimeOutsAskForAutomaticRoundsThroughTheDirectClient) {
   link(*worker);
   direct_gate->wait_for_manifests(1);
   EXPECT_EQ(direct_gate->manifests, 1);
+}
+
+// While online work is paused a time-out asks for no round, so the direct
+// client stays unused; a request still runs through the other client.
+TEST_F(CloudWorker, WhilePausedTimeOutsAskForNothingButARequestRuns) {
+  gate->open_gate();
+  direct_gate->open_gate();
+  struct Asked {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int times = 0;
+  };
+  auto asked = std::make_shared<Asked>();
+  Surroundings surroundings = test::test_surroundings(clocks);
+  surroundings.online_paused = [asked] {
+    std::lock_guard held(asked->mutex);
+    ++asked->times;
+    asked->changed.notify_all();
+    return true;
+  };
+  auto worker = start(20ms, std::move(surroundings));
+  link(*worker);
+  gate->wait_for_manifests(1);
+  {
+    std::unique_lock held(asked->mutex);
+    ASSERT_TRUE(asked->changed.wait_for(held, 30s, [&] { return asked->times >= 3; }));
+  }
+  EXPECT_EQ(direct_gate->manifests, 0);
+  request_sync(worker->shared());
+  gate->wait_for_manifests(2);
+  EXPECT_EQ(direct_gate->manifests, 0);
 }
 
 TEST_F(CloudWorker, ReleaseWhileWaitingEndsTheThread) {

@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text/lan_address.hpp"
+#include "platform/mdns/txt_entries.hpp"
+
 namespace network::gateway {
 namespace {
-
-const std::string* txt_value(const platform::mdns::ServiceResolved& service, std::string_view key) {
-  for (const auto& entry : service.txt)
-    if (entry.key == key) return &entry.value;
-  return nullptr;
-}
 
 sockaddr_in socket_address(const core::text::Ipv4& address, std::uint16_t port) {
   sockaddr_in socket{};
@@ -56,22 +53,18 @@ void enter(GatewayState& state, BridgeEntry entry) {
 
 }  // namespace
 
-bool is_private_address(const core::text::Ipv4& a) {
-  return a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
-         (a[0] == 169 && a[1] == 254);
-}
-
 void enter_resolved_bridge(GatewayState& state, const platform::mdns::ServiceResolved& service, std::string_view group,
                            const std::optional<std::string>& own_full_name) {
-  const std::string* advertised_group = txt_value(service, "group");
-  if (advertised_group == nullptr || *advertised_group != group || service.port < lowest_bridge_port) return;
+  if (platform::mdns::txt_value(service.txt, "group") != group || service.port < lowest_bridge_port) {
+    remove_bridge(state, service.full_name);
+    return;
+  }
   if (own_full_name == service.full_name) return;
-  const std::string* epoch = txt_value(service, "epoch");
+  const std::string epoch = platform::mdns::txt_value(service.txt, "epoch").value_or("");
   for (const auto& address : service.addresses) {
     const auto* ipv4 = std::get_if<core::text::Ipv4>(&address);
-    if (ipv4 == nullptr || !is_private_address(*ipv4)) continue;
-    enter(state, BridgeEntry{service.full_name, epoch == nullptr ? std::string() : *epoch,
-                             socket_address(*ipv4, service.port)});
+    if (ipv4 == nullptr || !core::text::is_lan_address(*ipv4)) continue;
+    enter(state, BridgeEntry{service.full_name, epoch, socket_address(*ipv4, service.port)});
   }
 }
 

@@ -10,7 +10,8 @@
 // another name or epoch (a restart) makes routes stale; a bridge not seen at
 // that address with that epoch before raises the availability revision and
 // calls the change listener (after the list's lock is released). A goodbye
-// removes every entry of that name and makes routes stale.
+// removes every entry of that name and makes routes stale, and so does a
+// listed bridge announced again under another group or on a refused port.
 
 #include <optional>
 #include <string>
@@ -24,8 +25,6 @@ namespace network::gateway {
 
 inline constexpr std::size_t most_bridges = 16;
 inline constexpr std::uint16_t lowest_bridge_port = 1024;
-
-[[nodiscard]] bool is_private_address(const core::text::Ipv4& address);
 
 // `group` is this band's group text; `own_full_name` this device's
 // registered advertisement, if any.

@@ -30,10 +30,14 @@ Socket bind_bridge_listener(const core::text::Ipv4& address) {
 
 }  // namespace
 
+// A running browse reports each service once, so the new group's bridges it
+// already saw would never be heard of again: the daemon goes, and the next
+// tick starts discovery afresh when it is still wanted.
 void Discovery::forget_group() {
-  if (daemon_ && full_name_) (void)daemon_->unregister_service(*full_name_);
-  full_name_.reset();
-  advertised_ = false;
+  withdraw();
+  shut_daemon_down();
+  events_.reset();
+  mode_ = Mode::inactive;
 }
 
 void Discovery::tick(GatewayState& state, const std::optional<BandIdentity>& link, bool sleeping) {

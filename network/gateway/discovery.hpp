@@ -39,7 +39,8 @@ inline constexpr std::uint16_t bridge_listener_port = 17776;
 
 class Discovery {
  public:
-  // A new band group: the advertisement of the old one is withdrawn.
+  // A new band group: the advertisement of the old one is withdrawn and
+  // the browse ends, to start again at the next tick.
   void forget_group();
   // One tick's discovery mode, advertising decision and browse events.
   void tick(GatewayState& state, const std::optional<BandIdentity>& link, bool sleeping);

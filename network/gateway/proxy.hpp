@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "network/gateway/proxy_head.hpp"
 #include "network/gateway/state.hpp"
 
 namespace network::gateway {
@@ -25,18 +26,6 @@ inline constexpr std::string_view reply_403 =
 inline constexpr std::string_view reply_503 =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 static_assert(reply_407.size() == 126 && reply_403.size() == 64 && reply_503.size() == 74);
-
-inline constexpr std::size_t head_limit = 4096;
-
-// What one request head asks for.
-struct HeadReading {
-  enum class Verdict { silent, unauthorized, status, forbidden, connect };
-  Verdict verdict = Verdict::silent;
-  bool mirl = false;
-  bool direct_only = false;
-};
-// `head` as read (up to and including CR LF CR LF, or cut at the limit).
-[[nodiscard]] HeadReading read_head(std::string_view head, std::string_view password);
 
 // The status reply around a JSON body.
 [[nodiscard]] std::string status_reply(std::string_view body);

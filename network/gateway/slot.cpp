@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "network/activity.hpp"
+
 namespace network::gateway {
 namespace {
 
@@ -31,6 +33,11 @@ std::shared_ptr<GatewayState> fill_slot(std::shared_ptr<GatewayState> state) {
 bool bridge_role_on() {
   const auto gateway = gateway_in_slot();
   return gateway != nullptr && is_bridge_enabled(*gateway);
+}
+
+bool online_paused() {
+  const auto gateway = gateway_in_slot();
+  return gateway != nullptr && (network::is_suspended() || is_bridge_enabled(*gateway));
 }
 
 }  // namespace network::gateway

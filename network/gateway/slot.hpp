@@ -21,4 +21,8 @@ namespace network::gateway {
 // while it is.
 [[nodiscard]] bool bridge_role_on();
 
+// Whether automatic online work waits now: while the app sleeps or this
+// process's gateway lends its internet; false without a gateway.
+[[nodiscard]] bool online_paused();
+
 }  // namespace network::gateway

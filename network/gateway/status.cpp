@@ -1,7 +1,6 @@
 #include "network/gateway/status.hpp"
 
 #include "core/json/reader.hpp"
-#include "core/text/base64.hpp"
 #include "core/text/utf8.hpp"
 #include "network/gateway/files.hpp"
 #include "network/gateway/slot.hpp"
@@ -51,10 +50,6 @@ Value fallback(bool asked) {
 }
 
 }  // namespace
-
-std::string proxy_credential(std::string_view password) {
-  return "Basic " + core::text::base64_encode(std::string(proxy_user) + ":" + std::string(password));
-}
 
 std::string status_request(std::string_view password) {
   return "GET /divadi-status HTTP/1.1\r\nProxy-Authorization: " + proxy_credential(password) +

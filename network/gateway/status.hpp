@@ -11,6 +11,7 @@
 // twice, so it is for status requests, not per-byte paths.
 
 #include "core/json/value.hpp"
+#include "network/gateway/proxy_head.hpp"
 #include "network/gateway/state.hpp"
 
 namespace network::gateway {
@@ -18,7 +19,6 @@ namespace network::gateway {
 // Route memory counts as recent for this long (exactly 30 s still does).
 inline constexpr std::chrono::seconds route_lifetime{30};
 
-inline constexpr std::string_view proxy_user = "duvizu";
 inline constexpr std::string_view probe_error = "Open Zezododa om de internetbrug te vinden";
 
 // The status object; also drops a stored route that fails the check.
@@ -36,7 +36,6 @@ inline constexpr std::string_view probe_error = "Open Zezododa om de internetbru
 // The status request of the probes: "GET /divadi-status" with the proxy
 // credentials.
 [[nodiscard]] std::string status_request(std::string_view password);
-[[nodiscard]] std::string proxy_credential(std::string_view password);
 
 // What the show API answers at gateway/status: the snapshot of this
 // process's gateway, or {"enabled": false} without one.

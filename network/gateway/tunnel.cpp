@@ -186,8 +186,6 @@ std::uint64_t copy(int from, int to, PumpActivity& activity) {
 
 TunnelLimits tunnel_limits(bool mirl) { return {mirl ? std::chrono::seconds(180) : std::chrono::seconds(60)}; }
 
-std::string service_target() { return std::string(core::maker_host) + ":443"; }
-
 core::Result<void> open_tunnel(bool direct_only, GatewayState& state, int client, TunnelLimits limits, bool mirl,
                                TunnelReport& report) {
   if (direct_only) {

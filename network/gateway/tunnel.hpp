@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/result.hpp"
+#include "network/gateway/proxy_head.hpp"
 #include "network/gateway/state.hpp"
 #include "network/wire/session.hpp"
 
@@ -30,9 +31,6 @@ struct TunnelLimits {
   std::chrono::nanoseconds cap{std::chrono::hours(1)};
 };
 [[nodiscard]] TunnelLimits tunnel_limits(bool mirl);
-
-// "<web service host>:443".
-[[nodiscard]] std::string service_target();
 
 struct TunnelReport {
   // The tunnel gave up the direct road and tried band bridges.

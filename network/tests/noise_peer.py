@@ -96,13 +96,17 @@ def send_message(sock, cipher, value):
         write_frame(sock, cipher.encrypt_with_ad(b"", piece))
 
 
-def receive_message(sock, cipher):
+def receive_text(sock, cipher):
     text = b""
     while True:
         piece = cipher.decrypt_with_ad(b"", read_frame(sock))
         text += piece[1:]
         if piece[0] == 1:
-            return json.loads(text)
+            return text
+
+
+def receive_message(sock, cipher):
+    return json.loads(receive_text(sock, cipher))
 
 
 def respond(key, label):

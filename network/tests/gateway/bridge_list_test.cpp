@@ -117,6 +117,31 @@ TEST(BridgeList, GoodbyeTakesEveryAddress) {
   EXPECT_EQ(f.heard, 3);
 }
 
+// A listed bridge announced again under another band's group, without a
+// group or on a refused port is no longer a bridge of ours: every entry of
+// its name goes and routes go stale. TXT keys are read without regard to
+// case.
+TEST(BridgeList, ABridgeThatStopsMatchingLeaves) {
+  const ServiceResolved changed[] = {
+      bridge("A", {lan1}, "e1", 17776, std::string(64, 'b')),
+      bridge("A", {lan1}, "e1", 1023),
+      {.full_name = "A" + type, .addresses = {lan1}, .port = 17776},
+  };
+  for (const auto& service : changed) {
+    Fixture f;
+    f.enter(bridge("A", {lan1, lan2}));
+    f.enter(bridge("B", {core::text::Ipv4{10, 0, 0, 8}}));
+    const auto generation = f.state->generation.load();
+    f.enter(service);
+    EXPECT_EQ(listed(*f.state), "B@10.0.0.8:17776/e1 ");
+    EXPECT_EQ(f.state->generation, generation + 1);
+    EXPECT_FALSE(f.state->route);
+  }
+  Fixture f;
+  f.enter({.full_name = "C" + type, .addresses = {lan1}, .port = 17776, .txt = {{"GROUP", group}, {"Epoch", "e7"}}});
+  EXPECT_EQ(listed(*f.state), "C@192.168.1.20:17776/e7 ");
+}
+
 // Sixteen at most; one at a known address always enters again.
 TEST(BridgeList, SixteenAtMost) {
   Fixture f;

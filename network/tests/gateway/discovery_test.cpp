@@ -138,6 +138,31 @@ TEST(GatewayDiscovery, OneInterfaceFollowsTheAddress) {
   EXPECT_EQ(loop.log->made, 3);
 }
 
+// A new band group browses afresh, so the new group's bridges already on
+// the LAN (which a running browse reported once, under the old group) are
+// heard of again and enter.
+TEST(GatewayDiscovery, ANewGroupBrowsesAfresh) {
+  Loop loop;
+  loop.tick();
+  const auto old_events = loop.log->events;
+  loop.link->group = std::string(64, 'c');
+  loop.discovery.forget_group();
+  loop.tick();
+  EXPECT_EQ(loop.log->made, 2);
+  EXPECT_EQ(loop.log->browsed.size(), 2u);
+  EXPECT_NE(loop.log->events, old_events);
+  loop.announce("Brug._divadi-gw._tcp.local.", {10, 0, 0, 4});
+  loop.tick();
+  EXPECT_EQ(loop.state->bridges.size(), 1u);
+
+  // Without a band afterwards nothing browses on.
+  loop.link.reset();
+  loop.discovery.forget_group();
+  loop.tick();
+  EXPECT_EQ(loop.log->made, 2);
+  EXPECT_EQ(loop.log->shut_down, 2);
+}
+
 std::string listener_address(int fd) {
   sockaddr_in bound{};
   socklen_t length = sizeof bound;
@@ -184,7 +209,8 @@ TEST(GatewayDiscovery, AdvertisesWithTheRoleOnAndAnOddKind) {
         loop.state->sleeping = true;
         loop.tick();
         if (loop.discovery.listener() != -1) return "listener open asleep";
-        if (loop.log->unregistered.size() != 2 || loop.log->shut_down != 1) return "not withdrawn asleep";
+        // The group change made a new daemon; sleep shuts that one down.
+        if (loop.log->unregistered.size() != 2 || loop.log->shut_down != 2) return "not withdrawn asleep";
         return "";
       });
   if (outcome.skipped) GTEST_SKIP() << outcome.message;

@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "core/json/reader.hpp"
 #include "network/gateway/http_client.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/start.hpp"
 #include "network/gateway/status.hpp"
 #include "network/companion/apps.hpp"
+#include "network/tests/gateway/proxy_curl.hpp"
 #include "network/tests/https/stand_ins.hpp"
 #include "network/tests/loopback.hpp"
 
@@ -78,16 +77,6 @@ std::string ask_proxy(const GatewayState& state, std::string_view bytes) {
   return read_to_close(socket.get(), 1 << 20).value_or("(read failed)");
 }
 
-// Runs a shell command and gives its output.
-std::string run(const std::string& command) {
-  FILE* out = ::popen(command.c_str(), "r");
-  std::string text;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
-  ::pclose(out);
-  return text;
-}
-
 class GatewayProxy : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,9 +90,7 @@ class GatewayProxy : public ::testing::Test {
     if (state) state->closing = true;
   }
   std::string curl(const std::string& proxy_password, const std::string& path, const std::string& extra = "") {
-    return run("curl -sS --noproxy '' -o - -w '\\n%{http_code} %{http_connect}' --max-time 20 --proxy " +
-               state->proxy_url + " --proxy-user duvizu:" + proxy_password + " --cacert " +
-               network::test::certificate_folder() + "/ca.pem " + extra + " https://divadi.nl" + path + " 2>&1");
+    return test::curl_through(*state, proxy_password, network::test::certificate_folder() + "/ca.pem", path, extra);
   }
 
   network::test::ServiceStandIn service;

@@ -3,7 +3,8 @@ what the online link relies on in each route: devices known by their
 tokens, one manifest, the band link, snapshots kept under their SHA-256
 with If-Match checked on upload, and an optional agenda. Every request is
 logged with its headers and body; a test answers a route its own way by
-putting a function in `overrides`.
+putting a function in `overrides`: it gives "close", (status, body) or
+(status, body, extra headers); a body that is a list goes out chunked.
 
 The certificate is for the maker's host, signed by a test CA made here;
 the program reaches the stand-in through DIVADI_SERVICE_TEST_ADDRESS and
@@ -80,15 +81,29 @@ class StandIn:
                 if answer == "close":
                     self.close_connection = True
                     return
-                status, reply = answer
+                status, reply, *extra = answer
                 try:
                     self.send_response(status)
                     self.send_header("Content-Type", "application/json")
+                    for name, value in (extra[0] if extra else {}).items():
+                        self.send_header(name, value)
+                    if isinstance(reply, list):
+                        self.send_chunks(reply)
+                        return
                     self.send_header("Content-Length", str(len(reply)))
                     self.end_headers()
                     self.wfile.write(reply)
                 except (OSError, ssl.SSLError):
                     self.close_connection = True  # the client gave up waiting
+
+            # A list of pieces goes out chunked, each piece flushed on its own.
+            def send_chunks(self, pieces):
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for piece in pieces:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+                self.wfile.write(b"0\r\n\r\n")
 
             def do_GET(self):
                 self.handle_one("GET")

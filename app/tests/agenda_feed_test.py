@@ -102,6 +102,14 @@ class AgendaFeed(unittest.TestCase):
         present = {e["uid"]: e["source_present"] for e in self.ok("state")["agenda"]}
         self.assertEqual(present, {"repetitie": False, "festival": True})
 
+    def test_a_character_split_across_chunks_is_taken(self):
+        self.ok("agenda/feed", {"url": FEED})
+        text = calendar("repetitie").replace(b"SUMMARY:Optreden repetitie", "SUMMARY:Café".encode())
+        at = text.index("é".encode()) + 1
+        self.feed_answers(200, [text[:at], text[at:]])
+        self.ok("agenda/refresh")
+        self.assertEqual([event["title"] for event in self.ok("state")["agenda"]], ["Café"])
+
     def test_refused_downloads_keep_the_stored_agenda(self):
         self.assertEqual(self.refused("agenda/refresh"), "Koppel eerst de DIVADI-agendafeed")
         self.ok("agenda/feed", {"url": FEED})
@@ -111,6 +119,7 @@ class AgendaFeed(unittest.TestCase):
         cases = [
             ("close", "Agenda niet bereikbaar; lokaal opgeslagen afspraken blijven beschikbaar"),
             ((404, b"{}"), "Agenda ophalen mislukt (HTTP 404)" + KEPT),
+            ((302, b"", {"Location": "https://divadi.nl/bandagenda/ander.ics"}), "Agenda ophalen mislukt (HTTP 302)" + KEPT),
             ((503, calendar("nieuw")), "Agenda ophalen mislukt (HTTP 503)" + KEPT),
             ((200, calendar("nieuw", pad_to=LIMIT + 1)), "Agenda is te groot" + KEPT),
             ((200, calendar("nieuw") + b"\xff"), "Agenda gebruikt geen geldige UTF-8"),
@@ -122,6 +131,8 @@ class AgendaFeed(unittest.TestCase):
                 self.service.overrides[ROUTE] = lambda request, answer=answer: answer
                 self.assertEqual(self.refused("agenda/refresh"), message)
                 self.assertEqual(self.agenda(), stored)
+        # The redirect above was not followed.
+        self.assertEqual(self.service.requests("GET /bandagenda/ander.ics"), [])
 
 
 if __name__ == "__main__":

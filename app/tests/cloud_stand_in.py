@@ -3,10 +3,11 @@ what the online link relies on in each route: devices known by their
 tokens, one manifest, the band link, snapshots kept under their SHA-256
 with If-Match checked on upload, and an optional agenda. Every request is
 logged with its headers and body; a test answers a route its own way by
-putting a function in `overrides`, which returns "close", (status, body)
-or (status, body, framing): framing "cut" announces the whole length but
-sends half the body and closes, "unannounced" sends no length and closes
-after the body.
+putting a function in `overrides`, which returns "close", (status, body),
+(status, body, extra headers) or (status, body, framing): a body that is a
+list goes out chunked; framing "cut" announces the whole length but sends
+half the body and closes, "unannounced" sends no length and closes after
+the body.
 
 The certificate is for the maker's host, signed by a test CA made here;
 the program reaches the stand-in through DIVADI_SERVICE_TEST_ADDRESS and
@@ -83,10 +84,17 @@ class StandIn:
                 if answer == "close":
                     self.close_connection = True
                     return
-                status, reply, framing = answer if len(answer) == 3 else (*answer, "length")
+                status, reply, *more = answer
+                extra = more[0] if more and isinstance(more[0], dict) else {}
+                framing = more[0] if more and isinstance(more[0], str) else "length"
                 try:
                     self.send_response(status)
                     self.send_header("Content-Type", "application/json")
+                    for name, value in extra.items():
+                        self.send_header(name, value)
+                    if isinstance(reply, list):
+                        self.send_chunks(reply)
+                        return
                     if framing == "unannounced":
                         self.send_header("Connection", "close")
                     else:
@@ -99,6 +107,15 @@ class StandIn:
                         self.connection.unwrap()
                 except (OSError, ssl.SSLError, ValueError):
                     self.close_connection = True  # the client gave up waiting
+
+            # A list of pieces goes out chunked, each piece flushed on its own.
+            def send_chunks(self, pieces):
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for piece in pieces:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+                self.wfile.write(b"0\r\n\r\n")
 
             def do_GET(self):
                 self.handle_one("GET")

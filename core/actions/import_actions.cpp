@@ -4,7 +4,6 @@
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"
-#include "core/actions/run_action.hpp"
 #include "core/actions/title_import.hpp"
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
@@ -22,9 +21,26 @@ Result<json::Value> convert_export(live::ActionCall& call) {
 }
 
 // The outcome's bundle; null, which no bundle reader takes, when it has none.
-json::Value bundle_of(const json::Value& outcome) {
+// Read in place: a copy of thousands of items is a good part of a preview.
+const json::Value& bundle_of(const json::Value& outcome) {
+  static const json::Value none;
   const json::Value* bundle = live::body_member(outcome, "bundle");
-  return bundle != nullptr ? *bundle : json::Value();
+  return bundle != nullptr ? *bundle : none;
+}
+
+live::ActionResult import_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
+  CORE_TRY(const CheckedBundle bundle, check_bundle(body, notes));
+  const std::uint64_t now = call.wall_clock_ms();
+  CORE_CHECK(library::update_library(call.live.library,
+                                     [&](library::Data& working) { return apply_bundle(working, bundle, now); }));
+  return state_view(call);
+}
+
+live::ActionResult preview_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
+  CORE_TRY(const CheckedBundle bundle, check_bundle(body, notes));
+  library::Data working = library::clone_library_document(call.document());
+  CORE_CHECK(apply_bundle(working, bundle, call.wall_clock_ms()));
+  return json::Value{{"items", bundle.items.size()}, {"validated", true}};
 }
 
 }  // namespace
@@ -41,30 +57,20 @@ live::ActionResult import_titles(live::ActionCall& call) {
   return state_view(call);
 }
 
-live::ActionResult import_bundle(live::ActionCall& call) {
-  CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
-  const std::uint64_t now = call.wall_clock_ms();
-  CORE_CHECK(library::update_library(call.live.library,
-                                     [&](library::Data& working) { return apply_bundle(working, bundle, now); }));
-  return state_view(call);
-}
+live::ActionResult import_bundle(live::ActionCall& call) { return import_checked(call, call.body, call.notes); }
 
-live::ActionResult preview_bundle(live::ActionCall& call) {
-  CORE_TRY(const CheckedBundle bundle, check_bundle(call.body, call.notes));
-  library::Data working = library::clone_library_document(call.document());
-  CORE_CHECK(apply_bundle(working, bundle, call.wall_clock_ms()));
-  return json::Value{{"items", bundle.items.size()}, {"validated", true}};
-}
+live::ActionResult preview_bundle(live::ActionCall& call) { return preview_checked(call, call.body, call.notes); }
 
+// The outcome's bundle is one the converter made, with no notes of a reader.
 live::ActionResult import_bandhelper(live::ActionCall& call) {
   CORE_TRY(const json::Value outcome, convert_export(call));
-  return core::run_action(call.live, "library/import_bundle", bundle_of(outcome), call.inputs);
+  return import_checked(call, bundle_of(outcome), nullptr);
 }
 
 // The outcome is answered only when its bundle would import as it stands.
 live::ActionResult preview_bandhelper(live::ActionCall& call) {
   CORE_TRY(json::Value outcome, convert_export(call));
-  CORE_CHECK(core::run_action(call.live, "library/preview_bundle", bundle_of(outcome), call.inputs));
+  CORE_CHECK(preview_checked(call, bundle_of(outcome), nullptr));
   return outcome;
 }
 

@@ -25,6 +25,17 @@ function pageVersion() {
   return meta ? meta.content : '';
 }
 
+// Whether the band is reached, as the LAN browser's runtime tells it; a
+// page without that runtime is not connected.
+function bandConnected() {
+  const web = window.DivadiWeb;
+  try {
+    return Boolean(web && typeof web.supportStatus === 'function' && web.supportStatus()?.band_connected);
+  } catch {
+    return false;
+  }
+}
+
 function request(input) {
   const bridge = desktopBridge();
   if (!bridge) return Promise.reject(new Error(needsApp));
@@ -38,7 +49,7 @@ window.addEventListener('unhandledrejection', (event) => remember(event.reason))
 
 window.DivadiSupport = Object.freeze({
   validate,
-  webReport: (raw) => webReport(raw, pageVersion(), errors, Math.floor(Date.now() / 1000)),
+  webReport: (raw) => webReport({ ...raw, band_connected: bandConnected() }, pageVersion(), errors, Math.floor(Date.now() / 1000)),
   remember,
   request,
 });

@@ -91,9 +91,10 @@ test('desktop copy loads its scripts in order', () => {
 
 // The LAN copy marks itself first, then loads the styles (and the manifest
 // and icon once shipped), and ends with the compatibility layer, the
-// activity watch and, once shipped, the browser entry module.
+// built-in help, the activity watch and, once shipped, the browser entry
+// module.
 test('LAN copy head and closing resources', () => {
-  const closing = ofCopy('web', ['fallbacks.js', 'compat.js', 'activity.js', 'setlist.js']);
+  const closing = ofCopy('web', ['fallbacks.js', 'compat.js', 'startpunt-help-content.js', 'startpunt-help.js', 'activity.js', 'setlist.js']);
   assert.deepEqual(attributes(web, 'script', 'src'), ['local-page.js', ...closing]);
   assert.match(web, /<head>\s*<script src="local-page.js"><\/script>\s*<base href="\/" \/>/);
   assert.match(web, /<link rel="stylesheet" href="compat.css" \/>\s*<script src="fallbacks.js"><\/script>\s*<script src="compat.js">/);

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { readPage } from '../page.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { fixturePage, origin, serveFixtures } from './support/fixture-site.mjs';
 
@@ -18,12 +19,18 @@ const body = `
 const scripts = ['startpunt-help-content.js', 'startpunt-help.js', 'support-ui.js', 'app-updates.js'];
 const pages = {
   '/updates.html': fixturePage({ styles: ['style.css', 'startpunt-help.css', 'app-updates.css', 'support-ui.css'], scripts, body }),
+  '/lan.html': await readPage('web'),
 };
 
 const release = {
   app: 'zezododa', platform: 'linux', version: '9.0.0', url: 'https://divadi.nl/downloads/DIVADI_zezododa_9.0.0.zip',
   size: 1572864, sha256: 'a'.repeat(64),
 };
+const savedPath = '/home/ann/Downloads/DIVADI Updates/zezododa/DIVADI_zezododa_9.0.0.zip';
+// The native download's reply for `args.confirmedRelease`, with `changes`.
+const downloadReply = (changes = '') =>
+  `const release = { ...args.confirmedRelease, path: '${savedPath}' }; ` +
+  `return { version: release.version, path: release.path, release, size: release.size, alreadyDownloaded: false${changes} };`;
 
 // Runs before the page's scripts: `window.nativeCalls` records each call,
 // `window.nativeAnswers[command]` answers it (a function of the arguments).
@@ -62,6 +69,17 @@ async function openFixture(t, answers) {
   return page;
 }
 
+// Every text the panel line shows, in order, kept in `window.statusLines`.
+const recordStatusLines = (page) =>
+  page.evaluate(() => {
+    window.statusLines = [];
+    const line = document.getElementById('updateStatus');
+    new MutationObserver((records) => {
+      for (const record of records) for (const node of record.addedNodes) window.statusLines.push(node.textContent);
+    }).observe(line, { childList: true });
+  });
+const statusLines = (page) => page.evaluate(() => window.statusLines);
+
 const calls = (page, command) =>
   page.evaluate((name) => window.nativeCalls.filter((call) => call.command === name).map((call) => call.args), command);
 const textOf = (page, id) => page.evaluate((name) => document.getElementById(name).textContent, id);
@@ -81,8 +99,9 @@ after(() => browser?.close());
 test('a new release shows a banner and downloads only once confirmed', async (t) => {
   const page = await openFixture(t, {
     app_update_check: `return { status: 'available', current: '0.9.56', release: ${JSON.stringify(release)} };`,
-    app_update_download: "return { version: '9.0.0', path: '/home/ann/Downloads/DIVADI Updates/zezododa/DIVADI_zezododa_9.0.0.zip', release: args.confirmedRelease, size: 1572864, alreadyDownloaded: false };",
+    app_update_download: downloadReply(),
   });
+  await recordStatusLines(page);
   assert.equal(await hidden(page, 'updateBanner'), true);
   await page.clock.runFor(8000);
   await page.waitForFunction(() => !document.getElementById('updateBanner').classList.contains('hidden'));
@@ -105,6 +124,11 @@ test('a new release shows a banner and downloads only once confirmed', async (t)
   await page.click('#updateBannerDownload');
   await page.waitForFunction(() => document.getElementById('updateAction').textContent === 'MAP OPENEN');
   assert.deepEqual(await calls(page, 'app_update_download'), [{ confirmedRelease: release, confirmed: true }]);
+  assert.deepEqual((await statusLines(page)).slice(-3), [
+    'Versie 0.9.56 · Update downloaden…',
+    'Versie 0.9.56 · Updatebestand controleren…',
+    `Versie 0.9.56 · Versie 9.0.0 is gedownload naar ${savedPath}. Kies MAP OPENEN om de map te bekijken; start het bestand zelf.`,
+  ]);
   assert.equal(await hidden(page, 'updateBanner'), true);
   assert.equal(
     await textOf(page, 'updateStatus'),
@@ -112,6 +136,27 @@ test('a new release shows a banner and downloads only once confirmed', async (t)
   );
   await page.click('#updateAction');
   await page.waitForFunction(() => window.nativeCalls.some((call) => call.command === 'app_update_open'));
+});
+
+// A download reply that names anything but the confirmed release is not
+// taken as downloaded: no folder to open, the banner stays.
+test('a download reply of another release is not called downloaded', async (t) => {
+  for (const changes of [", version: '9.0.1'", ', size: 1', ", release: { ...release, sha256: 'b'.repeat(64) }", ', release: args.confirmedRelease', ", path: ''"]) {
+    const page = await openFixture(t, {
+      app_update_check: `return { status: 'available', current: '0.9.56', release: ${JSON.stringify(release)} };`,
+      app_update_download: downloadReply(changes),
+    });
+    await recordStatusLines(page);
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.click('#updateCheck');
+    await page.waitForFunction(() => !document.getElementById('updateBanner').classList.contains('hidden'));
+    await page.click('#updateBannerDownload');
+    await page.waitForFunction(() => window.nativeCalls.some((call) => call.command === 'app_update_download'));
+    await page.waitForFunction(() => window.statusLines.at(-1) === 'Versie 0.9.56 · Update niet beschikbaar');
+    assert.equal((await statusLines(page)).at(-2), 'Versie 0.9.56 · Updatebestand controleren…', changes);
+    assert.equal(await textOf(page, 'updateAction'), 'DOWNLOAD UPDATE', changes);
+    await page.close();
+  }
 });
 
 // A release whose file is not one of ours is never offered, and LATER
@@ -191,4 +236,44 @@ test('the help dialog traps focus and returns it', async (t) => {
   assert.equal(await hidden(page, 'fqhelpBackdrop'), true);
   assert.equal(await focused(), 'helpButton');
   assert.equal(await page.evaluate(() => window.escapesBehind), 0);
+});
+
+// The LAN page, as shipped, with the support script its start loads: the
+// help opens and its link leaves for the start page in a tab; nothing asks
+// the desktop's commands, even with a bridge of that name present; the web
+// report tells what the browser runtime says of the band.
+test('the LAN page has the help and the web report, and no native support', async (t) => {
+  const page = await browser.newPage(t);
+  await page.addInitScript(standInBridge, baseAnswers);
+  await page.addInitScript(() => {
+    window.DivadiWeb = { supportStatus: () => ({ band_connected: true, error: '' }) };
+  });
+  await page.goto(`${origin}/lan.html`);
+  await page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const script = Object.assign(document.createElement('script'), { src: 'support-ui.js', onload: resolve, onerror: reject });
+        document.body.append(script);
+      }),
+  );
+  await page.click('header [data-startpunt-help]');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'fqhelpClose');
+  const link = await page.evaluate(() => {
+    const node = document.getElementById('fqhelpLink');
+    return [node.href, node.target];
+  });
+  assert.deepEqual(link, ['https://divadi.nl/start', '_blank']);
+  await page.keyboard.press('Escape');
+
+  const refused = await page.evaluate(() => window.DivadiSupport.request({ detail: 'diagnose', device: '' }).catch((error) => error.message));
+  assert.equal(refused, 'Deze diagnose vraagt de app op dit toestel.');
+  const report = await page.evaluate(() => {
+    window.DivadiSupport.remember(new Error('Fout bij 192.168.1.20:17768 verbinding'));
+    return window.DivadiSupport.webReport({ online: true });
+  });
+  assert.deepEqual(report.apps[0].logs, ['Fout bij [weggefilterd] verbinding']);
+  assert.equal(report.apps[0].mirl.status, 'Verbonden met de band');
+  assert.equal(report.apps[0].version, '0.9.56');
+  assert.deepEqual(await page.evaluate(() => window.nativeCalls), []);
+  assert.equal(await page.locator('#supportPanel, #updatesPanel, #updateBanner').count(), 0);
 });

@@ -5,7 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
 
 import { makerOrigin } from '../src/lib/maker-origin.js';
-import { autoCheckDue, isOfferedUrl, offeredRelease, sizeText } from '../src/updates/release-rules.js';
+import { autoCheckDue, isConfirmedDownload, isOfferedUrl, offeredRelease, sizeText } from '../src/updates/release-rules.js';
 
 test('the page names the same origin as the native side', async () => {
   const header = await readFile(new URL('../../core/maker_origin.hpp', import.meta.url), 'utf8');
@@ -31,4 +31,17 @@ test('automatic checks wait 6 hours after an answer and 10 minutes after an erro
   assert.equal(autoCheckDue({ at: 0, failed: true }, 599999), false);
   assert.ok(autoCheckDue({ at: 0, failed: true }, 600000));
   assert.equal(sizeText(1572864), '1.5 MB.');
+});
+
+// The reply may give the release's members in any order, but nothing of it
+// may differ from what the user confirmed besides the saved path.
+test('a download counts only as the confirmed release at the reply\'s path', () => {
+  const release = { version: '9.0.0', url: makerOrigin + '/downloads/x.zip', size: 10, sha256: 'a'.repeat(64), notes: ['n'] };
+  const path = '/home/ann/Downloads/DIVADI Updates/zezododa/x.zip';
+  const reply = (changes) => ({ version: '9.0.0', size: 10, path, release: { notes: ['n'], sha256: 'a'.repeat(64), size: 10, url: release.url, version: '9.0.0', path }, ...changes });
+  assert.ok(isConfirmedDownload(reply({}), release));
+  for (const changes of [{ size: '10' }, { version: null }, { path: '' }, { path: path + 'x' }, { release: { ...release } },
+    { release: { ...release, path, size: 10.5 } }, { release: { ...release, path, notes: ['m'] } }, { release: { ...release, path, extra: 1 } }])
+    assert.equal(isConfirmedDownload(reply(changes), release), false, JSON.stringify(changes));
+  assert.equal(isConfirmedDownload(null, release), false);
 });

@@ -209,3 +209,91 @@ test('sync packages are checked without a library', () => {
     assert.equal(thrown(() => BrowserCore.check_store(bad)), expected.text);
   }
 });
+
+// A BandHelper export of all eight tables with rows of another project, an
+// inactive row, a blocked preset, an OSC target the export lacks and a smart
+// list that finds more than 300 songs.
+const bandSongs = () => Array.from({ length: 301 }, (_, i) => ({
+  id: `6f9619ff-8b86-4011-b42d-${String(i + 1).padStart(12, '0')}`,
+  title: `Nummer ${i + 1}`,
+  source_id: `s${i + 1}`,
+  source_fields: { midi_presets: ['P1,P3', '', 'P2'][i] ?? '' },
+}));
+const bandRequest = (heads = {}) => ({
+  export: {
+    midi_device: { D1: { name: 'Synth', channel: '2', port: 'Studio' }, D2: { name: 'Ander', channel: '1', projects: 'Ander' } },
+    osc_device: { M: { name: 'Mixer' } },
+    midi_preset: {
+      P1: { name: 'Intro', midiPrograms: 'D1|0|1|5', oscMessages: 'M|/ch/1|1(i),X|/y' },
+      P2: { name: 'Sample', midiFile: 'a.mid' },
+      P3: { name: 'Oud', active: '0' },
+    },
+    set_list_set_name: { 1: { name: 'Tweede set', breakDuration: '900' } },
+    set_list_pause_name: {},
+    set_list: { L1: { name: 'Zaterdag', songs: 's1,/,s2,-1,s3', songDuration: '240' }, L2: { name: 'Oud', songs: 's1', active: '0' } },
+    smart_list: { S1: { name: 'Alles', sortField: '2' } },
+    layout: { Y: { name: 'Tekst' } },
+  },
+  songs: bandSongs(),
+  context: {
+    project: 'Band',
+    user: 'Bas',
+    port_destinations: { Studio: { id: '0f000000-0000-4000-8000-000000000001', name: 'Net', transport: 'rtp_midi' } },
+  },
+  heads,
+});
+
+// The preview answers the same outcome byte for byte and changes nothing;
+// the import leaves the same library view; importing again needs the heads
+// each build read from its own library.
+test('a BandHelper export previews and imports alike', () => {
+  const body = JSON.stringify(bandRequest());
+  const preview = nativeChange('library/request', empty, 'library/preview_bandhelper', body);
+  const previewed = inModule(empty, (core) => core.request('library/preview_bandhelper', body));
+  assert.equal(previewed.answer, preview.answer);
+  assert.equal(preview.snapshot, empty);
+  assert.equal(previewed.snapshot, empty);
+  assert.ok(JSON.parse(preview.answer).warnings.includes('Slimme lijst S1: Meer dan 300 nummers gevonden. Verfijn de filters of gebruik Alle nummers.'));
+
+  const imported = nativeChange('library/request', empty, 'library/import_bandhelper', body);
+  const got = inModule(empty, (core) => core.request('library/import_bandhelper', body));
+  assert.equal(withoutHeads(got.answer), withoutHeads(imported.answer));
+  const view = (snapshot) => inModule(snapshot, (core) => core.request('state', '{}')).answer;
+  assert.equal(withoutHeads(view(got.snapshot)), withoutHeads(view(imported.snapshot)));
+  assert.equal(JSON.parse(got.answer).sets.length, 2);
+
+  for (const snapshot of [got.snapshot, imported.snapshot]) {
+    const stale = native('library/request', snapshot, 'library/import_bandhelper', body);
+    assert.equal(stale.text, 'Dit item is gewijzigd. Lees de versies opnieuw.');
+    assert.equal(thrown(() => new BrowserCore(snapshot).request('library/import_bandhelper', body)), stale.text);
+    const again = JSON.stringify(bandRequest(JSON.parse(view(snapshot)).item_heads));
+    assert.equal(
+      withoutHeads(inModule(snapshot, (core) => core.request('library/import_bandhelper', again)).answer),
+      withoutHeads(nativeChange('library/request', snapshot, 'library/import_bandhelper', again).answer),
+    );
+  }
+});
+
+test('a refused BandHelper export leaves both libraries as they were', () => {
+  const twice = bandRequest();
+  twice.songs[0].source_fields.midi_presets = 'P1,P1';
+  const hollow = { export: {}, songs: [], context: { project: 'Band', user: 'Bas' }, heads: {} };
+  const unmapped = bandRequest();
+  unmapped.export.set_list.L1.songs = 's9999';
+  for (const [request, message] of [
+    [twice, 'Nummergegevens ongeldig'],
+    [hollow, 'Import is leeg'],
+    [unmapped, 'Zezododa verwijst naar een nummer zonder bevestigde bron-ID-mapping'],
+    [{ export: bandRequest().export }, 'BandHelper-import ongeldig'],
+  ]) {
+    for (const path of ['library/preview_bandhelper', 'library/import_bandhelper']) {
+      const body = JSON.stringify(request);
+      const expected = native('library/request', withBoth, path, body);
+      assert.deepEqual([expected.status, expected.text], [1, message], path);
+      const core = new BrowserCore(withBoth);
+      assert.equal(thrown(() => core.request(path, body)), message, path);
+      assert.equal(core.snapshot(), withBoth, path);
+      core.free();
+    }
+  }
+});

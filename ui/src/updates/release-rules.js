@@ -1,6 +1,7 @@
 // Which release the page offers and when it checks again. Pure.
 
 import { makerOrigin } from '../lib/maker-origin.js';
+import { sameJson } from '../lib/same-json.js';
 
 export const answerLifetime = 6 * 60 * 60 * 1000;
 export const failureLifetime = 10 * 60 * 1000;
@@ -29,4 +30,15 @@ export function autoCheckDue(last, now) {
 
 export function sizeText(bytes) {
   return (Number(bytes) / 1048576).toFixed(1) + ' MB.';
+}
+
+// Whether the download's reply is the confirmed release, saved where the
+// reply says: its size and version, and the release itself with only the
+// saved path added.
+export function isConfirmedDownload(reply, release) {
+  if (!reply || typeof reply.path !== 'string' || reply.path === '') return false;
+  if (reply.size !== release.size || reply.version !== release.version) return false;
+  const saved = reply.release;
+  if (!saved || typeof saved !== 'object' || saved.path !== reply.path) return false;
+  return sameJson({ ...release, path: reply.path }, saved);
 }

@@ -3,7 +3,7 @@
 // `render`.
 
 import { messageOf } from '../lib/dom.js';
-import { autoCheckDue, offeredRelease } from './release-rules.js';
+import { autoCheckDue, isConfirmedDownload, offeredRelease } from './release-rules.js';
 import { confirmQuestion, downloadedText } from './update-state.js';
 
 export function updateController(bridge, render) {
@@ -43,6 +43,10 @@ export function updateController(bridge, render) {
     set({ status: 'downloading', message: '' });
     try {
       const reply = await bridge.invoke('app_update_download', { confirmedRelease: release, confirmed: true });
+      // The file is only called downloaded once the reply names the release
+      // the user confirmed; the native side has checked its size and hash.
+      set({ status: 'verifying', message: '' });
+      if (!isConfirmedDownload(reply, release)) return set({ status: 'error', message: '' });
       set({ status: 'downloaded', message: downloadedText(reply), downloaded: reply });
     } catch (error) {
       set({ status: 'error', message: messageOf(error) });

@@ -17,4 +17,11 @@ std::string ReplyText::text() const {
 
 ReplyText reply_text(std::string text) { return {{std::make_shared<const std::string>(std::move(text))}}; }
 
+bool names_channel(const core::json::Value& args) {
+  if (!args.is_object()) return false;
+  for (const auto& [name, value] : args.items())
+    if (value.is_string() && value.get_ref<const std::string&>() == channel_marker) return true;
+  return false;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,10 +56,29 @@ class ReplyHandle {
   Sink sink_;
 };
 
+// Where a streaming command sends its messages to the page while it runs,
+// before its reply. `send` blocks until the transport has taken the text and
+// answers false once the page no longer listens; from then on every send
+// fails. Any thread may send.
+class CallChannel {
+ public:
+  virtual ~CallChannel() = default;
+  [[nodiscard]] virtual bool send(std::string text) = 0;
+};
+
+// The value of the argument by which the page hands its channel to a
+// command; at most one argument of a call carries it.
+inline constexpr std::string_view channel_marker = "__channel__";
+
+// Whether one of the call's named arguments is the channel marker.
+[[nodiscard]] bool names_channel(const core::json::Value& args);
+
 struct Call {
   std::string command;     // the command's name, matched byte for byte
   core::json::Value args;  // the named arguments; the table checks their kinds
   ReplyHandle reply;
+  // Set by the transport when an argument names the channel.
+  std::shared_ptr<CallChannel> channel;
 };
 
 }  // namespace platform

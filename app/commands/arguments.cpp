@@ -4,9 +4,10 @@
 
 namespace app {
 
-core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args) {
+core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args,
+                                      std::shared_ptr<platform::CallChannel> channel) {
   if (!args.is_object()) return core::fail(message::arguments_not_object(command));
-  return Arguments(command, args);
+  return Arguments(command, args, std::move(channel));
 }
 
 const core::json::Value* Arguments::find(std::string_view name) const {
@@ -44,6 +45,14 @@ std::optional<core::json::Value> Arguments::optional_value(std::string_view name
   const auto* value = find(name);
   if (value == nullptr || value->is_null()) return std::nullopt;
   return *value;
+}
+
+core::Result<std::shared_ptr<platform::CallChannel>> Arguments::channel(std::string_view name) const {
+  const auto* value = find(name);
+  if (value == nullptr) return core::unexpected(missing(name));
+  if (!value->is_string() || value->get_ref<const std::string&>() != platform::channel_marker || !channel_)
+    return core::unexpected(wrong_kind(name));
+  return channel_;
 }
 
 }  // namespace app

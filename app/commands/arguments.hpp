@@ -3,20 +3,23 @@
 // the framework's argument error: it names the command and the argument, and
 // the command's own work does not run.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
+#include "platform/call.hpp"
 
 namespace app {
 
 class Arguments {
  public:
   // Fails unless `args` is a JSON object. Both views must outlive the
-  // arguments.
-  [[nodiscard]] static core::Result<Arguments> of(std::string_view command, const core::json::Value& args);
+  // arguments. `channel` is the call's channel, when the transport made one.
+  [[nodiscard]] static core::Result<Arguments> of(std::string_view command, const core::json::Value& args,
+                                                  std::shared_ptr<platform::CallChannel> channel = nullptr);
 
   // A JSON string.
   [[nodiscard]] core::Result<std::string> text(std::string_view name) const;
@@ -26,15 +29,19 @@ class Arguments {
   [[nodiscard]] core::Result<core::json::Value> value(std::string_view name) const;
   // Any JSON value; absent and null both give none.
   [[nodiscard]] std::optional<core::json::Value> optional_value(std::string_view name) const;
+  // The call's channel, named by this argument.
+  [[nodiscard]] core::Result<std::shared_ptr<platform::CallChannel>> channel(std::string_view name) const;
 
  private:
-  Arguments(std::string_view command, const core::json::Value& args) : command_(command), args_(args) {}
+  Arguments(std::string_view command, const core::json::Value& args, std::shared_ptr<platform::CallChannel> channel)
+      : command_(command), args_(args), channel_(std::move(channel)) {}
   [[nodiscard]] const core::json::Value* find(std::string_view name) const;
   [[nodiscard]] core::Failure missing(std::string_view name) const;
   [[nodiscard]] core::Failure wrong_kind(std::string_view name) const;
 
   std::string_view command_;
   const core::json::Value& args_;
+  std::shared_ptr<platform::CallChannel> channel_;
 };
 
 }  // namespace app

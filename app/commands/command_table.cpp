@@ -9,6 +9,9 @@
 #include "app/commands/arguments.hpp"
 #include "app/library/library_state.hpp"
 #include "app/messages.hpp"
+#include "app/mirl/messages.hpp"
+#include "app/mirl/proxy.hpp"
+#include "app/mirl/turn.hpp"
 #include "app/mirl_link/messages.hpp"
 #include "app/mirl_link/tool_command.hpp"
 #include "app/onboarding/onboarding_api.hpp"
@@ -35,20 +38,6 @@ Reply show_api_command(AppContext& context, const Arguments& args) {
   return reply;
 }
 
-Reply mirl_api_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.text("method"));
-  CORE_CHECK(args.text("path"));
-  return unavailable(message::assistant_unavailable);
-}
-
-// Its streaming channel back to the front end comes with the assistant.
-Reply mirl_turn_command(AppContext&, const Arguments& args) {
-  CORE_CHECK(args.text("conversation"));
-  CORE_CHECK(args.value("body"));
-  return unavailable(message::assistant_unavailable);
-}
-
-
 // A task that failed with an exception answers the command's own text.
 template <class Body>
 Reply or_aborted(std::string_view message, Body&& body) {
@@ -62,6 +51,27 @@ Reply or_aborted(std::string_view message, Body&& body) {
 Reply value_reply(core::Result<Value> value) {
   CORE_TRY(const auto answer, std::move(value));
   return platform::reply_text(answer);
+}
+
+Reply mirl_api_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(auto method, args.text("method"));
+  CORE_TRY(auto path, args.text("path"));
+  auto body = args.optional_value("body");
+  return or_aborted(mirl::messages::request_aborted, [&] {
+    return value_reply(
+        mirl::mirl_api(context.cloud, *context.activity, std::move(method), std::move(path), std::move(body)));
+  });
+}
+
+// The turn's events go through the channel; the reply comes after them.
+Reply mirl_turn_command(AppContext& context, const Arguments& args) {
+  CORE_TRY(auto conversation, args.text("conversation"));
+  CORE_TRY(auto body, args.value("body"));
+  CORE_TRY(auto channel, args.channel("onEvent"));
+  return or_aborted(mirl::messages::request_aborted, [&] {
+    return value_reply(mirl::mirl_turn(context.cloud, *context.activity, std::move(conversation), std::move(body),
+                                       std::move(channel)));
+  });
 }
 
 Reply mirl_tool_command(AppContext& context, const Arguments& args) {
@@ -155,7 +165,7 @@ constexpr std::array<Command, 13> commands{{
 
 Reply run_command(const Command& command, AppContext& context, const platform::Call& call) {
   return platform::run_task([&]() -> Reply {
-    CORE_TRY(const auto args, Arguments::of(call.command, call.args));
+    CORE_TRY(const auto args, Arguments::of(call.command, call.args, call.channel));
     return command.run(context, args);
   });
 }

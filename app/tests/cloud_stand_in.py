@@ -20,6 +20,7 @@ import os
 import ssl
 import subprocess
 import threading
+import time
 
 HOST = "divadi.nl"
 BASE = "/api/bandapp/v1/"
@@ -39,6 +40,22 @@ def make_test_ca(folder):
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
         "-days", "2", "-extfile", "san.ext", "-out", "server.pem")
     return tuple(os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key"))
+
+
+# A `Streamed` piece: comment lines, one at a time, until the client has gone.
+UNTIL_CLOSED = "until-closed"
+
+
+class Streamed:
+    """An answer written as it goes, in chunked encoding: each piece of
+    `pieces` (bytes) is one chunk, flushed on its own; a threading.Event
+    piece holds the rest back until it is set, a function piece is called
+    there; UNTIL_CLOSED sends comment lines until a write fails, then sets
+    `closed`."""
+
+    def __init__(self, status, content_type, pieces):
+        self.status, self.content_type, self.pieces = status, content_type, pieces
+        self.closed = threading.Event()
 
 
 class Logged:
@@ -84,6 +101,9 @@ class StandIn:
                 if answer == "close":
                     self.close_connection = True
                     return
+                if isinstance(answer, Streamed):
+                    self.stream(answer)
+                    return
                 status, reply, *more = answer
                 extra = more[0] if more and isinstance(more[0], dict) else {}
                 framing = more[0] if more and isinstance(more[0], str) else "length"
@@ -113,9 +133,34 @@ class StandIn:
                 self.send_header("Transfer-Encoding", "chunked")
                 self.end_headers()
                 for piece in pieces:
-                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-                    self.wfile.flush()
+                    self.chunk(piece)
                 self.wfile.write(b"0\r\n\r\n")
+
+            def chunk(self, data):
+                self.wfile.write(b"%x\r\n" % len(data) + data + b"\r\n")
+                self.wfile.flush()
+
+            def stream(self, answer):
+                self.close_connection = True
+                try:
+                    self.send_response(answer.status)
+                    self.send_header("Content-Type", answer.content_type)
+                    self.send_header("Transfer-Encoding", "chunked")
+                    self.end_headers()
+                    for piece in answer.pieces:
+                        if isinstance(piece, threading.Event):
+                            piece.wait()
+                        elif callable(piece):
+                            piece()
+                        elif piece == UNTIL_CLOSED:
+                            while True:
+                                self.chunk(b": still here\n")
+                                time.sleep(0.01)
+                        else:
+                            self.chunk(piece)
+                    self.wfile.write(b"0\r\n\r\n")
+                except (OSError, ssl.SSLError):
+                    answer.closed.set()
 
             def do_GET(self):
                 self.handle_one("GET")
@@ -128,6 +173,9 @@ class StandIn:
 
             def do_DELETE(self):
                 self.handle_one("DELETE")
+
+            def do_PATCH(self):
+                self.handle_one("PATCH")
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True

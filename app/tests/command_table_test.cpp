@@ -61,6 +61,12 @@ TEST_F(CommandTableTest, ArgumentErrorsComeFirst) {
        "Opdracht app_update_download: argument confirmedRelease ontbreekt"},
       {"qa_report", Value::object(), "Opdracht qa_report: argument result ontbreekt"},
       {"mirl_turn", {{"conversation", "c"}}, "Opdracht mirl_turn: argument body ontbreekt"},
+      {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}, "Opdracht mirl_turn: argument onEvent ontbreekt"},
+      // The marker without a channel of the transport is no channel.
+      {"mirl_turn",
+       {{"conversation", "c"}, {"body", nullptr}, {"onEvent", "__channel__"}},
+       "Opdracht mirl_turn: argument onEvent heeft de verkeerde soort"},
+      {"mirl_api", {{"path", ""}}, "Opdracht mirl_api: argument method ontbreekt"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.command, c.args), c.message) << c.command;
   EXPECT_TRUE(fake.events->empty());
@@ -95,12 +101,10 @@ TEST_F(CommandTableTest, FixedAnswers) {
             "Bevestig eerst de update-download");
   EXPECT_EQ(failure("qa_report", {{"result", nullptr}}), "GUI-test niet actief");
   EXPECT_EQ(failure("qa_window", {{"action", "close"}}), "GUI-test niet actief");
-  const std::pair<const char*, Value> missing[] = {
-      {"mirl_api", {{"method", "GET"}, {"path", "x"}}},
-      {"mirl_turn", {{"conversation", "c"}, {"body", nullptr}}},
-  };
-  for (const auto& [command, args] : missing)
-    EXPECT_NE(failure(command, args).find("nog niet beschikbaar"), std::string::npos) << command;
+  // The assistant's service calls need the online link's device code.
+  EXPECT_EQ(failure("mirl_api", {{"method", "GET"}, {"path", ""}}),
+            "Mirl gebruikt de online apparaatcode. Koppel eerst de online bibliotheek (Instellingen → Online "
+            "bibliotheek).");
   // The tool command checks its request before anything else.
   EXPECT_EQ(failure("mirl_tool", {{"target", "t"}, {"body", nullptr}}), "Ongeldige Mirl-functie");
   // The onboarding command reaches its dispatcher, which knows no action "a".

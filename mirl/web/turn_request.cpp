@@ -23,6 +23,9 @@ struct TurnReading {
   std::optional<std::string> failure;
 };
 
+// What becomes of an answer that is no event stream.
+enum class OtherAnswer { dropped, checked, as_json_or_empty };
+
 // The single value that stands for an answer that is no event stream.
 Value answer_value(const TurnReading& reading, bool broken) {
   if (reading.status < 200 || reading.status > 299) return read_response(reading.status, reading.body);
@@ -32,24 +35,33 @@ Value answer_value(const TurnReading& reading, bool broken) {
   return value ? std::move(*value) : error_object(messages::answer_unreadable);
 }
 
+// The desktop's reading: what was read of a success body, cut at 1 MiB, as
+// JSON, or else an empty object.
+Value lenient_value(const TurnReading& reading) {
+  if (reading.status < 200 || reading.status > 299) return read_response(reading.status, reading.body);
+  auto value = core::json::read(std::string_view(reading.body).substr(0, answer_limit), answer_limit);
+  return value ? std::move(*value) : Value::object();
+}
+
 network::https::Request turn_request(std::string_view base_address, std::string_view token,
-                                     std::string_view requester_key, std::string_view conversation, const Value& body) {
+                                     std::optional<std::string_view> requester_key, std::string_view conversation,
+                                     const Value& body) {
   network::https::Request request;
   request.method = "POST";
   request.url =
       std::string(base_address) + std::string(base_path) + "/conversations/" + std::string(conversation) + "/turn";
   request.headers = {{"Authorization", "Bearer " + std::string(token)},
                      {"Accept", "text/event-stream"},
-                     {"Content-Type", "application/json"},
-                     {std::string(requester_header), std::string(requester_key)}};
+                     {"Content-Type", "application/json"}};
+  if (requester_key) request.headers.push_back({std::string(requester_header), std::string(*requester_key)});
   request.body = core::json::canonical_text(body);
   return request;
 }
 
-core::Result<void> read_turn(std::string_view base_address, std::string_view token, std::string_view requester_key,
-                             std::string_view conversation, const Value& body, const Handler& handler,
-                             bool relay_other_answers) {
-  if (!is_requester_key(requester_key)) return core::fail(messages::invalid_web_link);
+core::Result<void> read_turn(std::string_view base_address, std::string_view token,
+                             std::optional<std::string_view> requester_key, std::string_view conversation,
+                             const Value& body, const Handler& handler, OtherAnswer other) {
+  if (requester_key && !is_requester_key(*requester_key)) return core::fail(messages::invalid_web_link);
   if (!is_uuid_text(conversation)) return core::fail(messages::unknown_conversation);
   CORE_TRY(const auto client, service_client(base_address, true));
 
@@ -75,8 +87,9 @@ core::Result<void> read_turn(std::string_view base_address, std::string_view tok
   if (!reading.answered) return core::fail(messages::unreachable);
   const bool stopped = !response && response.error().kind == network::https::ErrorKind::stopped;
   if (!reading.stream) {
-    if (relay_other_answers) {
-      auto value = answer_value(reading, !response && !stopped);
+    if (other != OtherAnswer::dropped) {
+      auto value =
+          other == OtherAnswer::checked ? answer_value(reading, !response && !stopped) : lenient_value(reading);
       const bool error = value.is_object() && value.contains("error");
       (void)handler(error ? "error" : "result", std::move(value));
     }
@@ -97,13 +110,21 @@ core::Result<void> stream_turn_events(std::string_view base_address, std::string
                                       TurnRelay& relay) {
   return read_turn(
       base_address, token, requester_key, conversation, body,
-      [&](std::string name, Value data) { return relay_turn_event(relay, name, std::move(data)); }, true);
+      [&](std::string name, Value data) { return relay_turn_event(relay, name, std::move(data)); },
+      OtherAnswer::checked);
 }
 
 core::Result<void> drain_turn_events(std::string_view base_address, std::string_view token,
                                      std::string_view requester_key, std::string_view conversation, const Value& body) {
   return read_turn(
-      base_address, token, requester_key, conversation, body, [](std::string, Value) { return true; }, false);
+      base_address, token, requester_key, conversation, body, [](std::string, Value) { return true; },
+      OtherAnswer::dropped);
+}
+
+core::Result<void> stream_desktop_turn(std::string_view base_address, std::string_view token,
+                                       std::string_view conversation, const Value& body,
+                                       const TurnStreamReader::Handler& handler) {
+  return read_turn(base_address, token, std::nullopt, conversation, body, handler, OtherAnswer::as_json_or_empty);
 }
 
 }  // namespace mirl::web

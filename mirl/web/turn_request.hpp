@@ -16,6 +16,12 @@
 // when no answer head came, "Verbinding met Mirl onderbroken" for a broken
 // or malformed stream. A stop by the relay is a success; the relay's flags
 // tell what happened. Nothing is ever sent twice.
+//
+// `stream_desktop_turn` is the same turn for the app's own front end: no
+// requester key, every event to `handler` (false stops the reading, a
+// success), and an answer that is no event stream becomes one event whose
+// value is an error status's error value, else what was read of the body
+// (its first MiB) as JSON, else an empty object.
 
 #include <string>
 #include <string_view>
@@ -23,6 +29,7 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "mirl/web/turn_relay.hpp"
+#include "mirl/web/turn_stream.hpp"
 
 namespace mirl::web {
 
@@ -33,5 +40,9 @@ namespace mirl::web {
 [[nodiscard]] core::Result<void> drain_turn_events(std::string_view base_address, std::string_view token,
                                                    std::string_view requester_key, std::string_view conversation,
                                                    const core::json::Value& body);
+
+[[nodiscard]] core::Result<void> stream_desktop_turn(std::string_view base_address, std::string_view token,
+                                                     std::string_view conversation, const core::json::Value& body,
+                                                     const TurnStreamReader::Handler& handler);
 
 }  // namespace mirl::web

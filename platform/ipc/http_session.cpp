@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/http/lingering_close.hpp"
+#include "platform/ipc/event_stream.hpp"
+#include "platform/messages.hpp"
 #include "platform/ipc/read_request.hpp"
 
 // Asio must add MSG_NOSIGNAL to every send, so that a client that went away
@@ -131,12 +133,29 @@ void HttpSession::handle(Routed routed) {
 void HttpSession::invoke(Invocation invocation) {
   // A command may run for a while; the deadline starts again with the answer.
   stream_.expires_never();
+  if (names_channel(invocation.args)) {
+    invoke_streaming(std::move(invocation));
+    return;
+  }
   Call call{invocation.command, std::move(invocation.args), ReplyHandle([self = shared_from_this()](Reply reply) {
               boost::asio::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
                 self->write(reply_answer(std::move(reply)));
               });
             })};
   if (!state_->invoke(call)) write(unknown_command(invocation.command));
+}
+
+// The connection belongs to the event stream from here to its end.
+void HttpSession::invoke_streaming(Invocation invocation) {
+  auto events = std::make_shared<EventStream>(stream_, shared_from_this(), state_->limits.write_time);
+  events->start();
+  Call call{invocation.command, std::move(invocation.args),
+            ReplyHandle([events, executor = stream_.get_executor()](Reply reply) {
+              boost::asio::post(executor,
+                                [events, reply = std::move(reply)]() mutable { events->reply(std::move(reply)); });
+            }),
+            events->channel()};
+  if (!state_->invoke(call)) events->reply(core::fail(messages::unknown_command(invocation.command)));
 }
 
 void HttpSession::begin_response(unsigned status, std::string_view content_type) {

@@ -43,6 +43,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_read_error(const boost::beast::error_code& error);
   void handle(Routed routed);
   void invoke(Invocation invocation);
+  void invoke_streaming(Invocation invocation);
   // A fresh response with what every answer carries; then headers, body, send().
   void begin_response(unsigned status, std::string_view content_type);
   void write(Answer answer);

@@ -3,7 +3,8 @@
 //
 //   POST /invoke/<command>  with "Authorization: Bearer <token>" and a JSON
 //                           body of the command's named arguments
-//   -> 200 {"ok": reply} or 200 {"err": "<user message>"}
+//   -> 200 {"ok": reply} or 200 {"err": "<user message>"}; when an argument
+//      is the channel marker, an event stream instead (event_stream.hpp)
 //   a wrong or missing token -> 401, and the command is not called
 //   a declared body past the limit -> 413
 //   (both decided on the headers, before the body is read)

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -64,13 +67,28 @@ platform::ReplyText array_in_pieces(std::size_t count, std::size_t length) {
   return reply;
 }
 
-// Knows "echo" (answered later on a pool thread, as a task is) and "pieces"
-// (a long array in many pieces), and counts every call it took.
+// Knows "echo" (answered later on a pool thread, as a task is), "pieces"
+// (a long array in many pieces), "stream" (sends the texts of `messages`
+// to its channel, then answers how many went) and "flood" (sends until the
+// channel refuses, then keeps the count in `flooded`); counts every call
+// it took.
 class EchoTable {
  public:
   explicit EchoTable(platform::TaskPool& later) : later_(later) {}
   bool operator()(platform::Call& call) {
     ++calls;
+    if (call.command == "stream" || call.command == "flood") {
+      return later_.post([this, call = std::make_shared<platform::Call>(std::move(call))] {
+        int sent = 0;
+        if (call->command == "flood") {
+          while (call->channel->send("x")) ++sent;
+          flooded.set_value(sent);
+        }
+        for (const auto& text : call->args.value("messages", core::json::Value::array()))
+          sent += call->channel->send(text.get<std::string>()) ? 1 : 0;
+        call->reply.answer(platform::reply_text(core::json::Value{{"sent", sent}}));
+      });
+    }
     if (call.command == "pieces") {
       call.reply.answer(array_in_pieces(3000, 200));
       return true;
@@ -82,6 +100,7 @@ class EchoTable {
     });
   }
   std::atomic<int> calls{0};
+  std::promise<int> flooded;
 
  private:
   platform::TaskPool& later_;
@@ -267,6 +286,65 @@ TEST(IpcServer, ARefusedClientStillSendingReadsItsAnswer) {
     EXPECT_EQ(response.result_int(), authorization.empty() ? 401u : 413u);
   }
   EXPECT_EQ(fixture.table.calls.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole answer to a request whose arguments name the channel: the
+// connection closes after it.
+std::string streamed_answer(std::uint16_t port, const std::string& command, const std::string& args) {
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::address_v4::loopback(), port});
+  boost::asio::write(socket,
+                     boost::asio::buffer("POST /invoke/" + command + " HTTP/1.1\r\nAuthorization: Bearer " + token +
+                                         "\r\nContent-Length: " + std::to_string(args.size()) + "\r\n\r\n" + args));
+  std::string answer;
+  boost::system::error_code end;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), end);
+  EXPECT_EQ(end, boost::asio::error::eof);
+  return answer;
+}
+
+// The messages go out as events as they are sent, a line feed in one
+// splitting it into data lines, and the reply closes the stream; a command
+// the table does not know is told in the reply event.
+TEST(IpcServer, AChannelsCallAnswersAsAnEventStream) {
+  Fixture fixture;
+  const auto answer =
+      streamed_answer(fixture.server->port(), "stream", R"({"onEvent":"__channel__","messages":["{\"a\":1}","2\nb"]})");
+  const auto head_end = answer.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  const auto head = answer.substr(0, head_end);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 ")) << head;
+  EXPECT_NE(head.find("Content-Type: text/event-stream\r\n"), std::string::npos) << head;
+  EXPECT_EQ(answer.substr(head_end + 4),
+            "data: {\"a\":1}\n\ndata: 2\ndata: b\n\nevent: reply\ndata: {\"ok\":{\"sent\":2}}\n\n");
+
+  const auto unknown = streamed_answer(fixture.server->port(), "nothing", R"({"onEvent":"__channel__"})");
+  EXPECT_TRUE(unknown.ends_with("\r\n\r\nevent: reply\ndata: {\"err\":\"Opdracht nothing bestaat niet\"}\n\n"))
+      << unknown;
+}
+
+// Once the page has gone away its channel refuses, so a command that sends
+// until then ends.
+TEST(IpcServer, AChannelRefusesOnceThePageIsGone) {
+  Fixture fixture;
+  auto flooded = fixture.table.flooded.get_future();
+  {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({boost::asio::ip::address_v4::loopback(), fixture.server->port()});
+    const std::string args = R"({"onEvent":"__channel__"})";
+    boost::asio::write(socket,
+                       boost::asio::buffer("POST /invoke/flood HTTP/1.1\r\nAuthorization: Bearer " + token +
+                                           "\r\nContent-Length: " + std::to_string(args.size()) + "\r\n\r\n" + args));
+    std::string seen;
+    boost::asio::read_until(socket, boost::asio::dynamic_buffer(seen), "data: x\n\n");
+  }
+  EXPECT_GE(flooded.get(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/page_channel.hpp"
+
 #include <string>
 
 namespace platform::window {
@@ -20,6 +22,19 @@ TEST(PageMessage, ReadsCommandAndArguments) {
   auto bare = read_page_message(R"({"command":"app_update_info"})");
   ASSERT_TRUE(bare) << bare.error().message;
   EXPECT_EQ(bare->args, Value::object());
+}
+
+// A streaming call's channel number comes with it; a number of another kind
+// is no channel. The script for a message carries its text as a string.
+TEST(PageMessage, ReadsTheChannelNumber) {
+  auto streamed = read_page_message(R"({"command":"mirl_turn","args":{"onEvent":"__channel__"},"channel":7})");
+  ASSERT_TRUE(streamed);
+  EXPECT_EQ(streamed->channel, 7u);
+  for (const std::string text : {R"({"command":"x","channel":-1})", R"({"command":"x","channel":"7"})",
+                                 R"({"command":"x","channel":1.5})", R"({"command":"x"})"})
+    EXPECT_EQ(read_page_message(text)->channel, std::nullopt) << text;
+  EXPECT_EQ(delivery_script(7, "{\"a\":\"</script>\\n\"}"),
+            R"(window.DivadiNative.deliver(7,"{\"a\":\"</script>\\n\"}"))");
 }
 
 // Arguments of the wrong kind reach the command table, which names them in

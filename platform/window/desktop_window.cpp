@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/messages.hpp"
+#include "platform/window/page_channel.hpp"
 #include "platform/window/page_message.hpp"
 
 namespace platform::window {
@@ -26,7 +27,8 @@ core::Result<OpenModuleWindow> module_entry_point() {
 }
 
 // The page's message as a call to `invoke`; its reply as the page's answer.
-void hand_over(const Invoke& invoke, std::string text, AnswerPage answer) {
+// A call whose argument names the channel gets one onto the page's number.
+void hand_over(const Invoke& invoke, std::string text, AnswerPage answer, RunInPage run_in_page) {
   auto message = read_page_message(text);
   if (!message) {
     answer({false, message.take_error().message});
@@ -36,6 +38,8 @@ void hand_over(const Invoke& invoke, std::string text, AnswerPage answer) {
             ReplyHandle([answer = std::move(answer)](Reply reply) {
               answer(reply ? PageAnswer{true, reply->text()} : PageAnswer{false, reply.error().message});
             })};
+  if (message->channel && names_channel(call.args))
+    call.channel = std::make_shared<PageChannel>(std::move(run_in_page), *message->channel);
   if (!invoke || !invoke(call)) call.reply.answer(core::fail(messages::unknown_command(call.command)));
 }
 
@@ -55,8 +59,8 @@ DesktopWindow::DesktopWindow(std::unique_ptr<ModuleWindow> window) : window_(std
 DesktopWindow::~DesktopWindow() = default;
 
 void DesktopWindow::serve(Invoke invoke) {
-  window_->serve([invoke = std::move(invoke)](std::string text, AnswerPage answer) {
-    hand_over(invoke, std::move(text), std::move(answer));
+  window_->serve([invoke = std::move(invoke)](std::string text, AnswerPage answer, RunInPage run_in_page) {
+    hand_over(invoke, std::move(text), std::move(answer), std::move(run_in_page));
   });
 }
 

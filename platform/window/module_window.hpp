@@ -42,8 +42,13 @@ struct PageAnswer {
 // Answers one message exactly once, from any thread. Dropped unanswered,
 // the page's call gets no answer.
 using AnswerPage = std::function<void(PageAnswer answer)>;
+// Runs a script in the page that sent the message and answers whether it
+// gave JavaScript true; false once that page was left or loaded again, or
+// the window's loop has ended. Blocks until the page has run it: any thread
+// but the main one.
+using RunInPage = std::function<bool(const std::string& script)>;
 // The text of one message of the page (see page_message.hpp).
-using PageMessages = std::function<void(std::string text, AnswerPage answer)>;
+using PageMessages = std::function<void(std::string text, AnswerPage answer, RunInPage run_in_page)>;
 
 class ModuleWindow {
  public:

@@ -16,6 +16,8 @@ core::Result<PageMessage> read_page_message(std::string_view text) {
   PageMessage out{*command, core::json::Value::object()};
   // The command table checks the arguments' kind and names its own message.
   if (const auto args = message.find("args"); args != message.end()) out.args = std::move(*args);
+  if (const auto channel = message.find("channel"); channel != message.end() && channel->is_number_unsigned())
+    out.channel = channel->get<std::uint64_t>();
   return out;
 }
 

@@ -66,7 +66,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   char* text = jsc_value_to_string(value);
   std::string message(text);
   g_free(text);
-  bridge.messages(std::move(message), answer_page(reply, bridge.values));
+  bridge.messages(std::move(message), answer_page(reply, bridge.values), bridge.scripts->runner());
   return TRUE;
 }
 

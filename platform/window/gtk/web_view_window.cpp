@@ -47,6 +47,7 @@ struct Parts {
   WebKitWebView* view = nullptr;
 
   ~Parts() {
+    if (bridge.scripts) bridge.scripts->close();
     // The window owns the view; destroying it drops the view's references
     // to the bridge before the bridge goes.
     if (window != nullptr) gtk_widget_destroy(window);
@@ -66,6 +67,11 @@ gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// A channel's messages go only to the page load that made the call.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageScripts*>(data)->page_changed();
+}
+
 // The web view, its own context with the app scheme, and the page bridge.
 WebKitWebView* new_view(const WindowConfig& config, PageBridge& bridge) {
   WebKitWebContext* context = webkit_web_context_new();
@@ -80,6 +86,8 @@ WebKitWebView* new_view(const WindowConfig& config, PageBridge& bridge) {
   g_object_unref(manager);
   g_object_unref(context);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  bridge.scripts = std::make_shared<PageScripts>(view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), bridge.scripts.get());
   return view;
 }
 
@@ -161,6 +169,8 @@ int WebViewWindow::run() {
   pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
 
   g_main_loop_run(parts_->loop);
+  // Nothing runs the page's scripts any more: calls waiting on them end.
+  parts_->bridge.scripts->close();
 
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   g_source_remove(on_terminate);

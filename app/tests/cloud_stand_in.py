@@ -3,7 +3,8 @@ what the online link relies on in each route: devices known by their
 tokens, one manifest, the band link, snapshots kept under their SHA-256
 with If-Match checked on upload, and an optional agenda. Every request is
 logged with its headers and body; a test answers a route its own way by
-putting a function in `overrides`.
+putting a function in `overrides`, which may answer a `Streamed` to send
+its pieces as they come.
 
 The certificate is for the maker's host, signed by a test CA made here;
 the program reaches the stand-in through DIVADI_SERVICE_TEST_ADDRESS and
@@ -46,6 +47,30 @@ class Logged:
         return self.method + " " + self.route
 
 
+class Streamed:
+    """An answer sent in chunked pieces, each flushed on its own, as
+    `pieces()` yields them (it may wait between two). `closed` is set when
+    the client went away before the last piece."""
+
+    def __init__(self, pieces, content_type="text/event-stream"):
+        self.pieces, self.content_type = pieces, content_type
+        self.closed = threading.Event()
+
+    def send(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", self.content_type)
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.end_headers()
+        try:
+            for piece in self.pieces():
+                handler.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                handler.wfile.flush()
+            handler.wfile.write(b"0\r\n\r\n")
+        except (OSError, ssl.SSLError):
+            self.closed.set()
+            handler.close_connection = True
+
+
 class StandIn:
     def __init__(self, folder):
         self.ca, cert, key = make_test_ca(folder)
@@ -79,6 +104,9 @@ class StandIn:
                         answer = stand_in.answer(request)
                 if answer == "close":
                     self.close_connection = True
+                    return
+                if isinstance(answer, Streamed):
+                    answer.send(self)
                     return
                 status, reply = answer
                 try:

@@ -3,9 +3,11 @@
 #include "app/bridge_routes/route.hpp"
 #include "app/bridge_routes/state_version.hpp"
 #include "app/messages.hpp"
+#include "app/services/web_assistant.hpp"
 #include "app/webui/embedded_asset.hpp"
 #include "app/webui/library_credentials.hpp"
 #include "app/webui/member_profile.hpp"
+#include "mirl/web/grant_records.hpp"
 
 namespace app {
 
@@ -23,22 +25,34 @@ webui::SessionGrant session_grant(const browser_bridge::server::Claims& claims) 
 
 std::optional<platform::WebFile> AppBridgeLink::asset(std::string_view path) { return webui::embedded_asset(path); }
 
+// "mirl-1" only while a browser's assistant request could get through: an
+// assistant that is not paused and has its online access.
 std::vector<std::string> AppBridgeLink::features() {
-  return {"usb-samples-1", "show-mode-1", "show-mode-2", "agenda-1"};
+  std::vector<std::string> tags{"usb-samples-1", "show-mode-1", "show-mode-2", "agenda-1"};
+  const auto& assistant = services_.assistant;
+  if (assistant && !assistant->paused.load() && assistant->access()) tags.emplace_back("mirl-1");
+  return tags;
 }
 
-core::Result<void> AppBridgeLink::assistant_request(const browser_bridge::server::Claims&,
-                                                    const std::optional<std::string>&, std::string_view,
-                                                    const core::json::Value&,
-                                                    std::shared_ptr<browser_bridge::stream::StreamSender>) {
-  return core::fail(message::assistant_unavailable);
+core::Result<void> AppBridgeLink::assistant_request(const browser_bridge::server::Claims& claims,
+                                                    const std::optional<std::string>& device_name,
+                                                    std::string_view path, const core::json::Value& body,
+                                                    std::shared_ptr<browser_bridge::stream::StreamSender> stream) {
+  return web_assistant_request(services_.assistant, claims, device_name, path, body, std::move(stream));
 }
 
-void AppBridgeLink::set_live_grants(std::string_view, const std::vector<std::string>&) {}
+void AppBridgeLink::grants_active(std::string_view issuer, const std::vector<std::string>& grant_ids) {
+  if (services_.assistant) mirl::web::grants_active(*services_.assistant, issuer, grant_ids);
+}
 
-void AppBridgeLink::forget_grant(std::string_view, std::string_view) {}
+void AppBridgeLink::grant_revoked(std::string_view issuer, std::string_view grant_id) {
+  if (services_.assistant) mirl::web::grant_revoked(*services_.assistant, issuer, grant_id);
+}
 
-std::optional<bool> AppBridgeLink::set_paused(bool) { return std::nullopt; }
+std::optional<bool> AppBridgeLink::set_paused(bool paused) {
+  if (!services_.assistant) return std::nullopt;
+  return services_.assistant->paused.exchange(paused);
+}
 
 bool AppBridgeLink::touch_activity() {
   const auto activity = services_.activity.lock();

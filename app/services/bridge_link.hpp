@@ -5,8 +5,9 @@
 // operation upgrades what it needs for the length of the call and answers
 // that service's "gestopt" message when it is gone.
 //
-// This version keeps no assistant web store: the assistant's operations
-// answer that it is not available and the grant notices change nothing.
+// The browser assistant's state, when its store could be loaded, is held
+// strongly: it lives as long as the bridge. Without it the assistant's
+// requests are refused and the grant notices change nothing.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
 #include "browser-bridge/server/bridge_hooks.hpp"
+#include "mirl/web/state.hpp"
 
 namespace app {
 
@@ -29,6 +31,7 @@ struct BridgeServices {
   std::weak_ptr<OutputService> output;
   member_profile::Endpoint member_profiles;
   std::weak_ptr<AppActivity> activity;
+  std::shared_ptr<mirl::web::WebAssistantState> assistant;  // none: no browser assistant
   bool headless = false;  // DIVADI_SHOW_HEADLESS is exactly "1"
 };
 
@@ -42,8 +45,8 @@ class AppBridgeLink final : public browser_bridge::server::BridgeHooks {
                                        const std::optional<std::string>& device_name, std::string_view path,
                                        const core::json::Value& body,
                                        std::shared_ptr<browser_bridge::stream::StreamSender> stream) override;
-  void set_live_grants(std::string_view issuer, const std::vector<std::string>& grant_ids) override;
-  void forget_grant(std::string_view issuer, std::string_view grant_id) override;
+  void grants_active(std::string_view issuer, const std::vector<std::string>& grant_ids) override;
+  void grant_revoked(std::string_view issuer, std::string_view grant_id) override;
   std::optional<bool> set_paused(bool paused) override;
   bool touch_activity() override;
   std::string bridge_name() override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/messages.hpp"
+#include "app/services/web_assistant.hpp"
 #include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/app_link.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
@@ -75,6 +76,7 @@ std::optional<browser_bridge::server::SocketAddress> browser_test_bind(const pee
 BridgeState start_browser_bridge(BridgeServices services, const peer::Environment& environment,
                                  const std::shared_ptr<void>& app) {
   services.headless = environment("DIVADI_SHOW_HEADLESS") == "1";
+  services.assistant = start_web_assistant(services.data_folder, services.library, services.cloud);
   const auto path = services.data_folder + "/browser-bridge.json";
   auto hooks = std::make_shared<AppBridgeLink>(std::move(services));
   auto pool = std::make_shared<platform::TaskPool>(bridge_work_threads, "divadi-bridge");

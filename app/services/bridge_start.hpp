@@ -1,9 +1,11 @@
 #pragma once
-// The app's start of the browser bridge: builds the hooks object over weak
-// references to the services, decides the test bind address, starts the
-// bridge with its browser sessions (their app work on a task pool of their
-// own) and attaches the app's context to it. Never fails set-up: a
-// bridge that cannot start leaves its text in `BridgeState`.
+// The app's start of the browser bridge: loads the browser assistant's
+// store (a store that cannot be loaded only leaves the assistant off),
+// builds the hooks object over weak references to the services, decides
+// the test bind address, starts the bridge with its browser sessions (their
+// app work on a task pool of their own) and attaches the app's context to
+// it. Never fails set-up: a bridge that cannot start leaves its text in
+// `BridgeState`.
 
 #include <memory>
 #include <optional>

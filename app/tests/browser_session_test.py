@@ -106,6 +106,20 @@ def free_port():
         return s.getsockname()[1]
 
 
+def pairing_code(instance):
+    """The code of a new "bridge/pair", once the bridge answers it."""
+    answer = {}
+
+    def paired():
+        answer.clear()
+        answer.update(instance.invoke("show_api", {"path": "bridge/pair", "body": {}}))
+        return "ok" in answer
+
+    assert wait_until(paired, 20), answer
+    payload = answer["ok"]["url"].split("#koppelen=", 1)[1]
+    return json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))[6]
+
+
 class Browser:
     """One browser key and its connection."""
 
@@ -149,18 +163,6 @@ class BrowserSessionTest(unittest.TestCase):
     def bridge(self, path, body):
         return self.instance.invoke("show_api", {"path": path, "body": body})
 
-    def pairing_code(self):
-        answer = {}
-
-        def paired():
-            answer.update(self.bridge("bridge/pair", {}))
-            return "ok" in answer
-
-        self.assertTrue(wait_until(paired, 20), answer)
-        link = answer["ok"]["url"]
-        payload = link.split("#koppelen=", 1)[1]
-        return json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))[6]
-
     async def connect(self):
         return await websockets.connect("wss://127.0.0.1:%d/v1/ws" % self.port, ssl=self.tls,
                                         server_hostname=self.host, origin=ORIGIN, max_size=None)
@@ -190,7 +192,7 @@ class BrowserSessionTest(unittest.TestCase):
 
     async def pair_and_work(self):
         browser = Browser()
-        code = self.pairing_code()
+        code = pairing_code(self.instance)
         first = {"type": "pair", "token": code, "browser": browser.browser_id, "public_key": browser.public_key,
                  "name": "Telefoon"}
         # A proof over another nonce is refused; the code still pairs this browser.

@@ -48,10 +48,11 @@ UNTIL_CLOSED = "until-closed"
 
 class Streamed:
     """An answer written as it goes, in chunked encoding: each piece of
-    `pieces` (bytes) is one chunk, flushed on its own; a threading.Event
-    piece holds the rest back until it is set, a function piece is called
-    there; UNTIL_CLOSED sends comment lines until a write fails, then sets
-    `closed`."""
+    `pieces` (a list, or a generator that may wait between two) is one
+    chunk, flushed on its own; a threading.Event piece holds the rest back
+    until it is set, a function piece is called there; UNTIL_CLOSED sends
+    comment lines until a write fails. `closed` is set when the client went
+    away before the last piece."""
 
     def __init__(self, status, content_type, pieces):
         self.status, self.content_type, self.pieces = status, content_type, pieces

@@ -57,15 +57,17 @@ class BridgeHooks {
                                                              std::string_view path, const core::json::Value& body,
                                                              std::shared_ptr<stream::StreamSender> stream) = 0;
 
-  // The grants of `issuer` that are valid now are exactly `grant_ids`:
-  // whatever the app keeps for another grant of that issuer goes.
-  virtual void set_live_grants(std::string_view issuer, const std::vector<std::string>& grant_ids) = 0;
+  // The grants of `issuer` that are valid now are exactly `grant_ids`: the
+  // assistant forgets the record of every other grant of that issuer (and
+  // only records it filed under this issuer). Runs on the caller's thread.
+  virtual void grants_active(std::string_view issuer, const std::vector<std::string>& grant_ids) = 0;
 
-  // The grant `grant_id` of `issuer` was withdrawn: the app forgets it.
-  virtual void forget_grant(std::string_view issuer, std::string_view grant_id) = 0;
+  // The grant `grant_id` of `issuer` was revoked: the assistant forgets its
+  // record, if it has one.
+  virtual void grant_revoked(std::string_view issuer, std::string_view grant_id) = 0;
 
-  // Sets whether browser access is paused; the previous value, or none when
-  // the app keeps no such flag.
+  // Sets whether the assistant's browser access is paused; the previous
+  // value, or none when the app runs no browser assistant.
   virtual std::optional<bool> set_paused(bool paused) = 0;
 
   // Marks use of the app now, waking it when it sleeps; true when this call

@@ -72,7 +72,7 @@ core::Result<Value> revoke(BridgeShared& bridge, const Value& body) {
       CORE_CHECK(save_live(bridge, *state, std::move(copy)));
     }
   }
-  bridge.hooks->forget_grant(issuer, grant_id);
+  bridge.hooks->grant_revoked(issuer, grant_id);
   return status_object(bridge);
 }
 

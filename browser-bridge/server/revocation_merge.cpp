@@ -78,7 +78,7 @@ core::Result<void> merge_revocations(BridgeShared& bridge, std::vector<Revocatio
   CORE_TRY(auto kept, checked_new_entries(config, std::move(list), now));
   if (kept.empty()) return {};
   CORE_TRY(const auto revoked, commit(bridge, std::move(kept), now));
-  for (const auto& entry : revoked) bridge.hooks->forget_grant(entry.issuer, entry.id);
+  for (const auto& entry : revoked) bridge.hooks->grant_revoked(entry.issuer, entry.id);
   return {};
 }
 

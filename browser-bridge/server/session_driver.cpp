@@ -15,6 +15,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using AppResult = std::optional<core::Result<core::json::Value>>;
 
+std::optional<StreamEnds> stream_ends(const SocketSession& session) {
+  if (session.channel == nullptr) return std::nullopt;
+  return StreamEnds{session.closed, session.channel};
+}
+
 AppResult run_call(const AppCall& call, BridgeHooks& hooks) {
   try {
     return call(hooks);
@@ -28,7 +33,8 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   SessionDriver(SocketSession session, SessionDone done, std::shared_ptr<platform::TaskPool> pool,
                 std::optional<LocalContext> local)
       : bridge_(session.bridge),
-        engine_(session.bridge, std::move(local)),
+        engine_(session.bridge, std::move(local), stream_ends(session)),
+        channel_(session.channel),
         transport_(std::make_shared<WebSocketTransport>(session.socket)),
         keep_alive_(session.socket->get_executor()),
         ticker_(session.socket->get_executor()),
@@ -36,11 +42,15 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
         pool_(std::move(pool)),
         done_(std::move(done)) {}
 
-  ~SessionDriver() { mailbox_->close(); }
+  ~SessionDriver() {
+    mailbox_->close();
+    if (channel_) channel_->on_placed(nullptr);
+  }
 
   void start() {
     keep_alive_.expires_at(Clock::time_point::max());
     keep_alive_.async_wait([self = shared_from_this()](const boost::system::error_code&) {});
+    if (channel_) watch_stream();
     transport_->start();
     apply(engine_.start());
   }
@@ -77,18 +87,21 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
       ticking_ = true;
       next_tick_ = Clock::now();  // the first tick comes at once
     }
-    const bool tick_due = serving && Clock::now() >= next_tick_;
-    const bool message_ready = early_ || transport_->ready();
-    if (tick_due && (!message_ready || coin_(random_) == 0)) {
+    const bool ready[3] = {serving && Clock::now() >= next_tick_, early_ || transport_->ready(),
+                           serving && channel_ && channel_->pending()};
+    const int first = source_(random_);
+    for (int i = 0; i < 3; ++i) {
+      const int source = (first + i) % 3;
+      if (!ready[source]) continue;
       busy_ = true;
-      return tick();
-    }
-    if (early_) {
-      busy_ = true;
+      if (source == 0) return tick();
+      if (source == 2) return forward_stream();
+      if (!early_) break;  // the transport's message comes through a receive
       auto got = std::move(*early_);
       early_.reset();
       return apply(engine_.received(std::move(got), Clock::now()));
     }
+    busy_ = false;
     receive();
     if (serving && !transport_->ready()) wait_for_tick();
   }
@@ -106,6 +119,30 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
       self->ticker_.cancel();
       self->apply(self->engine_.received(std::move(got), Clock::now()));
     });
+  }
+
+  // Each value placed on the channel wakes a waiting pass; a busy one finds
+  // the value at its next pass.
+  void watch_stream() {
+    channel_->on_placed([mailbox = mailbox_, weak = weak_from_this()] {
+      (void)mailbox->deliver([weak] {
+        const auto self = weak.lock();
+        if (self == nullptr || self->ended_ || self->busy_ ||
+            self->engine_.phase() != SessionEngine::Phase::serving)
+          return;
+        self->busy_ = true;
+        self->transport_->abandon_receive();
+        ++self->tick_wait_;
+        self->ticker_.cancel();
+        self->forward_stream();
+      });
+    });
+  }
+
+  void forward_stream() {
+    auto value = channel_->try_receive();
+    if (!value) return next_pass();
+    apply(engine_.stream_value(std::move(*value), Clock::now()));
   }
 
   void wait_for_tick() {
@@ -142,6 +179,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
     if (ended_) return;
     ended_ = true;
     mailbox_->close();
+    if (channel_) channel_->on_placed(nullptr);
     transport_->abandon_receive();
     ticker_.cancel();
     keep_alive_.cancel();
@@ -150,6 +188,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
 
   std::shared_ptr<BridgeShared> bridge_;
   SessionEngine engine_;
+  std::shared_ptr<stream::StreamChannel> channel_;
   std::shared_ptr<WebSocketTransport> transport_;
   boost::asio::steady_timer keep_alive_;
   boost::asio::steady_timer ticker_;
@@ -166,7 +205,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   std::uint64_t tick_wait_ = 0;
   Clock::time_point next_tick_{};
   std::minstd_rand random_{std::random_device{}()};
-  std::uniform_int_distribution<int> coin_{0, 1};
+  std::uniform_int_distribution<int> source_{0, 2};  // tick, message, stream
 };
 
 }  // namespace

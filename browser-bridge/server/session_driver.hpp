@@ -5,11 +5,13 @@
 // `done`.
 //
 // Serving: each pass takes one of the sources that are ready (a browser
-// message, a due tick), starting at one chosen at random so a busy source
-// cannot starve the other; when none is, it waits for the first. A late tick
-// fires at once, so missed ticks are caught up in a burst. While a request
-// is with the app nothing else is handled; the browser's next messages wait
-// in the socket.
+// message, a due tick, a value of the assistant's stream channel), starting
+// at one chosen at random so a busy source cannot starve the others; when
+// none is, it waits for the first. A late tick fires at once, so missed
+// ticks are caught up in a burst. The channel cannot be waited on from this
+// thread: each placed value posts a notice through the mailbox. While a
+// request is with the app nothing else is handled; the browser's next
+// messages wait in the socket, the stream's values in the channel.
 //
 // Lifetime: a keep-alive wait of its own holds the driver until it ends; its
 // stored callbacks hold it only weakly. Tearing down the server's runtime

@@ -34,9 +34,11 @@ core::Result<Grant> read_grant(const Value& message) {
 
 }  // namespace
 
-SessionEngine::SessionEngine(std::shared_ptr<BridgeShared> bridge, std::optional<LocalContext> local)
+SessionEngine::SessionEngine(std::shared_ptr<BridgeShared> bridge, std::optional<LocalContext> local,
+                             std::optional<StreamEnds> stream)
     : bridge_(std::move(bridge)),
       local_(std::move(local)),
+      stream_(std::move(stream)),
       epoch_(new_uuid_text()),
       nonce_(new_pairing_code()) {  // the same form: two version-4 UUIDs, plain
   if (local_) local_key_ = local_->session_key;
@@ -117,7 +119,7 @@ SessionStep SessionEngine::admit(SessionInstant now) {
   auto config = config_copy(*bridge_);
   if (!config) return ended(config.error().message);
   auto& hooks = *bridge_->hooks;
-  hooks.set_live_grants(config->identity.id, live_grant_ids(*config, bridge_->clock()));
+  hooks.grants_active(config->identity.id, live_grant_ids(*config, bridge_->clock()));
   const auto& bundle = *config_.identity.bundle;
   auto endpoints = list_band_endpoints(*bridge_, bundle.root_hash, bundle.namespace_, claims_.service);
   if (!endpoints) return ended(endpoints.error().message);
@@ -163,6 +165,14 @@ SessionStep SessionEngine::app_result(std::optional<core::Result<Value>> result)
   phase_ = Phase::serving;
   log_.store(std::move(pending_id_), *reply);
   return {{std::move(reply).value()}, std::nullopt, std::nullopt};
+}
+
+SessionStep SessionEngine::stream_value(Value value, SessionInstant now) {
+  if (phase_ != Phase::serving) return {};
+  if (auto open = check_web_connection(*bridge_, claims_, local_key_, bridge_->clock()); !open)
+    return ended(open.error().message);
+  last_activity_ = now;
+  return sending(std::move(value));
 }
 
 SessionStep SessionEngine::tick(SessionInstant now) {

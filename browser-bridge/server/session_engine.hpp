@@ -20,7 +20,9 @@
 // "Webverbinding verlopen" when one runs out. Serving: every browser message
 // is checked against the connection first, then taken as a request; a tick
 // (every 150 ms) checks the connection, ends the session after more than
-// 45 s without a browser message, and announces a changed app state once.
+// 45 s without a browser message or stream value, and announces a changed
+// app state once. A value of the assistant's stream channel is checked
+// against the connection and sent unchanged.
 //
 // Threads: the driver's one thread; the engine takes the bridge's locks
 // only for a copy or a look-up and calls the hooks with none held.
@@ -64,12 +66,14 @@ class SessionEngine {
  public:
   enum class Phase { starting, awaiting_answer, awaiting_proof, serving, calling, ended };
 
-  SessionEngine(std::shared_ptr<BridgeShared> bridge, std::optional<LocalContext> local);
+  SessionEngine(std::shared_ptr<BridgeShared> bridge, std::optional<LocalContext> local,
+                std::optional<StreamEnds> stream = std::nullopt);
 
   SessionStep start();
   // A receive's outcome: the browser's message or the receive's reason.
   SessionStep received(core::Result<core::json::Value> message, SessionInstant now);
   SessionStep tick(SessionInstant now);
+  SessionStep stream_value(core::json::Value value, SessionInstant now);
   // None: the work failed or was dropped before it answered.
   SessionStep app_result(std::optional<core::Result<core::json::Value>> result);
 
@@ -87,11 +91,12 @@ class SessionEngine {
   SessionStep admit(SessionInstant now);
   SessionStep request(const core::json::Value& message);
   SessionStep ended(std::string reason);
-  [[nodiscard]] RequestScope scope() const { return {*bridge_, claims_, local_key_}; }
+  [[nodiscard]] RequestScope scope() const { return {*bridge_, claims_, local_key_, stream_}; }
 
   std::shared_ptr<BridgeShared> bridge_;
   std::optional<LocalContext> local_;
   std::optional<std::string> local_key_;
+  std::optional<StreamEnds> stream_;
   Phase phase_ = Phase::starting;
   std::string epoch_;
   std::string nonce_;

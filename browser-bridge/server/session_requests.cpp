@@ -5,6 +5,7 @@
 #include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/session_request_log.hpp"
 #include "browser-bridge/server/tickets.hpp"
+#include "browser-bridge/stream/send_event.hpp"
 #include "core/json/canonical.hpp"
 
 namespace browser_bridge::server {
@@ -61,10 +62,10 @@ core::Result<Dispatched> assistant(const RequestScope& scope, const Value& messa
     return Dispatched{refusal_text(id, messages::assistant_context_in_body)};
   CORE_TRY(const auto name, issued_name(scope));
   const auto& body = message.at("body");
-  // The stream channel to the browser is not here yet: the app refuses an
-  // assistant request without one.
-  auto admitted =
-      scope.bridge.hooks->assistant_request(scope.claims, name, message.at("path").get<std::string>(), body, nullptr);
+  std::shared_ptr<stream::StreamSender> sender;
+  if (scope.stream) sender = std::make_shared<stream::StreamSender>(id, scope.stream->closed, scope.stream->channel);
+  auto admitted = scope.bridge.hooks->assistant_request(scope.claims, name, message.at("path").get<std::string>(),
+                                                        body, std::move(sender));
   if (!admitted) return Dispatched{refusal_text(id, admitted.error().message)};
   return Dispatched{core::json::canonical_text(reply_of(id, Value{{"accepted", true}, {"stream", id}}))};
 }

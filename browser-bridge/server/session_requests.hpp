@@ -12,12 +12,15 @@
 // and the discovery lock, each alone and briefly; calls the hooks with no
 // lock held.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "browser-bridge/server/bridge_shared.hpp"
 #include "browser-bridge/server/records.hpp"
+#include "browser-bridge/stream/stream_channel.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
@@ -28,12 +31,20 @@ using AppCall = std::function<core::Result<core::json::Value>(BridgeHooks&)>;
 
 enum class CallKind { lan_profile, cloud_profile, route };
 
-// Who asks: the session's bridge, its admitted claims, and the local web
-// session's key for a browser on this computer.
+// The connection's ends that an assistant stream sends through.
+struct StreamEnds {
+  std::shared_ptr<std::atomic<bool>> closed;
+  std::shared_ptr<stream::StreamChannel> channel;
+};
+
+// Who asks: the session's bridge, its admitted claims, the local web
+// session's key for a browser on this computer, and the connection's
+// stream ends (none: assistant requests are refused).
 struct RequestScope {
   BridgeShared& bridge;
   const Claims& claims;
   const std::optional<std::string>& local_key;
+  const std::optional<StreamEnds>& stream;
 };
 
 // A reply to send now (`store`: kept for repeats), or a call to run first.

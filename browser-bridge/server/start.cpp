@@ -26,8 +26,8 @@ local_http::SessionSlot initial_sessions(const std::string& config_path, bool we
 
 void tell_hooks(BridgeHooks& hooks, const Config& config, std::uint64_t now) {
   (void)hooks.set_paused(!config.enabled);
-  hooks.set_live_grants(config.identity.id, live_grant_ids(config, now));
-  for (const auto& revocation : config.revoked) hooks.forget_grant(revocation.issuer, revocation.id);
+  hooks.grants_active(config.identity.id, live_grant_ids(config, now));
+  for (const auto& revocation : config.revoked) hooks.grant_revoked(revocation.issuer, revocation.id);
 }
 
 }  // namespace
@@ -43,7 +43,12 @@ void close_bridge(BridgeShared& bridge) {
 
 void set_bridge_sleeping(BridgeShared& bridge, bool asleep) {
   bridge.sleeping = asleep;
-  if (!asleep) return;
+  if (!asleep) {
+    std::optional<bool> enabled;
+    if (auto state = bridge.state.lock(); !state.poisoned()) enabled = state->enabled;
+    if (enabled) (void)bridge.hooks->set_paused(!*enabled);
+    return;
+  }
   (void)bridge.hooks->set_paused(true);
   notify_stop(bridge);
   (void)notify_stop(bridge.server_stop);

@@ -29,6 +29,7 @@ struct SocketTask {
   std::shared_ptr<WebSocket> socket;
   std::shared_ptr<LiveSlot> slot;
   std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<stream::StreamChannel> channel = std::make_shared<stream::StreamChannel>();
   std::string farewell;  // the error message; alive while it is written
 };
 
@@ -43,6 +44,7 @@ void close_socket(const std::shared_ptr<SocketTask>& task) {
 
 void end_session(const std::shared_ptr<SocketTask>& task, std::optional<std::string> reason) {
   task->closed->store(true);
+  task->channel->close_receiver();
   if (!reason) {
     close_socket(task);
     return;
@@ -77,7 +79,7 @@ void run_socket(std::shared_ptr<WebSocket> socket, std::shared_ptr<BridgeShared>
   task->keep = std::move(keep);
   task->socket = std::move(socket);
   task->slot = std::make_shared<LiveSlot>(bridge);
-  session({std::move(bridge), task->socket, task->closed},
+  session({std::move(bridge), task->socket, task->closed, task->channel},
           [task](std::optional<std::string> reason) { end_session(task, std::move(reason)); });
 }
 

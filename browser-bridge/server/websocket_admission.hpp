@@ -25,6 +25,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "browser-bridge/server/bridge_shared.hpp"
+#include "browser-bridge/stream/stream_channel.hpp"
 
 namespace browser_bridge::server {
 
@@ -44,6 +45,9 @@ struct SocketSession {
   std::shared_ptr<BridgeShared> bridge;
   std::shared_ptr<WebSocket> socket;
   std::shared_ptr<std::atomic<bool>> closed;  // set once the session has ended
+  // The assistant's events for this connection; its receiving end closes
+  // with the session.
+  std::shared_ptr<stream::StreamChannel> channel;
 };
 
 // The browser session on an admitted connection. It runs as tasks of the
@@ -56,7 +60,9 @@ using BrowserSession = std::function<void(SocketSession session, SessionDone don
 [[nodiscard]] BrowserSession end_at_once();
 
 // Owns `socket`, already upgraded: takes a slot of the 16 (or drops the
-// connection silently when they are taken meanwhile), runs `session`,
+// connection silently when they are taken meanwhile), runs `session`, then
+// sets the closed flag and closes the stream channel's receiving end, which
+// fails every stream send from then on,
 // sends {"type":"error","error":reason} when it ended with one, closes with
 // a Close frame without a status code, and gives the slot back. `keep` is
 // held until then: whatever of the caller's the connection needs.

@@ -3,14 +3,31 @@
 namespace browser_bridge::stream {
 
 bool StreamChannel::send(core::json::Value value) {
+  std::function<void()> notice;
   {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return receiver_closed_ || items_.size() < channel_places; });
     if (receiver_closed_) return false;
     items_.push_back(std::move(value));
+    notice = notice_;
   }
   ready_.notify_one();
+  if (notice) notice();
   return true;
+}
+
+std::optional<core::json::Value> StreamChannel::try_receive() {
+  return receive_for(std::chrono::milliseconds(0));
+}
+
+bool StreamChannel::pending() {
+  std::lock_guard lock(mutex_);
+  return !items_.empty();
+}
+
+void StreamChannel::on_placed(std::function<void()> notice) {
+  std::lock_guard lock(mutex_);
+  notice_ = std::move(notice);
 }
 
 std::optional<core::json::Value> StreamChannel::receive_for(std::chrono::milliseconds timeout) {
@@ -31,6 +48,7 @@ void StreamChannel::close_receiver() {
     std::lock_guard lock(mutex_);
     receiver_closed_ = true;
     items_.clear();
+    notice_ = nullptr;
   }
   room_.notify_all();
 }

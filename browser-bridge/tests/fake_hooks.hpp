@@ -26,11 +26,11 @@ class FakeHooks : public server::BridgeHooks {
                                        const core::json::Value&, std::shared_ptr<stream::StreamSender>) override {
     return core::fail("Mirl ontbreekt");
   }
-  void set_live_grants(std::string_view issuer, const std::vector<std::string>& ids) override {
+  void grants_active(std::string_view issuer, const std::vector<std::string>& ids) override {
     auto held = lock();
     live_grants.emplace_back(issuer, ids);
   }
-  void forget_grant(std::string_view issuer, std::string_view id) override {
+  void grant_revoked(std::string_view issuer, std::string_view id) override {
     auto held = lock();
     forgotten.emplace_back(issuer, id);
   }

@@ -275,6 +275,31 @@ TEST_F(Session, RefusalsAreReplies) {
   EXPECT_FALSE(ended);
 }
 
+// An accepted assistant request gets a stream named by its id on the
+// connection's channel; its values go out unchanged, keep the session from
+// idling out, and stop with the connection check.
+TEST_F(Session, AssistantStreamValuesGoOutUnchanged) {
+  hooks->accept_assistant = true;
+  const auto g = admit();
+  send(request(nth_id(1), "mirl/turn", Value{{"message", "Hoi"}}));
+  EXPECT_EQ(last(), R"({"id":")" + nth_id(1) + R"(","ok":true,"type":"reply","value":{"accepted":true,"stream":")" +
+                        nth_id(1) + R"("}})");
+  ASSERT_EQ(hooks->streams.size(), 1u);
+  ASSERT_TRUE(stream::send_event(*hooks->streams[0], "text", Value{{"text", "é"}}));
+  auto value = ends.channel->try_receive();
+  ASSERT_TRUE(value);
+  apply(engine->stream_value(std::move(*value), now + std::chrono::seconds(40)));
+  EXPECT_EQ(last(), R"({"data":{"text":"é"},"event":"text","n":1,"stream":")" + nth_id(1) + R"(","type":"mirl"})");
+  apply(engine->tick(now + std::chrono::seconds(85)));
+  EXPECT_FALSE(ended);
+
+  const auto claims = *parse_claims(g.payload);
+  running.shared.state.lock()->revoked.push_back({claims.id, claims.issuer, unix_now, "", "", ""});
+  apply(engine->stream_value(Value{{"type", "mirl"}}, now + std::chrono::seconds(41)));
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(ended, text(messages::connection_stopped));
+}
+
 TEST_F(Session, RouteGetsContextAndEndpoints) {
   running.shared.discovery.lock()->emplace(
       "b",

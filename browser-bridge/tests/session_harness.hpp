@@ -12,6 +12,7 @@
 #include "browser-bridge/server/session_engine.hpp"
 #include "browser-bridge/tests/fake_hooks.hpp"
 #include "browser-bridge/tests/running_bridge.hpp"
+#include "browser-bridge/stream/send_event.hpp"
 #include "core/json/canonical.hpp"
 
 namespace browser_bridge::testing {
@@ -27,7 +28,17 @@ class CountingHooks : public FakeHooks {
     return core::json::Value{{"path", path}, {"context", core::json::text_or_null(context)}};
   }
   std::vector<std::string> features() override { return {"usb-samples-1", "agenda-1"}; }
+  // Accepts a "mirl/" request while `accept_assistant`, keeping its stream.
+  core::Result<void> assistant_request(const server::Claims& claims, const std::optional<std::string>& name,
+                                       std::string_view path, const core::json::Value& body,
+                                       std::shared_ptr<stream::StreamSender> sender) override {
+    if (!accept_assistant) return FakeHooks::assistant_request(claims, name, path, body, std::move(sender));
+    streams.push_back(std::move(sender));
+    return {};
+  }
   std::atomic<int> routes{0};
+  bool accept_assistant = false;
+  std::vector<std::shared_ptr<stream::StreamSender>> streams;
 };
 
 struct SessionHarness {
@@ -37,6 +48,7 @@ struct SessionHarness {
   std::uint64_t unix_now = test_now;
   BrowserKey key;
   server::SessionInstant now{};
+  server::StreamEnds ends{std::make_shared<std::atomic<bool>>(false), std::make_shared<stream::StreamChannel>()};
   std::optional<server::SessionEngine> engine;
   std::vector<std::string> sent;
   std::optional<std::string> ended;
@@ -50,7 +62,7 @@ struct SessionHarness {
   }
 
   void open(std::optional<server::LocalContext> local = std::nullopt) {
-    engine.emplace(bridge, std::move(local));
+    engine.emplace(bridge, std::move(local), ends);
     apply(engine->start());
   }
 

@@ -45,7 +45,6 @@ inline constexpr std::string_view no_window_yet =
 inline constexpr std::string_view output_unavailable = "Uitvoer naar apparatuur is in deze versie nog niet beschikbaar";
 inline constexpr std::string_view browser_route_refused = "Deze webkoppeling heeft geen toegang tot die functie";
 inline constexpr std::string_view bridge_unavailable = "Webbrug is in deze versie nog niet beschikbaar";
-inline constexpr std::string_view assistant_unavailable = "Mirl is in deze versie nog niet beschikbaar";
 
 // The browser assistant on the bridge.
 inline constexpr std::string_view web_assistant_unavailable = "Mirl-web is niet beschikbaar via dit toestel";

@@ -121,6 +121,8 @@ describe('member profile', () => {
     await waitFor(second, () => window.DivadiSetlistProfile.snapshot().dirty.length === 2);
     assert.equal((await preferences(second)).listFont, 18);
     await second.clock.runFor(pastDebounce);
+    // A sync asked while one runs joins it: the offline one ends first.
+    await waitFor(second, () => window.DivadiSetlistProfile.snapshot().status === 'offline');
     assert.deepEqual(profile.puts, []);
 
     profile.down = false;

@@ -6,6 +6,7 @@
 #include "app/member_profile/profile_request.hpp"
 #include "cloud/constants.hpp"
 #include "cloud/https_transport.hpp"
+#include "core/json/reader.hpp"
 #include "network/gateway/status.hpp"
 
 namespace app::member_profile {
@@ -58,9 +59,9 @@ core::Result<Value> offline_reply(const Asked& asked) {
 core::Result<Value> parsed_answer(const cloud::Reply& reply) {
   if (reply.broken) return core::fail(messages::answer_broken);
   if (reply.body.size() > largest_answer) return core::fail(messages::answer_too_large);
-  auto answer = Value::parse(reply.body, nullptr, false);
-  if (answer.is_discarded()) return core::fail(messages::answer_invalid);
-  return answer;
+  auto answer = core::json::read(reply.body, largest_answer);
+  if (!answer) return core::fail(messages::answer_invalid);
+  return std::move(answer).value();
 }
 
 // Checks the answer where it claims to be a document of the caller's, and

@@ -11,6 +11,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/files/atomic_write.hpp"
 #include "core/files/read_limited.hpp"
+#include "core/json/reader.hpp"
 
 namespace app::member_profile {
 namespace {
@@ -62,8 +63,9 @@ std::string cache_path(const std::string& data_dir) { return data_dir + "/" + st
 std::optional<Value> load(const std::string& data_dir) {
   const auto read = core::files::read_limited(cache_path(data_dir), cache_most_bytes);
   if (read.outcome != core::files::LimitedRead::Outcome::text) return std::nullopt;
-  auto cache = Value::parse(read.text, nullptr, false);
-  if (!cache.is_object()) return std::nullopt;
+  auto read_cache = core::json::read(read.text, cache_most_bytes);
+  if (!read_cache || !read_cache->is_object()) return std::nullopt;
+  Value cache = std::move(read_cache).value();
   const auto version = cache.find("version");
   const auto documents = cache.find("documents");
   if (version == cache.end() || core::json::number_kind(*version) != core::json::NumberKind::unsigned_integer ||

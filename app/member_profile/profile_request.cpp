@@ -4,8 +4,7 @@
 
 #include "app/member_profile/identity_checks.hpp"
 #include "app/member_profile/messages.hpp"
-#include "cloud/constants.hpp"
-#include "core/text/utf8.hpp"
+#include "cloud/config.hpp"
 
 namespace app::member_profile {
 namespace {
@@ -56,10 +55,7 @@ core::Result<ProfileCall> check_profile_request(const Value& request) {
 }
 
 core::Result<void> check_profile_identity(std::string_view token, std::string_view member) {
-  const bool token_form =
-      token.size() == cloud::token_length && token.starts_with(cloud::token_prefix) &&
-      std::all_of(token.begin() + cloud::token_prefix.size(), token.end(), core::text::is_hex_digit);
-  if (!token_form || member.size() > longest_name) return core::fail(messages::identity_invalid);
+  if (!cloud::is_device_token(token) || member.size() > longest_name) return core::fail(messages::identity_invalid);
   return core::ok();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/onboarding/messages.hpp"
-#include "cloud/constants.hpp"
+#include "cloud/config.hpp"
 #include "core/sync/package.hpp"
 #include "network/suite/members.hpp"
 
@@ -22,11 +22,7 @@ std::optional<std::string> known_member_name(const Value& text) {
 std::optional<std::string> check_access_token(const Value& text) {
   if (!text.is_string()) return std::nullopt;
   const auto& token = text.get_ref<const std::string&>();
-  if (token.size() != cloud::token_length || !token.starts_with(cloud::token_prefix)) return std::nullopt;
-  const bool hexadecimal = std::all_of(token.begin() + cloud::token_prefix.size(), token.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
-  if (!hexadecimal) return std::nullopt;
+  if (!cloud::is_device_token(token)) return std::nullopt;
   return token;
 }
 

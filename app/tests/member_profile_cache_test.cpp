@@ -119,9 +119,9 @@ TEST_F(ProfileCache, ForeignFilesAreReplaced) {
   std::string oversized = Value{{"documents", old_documents}, {"version", 1}, {"pad", ""}}.dump();
   oversized.insert(oversized.find("\"pad\":\"") + 7, 614'401 - oversized.size(), 'p');
   ASSERT_EQ(oversized.size(), 614'401u);
-  for (const auto& text :
-       {Value{{"documents", old_documents}, {"version", 2}}.dump(),
-        Value{{"documents", Value::array()}, {"version", 1}}.dump(), std::string("{\"documents\":"), oversized}) {
+  for (const auto& text : {Value{{"documents", old_documents}, {"version", 2}}.dump(),
+                           Value{{"documents", Value::array()}, {"version", 1}}.dump(), std::string("{\"documents\":"),
+                           oversized, "\xEF\xBB\xBF" + Value{{"documents", old_documents}, {"version", 1}}.dump()}) {
     put_file(text);
     EXPECT_EQ(read("Bram"), std::nullopt) << text.substr(0, 80);
     write_profile_cache(folder, token, std::nullopt, document("Anna"));

@@ -134,6 +134,8 @@ TEST_F(ProfileEndpoint, AnswerRefusals) {
       {200, "", false, "Online profielantwoord is ongeldig"},
       {500, "{} {}", false, "Online profielantwoord is ongeldig"},
       {500, " {\"error\":1}\n", false, "ok 500"},
+      {200, "\xEF\xBB\xBF" + document("Anna", 1).dump(), false, "Online profielantwoord is ongeldig"},
+      {500, std::string(128, '[') + std::string(128, ']'), false, "Online profielantwoord is ongeldig"},
       {200, document("Anna", 1).dump(), true, "Online profielantwoord onderbroken"},
       {200, document("Bram", 1).dump(), false, "Online profiel hoort bij een andere gebruiker of brug"},
       {200, document("Anna", 1, "elders").dump(), false, "Online profiel hoort bij een andere gebruiker of brug"},

@@ -77,13 +77,14 @@ TEST(MemberProfileRequest, BodySizeLimit) {
 TEST(MemberProfileRequest, IdentityTable) {
   const std::string token = "divadi_token1_" + std::string(64, 'a');
   EXPECT_TRUE(check_profile_identity(token, "Anna"));
-  EXPECT_TRUE(check_profile_identity("divadi_token1_" + std::string(32, 'A') + std::string(32, '9'), ""));
+  EXPECT_TRUE(check_profile_identity("divadi_token1_" + std::string(32, 'a') + std::string(32, '9'), ""));
   EXPECT_TRUE(check_profile_identity(token, std::string(160, 'm')));
   for (const auto& [t, member] : std::vector<std::pair<std::string, std::string>>{
            {token.substr(1), "Anna"},
            {token + "a", "Anna"},
            {"divadi_token2_" + std::string(64, 'a'), "Anna"},
            {"divadi_token1_" + std::string(63, 'a') + "g", "Anna"},
+           {"divadi_token1_" + std::string(32, 'A') + std::string(32, '9'), "Anna"},
            {token, std::string(161, 'm')},
        })
     EXPECT_EQ(check_profile_identity(t, member).error().message, "Profielidentiteit of online koppeling ongeldig") << t;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "app/onboarding/onboarding_log.hpp"
 #include "app/tests/fakes.hpp"
 #include "browser-bridge/onboarding/pending_file.hpp"
+#include "browser-bridge/server/records.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/sync/store.hpp"
 #include "network/suite/store.hpp"
@@ -68,6 +70,7 @@ class Onboarding : public ::testing::Test {
         folder, fake.context->library, fake.context->cloud, fake.context->peer, fake.context->bridge, discovery};
     const auto answer = [this](std::string_view action, const Value& body) -> core::Result<Value> {
       sent.push_back({std::string(action), body});
+      if (refused.contains(std::string(action))) return core::fail("Dienst weigert");
       const auto found = answers.find(std::string(action));
       if (found == answers.end()) return Value::object();
       return found->second;
@@ -117,6 +120,7 @@ class Onboarding : public ::testing::Test {
   std::shared_ptr<BandAccessLock> band_access = std::make_shared<BandAccessLock>();
   std::shared_ptr<DiscoverySlot> discovery = std::make_shared<DiscoverySlot>();
   std::map<std::string, Value> answers;
+  std::set<std::string> refused;  // actions the service refuses
   std::vector<std::pair<std::string, Value>> sent;
   std::optional<long> manifest_status = 401;
   int discovery_starts = 0;
@@ -197,7 +201,7 @@ TEST(OnboardingAdoption, AccessTokens) {
   const std::string hex(64, 'a');
   const std::pair<Value, bool> cases[] = {
       {"divadi_token1_" + hex, true},
-      {"divadi_token1_" + std::string(64, 'F'), true},
+      {"divadi_token1_" + std::string(64, 'F'), false},
       {"divadi_token1_" + hex.substr(1), false},
       {"divadi_token1_" + hex + "a", false},
       {"divadi_token2_" + hex, false},
@@ -384,6 +388,40 @@ TEST_F(Onboarding, HostOperations) {
   EXPECT_EQ(discovery_starts, 1);
   ASSERT_TRUE(act("host", {{"op", "status"}}));
   EXPECT_EQ(discovery_starts, 2);
+}
+
+// A bridge that issues grant "grant-1" and records its own API calls.
+struct IssuingBridge final : app::BridgeGuard {
+  std::vector<std::pair<std::string, Value>> calls;
+  core::Result<Value> bridge_status(std::string_view path, const Value& body) override {
+    calls.emplace_back(std::string(path), body);
+    return Value::object();
+  }
+  core::Result<Value> grant_browser_access(std::string_view browser, std::string_view key, std::string_view) override {
+    browser_bridge::server::Claims claims;
+    claims.id = "grant-1";
+    claims.browser = browser;
+    claims.public_key = key;
+    return Value{{"grant", {{"payload", browser_bridge::server::claims_text(claims)}}}};
+  }
+};
+
+// An approval the service refuses withdraws the grant the bridge issued for
+// it; one the service takes keeps it.
+TEST_F(Onboarding, ARefusedApprovalWithdrawsItsGrant) {
+  cloud->token = token;
+  auto bridge = std::make_shared<IssuingBridge>();
+  fake.context->bridge.running = bridge;
+  answers["detail"] = {{"state", "pending"}, {"service", "setlist"}, {"browser_id", "b"}, {"public_key", "k"}};
+  refused.insert("approve");
+  EXPECT_EQ(outcome(act("host", {{"op", "approve"}, {"input", {{"id", "r"}}}})), "Dienst weigert");
+  EXPECT_EQ(bridge->calls, (std::vector<std::pair<std::string, Value>>{{"bridge/revoke", {{"id", "grant-1"}}}}));
+
+  refused.clear();
+  bridge->calls.clear();
+  ASSERT_TRUE(act("host", {{"op", "approve"}, {"input", {{"id", "r"}}}}));
+  EXPECT_TRUE(bridge->calls.empty());
+  EXPECT_TRUE(sent.back().second.contains("delivery"));
 }
 
 TEST_F(Onboarding, StartSendsARequest) {

@@ -10,6 +10,7 @@ import { desktop, web } from './shell/page-copy.js';
 import { isBusy, page } from './shell/page-state.js';
 import { platformInfo } from './shell/platform.js';
 import { preferences } from './shell/preferences.js';
+import { startMemberProfile } from './shell/member-profile.js';
 import { render, repaintColours } from './shell/render.js';
 import { startDesktopLater, startScreens } from './shell/screens.js';
 
@@ -45,6 +46,7 @@ async function start() {
   render();
 
   await action('device/initialize', await platformInfo());
+  if (desktop) startMemberProfile();
   if (web && typeof web.start === 'function') web.start({ refresh, isBusy });
 }
 

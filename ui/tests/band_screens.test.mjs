@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, limited } from './support/browser.mjs';
+import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort } from './support/divadi.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
@@ -180,7 +180,8 @@ test('the online library off and on the maker\'s service', async (t) => {
     assert.match(await text(page, 'firstStatus'), /^Meld je aan met het bandwachtwoord\. .* Aanmelden kan hieronder of in Instellingen\.$/);
 
     await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
-    await page.reload();
+    // The page's own calls (the member profile's, for one) may be in flight.
+    await reloadWatched(page);
     await shows(page, 'cloudState', /^Anna · Bijgewerkt \d/);
     assert.match(await text(page, 'firstStatus'), /^Je bibliotheek wordt automatisch bijgewerkt\. /);
     await openSection(page, 'cloudPanel');

@@ -1,0 +1,36 @@
+// What the profile screens and transports say.
+
+export const uiTexts = {
+  ready: 'Profiel bijgewerkt',
+  syncing: 'Profiel bijwerken…',
+  kept: 'Nieuwste online profiel actief · je eerdere offline wijziging staat bij Bewaarde offline wijziging',
+  lanShared: 'Via de bandwifi gedeeld · wacht op online opslag',
+  pending: 'Wijziging op dit toestel bewaard · wordt online bijgewerkt zodra er internet is',
+  waiting: 'Opgeslagen profiel · wacht op internet',
+  unreachable: 'Je online profiel is nu niet bereikbaar.',
+  otherUser: 'Dit online profiel hoort bij een andere gebruiker.',
+  tooLarge: 'De ontvangen profielgegevens zijn te groot.',
+  lanTooLarge: 'De profielgegevens van de bandwifi zijn te groot.',
+  lanOtherUser: 'LAN-profiel hoort bij een andere gebruiker.',
+  bridgeUnreachable: 'De bandbrug is niet bereikbaar. Je profiel blijft lokaal bewaard.',
+  bridgeChanged: 'Brug of gebruiker veranderd; profielantwoord genegeerd.',
+  relayChanged: 'Bandbrug of gebruiker veranderd; profielantwoord genegeerd.',
+  internetViaBridge: 'Internet niet bereikbaar via de bandbrug.',
+  lanBridgeUnreachable: 'Bandbrug niet bereikbaar voor je profiel.',
+  lanBridgeChanged: 'Bandbrug veranderd; profielantwoord genegeerd.',
+  lanUnavailable: 'Je profiel is niet beschikbaar via de bandwifi.',
+  recoveryMissing: 'Herstelkopie ontbreekt.',
+  identityChanged: 'De gebruiker is veranderd. Het herstel is gestopt.',
+  identityChangedDesktop: 'Gebruiker veranderd; herstel gestopt.',
+  panelTitle: 'Mijn instellingen',
+  keptTitle: 'Bewaarde offline wijziging',
+  keptText: 'De nieuwere online versie bleef actief. Deze eerdere wijziging is apart bewaard.',
+  use: 'GEBRUIK DEZE WIJZIGING',
+  confirm: 'Deze bewaarde instellingen opnieuw gebruiken en synchroniseren? De huidige mixerstand blijft gelijk.',
+  confirmDesktop: 'Deze bewaarde instellingen opnieuw gebruiken en synchroniseren? De huidige mixerstand verandert niet.',
+  restoreFailed: 'Herstel niet uitgevoerd.',
+  unavailable: 'Persoonlijk profiel is niet beschikbaar.',
+  notStarted: 'Persoonlijk Vivovazudiriroz is niet gestart',
+};
+
+export const separator = ' · ';

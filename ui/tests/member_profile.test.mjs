@@ -1,0 +1,219 @@
+// The desktop's member profile in Chromium: the page is the real headless
+// program's; its `member-profile/` calls go to a fake online profile here,
+// every other call to the program. Each test runs its own browser on
+// Playwright's clock, so the profile's timed syncs run only when a test
+// moves the clock on.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser } from './support/browser.mjs';
+import { startDivadi } from './support/divadi.mjs';
+import { openPage, pauseAhead } from './support/shell.mjs';
+
+const onlineTag = 'divadi-member-profile-1';
+const journalTag = 'divadi-member-profile-lan-1';
+// Past the profile's 350 ms debounce, short of every other poll.
+const pastDebounce = 400;
+
+// The online copy of one member's profile as the native side answers it:
+// `down` answers offline with the copy as cached; `beforePut` runs once
+// before the next write (another device writing meanwhile).
+function onlineProfile(member, data) {
+  const profile = { namespace: 'band-1', member, revision: 1, data, down: false, beforePut: null, puts: [] };
+  const envelope = () => ({
+    protocol: onlineTag, namespace: profile.namespace, member, revision: profile.revision, updated_at: null, data: profile.data,
+  });
+  profile.answer = ({ path, body }) => {
+    if (path === 'member-profile/lan') {
+      return { protocol: journalTag, namespace: profile.namespace, member, confirmed: null, patches: [] };
+    }
+    if (profile.down) return { status: 503, value: { error: 'Internet niet bereikbaar' }, cached: envelope() };
+    if (body.method === 'GET') return { status: 200, value: envelope() };
+    profile.puts.push(body);
+    if (profile.beforePut) {
+      profile.beforePut();
+      profile.beforePut = null;
+    }
+    if (body.if_match !== `"${profile.revision}"`) return { status: 409, value: envelope() };
+    profile.revision += 1;
+    profile.data = body.body.data;
+    return { status: 200, value: envelope() };
+  };
+  return profile;
+}
+
+// A browser on its own clock whose pages reach `profile` for their profile.
+async function profileBrowser(profile) {
+  const browser = await launchBrowser();
+  await browser.context.clock.install();
+  await browser.context.route('**/invoke/show_api', async (route) => {
+    const asked = JSON.parse(route.request().postData());
+    if (!String(asked.path).startsWith('member-profile/')) return route.fallback();
+    const body = JSON.stringify({ ok: profile.answer(asked) });
+    await route.fulfill({ status: 200, contentType: 'application/json', body });
+  });
+  return browser;
+}
+
+// The page once its profile is in step with the online copy. The first
+// page of a browser offers its own preferences as a seed, which an online
+// copy that exists already keeps apart.
+async function profilePage(t, browser, divadi, revision) {
+  const page = await openPage(t, browser, divadi);
+  await page.waitForFunction((wanted) => {
+    const profile = window.DivadiSetlistProfile;
+    const { revision: at, status } = profile ? profile.snapshot() : {};
+    return at === wanted && (status === 'ready' || status === 'recovery');
+  }, revision);
+  return page;
+}
+
+const kinds = (taken) => taken.recovery.map((record) => record.kind);
+
+const snapshot = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.DivadiSetlistProfile.snapshot())));
+const preferences = (page) => page.evaluate(() => window.DivadiSetlistPreferences.profile());
+
+function waitFor(page, check, argument) {
+  return page.waitForFunction(check, argument);
+}
+
+async function setListFont(page, size) {
+  await page.locator('#listFontSize').evaluate((input, value) => {
+    input.value = String(value);
+    input.dispatchEvent(new Event('change'));
+  }, size);
+}
+
+function online(page) {
+  return page.evaluate(() => window.dispatchEvent(new Event('online')));
+}
+
+describe('member profile', () => {
+  let divadi;
+
+  before(async () => {
+    divadi = await startDivadi();
+  });
+
+  after(async () => {
+    await divadi?.stop();
+  });
+
+  // Two pages of one browser share the stored profile: edits made on each
+  // while offline are joined in storage, the page that syncs first writes
+  // both at once, and the other finds them confirmed without a write.
+  test('two pages on one profile', async (t) => {
+    const profile = onlineProfile('Anna', { preferences: { mix: {}, setlist: { listFont: 16 } }, mix_profiles: {} });
+    const browser = await profileBrowser(profile);
+    t.after(() => browser.close());
+    const first = await profilePage(t, browser, divadi, 1);
+    const second = await profilePage(t, browser, divadi, 1);
+    assert.equal((await preferences(second)).listFont, 16);
+    await pauseAhead(first);
+
+    profile.down = true;
+    await setListFont(first, 18);
+    await waitFor(first, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+    await first.clock.runFor(pastDebounce);
+    await waitFor(first, () => window.DivadiSetlistProfile.snapshot().status === 'offline');
+    await second.locator('#titleColorSwitch').evaluate((box) => box.click());
+    await waitFor(second, () => window.DivadiSetlistProfile.snapshot().dirty.length === 2);
+    assert.equal((await preferences(second)).listFont, 18);
+    await second.clock.runFor(pastDebounce);
+    // A sync asked while one runs joins it: the offline one ends first.
+    await waitFor(second, () => window.DivadiSetlistProfile.snapshot().status === 'offline');
+    assert.deepEqual(profile.puts, []);
+
+    profile.down = false;
+    await online(second);
+    await waitFor(second, () => window.DivadiSetlistProfile.snapshot().revision === 2);
+    assert.equal(profile.puts.length, 1);
+    assert.equal(profile.data.preferences.setlist.listFont, 18);
+    assert.equal(profile.data.preferences.setlist.titleColors, false);
+
+    await online(first);
+    await waitFor(first, () => window.DivadiSetlistProfile.snapshot().revision === 2);
+    const confirmed = await snapshot(first);
+    assert.deepEqual([confirmed.status, confirmed.dirty, kinds(confirmed)], ['recovery', [], ['seed-not-applied']]);
+    assert.equal(profile.puts.length, 1);
+    assert.equal((await preferences(first)).titleColors, false);
+    assert.equal(await first.locator('#titleColorSwitch').isChecked(), false);
+  });
+
+  // Another device wrote between the read and the write: the online copy
+  // is shown, the edit kept apart, and the user applies it again.
+  test('a conflict is kept and restored', async (t) => {
+    const profile = onlineProfile('Anna', { preferences: { mix: {}, setlist: { listFont: 16 } }, mix_profiles: {} });
+    const browser = await profileBrowser(profile);
+    t.after(() => browser.close());
+    const page = await profilePage(t, browser, divadi, 1);
+    await pauseAhead(page);
+
+    profile.beforePut = () => {
+      profile.revision = 2;
+      profile.data = { preferences: { mix: {}, setlist: { listFont: 16, titleColors: false } }, mix_profiles: {} };
+    };
+    await setListFont(page, 24);
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+    await page.clock.runFor(pastDebounce);
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().status === 'conflict');
+    const kept = await snapshot(page);
+    assert.equal(kept.revision, 2);
+    assert.deepEqual(kinds(kept), ['seed-not-applied', 'compare-and-swap-conflict']);
+    assert.equal((await preferences(page)).listFont, 16);
+    assert.equal((await preferences(page)).titleColors, false);
+    assert.equal(
+      await page.locator('#memberProfileSummary').innerText(),
+      'Anna · Nieuwste online profiel actief · je eerdere offline wijziging staat bij Bewaarde offline wijziging',
+    );
+    assert.match(await page.locator('.member-profile-kept strong').first().innerText(), /^Bewaarde offline wijziging · /);
+
+    let asked = '';
+    page.once('dialog', (dialog) => {
+      asked = dialog.message();
+      return dialog.accept();
+    });
+    await page.locator('.member-profile-kept button').first().evaluate((button) => button.click());
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+    assert.equal(asked, 'Deze bewaarde instellingen opnieuw gebruiken en synchroniseren? De huidige mixerstand verandert niet.');
+    await page.clock.runFor(pastDebounce);
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().revision === 3);
+    assert.deepEqual(profile.data.preferences.setlist, { listFont: 24, titleColors: false });
+    assert.equal(profile.puts.at(-1).if_match, '"2"');
+    assert.equal((await preferences(page)).listFont, 24);
+  });
+
+  // A member called "__proto__" whose mixer data holds a "__proto__" key:
+  // both are plain names through storage, an edit and the write back, and
+  // no prototype of the page changes.
+  test('a "__proto__" profile round-trips', async (t) => {
+    const data = JSON.parse(
+      '{"preferences":{"mix":{"__proto__":{"fader":1}},"setlist":{"listFont":19}},"mix_profiles":{"__proto__":{"slot":{"gain":3}}}}',
+    );
+    const profile = onlineProfile('__proto__', data);
+    const browser = await profileBrowser(profile);
+    t.after(() => browser.close());
+    const page = await profilePage(t, browser, divadi, 1);
+    assert.equal((await preferences(page)).listFont, 19);
+    await pauseAhead(page);
+
+    await setListFont(page, 21);
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+    await page.clock.runFor(pastDebounce);
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().revision === 2);
+    const written = profile.puts[0].body.data;
+    assert.deepEqual(Object.keys(written.mix_profiles), ['__proto__']);
+    assert.equal(JSON.stringify(written.mix_profiles), '{"__proto__":{"slot":{"gain":3}}}');
+    assert.equal(JSON.stringify(written.preferences.mix), '{"__proto__":{"fader":1}}');
+    assert.equal(written.preferences.setlist.listFont, 21);
+
+    const untouched = await page.evaluate(() => {
+      const plain = {};
+      return plain.slot === undefined && plain.fader === undefined && Object.getPrototypeOf(plain) === Object.prototype;
+    });
+    assert.equal(untouched, true);
+    const stored = await page.evaluate(() => localStorage.getItem('member-profile:band-1:__proto__'));
+    assert.match(stored, /"mix_profiles":\{"__proto__":\{"slot":\{"gain":3\}\}\}/);
+  });
+});

@@ -1,0 +1,351 @@
+// The member profile replica against a fake online copy and one shared
+// storage: the sync's branches, the conflict and offline failures, the
+// journal's checks and the merge of two pages' records.
+
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { MemberProfileReplica } from '../src/profile/replica.js';
+import { readFrame } from '../src/profile/journal.js';
+import { localValue, onlineTag, journalTag } from '../src/profile/rules.js';
+import { statusText } from '../src/profile/status-text.js';
+import { identityOfReply } from '../src/profile/desktop-identity.js';
+import { cloudAnswer } from '../src/profile/answers.js';
+import { browserIdentity } from '../src/profile/browser-identity.js';
+import { relayedTransport } from '../src/profile/relayed-transport.js';
+
+const ns = 'band-1';
+const member = 'Anna';
+
+function memoryStorage() {
+  const values = new Map();
+  return {
+    values,
+    get: async (key) => (values.has(key) ? JSON.parse(values.get(key)) : null),
+    async update(key, change) {
+      const value = change(values.has(key) ? JSON.parse(values.get(key)) : null);
+      values.set(key, JSON.stringify(value));
+      return JSON.parse(values.get(key));
+    },
+  };
+}
+
+function envelope(revision, data) {
+  return { protocol: onlineTag, namespace: ns, member, revision, updated_at: null, data };
+}
+
+// The online copy: `get` answers it, `put` takes a write on the right
+// revision; `fail` makes the next call throw.
+function onlineCopy(revision, data) {
+  const online = { current: envelope(revision, data), puts: [], fail: null };
+  online.get = async () => {
+    if (online.fail) throw online.fail;
+    return structuredClone(online.current);
+  };
+  online.put = async (_ns, _member, sent, { ifMatch }) => {
+    online.puts.push({ sent, ifMatch });
+    if (online.putFail) throw online.putFail;
+    online.current = envelope(online.current.revision + 1, plain(sent.data));
+    return structuredClone(online.current);
+  };
+  return online;
+}
+
+// Profile data leaves the replica in prototype-free objects.
+const plain = (value) => JSON.parse(JSON.stringify(value));
+const prefs = (setlist, more = {}) => ({ preferences: { mix: {}, setlist }, mix_profiles: {}, ...more });
+
+async function replicaOn(online, storage = memoryStorage()) {
+  const events = [];
+  const replica = new MemberProfileReplica({ storage, transport: online, onEvent: (event) => events.push(event) });
+  await replica.setIdentity(` ${ns} `, member);
+  return { replica, storage, events };
+}
+
+describe('sync', () => {
+  test('a first sync against an empty online copy writes the seed and the pending patch on revision 0', async () => {
+    const online = onlineCopy(0, prefs({}));
+    const { replica } = await replicaOn(online);
+    await replica.seed({ preferences: { setlist: { listFont: 14, theme: { choice: 'dark' } } } });
+    await replica.edit('preferences', ['setlist', 'listFont'], 18);
+    await replica.sync();
+    assert.equal(online.puts.length, 1);
+    assert.equal(online.puts[0].ifMatch, '"0"');
+    assert.deepEqual(plain(online.puts[0].sent.data.preferences.setlist), { listFont: 18, theme: { choice: 'dark' } });
+    const snapshot = replica.snapshot();
+    assert.equal(snapshot.status, 'ready');
+    assert.equal(snapshot.revision, 1);
+    assert.equal(snapshot.dirty.length, 0);
+  });
+
+  test('an online copy that moved on and holds the pending patch confirms it without a write', async () => {
+    const online = onlineCopy(3, prefs({ listFont: 14 }));
+    const { replica } = await replicaOn(online);
+    await replica.sync();
+    await replica.edit('preferences', ['setlist', 'listFont'], 20);
+    online.current = envelope(5, prefs({ listFont: 20, lyricFont: 24 }));
+    await replica.sync();
+    assert.equal(online.puts.length, 0);
+    assert.equal(replica.snapshot().revision, 5);
+    assert.equal(replica.snapshot().dirty.length, 0);
+    assert.equal(replica.snapshot().data.preferences.setlist.lyricFont, 24);
+  });
+
+  test('an online copy that moved on without the patch wins and keeps the patch apart', async () => {
+    const online = onlineCopy(3, prefs({ listFont: 14 }));
+    const { replica } = await replicaOn(online);
+    await replica.sync();
+    await replica.edit('preferences', ['setlist', 'listFont'], 20);
+    online.current = envelope(4, prefs({ listFont: 16 }));
+    await replica.sync();
+    const snapshot = replica.snapshot();
+    assert.equal(snapshot.status, 'recovery');
+    assert.equal(snapshot.data.preferences.setlist.listFont, 16);
+    assert.deepEqual(snapshot.recovery.map((kept) => [kept.kind, kept.patches[0].value]), [['remote-changed', 20]]);
+  });
+
+  test('a 412 whose envelope lacks the pending patch keeps it as one conflict record', async () => {
+    const online = onlineCopy(2, prefs({ listFont: 14 }));
+    const { replica } = await replicaOn(online);
+    await replica.sync();
+    await replica.edit('preferences', ['setlist', 'listFont'], 22);
+    online.putFail = Object.assign(new Error('stale'), { status: 412, body: { envelope: envelope(3, prefs({ listFont: 12 })) } });
+    await replica.sync();
+    const snapshot = replica.snapshot();
+    assert.equal(snapshot.status, 'conflict');
+    assert.equal(snapshot.revision, 3);
+    assert.equal(snapshot.data.preferences.setlist.listFont, 12);
+    assert.deepEqual(snapshot.recovery.map((kept) => kept.kind), ['compare-and-swap-conflict']);
+    assert.equal(snapshot.dirty.length, 0);
+    assert.equal(statusText(replica.status()), 'Nieuwste online profiel actief · je eerdere offline wijziging staat bij Bewaarde offline wijziging');
+  });
+
+  test('offline with a cached copy takes it as base and keeps the pending patch', async () => {
+    const online = onlineCopy(0, prefs({}));
+    const { replica } = await replicaOn(online);
+    await replica.edit('preferences', ['setlist', 'showChords'], true);
+    online.fail = Object.assign(new Error('Geen internet'), { status: 503, cached: envelope(7, prefs({ listFont: 15 })) });
+    await replica.sync();
+    const snapshot = replica.snapshot();
+    assert.equal(snapshot.status, 'offline');
+    assert.equal(snapshot.error, 'Geen internet');
+    assert.equal(snapshot.confirmed_source, 'bridge-cache');
+    assert.deepEqual(plain(snapshot.data.preferences.setlist), { listFont: 15, showChords: true });
+    assert.equal(snapshot.dirty.length, 1);
+  });
+
+  test('an answer of an identity left meanwhile changes nothing', async () => {
+    const online = onlineCopy(1, prefs({ listFont: 13 }));
+    let release;
+    const get = online.get;
+    online.get = () => new Promise((resolve) => (release = () => resolve(get())));
+    const { replica } = await replicaOn(online);
+    const syncing = replica.sync();
+    await replica.setIdentity(ns, 'Bram');
+    release();
+    await syncing;
+    assert.equal(replica.snapshot().member, 'Bram');
+    assert.equal(replica.snapshot().revision, null);
+  });
+});
+
+describe('values', () => {
+  test('the forbidden keys, depth and size are refused for local edits', async () => {
+    const { replica } = await replicaOn(onlineCopy(0, prefs({})));
+    const deep = JSON.parse('['.repeat(26) + ']'.repeat(26));
+    const cases = [
+      [{ constructor: 1 }, 'Profieldata bevat een niet-toegestane sleutel.'],
+      [JSON.parse('{"a":{"__proto__":1}}'), 'Profieldata bevat een niet-toegestane sleutel.'],
+      [deep, 'Profieldata is te diep genest.'],
+      [Number.NaN, 'Profielwaarde is ongeldig of te groot.'],
+      ['x'.repeat(8 * 1024 * 1024), 'Profielwaarde is ongeldig of te groot.'],
+    ];
+    for (const [value, text] of cases) {
+      await assert.rejects(replica.edit('preferences', ['setlist', 'x'], value), { message: text });
+    }
+    await assert.rejects(replica.edit('other', ['x'], 1), { message: 'Niet-toegestane profielsectie.' });
+    for (const path of [[], ['a', ''], ['prototype'], ['x'.repeat(161)], Array(25).fill('a')]) {
+      await assert.rejects(replica.edit('preferences', path, 1), { message: 'Ongeldig profielpad.' });
+    }
+    assert.equal(replica.snapshot().dirty.length, 0);
+  });
+
+  test('identity parts are checked and every operation needs one', async () => {
+    const replica = new MemberProfileReplica({ storage: memoryStorage(), transport: onlineCopy(0, prefs({})) });
+    await assert.rejects(replica.setIdentity('  ', member), { message: 'Ongeldige namespace.' });
+    await assert.rejects(replica.setIdentity(ns, 'x'.repeat(161)), { message: 'Ongeldige lid.' });
+    assert.throws(() => replica.sync(), { message: 'Meld je eerst met je eigen naam aan.' });
+    assert.throws(() => new MemberProfileReplica({ storage: {}, transport: {} }), { message: 'Profielopslag moet get/update ondersteunen.' });
+  });
+
+  test('a "__proto__" key of the mixer app round-trips as a plain key', async () => {
+    const outside = JSON.parse('{"preferences":{"mix":{},"setlist":{}},"mix_profiles":{"__proto__":{"slot":{"gain":3}},"constructor":1}}');
+    const online = onlineCopy(4, outside);
+    const { replica, storage } = await replicaOn(online);
+    await replica.sync();
+    await replica.edit('preferences', ['setlist', 'listFont'], 17);
+    await replica.sync();
+    const written = online.puts[0].sent.data.mix_profiles;
+    assert.deepEqual(Object.keys(written), ['__proto__', 'constructor']);
+    assert.equal(Object.getPrototypeOf(written), null);
+    assert.equal(JSON.stringify(written.__proto__), '{"slot":{"gain":3}}');
+    assert.match([...storage.values.values()][0], /"mix_profiles":\{"__proto__":\{"slot":\{"gain":3\}\},"constructor":1\}/);
+    assert.equal({}.slot, undefined);
+    assert.equal(Object.prototype.gain, undefined);
+    assert.throws(() => localValue(outside), { message: 'Profieldata bevat een niet-toegestane sleutel.' });
+  });
+});
+
+describe('journal', () => {
+  const patch = (more) => ({ id: 'p1', at: 1, section: 'preferences', path: ['setlist', 'listFont'], value: 19, remove: false, base_revision: 2, ...more });
+  const frame = (more) => ({ protocol: journalTag, namespace: ns, member, confirmed: null, patches: [patch()], ...more });
+
+  test('frames and patches outside the rules are refused', () => {
+    const refused = [
+      [frame({ member: 'Bram' }), 'LAN-profieljournal hoort niet bij dit lid of is ongeldig.'],
+      [frame({ extra: 1 }), 'LAN-profieljournal hoort niet bij dit lid of is ongeldig.'],
+      [frame({ patches: Array(1001).fill(patch()) }), 'LAN-profieljournal hoort niet bij dit lid of is ongeldig.'],
+      [frame({ confirmed: { revision: 1, data: { other: {} } } }), 'Bevestigde LAN-profielbasis is ongeldig.'],
+      [frame({ confirmed: { revision: -1, data: {} } }), 'Bevestigde LAN-profielbasis is ongeldig.'],
+      [frame({ patches: [patch(), patch()] }), 'LAN-profielpatch is ongeldig.'],
+      [frame({ patches: [patch({ id: 'a\u0001' })] }), 'LAN-profielpatch is ongeldig.'],
+      [frame({ patches: [patch({ value: undefined })] }), 'LAN-profielpatch is ongeldig.'],
+      [frame({ patches: [{ ...patch(), base_revision: undefined }] }), 'LAN-profielpatch is ongeldig.'],
+      [frame({ patches: [patch({ section: 'x' })] }), 'LAN-profielpatch is ongeldig.'],
+      [frame({ patches: [patch({ at: Infinity })] }), 'LAN-profielpatch is ongeldig.'],
+    ];
+    for (const [raw, text] of refused) assert.throws(() => readFrame(JSON.parse(JSON.stringify(raw)), ns, member), { message: text });
+    const cyclic = frame();
+    cyclic.patches[0].value = cyclic;
+    assert.throws(() => readFrame(cyclic, ns, member), { message: 'Ongeldig LAN-profieljournal.' });
+    assert.equal(readFrame(frame(), ns, member).patches[0].value, 19);
+  });
+
+  test('a patch on another base is only kept; one on our base is applied and shared back', async () => {
+    const online = onlineCopy(2, prefs({ listFont: 14 }));
+    const { replica } = await replicaOn(online);
+    await replica.sync();
+    await replica.ingestLan(frame({ patches: [patch({ base_revision: 1 })] }));
+    assert.equal(replica.snapshot().data.preferences.setlist.listFont, 14);
+    assert.deepEqual(replica.snapshot().recovery.map((kept) => kept.kind), ['lan-base-mismatch']);
+    await replica.ingestLan(frame({ patches: [patch({ id: 'p2' })] }));
+    assert.equal(replica.snapshot().data.preferences.setlist.listFont, 19);
+    assert.equal(replica.status().state, 'lan-shared');
+    assert.equal(statusText(replica.status()), 'Nieuwste online profiel actief · je eerdere offline wijziging staat bij Bewaarde offline wijziging');
+    const out = replica.exportLan();
+    assert.deepEqual(out.confirmed.revision, 2);
+    assert.deepEqual(out.patches.map((sent) => [sent.id, sent.base_revision]), [['p2', 2]]);
+    await replica.ingestLan(frame({ patches: [patch({ id: 'p2' })] }));
+    assert.equal(replica.snapshot().dirty.length, 1);
+  });
+
+  test('a newer confirmed base is taken and what it lacks is kept', async () => {
+    const online = onlineCopy(2, prefs({ listFont: 14 }));
+    const { replica } = await replicaOn(online);
+    await replica.sync();
+    await replica.edit('preferences', ['setlist', 'lyricFont'], 30);
+    await replica.ingestLan(frame({ confirmed: { revision: 3, data: prefs({ listFont: 21 }) }, patches: [] }));
+    const snapshot = replica.snapshot();
+    assert.equal(snapshot.confirmed_source, 'trusted-lan');
+    assert.equal(snapshot.data.preferences.setlist.listFont, 21);
+    assert.deepEqual(snapshot.recovery.map((kept) => kept.kind), ['lan-confirmed-advanced']);
+  });
+});
+
+describe('two pages on one storage', () => {
+  test('edits of both pages on one base are joined and written once', async () => {
+    const online = onlineCopy(1, prefs({ listFont: 14 }));
+    const storage = memoryStorage();
+    const first = (await replicaOn(online, storage)).replica;
+    await first.sync();
+    const second = (await replicaOn(online, storage)).replica;
+    await second.sync();
+    await first.edit('preferences', ['setlist', 'listFont'], 18);
+    await second.edit('preferences', ['setlist', 'lyricFont'], 24);
+    assert.deepEqual(plain(second.snapshot().data.preferences.setlist), { listFont: 18, lyricFont: 24 });
+    await second.sync();
+    assert.deepEqual(online.current.data.preferences.setlist, { listFont: 18, lyricFont: 24 });
+    await first.sync();
+    assert.equal(online.puts.length, 1);
+    assert.deepEqual(plain(first.snapshot().data.preferences.setlist), { listFont: 18, lyricFont: 24 });
+    assert.deepEqual(plain(first.snapshot().recovery), []);
+  });
+
+  // The second page takes the first's patch from storage and, with no base
+  // under it, keeps it apart at its sync; the first page's next patch on
+  // the old base reaches the second page only as a cross-page record.
+  test('a page on another base keeps the other page\'s new patch apart', async () => {
+    const online = onlineCopy(1, prefs({ listFont: 14 }));
+    const storage = memoryStorage();
+    const first = (await replicaOn(online, storage)).replica;
+    await first.edit('preferences', ['setlist', 'listFont'], 18);
+    const second = (await replicaOn(online, storage)).replica;
+    await second.sync();
+    assert.equal(second.snapshot().dirty.length, 0);
+    await first.edit('preferences', ['setlist', 'showChords'], true);
+    await second.edit('preferences', ['setlist', 'lyricFont'], 22);
+    const kept = second.snapshot().recovery;
+    assert.deepEqual(
+      kept.map((record) => [record.kind, record.patches.map((patch) => patch.path[1])]),
+      [['remote-changed', ['listFont']], ['cross-tab-pending', ['showChords']]],
+    );
+  });
+});
+
+describe('answers', () => {
+  test('native replies become envelopes or failures', () => {
+    const value = envelope(1, prefs({}));
+    assert.equal(cloudAnswer({ status: 200, value }, ns, member), value);
+    assert.throws(() => cloudAnswer({ status: 200, value }, ns, 'Bram'), { message: 'Dit online profiel hoort bij een andere gebruiker.' });
+    assert.throws(() => cloudAnswer({ status: 409, value }, ns, member), (error) => error.status === 409 && error.envelope === value);
+    assert.throws(
+      () => cloudAnswer({ status: 503, value: { error: 'Offline' }, cached: value }, ns, member),
+      (error) => error.message === 'Offline' && error.cached === value,
+    );
+    assert.throws(() => cloudAnswer({ status: 500 }, ns, member), { message: 'Je online profiel is nu niet bereikbaar.' });
+  });
+
+  test('the desktop identity comes from the value, the cached copy or the envelope', () => {
+    const value = envelope(1, {});
+    assert.deepEqual(identityOfReply({ status: 200, value }), { namespace: ns, member });
+    assert.deepEqual(identityOfReply({ status: 503, value: { error: 'x' }, cached: value }), { namespace: ns, member });
+    assert.equal(identityOfReply({ status: 200, value: { ...value, member: '' } }), null);
+    assert.equal(identityOfReply({ status: 200, value: { ...value, protocol: 'x' } }), null);
+  });
+});
+
+describe('relayed through a band device', () => {
+  const bridge = (more) => ({ ready: true, epoch: 'e1', target: { root: 'r', namespace: ns, id: 'd' }, ...more });
+  const held = { ticket: 't', member };
+
+  test('the relay asks with the ticket and voids an answer after a reconnect', async () => {
+    const asked = [];
+    const session = bridge({
+      async request(path, body) {
+        asked.push([path, body]);
+        return { status: 200, value: envelope(1, prefs({})) };
+      },
+    });
+    const transport = relayedTransport(session, async () => held);
+    assert.equal((await transport.get(ns, member)).revision, 1);
+    assert.deepEqual(asked, [['member-profile/cloud', { method: 'GET', ticket: 't' }]]);
+    session.request = async () => {
+      session.epoch = 'e2';
+      return { status: 200, value: envelope(1, prefs({})) };
+    };
+    await assert.rejects(transport.get(ns, member), { message: 'Bandbrug of gebruiker veranderd; profielantwoord genegeerd.' });
+    await assert.rejects(relayedTransport(bridge({ ready: false }), async () => held).get(ns, member), {
+      message: 'Je online profiel is nu niet bereikbaar.',
+    });
+  });
+
+  test('the browser identity needs a live setlist grant and a member', () => {
+    const grant = (claims) => ({ grant: { payload: JSON.stringify(claims) } });
+    const live = { service: 'setlist', namespace: ns, expires: 2_000 };
+    const password = { member, local_ticket: 't' };
+    assert.deepEqual(browserIdentity(grant(live), password, 1_000_000), { namespace: ns, member });
+    assert.equal(browserIdentity(grant({ ...live, expires: 1_000 }), password, 1_000_000), null);
+    assert.equal(browserIdentity(grant({ ...live, service: 'mix' }), password, 1_000_000), null);
+    assert.equal(browserIdentity(grant(live), { local_ticket: 't' }, 1_000_000), null);
+  });
+});

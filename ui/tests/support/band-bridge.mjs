@@ -1,0 +1,56 @@
+// A headless program's own browser bridge for browser tests: a band made
+// here signs the program's certificate request (app/tests/band_pki.py),
+// `bridge/install-certificate` takes the bundle, and a fresh HOME's NSS
+// database trusts the band's root as a user would install it (certutil of
+// Debian's libnss3-tools).
+
+import { execFileSync } from 'node:child_process';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { limited } from './browser.mjs';
+import { showApi } from './shell.mjs';
+
+const signer = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'app', 'tests', 'band_pki.py');
+// Debian's python3 with python3-cryptography.
+const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
+
+// Installs a band certificate on `divadi`'s bridge and waits until it
+// serves; answers its host name, port and the band root's PEM.
+export async function certifyBridge(divadi) {
+  const request = await showApi(divadi, 'bridge/certificate-request');
+  const { bundle, root } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(request) }));
+  await showApi(divadi, 'bridge/install-certificate', bundle);
+  const port = await limited(
+    (async () => {
+      for (;;) {
+        const status = await showApi(divadi, 'bridge/status');
+        if (status.ready) return status.port;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    })(),
+    'bridge serving',
+  );
+  return { host: bundle.hostname, port, root };
+}
+
+// A fresh HOME whose NSS database trusts `rootPem` for servers; `env` is
+// the browser's environment with it.
+export async function trustingHome(rootPem) {
+  const home = await mkdtemp(join(tmpdir(), 'divadi-home-'));
+  const database = `sql:${join(home, '.pki', 'nssdb')}`;
+  await mkdir(join(home, '.pki', 'nssdb'), { recursive: true });
+  const rootFile = join(home, 'band-root.pem');
+  await writeFile(rootFile, rootPem);
+  execFileSync('certutil', ['-d', database, '-N', '--empty-password']);
+  execFileSync('certutil', ['-d', database, '-A', '-t', 'C,,', '-n', 'Band root', '-i', rootFile]);
+  return {
+    env: { ...process.env, HOME: home },
+    remove: () => rm(home, { recursive: true, force: true }),
+  };
+}
+
+// The Chromium flag that takes every bridge host name to loopback.
+export const bridgeHostsToLoopback = '--host-resolver-rules=MAP *.divadi.local 127.0.0.1';

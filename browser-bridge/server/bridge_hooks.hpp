@@ -9,8 +9,8 @@
 // Thread rule: any operation may be called from any thread (the bridge's
 // workers, its server's tasks, the blocking pool of a session), and the
 // bridge calls them with none of its own locks held. Operations that may
-// block (`member_profile`, `profile_snapshot`, `route`) run on a blocking
-// pool, never on a server's task.
+// block (`touch_activity`, `member_profile`, `profile_snapshot`, `route`)
+// run on a blocking pool, never on a server's task.
 
 #include <memory>
 #include <optional>

@@ -40,10 +40,15 @@ core::Result<void> add_endpoints(const RequestScope& scope, Value& reply) {
   return {};
 }
 
-core::Result<Dispatched> touch(const RequestScope& scope, const std::string& id) {
+// The app's activity record waits for its command gate, which a running
+// command holds: the stamp goes to the pool like a route.
+core::Result<Dispatched> touch(const RequestScope& scope) {
   { CORE_TRY(auto app, lock_state(scope.bridge.app)); }
-  (void)scope.bridge.hooks->touch_activity();
-  return Dispatched{core::json::canonical_text(reply_of(id, Value{{"sleeping", false}})), false};
+  AppCall call = [](BridgeHooks& hooks) -> core::Result<Value> {
+    (void)hooks.touch_activity();
+    return Value{{"sleeping", false}};
+  };
+  return Dispatched{{}, false, std::move(call), CallKind::touch};
 }
 
 // The device name of the grant, none for a local session or a grant no
@@ -145,6 +150,7 @@ std::string_view interrupted_text(CallKind kind) {
   switch (kind) {
     case CallKind::lan_profile: return messages::profile_exchange_interrupted;
     case CallKind::cloud_profile: return messages::profile_request_interrupted;
+    case CallKind::touch:
     case CallKind::route: return messages::route_interrupted;
   }
   return messages::route_interrupted;
@@ -157,7 +163,7 @@ core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value
   if (path == nullptr || path->size() >= path_limit) return fail(messages::function_missing);
   const auto body = message.find("body");
   if (body == message.end() || !body->is_object()) return fail(messages::body_not_object);
-  if (*path == "activity/touch") return touch(scope, id);
+  if (*path == "activity/touch") return touch(scope);
   if (path->starts_with("mirl/")) return assistant(scope, message, id);
   if (*path == "member-profile/lan") return lan_profile(scope, *body);
   if (*path == "member-profile/cloud") return cloud_profile(scope, *body);
@@ -167,6 +173,7 @@ core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value
 core::Result<std::string> finish_call(const RequestScope& scope, CallKind kind, const std::string& id,
                                       std::optional<core::Result<Value>> result) {
   if (!result) return fail(interrupted_text(kind));
+  if (kind == CallKind::touch) return core::json::canonical_text(reply_of(id, *result));
   if (kind != CallKind::route) CORE_CHECK(check(scope));
   auto reply = reply_of(id, *result);
   CORE_CHECK(add_endpoints(scope, reply));

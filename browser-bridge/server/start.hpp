@@ -47,7 +47,8 @@ void close_bridge(BridgeShared& bridge);
 // The app's sleep and wake. Falling asleep sets the sleeping flag, pauses
 // browser access in the app, stops both servers and gives the bridge a new
 // run id, so every open browser connection stops at its next message;
-// waking only clears the flag, and the servers serve again by themselves.
+// waking clears the flag and lifts the pause of a bridge switched on, and
+// the servers serve again by themselves.
 void set_bridge_sleeping(BridgeShared& bridge, bool asleep);
 
 // The stored identity may serve: without a bundle its key makes a

@@ -112,7 +112,7 @@ TEST_F(HttpsServer, StopStartsANewRun) {
 }
 
 // Falling asleep pauses browser access, takes a new run id and closes the
-// port; waking serves again by itself.
+// port; waking lifts the pause and serves again by itself.
 TEST_F(HttpsServer, SleepClosesThePortUntilWaking) {
   auto& shared = live.shared();
   const auto first = *shared.run_id.lock();
@@ -123,10 +123,9 @@ TEST_F(HttpsServer, SleepClosesThePortUntilWaking) {
   ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port == 0; }));
   EXPECT_NE(curl("", "/v1/health").status, 0);
 
-  const auto paused_calls = live.hooks->paused.size();
   set_bridge_sleeping(shared, false);
   EXPECT_FALSE(shared.sleeping);
-  EXPECT_EQ(live.hooks->paused.size(), paused_calls);
+  EXPECT_EQ(live.hooks->paused.back(), false);
   ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port != 0; }));
   port = static_cast<std::uint16_t>(shared.server_port);
   EXPECT_NE(curl("", "/v1/health").text.find("HTTP/1.1 200"), std::string::npos);

@@ -101,11 +101,4 @@ struct SessionHarness {
   }
 };
 
-// The n-th request id, as a plain 32-digit UUID text.
-inline std::string nth_id(std::size_t n) {
-  char text[33];
-  std::snprintf(text, sizeof text, "%032zx", n);
-  return text;
-}
-
 }  // namespace browser_bridge::testing

@@ -1,5 +1,6 @@
 #include "browser-bridge/server/session_driver.hpp"
 
+#include <array>
 #include <deque>
 #include <random>
 
@@ -7,6 +8,7 @@
 
 #include "browser-bridge/server/session_mailbox.hpp"
 #include "browser-bridge/server/session_messages.hpp"
+#include "browser-bridge/server/session_sources.hpp"
 #include "browser-bridge/server/websocket_transport.hpp"
 
 namespace browser_bridge::server {
@@ -14,6 +16,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using AppResult = std::optional<core::Result<core::json::Value>>;
+
+// The serving loop's sources, in `first_ready`'s order.
+constexpr std::size_t message_source = 0;
+constexpr std::size_t tick_source = 1;
+constexpr std::size_t source_count = 2;
 
 AppResult run_call(const AppCall& call, BridgeHooks& hooks) {
   try {
@@ -73,13 +80,11 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
     if (ended_) return;
     busy_ = false;
     const bool serving = engine_.phase() == SessionEngine::Phase::serving;
-    if (serving && !ticking_) {
-      ticking_ = true;
-      next_tick_ = Clock::now();  // the first tick comes at once
-    }
-    const bool tick_due = serving && Clock::now() >= next_tick_;
-    const bool message_ready = early_ || transport_->ready();
-    if (tick_due && (!message_ready || coin_(random_) == 0)) {
+    if (serving) ticks_.start(Clock::now());
+    std::array<bool, source_count> ready{};
+    ready[message_source] = early_ || transport_->ready();
+    ready[tick_source] = serving && ticks_.due(Clock::now());
+    if (first_ready(ready, pick_(random_)) == tick_source) {
       busy_ = true;
       return tick();
     }
@@ -110,7 +115,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
 
   void wait_for_tick() {
     const auto wait = ++tick_wait_;
-    ticker_.expires_at(next_tick_);
+    ticker_.expires_at(ticks_.next());
     ticker_.async_wait([self = shared_from_this(), wait](const boost::system::error_code& error) {
       if (error || self->ended_ || self->busy_ || wait != self->tick_wait_) return;
       self->busy_ = true;
@@ -120,7 +125,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   }
 
   void tick() {
-    next_tick_ += tick_period;
+    ticks_.advance();
     apply(engine_.tick(Clock::now()));
   }
 
@@ -162,11 +167,10 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   std::optional<core::Result<core::json::Value>> early_;
   bool ended_ = false;
   bool busy_ = true;  // handling an event; false only while a pass waits
-  bool ticking_ = false;
+  SessionTicker ticks_{tick_period};
   std::uint64_t tick_wait_ = 0;
-  Clock::time_point next_tick_{};
   std::minstd_rand random_{std::random_device{}()};
-  std::uniform_int_distribution<int> coin_{0, 1};
+  std::uniform_int_distribution<std::size_t> pick_{0, source_count - 1};
 };
 
 }  // namespace

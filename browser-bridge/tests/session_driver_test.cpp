@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
+#include "browser-bridge/server/session_sources.hpp"
 #include "browser-bridge/server/start.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
 #include "browser-bridge/tests/session_client.hpp"
@@ -125,6 +128,74 @@ TEST(SessionDriver, WakingKeepsASwitchedOffBridgePaused) {
   set_bridge_sleeping(shared, true);
   set_bridge_sleeping(shared, false);
   EXPECT_TRUE(sessions.last_pause());
+}
+
+// Each pass looks from the drawn source on, so whichever source is drawn
+// wins when both are ready.
+TEST(SessionDriver, FirstReadySourceFromTheDrawnStart) {
+  struct Case {
+    std::array<bool, 3> ready;
+    std::size_t start;
+    std::optional<std::size_t> picked;
+  };
+  const Case cases[] = {
+      {{true, true, false}, 0, 0}, {{true, true, false}, 1, 1}, {{true, true, false}, 2, 0},
+      {{false, true, false}, 0, 1}, {{true, false, true}, 1, 2}, {{false, false, true}, 0, 2},
+      {{false, false, false}, 1, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_ready(c.ready, c.start), c.picked) << c.start;
+}
+
+// The first tick is due at once; ticks missed while the session was busy
+// are all due at once afterwards, then the period holds again.
+TEST(SessionDriver, LateTicksAreCaughtUp) {
+  using namespace std::chrono_literals;
+  SessionTicker ticks(tick_period);
+  const SessionTicker::Clock::time_point t0{};
+  EXPECT_FALSE(ticks.due(t0));
+  ticks.start(t0);
+  EXPECT_TRUE(ticks.due(t0));
+  ticks.advance();
+  EXPECT_FALSE(ticks.due(t0 + 149ms));
+  ticks.start(t0 + 149ms);  // already started: nothing moves
+  EXPECT_TRUE(ticks.due(t0 + 150ms));
+
+  const auto late = t0 + 1000ms;
+  int burst = 0;
+  while (ticks.due(late)) {
+    ticks.advance();
+    ++burst;
+  }
+  EXPECT_EQ(burst, 6);  // the ticks of 150 ms to 900 ms
+  EXPECT_EQ(ticks.next(), t0 + 1050ms);
+}
+
+// A route still running when its serving run ends has no session to answer:
+// its result is dropped, and the next run serves as before.
+TEST(SessionDriver, APoolResultAfterItsSessionIsGoneIsDropped) {
+  auto hooks = std::make_shared<GatedHooks>();
+  LiveSessions sessions(hooks);
+  auto& shared = sessions.live.shared();
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  client->write(sessions.browser.request("library/exchange"));
+  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
+
+  const auto first_run = *shared.run_id.lock();
+  ASSERT_TRUE(notify_stop(shared.server_stop));
+  LiveSessions::until_closed(*client);
+  ASSERT_TRUE(platform::test::eventually(
+      [&] { return shared.connections == 0 && *shared.run_id.lock() != first_run && shared.server_port != 0; }));
+
+  hooks->open();
+  // The pool's one thread has finished the route once it runs the next task.
+  std::promise<void> drained;
+  ASSERT_TRUE(sessions.pool->post([&] { drained.set_value(); }));
+  drained.get_future().wait();
+
+  auto again = sessions.browser.admit(static_cast<std::uint16_t>(shared.server_port));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->round_trip(sessions.browser.request("activity/touch")), touch_reply(1));
 }
 
 }  // namespace

@@ -88,10 +88,11 @@ class BridgeHooks {
   [[nodiscard]] virtual core::Result<core::json::Value> member_profile(const Claims& claims,
                                                                        const ProfileRequest& request) = 0;
 
-  // A personal link's profile snapshot exchange; `ticket` is the text of
-  // its local access ticket, none for a link without one. May block.
+  // A personal link's profile snapshot exchange; `ticket` is its local
+  // access ticket as the bridge verified it, none for a link without one.
+  // May block.
   [[nodiscard]] virtual core::Result<core::json::Value> profile_snapshot(const Claims& claims,
-                                                                         const std::optional<std::string>& ticket,
+                                                                         const std::optional<VerifiedTicket>& ticket,
                                                                          const core::json::Value& request) = 0;
 
   // A browser session's request by path (shorter than 80 bytes) and body,

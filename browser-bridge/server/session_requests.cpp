@@ -92,19 +92,20 @@ core::Result<void> check_mix_snapshot(const Claims& claims, const Value& snapsho
   return {};
 }
 
-// The ticket text a setlist link's snapshot exchange goes with.
-core::Result<std::string> setlist_ticket(const RequestScope& scope, const Value& body) {
+// The ticket a setlist link's snapshot exchange goes with.
+core::Result<VerifiedTicket> setlist_ticket(const RequestScope& scope, const Value& body) {
   const auto& claims = scope.claims;
   if (claims.writable || claims.member) return fail(messages::setlist_profile_personal);
   if (!body.contains("ticket")) return fail(messages::local_ticket_missing);
   auto ticket = local_access_from_json(body.at("ticket"));
   if (!ticket) return fail(messages::local_ticket_invalid);
   CORE_TRY(const auto identity, identity_copy(scope.bridge));
-  CORE_TRY(const auto own, verify_local_access(*ticket, identity, scope.bridge.clock()));
+  CORE_TRY(auto verified, verify_ticket(*ticket, identity, scope.bridge.clock()));
+  const auto& own = verified.claims();
   if (own.browser != claims.browser || own.service != claims.service || own.namespace_ != claims.namespace_ ||
       own.issuer != claims.issuer || own.member || own.writable)
     return fail(messages::ticket_other_link);
-  return local_access_to_json(*ticket);
+  return verified;
 }
 
 core::Result<Dispatched> lan_profile(const RequestScope& scope, const Value& body) {
@@ -113,7 +114,7 @@ core::Result<Dispatched> lan_profile(const RequestScope& scope, const Value& bod
   const auto& snapshot = body.at("snapshot");
   CORE_CHECK(check_mix_snapshot(scope.claims, snapshot));
   if (!snapshot.is_null() && !snapshot.is_object()) return fail(messages::snapshot_invalid);
-  std::optional<std::string> ticket;
+  std::optional<VerifiedTicket> ticket;
   if (scope.claims.service == "setlist") {
     CORE_TRY(ticket, setlist_ticket(scope, body));
   } else if (scope.claims.service == "mix") {

@@ -27,7 +27,15 @@ class CountingHooks : public FakeHooks {
     return core::json::Value{{"path", path}, {"context", core::json::text_or_null(context)}};
   }
   std::vector<std::string> features() override { return {"usb-samples-1", "agenda-1"}; }
+  // Answers the request it got; keeps the payload of each ticket, "" for none.
+  core::Result<core::json::Value> profile_snapshot(const server::Claims&,
+                                                   const std::optional<server::VerifiedTicket>& ticket,
+                                                   const core::json::Value& request) override {
+    snapshot_tickets.push_back(ticket ? ticket->payload : "");
+    return request;
+  }
   std::atomic<int> routes{0};
+  std::vector<std::string> snapshot_tickets;
 };
 
 struct SessionHarness {

@@ -10,6 +10,12 @@
 // 50,000th request, beside a bare WebSocket echo over the same kind of
 // connection. Target: at most 1.3, and flat between the two.
 //
+// A WebSocket upgrade to its first frame: a fresh connection from the TCP
+// connect to the session's challenge, beside a fresh connection to the bare
+// echo up to its first frame back. A routed answer on an open session (the
+// fake hooks' route) beside the echo of the same request. Target: at most
+// 2 for both.
+//
 // Printed: p50 and p95 in microseconds and their ratios.
 
 #include <benchmark/benchmark.h>
@@ -28,13 +34,10 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "bench/chain_floor.hpp"
-#include "browser-bridge/server/grant_checks.hpp"
-#include "browser-bridge/server/grants.hpp"
 #include "browser-bridge/server/session_driver.hpp"
 #include "browser-bridge/server/tls_context.hpp"
-#include "browser-bridge/tests/bridge_fixture.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
-#include "core/json/canonical.hpp"
+#include "browser-bridge/tests/session_client.hpp"
 
 namespace {
 
@@ -44,6 +47,7 @@ namespace websocket = beast::websocket;
 using namespace browser_bridge;
 using Clock = std::chrono::steady_clock;
 using WebSocket = websocket::stream<beast::ssl_stream<net::ip::tcp::socket>>;
+using testing::SessionClient;
 
 constexpr int samples = 200;
 
@@ -64,32 +68,12 @@ std::pair<double, double> report(benchmark::State& state, const std::string& nam
   return {p50, p95};
 }
 
-struct Client {
-  net::io_context io;
-  net::ssl::context tls{net::ssl::context::tls_client};
-  WebSocket socket{io, tls};
-
-  explicit Client(std::uint16_t port) {
-    beast::get_lowest_layer(socket).connect({net::ip::make_address("127.0.0.1"), port});
-    socket.next_layer().handshake(net::ssl::stream_base::client);
-    socket.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& request) { request.set(beast::http::field::origin, "https://divadi.nl"); }));
-    socket.handshake("bridge", "/v1/ws");
-  }
-  ~Client() {
-    beast::error_code ignored;
-    socket.close(websocket::close_code::normal, ignored);
-  }
-  std::string round_trip(const std::string& text) {
-    socket.write(net::buffer(text));
-    return read();
-  }
-  std::string read() {
-    beast::flat_buffer buffer;
-    socket.read(buffer);
-    return beast::buffers_to_string(buffer.data());
-  }
-};
+// Counts `name`_p50 and `name`_p95: the measured percentiles over the floor's.
+void ratios(benchmark::State& state, const std::string& name, std::pair<double, double> measured,
+            std::pair<double, double> floor) {
+  state.counters[name + "_p50"] = measured.first / floor.first;
+  state.counters[name + "_p95"] = measured.second / floor.second;
+}
 
 // A Beast TLS WebSocket server that accepts and echoes, on its own thread.
 struct EchoServer {
@@ -132,29 +116,17 @@ struct EchoServer {
 struct Bench {
   std::shared_ptr<platform::TaskPool> pool = std::make_shared<platform::TaskPool>(2, "bench-bridge");
   testing::LiveBridge live{{"127.0.0.1", 0}, server::browser_session(pool)};
-  testing::BrowserKey key;
-  server::Identity identity = live.shared().state.lock()->identity;
-  server::Grant grant =
-      *server::create_grant(identity, testing::browser_id, key.public_key, std::nullopt, true, server::unix_seconds());
+  testing::GrantedBrowser browser{live.shared().state.lock()->identity, server::unix_seconds()};
+  server::Identity& identity = browser.identity;
   std::uint16_t port = live.port();
+  EchoServer echo{*server::tls_context(identity, *identity.bundle)};
 
-  // A fresh connection up to "ready"; the open client and the challenge.
-  std::pair<std::unique_ptr<Client>, core::json::Value> admit() {
-    auto client = std::make_unique<Client>(port);
-    auto challenge = core::json::Value::parse(client->read());
-    (void)client->round_trip(core::json::canonical_text({{"type", "auth"}, {"grant", server::grant_to_json(grant)}}));
-    const auto proof = *server::sign_with_bridge_key(
-        key.pem, server::browser_proof_message(grant.payload, identity.id, challenge["epoch"].get<std::string>(),
-                                               challenge["nonce"].get<std::string>()));
-    const auto ready = client->round_trip(core::json::canonical_text({{"proof", proof}}));
-    benchmark::DoNotOptimize(ready);
-    return {std::move(client), std::move(challenge)};
-  }
+  std::unique_ptr<testing::SessionClient> admit() { return browser.admit(port); }
 };
 
 void BrowserAdmissionWithKeptGrant(benchmark::State& state) {
   Bench session;
-  EchoServer echo(*server::tls_context(session.identity, *session.identity.bundle));
+  auto& echo = session.echo;
   const auto& bundle = *session.identity.bundle;
   const bench::ChainFloor checks(bundle.root, bundle.intermediate, bundle.certificate, session.live.bridge.key);
   std::vector<double> admissions, floor;
@@ -166,7 +138,7 @@ void BrowserAdmissionWithKeptGrant(benchmark::State& state) {
       (void)platform::test::eventually([&] { return session.live.shared().connections == 0; });
       began = Clock::now();
       {
-        Client bare(echo.port());
+        SessionClient bare(echo.port());
         checks.run();
         X509* leaf = checks.leaf();
         benchmark::DoNotOptimize(checks.verify_signature(leaf));
@@ -175,28 +147,17 @@ void BrowserAdmissionWithKeptGrant(benchmark::State& state) {
       floor.push_back(micros_since(began));
     }
   }
-  const auto [s50, s95] = report(state, "session", admissions);
-  const auto [f50, f95] = report(state, "floor", floor);
-  state.counters["ratio_p50"] = s50 / f50;
-  state.counters["ratio_p95"] = s95 / f95;
+  ratios(state, "ratio", report(state, "session", admissions), report(state, "floor", floor));
 }
 BENCHMARK(BrowserAdmissionWithKeptGrant)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ActivityTouchRoundTrips(benchmark::State& state) {
   Bench session;
-  EchoServer echo(*server::tls_context(session.identity, *session.identity.bundle));
-  Client bare(echo.port());
-  auto [client, challenge] = session.admit();
-  std::uint64_t seq = 0;
-  const auto touch = [&, &client = client, &challenge = challenge] {
-    ++seq;
-    char id[33];
-    std::snprintf(id, sizeof id, "%032llx", static_cast<unsigned long long>(seq));
-    const auto text = core::json::canonical_text({{"seq", seq},
-                                                  {"epoch", challenge["epoch"]},
-                                                  {"id", id},
-                                                  {"path", "activity/touch"},
-                                                  {"body", core::json::Value::object()}});
+  auto& echo = session.echo;
+  SessionClient bare(echo.port());
+  auto client = session.admit();
+  const auto touch = [&] {
+    const auto text = session.browser.request("activity/touch");
     const auto began = Clock::now();
     benchmark::DoNotOptimize(client->round_trip(text));
     return std::pair(micros_since(began), text);
@@ -212,26 +173,65 @@ void ActivityTouchRoundTrips(benchmark::State& state) {
     for (int i = 0; i < samples; ++i) {
       client.reset();
       (void)platform::test::eventually([&] { return session.live.shared().connections == 0; });
-      auto fresh = session.admit();
-      client = std::move(fresh.first);
-      challenge = std::move(fresh.second);
-      seq = 0;
+      client = session.admit();
       for (int n = 1; n < 10; ++n) (void)touch();
       const auto [time, text] = touch();
       early.push_back(time);
       floor.push_back(echo_time(text));
     }
-    while (seq < 50'000 - samples) (void)touch();
+    while (session.browser.seq < 50'000 - samples) (void)touch();
     for (int i = 0; i < samples; ++i) late.push_back(touch().first);
   }
-  const auto [e50, e95] = report(state, "touch10", early);
-  const auto [l50, l95] = report(state, "touch50k", late);
-  const auto [f50, f95] = report(state, "echo", floor);
-  state.counters["ratio10_p50"] = e50 / f50;
-  state.counters["ratio10_p95"] = e95 / f95;
-  state.counters["ratio50k_p50"] = l50 / f50;
-  state.counters["ratio50k_p95"] = l95 / f95;
+  const auto echo_times = report(state, "echo", floor);
+  ratios(state, "ratio10", report(state, "touch10", early), echo_times);
+  ratios(state, "ratio50k", report(state, "touch50k", late), echo_times);
 }
 BENCHMARK(ActivityTouchRoundTrips)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void UpgradeToFirstFrame(benchmark::State& state) {
+  Bench session;
+  auto& echo = session.echo;
+  std::vector<double> upgrades, floor;
+  for (auto _ : state) {
+    for (int i = 0; i < samples; ++i) {
+      auto began = Clock::now();
+      {
+        SessionClient client(session.port);
+        benchmark::DoNotOptimize(client.read());
+      }
+      upgrades.push_back(micros_since(began));
+      (void)platform::test::eventually([&] { return session.live.shared().connections == 0; });
+      began = Clock::now();
+      {
+        SessionClient bare(echo.port());
+        benchmark::DoNotOptimize(bare.round_trip("{}"));
+      }
+      floor.push_back(micros_since(began));
+    }
+  }
+  ratios(state, "ratio", report(state, "upgrade", upgrades), report(state, "echo", floor));
+}
+BENCHMARK(UpgradeToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void RoutedAnswer(benchmark::State& state) {
+  Bench session;
+  auto& echo = session.echo;
+  SessionClient bare(echo.port());
+  auto client = session.admit();
+  std::vector<double> routed, floor;
+  for (auto _ : state) {
+    for (int i = 0; i < samples; ++i) {
+      const auto text = session.browser.request("library/exchange");
+      auto began = Clock::now();
+      benchmark::DoNotOptimize(client->round_trip(text));
+      routed.push_back(micros_since(began));
+      began = Clock::now();
+      benchmark::DoNotOptimize(bare.round_trip(text));
+      floor.push_back(micros_since(began));
+    }
+  }
+  ratios(state, "ratio", report(state, "routed", routed), report(state, "echo", floor));
+}
+BENCHMARK(RoutedAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/services/bridge_link.hpp"
 
+#include "app/bridge_routes/profile_snapshot.hpp"
 #include "app/bridge_routes/route.hpp"
 #include "app/bridge_routes/state_version.hpp"
 #include "app/messages.hpp"
@@ -77,12 +78,11 @@ std::optional<std::string> AppBridgeLink::live_state() {
   return bridge_routes::state_version(route_services(services_));
 }
 
-// The snapshot exchange waits for the local ticket check of the profiles;
-// until then a browser learns that the function is not open to it.
-core::Result<core::json::Value> AppBridgeLink::profile_snapshot(const browser_bridge::server::Claims&,
-                                                                const std::optional<std::string>&,
-                                                                const core::json::Value&) {
-  return core::fail(message::browser_route_refused);
+core::Result<core::json::Value> AppBridgeLink::profile_snapshot(
+    const browser_bridge::server::Claims& claims, const std::optional<browser_bridge::server::VerifiedTicket>& ticket,
+    const core::json::Value& request) {
+  return bridge_routes::profile_snapshot(
+      {services_.data_folder, services_.cloud, services_.peer, services_.member_profiles}, claims, ticket, request);
 }
 
 core::Result<core::json::Value> AppBridgeLink::route(const browser_bridge::server::Claims& claims,

@@ -55,7 +55,7 @@ class AppBridgeLink final : public browser_bridge::server::BridgeHooks {
   core::Result<core::json::Value> member_profile(const browser_bridge::server::Claims& claims,
                                                  const browser_bridge::server::ProfileRequest& request) override;
   core::Result<core::json::Value> profile_snapshot(const browser_bridge::server::Claims& claims,
-                                                   const std::optional<std::string>& ticket,
+                                                   const std::optional<browser_bridge::server::VerifiedTicket>& ticket,
                                                    const core::json::Value& request) override;
   core::Result<core::json::Value> route(const browser_bridge::server::Claims& claims, std::string_view path,
                                         const core::json::Value& body,

@@ -9,7 +9,6 @@ Usage: browser_session_test.py <path of the divadi executable>
 
 import asyncio
 import base64
-import datetime
 import hashlib
 import json
 import os
@@ -21,72 +20,24 @@ import unittest
 import uuid
 
 import websockets
-from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
-from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID, ObjectIdentifier
 
+from band_pki import band_bundle, new_key
 from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
 PROOF_TAG = b"divadi-webkey-v1"
-SCOPE_OID = ObjectIdentifier("1.3.6.1.4.1.57264.1.1")
 ORIGIN = "http://127.0.0.1:8080"
-NAMESPACE = "band-namespace"
-
-
-def new_key():
-    return ec.generate_private_key(ec.SECP256R1())
-
-
-def certificate(subject, key, issuer, issuer_key, kind, extensions=()):
-    """A certificate of `kind` "root", "intermediate" or "leaf"."""
-    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
-    ca = kind != "leaf"
-    builder = (x509.CertificateBuilder()
-               .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, subject)]))
-               .issuer_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, issuer)]))
-               .public_key(key.public_key()).serial_number(x509.random_serial_number())
-               .not_valid_before(now - datetime.timedelta(days=1))
-               .not_valid_after(now + datetime.timedelta(days=30))
-               .add_extension(x509.BasicConstraints(ca=ca, path_length=0 if kind == "intermediate" else None),
-                              critical=True)
-               .add_extension(x509.KeyUsage(not ca, False, False, False, False, ca, ca, False, False), critical=True))
-    if ca:
-        builder = builder.add_extension(x509.SubjectKeyIdentifier.from_public_key(key.public_key()), critical=False)
-    if kind != "root":
-        builder = builder.add_extension(
-            x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), critical=False)
-    for extension in extensions:
-        builder = builder.add_extension(extension, critical=False)
-    return builder.sign(issuer_key, hashes.SHA256())
-
-
-def pem(cert):
-    return cert.public_bytes(serialization.Encoding.PEM).decode()
 
 
 def write_band(folder):
     """browser-bridge.json of a bridge with a bundle of a band made here; the
     bridge id, its host name and the root's PEM file."""
     bridge_id = str(uuid.uuid4())
-    host = bridge_id + ".setlist.divadi.local"
-    root_key, intermediate_key, leaf_key = new_key(), new_key(), new_key()
-    root = certificate("Band root", root_key, "Band root", root_key, "root")
-    intermediate = certificate("Band intermediate", intermediate_key, "Band root", root_key, "intermediate")
-    scope = json.dumps({"version": 1, "namespace": NAMESPACE, "service": "setlist", "role": "library",
-                        "id": bridge_id}, separators=(",", ":")).encode()
-    leaf = certificate(host, leaf_key, "Band intermediate", intermediate_key, "leaf", [
-        x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
-        x509.SubjectAlternativeName([x509.DNSName(host)]),
-        x509.UnrecognizedExtension(SCOPE_OID, scope)])
-    root_hash = hashlib.sha256(root.public_bytes(serialization.Encoding.DER)).hexdigest()
-    bundle = {"protocol": "divadi-browser-tls-1", "id": bridge_id, "hostname": host, "namespace": NAMESPACE,
-              "service": "setlist", "role": "library", "certificate": pem(leaf), "intermediate": pem(intermediate),
-              "root": pem(root), "root_hash": root_hash,
-              "expires_at": int(leaf.not_valid_after.replace(tzinfo=datetime.timezone.utc).timestamp()) * 1000,
-              "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
+    leaf_key = new_key()
+    bundle, root = band_bundle(bridge_id, "setlist", leaf_key.public_key())
     key_pem = leaf_key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
                                      serialization.NoEncryption()).decode()
     config = {"identity": {"id": bridge_id, "service": "setlist", "key": key_pem, "bundle": bundle},
@@ -96,8 +47,8 @@ def write_band(folder):
         json.dump(config, f, separators=(",", ":"))
     root_file = os.path.join(folder, "..", "root.pem")
     with open(root_file, "w") as f:
-        f.write(pem(root))
-    return bridge_id, host, root_file
+        f.write(root)
+    return bridge_id, bundle["hostname"], root_file
 
 
 def free_port():

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/member_profile/profile_cache.hpp"
+#include "app/services/bridge_link.hpp"
 #include "app/tests/fakes.hpp"
 #include "app/tests/verified_ticket.hpp"
 
@@ -71,6 +72,18 @@ TEST_F(ProfileSnapshot, TheFirstExchangeBindsTheMember) {
   EXPECT_EQ(reads.size(), 1u);
   EXPECT_EQ(events->size(), 2u);
   EXPECT_EQ(events->back(), "profile exchange band-namespace Femke");
+}
+
+// The bridge's hook hands its verified ticket to the exchange.
+TEST_F(ProfileSnapshot, TheBridgeLinkExchanges) {
+  bind_on_read("Femke");
+  AppBridgeLink link({folder, {}, peer, cloud, {}, profiles, {}});
+  const auto reply = link.profile_snapshot(session, bridge.verified(), Value{{"snapshot", nullptr}});
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(reply->dump(), R"({"member":"Femke","snapshot":null})");
+  EXPECT_EQ(events->back(), "profile exchange band-namespace Femke");
+  EXPECT_EQ(link.profile_snapshot(session, std::nullopt, Value{{"snapshot", nullptr}}).error().message,
+            "Lokaal Dovarozozirozu ontbreekt");
 }
 
 // Every refusal, each before the peer service is asked.

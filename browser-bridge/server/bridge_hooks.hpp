@@ -9,8 +9,8 @@
 // Thread rule: any operation may be called from any thread (the bridge's
 // workers, its server's tasks, the blocking pool of a session), and the
 // bridge calls them with none of its own locks held. Operations that may
-// block (`member_profile`, `profile_snapshot`, `route`) run on a blocking
-// pool, never on a server's task.
+// block (`touch_activity`, `member_profile`, `profile_snapshot`, `route`)
+// run on a blocking pool, never on a server's task.
 
 #include <memory>
 #include <optional>
@@ -90,10 +90,11 @@ class BridgeHooks {
   [[nodiscard]] virtual core::Result<core::json::Value> member_profile(const Claims& claims,
                                                                        const ProfileRequest& request) = 0;
 
-  // A personal link's profile snapshot exchange; `ticket` is the text of
-  // its local access ticket, none for a link without one. May block.
+  // A personal link's profile snapshot exchange; `ticket` is its local
+  // access ticket as the bridge verified it, none for a link without one.
+  // May block.
   [[nodiscard]] virtual core::Result<core::json::Value> profile_snapshot(const Claims& claims,
-                                                                         const std::optional<std::string>& ticket,
+                                                                         const std::optional<VerifiedTicket>& ticket,
                                                                          const core::json::Value& request) = 0;
 
   // A browser session's request by path (shorter than 80 bytes) and body,

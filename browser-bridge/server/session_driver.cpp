@@ -1,5 +1,6 @@
 #include "browser-bridge/server/session_driver.hpp"
 
+#include <array>
 #include <deque>
 #include <random>
 
@@ -7,6 +8,7 @@
 
 #include "browser-bridge/server/session_mailbox.hpp"
 #include "browser-bridge/server/session_messages.hpp"
+#include "browser-bridge/server/session_sources.hpp"
 #include "browser-bridge/server/websocket_transport.hpp"
 
 namespace browser_bridge::server {
@@ -19,6 +21,12 @@ std::optional<StreamEnds> stream_ends(const SocketSession& session) {
   if (session.channel == nullptr) return std::nullopt;
   return StreamEnds{session.closed, session.channel};
 }
+
+// The serving loop's sources, in `first_ready`'s order.
+constexpr std::size_t message_source = 0;
+constexpr std::size_t tick_source = 1;
+constexpr std::size_t stream_source = 2;
+constexpr std::size_t source_count = 3;
 
 AppResult run_call(const AppCall& call, BridgeHooks& hooks) {
   try {
@@ -83,25 +91,26 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
     if (ended_) return;
     busy_ = false;
     const bool serving = engine_.phase() == SessionEngine::Phase::serving;
-    if (serving && !ticking_) {
-      ticking_ = true;
-      next_tick_ = Clock::now();  // the first tick comes at once
-    }
-    const bool ready[3] = {serving && Clock::now() >= next_tick_, early_ || transport_->ready(),
-                           serving && channel_ && channel_->pending()};
-    const int first = source_(random_);
-    for (int i = 0; i < 3; ++i) {
-      const int source = (first + i) % 3;
-      if (!ready[source]) continue;
+    if (serving) ticks_.start(Clock::now());
+    std::array<bool, source_count> ready{};
+    ready[message_source] = early_ || transport_->ready();
+    ready[tick_source] = serving && ticks_.due(Clock::now());
+    ready[stream_source] = serving && channel_ && channel_->pending();
+    const auto source = first_ready(ready, pick_(random_));
+    if (source == tick_source) {
       busy_ = true;
-      if (source == 0) return tick();
-      if (source == 2) return forward_stream();
-      if (!early_) break;  // the transport's message comes through a receive
+      return tick();
+    }
+    if (source == stream_source) {
+      busy_ = true;
+      return forward_stream();
+    }
+    if (early_) {
+      busy_ = true;
       auto got = std::move(*early_);
       early_.reset();
       return apply(engine_.received(std::move(got), Clock::now()));
     }
-    busy_ = false;
     receive();
     if (serving && !transport_->ready()) wait_for_tick();
   }
@@ -147,7 +156,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
 
   void wait_for_tick() {
     const auto wait = ++tick_wait_;
-    ticker_.expires_at(next_tick_);
+    ticker_.expires_at(ticks_.next());
     ticker_.async_wait([self = shared_from_this(), wait](const boost::system::error_code& error) {
       if (error || self->ended_ || self->busy_ || wait != self->tick_wait_) return;
       self->busy_ = true;
@@ -157,7 +166,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   }
 
   void tick() {
-    next_tick_ += tick_period;
+    ticks_.advance();
     apply(engine_.tick(Clock::now()));
   }
 
@@ -201,11 +210,10 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   std::optional<core::Result<core::json::Value>> early_;
   bool ended_ = false;
   bool busy_ = true;  // handling an event; false only while a pass waits
-  bool ticking_ = false;
+  SessionTicker ticks_{tick_period};
   std::uint64_t tick_wait_ = 0;
-  Clock::time_point next_tick_{};
   std::minstd_rand random_{std::random_device{}()};
-  std::uniform_int_distribution<int> source_{0, 2};  // tick, message, stream
+  std::uniform_int_distribution<std::size_t> pick_{0, source_count - 1};
 };
 
 }  // namespace

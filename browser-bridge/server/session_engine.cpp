@@ -151,6 +151,7 @@ SessionStep SessionEngine::request(const Value& message) {
   if (dispatched->call) {
     phase_ = Phase::calling;
     pending_kind_ = dispatched->kind;
+    pending_store_ = dispatched->store;
     pending_id_ = std::move(intake.text);
     return {{}, std::move(dispatched->call), std::nullopt};
   }
@@ -163,7 +164,7 @@ SessionStep SessionEngine::app_result(std::optional<core::Result<Value>> result)
   auto reply = finish_call(scope(), pending_kind_, pending_id_, std::move(result));
   if (!reply) return ended(reply.error().message);
   phase_ = Phase::serving;
-  log_.store(std::move(pending_id_), *reply);
+  if (pending_store_) log_.store(std::move(pending_id_), *reply);
   return {{std::move(reply).value()}, std::nullopt, std::nullopt};
 }
 

@@ -107,6 +107,7 @@ class SessionEngine {
   SessionInstant last_activity_{};
   std::uint64_t last_change_ = 0;
   CallKind pending_kind_ = CallKind::route;
+  bool pending_store_ = true;
   std::string pending_id_;
 };
 

@@ -41,10 +41,15 @@ core::Result<void> add_endpoints(const RequestScope& scope, Value& reply) {
   return {};
 }
 
-core::Result<Dispatched> touch(const RequestScope& scope, const std::string& id) {
+// The app's activity record waits for its command gate, which a running
+// command holds: the stamp goes to the pool like a route.
+core::Result<Dispatched> touch(const RequestScope& scope) {
   { CORE_TRY(auto app, lock_state(scope.bridge.app)); }
-  (void)scope.bridge.hooks->touch_activity();
-  return Dispatched{core::json::canonical_text(reply_of(id, Value{{"sleeping", false}})), false};
+  AppCall call = [](BridgeHooks& hooks) -> core::Result<Value> {
+    (void)hooks.touch_activity();
+    return Value{{"sleeping", false}};
+  };
+  return Dispatched{{}, false, std::move(call), CallKind::touch};
 }
 
 // The device name of the grant, none for a local session or a grant no
@@ -88,19 +93,20 @@ core::Result<void> check_mix_snapshot(const Claims& claims, const Value& snapsho
   return {};
 }
 
-// The ticket text a setlist link's snapshot exchange goes with.
-core::Result<std::string> setlist_ticket(const RequestScope& scope, const Value& body) {
+// The ticket a setlist link's snapshot exchange goes with.
+core::Result<VerifiedTicket> setlist_ticket(const RequestScope& scope, const Value& body) {
   const auto& claims = scope.claims;
   if (claims.writable || claims.member) return fail(messages::setlist_profile_personal);
   if (!body.contains("ticket")) return fail(messages::local_ticket_missing);
   auto ticket = local_access_from_json(body.at("ticket"));
   if (!ticket) return fail(messages::local_ticket_invalid);
   CORE_TRY(const auto identity, identity_copy(scope.bridge));
-  CORE_TRY(const auto own, verify_local_access(*ticket, identity, scope.bridge.clock()));
+  CORE_TRY(auto verified, verify_ticket(*ticket, identity, scope.bridge.clock()));
+  const auto& own = verified.claims();
   if (own.browser != claims.browser || own.service != claims.service || own.namespace_ != claims.namespace_ ||
       own.issuer != claims.issuer || own.member || own.writable)
     return fail(messages::ticket_other_link);
-  return local_access_to_json(*ticket);
+  return verified;
 }
 
 core::Result<Dispatched> lan_profile(const RequestScope& scope, const Value& body) {
@@ -109,7 +115,7 @@ core::Result<Dispatched> lan_profile(const RequestScope& scope, const Value& bod
   const auto& snapshot = body.at("snapshot");
   CORE_CHECK(check_mix_snapshot(scope.claims, snapshot));
   if (!snapshot.is_null() && !snapshot.is_object()) return fail(messages::snapshot_invalid);
-  std::optional<std::string> ticket;
+  std::optional<VerifiedTicket> ticket;
   if (scope.claims.service == "setlist") {
     CORE_TRY(ticket, setlist_ticket(scope, body));
   } else if (scope.claims.service == "mix") {
@@ -146,6 +152,7 @@ std::string_view interrupted_text(CallKind kind) {
   switch (kind) {
     case CallKind::lan_profile: return messages::profile_exchange_interrupted;
     case CallKind::cloud_profile: return messages::profile_request_interrupted;
+    case CallKind::touch:
     case CallKind::route: return messages::route_interrupted;
   }
   return messages::route_interrupted;
@@ -158,7 +165,7 @@ core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value
   if (path == nullptr || path->size() >= path_limit) return fail(messages::function_missing);
   const auto body = message.find("body");
   if (body == message.end() || !body->is_object()) return fail(messages::body_not_object);
-  if (*path == "activity/touch") return touch(scope, id);
+  if (*path == "activity/touch") return touch(scope);
   if (path->starts_with("mirl/")) return assistant(scope, message, id);
   if (*path == "member-profile/lan") return lan_profile(scope, *body);
   if (*path == "member-profile/cloud") return cloud_profile(scope, *body);
@@ -168,6 +175,7 @@ core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value
 core::Result<std::string> finish_call(const RequestScope& scope, CallKind kind, const std::string& id,
                                       std::optional<core::Result<Value>> result) {
   if (!result) return fail(interrupted_text(kind));
+  if (kind == CallKind::touch) return core::json::canonical_text(reply_of(id, *result));
   if (kind != CallKind::route) CORE_CHECK(check(scope));
   auto reply = reply_of(id, *result);
   CORE_CHECK(add_endpoints(scope, reply));

@@ -3,10 +3,11 @@
 // bridge's own handling ("activity/touch", "mirl/…", the two member-profile
 // paths) or to the app's route, and its reply made.
 //
-// Work that may block (the two profile exchanges, the route) is not done
-// here: it comes back as an `AppCall` for the app's blocking pool, and the
-// reply is made by `finish_call` from its result. Replies of the profile
-// paths and of the route carry the band's endpoints, looked up anew.
+// Work that may block (the activity stamp, the two profile exchanges, the
+// route) is not done here: it comes back as an `AppCall` for the app's
+// blocking pool, and the reply is made by `finish_call` from its result.
+// Replies of the profile paths and of the route carry the band's endpoints,
+// looked up anew; the stamp's reply is never stored.
 //
 // Runs on the session's thread; takes the state lock, the app link's lock
 // and the discovery lock, each alone and briefly; calls the hooks with no
@@ -29,7 +30,7 @@ namespace browser_bridge::server {
 // Work for the app's blocking pool.
 using AppCall = std::function<core::Result<core::json::Value>(BridgeHooks&)>;
 
-enum class CallKind { lan_profile, cloud_profile, route };
+enum class CallKind { touch, lan_profile, cloud_profile, route };
 
 // The connection's ends that an assistant stream sends through.
 struct StreamEnds {
@@ -47,7 +48,8 @@ struct RequestScope {
   const std::optional<StreamEnds>& stream;
 };
 
-// A reply to send now (`store`: kept for repeats), or a call to run first.
+// A reply to send now or a call to run first; `store`: its reply is kept
+// for repeats.
 struct Dispatched {
   std::string reply;
   bool store = true;

@@ -30,6 +30,14 @@ void tell_hooks(BridgeHooks& hooks, const Config& config, std::uint64_t now) {
   for (const auto& revocation : config.revoked) hooks.grant_revoked(revocation.issuer, revocation.id);
 }
 
+// Waking lifts the pause that falling asleep set, unless the user switched
+// the bridge off or it is closing; the hooks are told with no lock held.
+void resume_access(BridgeShared& bridge) {
+  bool enabled = false;
+  if (auto state = lock_state(bridge.state)) enabled = (*state)->enabled;
+  if (!bridge.closed) (void)bridge.hooks->set_paused(!enabled);
+}
+
 }  // namespace
 
 BridgeGuard::~BridgeGuard() { close_bridge(*shared_); }
@@ -43,12 +51,7 @@ void close_bridge(BridgeShared& bridge) {
 
 void set_bridge_sleeping(BridgeShared& bridge, bool asleep) {
   bridge.sleeping = asleep;
-  if (!asleep) {
-    std::optional<bool> enabled;
-    if (auto state = bridge.state.lock(); !state.poisoned()) enabled = state->enabled;
-    if (enabled) (void)bridge.hooks->set_paused(!*enabled);
-    return;
-  }
+  if (!asleep) return resume_access(bridge);
   (void)bridge.hooks->set_paused(true);
   notify_stop(bridge);
   (void)notify_stop(bridge.server_stop);

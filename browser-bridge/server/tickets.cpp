@@ -87,8 +87,8 @@ core::Result<Claims> verify_local_access(const LocalAccess& ticket, const Identi
 }
 
 core::Result<VerifiedTicket> verify_ticket(const LocalAccess& ticket, const Identity& identity, std::uint64_t now) {
-  CORE_CHECK(verify_local_access(ticket, identity, now));
-  return VerifiedTicket(ticket);
+  CORE_TRY(auto claims, verify_local_access(ticket, identity, now));
+  return VerifiedTicket(ticket, std::move(claims));
 }
 
 core::Result<ProfileRequest> handle_profile_request(const Identity& identity, const Claims& grant,
@@ -97,10 +97,10 @@ core::Result<ProfileRequest> handle_profile_request(const Identity& identity, co
   if (json::canonical_text(body).size() > max_profile_request) return fail(messages::profile_too_large);
   auto ticket = local_access_from_json(*body.find("ticket"));
   if (!ticket) return fail(messages::ticket_invalid);
-  CORE_TRY(const auto claims, verify_local_access(*ticket, identity, now));
+  CORE_TRY(auto claims, verify_local_access(*ticket, identity, now));
   if (!same_link(claims, grant)) return fail(messages::profile_other_link);
   CORE_TRY(auto request, profile_call(body));
-  return ProfileRequest{VerifiedTicket(std::move(ticket).value()), std::move(request)};
+  return ProfileRequest{VerifiedTicket(std::move(ticket).value(), std::move(claims)), std::move(request)};
 }
 
 }  // namespace browser_bridge::server

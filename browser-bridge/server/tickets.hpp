@@ -27,8 +27,13 @@ namespace browser_bridge::server {
 // serves offline by the ticket's claims.
 struct ProfileRequest;
 class VerifiedTicket : public LocalAccess {
+ public:
+  // What the check found the ticket to grant.
+  [[nodiscard]] const Claims& claims() const { return claims_; }
+
  private:
-  explicit VerifiedTicket(LocalAccess ticket) : LocalAccess(std::move(ticket)) {}
+  VerifiedTicket(LocalAccess ticket, Claims claims) : LocalAccess(std::move(ticket)), claims_(std::move(claims)) {}
+  Claims claims_;
   friend core::Result<VerifiedTicket> verify_ticket(const LocalAccess& ticket, const Identity& identity,
                                                     std::uint64_t now);
   friend core::Result<ProfileRequest> handle_profile_request(const Identity& identity, const Claims& grant,

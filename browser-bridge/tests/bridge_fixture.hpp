@@ -2,6 +2,7 @@
 // A bridge of a test band with its identity and bundle, and helpers that sign
 // claims with its key as a bridge of the band would.
 
+#include <cstdio>
 #include <string>
 
 #include "browser-bridge/constants.hpp"
@@ -14,6 +15,13 @@
 namespace browser_bridge::testing {
 
 inline constexpr const char* browser_id = "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d";
+
+// The n-th request id, as a plain 32-digit UUID text.
+inline std::string nth_id(std::size_t n) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%032zx", n);
+  return text;
+}
 
 inline server::Identity identity_of(const TestBand& band, const TestBridge& bridge,
                                     std::uint64_t bundle_end_ms = (test_now + 30 * 86'400) * 1000ull) {

@@ -32,6 +32,44 @@ std::string accept(Identity& identity, Bundle bundle, std::uint64_t now = test_n
   return r.error().message;
 }
 
+// A root made once with openssl, and its fingerprint as
+// `openssl x509 -outform der | sha256sum` gives it.
+constexpr const char* known_root = R"(-----BEGIN CERTIFICATE-----
+MIIBjDCCATGgAwIBAgIUZPz4WAjgz7NJEpuRc6jlzOxbW6gwCgYIKoZIzj0EAwIw
+GjEYMBYGA1UEAwwPS25vd24gYmFuZCByb290MCAXDTI2MTIxNjE3MTQ0NloYDzIx
+MjYxMTIyMTcxNDQ2WjAaMRgwFgYDVQQDDA9Lbm93biBiYW5kIHJvb3QwWTATBgcq
+hkjOPQIBBggqhkjOPQMBBwNCAAQazURXpOCoRdn0h7xLoV9ZnoF90NwikYPtqaSs
+6nGZE/vwBn0UU2nBJZ474yW29r/9X2NDzN4gFyowdJLbPcQso1MwUTAdBgNVHQ4E
+FgQUf1txM5tE8/haBouBIT95tTMVun8wHwYDVR0jBBgwFoAUf1txM5tE8/haBouB
+IT95tTMVun8wDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNJADBGAiEAn1xf
+tscR3nk2sN3eLNgRMQOWjTLUt8LLsaT2504eVaACIQCnU1GHzoO1Jm2JesFqiX5w
+EYhsPXF6Afbs6FcLtb+7kA==
+-----END CERTIFICATE-----
+)";
+constexpr const char* known_root_hash = "ea7339912ec5db0ca201f692a51ac73847458e880d802e3ae88f16b17336c1cb";
+
+// The fixture and the acceptance agree with the known fingerprint: a bundle
+// naming it passes the installation check and fails only at the chain
+// (its leaf is of another band); the hex of the DER itself is refused.
+TEST(BundleAcceptance, RootHashKnownAnswer) {
+  EXPECT_EQ(testing::root_hash_of(known_root), known_root_hash);
+  const TestBand band;
+  const auto bridge = band.issue();
+  auto bundle = bundle_for(band, bridge);
+  bundle.root = known_root;
+  bundle.root_hash = known_root_hash;
+  bundle.profile_url = profile_path(known_root_hash);
+  auto identity = identity_of(bridge);
+  const auto at_chain = accept(identity, bundle);
+  EXPECT_NE(at_chain, "");
+  EXPECT_NE(at_chain, messages::other_installation);
+
+  const auto der = *parse_certificate_pem(known_root);
+  bundle.root_hash = core::crypto::to_hex(der);
+  bundle.profile_url = profile_path(bundle.root_hash);
+  EXPECT_EQ(accept(identity, bundle), messages::other_installation);
+}
+
 // Each member that ties a bundle to this installation, its band and its key.
 TEST(BundleAcceptance, RefusalTable) {
   const TestBand band;

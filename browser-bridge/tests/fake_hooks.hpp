@@ -53,7 +53,8 @@ class FakeHooks : public server::BridgeHooks {
   core::Result<core::json::Value> member_profile(const server::Claims&, const server::ProfileRequest&) override {
     return core::fail("Profiel ontbreekt");
   }
-  core::Result<core::json::Value> profile_snapshot(const server::Claims&, const std::optional<std::string>&,
+  core::Result<core::json::Value> profile_snapshot(const server::Claims&,
+                                                   const std::optional<server::VerifiedTicket>&,
                                                    const core::json::Value&) override {
     return core::fail("Profiel ontbreekt");
   }

@@ -29,7 +29,7 @@ struct LiveBridge {
   TestBridge bridge;
   ScratchFolder folder;
   std::string root_file = folder.path("root.pem");
-  std::shared_ptr<FakeHooks> hooks = std::make_shared<FakeHooks>();
+  std::shared_ptr<FakeHooks> hooks;
   std::shared_ptr<server::BridgeGuard> guard;
 
   explicit LiveBridge(server::SocketAddress bind = {"127.0.0.1", 0},
@@ -38,9 +38,13 @@ struct LiveBridge {
       : LiveBridge(std::optional(std::move(bind)), std::move(session), std::move(of_band), std::move(id)) {}
   // Without a bind address the bridge serves on its own port on every
   // interface and advertises itself, as the program does.
+  // `with_hooks` in place of plain fake hooks.
   LiveBridge(std::optional<server::SocketAddress> bind, server::BrowserSession session,
-             std::shared_ptr<TestBand> of_band, std::string id = LeafKnobs{}.id)
-      : band(std::move(of_band)), bridge(band->issue(LeafKnobs{.id = std::move(id), .validity = around_now()})) {
+             std::shared_ptr<TestBand> of_band, std::string id = LeafKnobs{}.id,
+             std::shared_ptr<FakeHooks> with_hooks = std::make_shared<FakeHooks>())
+      : band(std::move(of_band)),
+        bridge(band->issue(LeafKnobs{.id = std::move(id), .validity = around_now()})),
+        hooks(std::move(with_hooks)) {
     server::Config config{bare_identity(bridge)};
     config.identity.bundle = bundle_for(*band, bridge);
     (void)server::save_config(folder.path("browser-bridge.json"), config, server::unix_seconds());

@@ -260,6 +260,52 @@ TEST_F(Session, TouchWakesAndIsNotStored) {
   EXPECT_EQ(hooks->touches, 1);
 }
 
+core::json::Value ticket_value(const LocalAccess& ticket) {
+  return {{"payload", ticket.payload},
+          {"signature", ticket.signature},
+          {"certificate", ticket.certificate},
+          {"intermediate", ticket.intermediate}};
+}
+
+// A personal setlist link's snapshot exchange reaches the app with the
+// ticket the bridge verified; every ticket rule ends the session first.
+TEST_F(Session, LanProfileTakesOnlyAVerifiedTicket) {
+  const auto ticket = running.ticket();
+  admit(false);
+  send(request(nth_id(1), "member-profile/lan", {{"ticket", ticket_value(ticket)}, {"snapshot", nullptr}}));
+  EXPECT_EQ(last(), R"({"endpoints":[],"id":")" + nth_id(1) + R"(","ok":true,"type":"reply","value":{"snapshot":null}})");
+  EXPECT_EQ(hooks->snapshot_tickets, std::vector<std::string>{ticket.payload});
+
+  auto other_browser = testing::local_claims_for(running.bridge);
+  other_browser.browser = "00000000-0000-4000-8000-000000000000";
+  auto written = testing::local_claims_for(running.bridge);
+  written.writable = true;
+  auto forged = ticket;
+  forged.signature = running.ticket(other_browser).signature;
+  struct Case {
+    bool writable_grant;
+    Value body;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {true, {{"ticket", ticket_value(ticket)}, {"snapshot", nullptr}}, messages::setlist_profile_personal},
+      {false, {{"snapshot", nullptr}}, messages::local_ticket_missing},
+      {false, {{"ticket", "x"}, {"snapshot", nullptr}}, messages::local_ticket_invalid},
+      {false, {{"ticket", ticket_value(running.ticket(other_browser))}, {"snapshot", nullptr}},
+       messages::ticket_other_link},
+      {false, {{"ticket", ticket_value(running.ticket(written))}, {"snapshot", nullptr}},
+       "Lokaal toegangsticket verlopen of voor een andere band/mix"},
+      {false, {{"ticket", ticket_value(forged)}, {"snapshot", nullptr}}, "Handtekening klopt niet"},
+  };
+  for (const auto& c : cases) {
+    ended.reset();
+    admit(c.writable_grant);
+    send(request(nth_id(1), "member-profile/lan", c.body));
+    EXPECT_EQ(ended, text(c.reason)) << c.body.dump();
+  }
+  EXPECT_EQ(hooks->snapshot_tickets.size(), 1u);
+}
+
 TEST_F(Session, RefusalsAreReplies) {
   admit();
   send(request(nth_id(1), "refuse"));

@@ -36,9 +36,17 @@ class CountingHooks : public FakeHooks {
     streams.push_back(std::move(sender));
     return {};
   }
-  std::atomic<int> routes{0};
   bool accept_assistant = false;
   std::vector<std::shared_ptr<stream::StreamSender>> streams;
+  // Answers the request it got; keeps the payload of each ticket, "" for none.
+  core::Result<core::json::Value> profile_snapshot(const server::Claims&,
+                                                   const std::optional<server::VerifiedTicket>& ticket,
+                                                   const core::json::Value& request) override {
+    snapshot_tickets.push_back(ticket ? ticket->payload : "");
+    return request;
+  }
+  std::atomic<int> routes{0};
+  std::vector<std::string> snapshot_tickets;
 };
 
 struct SessionHarness {
@@ -112,12 +120,5 @@ struct SessionHarness {
     return {{"seq", ++seq}, {"epoch", engine->epoch()}, {"id", id}, {"path", path}, {"body", std::move(body)}};
   }
 };
-
-// The n-th request id, as a plain 32-digit UUID text.
-inline std::string nth_id(std::size_t n) {
-  char text[33];
-  std::snprintf(text, sizeof text, "%032zx", n);
-  return text;
-}
 
 }  // namespace browser_bridge::testing

@@ -13,10 +13,15 @@
 
 namespace browser_bridge::testing {
 
+// The band root's fingerprint as the web service names it: the lower-case
+// hex SHA-256 of the root certificate's DER.
+inline std::string root_hash_of(const std::string& root_pem) {
+  const auto root = *server::parse_certificate_pem(root_pem);
+  return core::crypto::sha256_hex(std::string_view(reinterpret_cast<const char*>(root.data()), root.size()));
+}
+
 inline server::Bundle bundle_for(const TestBand& band, const TestBridge& bridge, std::string role = "library") {
-  const auto root = *server::parse_certificate_pem(band.root());
-  const auto hash = core::crypto::to_hex(
-      core::crypto::sha256(std::string_view(reinterpret_cast<const char*>(root.data()), root.size())));
+  const auto hash = root_hash_of(band.root());
   return {std::string(server::bundle_protocol),
           bridge.id,
           bridge.host,

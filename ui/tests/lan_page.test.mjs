@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join } from 'node:path';
 import { test } from 'node:test';
 
-import { installBandCertificate } from './support/band-bridge.mjs';
+import { certifyBridge } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { addItems, showApi, state } from './support/shell.mjs';
@@ -107,7 +107,7 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
   let desktop = null;
   let page = null;
   try {
-    const band = await installBandCertificate(divadi, 'band-test');
+    const band = await certifyBridge(divadi);
     await addItems(divadi, { songs });
     await select(divadi, 'Bravo');
     browser = await launchBrowser({ args: band.flags });

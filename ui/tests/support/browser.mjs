@@ -61,8 +61,10 @@ export async function reloadWatched(page) {
   await (watch ? watch.reload() : page.reload());
 }
 
-// `args`: further Chromium flags (a bridge stand-in's host rules and key).
-export async function launchBrowser({ hasTouch = false, args = [] } = {}) {
+// `args`: further Chromium flags (a bridge stand-in's host rules and key);
+// `env`: Chromium's environment, when not the test's own (a HOME whose
+// certificate database trusts a test root).
+export async function launchBrowser({ hasTouch = false, args = [], env = process.env } = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumExecutable,
@@ -70,6 +72,7 @@ export async function launchBrowser({ hasTouch = false, args = [] } = {}) {
     args: [...chromiumFlags, ...args],
     viewport: { width: 480, height: 900 },
     hasTouch,
+    env,
   });
   context.setDefaultTimeout(waitLimit);
   const watches = new Map();

@@ -1,0 +1,81 @@
+"""A band made by a test: a root, an intermediate and a bridge leaf with
+the bridge's rights, and the certificate bundle the maker's web service
+would send for it. Needs Debian's python3-cryptography.
+
+Run as a program it reads the answer of "bridge/certificate-request"
+({"id", "service", "csr"}) on stdin and prints {"bundle", "root"}: the
+bundle for that bridge's own key and the root's PEM."""
+
+import datetime
+import hashlib
+import json
+import sys
+
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ec
+from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID, ObjectIdentifier
+
+SCOPE_OID = ObjectIdentifier("1.3.6.1.4.1.57264.1.1")
+NAMESPACE = "band-namespace"
+
+
+def new_key():
+    return ec.generate_private_key(ec.SECP256R1())
+
+
+def certificate(subject, public_key, issuer, issuer_key, kind, extensions=()):
+    """A certificate of `kind` "root", "intermediate" or "leaf"."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    ca = kind != "leaf"
+    builder = (x509.CertificateBuilder()
+               .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, subject)]))
+               .issuer_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, issuer)]))
+               .public_key(public_key).serial_number(x509.random_serial_number())
+               .not_valid_before(now - datetime.timedelta(days=1))
+               .not_valid_after(now + datetime.timedelta(days=30))
+               .add_extension(x509.BasicConstraints(ca=ca, path_length=0 if kind == "intermediate" else None),
+                              critical=True)
+               .add_extension(x509.KeyUsage(not ca, False, False, False, False, ca, ca, False, False), critical=True))
+    if ca:
+        builder = builder.add_extension(x509.SubjectKeyIdentifier.from_public_key(public_key), critical=False)
+    if kind != "root":
+        builder = builder.add_extension(
+            x509.AuthorityKeyIdentifier.from_issuer_public_key(issuer_key.public_key()), critical=False)
+    for extension in extensions:
+        builder = builder.add_extension(extension, critical=False)
+    return builder.sign(issuer_key, hashes.SHA256())
+
+
+def pem(cert):
+    return cert.public_bytes(serialization.Encoding.PEM).decode()
+
+
+def band_bundle(bridge_id, service, public_key, namespace=NAMESPACE):
+    """The bundle of a new band for the bridge `bridge_id` of `service` whose
+    key has `public_key`, and the band root's PEM."""
+    host = "%s.%s.divadi.local" % (bridge_id, service)
+    root_key, intermediate_key = new_key(), new_key()
+    root = certificate("Band root", root_key.public_key(), "Band root", root_key, "root")
+    intermediate = certificate("Band intermediate", intermediate_key.public_key(), "Band root", root_key,
+                               "intermediate")
+    scope = json.dumps({"version": 1, "namespace": namespace, "service": service, "role": "library",
+                        "id": bridge_id}, separators=(",", ":")).encode()
+    leaf = certificate(host, public_key, "Band intermediate", intermediate_key, "leaf", [
+        x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
+        x509.SubjectAlternativeName([x509.DNSName(host)]),
+        x509.UnrecognizedExtension(SCOPE_OID, scope)])
+    root_hash = hashlib.sha256(root.public_bytes(serialization.Encoding.DER)).hexdigest()
+    bundle = {"protocol": "divadi-browser-tls-1", "id": bridge_id, "hostname": host, "namespace": namespace,
+              "service": service, "role": "library", "certificate": pem(leaf), "intermediate": pem(intermediate),
+              "root": pem(root), "root_hash": root_hash,
+              "expires_at": int(leaf.not_valid_after.replace(tzinfo=datetime.timezone.utc).timestamp()) * 1000,
+              "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
+    return bundle, pem(root)
+
+
+if __name__ == "__main__":
+    request = json.load(sys.stdin)
+    csr = x509.load_pem_x509_csr(request["csr"].encode())
+    bundle, root = band_bundle(request["id"], request["service"], csr.public_key())
+    print(json.dumps({"bundle": bundle, "root": root}))

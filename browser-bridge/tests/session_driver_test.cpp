@@ -1,0 +1,202 @@
+#include "browser-bridge/server/session_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "browser-bridge/server/session_sources.hpp"
+#include "browser-bridge/server/start.hpp"
+#include "browser-bridge/tests/live_bridge.hpp"
+#include "browser-bridge/tests/session_client.hpp"
+
+namespace browser_bridge::server {
+namespace {
+
+using testing::SessionClient;
+
+// Hooks whose activity stamp and route wait at a gate the test opens, as
+// the app's stamp waits while a command holds the command gate.
+class GatedHooks : public testing::FakeHooks {
+ public:
+  bool touch_activity() override {
+    pass_gate();
+    return FakeHooks::touch_activity();
+  }
+  core::Result<core::json::Value> route(const Claims& claims, std::string_view path, const core::json::Value& body,
+                                        const std::optional<std::string>& context) override {
+    pass_gate();
+    return FakeHooks::route(claims, path, body, context);
+  }
+
+  void open() {
+    const std::lock_guard held(gate_);
+    open_ = true;
+    moved_.notify_all();
+  }
+  [[nodiscard]] int waiting() {
+    const std::lock_guard held(gate_);
+    return waiting_;
+  }
+
+ private:
+  void pass_gate() {
+    std::unique_lock held(gate_);
+    ++waiting_;
+    moved_.wait(held, [this] { return open_; });
+  }
+
+  std::mutex gate_;
+  std::condition_variable moved_;
+  bool open_ = false;
+  int waiting_ = 0;
+};
+
+// A live bridge whose sessions hand their app calls to a pool of one thread.
+struct LiveSessions {
+  std::shared_ptr<platform::TaskPool> pool = std::make_shared<platform::TaskPool>(1, "test-bridge");
+  std::shared_ptr<testing::FakeHooks> hooks;
+  testing::LiveBridge live;
+  testing::GrantedBrowser browser{live.shared().state.lock()->identity, unix_seconds()};
+
+  explicit LiveSessions(std::shared_ptr<testing::FakeHooks> with_hooks = std::make_shared<testing::FakeHooks>())
+      : hooks(with_hooks),
+        live(std::optional<SocketAddress>({"127.0.0.1", 0}), browser_session(pool), testing::band_of_now(),
+             testing::LeafKnobs{}.id, std::move(with_hooks)) {}
+
+  [[nodiscard]] bool last_pause() {
+    auto held = hooks->lock();
+    return hooks->paused.back();
+  }
+  // Reads until the connection ends.
+  static void until_closed(SessionClient& client) {
+    while (client.try_read()) {
+    }
+  }
+};
+
+std::string touch_reply(std::size_t n) {
+  return R"({"id":")" + testing::nth_id(n) + R"(","ok":true,"type":"reply","value":{"sleeping":false}})";
+}
+
+// The stamp may wait for the app's command gate; meanwhile the server's
+// thread goes on serving other browsers.
+TEST(SessionDriver, TouchWaitsOnThePoolNotOnTheServer) {
+  auto hooks = std::make_shared<GatedHooks>();
+  LiveSessions sessions(hooks);
+  auto waiting = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(waiting, nullptr);
+  waiting->write(sessions.browser.request("activity/touch"));
+  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
+
+  SessionClient other(sessions.live.port());
+  EXPECT_NE(other.read().find(R"("type":"challenge")"), std::string::npos);
+
+  hooks->open();
+  EXPECT_EQ(waiting->read(), touch_reply(1));
+  EXPECT_EQ(hooks->touches, 1);
+}
+
+// Sleep pauses browser access and ends the open sessions; waking lifts the
+// pause, and a browser signs in and works again.
+TEST(SessionDriver, WakingLiftsThePauseOfSleep) {
+  LiveSessions sessions;
+  auto& shared = sessions.live.shared();
+  auto before = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(before, nullptr);
+
+  set_bridge_sleeping(shared, true);
+  LiveSessions::until_closed(*before);
+  EXPECT_TRUE(sessions.last_pause());
+  ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port == 0; }));
+
+  set_bridge_sleeping(shared, false);
+  EXPECT_FALSE(sessions.last_pause());
+  ASSERT_TRUE(platform::test::eventually([&] { return shared.server_port != 0; }));
+  auto after = sessions.browser.admit(static_cast<std::uint16_t>(shared.server_port));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->round_trip(sessions.browser.request("activity/touch")), touch_reply(1));
+}
+
+// A bridge the user switched off stays paused when the app wakes.
+TEST(SessionDriver, WakingKeepsASwitchedOffBridgePaused) {
+  LiveSessions sessions;
+  auto& shared = sessions.live.shared();
+  shared.state.lock()->enabled = false;
+  set_bridge_sleeping(shared, true);
+  set_bridge_sleeping(shared, false);
+  EXPECT_TRUE(sessions.last_pause());
+}
+
+// Each pass looks from the drawn source on, so whichever source is drawn
+// wins when both are ready.
+TEST(SessionDriver, FirstReadySourceFromTheDrawnStart) {
+  struct Case {
+    std::array<bool, 3> ready;
+    std::size_t start;
+    std::optional<std::size_t> picked;
+  };
+  const Case cases[] = {
+      {{true, true, false}, 0, 0}, {{true, true, false}, 1, 1}, {{true, true, false}, 2, 0},
+      {{false, true, false}, 0, 1}, {{true, false, true}, 1, 2}, {{false, false, true}, 0, 2},
+      {{false, false, false}, 1, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_ready(c.ready, c.start), c.picked) << c.start;
+}
+
+// The first tick is due at once; ticks missed while the session was busy
+// are all due at once afterwards, then the period holds again.
+TEST(SessionDriver, LateTicksAreCaughtUp) {
+  using namespace std::chrono_literals;
+  SessionTicker ticks(tick_period);
+  const SessionTicker::Clock::time_point t0{};
+  EXPECT_FALSE(ticks.due(t0));
+  ticks.start(t0);
+  EXPECT_TRUE(ticks.due(t0));
+  ticks.advance();
+  EXPECT_FALSE(ticks.due(t0 + 149ms));
+  ticks.start(t0 + 149ms);  // already started: nothing moves
+  EXPECT_TRUE(ticks.due(t0 + 150ms));
+
+  const auto late = t0 + 1000ms;
+  int burst = 0;
+  while (ticks.due(late)) {
+    ticks.advance();
+    ++burst;
+  }
+  EXPECT_EQ(burst, 6);  // the ticks of 150 ms to 900 ms
+  EXPECT_EQ(ticks.next(), t0 + 1050ms);
+}
+
+// A route still running when its serving run ends has no session to answer:
+// its result is dropped, and the next run serves as before.
+TEST(SessionDriver, APoolResultAfterItsSessionIsGoneIsDropped) {
+  auto hooks = std::make_shared<GatedHooks>();
+  LiveSessions sessions(hooks);
+  auto& shared = sessions.live.shared();
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  client->write(sessions.browser.request("library/exchange"));
+  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
+
+  const auto first_run = *shared.run_id.lock();
+  ASSERT_TRUE(notify_stop(shared.server_stop));
+  LiveSessions::until_closed(*client);
+  ASSERT_TRUE(platform::test::eventually(
+      [&] { return shared.connections == 0 && *shared.run_id.lock() != first_run && shared.server_port != 0; }));
+
+  hooks->open();
+  // The pool's one thread has finished the route once it runs the next task.
+  std::promise<void> drained;
+  ASSERT_TRUE(sessions.pool->post([&] { drained.set_value(); }));
+  drained.get_future().wait();
+
+  auto again = sessions.browser.admit(static_cast<std::uint16_t>(shared.server_port));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->round_trip(sessions.browser.request("activity/touch")), touch_reply(1));
+}
+
+}  // namespace
+}  // namespace browser_bridge::server

@@ -67,20 +67,35 @@ def pem(cert):
     return cert.public_bytes(serialization.Encoding.PEM).decode()
 
 
-def write_band(folder):
-    """browser-bridge.json of a bridge with a bundle of a band made here; the
-    bridge id, its host name and the root's PEM file."""
+class Band:
+    """A band's root and intermediate, made here."""
+
+    def __init__(self):
+        root_key, self.intermediate_key = new_key(), new_key()
+        self.root = certificate("Band root", root_key, "Band root", root_key, "root")
+        self.intermediate = certificate("Band intermediate", self.intermediate_key, "Band root", root_key,
+                                        "intermediate")
+
+    def bridge_leaf(self, bridge_id, key):
+        """The leaf of the band's setlist bridge `bridge_id`."""
+        host = bridge_id + ".setlist.divadi.local"
+        scope = json.dumps({"version": 1, "namespace": NAMESPACE, "service": "setlist", "role": "library",
+                            "id": bridge_id}, separators=(",", ":")).encode()
+        return certificate(host, key, "Band intermediate", self.intermediate_key, "leaf", [
+            x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
+            x509.SubjectAlternativeName([x509.DNSName(host)]),
+            x509.UnrecognizedExtension(SCOPE_OID, scope)])
+
+
+def write_band(folder, band=None):
+    """browser-bridge.json of a bridge with a bundle of `band` (one made here
+    when none); the bridge id, its host name and the root's PEM file."""
+    band = band or Band()
     bridge_id = str(uuid.uuid4())
     host = bridge_id + ".setlist.divadi.local"
-    root_key, intermediate_key, leaf_key = new_key(), new_key(), new_key()
-    root = certificate("Band root", root_key, "Band root", root_key, "root")
-    intermediate = certificate("Band intermediate", intermediate_key, "Band root", root_key, "intermediate")
-    scope = json.dumps({"version": 1, "namespace": NAMESPACE, "service": "setlist", "role": "library",
-                        "id": bridge_id}, separators=(",", ":")).encode()
-    leaf = certificate(host, leaf_key, "Band intermediate", intermediate_key, "leaf", [
-        x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
-        x509.SubjectAlternativeName([x509.DNSName(host)]),
-        x509.UnrecognizedExtension(SCOPE_OID, scope)])
+    leaf_key = new_key()
+    root, intermediate = band.root, band.intermediate
+    leaf = band.bridge_leaf(bridge_id, leaf_key)
     root_hash = hashlib.sha256(root.public_bytes(serialization.Encoding.DER)).hexdigest()
     bundle = {"protocol": "divadi-browser-tls-1", "id": bridge_id, "hostname": host, "namespace": NAMESPACE,
               "service": "setlist", "role": "library", "certificate": pem(leaf), "intermediate": pem(intermediate),

@@ -15,8 +15,13 @@ inline constexpr std::string_view revocation_tag = "divadi-revoke-1";
 inline constexpr std::string_view browser_proof_tag = "divadi-webkey-v1";
 inline constexpr std::string_view local_access_tag = "divadi-local-access-1";
 inline constexpr std::string_view local_session_tag = "divadi-local-session-1";
+inline constexpr std::string_view local_discovery_tag = "divadi-local-discovery-1";
 static_assert(grant_tag.size() == 14 && revocation_tag.size() == 15 && browser_proof_tag.size() == 16 &&
-              local_access_tag.size() == 21 && local_session_tag.size() == 22);
+              local_access_tag.size() == 21 && local_session_tag.size() == 22 && local_discovery_tag.size() == 24);
+
+// The protocol names of a discovery answer and of a local browser session.
+inline constexpr std::string_view local_discovery_protocol = local_discovery_tag;
+inline constexpr std::string_view local_browser_protocol = "divadi-local-browser-1";
 
 // The domain tags of a joining device's signed onboarding actions, and of
 // its signed login to an existing membership.

@@ -133,4 +133,23 @@ inline constexpr std::string_view request_failed = "Brugaanvraag mislukt";
 // The assistant's event streams.
 inline constexpr std::string_view assistant_answer_too_large = "Antwoord van Mirl is te groot.";
 
+// The local API's server and routes.
+inline constexpr std::string_view local_port_taken = "Poort voor lokale Mixlane is bezet";
+inline constexpr std::string_view local_cannot_start = "Lokale Mixlane kan niet starten";
+inline constexpr std::string_view local_interrupted = "Lokale Mixlane-verbinding onderbroken";
+inline constexpr std::string_view use_get = "Gebruik GET";
+inline constexpr std::string_view unknown_local_file = "Onbekend lokaal bestand";
+inline constexpr std::string_view local_file_missing = "Lokaal bestand ontbreekt";
+inline constexpr std::string_view file_type_invalid = "Bestandstype ongeldig";
+inline constexpr std::string_view discovery_refused = "Lokale ontdekking niet toegestaan";
+inline constexpr std::string_view no_bridge_available = "Mixlane- of Zezododa-brug niet beschikbaar";
+inline constexpr std::string_view identity_unreadable = "Brugidentiteit niet leesbaar";
+inline constexpr std::string_view local_session_invalid = "Lokale sessie ongeldig";
+inline constexpr std::string_view too_many_web_connections = "Te veel webverbindingen";
+inline constexpr std::string_view personal_link_required = "Persoonlijke appkoppeling vereist";
+inline constexpr std::string_view profile_data_invalid = "Profielgegevens zijn ongeldig";
+inline constexpr std::string_view local_session_replaced = "Lokale websessie is vervangen of ingetrokken";
+inline constexpr std::string_view profile_request_aborted = "Profielaanvraag afgebroken";
+inline constexpr std::string_view online_profile_answer_missing = "Online profielantwoord ontbreekt";
+
 }  // namespace browser_bridge::messages

@@ -51,27 +51,42 @@ def pem(cert):
     return cert.public_bytes(serialization.Encoding.PEM).decode()
 
 
+class Band:
+    """A band's root and intermediate, made here; it signs its bridges' leaves."""
+
+    def __init__(self):
+        root_key, self.intermediate_key = new_key(), new_key()
+        self.root = certificate("Band root", root_key.public_key(), "Band root", root_key, "root")
+        self.intermediate = certificate("Band intermediate", self.intermediate_key.public_key(), "Band root",
+                                        root_key, "intermediate")
+
+    def bridge_leaf(self, bridge_id, service, public_key, namespace=NAMESPACE):
+        """The leaf of the band's bridge `bridge_id` of `service` for `public_key`."""
+        host = "%s.%s.divadi.local" % (bridge_id, service)
+        scope = json.dumps({"version": 1, "namespace": namespace, "service": service, "role": "library",
+                            "id": bridge_id}, separators=(",", ":")).encode()
+        return certificate(host, public_key, "Band intermediate", self.intermediate_key, "leaf", [
+            x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
+            x509.SubjectAlternativeName([x509.DNSName(host)]),
+            x509.UnrecognizedExtension(SCOPE_OID, scope)])
+
+    def bundle(self, bridge_id, service, public_key, namespace=NAMESPACE):
+        """The certificate bundle the web service would send that bridge."""
+        leaf = self.bridge_leaf(bridge_id, service, public_key, namespace)
+        root_hash = hashlib.sha256(self.root.public_bytes(serialization.Encoding.DER)).hexdigest()
+        return {"protocol": "divadi-browser-tls-1", "id": bridge_id,
+                "hostname": "%s.%s.divadi.local" % (bridge_id, service), "namespace": namespace,
+                "service": service, "role": "library", "certificate": pem(leaf),
+                "intermediate": pem(self.intermediate), "root": pem(self.root), "root_hash": root_hash,
+                "expires_at": int(leaf.not_valid_after.replace(tzinfo=datetime.timezone.utc).timestamp()) * 1000,
+                "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
+
+
 def band_bundle(bridge_id, service, public_key, namespace=NAMESPACE):
     """The bundle of a new band for the bridge `bridge_id` of `service` whose
     key has `public_key`, and the band root's PEM."""
-    host = "%s.%s.divadi.local" % (bridge_id, service)
-    root_key, intermediate_key = new_key(), new_key()
-    root = certificate("Band root", root_key.public_key(), "Band root", root_key, "root")
-    intermediate = certificate("Band intermediate", intermediate_key.public_key(), "Band root", root_key,
-                               "intermediate")
-    scope = json.dumps({"version": 1, "namespace": namespace, "service": service, "role": "library",
-                        "id": bridge_id}, separators=(",", ":")).encode()
-    leaf = certificate(host, public_key, "Band intermediate", intermediate_key, "leaf", [
-        x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]),
-        x509.SubjectAlternativeName([x509.DNSName(host)]),
-        x509.UnrecognizedExtension(SCOPE_OID, scope)])
-    root_hash = hashlib.sha256(root.public_bytes(serialization.Encoding.DER)).hexdigest()
-    bundle = {"protocol": "divadi-browser-tls-1", "id": bridge_id, "hostname": host, "namespace": namespace,
-              "service": service, "role": "library", "certificate": pem(leaf), "intermediate": pem(intermediate),
-              "root": pem(root), "root_hash": root_hash,
-              "expires_at": int(leaf.not_valid_after.replace(tzinfo=datetime.timezone.utc).timestamp()) * 1000,
-              "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
-    return bundle, pem(root)
+    band = Band()
+    return band.bundle(bridge_id, service, public_key, namespace), pem(band.root)
 
 
 if __name__ == "__main__":

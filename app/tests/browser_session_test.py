@@ -24,7 +24,7 @@ from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 
-from band_pki import band_bundle, new_key
+from band_pki import NAMESPACE, Band, new_key, pem
 from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
@@ -32,12 +32,13 @@ PROOF_TAG = b"divadi-webkey-v1"
 ORIGIN = "http://127.0.0.1:8080"
 
 
-def write_band(folder):
-    """browser-bridge.json of a bridge with a bundle of a band made here; the
-    bridge id, its host name and the root's PEM file."""
+def write_band(folder, band=None):
+    """browser-bridge.json of a bridge with a bundle of `band` (one made here
+    when none); the bridge id, its host name and the root's PEM file."""
+    band = band or Band()
     bridge_id = str(uuid.uuid4())
     leaf_key = new_key()
-    bundle, root = band_bundle(bridge_id, "setlist", leaf_key.public_key())
+    bundle, root = band.bundle(bridge_id, "setlist", leaf_key.public_key()), pem(band.root)
     key_pem = leaf_key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
                                      serialization.NoEncryption()).decode()
     config = {"identity": {"id": bridge_id, "service": "setlist", "key": key_pem, "bundle": bundle},

@@ -1,18 +1,16 @@
 #include "browser-bridge/server/https_server.hpp"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/advertisement.hpp"
 #include "browser-bridge/server/https_connection.hpp"
 #include "browser-bridge/server/tls_context.hpp"
+#include "platform/http/listener.hpp"
 #include "platform/http/run_until_stopped.hpp"
 
 namespace browser_bridge::server {
@@ -23,7 +21,6 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr auto pause = std::chrono::milliseconds(500);
-constexpr int backlog = 128;
 
 bool may_serve(const BridgeShared& bridge, const Config& config) {
   return !bridge.sleeping && config.enabled && config.identity.bundle &&
@@ -40,60 +37,15 @@ core::Result<tcp::endpoint> listen_address(const BridgeShared& bridge, const Ide
 
 core::Result<tcp::acceptor> bind_listener(net::io_context& io, const tcp::endpoint& address) {
   tcp::acceptor acceptor(io);
-  boost::system::error_code error;
-  acceptor.open(address.protocol(), error);
-  if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
-  if (!error) acceptor.bind(address, error);
-  if (!error) acceptor.listen(backlog, error);
-  if (error) return core::fail(messages::port_taken);
-  acceptor.non_blocking(true, error);
-  if (error) return core::fail(messages::server_cannot_start);
+  switch (platform::http::open_listener(acceptor, address)) {
+    case platform::http::ListenResult::bind_failed: return core::fail(messages::port_taken);
+    case platform::http::ListenResult::non_blocking_failed: return core::fail(messages::server_cannot_start);
+    case platform::http::ListenResult::listening: break;
+  }
   return acceptor;
 }
 
-struct Listener : std::enable_shared_from_this<Listener> {
-  Listener(net::io_context& io, tcp::acceptor acceptor, std::shared_ptr<ServerRun> run)
-      : io(io), acceptor(std::move(acceptor)), run(std::move(run)) {}
-
-  void accept() {
-    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& error, tcp::socket socket) {
-      if (error == net::error::operation_aborted) return;
-      if (error) {
-        self->failed = true;
-        self->io.stop();
-        return;
-      }
-      self->admit(std::move(socket));
-      self->accept();
-    });
-  }
-
-  void admit(tcp::socket socket) {
-    auto connection = std::make_shared<HttpsConnection>(std::move(socket), run);
-    auto slot = run->slots.admit(platform::http::ConnectionSlots::Clock::now(), [weak = std::weak_ptr(connection)] {
-      if (const auto displaced = weak.lock()) displaced->give_way();
-    });
-    if (!slot) {
-      run->refusals->note(platform::http::Refusal::no_slot);
-      return;
-    }
-    connection->start(std::move(*slot));
-  }
-
-  net::io_context& io;
-  tcp::acceptor acceptor;
-  std::shared_ptr<ServerRun> run;
-  bool failed = false;
-};
-
-// Stops the runtime when the run's stop signal is raised.
-void stop_on_signal(net::io_context& io, const platform::StopDescriptor& stop,
-                    std::shared_ptr<net::posix::stream_descriptor>& watcher) {
-  watcher = std::make_shared<net::posix::stream_descriptor>(io, ::dup(stop.fd()));
-  watcher->async_wait(net::posix::stream_descriptor::wait_read, [&io](const boost::system::error_code& error) {
-    if (!error) io.stop();
-  });
-}
+using Listener = platform::http::AcceptLoop<HttpsConnection, ServerRun>;
 
 core::Result<void> install_stop(BridgeShared& bridge, const StopSlot& stop) {
   CORE_TRY(auto slot, lock_state(bridge.server_stop));
@@ -147,8 +99,7 @@ core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, cons
                                                                     "divadi: bridge: ", std::chrono::seconds(10));
   auto run = std::make_shared<ServerRun>(bridge, std::move(tls), std::move(refusals), session);
   auto listener = std::make_shared<Listener>(io, std::move(acceptor), run);
-  std::shared_ptr<net::posix::stream_descriptor> watcher;
-  stop_on_signal(io, *stop, watcher);
+  const auto watch = platform::http::stop_on_signal(io, *stop);
   listener->accept();
   platform::http::run_until_stopped(io, "divadi: bridge: ");
 

@@ -225,7 +225,8 @@ void run_browser_session(SocketSession session, SessionDone done, std::shared_pt
 
 BrowserSession browser_session(std::shared_ptr<platform::TaskPool> pool) {
   return [pool = std::move(pool)](SocketSession session, SessionDone done) {
-    run_browser_session(std::move(session), std::move(done), pool, std::nullopt);
+    auto local = std::move(session.local);
+    run_browser_session(std::move(session), std::move(done), pool, std::move(local));
   };
 }
 

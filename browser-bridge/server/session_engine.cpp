@@ -1,5 +1,6 @@
 #include "browser-bridge/server/session_engine.hpp"
 
+#include "browser-bridge/constants.hpp"
 #include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/connection_check.hpp"
 #include "browser-bridge/server/grant_checks.hpp"
@@ -15,7 +16,7 @@ namespace {
 using core::json::Value;
 
 constexpr std::string_view lan_protocol = "divadi-browser-1";
-constexpr std::string_view local_protocol = "divadi-local-browser-1";
+constexpr std::string_view local_protocol = local_browser_protocol;
 
 core::Result<Config> config_copy(BridgeShared& bridge) {
   CORE_TRY(auto state, lock_state(bridge.state));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser-bridge/local_http/local_api_thread.hpp"
 #include "browser-bridge/local_http/session_store.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
 #include "browser-bridge/server/bridge_threads.hpp"
@@ -93,6 +94,10 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   shared->web_ui_present = web_ui;
   shared->clock = std::move(clock);
 
+  if (web_ui)
+    start_bridge_thread(shared, [session](std::weak_ptr<BridgeShared> bridge) {
+      local_http::local_api_thread(std::move(bridge), session);
+    });
   start_bridge_thread(shared, [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
     run_https_thread(std::move(bridge), session);
   });

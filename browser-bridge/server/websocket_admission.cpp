@@ -68,18 +68,18 @@ BrowserSession end_at_once() {
 }
 
 void run_socket(std::shared_ptr<WebSocket> socket, std::shared_ptr<BridgeShared> bridge, const BrowserSession& session,
-                std::shared_ptr<void> keep) {
+                std::shared_ptr<void> keep, std::optional<LocalContext> local) {
   if (bridge->connections.fetch_add(1) >= max_live_connections) {
     bridge->connections.fetch_sub(1);
     boost::beast::error_code ignored;
-    boost::beast::get_lowest_layer(*socket).socket().close(ignored);
+    socket->tcp_socket().close(ignored);
     return;
   }
   auto task = std::make_shared<SocketTask>();
   task->keep = std::move(keep);
   task->socket = std::move(socket);
   task->slot = std::make_shared<LiveSlot>(bridge);
-  session({std::move(bridge), task->socket, task->closed, task->channel},
+  session({std::move(bridge), task->socket, task->closed, task->channel, std::move(local)},
           [task](std::optional<std::string> reason) { end_session(task, std::move(reason)); });
 }
 

@@ -20,17 +20,14 @@
 #include <string>
 #include <string_view>
 
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
-
+#include "browser-bridge/server/any_websocket.hpp"
 #include "browser-bridge/server/bridge_shared.hpp"
 #include "browser-bridge/stream/stream_channel.hpp"
+#include "browser-bridge/server/session_engine.hpp"
 
 namespace browser_bridge::server {
 
-using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
-using WebSocket = boost::beast::websocket::stream<TlsStream>;
+using WebSocket = AnyWebSocket;
 
 inline constexpr std::uint32_t max_live_connections = 16;
 inline constexpr std::size_t max_websocket_message = 7'340'032;
@@ -48,6 +45,7 @@ struct SocketSession {
   // The assistant's events for this connection; its receiving end closes
   // with the session.
   std::shared_ptr<stream::StreamChannel> channel;
+  std::optional<LocalContext> local;          // a browser on this computer, signed in
 };
 
 // The browser session on an admitted connection. It runs as tasks of the
@@ -65,8 +63,9 @@ using BrowserSession = std::function<void(SocketSession session, SessionDone don
 // fails every stream send from then on,
 // sends {"type":"error","error":reason} when it ended with one, closes with
 // a Close frame without a status code, and gives the slot back. `keep` is
-// held until then: whatever of the caller's the connection needs.
+// held until then: whatever of the caller's the connection needs. `local`
+// goes to the session as it is.
 void run_socket(std::shared_ptr<WebSocket> socket, std::shared_ptr<BridgeShared> bridge, const BrowserSession& session,
-                std::shared_ptr<void> keep = nullptr);
+                std::shared_ptr<void> keep = nullptr, std::optional<LocalContext> local = std::nullopt);
 
 }  // namespace browser_bridge::server

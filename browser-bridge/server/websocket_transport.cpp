@@ -28,7 +28,7 @@ void WebSocketTransport::start() {
   // Each message goes out as it is sent: the challenge right behind the
   // upgrade answer must not wait for the browser's delayed acknowledgement.
   boost::beast::error_code ignored;
-  boost::beast::get_lowest_layer(*socket_).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+  socket_->tcp_socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
   socket_->control_callback([weak = weak_from_this()](websocket::frame_type, boost::beast::string_view) {
     if (const auto self = weak.lock()) self->push({Kind::not_text, {}});
   });

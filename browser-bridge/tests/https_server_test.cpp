@@ -8,26 +8,14 @@
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/start.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
+#include "browser-bridge/tests/shell_command.hpp"
 #include "core/json/reader.hpp"
 
 namespace browser_bridge::server {
 namespace {
 
-struct Output {
-  int status;
-  std::string text;
-};
-
-// Runs `command` under the shell with its standard input closed; its exit
-// status and everything it wrote.
-Output run(const std::string& command) {
-  Output out{0, {}};
-  FILE* pipe = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.text.append(buffer, n);
-  out.status = ::pclose(pipe);
-  return out;
-}
+using testing::Output;
+using testing::run;
 
 std::size_t count(const std::string& text, std::string_view piece) {
   std::size_t n = 0;

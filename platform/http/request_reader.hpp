@@ -63,6 +63,10 @@ class RequestReader {
 
   explicit RequestReader(ReadLimits limits) : limits_(limits) {}
 
+  // The body limit from now on, for servers whose routes differ in it: set
+  // after read_header, it binds this request's body.
+  void set_body_limit(std::size_t bytes) { limits_.body_bytes = bytes; }
+
   // Reads the request line and headers of the next request; `done(error)`.
   template <class Stream, class Done>
   void read_header(Stream& stream, Done&& done) {

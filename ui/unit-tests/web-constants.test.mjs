@@ -25,6 +25,8 @@ test('the browser shares its fixed texts with the native side', async () => {
     ['browserProofTag', 'browser-bridge/constants.hpp', 'browser_proof_tag'],
     ['localAccessTag', 'browser-bridge/constants.hpp', 'local_access_tag'],
     ['localSessionTag', 'browser-bridge/constants.hpp', 'local_session_tag'],
+    ['localDiscoveryTag', 'browser-bridge/constants.hpp', 'local_discovery_tag'],
+    ['localBrowserProtocol', 'browser-bridge/constants.hpp', 'local_browser_protocol'],
     ['cloudLabel', 'network/suite/members.hpp', 'online_version_tag'],
     ['cloudTokenPrefix', 'cloud/constants.hpp', 'token_prefix'],
   ]) {

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""The local pages' API of the headless program, as a browser on this
+computer uses it: curl with a cookie jar signs in with a local access
+ticket of another bridge of the band, reads the status and logs out, and
+python3-websockets holds the live session that the logout ends.
+
+Usage: local_api_test.py <divadi executable>
+"""
+
+import asyncio
+import base64
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+import websockets
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.asymmetric import ec
+from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
+
+from band_pki import NAMESPACE, Band, new_key, pem
+from browser_session_test import free_port, write_band
+from divadi_instance import Instance, base_environment, wait_until
+
+DIVADI = None
+ACCESS_TAG = b"divadi-local-access-1"
+COOKIE = "divadi_local_setlist_v1"
+
+
+def local_ticket(band, browser_id):
+    """A local access ticket for this band's library, from another bridge of it."""
+    issuer = str(uuid.uuid4())
+    key = new_key()
+    leaf = band.bridge_leaf(issuer, "setlist", key.public_key())
+    now = int(time.time())
+    payload = json.dumps({"version": 1, "id": str(uuid.uuid4()), "browser": browser_id, "service": "setlist",
+                          "member": "library", "writable": False, "namespace": NAMESPACE, "issuer": issuer,
+                          "issued": now - 60, "expires": now + 3600}, separators=(",", ":"))
+    r, s = decode_dss_signature(key.sign(ACCESS_TAG + b"\0" + payload.encode(), ec.ECDSA(hashes.SHA256())))
+    signature = base64.b64encode(r.to_bytes(32, "big") + s.to_bytes(32, "big")).decode()
+    return {"payload": payload, "signature": signature, "certificate": pem(leaf),
+            "intermediate": pem(band.intermediate)}
+
+
+class LocalApiTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.data = os.path.join(self.scratch.name, "data")
+        self.band = Band()
+        write_band(self.data, self.band)
+        env = base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
+                               DIVADI_BROWSER_TEST_BIND="127.0.0.1:%d" % free_port())
+        self.instance = Instance(DIVADI, env, os.path.join(self.data, "headless-ipc.json"))
+        self.instance.wait_ready()
+        status = {}
+
+        def listening():
+            status.update(self.instance.invoke("show_api", {"path": "bridge/status", "body": {}}).get("ok", {}))
+            return status.get("local_port", 0) != 0
+
+        self.assertTrue(wait_until(listening, 20), status)
+        self.base = "http://127.0.0.1:%d" % status["local_port"]
+        self.jar = os.path.join(self.scratch.name, "cookies.txt")
+        self.store = os.path.join(self.data, "local-web.json")
+
+    def tearDown(self):
+        if self.instance.process.returncode is None:
+            self.instance.stop()
+        self.scratch.cleanup()
+
+    def curl(self, path, *options):
+        """Status, headers (lower-case names) and body of one request."""
+        out = subprocess.run(["curl", "-sS", "-i", "--max-time", "20", "-H", "Expect:", "-b", self.jar, "-c", self.jar,
+                              *options,
+                              self.base + path], capture_output=True, check=True).stdout.decode()
+        head, _, body = out.partition("\r\n\r\n")
+        lines = head.split("\r\n")
+        headers = {}
+        for line in lines[1:]:
+            name, _, value = line.partition(": ")
+            headers.setdefault(name.lower(), value)
+        return int(lines[0].split()[1]), headers, body
+
+    def sign_in(self, ticket):
+        return self.curl("/local/session", "-H", "Origin: " + self.base, "-H", "Content-Type: application/json",
+                         "--data-binary", json.dumps({"ticket": ticket}))
+
+    async def live_session_until_logout(self, cookie):
+        socket = await websockets.connect(self.base.replace("http", "ws") + "/local/ws", origin=self.base,
+                                          extra_headers={"Cookie": COOKIE + "=" + cookie})
+        challenge = json.loads(await asyncio.wait_for(socket.recv(), 20))
+        self.assertEqual(challenge["protocol"], "divadi-local-browser-1")
+        await socket.send(json.dumps({"type": "auth-local"}))
+        self.assertEqual(json.loads(await asyncio.wait_for(socket.recv(), 20))["type"], "ready")
+        status, _, body = await asyncio.get_running_loop().run_in_executor(
+            None, lambda: self.curl("/local/logout", "-X", "POST", "-H", "Origin: " + self.base))
+        self.assertEqual((status, body), (200, '{"authenticated":false,"ready":true}'))
+        ended = json.loads(await asyncio.wait_for(socket.recv(), 20))
+        self.assertEqual(ended, {"type": "error", "error": "Webkoppeling is gestopt of ingetrokken"})
+
+    def test_sign_in_status_live_session_logout(self):
+        ticket = local_ticket(self.band, str(uuid.uuid4()))
+        status, headers, body = self.sign_in(ticket)
+        self.assertEqual(status, 200, body)
+        self.assertEqual(body, '{"authenticated":true,"member":null,"ready":true,"service":"setlist",'
+                               '"writable":false}')
+        self.assertEqual(headers["x-frame-options"], "DENY")
+        self.assertNotIn("access-control-allow-origin", headers)
+        name, _, rest = headers["set-cookie"].partition("=")
+        cookie, _, attributes = rest.partition(";")
+        self.assertEqual(name, COOKIE)
+        self.assertRegex(cookie, "^[0-9a-f]{64}$")
+        self.assertRegex(attributes, r"^ Path=/local; HttpOnly; SameSite=Strict; Max-Age=3[0-9]{3}$")
+
+        self.assertEqual(os.stat(self.store).st_mode & 0o777, 0o600)
+        with open(self.store) as f:
+            stored = f.read()
+        self.assertIn(hashlib.sha256(cookie.encode()).hexdigest(), stored)
+        self.assertNotIn(cookie, stored)
+
+        # The same ticket again: the same cookie, the file left as it was.
+        os.utime(self.store, (0, 0))
+        status, again, _ = self.sign_in(ticket)
+        self.assertEqual((status, again["set-cookie"].split(";")[0]), (200, headers["set-cookie"].split(";")[0]))
+        self.assertEqual(os.stat(self.store).st_mtime, 0)
+
+        status, _, body = self.curl("/local/status")
+        self.assertEqual(status, 200)
+        self.assertTrue(json.loads(body)["authenticated"], body)
+
+        asyncio.run(self.live_session_until_logout(cookie))
+        self.assertFalse(json.loads(self.curl("/local/status")[2])["authenticated"])
+        status, headers, body = self.sign_in(ticket)
+        self.assertEqual((status, body),
+                         (403, '{"error":"Dit lokale ticket is uitgelogd; meld opnieuw online aan","ready":false}'))
+        self.assertNotIn("set-cookie", headers)
+
+        self.instance.stop()
+        for secret in (cookie, ticket["signature"]):
+            self.assertNotIn(secret, self.instance.stderr)
+
+
+if __name__ == "__main__":
+    DIVADI = sys.argv.pop(1)
+    unittest.main()

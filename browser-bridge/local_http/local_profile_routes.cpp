@@ -1,0 +1,123 @@
+#include "browser-bridge/local_http/local_profile_routes.hpp"
+
+#include <memory>
+
+#include "browser-bridge/constants.hpp"
+#include "browser-bridge/local_http/guard.hpp"
+#include "browser-bridge/messages.hpp"
+#include "browser-bridge/server/connection_check.hpp"
+#include "browser-bridge/server/tickets.hpp"
+#include "core/json/reader.hpp"
+
+namespace browser_bridge::local_http {
+
+namespace {
+
+namespace http = boost::beast::http;
+using core::json::Value;
+
+// A setlist ticket's member is the library role; a mixer's names a person.
+bool personal_link(const server::LocalClaims& claims) {
+  return (claims.service == setlist_service && !claims.writable) ||
+         (claims.service == "mix" && claims.writable && !claims.member.empty());
+}
+
+// The session a request is served under, checked afresh.
+struct Served {
+  LocalSession session;
+  server::VerifiedTicket ticket;
+  server::Claims claims;
+};
+
+core::Expected<Served, Response> served_session(server::BridgeShared& bridge, const Headers& headers,
+                                                std::uint64_t now) {
+  auto session = authenticate_session(bridge, headers, now);
+  if (!session) return core::unexpected(error_reply(401, session.error().message));
+  auto checked = [&]() -> core::Result<std::pair<server::VerifiedTicket, server::Claims>> {
+    CORE_TRY(auto state, server::lock_state(bridge.state));
+    CORE_TRY(auto ticket, server::verify_ticket(session->ticket, state->identity, now));
+    CORE_TRY(auto claims, server::verify_local_access(session->ticket, state->identity, now));
+    return std::pair{std::move(ticket), std::move(claims)};
+  }();
+  if (!checked) return core::unexpected(error_reply(401, checked.error().message));
+  auto& [ticket, claims] = checked.value();
+  if (auto open = server::check_web_connection(bridge, claims, session->key, now); !open)
+    return core::unexpected(error_reply(401, open.error().message));
+  return Served{std::move(session).value(), std::move(ticket), std::move(claims)};
+}
+
+// The same session as before the app's work, or the 401 that drops its result.
+std::optional<Response> session_changed(server::BridgeShared& bridge, const Headers& headers,
+                                        const LocalSession& before, const server::Claims& claims) {
+  const auto now = bridge.clock();
+  if (auto open = server::check_web_connection(bridge, claims, before.key, now); !open)
+    return error_reply(401, open.error().message);
+  const auto after = authenticate_session(bridge, headers, now);
+  if (!after || after->key != before.key || after->claims.id != before.claims.id ||
+      after->claims.issuer != before.claims.issuer || after->ticket.payload != before.ticket.payload)
+    return error_reply(401, messages::local_session_replaced);
+  return std::nullopt;
+}
+
+core::Expected<Value, Response> profile_request(http::verb method, const Headers& headers, std::string_view body) {
+  const auto if_match = headers.find(http::field::if_match);
+  if (if_match != headers.end() && !visible_header_text(if_match->value()))
+    return core::unexpected(error_reply(400, messages::profile_if_match));
+  if (method == http::verb::get) {
+    if (!body.empty()) return core::unexpected(error_reply(400, messages::profile_get_with_body));
+    return Value{{"method", "GET"}};
+  }
+  auto parsed = core::json::read(body, body.size());
+  if (!parsed) return core::unexpected(error_reply(400, messages::profile_data_invalid));
+  Value request{{"method", "PUT"}, {"body", std::move(parsed).value()}};
+  if (if_match != headers.end()) request["if_match"] = std::string(if_match->value());
+  return request;
+}
+
+}  // namespace
+
+Response profile_reply(const Value& reply) {
+  const auto status = reply.find("status");
+  const bool usable = status != reply.end() &&
+                      core::json::number_kind(*status) == core::json::NumberKind::unsigned_integer &&
+                      status->get<std::uint64_t>() >= 100 && status->get<std::uint64_t>() <= 999;
+  const auto value = reply.find("value");
+  Value body;
+  if (const auto offline = reply.find("offline"); offline != reply.end() && offline->is_boolean() && *offline) {
+    const auto cached = reply.find("cached");
+    const bool has_error = value != reply.end() && value->is_object() && value->contains("error");
+    body = Value{{"cached", cached != reply.end() ? *cached : Value(nullptr)},
+                 {"error", has_error ? value->at("error") : Value(nullptr)}};
+  } else if (value != reply.end()) {
+    body = *value;
+  } else {
+    body = Value{{"error", messages::online_profile_answer_missing}};
+  }
+  return json_reply(usable ? static_cast<unsigned>(status->get<std::uint64_t>()) : 502, body);
+}
+
+Handled member_profile(server::BridgeShared& bridge, http::verb method, const Headers& headers, std::string_view body,
+                       std::uint64_t now) {
+  if (const auto guarded = guard_request(bridge, headers, true, now); !guarded)
+    return error_reply(403, guarded.error().message);
+  auto served = served_session(bridge, headers, now);
+  if (!served) return served.take_error();
+  if (!personal_link(served->session.claims)) return error_reply(403, messages::personal_link_required);
+  if (method != http::verb::get && method != http::verb::put) return error_reply(405, messages::profile_method_other);
+  auto request = profile_request(method, headers, body);
+  if (!request) return request.take_error();
+
+  auto state = std::make_shared<Served>(std::move(served).value());
+  auto call = [hooks = bridge.hooks, state, request = std::move(request).value()]() {
+    return hooks->member_profile(state->claims, server::ProfileRequest{state->ticket, request});
+  };
+  auto finish = [&bridge, headers = Headers(headers), state](std::optional<core::Result<Value>> result) {
+    if (auto changed = session_changed(bridge, headers, state->session, state->claims)) return std::move(*changed);
+    if (!result) return error_reply(502, messages::profile_request_aborted);
+    if (!*result) return error_reply(502, result->error().message);
+    return profile_reply(**result);
+  };
+  return AppWork{std::move(call), std::move(finish)};
+}
+
+}  // namespace browser_bridge::local_http

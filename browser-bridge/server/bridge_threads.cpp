@@ -25,4 +25,13 @@ void start_bridge_thread(std::weak_ptr<BridgeShared> bridge, BridgeThreadBody bo
 
 int live_bridge_threads() { return live_threads.load(); }
 
+bool wait_for_bridge_threads(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (live_threads.load() > 0) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 }  // namespace browser_bridge::server

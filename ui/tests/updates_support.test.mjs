@@ -19,7 +19,8 @@ const body = `
 const scripts = ['startpunt-help-content.js', 'startpunt-help.js', 'support-ui.js', 'app-updates.js'];
 const pages = {
   '/updates.html': fixturePage({ styles: ['style.css', 'startpunt-help.css', 'app-updates.css', 'support-ui.css'], scripts, body }),
-  '/lan.html': await readPage('web'),
+  // The LAN page without its browser entry: the test stands in for `DivadiWeb`.
+  '/lan.html': (await readPage('web')).replace(/^\s*<script type="module" src="setlist.js"><\/script>\n/m, ''),
 };
 
 const release = {

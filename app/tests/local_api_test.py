@@ -101,7 +101,10 @@ class LocalApiTest(unittest.TestCase):
         status, _, body = await asyncio.get_running_loop().run_in_executor(
             None, lambda: self.curl("/local/logout", "-X", "POST", "-H", "Origin: " + self.base))
         self.assertEqual((status, body), (200, '{"authenticated":false,"ready":true}'))
-        ended = json.loads(await asyncio.wait_for(socket.recv(), 20))
+        # The session may still tell of a change before the tick that ends it.
+        ended = {"type": "changed"}
+        while ended.get("type") == "changed":
+            ended = json.loads(await asyncio.wait_for(socket.recv(), 20))
         self.assertEqual(ended, {"type": "error", "error": "Webkoppeling is gestopt of ingetrokken"})
 
     def test_sign_in_status_live_session_logout(self):

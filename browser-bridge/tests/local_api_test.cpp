@@ -385,7 +385,13 @@ TEST_F(LocalSocket, SignedInSessionEndsAtLogout) {
 
   const auto out = curl("-H 'Cookie: " + cookie + "' -X POST -H '" + origin + "'", "/local/logout");
   ASSERT_EQ(out.status, 200);
-  const auto ended = next(socket);
+  // A change notice may still come before the tick that ends the session.
+  auto ended = next(socket);
+  const auto notice = [](const core::json::Value& message) {
+    const auto type = message.find("type");
+    return message.is_object() && type != message.end() && *type == "changed";
+  };
+  while (notice(ended)) ended = next(socket);
   EXPECT_EQ(ended, (core::json::Value{{"type", "error"}, {"error", "Webkoppeling is gestopt of ingetrokken"}}));
 }
 

@@ -41,8 +41,9 @@ async function openLibrary(t, browser, divadi) {
   return page;
 }
 
-// The page's own polls and activity marks, which come at their own times.
-const backgroundPaths = new Set(['output/status', 'activity/status', 'activity/touch', 'bridge/status']);
+// The page's own polls, activity marks and member-profile sync, which come
+// at their own times.
+const backgroundPaths = new Set(['output/status', 'activity/status', 'activity/touch', 'bridge/status', 'member-profile/cloud']);
 
 // The paths the page asks the program for, in order, without those.
 function watchPaths(page) {

@@ -57,5 +57,4 @@ export async function trustingHome(rootPem) {
   };
 }
 
-// The Chromium flag that takes every bridge host name to loopback.
-export const bridgeHostsToLoopback = '--host-resolver-rules=MAP *.divadi.local 127.0.0.1';
+export { bridgeHostsToLoopback } from './bridge-stand-in.mjs';

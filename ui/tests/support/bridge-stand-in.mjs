@@ -16,10 +16,13 @@ const script = join(dirname(fileURLToPath(import.meta.url)), 'bridge_stand_in.py
 // Debian's python3 with python3-websockets and python3-cryptography.
 const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
+// The Chromium flag that takes every bridge host name to loopback.
+export const bridgeHostsToLoopback = '--host-resolver-rules=MAP *.divadi.local 127.0.0.1';
+
 // The Chromium flags that take every bridge host of the band's domain to
 // loopback and trust the one key whose SPKI hash (Base64) is `spki`.
 export function bridgeFlags(spki) {
-  return ['--host-resolver-rules=MAP *.divadi.local 127.0.0.1', `--ignore-certificate-errors-spki-list=${spki}`];
+  return [bridgeHostsToLoopback, `--ignore-certificate-errors-spki-list=${spki}`];
 }
 
 // A self-signed certificate for every bridge host of the band's domain;

@@ -16,6 +16,7 @@ import socket
 import ssl
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 
@@ -175,10 +176,12 @@ class BrowserSessionTest(unittest.TestCase):
         grant_id = json.loads(grant["payload"])["id"]
         revoked = await asyncio.get_running_loop().run_in_executor(
             None, lambda: self.bridge("bridge/revoke", {"id": grant_id}))
+        answered = time.monotonic()
         self.assertIn("ok", revoked)
-        # The withdrawal also restarts the server, which may drop the
-        # connection before the session's next tick names the reason.
-        self.assertIn(await self.until_end(socket), ("Webkoppeling is gestopt of ingetrokken", None))
+        # The session's next tick names the reason; the gap is shown, not
+        # judged, since a loaded machine may stretch it.
+        self.assertEqual(await self.until_end(socket), "Webkoppeling is gestopt of ingetrokken")
+        print("revoke answered to session end: %.0f ms" % ((time.monotonic() - answered) * 1000), file=sys.stderr)
         socket, challenge, _ = await self.handshake(browser, {"type": "auth", "grant": grant})
         await socket.send(json.dumps({"proof": browser.proof(challenge, grant["payload"])}))
         self.assertEqual(await self.until_end(socket), "Webkoppeling is gestopt of ingetrokken")

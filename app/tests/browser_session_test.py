@@ -73,6 +73,36 @@ def pairing_code(instance):
     return json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))[6]
 
 
+def add_song(instance, title):
+    song = {"id": str(uuid.uuid4()), "title": title}
+    answer = instance.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
+    assert "ok" in answer, answer
+    return song["id"]
+
+
+def revision_text(revision):
+    """A revision's canonical text, whose SHA-256 is its revision id."""
+    value = json.dumps(revision["value"], sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+    return '{"id":%s,"actor":%s,"parents":%s,"value":%s}' % (
+        json.dumps(revision["id"]), json.dumps(revision["actor"]),
+        json.dumps(sorted(revision["parents"]), separators=(",", ":")), value)
+
+
+def edited(package_text, song_id, title):
+    """The package with one more revision of the song, as a browser that
+    renamed it would send it."""
+    package = json.loads(package_text)
+    history = package["revisions"]["song:" + song_id]
+    (head_id, head), = history.items()
+    assert hashlib.sha256(revision_text(head).encode()).hexdigest() == head_id, "not the canonical revision text"
+    clock = int(head["actor"].rsplit(":w", 1)[1].split("-")[0]) + 1000
+    revision = {"id": head["id"], "actor": "%s:w%d-0" % (uuid.uuid4(), clock), "parents": [head_id],
+                "value": dict(head["value"], title=title)}
+    history[hashlib.sha256(revision_text(revision).encode()).hexdigest()] = revision
+    package["revisions"]["song:" + song_id] = dict(sorted(history.items()))
+    return json.dumps(package, separators=(",", ":"), ensure_ascii=False)
+
+
 class Browser:
     """One browser key and its connection."""
 
@@ -134,6 +164,17 @@ class BrowserSessionTest(unittest.TestCase):
         except websockets.ConnectionClosed:
             return None
 
+    async def reply_text(self, socket):
+        """The next reply as sent, past the change notices before it."""
+        while True:
+            text = await asyncio.wait_for(socket.recv(), 20)
+            if json.loads(text).get("type") != "changed":
+                return text
+
+    async def exchange(self, socket, browser, challenge, body):
+        await socket.send(json.dumps(browser.request(challenge, "library/exchange", body)))
+        return await self.reply_text(socket)
+
     async def handshake(self, browser, first):
         socket = await self.connect()
         challenge = await self.receive(socket)
@@ -159,13 +200,23 @@ class BrowserSessionTest(unittest.TestCase):
         self.assertEqual(ready["type"], "ready", ready)
         self.assertEqual(ready["epoch"], challenge["epoch"])
 
-        # A resent request under a new seq gets the same bytes.
-        request = browser.request(challenge, "library/exchange", {})
+        # A song edit resent under a new seq gets the same bytes, and the
+        # library holds the edit once. Importing a package is idempotent,
+        # so the resend carries another edit: run again, it would show.
+        song_id = add_song(self.instance, "Oud")
+        package = json.loads(await self.exchange(socket, browser, challenge, {}))["value"]["store"]
+        request = browser.request(challenge, "library/exchange", {"store": edited(package, song_id, "Nieuw")})
         await socket.send(json.dumps(request))
-        reply = await asyncio.wait_for(socket.recv(), 20)
+        reply = await self.reply_text(socket)
         self.assertIn('"ok":true', reply)
-        await socket.send(json.dumps(browser.request(challenge, "library/exchange", {}, request["id"])))
-        self.assertEqual(await asyncio.wait_for(socket.recv(), 20), reply)
+        resent = browser.request(challenge, "library/exchange", {"store": edited(package, song_id, "Anders")},
+                                 request["id"])
+        await socket.send(json.dumps(resent))
+        self.assertEqual(await self.reply_text(socket), reply)
+        package = json.loads(await self.exchange(socket, browser, challenge, {}))["value"]["store"]
+        revisions = json.loads(package)["revisions"]["song:" + song_id]
+        self.assertEqual(len(revisions), 2, revisions)
+        self.assertEqual(sorted(r["value"]["title"] for r in revisions.values()), ["Nieuw", "Oud"])
         await socket.send(json.dumps(browser.request(challenge, "activity/touch", {}, seq=browser.seq)))
         self.assertEqual(await self.until_end(socket), "Oud of herhaald webbericht geweigerd")
 

@@ -26,6 +26,7 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 
 from band_pki import NAMESPACE, Band, new_key, pem
+from band_sync_test import add_song
 from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
@@ -71,13 +72,6 @@ def pairing_code(instance):
     assert wait_until(paired, 20), answer
     payload = answer["ok"]["url"].split("#koppelen=", 1)[1]
     return json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))[6]
-
-
-def add_song(instance, title):
-    song = {"id": str(uuid.uuid4()), "title": title}
-    answer = instance.invoke("show_api", {"path": "song/edit", "body": {"song": song, "heads": []}})
-    assert "ok" in answer, answer
-    return song["id"]
 
 
 def revision_text(revision):

@@ -25,11 +25,21 @@ std::string cookie_name(std::string_view service) {
 
 std::string used_key(const server::LocalClaims& claims) { return claims.issuer + ":" + claims.id; }
 
-// Removes the sessions whose ticket names the same browser and band as `claims`.
+// The person a ticket is for: a setlist ticket's member is the library
+// role, which names none.
+std::string person_of(const server::LocalClaims& claims) {
+  return claims.service == setlist_service ? std::string() : claims.member;
+}
+
+// Removes the sessions whose ticket names the same browser and band as
+// `claims`, and the same person: a setlist session gives way to any new
+// ticket without one, a mixer session only to its own member's.
 void drop_superseded(LocalWebSessions& store, const server::LocalClaims& claims) {
+  const auto person = person_of(claims);
   std::erase_if(store.sessions, [&](const auto& entry) {
     const auto other = server::parse_local_claims(entry.second.payload);
-    return other && other->browser == claims.browser && other->namespace_ == claims.namespace_;
+    if (!other || other->browser != claims.browser || other->namespace_ != claims.namespace_) return false;
+    return (other->service == setlist_service && person.empty()) || person_of(*other) == person;
   });
 }
 
@@ -133,14 +143,17 @@ core::Result<std::string> end_session(server::BridgeShared& bridge, const Header
   const auto name = local_namespace(bridge);
   const auto cleared = name + "=; Path=/local; HttpOnly; SameSite=Strict; Max-Age=0";
   const auto key = read_cookie(headers, name);
+  if (!key) return cleared;
   CORE_TRY(auto slot, server::lock_state(bridge.sessions));
   if (slot->failure) return fail(*slot->failure);
-  const auto it = key ? slot->store.sessions.find(*key) : slot->store.sessions.end();
-  if (it == slot->store.sessions.end()) return cleared;
   auto copy = slot->store;
-  const auto ticket = copy.sessions.extract(*key).mapped();
-  if (const auto claims = server::parse_local_claims(ticket.payload))
+  // A key that names no session still prunes and rewrites the store.
+  if (auto ended = copy.sessions.extract(*key)) {
+    const auto& ticket = ended.mapped();
+    const auto claims = server::parse_local_claims(ticket.payload);
+    if (!claims) return fail(messages::local_session_invalid);
     copy.used[used_key(*claims)] = Used{claims->expires, core::crypto::sha256_hex(ticket.payload)};
+  }
   prune_sessions(copy, now);
   CORE_CHECK(save_sessions(copy, bridge.path, steps));
   slot->store = std::move(copy);

@@ -148,6 +148,55 @@ std::string hex_key(int i) {
   return std::string(64 - s.size(), '0') + s;
 }
 
+// A logout whose cookie names no session still prunes and rewrites the
+// store; one without a usable cookie writes nothing; a session whose ticket
+// no longer reads stays, refused.
+TEST_F(Sessions, LogoutOfNoSessionOrADamagedOne) {
+  const auto cookie = open(running.ticket());
+  bridge.sessions.lock()->store.used["s:old"] = Used{test_now, "d"};
+  const auto unknown = cookies({cookie_name + "=" + std::string(64, '0')});
+  ASSERT_TRUE(end_session(bridge, unknown, test_now));
+  const auto store = running.slot().store;
+  EXPECT_FALSE(store.used.contains("s:old"));
+  EXPECT_EQ(store.sessions.size(), 1u);
+  EXPECT_EQ(testing::ScratchFolder::read(store_path), sessions_text(store));
+
+  std::remove(store_path.c_str());
+  ASSERT_TRUE(end_session(bridge, cookies({}), test_now));
+  ASSERT_TRUE(end_session(bridge, cookies({cookie_name + "=" + std::string(63, '0')}), test_now));
+  EXPECT_NE(::access(store_path.c_str(), F_OK), 0);
+
+  const auto key = read_cookie(with_cookie(cookie), cookie_name);
+  bridge.sessions.lock()->store.sessions.at(*key).payload = "{";
+  EXPECT_EQ(end_session(bridge, with_cookie(cookie), test_now).error().message, messages::local_session_invalid);
+  EXPECT_EQ(running.slot().store.sessions.at(*key).payload, "{");
+  EXPECT_NE(::access(store_path.c_str(), F_OK), 0);
+}
+
+// A new ticket ends the sessions of its browser and band, but a mixer
+// session of the same browser only gives way to its own member's ticket.
+TEST_F(Sessions, ReplacementKeepsAnotherPersonsSession) {
+  const auto stored = [&](std::string service, std::string member, std::string browser) {
+    auto claims = testing::local_claims_for(running.bridge);
+    claims.service = std::move(service);
+    claims.member = std::move(member);
+    claims.browser = std::move(browser);
+    return server::LocalAccess{{server::local_claims_text(claims), "", "", ""}};
+  };
+  {
+    auto slot = bridge.sessions.lock();
+    slot->store.sessions[hex_key(1)] = stored("mix", "Anna", testing::browser_id);
+    slot->store.sessions[hex_key(2)] = stored("setlist", "library", testing::browser_id);
+    slot->store.sessions[hex_key(3)] = stored("setlist", "library", "11111111-2222-4333-8444-555555555555");
+  }
+  ASSERT_TRUE(open(running.ticket()).starts_with(cookie_name));
+  const auto sessions = running.slot().store.sessions;
+  EXPECT_TRUE(sessions.contains(hex_key(1)));
+  EXPECT_FALSE(sessions.contains(hex_key(2)));
+  EXPECT_TRUE(sessions.contains(hex_key(3)));
+  EXPECT_EQ(sessions.size(), 3u);
+}
+
 // The store's limits: 128 sessions, or 512 entries with the used ones.
 TEST_F(Sessions, Full) {
   const auto fill = [&](int sessions, int used) {

@@ -23,7 +23,8 @@ Response handle_request(server::BridgeShared& bridge, LocalRoute route,
       return session_opening(bridge, request, ticket.value(), now);
     }
     case LocalRoute::logout: return logout(bridge, request, now);
-    case LocalRoute::member_profile:  // the connection's own: they leave its thread
+    case LocalRoute::member_profile:
+    case LocalRoute::member_profile_lan:  // the connection's own: they leave its thread
     case LocalRoute::websocket:
     case LocalRoute::file: break;
   }

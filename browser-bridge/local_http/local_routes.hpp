@@ -12,7 +12,7 @@
 
 namespace browser_bridge::local_http {
 
-enum class LocalRoute { discover, status, session, member_profile, logout, websocket, file };
+enum class LocalRoute { discover, status, session, member_profile, member_profile_lan, logout, websocket, file };
 
 inline constexpr std::size_t default_body_limit = 32'768;
 

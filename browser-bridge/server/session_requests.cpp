@@ -2,6 +2,7 @@
 
 #include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/connection_check.hpp"
+#include "browser-bridge/server/lan_snapshot.hpp"
 #include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/session_request_log.hpp"
 #include "browser-bridge/server/tickets.hpp"
@@ -14,9 +15,7 @@ namespace {
 using core::fail;
 using core::json::Value;
 
-constexpr std::size_t most_lan_profile_body = 307'200;
 constexpr std::size_t most_cloud_profile_reply = 524'288;
-constexpr std::string_view lan_snapshot_protocol = "divadi-member-profile-lan-1";
 
 Value reply_of(const std::string& id, const core::Result<Value>& result) {
   if (!result) return Value{{"type", "reply"}, {"id", id}, {"ok", false}, {"error", result.error().message}};
@@ -83,13 +82,7 @@ bool only_ticket_and_snapshot(const Value& body) {
 
 core::Result<void> check_mix_snapshot(const Claims& claims, const Value& snapshot) {
   if (claims.service != "mix" || snapshot.is_null()) return {};
-  const auto* protocol = core::json::text_member(snapshot, "protocol");
-  const auto* namespace_ = core::json::text_member(snapshot, "namespace");
-  const auto* member = core::json::text_member(snapshot, "member");
-  const bool member_matches = claims.member ? member != nullptr && *member == *claims.member : member == nullptr;
-  if (protocol == nullptr || *protocol != lan_snapshot_protocol || namespace_ == nullptr ||
-      *namespace_ != claims.namespace_ || !member_matches)
-    return fail(messages::snapshot_other_member);
+  if (!snapshot_of_member(snapshot, claims.namespace_, claims.member)) return fail(messages::snapshot_other_member);
   return {};
 }
 

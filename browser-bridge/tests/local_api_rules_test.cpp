@@ -5,6 +5,7 @@
 #include "browser-bridge/local_http/local_file.hpp"
 #include "browser-bridge/local_http/local_profile_routes.hpp"
 #include "browser-bridge/local_http/local_routes.hpp"
+#include "browser-bridge/server/lan_snapshot.hpp"
 
 namespace browser_bridge::local_http {
 namespace {
@@ -22,6 +23,8 @@ TEST(LocalRoutes, ExactPathsMethodsAndAllow) {
       {"/local/session", LocalRoute::session},   {"/local/logout", LocalRoute::logout},
       {"/local/discover?nonce=a", LocalRoute::discover}, {"/local/other", LocalRoute::file},
       {"/", LocalRoute::file},
+      {"/local/member-profile/lan", LocalRoute::member_profile_lan},
+      {"/local/member-profile/lan/", LocalRoute::file},
   };
   for (const auto& c : cases) EXPECT_EQ(route_of(c.target), c.route) << c.target;
 
@@ -34,6 +37,32 @@ TEST(LocalRoutes, ExactPathsMethodsAndAllow) {
   EXPECT_EQ(allowed_methods(LocalRoute::session), "POST");
   EXPECT_TRUE(takes_json_body(LocalRoute::session, verb::post));
   EXPECT_FALSE(takes_json_body(LocalRoute::logout, verb::post));
+  EXPECT_FALSE(accepts(LocalRoute::member_profile_lan, verb::get));
+  EXPECT_EQ(allowed_methods(LocalRoute::member_profile_lan), "POST");
+  EXPECT_EQ(body_limit(LocalRoute::member_profile_lan), 307'200u);
+}
+
+// A mixer link hands in only its own member's snapshot, written exactly.
+TEST(LanSnapshot, NamesTheLinksOwnMember) {
+  using core::json::Value;
+  const Value own{{"protocol", "divadi-member-profile-lan-1"}, {"namespace", "band"}, {"member", "Anna"}};
+  const auto with = [&](const char* key, Value value) {
+    auto changed = own;
+    changed[key] = std::move(value);
+    return changed;
+  };
+  auto memberless = own;
+  memberless.erase("member");
+  EXPECT_TRUE(server::snapshot_of_member(own, "band", "Anna"));
+  EXPECT_TRUE(server::snapshot_of_member(memberless, "band", std::nullopt));
+  EXPECT_FALSE(server::snapshot_of_member(own, "band", std::nullopt));
+  EXPECT_FALSE(server::snapshot_of_member(memberless, "band", "Anna"));
+  EXPECT_FALSE(server::snapshot_of_member(own, "other", "Anna"));
+  EXPECT_FALSE(server::snapshot_of_member(own, "band", "Bert"));
+  for (const auto& refused : {with("protocol", "Divadi-member-profile-lan-1"),
+                              with("protocol", "divadi-member-profile-lan-1 "), with("protocol", nullptr),
+                              with("namespace", 1), with("member", Value::array())})
+    EXPECT_FALSE(server::snapshot_of_member(refused, "band", "Anna")) << refused.dump();
 }
 
 TEST(LocalFile, PathRules) {

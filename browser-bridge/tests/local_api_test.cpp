@@ -8,7 +8,10 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,8 +74,10 @@ std::string admission(const server::LocalAccess& ticket) {
 }
 
 struct LocalApi : ::testing::Test {
-  explicit LocalApi(server::BrowserSession session = server::end_at_once())
-      : live(server::SocketAddress{"127.0.0.1", 0}, std::move(session)) {}
+  explicit LocalApi(server::BrowserSession session = server::end_at_once(),
+                    std::shared_ptr<testing::FakeHooks> hooks = std::make_shared<testing::FakeHooks>())
+      : live(server::SocketAddress{"127.0.0.1", 0}, std::move(session), testing::band_of_now(),
+             testing::LeafKnobs{}.id, std::move(hooks)) {}
 
   testing::LiveBridge live;
   std::uint16_t port = wait_for_port();
@@ -99,9 +104,11 @@ struct LocalApi : ::testing::Test {
                     " " + more,
                 "/local/session");
   }
-  server::LocalAccess ticket(std::string browser = testing::browser_id) const {
+  // `id`: the ticket's own, when not the fixture's.
+  server::LocalAccess ticket(std::string browser = testing::browser_id, std::string id = {}) const {
     auto claims = testing::local_claims_for(live.bridge);
     claims.browser = std::move(browser);
+    if (!id.empty()) claims.id = std::move(id);
     claims.namespace_ = live.shared().state.lock()->identity.bundle->namespace_;
     claims.issued = server::unix_seconds() - 60;
     claims.expires = server::unix_seconds() + 3600;
@@ -309,6 +316,138 @@ TEST_F(LocalApi, MemberProfileRelay) {
             R"({"error":"Profielgegevens zijn ongeldig","ready":false})");
   EXPECT_EQ(curl("-H '" + origin + "'", "/local/member-profile").body,
             R"({"error":"Meld je eerst lokaal aan","ready":false})");
+}
+
+// The app's side of both profile routes: it keeps what it was handed and
+// answers `answer`; while `held` it waits for `release` first.
+class ProfileHooks : public testing::FakeHooks {
+ public:
+  core::Result<core::json::Value> member_profile(const server::Claims&, const server::ProfileRequest&) override {
+    return called(core::json::Value{{"status", 200}, {"value", {{"name", "Anna"}}}}, nullptr);
+  }
+  core::Result<core::json::Value> profile_snapshot(const server::Claims&,
+                                                   const std::optional<server::VerifiedTicket>& ticket,
+                                                   const core::json::Value& request) override {
+    return called(answer, ticket ? &ticket->payload : nullptr, request);
+  }
+
+  void hold() {
+    std::lock_guard held(mutex_);
+    held_ = true;
+    calls_ = 0;
+  }
+  void release() {
+    std::lock_guard held(mutex_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  [[nodiscard]] bool wait_for_call() {
+    std::unique_lock held(mutex_);
+    return changed_.wait_for(held, std::chrono::seconds(20), [this] { return calls_ > 0; });
+  }
+
+  core::Result<core::json::Value> answer = core::json::Value{{"confirmed", {{"revision", 3}}}};
+  std::vector<core::json::Value> requests;
+  std::vector<std::string> tickets;
+
+ private:
+  core::Result<core::json::Value> called(core::Result<core::json::Value> out, const std::string* ticket,
+                                         core::json::Value request = nullptr) {
+    std::unique_lock held(mutex_);
+    requests.push_back(std::move(request));
+    tickets.push_back(ticket ? *ticket : "");
+    ++calls_;
+    changed_.notify_all();
+    changed_.wait(held, [this] { return !held_; });
+    return out;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  int calls_ = 0;
+};
+
+// Made before the bridge that `LocalApi` starts with them.
+struct ProfileHooksFirst {
+  std::shared_ptr<ProfileHooks> hooks = std::make_shared<ProfileHooks>();
+};
+
+struct LocalProfiles : ProfileHooksFirst, LocalApi {
+  LocalProfiles() : LocalApi(server::end_at_once(), hooks) {}
+  std::string signed_in = "-b " + jar + " -H '" + origin + "' ";
+
+  Answer exchange(const std::string& body, const std::string& more = {}) {
+    const auto file = live.folder.path("exchange.json");
+    testing::ScratchFolder::write(file, body);
+    return curl(signed_in + more + "--data-binary @" + file, "/local/member-profile/lan");
+  }
+};
+
+// The exchange's own checks in their order, then the app's answer as is.
+TEST_F(LocalProfiles, SnapshotExchange) {
+  const auto issued = ticket();
+  post_ticket(issued);
+  struct Case {
+    std::string body;
+    int status;
+    std::string answer;
+  };
+  const std::string shape = R"({"error":"Ongeldig profielbericht","ready":false})";
+  const std::string not_object = R"({"error":"Profielsnapshot ongeldig","ready":false})";
+  const Case cases[] = {
+      {"{}", 400, shape},
+      {R"({"snapshot":{},"extra":1})", 400, shape},
+      {R"({"snapshot":1,"snapshot":2})", 400, shape},
+      {R"({"snapshot":null} x)", 400, shape},
+      {"", 400, shape},
+      {R"({"snapshot":[]})", 400, not_object},
+      {R"({"snapshot":"x"})", 400, not_object},
+      {R"({"snapshot":null})", 200, R"({"confirmed":{"revision":3}})"},
+      // A setlist link's snapshot is the app's to check.
+      {R"({"snapshot":{"protocol":"other"}})", 200, R"({"confirmed":{"revision":3}})"},
+  };
+  for (const auto& c : cases) {
+    const auto got = exchange(c.body);
+    EXPECT_EQ(got.status, c.status) << c.body;
+    EXPECT_EQ(got.body, c.answer) << c.body;
+    for (const auto& header : security_headers) EXPECT_TRUE(got.has(header)) << c.body << header;
+  }
+  ASSERT_EQ(hooks->requests.size(), 2u);
+  EXPECT_EQ(hooks->requests[0], (core::json::Value{{"snapshot", nullptr}}));
+  EXPECT_EQ(hooks->requests[1], (core::json::Value{{"snapshot", {{"protocol", "other"}}}}));
+  EXPECT_EQ(hooks->tickets[0], issued.payload);
+
+  const auto big = exchange(R"({"snapshot":")" + std::string(307'200 - 14, 'x') + R"("})");
+  EXPECT_EQ(big.status, 413);
+  EXPECT_EQ(hooks->requests.size(), 2u);
+  hooks->answer = core::fail("Lokale profieluitwisseling niet beschikbaar");
+  EXPECT_EQ(exchange(R"({"snapshot":null})").body,
+            R"({"error":"Lokale profieluitwisseling niet beschikbaar","ready":false})");
+  EXPECT_EQ(curl(signed_in, "/local/member-profile/lan").header("Allow"), "POST");
+  EXPECT_EQ(curl("-H '" + origin + "' -d '{\"snapshot\":null}'", "/local/member-profile/lan").body,
+            R"({"error":"Meld je eerst lokaal aan","ready":false})");
+  EXPECT_EQ(curl("-b " + jar + " -d '{\"snapshot\":null}'", "/local/member-profile/lan").status, 403);
+}
+
+// A logout while the app works drops the app's answer for a 401, on both
+// profile routes.
+TEST_F(LocalProfiles, LogoutWhileTheAppWorks) {
+  for (const bool lan : {false, true}) {
+    // A logged-out ticket stays used, so each round signs in with another.
+    post_ticket(ticket(testing::browser_id, lan ? "7a2d3f5b-0c4e-4d6f-9a8b-2c3d4e5f6072" : ""));
+    hooks->hold();
+    auto asked = std::async(std::launch::async, [&] {
+      return lan ? exchange(R"({"snapshot":null})") : curl(signed_in, "/local/member-profile");
+    });
+    ASSERT_TRUE(hooks->wait_for_call());
+    const auto out = curl("-b " + jar + " -c " + jar + " -X POST -H '" + origin + "'", "/local/logout");
+    EXPECT_EQ(out.status, 200);
+    hooks->release();
+    const auto got = asked.get();
+    EXPECT_EQ(got.status, 401) << lan;
+    EXPECT_EQ(got.body, R"({"error":"Lokale websessie is vervangen of ingetrokken","ready":false})") << lan;
+  }
 }
 
 // Sleep closes the port until waking; switching the bridge off closes it.

@@ -136,6 +136,11 @@ class LocalApiTest(unittest.TestCase):
         status, _, body = self.curl("/local/status")
         self.assertEqual(status, 200)
         self.assertTrue(json.loads(body)["authenticated"], body)
+        # The snapshot exchange reaches the app, which has no online link here.
+        status, _, body = self.curl("/local/member-profile/lan", "-H", "Origin: " + self.base,
+                                    "--data-binary", '{"snapshot":null}')
+        self.assertEqual((status, body),
+                         (502, '{"error":"Online bibliotheek niet gekoppeld; profiel blijft lokaal","ready":false}'))
 
         asyncio.run(self.live_session_until_logout(cookie))
         self.assertFalse(json.loads(self.curl("/local/status")[2])["authenticated"])

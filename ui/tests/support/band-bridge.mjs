@@ -21,24 +21,31 @@ const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
 // Installs a band certificate on `divadi`'s bridge and waits until it
 // serves; answers its id, host name, port, the band root's PEM and the
-// Chromium flags that trust the bridge's key.
-export async function certifyBridge(divadi) {
+// Chromium flags that trust the bridge's key. With `ticketFor` (a browser
+// id) also a local access ticket of another bridge of the band for it.
+export async function certifyBridge(divadi, { ticketFor } = {}) {
   const request = await showApi(divadi, 'bridge/certificate-request');
-  const { bundle, root } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(request) }));
+  const asked = ticketFor ? { ...request, ticket_for: ticketFor } : request;
+  const { bundle, root, ticket } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(asked) }));
   await showApi(divadi, 'bridge/install-certificate', bundle);
   const key = new X509Certificate(bundle.certificate).publicKey.export({ type: 'spki', format: 'der' });
   const flags = bridgeFlags(createHash('sha256').update(key).digest('base64'));
-  const port = await limited(
+  const port = await bridgeStatusWhen(divadi, (status) => status.ready && status.port, 'bridge serving');
+  return { id: bundle.id, host: bundle.hostname, port, root, flags, ticket };
+}
+
+// Asks "bridge/status" until `pick` answers something of it; that answer.
+export function bridgeStatusWhen(divadi, pick, what) {
+  return limited(
     (async () => {
       for (;;) {
-        const status = await showApi(divadi, 'bridge/status');
-        if (status.ready) return status.port;
+        const found = pick(await showApi(divadi, 'bridge/status'));
+        if (found) return found;
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
     })(),
-    'bridge serving',
+    what,
   );
-  return { id: bundle.id, host: bundle.hostname, port, root, flags };
 }
 
 // A fresh HOME whose NSS database trusts `rootPem` for servers; `env` is

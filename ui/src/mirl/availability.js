@@ -1,0 +1,46 @@
+// Whether the assistant can be reached now. Checks of one epoch share one
+// question; `hide` starts a new epoch, so an answer to an older question
+// never shows the open button after the page was hidden or the route
+// changed.
+//
+// `createAvailability({check, allowed, change})`: `check()` answers the
+// status (usable exactly when `ready` is true), `allowed()` says whether a
+// question may be asked now, `change({usable, status, error})` hears each
+// outcome.
+
+export function createAvailability({ check, allowed = () => true, change = () => {} }) {
+  let epoch = 0;
+  let running = null;
+  const report = (outcome) => {
+    change(outcome);
+    return outcome;
+  };
+
+  function ask() {
+    const asked = epoch;
+    const question = Promise.resolve()
+      .then(check)
+      .then(
+        (status) => ({ usable: status?.ready === true, status, error: '' }),
+        (error) => ({ usable: false, status: null, error: error?.message || String(error) }),
+      );
+    running = { epoch: asked, question };
+    return question.finally(() => {
+      if (running?.question === question) running = null;
+    });
+  }
+
+  async function refresh() {
+    if (!allowed()) return report({ usable: false, status: null, error: '' });
+    while (running && running.epoch !== epoch) await running.question.catch(() => {});
+    const outcome = await (running ? running.question : ask());
+    return report(outcome);
+  }
+
+  function hide() {
+    epoch += 1;
+    return report({ usable: false, status: null, error: '' });
+  }
+
+  return { refresh, hide };
+}

@@ -1,0 +1,138 @@
+// The assistant's panel on the desktop page of a real headless program,
+// linked to the online library of the loopback HTTPS stand-in of the
+// maker's service: the open button only once the service says `ready`, a
+// turn's text painted while the service still holds the rest, the answer's
+// Markdown as elements with outside markup left as text, and a proposed
+// song change that runs once, only after UITVOEREN.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
+import { startDivadi } from './support/divadi.mjs';
+import { addItems, settled, showApi, state } from './support/shell.mjs';
+
+const token = 'divadi_token1_' + 'd'.repeat(64);
+const deviceId = 'dddddddd-0000-4000-8000-000000000004';
+const conversation = '0f8fad5b-d9cb-469f-a165-70867728950e';
+const turnKey = `POST assistant/conversations/${conversation}/turn`;
+const songs = ['Eerste', 'Tweede', 'Derde'].map((title, at) => ({ id: `5a1e0000-0000-4000-8000-00000000000${at + 1}`, title }));
+
+const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify(data)}\n\n`;
+
+// Chromium reports a no-store fetch whose body a reader took to its end as
+// aborted (playwright issue 42742); the page has the whole stream by then,
+// which each test checks through the state line the end of a turn sets.
+const streamedEnd = /^failed request: http:\/\/127\.0\.0\.1:\d+\/invoke\/mirl_turn \(net::ERR_ABORTED\)$/;
+
+let service;
+let browser;
+
+// A linked program and its page; both end with the test.
+async function withPanel(t, body) {
+  const divadi = await startDivadi({ env: service.environment });
+  let page = null;
+  try {
+    await linked(divadi);
+    const prepare = body(divadi);
+    page = await browser.newPage(t, { allow: [streamedEnd] });
+    await page.goto(divadi.pageUrl);
+    await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+    await settled(page);
+    await prepare(page);
+  } finally {
+    try {
+      if (page) await browser.finish(page);
+    } finally {
+      await divadi.stop();
+    }
+  }
+}
+
+before(async () => {
+  service = await startCloudService();
+  await service.command('device', { token, id: deviceId, name: 'Anna' });
+  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"ready":true,"role":"lid"}' });
+  await service.command('answer', { key: 'POST assistant/conversations', status: 200, body: JSON.stringify({ id: conversation }) });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+async function linked(divadi) {
+  await showApi(divadi, 'device/initialize', { name: 'Toestel', platform: 'linux', model: 'test' });
+  await addItems(divadi, { songs });
+  await showApi(divadi, 'cloud/connect', { code: 'divadi-cloud-1|https://divadi.nl|' + token });
+}
+
+const bubbles = (page) => page.locator('#mirlLog .mirl-mirl .mirl-text');
+
+async function ask(page, text) {
+  await page.locator('#mirlOpen').click();
+  await page.locator('#mirlInput').fill(text);
+  await page.locator('#mirlSend').click();
+}
+
+test('a turn streams into the panel and its Markdown stays text', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    await service.command('stream', {
+      key: turnKey,
+      pieces: [
+        event('text', { delta: 'Hallo, ik ' }),
+        null,
+        event('text', { delta: 'kijk even <img src=x>.' }),
+        event('done', { text: 'Hallo, ik kijk **even** `<img src=x>`.', state: 'idle' }),
+      ],
+    });
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    await ask(page, 'Wat is het volgende nummer?');
+    // The first piece is painted while the service holds the rest.
+    await assert.doesNotReject(bubbles(page).filter({ hasText: 'Hallo, ik' }).waitFor());
+    assert.equal(await page.locator('#mirlState').textContent(), 'Mirl denkt na…');
+    await service.command('open', { key: turnKey });
+    await page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
+    const answer = bubbles(page).last();
+    assert.equal(await answer.locator('strong').textContent(), 'even');
+    assert.equal(await answer.locator('code').textContent(), '<img src=x>');
+    assert.equal(await page.locator('#mirlLog img').count(), 0);
+    const [sent] = await service.command('bodies', { key: turnKey });
+    const body = JSON.parse(sent);
+    assert.equal(body.message, 'Wat is het volgende nummer?');
+    assert.equal(body.context.app, 'Zezododa');
+    assert.equal(body.context.screen, 'hoofdscherm');
+  });
+});
+
+test('a proposed song change runs once and only after UITVOEREN', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    const call = { id: 'toolu_1', name: 'setlist_navigation', input: { action: 'song', id: songs[1].id, reason: 'Volgende op de lijst' }, kind: 'confirm' };
+    await service.command('stream', {
+      key: turnKey,
+      pieces: [event('done', { text: '', state: 'tools', tool_calls: [call] })],
+    });
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    await ask(page, 'Zet Tweede klaar');
+    const proposal = page.locator('#mirlCards .mirl-card');
+    await proposal.waitFor();
+    assert.match(await proposal.locator('h3').textContent(), /^Mirl stelt voor: /);
+    assert.equal(await proposal.locator('.mirl-reason').textContent(), 'Waarom: Volgende op de lijst');
+    assert.equal((await state(divadi)).current ?? null, null, 'nothing runs before the choice');
+    await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Gedaan.', state: 'idle' })] });
+    await proposal.getByRole('button', { name: 'UITVOEREN' }).click();
+    await page.locator('#mirlLog .mirl-line', { hasText: /^Uitgevoerd: / }).waitFor();
+    await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+    assert.equal((await state(divadi)).current, songs[1].id);
+    assert.equal(await proposal.count(), 0);
+    const bodies = await service.command('bodies', { key: turnKey });
+    const results = JSON.parse(bodies.at(-1)).tool_results;
+    assert.equal(results.length, 1);
+    assert.equal(results[0].tool_use_id, 'toolu_1');
+    assert.equal(results[0].is_error, undefined);
+    const journal = await page.locator('#mirlJournal li').allTextContents();
+    assert.ok(journal.some((line) => line.includes('setlist_navigation · uitgevoerd')), journal.join('\n'));
+  });
+});

@@ -29,21 +29,23 @@ const streamedEnd = /^failed request: http:\/\/127\.0\.0\.1:\d+\/invoke\/mirl_tu
 let service;
 let browser;
 
-// A linked program and its page; both end with the test.
-async function withPanel(t, body) {
+// A linked program and its page (on `on`, a browser of the test's own);
+// both end with the test.
+async function withPanel(t, body, { on = browser, clock = false } = {}) {
   const divadi = await startDivadi({ env: service.environment });
   let page = null;
   try {
     await linked(divadi);
     const prepare = body(divadi);
-    page = await browser.newPage(t, { allow: [streamedEnd] });
+    page = await on.newPage(t, { allow: [streamedEnd] });
+    if (clock) await page.clock.install();
     await page.goto(divadi.pageUrl);
     await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
     await settled(page);
     await prepare(page);
   } finally {
     try {
-      if (page) await browser.finish(page);
+      if (page) await on.finish(page);
     } finally {
       await divadi.stop();
     }
@@ -72,7 +74,7 @@ async function linked(divadi) {
 const bubbles = (page) => page.locator('#mirlLog .mirl-mirl .mirl-text');
 
 async function ask(page, text) {
-  await page.locator('#mirlOpen').click();
+  if (!(await page.locator('#mirlDialog').evaluate((dialog) => dialog.open))) await page.locator('#mirlOpen').click();
   await page.locator('#mirlInput').fill(text);
   await page.locator('#mirlSend').click();
 }
@@ -107,32 +109,68 @@ test('a turn streams into the panel and its Markdown stays text', async (t) => {
   });
 });
 
+const navigation = { id: 'toolu_1', name: 'setlist_navigation', input: { action: 'song', id: songs[1].id, reason: 'Volgende op de lijst' }, kind: 'confirm' };
+
+// Asks for the song change; answers the card once it is shown.
+async function proposed(page) {
+  await service.command('stream', { key: turnKey, pieces: [event('done', { text: '', state: 'tools', tool_calls: [navigation] })] });
+  await ask(page, 'Zet Tweede klaar');
+  const proposal = page.locator('#mirlCards .mirl-card');
+  await proposal.waitFor();
+  await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Gedaan.', state: 'idle' })] });
+  return proposal;
+}
+
+// The tool result the service got last.
+async function lastResult() {
+  const bodies = await service.command('bodies', { key: turnKey });
+  const results = JSON.parse(bodies.at(-1)).tool_results;
+  assert.equal(results.length, 1);
+  assert.equal(results[0].tool_use_id, navigation.id);
+  return results[0];
+}
+
 test('a proposed song change runs once and only after UITVOEREN', async (t) => {
   await withPanel(t, (divadi) => async (page) => {
-    const call = { id: 'toolu_1', name: 'setlist_navigation', input: { action: 'song', id: songs[1].id, reason: 'Volgende op de lijst' }, kind: 'confirm' };
-    await service.command('stream', {
-      key: turnKey,
-      pieces: [event('done', { text: '', state: 'tools', tool_calls: [call] })],
-    });
     await page.locator('#mirlOpen').waitFor({ state: 'visible' });
-    await ask(page, 'Zet Tweede klaar');
-    const proposal = page.locator('#mirlCards .mirl-card');
-    await proposal.waitFor();
+    const proposal = await proposed(page);
     assert.match(await proposal.locator('h3').textContent(), /^Mirl stelt voor: /);
     assert.equal(await proposal.locator('.mirl-reason').textContent(), 'Waarom: Volgende op de lijst');
     assert.equal((await state(divadi)).current ?? null, null, 'nothing runs before the choice');
-    await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Gedaan.', state: 'idle' })] });
     await proposal.getByRole('button', { name: 'UITVOEREN' }).click();
     await page.locator('#mirlLog .mirl-line', { hasText: /^Uitgevoerd: / }).waitFor();
     await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
     assert.equal((await state(divadi)).current, songs[1].id);
     assert.equal(await proposal.count(), 0);
-    const bodies = await service.command('bodies', { key: turnKey });
-    const results = JSON.parse(bodies.at(-1)).tool_results;
-    assert.equal(results.length, 1);
-    assert.equal(results[0].tool_use_id, 'toolu_1');
-    assert.equal(results[0].is_error, undefined);
+    assert.equal((await lastResult()).is_error, undefined);
     const journal = await page.locator('#mirlJournal li').allTextContents();
     assert.ok(journal.some((line) => line.includes('setlist_navigation · uitgevoerd')), journal.join('\n'));
   });
+});
+
+test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', async (t) => {
+  const own = await launchBrowser();
+  t.after(() => own.close());
+  await withPanel(
+    t,
+    (divadi) => async (page) => {
+      await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+      const cancelled = await proposed(page);
+      await cancelled.getByRole('button', { name: 'ANNULEREN' }).click();
+      await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+      assert.deepEqual(await lastResult(), { tool_use_id: navigation.id, content: 'Geannuleerd door de gebruiker. Niets uitgevoerd.', is_error: true });
+      assert.ok(await page.locator('#mirlLog .mirl-line', { hasText: /^Geannuleerd: / }).count());
+
+      const late = await proposed(page);
+      await page.clock.fastForward(45_001);
+      await late.getByRole('button', { name: 'UITVOEREN' }).click();
+      await page.locator('#mirlLog .mirl-line', { hasText: /^Niet gelukt: Voorstel verlopen/ }).waitFor();
+      await page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
+      const expired = await lastResult();
+      assert.equal(expired.is_error, true);
+      assert.equal(expired.content, 'Voorstel verlopen of verbinding/gebruiker gewijzigd. Niets uitgevoerd.');
+      assert.equal((await state(divadi)).current ?? null, null);
+    },
+    { on: own, clock: true },
+  );
 });

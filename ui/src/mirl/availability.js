@@ -30,11 +30,16 @@ export function createAvailability({ check, allowed = () => true, change = () =>
     });
   }
 
+  // An answer to a question of an older epoch is never reported: the
+  // question is asked again for the epoch that holds now.
   async function refresh() {
     if (!allowed()) return report({ usable: false, status: null, error: '' });
-    while (running && running.epoch !== epoch) await running.question.catch(() => {});
-    const outcome = await (running ? running.question : ask());
-    return report(outcome);
+    for (;;) {
+      const asked = epoch;
+      while (running && running.epoch !== epoch) await running.question;
+      const outcome = await (running ? running.question : ask());
+      if (asked === epoch) return report(outcome);
+    }
   }
 
   function hide() {

@@ -174,3 +174,32 @@ test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', asyn
     { on: own, clock: true },
   );
 });
+
+test('the evening question comes once after three minutes and JA asks Mirl to propose it', async (t) => {
+  const own = await launchBrowser();
+  t.after(() => own.close());
+  const question = { ask: true, question: 'Ben je er vrijdagavond bij?', date: '2026-12-18', period: 'avond' };
+  await service.command('answer', { key: 'POST assistant/evening', status: 200, body: JSON.stringify(question) });
+  await withPanel(
+    t,
+    () => async (page) => {
+      await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Ik stel het voor.', state: 'idle' })] });
+      await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+      await page.clock.fastForward(179_000);
+      assert.equal(await page.locator('.mirl-evening').count(), 0);
+      await page.clock.fastForward(2_000);
+      const box = page.locator('.mirl-evening');
+      await box.waitFor();
+      assert.equal(await box.locator('p').first().textContent(), question.question);
+      assert.equal(await box.locator('p').nth(1).textContent(), 'Je antwoord wordt pas na bevestiging opgeslagen.');
+      await box.getByRole('button', { name: 'JA' }).click();
+      await bubbles(page).filter({ hasText: 'Ik stel het voor.' }).waitFor();
+      const body = JSON.parse((await service.command('bodies', { key: turnKey })).at(-1));
+      assert.equal(body.message, 'Ik ben op 2026-12-18 (avond) wel aanwezig. Lees mijn beschikbaarheid en stel dit voor in de bandagenda.');
+      await page.clock.fastForward(400_000);
+      assert.equal(await page.locator('.mirl-evening').count(), 0);
+      assert.equal((await service.command('bodies', { key: 'POST assistant/evening' })).length, 1);
+    },
+    { on: own, clock: true },
+  );
+});

@@ -131,3 +131,25 @@ export function card(host, { title, lines = [], reason = '', warnings = [] }, bu
   host.append(made);
   return made;
 }
+
+// The evening question's box; `answer(flag)` hears JA (true) or NEE
+// (false), LATER only hides it.
+export function eveningBox({ question, note }, answer) {
+  const box = el('aside', { className: 'mirl-evening', role: 'dialog', ariaLabel: 'Mirl vraagt' });
+  const choose = (flag) => () => {
+    box.remove();
+    if (flag !== null) answer(flag);
+  };
+  box.append(
+    el('h3', { textContent: 'Mirl vraagt' }),
+    el('p', { textContent: question }),
+    el('p', { className: 'mirl-muted', textContent: typeof note === 'string' && note ? note : 'Je antwoord wordt pas na bevestiging opgeslagen.' }),
+    el('div', { className: 'mirl-card-buttons' }, [
+      el('button', { type: 'button', className: 'wide-button', textContent: 'JA', onclick: choose(true) }),
+      el('button', { type: 'button', className: 'wide-button', textContent: 'NEE', onclick: choose(false) }),
+      el('button', { type: 'button', className: 'small-button', textContent: 'LATER', onclick: choose(null) }),
+    ]),
+  );
+  document.body.append(box);
+  return box;
+}

@@ -8,7 +8,7 @@
 // send, recover, render}, or nothing when no command bridge can stream or
 // the tool layer is missing.
 
-import { bubble, buildPanel, card, line, renderJournal, renderMarkdown, texts as viewTexts } from './panel-view.js';
+import { bubble, buildPanel, card, eveningBox, line, renderJournal, renderMarkdown, texts as viewTexts } from './panel-view.js';
 import { display, panels } from './page-access.js';
 import { invalidResult } from './tool-rules.js';
 
@@ -120,6 +120,21 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
   const shared = window.DivadiMirlShared;
   const tools = shared && cross ? shared.tools({ base, request: cross.request, identity: cross.identity, web: browser }) : base;
 
+  // The evening question, asked once per page while nothing else goes on.
+  const evening = core.createEveningPrompt({
+    canAsk: () => panel.usable && !panel.waiting && !view.dialog.open && !document.hidden && !env.asleep(),
+    async ask() {
+      if (!browser) return mirlApi('POST', '/evening', {});
+      if (!panel.conversation) await openConversation();
+      return mirlApi('POST', '/conversations/' + panel.conversation + '/evening', {});
+    },
+    show: (question) =>
+      eveningBox(question, async (present) => {
+        await openDialog();
+        send('Ik ben op ' + question.date + ' (' + question.period + ') ' + (present ? 'wel' : 'niet') + ' aanwezig. Lees mijn beschikbaarheid en stel dit voor in de bandagenda.');
+      }),
+  });
+
   // Availability.
   const allowed = () =>
     !document.hidden && !env.asleep() && (browser ? road.web.available() : navigator.onLine || read()?.gateway?.available === true);
@@ -132,6 +147,7 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
       if (status) panel.status = status;
       view.openButton.classList.toggle('hidden', !usable);
       if (was && !usable && view.dialog.open && !panel.waiting) line(view.log, texts.unreachable);
+      if (usable) evening.start();
     },
   });
   const hideAvailability = () => availability.hide();

@@ -73,7 +73,7 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
   const storageKey = browser ? 'mirl.web.conversation.v1' : 'mirl.conversation.v1';
   const view = buildPanel({ desktop: !browser });
   const journal = core.createJournal(window.localStorage);
-  const panel = { conversation: localStorage.getItem(storageKey), waiting: false, status: null, lastMessage: '', usable: false, generation: 0, decisions: new Set(), route: browser ? road.web.route() : null };
+  const panel = { conversation: localStorage.getItem(storageKey), waiting: false, status: null, lastMessage: '', usable: false, generation: 0, decisions: new Set(), route: browser ? road.web.route() : null, identity: browser ? road.web.identity() : null };
   const version = document.querySelector('meta[name="divadi-version"]')?.content || '';
 
   const mirlApi = (method, path, body) => road.invoke('mirl_api', { method, path, body });
@@ -554,15 +554,18 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
     }
     if (browser) {
       const route = road.web.route();
-      const changed = route !== panel.route;
-      if (changed || (panel.waiting && !road.web.available())) {
+      const identity = road.web.identity();
+      const otherDevice = identity !== null && panel.identity !== null && identity !== panel.identity;
+      if (route !== panel.route || (panel.waiting && !road.web.available())) {
         cancelDecisions();
+        const wasWaiting = panel.waiting;
         panel.waiting = false;
         panel.status = null;
-        if (changed && panel.route !== null && route !== 'offline') reset('Nieuw gesprek via ' + (road.web.status().naam || 'dit bandapparaat') + '.');
-        else if (changed || panel.waiting) setState(texts.bridgeCut);
+        if (otherDevice) reset('Nieuw gesprek via ' + (road.web.status().naam || 'dit bandapparaat') + '.');
+        else if (wasWaiting) setState(texts.bridgeCut);
       }
       panel.route = route;
+      if (identity !== null) panel.identity = identity;
     }
     hideAvailability();
     availability.refresh();

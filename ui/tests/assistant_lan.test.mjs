@@ -2,7 +2,7 @@
 // program's browser bridge, the program linked to the online library of the
 // loopback HTTPS stand-in of the maker's service: the page opens its
 // conversation through the band device and a turn's answer streams into the
-// panel. (The device relays text in batches as further events come, so the
+// panel, and a conversation the service lost is forgotten. (The device relays text in batches as further events come, so the
 // first words are not watched while the service holds the rest.)
 
 import assert from 'node:assert/strict';
@@ -91,6 +91,15 @@ test('a paired phone asks the assistant through the band device and the answer s
     assert.equal(body.message, 'Wat is het volgende nummer?');
     assert.equal(body.context.screen, 'hoofdscherm');
     assert.equal(await page.evaluate(() => localStorage.getItem('mirl.web.conversation.v1')), conversation);
+
+    // A conversation the service no longer has: forgotten, and the question
+    // back in the input for a new one.
+    await service.command('stream', { key: turnKey, pieces: [event('start', { role: 'member' }), event('error', { error: 'Gesprek verlopen.', expired: true })] });
+    await page.locator('#mirlInput').fill('En daarna?');
+    await page.locator('#mirlSend').click();
+    await page.locator('#mirlLog .mirl-warning', { hasText: 'Gesprek verlopen. Typ je vraag opnieuw; er start een nieuw gesprek.' }).waitFor();
+    assert.equal(await page.locator('#mirlInput').inputValue(), 'En daarna?');
+    assert.equal(await page.evaluate(() => localStorage.getItem('mirl.web.conversation.v1')), null);
   } finally {
     try {
       if (page) await browser.finish(page);

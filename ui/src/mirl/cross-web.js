@@ -79,7 +79,10 @@ export function createCross({ primary, library, api, read, follow, sync, asleep 
   }
 
   async function smallOp({ tool, input }) {
-    if (tool === 'sync_now' && exactly(input, [])) return (await sync(), texts.synced);
+    if (tool === 'sync_now' && exactly(input, [])) {
+      await sync();
+      return texts.synced;
+    }
     if (tool === 'reconnect' && (input.target === 'band' || input.target === 'cloud')) {
       if (input.target === 'band') await primary.reconnect();
       await sync();

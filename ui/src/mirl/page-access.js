@@ -65,8 +65,15 @@ export function panels({ workspaces, desktop, close, views }) {
     if (panel === 'verbinding') return workspace('settings', desktop ? 'peerPanel' : 'webBridgePanel');
     if (panel === 'zezododa') return workspace('sets');
     if (panel === 'agenda') return workspace('agenda');
-    if (panel === 'storingskaart') return views.help(), true;
-    if (panel === 'mirl_geheugen') return desktop ? (views.memory(), true) : panelTexts.notInWeb;
+    if (panel === 'storingskaart') {
+      views.help();
+      return true;
+    }
+    if (panel === 'mirl_geheugen') {
+      if (!desktop) return panelTexts.notInWeb;
+      views.memory();
+      return true;
+    }
     if (panel === 'brug') return desktop ? panelTexts.bridgeApp : panelTexts.notInWeb;
     return panelTexts.mixlane;
   };

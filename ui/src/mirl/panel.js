@@ -52,6 +52,14 @@ const finals = ['done', 'result', 'error', 'failed', 'fail'];
 const resultMost = 32_000;
 
 const messageOf = (error) => error?.message || String(error);
+
+// A refused turn: the browser's bridge rejects a stream's "error" with its
+// flags on the error.
+function failedTurn(error) {
+  const data = { error: messageOf(error) };
+  for (const flag of ['outdated', 'expired', 'not_configured']) if (error?.[flag]) data[flag] = true;
+  return { event: data.outdated || data.expired || data.not_configured ? 'error' : 'failed', data };
+}
 const cutResult = (text) => (text.length > resultMost ? text.slice(0, resultMost) : text);
 
 // The command bridge: the browser's `DivadiWeb.mirl`, or the desktop's
@@ -352,9 +360,11 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
       else if (finals.includes(message?.event)) final = { event: message.event === 'fail' ? 'failed' : message.event, data };
     });
     try {
-      await road.invoke('mirl_turn', { conversation: panel.conversation, body, onEvent });
+      const value = await road.invoke('mirl_turn', { conversation: panel.conversation, body, onEvent });
+      // The browser's bridge answers a stream's "result" as the call's value.
+      if (!final && browser && value !== undefined) final = { event: 'result', data: value ?? {} };
     } catch (error) {
-      final = final || { event: 'failed', data: { error: messageOf(error) } };
+      final = final || failedTurn(error);
     }
     if (generation !== panel.generation) return;
     try {

@@ -95,11 +95,14 @@ export function createSetlistTools(env) {
     read_agenda: ({ days }) => result(agenda(days, new Date(), env.read())),
     read_admin_overview: () => failure(texts.mixerPanel),
     set_display_setting: (input) => setDisplay(env, input),
-    sync_now: async () => (await env.action('sync/now', {}), result(texts.syncStarted)),
+    sync_now: async () => {
+      await env.action('sync/now', {});
+      return result(texts.syncStarted);
+    },
     reconnect: async ({ target }) => {
       if (target === 'mixer') return failure(texts.mixerHere);
-      if (target === 'cloud') return (await env.action('cloud/refresh', {}), result(texts.cloudAgain));
-      return (await env.action('sync/now', {}), result(texts.bandAgain));
+      await env.action(target === 'cloud' ? 'cloud/refresh' : 'sync/now', {});
+      return result(target === 'cloud' ? texts.cloudAgain : texts.bandAgain);
     },
     open_panel: (input) => openPanel(env, input),
   };
@@ -142,7 +145,10 @@ export function createWebSetlistTools(env) {
     read_agenda: ({ days }) =>
       env.read().agenda ? result(agenda(days, new Date(), env.read())) : failure(texts.noWebAgenda),
     set_display_setting: (input) => setDisplay(env, input),
-    sync_now: async () => (await env.web.reconnect('cloud'), result(texts.syncStarted)),
+    sync_now: async () => {
+      await env.web.reconnect('cloud');
+      return result(texts.syncStarted);
+    },
     reconnect: async ({ target }) => {
       if (target === 'mixer') return failure(texts.mixerHere);
       await env.web.reconnect(target);

@@ -28,6 +28,12 @@ export const ownFiles = [
   'midi-management-ui.js',
   'midi-steps.js',
   'midi-ui.js',
+  'mirl-core.js',
+  'mirl-cross-web.js',
+  'mirl-shared.js',
+  'mirl-storingskaart.js',
+  'mirl-ui.js',
+  'mirl.css',
   'native-compat.css',
   'native-compat.js',
   'onboarding.css',
@@ -106,8 +112,11 @@ export const desktopOnly = [
 // ES module, and the WebAssembly module from the wasm build tree.
 export const browserCore = { glue: 'wasm/divadi_browser_core.js', module: 'wasm/divadi_browser_core_bg.wasm' };
 
+// Our own files the LAN page imports as ES modules (not classic scripts).
+export const ownModules = [browserCore.glue, 'mirl-cross-web.js'];
+
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'setlist.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'setlist.js', 'mirl-cross-web.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };

@@ -8,6 +8,7 @@ import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { ownModules } from './files.mjs';
 import { sampleCatalogScript } from './sample-catalog.mjs';
 
 const sources = join(dirname(fileURLToPath(import.meta.url)), 'src');
@@ -35,5 +36,6 @@ export function ownModule(name) {
 // its bytes as shipped.
 export async function ownFile(name) {
   if (name === 'samples-catalog.js') return sampleCatalogScript();
+  if (ownModules.includes(name)) return ownModule(name);
   return name.endsWith('.js') ? ownScript(name) : readFile(join(sources, name));
 }

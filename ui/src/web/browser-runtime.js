@@ -25,6 +25,7 @@ import { startWeb } from './web-setup.js';
 export const wakeDelayMs = 350;
 
 const glueAddress = () => new URL('wasm/divadi_browser_core.js', document.baseURI).href;
+const crossAddress = () => new URL('mirl-cross-web.js', document.baseURI).href;
 
 function thisDevice() {
   return deviceInfo({ userAgent: navigator.userAgent, platform: navigator.platform, maxTouchPoints: navigator.maxTouchPoints });
@@ -132,12 +133,13 @@ export async function startApp() {
     changed: () => window.dispatchEvent(new Event('divadi-library')),
   });
   runtime.api = new WebApi({ library, bridge, showMode, exchange: runtime.exchange, cloud, wake: () => runtime.wake(), openTab });
-  installGlobals(runtime);
+  const cross = localMode ? null : await import(crossAddress());
+  installGlobals(runtime, cross?.createCross);
   await loadStartScripts();
   await applyMember(storage);
 }
 
-function installGlobals(runtime) {
+function installGlobals(runtime, createCross) {
   const { bridge, cloud } = runtime;
   window.DivadiNative = Object.freeze({ invoke: runtime.api.invoke });
   window.DivadiWeb = Object.freeze({
@@ -149,6 +151,6 @@ function installGlobals(runtime) {
       return runtime.network;
     },
     start: (shell) => startWeb(runtime, shell),
-    mirl: webMirl(runtime),
+    mirl: webMirl(runtime, createCross),
   });
 }

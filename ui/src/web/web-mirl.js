@@ -14,14 +14,12 @@ export const texts = Object.freeze({
 
 // `runtime` gives `bridge`, `exchange`, `localMode`, `chooseFollow(flag)`
 // (the follow control's change; answers false when refused),
-// `reconnectBridge()` and `syncCloud()`.
-export function webMirl(runtime) {
+// `reconnectBridge()`, `syncCloud()` and `wake()`; outside local mode
+// `createCross` builds the cross-app requests.
+export function webMirl(runtime, createCross = null) {
   const { bridge } = runtime;
-  const cross = runtime.localMode
-    ? { identity: () => bridge.epoch, request: () => Promise.reject(new Error(texts.otherApp)) }
-    : null;
-  return {
-    cross,
+  const mirl = {
+    cross: null,
     identity: () => (bridge.ready ? bridge.target?.id ?? null : null),
     hold(flag) {
       bridge.mirlBusy = !!flag;
@@ -52,4 +50,16 @@ export function webMirl(runtime) {
       return true;
     },
   };
+  mirl.cross = runtime.localMode
+    ? { identity: () => bridge.epoch, request: () => Promise.reject(new Error(texts.otherApp)) }
+    : createCross?.({
+        primary: bridge,
+        library: runtime.library,
+        api: (path, body) => runtime.api.api(path, body),
+        read: () => runtime.api.api('state', {}).then((view) => view?.state ?? view),
+        follow: (flag) => mirl.follow(flag),
+        sync: () => runtime.exchange.exchange().then(() => runtime.wake()),
+        asleep: () => window.DivadiActivity?.sleeping === true,
+      }) ?? null;
+  return mirl;
 }

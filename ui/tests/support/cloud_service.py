@@ -24,7 +24,7 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.hazmat.primitives.asymmetric.utils import encode_dss_signature
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "app", "tests"))
-from cloud_stand_in import BASE, Logged, StandIn  # noqa: E402
+from cloud_stand_in import BASE, Logged, StandIn, Streamed  # noqa: E402
 
 PROOF_TAG = "divadi-webcloud-v1"
 PROOF_AGE_MS = 300_000
@@ -50,6 +50,8 @@ class BrowserStandIn(StandIn):
         self.proofs = []
         self.nonces = set()
         self.held = {}
+        self.gates = {}
+        self.marks = {}
 
     def check_proof(self, request, header):
         """The token of the device the proof's browser stands for, or None."""
@@ -108,6 +110,26 @@ def run(stand_in, command):
         stand_in.hold(command["key"])
     elif op == "release":
         stand_in.release(command["key"])
+    elif op == "stream":
+        # An event stream in the given text pieces, each its own chunk; a
+        # null piece holds the rest back until "open" names the key, and a
+        # piece {"mark": true} notes the wall-clock time (ms) there under
+        # "marks".
+        gate = threading.Event()
+        key = command["key"]
+        stand_in.gates[key] = gate
+
+        def mark():
+            stand_in.marks.setdefault(key, []).append(time.time() * 1000)
+
+        pieces = [gate if piece is None else mark if isinstance(piece, dict) else piece.encode() for piece in command["pieces"]]
+        stand_in.overrides[command["key"]] = lambda request: Streamed(200, "text/event-stream; charset=utf-8", list(pieces))
+    elif op == "open":
+        stand_in.gates.pop(command["key"]).set()
+    elif op == "marks":
+        return stand_in.marks.get(command["key"], [])
+    elif op == "bodies":
+        return [r.body.decode() for r in stand_in.requests(command["key"])]
     elif op == "pairing":
         with stand_in.lock:
             stand_in.pairing = command["body"].encode()

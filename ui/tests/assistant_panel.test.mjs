@@ -1,0 +1,205 @@
+// The assistant's panel on the desktop page of a real headless program,
+// linked to the online library of the loopback HTTPS stand-in of the
+// maker's service: the open button only once the service says `ready`, a
+// turn's text painted while the service still holds the rest, the answer's
+// Markdown as elements with outside markup left as text, and a proposed
+// song change that runs once, only after UITVOEREN.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
+import { startDivadi } from './support/divadi.mjs';
+import { addItems, settled, showApi, state } from './support/shell.mjs';
+
+const token = 'divadi_token1_' + 'd'.repeat(64);
+const deviceId = 'dddddddd-0000-4000-8000-000000000004';
+const conversation = '0f8fad5b-d9cb-469f-a165-70867728950e';
+const turnKey = `POST assistant/conversations/${conversation}/turn`;
+const songs = ['Eerste', 'Tweede', 'Derde'].map((title, at) => ({ id: `5a1e0000-0000-4000-8000-00000000000${at + 1}`, title }));
+
+const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify(data)}\n\n`;
+
+// Chromium reports a no-store fetch whose body a reader took to its end as
+// aborted (playwright issue 42742); the page has the whole stream by then,
+// which each test checks through the state line the end of a turn sets.
+const streamedEnd = /^failed request: http:\/\/127\.0\.0\.1:\d+\/invoke\/mirl_turn \(net::ERR_ABORTED\)$/;
+
+let service;
+let browser;
+
+// A linked program and its page (on `on`, a browser of the test's own);
+// both end with the test.
+async function withPanel(t, body, { on = browser, clock = false } = {}) {
+  const divadi = await startDivadi({ env: service.environment });
+  let page = null;
+  try {
+    await linked(divadi);
+    const prepare = body(divadi);
+    page = await on.newPage(t, { allow: [streamedEnd] });
+    if (clock) await page.clock.install();
+    await page.goto(divadi.pageUrl);
+    await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
+    await settled(page);
+    await prepare(page);
+  } finally {
+    try {
+      if (page) await on.finish(page);
+    } finally {
+      await divadi.stop();
+    }
+  }
+}
+
+before(async () => {
+  service = await startCloudService();
+  await service.command('device', { token, id: deviceId, name: 'Anna' });
+  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"ready":true,"role":"lid"}' });
+  await service.command('answer', { key: 'POST assistant/conversations', status: 200, body: JSON.stringify({ id: conversation }) });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+async function linked(divadi) {
+  await showApi(divadi, 'device/initialize', { name: 'Toestel', platform: 'linux', model: 'test' });
+  await addItems(divadi, { songs });
+  await showApi(divadi, 'cloud/connect', { code: 'divadi-cloud-1|https://divadi.nl|' + token });
+}
+
+const bubbles = (page) => page.locator('#mirlLog .mirl-mirl .mirl-text');
+
+async function ask(page, text) {
+  if (!(await page.locator('#mirlDialog').evaluate((dialog) => dialog.open))) await page.locator('#mirlOpen').click();
+  await page.locator('#mirlInput').fill(text);
+  await page.locator('#mirlSend').click();
+}
+
+test('a turn streams into the panel and its Markdown stays text', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    await service.command('stream', {
+      key: turnKey,
+      pieces: [
+        event('text', { delta: 'Hallo, ik ' }),
+        null,
+        event('text', { delta: 'kijk even <img src=x>.' }),
+        event('done', { text: 'Hallo, ik kijk **even** `<img src=x>`.', state: 'idle' }),
+      ],
+    });
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    await ask(page, 'Wat is het volgende nummer?');
+    // The first piece is painted while the service holds the rest.
+    await assert.doesNotReject(bubbles(page).filter({ hasText: 'Hallo, ik' }).waitFor());
+    assert.equal(await page.locator('#mirlState').textContent(), 'Mirl denkt na…');
+    await service.command('open', { key: turnKey });
+    await page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
+    const answer = bubbles(page).last();
+    assert.equal(await answer.locator('strong').textContent(), 'even');
+    assert.equal(await answer.locator('code').textContent(), '<img src=x>');
+    assert.equal(await page.locator('#mirlLog img').count(), 0);
+    const [sent] = await service.command('bodies', { key: turnKey });
+    const body = JSON.parse(sent);
+    assert.equal(body.message, 'Wat is het volgende nummer?');
+    assert.equal(body.context.app, 'Zezododa');
+    assert.equal(body.context.screen, 'hoofdscherm');
+  });
+});
+
+const navigation = { id: 'toolu_1', name: 'setlist_navigation', input: { action: 'song', id: songs[1].id, reason: 'Volgende op de lijst' }, kind: 'confirm' };
+
+// Asks for the song change; answers the card once it is shown.
+async function proposed(page) {
+  await service.command('stream', { key: turnKey, pieces: [event('done', { text: '', state: 'tools', tool_calls: [navigation] })] });
+  await ask(page, 'Zet Tweede klaar');
+  const proposal = page.locator('#mirlCards .mirl-card');
+  await proposal.waitFor();
+  await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Gedaan.', state: 'idle' })] });
+  return proposal;
+}
+
+// The tool result the service got last.
+async function lastResult() {
+  const bodies = await service.command('bodies', { key: turnKey });
+  const results = JSON.parse(bodies.at(-1)).tool_results;
+  assert.equal(results.length, 1);
+  assert.equal(results[0].tool_use_id, navigation.id);
+  return results[0];
+}
+
+test('a proposed song change runs once and only after UITVOEREN', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    const proposal = await proposed(page);
+    assert.match(await proposal.locator('h3').textContent(), /^Mirl stelt voor: /);
+    assert.equal(await proposal.locator('.mirl-reason').textContent(), 'Waarom: Volgende op de lijst');
+    assert.equal((await state(divadi)).current ?? null, null, 'nothing runs before the choice');
+    await proposal.getByRole('button', { name: 'UITVOEREN' }).click();
+    await page.locator('#mirlLog .mirl-line', { hasText: /^Uitgevoerd: / }).waitFor();
+    await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+    assert.equal((await state(divadi)).current, songs[1].id);
+    assert.equal(await proposal.count(), 0);
+    assert.equal((await lastResult()).is_error, undefined);
+    const journal = await page.locator('#mirlJournal li').allTextContents();
+    assert.ok(journal.some((line) => line.includes('setlist_navigation · uitgevoerd')), journal.join('\n'));
+  });
+});
+
+test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', async (t) => {
+  const own = await launchBrowser();
+  t.after(() => own.close());
+  await withPanel(
+    t,
+    (divadi) => async (page) => {
+      await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+      const cancelled = await proposed(page);
+      await cancelled.getByRole('button', { name: 'ANNULEREN' }).click();
+      await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+      assert.deepEqual(await lastResult(), { tool_use_id: navigation.id, content: 'Geannuleerd door de gebruiker. Niets uitgevoerd.', is_error: true });
+      assert.ok(await page.locator('#mirlLog .mirl-line', { hasText: /^Geannuleerd: / }).count());
+
+      const late = await proposed(page);
+      await page.clock.fastForward(45_001);
+      await late.getByRole('button', { name: 'UITVOEREN' }).click();
+      await page.locator('#mirlLog .mirl-line', { hasText: /^Niet gelukt: Voorstel verlopen/ }).waitFor();
+      await page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
+      const expired = await lastResult();
+      assert.equal(expired.is_error, true);
+      assert.equal(expired.content, 'Voorstel verlopen of verbinding/gebruiker gewijzigd. Niets uitgevoerd.');
+      assert.equal((await state(divadi)).current ?? null, null);
+    },
+    { on: own, clock: true },
+  );
+});
+
+test('the evening question comes once after three minutes and JA asks Mirl to propose it', async (t) => {
+  const own = await launchBrowser();
+  t.after(() => own.close());
+  const question = { ask: true, question: 'Ben je er vrijdagavond bij?', date: '2026-12-18', period: 'avond' };
+  await service.command('answer', { key: 'POST assistant/evening', status: 200, body: JSON.stringify(question) });
+  await withPanel(
+    t,
+    () => async (page) => {
+      await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Ik stel het voor.', state: 'idle' })] });
+      await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+      await page.clock.fastForward(179_000);
+      assert.equal(await page.locator('.mirl-evening').count(), 0);
+      await page.clock.fastForward(2_000);
+      const box = page.locator('.mirl-evening');
+      await box.waitFor();
+      assert.equal(await box.locator('p').first().textContent(), question.question);
+      assert.equal(await box.locator('p').nth(1).textContent(), 'Je antwoord wordt pas na bevestiging opgeslagen.');
+      await box.getByRole('button', { name: 'JA' }).click();
+      await bubbles(page).filter({ hasText: 'Ik stel het voor.' }).waitFor();
+      const body = JSON.parse((await service.command('bodies', { key: turnKey })).at(-1));
+      assert.equal(body.message, 'Ik ben op 2026-12-18 (avond) wel aanwezig. Lees mijn beschikbaarheid en stel dit voor in de bandagenda.');
+      await page.clock.fastForward(400_000);
+      assert.equal(await page.locator('.mirl-evening').count(), 0);
+      assert.equal((await service.command('bodies', { key: 'POST assistant/evening' })).length, 1);
+    },
+    { on: own, clock: true },
+  );
+});

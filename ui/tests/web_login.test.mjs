@@ -5,18 +5,12 @@
 
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
-import { readFile } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './support/browser.mjs';
+import { modulePage, serveModules } from './support/module-site.mjs';
 
-const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
 const origin = 'https://web.divadi.test';
-const page =
-  '<!doctype html><html lang="nl"><head><meta charset="utf-8"><title>login</title>' +
-  '<link rel="stylesheet" href="/style.css"><link rel="stylesheet" href="/web.css"></head><body></body></html>';
 const root = randomBytes(32).toString('hex');
 const namespace = 'band-login';
 const members = ['Anna', 'Bram'];
@@ -40,23 +34,13 @@ function grantReply(request, member) {
 
 before(async () => {
   browser = await launchBrowser();
-  const headers = { 'Content-Security-Policy': "default-src 'self'" };
-  await browser.context.route(`${origin}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname;
-    if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });
-    if (path === '/api/bandapp/v1/web/login') {
-      const request = JSON.parse(route.request().postData());
-      requests.push(request);
-      const { status, body } = answer(request);
-      return route.fulfill({ status, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-    }
-    if (path === '/style.css' || path === '/web.css') {
-      return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/css' }, body: await readFile(join(sources, path)) });
-    }
-    const match = /^\/(web|shell|lib)\/([a-z-]+\.js)$/.exec(path);
-    if (!match) return route.fulfill({ status: 404, body: '' });
-    const body = await readFile(join(sources, match[1], match[2]));
-    return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/javascript' }, body });
+  await serveModules(browser.context, origin, modulePage('login'), async (route, path) => {
+    if (path !== '/api/bandapp/v1/web/login') return false;
+    const request = JSON.parse(route.request().postData());
+    requests.push(request);
+    const { status, body } = answer(request);
+    await route.fulfill({ status, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+    return true;
   });
 });
 

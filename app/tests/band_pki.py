@@ -3,21 +3,27 @@ the bridge's rights, and the certificate bundle the maker's web service
 would send for it. Needs Debian's python3-cryptography.
 
 Run as a program it reads the answer of "bridge/certificate-request"
-({"id", "service", "csr"}) on stdin and prints {"bundle", "root"}: the
-bundle for that bridge's own key and the root's PEM."""
+({"id", "service", "csr"}) on stdin and prints {"bundle", "root",
+"local_ticket"}: the bundle for that bridge's own key, the root's PEM and
+a local access ticket of the band's library for a new browser."""
 
+import base64
 import datetime
 import hashlib
 import json
 import sys
+import time
+import uuid
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
+from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID, ObjectIdentifier
 
 SCOPE_OID = ObjectIdentifier("1.3.6.1.4.1.57264.1.1")
 NAMESPACE = "band-namespace"
+ACCESS_TAG = b"divadi-local-access-1"
 
 
 def new_key():
@@ -82,15 +88,24 @@ class Band:
                 "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
 
 
-def band_bundle(bridge_id, service, public_key, namespace=NAMESPACE):
-    """The bundle of a new band for the bridge `bridge_id` of `service` whose
-    key has `public_key`, and the band root's PEM."""
-    band = Band()
-    return band.bundle(bridge_id, service, public_key, namespace), pem(band.root)
+def local_ticket(band, browser_id):
+    """A local access ticket for this band's library, from another bridge of it."""
+    issuer = str(uuid.uuid4())
+    key = new_key()
+    leaf = band.bridge_leaf(issuer, "setlist", key.public_key())
+    now = int(time.time())
+    payload = json.dumps({"version": 1, "id": str(uuid.uuid4()), "browser": browser_id, "service": "setlist",
+                          "member": "library", "writable": False, "namespace": NAMESPACE, "issuer": issuer,
+                          "issued": now - 60, "expires": now + 3600}, separators=(",", ":"))
+    r, s = decode_dss_signature(key.sign(ACCESS_TAG + b"\0" + payload.encode(), ec.ECDSA(hashes.SHA256())))
+    signature = base64.b64encode(r.to_bytes(32, "big") + s.to_bytes(32, "big")).decode()
+    return {"payload": payload, "signature": signature, "certificate": pem(leaf),
+            "intermediate": pem(band.intermediate)}
 
 
 if __name__ == "__main__":
     request = json.load(sys.stdin)
     csr = x509.load_pem_x509_csr(request["csr"].encode())
-    bundle, root = band_bundle(request["id"], request["service"], csr.public_key())
-    print(json.dumps({"bundle": bundle, "root": root}))
+    band = Band()
+    print(json.dumps({"bundle": band.bundle(request["id"], request["service"], csr.public_key()), "root": pem(band.root),
+                      "local_ticket": local_ticket(band, str(uuid.uuid4()))}))

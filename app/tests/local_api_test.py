@@ -8,44 +8,23 @@ Usage: local_api_test.py <divadi executable>
 """
 
 import asyncio
-import base64
 import hashlib
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import uuid
 
 import websockets
-from cryptography.hazmat.primitives import hashes
-from cryptography.hazmat.primitives.asymmetric import ec
-from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 
-from band_pki import NAMESPACE, Band, new_key, pem
+from band_pki import Band, local_ticket
 from browser_session_test import free_port, write_band
 from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
-ACCESS_TAG = b"divadi-local-access-1"
 COOKIE = "divadi_local_setlist_v1"
-
-
-def local_ticket(band, browser_id):
-    """A local access ticket for this band's library, from another bridge of it."""
-    issuer = str(uuid.uuid4())
-    key = new_key()
-    leaf = band.bridge_leaf(issuer, "setlist", key.public_key())
-    now = int(time.time())
-    payload = json.dumps({"version": 1, "id": str(uuid.uuid4()), "browser": browser_id, "service": "setlist",
-                          "member": "library", "writable": False, "namespace": NAMESPACE, "issuer": issuer,
-                          "issued": now - 60, "expires": now + 3600}, separators=(",", ":"))
-    r, s = decode_dss_signature(key.sign(ACCESS_TAG + b"\0" + payload.encode(), ec.ECDSA(hashes.SHA256())))
-    signature = base64.b64encode(r.to_bytes(32, "big") + s.to_bytes(32, "big")).decode()
-    return {"payload": payload, "signature": signature, "certificate": pem(leaf),
-            "intermediate": pem(band.intermediate)}
 
 
 class LocalApiTest(unittest.TestCase):

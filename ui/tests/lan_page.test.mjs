@@ -1,8 +1,9 @@
 // The LAN page as a phone runs it, in Chromium against the real program's
 // browser bridge: the desktop page's pairing QR code, read by zbarimg,
 // opens the stage view and pairs, the device's song choice reaches the page,
-// a reload signs in again by the stored grant, and "bridge/revoke" ends the
-// session with its text. The page comes from the built LAN copy, served as
+// a reload signs in again by the stored grant, the device stopped and back
+// finds the page with its library and signs it in again, and
+// "bridge/revoke" ends the session with its text. The page comes from the built LAN copy, served as
 // the maker's site would serve it.
 
 import assert from 'node:assert/strict';
@@ -14,7 +15,7 @@ import { test } from 'node:test';
 import { certifyBridge } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
-import { addItems, showApi, state } from './support/shell.mjs';
+import { addItems, selectSong, showApi } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
@@ -91,17 +92,14 @@ async function desktopPairing(desktop, folder) {
   return { read: zbar(shot), shown: await text(desktop, 'webBridgeLink') };
 }
 
-async function select(divadi, title) {
-  const song = songs.find((entry) => entry.title === title);
-  const view = await state(divadi);
-  await showApi(divadi, 'song/select', { id: song.id, index: view.playback_songs.indexOf(song.id) });
-}
+const select = (divadi, title) => selectSong(divadi, songs.find((entry) => entry.title === title).id);
 
 test('a phone pairs by the desktop link, follows the device, signs in again and hears the withdrawal', async (t) => {
   // The bridge restarts its server on every change of its trust; a fixed
   // port keeps the stored endpoint valid across those restarts, as the
   // real port does.
-  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  const env = { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` };
+  let divadi = await startDivadi({ env, keep: true });
   const folder = await mkdtemp(join(tmpdir(), 'divadi-lan-page-'));
   let browser = null;
   let desktop = null;
@@ -149,6 +147,18 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await shows(page, 'title', 'Bravo');
     assert.equal((await showApi(divadi, 'bridge/status')).devices.length, 1);
 
+    // The device stopped and back: the page keeps its library meanwhile
+    // and signs in again by itself.
+    await browser.finish(desktop);
+    desktop = null;
+    await divadi.stop();
+    await page.waitForFunction((host) => document.getElementById('webBridgeStatus').textContent !== `Verbonden met ${host}`, band.host);
+    assert.equal(await text(page, 'title'), 'Bravo');
+    divadi = await startDivadi({ env, again: divadi.dataFolder });
+    await page.waitForFunction((host) => document.getElementById('webBridgeStatus').textContent === `Verbonden met ${host}`, band.host);
+    await select(divadi, 'Alpha');
+    await shows(page, 'title', 'Alpha');
+
     await showApi(divadi, 'bridge/revoke', { id: devices[0].id });
     await shows(page, 'webBridgeStatus', texts.revoked);
   } finally {
@@ -157,7 +167,7 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     } finally {
       await browser?.close();
       await divadi.stop();
-      await rm(folder, { recursive: true, force: true });
+      for (const kept of [folder, divadi.dataFolder]) await rm(kept, { recursive: true, force: true });
     }
   }
 });

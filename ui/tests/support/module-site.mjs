@@ -1,14 +1,14 @@
 // A made-up HTTPS origin for browser tests of the web modules themselves:
 // "/" is the given page, /style.css, /web.css and /web/, /shell/, /lib/
 // scripts come unbuilt from ui/src, and `answer(route, path)` may take any
-// path first (answering true when it did).
+// path first (answering true when it did). `policy` is the pages'
+// content-security policy.
 
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const sources = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'src');
-const headers = { 'Content-Security-Policy': "default-src 'self'" };
 
 export function modulePage(title) {
   return (
@@ -17,7 +17,8 @@ export function modulePage(title) {
   );
 }
 
-export async function serveModules(context, origin, page, answer = async () => false) {
+export async function serveModules(context, origin, page, answer = async () => false, policy = "default-src 'self'") {
+  const headers = { 'Content-Security-Policy': policy };
   await context.route(`${origin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });

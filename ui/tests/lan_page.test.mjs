@@ -3,35 +3,27 @@
 // opens the stage view and pairs, the device's song choice reaches the page,
 // a reload signs in again by the stored grant, the device stopped and back
 // finds the page with its library and signs it in again, and
-// "bridge/revoke" ends the session with its text. The page comes from the built LAN copy, served as
-// the maker's site would serve it.
+// "bridge/revoke" ends the session with its text. The page comes from the
+// built LAN copy, served as the maker's site would serve it.
 
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join } from 'node:path';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
+import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
 import { addItems, selectSong, showApi } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
-const copy = join(dirname(dirname(executable)), 'ui', 'web');
-const origin = 'https://divadi.nl';
-const appPath = '/apps/zezododa/';
-const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' wss://*.divadi.local:*; img-src 'self' data:";
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.png': 'image/png',
-};
+const copy = lanCopy(executable);
+const origin = makerOrigin;
+
 const songs = [
   { id: '0a000000-0000-4000-8000-000000000001', title: 'Alpha' },
   { id: '0a000000-0000-4000-8000-000000000002', title: 'Bravo' },
@@ -42,26 +34,6 @@ const texts = {
   follows: 'Dit apparaat volgt de nummerkeuze van de band.',
   oneBrowser: 'Gereed · 1 webapparaten verbonden',
 };
-
-// The maker's site: the app page and its files from the LAN copy (at the
-// root, where the page's base address points, and beside the page), an empty
-// service worker, and no web service (the login's silent attempt and a
-// paired browser's directory and online-library requests get 404, which
-// the test allows).
-async function serveSite(context) {
-  await context.route(`${origin}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
-    if (path === '/apps/sw.js') return send(types['.js'], '');
-    if (path.startsWith('/api/')) return route.fulfill({ status: 404, body: '' });
-    const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
-    try {
-      return send(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));
-    } catch {
-      return route.fulfill({ status: 404, body: '' });
-    }
-  });
-}
 
 const text = (page, id) => page.evaluate((element) => document.getElementById(element)?.textContent ?? null, id);
 const shows = (page, id, expected) =>
@@ -110,7 +82,7 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await select(divadi, 'Bravo');
     browser = await launchBrowser({ args: band.flags });
     await browser.context.grantPermissions(['local-network-access'], { origin });
-    await serveSite(browser.context);
+    await serveMakerSite(browser.context, copy);
     await serving(divadi);
     desktop = await browser.newPage(t);
     await desktop.goto(divadi.pageUrl);

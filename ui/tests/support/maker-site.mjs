@@ -1,0 +1,40 @@
+// The maker's site for the LAN page as browsers get it: the app page and
+// its files from the built LAN copy (at the root, where the page's base
+// address points, and beside the page), an empty service worker, and no web
+// service (the login's silent attempt and a paired browser's directory and
+// online-library requests get 404, which a test allows).
+
+import { readFile } from 'node:fs/promises';
+import { dirname, extname, join } from 'node:path';
+
+export const makerOrigin = 'https://divadi.nl';
+export const appPath = '/apps/zezododa/';
+const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' wss://*.divadi.local:*; img-src 'self' data:";
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
+
+// The LAN copy that `executable` (build/…/app/divadi) was built with.
+export function lanCopy(executable) {
+  return join(dirname(dirname(executable)), 'ui', 'web');
+}
+
+export async function serveMakerSite(context, copy) {
+  await context.route(`${makerOrigin}/**`, async (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
+    if (path === '/apps/sw.js') return send(types['.js'], '');
+    if (path.startsWith('/api/')) return route.fulfill({ status: 404, body: '' });
+    const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
+    try {
+      return send(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));
+    } catch {
+      return route.fulfill({ status: 404, body: '' });
+    }
+  });
+}

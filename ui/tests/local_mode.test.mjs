@@ -1,8 +1,8 @@
 // The LAN page in local mode, in Chromium against the real program: the
 // page the device's local API serves takes the access ticket of its address
 // for a session cookie, leaves no ticket in the address, shows the device's
-// library and follows its song choice over /local/ws, and its logout ends
-// the cookie session at the device.
+// library and follows its song choice over /local/ws in two windows, and a
+// logout in one ends the cookie session at the device and stops the other.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -45,6 +45,7 @@ test('a local page signs in by its ticket and follows the device', async (t) => 
   const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
   let browser = null;
   let page = null;
+  let other = null;
   try {
     const band = await certifyBridge(divadi);
     await addItems(divadi, { songs });
@@ -58,9 +59,16 @@ test('a local page signs in by its ticket and follows the device', async (t) => 
     const cookies = await browser.context.cookies();
     assert.deepEqual(cookies.map((cookie) => [cookie.name, cookie.httpOnly]), [['divadi_local_setlist_v1', true]]);
 
+    // A second window signs in by the cookie alone; both windows take the
+    // device's next choice into the one stored library at once.
+    other = await browser.newPage(t);
+    await other.goto(origin + '/');
+    await shows(other, 'title', 'Bravo');
     await select(divadi, 'Alpha');
-    await shows(page, 'title', 'Alpha');
-    await page.waitForFunction(() => document.getElementById('peerBanner').textContent.startsWith('Volgt '));
+    for (const tab of [page, other]) {
+      await shows(tab, 'title', 'Alpha');
+      await tab.waitForFunction(() => document.getElementById('peerBanner').textContent.startsWith('Volgt '));
+    }
 
     // The logout signs the cookie off at the device and wipes the page's data.
     page.once('dialog', (dialog) => dialog.accept());
@@ -69,14 +77,16 @@ test('a local page signs in by its ticket and follows the device', async (t) => 
       document.getElementById('webLogoutSettings').open = true;
     });
     await page.click('#webLogout');
-    await shows(page, 'webLoggedOutMessage', texts.loggedOut);
+    for (const tab of [page, other]) await shows(tab, 'webLoggedOutMessage', texts.loggedOut);
     assert.equal(await page.locator('#webLoggedOutLogin').isEnabled(), true);
+    // The other window stopped its work too.
+    assert.equal(await other.evaluate(() => window.DivadiWebLoggedOut), true);
     const after = await page.evaluate(() => fetch('/local/status', { cache: 'no-store' }).then((answer) => answer.json()));
     assert.equal(after.authenticated, false);
     assert.deepEqual(await browser.context.cookies(), []);
   } finally {
     try {
-      if (page) await browser.finish(page);
+      for (const tab of [page, other]) if (tab) await browser.finish(tab);
     } finally {
       await browser?.close();
       await divadi.stop();

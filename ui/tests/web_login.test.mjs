@@ -1,10 +1,11 @@
 // The web apps' band-password login in Chromium, against a login service of
 // the test's own on the page's origin: the silent first attempt, the
-// password, the member choice, a bad member list, and no form for a browser
-// that already holds its access.
+// password, the member choice, a bad member list, no form for a browser
+// that already holds its access, and the grant's renewal, whose proof the
+// service checks.
 
 import assert from 'node:assert/strict';
-import { randomBytes } from 'node:crypto';
+import { createHash, createPublicKey, randomBytes, verify } from 'node:crypto';
 import { after, before, test } from 'node:test';
 
 import { launchBrowser } from './support/browser.mjs';
@@ -19,11 +20,25 @@ let browser;
 // What the service answers next, by the request's body; and what it got.
 let answer = () => ({ status: 401, body: { error: 'Wachtwoord onjuist' } });
 let requests = [];
+let renewal = () => ({ status: 500, body: {} });
 
-function grantReply(request, member) {
+// P-256 public keys in SubjectPublicKeyInfo form start with these bytes,
+// followed by the raw point the browser stores.
+const keyPrefix = Buffer.from('3059301306072a8648ce3d020106082a8648ce3d030107034200', 'hex');
+
+// Whether a renewal's proof is the browser key's signature over its text.
+function renewalProven({ grant, milliseconds, nonce, proof }) {
+  const claims = JSON.parse(grant.payload);
+  const grantHash = createHash('sha256').update(grant.payload).digest('hex');
+  const text = ['divadi-webrenew-v1', claims.service, claims.browser, milliseconds, nonce, grantHash].join('\0');
+  const key = createPublicKey({ key: Buffer.concat([keyPrefix, Buffer.from(claims.public_key, 'base64')]), format: 'der', type: 'spki' });
+  return verify('sha256', Buffer.from(text), { key, dsaEncoding: 'ieee-p1363' }, Buffer.from(proof, 'base64'));
+}
+
+function grantReply(request, member, days = 1) {
   const claims = {
     browser: request.browser_id, public_key: request.public_key, service: request.service, namespace,
-    member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + 86_400,
+    member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + days * 86_400,
   };
   return {
     protocol: 'divadi-web-password-1', root, namespace, endpoints: [], member,
@@ -35,10 +50,11 @@ function grantReply(request, member) {
 before(async () => {
   browser = await launchBrowser();
   await serveModules(browser.context, origin, modulePage('login'), async (route, path) => {
-    if (path !== '/api/bandapp/v1/web/login') return false;
+    const service = { '/api/bandapp/v1/web/login': answer, '/api/bandapp/v1/web/renew': renewal }[path];
+    if (!service) return false;
     const request = JSON.parse(route.request().postData());
     requests.push(request);
-    const { status, body } = answer(request);
+    const { status, body } = service(request);
     await route.fulfill({ status, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
     return true;
   });
@@ -126,4 +142,44 @@ test('a member list of 21 names is refused and nothing is stored', async (t) => 
   await tab.waitForFunction(() => document.getElementById('webLoginStatus')?.textContent === 'De lijst met bandleden klopt niet.');
   assert.equal(await tab.locator('#webLoginMember').isVisible(), false);
   assert.equal(await tab.evaluate(() => window.t.storage.get('web-password-setlist')), null);
+});
+
+test('a grant is renewed only in its last 30 days, or by force, with a proof of the browser key', async (t) => {
+  const tab = await openLogin(t, { allow: [/web\/renew/] });
+  const identity = await tab.evaluate(() => window.t.storage.identity().then(({ id, public_key }) => ({ browser_id: id, public_key })));
+  const request = { ...identity, service: 'setlist' };
+  // Stores a grant of `days` the way a login does.
+  const grantFor = (days) =>
+    tab.evaluate(async (reply) => {
+      const { commitWebAccess } = await import('/web/password-access.js');
+      const storage = window.t.storage;
+      const own = await storage.identity();
+      await commitWebAccess(storage, 'setlist', own, await storage.get('bridge-setlist'), reply);
+    }, grantReply(request, 'Anna', days));
+  const renew = (force) =>
+    tab.evaluate((given) => import('/web/password-access.js').then(({ renewWebAccess }) => renewWebAccess(window.t.storage, 'setlist', { force: given })), force);
+  const expires = () => tab.evaluate(() => window.t.storage.get('web-password-setlist').then((record) => record.expires));
+
+  await grantFor(31);
+  requests = [];
+  assert.equal(await renew(false), false);
+  assert.deepEqual(requests, []);
+
+  renewal = (body) => (renewalProven(body) ? { status: 200, body: grantReply(request, 'Anna', 365) } : { status: 403, body: {} });
+  assert.equal(await renew(true), true);
+  assert.equal(requests.length, 1);
+  assert.ok((await expires()) > Date.now() / 1000 + 300 * 86_400);
+
+  await grantFor(29);
+  requests = [];
+  assert.equal(await renew(false), true);
+  assert.equal(requests.length, 1);
+  assert.match(requests[0].nonce, /^[0-9a-f-]{36}$/);
+
+  // A refused renewal keeps the stored access as it was.
+  await grantFor(29);
+  const before = await expires();
+  renewal = () => ({ status: 500, body: {} });
+  assert.equal(await renew(false), false);
+  assert.equal(await expires(), before);
 });

@@ -5,11 +5,12 @@
 // service checks.
 
 import assert from 'node:assert/strict';
-import { createHash, createPublicKey, randomBytes, verify } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { after, before, test } from 'node:test';
 
 import { launchBrowser } from './support/browser.mjs';
 import { modulePage, serveModules } from './support/module-site.mjs';
+import { grantReply as bandGrant, renewalProven } from './support/password-service.mjs';
 
 const origin = 'https://web.divadi.test';
 const root = randomBytes(32).toString('hex');
@@ -22,30 +23,7 @@ let answer = () => ({ status: 401, body: { error: 'Wachtwoord onjuist' } });
 let requests = [];
 let renewal = () => ({ status: 500, body: {} });
 
-// P-256 public keys in SubjectPublicKeyInfo form start with these bytes,
-// followed by the raw point the browser stores.
-const keyPrefix = Buffer.from('3059301306072a8648ce3d020106082a8648ce3d030107034200', 'hex');
-
-// Whether a renewal's proof is the browser key's signature over its text.
-function renewalProven({ grant, milliseconds, nonce, proof }) {
-  const claims = JSON.parse(grant.payload);
-  const grantHash = createHash('sha256').update(grant.payload).digest('hex');
-  const text = ['divadi-webrenew-v1', claims.service, claims.browser, milliseconds, nonce, grantHash].join('\0');
-  const key = createPublicKey({ key: Buffer.concat([keyPrefix, Buffer.from(claims.public_key, 'base64')]), format: 'der', type: 'spki' });
-  return verify('sha256', Buffer.from(text), { key, dsaEncoding: 'ieee-p1363' }, Buffer.from(proof, 'base64'));
-}
-
-function grantReply(request, member, days = 1) {
-  const claims = {
-    browser: request.browser_id, public_key: request.public_key, service: request.service, namespace,
-    member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + days * 86_400,
-  };
-  return {
-    protocol: 'divadi-web-password-1', root, namespace, endpoints: [], member,
-    grant: { payload: JSON.stringify(claims), signature: '', certificate: '', intermediate: '' },
-    local_ticket: null,
-  };
-}
+const grantReply = (request, member, days) => bandGrant(request, { root, namespace, member, days });
 
 before(async () => {
   browser = await launchBrowser();

@@ -1,7 +1,10 @@
 // The browser core's costs, in Node, each beside its floor from the same run:
 //
-//   node bench/browser_bench.mjs [core .wasm] [divadi-core-call] [songs]
+//   node bench/browser_bench.mjs [core .wasm] [divadi-core-call] [songs] [divadi]
 //
+// - a paired LAN page's reload to its first painted current song over the
+//   band device's bridge, beside the desktop page's reload over the IPC
+//   stand-in (bench/lan_reload.mjs), both in Chromium against the program;
 // - loading the core (compile and instantiate) beside reading its bytes;
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
@@ -17,11 +20,13 @@ import { fileURLToPath } from 'node:url';
 
 import init, { BrowserCore } from '../ui/src/wasm/divadi_browser_core.js';
 import { loadCore } from '../ui/core/calls.mjs';
+import { lanReload } from './lan_reload.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const wasmPath = resolve(process.argv[2] || join(repo, 'build/default/wasm/core/wasm/divadi_browser_core_bg.wasm'));
 const nativePath = resolve(process.argv[3] || join(repo, 'build/default/core/wasm/divadi-core-call'));
 const songCount = Number(process.argv[4] || 2000);
+const divadiPath = resolve(process.argv[5] || join(repo, 'build/default/app/divadi'));
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -67,3 +72,6 @@ const native = (operation, input) => spawnSync(nativePath, [operation], { input,
 const startUp = await timed(15, () => native('sha256', ''));
 const nativeSelect = await timed(15, (i) => native('library/request', `${snapshot}\0song/select\0${select(i)}`));
 report(`song/select in the core at ${songCount} songs`, inCore, 'the native build', Math.max(nativeSelect - startUp, 0.01));
+
+const [lanPage, desktopPage] = await lanReload(divadiPath, songCount);
+report(`LAN page reload to the painted song at ${songCount} songs`, lanPage, 'the desktop page over the IPC', desktopPage);

@@ -3,10 +3,10 @@ the bridge's rights, and the certificate bundle the maker's web service
 would send for it. Needs Debian's python3-cryptography.
 
 Run as a program it reads the answer of "bridge/certificate-request"
-({"id", "service", "csr"}) on stdin and prints {"bundle", "root"}: the
-bundle for that bridge's own key and the root's PEM; given a "ticket_for"
-browser id as well, also a "ticket": a local access ticket of another
-bridge of the band for that browser."""
+({"id", "service", "csr"}) on stdin and prints {"bundle", "root", "ticket"}:
+the bundle for that bridge's own key, the root's PEM and a local access
+ticket of another bridge of the band for the browser id "ticket_for"
+(a new one if absent)."""
 
 import base64
 import datetime
@@ -108,7 +108,5 @@ if __name__ == "__main__":
     request = json.load(sys.stdin)
     csr = x509.load_pem_x509_csr(request["csr"].encode())
     band = Band()
-    answer = {"bundle": band.bundle(request["id"], request["service"], csr.public_key()), "root": pem(band.root)}
-    if "ticket_for" in request:
-        answer["ticket"] = band.local_ticket(request["ticket_for"])
-    print(json.dumps(answer))
+    print(json.dumps({"bundle": band.bundle(request["id"], request["service"], csr.public_key()), "root": pem(band.root),
+                      "ticket": band.local_ticket(request.get("ticket_for") or str(uuid.uuid4()))}))

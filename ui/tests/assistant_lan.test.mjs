@@ -6,19 +6,18 @@
 // first words are not watched while the service holds the rest.)
 
 import assert from 'node:assert/strict';
-import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
 import { launchBrowser, limited } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
-import { serveSite } from './support/maker-site.mjs';
+import { lanCopy, serveMakerSite } from './support/maker-site.mjs';
 import { showApi } from './support/shell.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
-const copy = join(dirname(dirname(executable)), 'ui', 'web');
+const copy = lanCopy(executable);
 const token = 'divadi_token1_' + 'f'.repeat(64);
 const conversation = '2f8fad5b-d9cb-469f-a165-70867728950a';
 const turnKey = `POST assistant/conversations/${conversation}/turn`;
@@ -67,7 +66,7 @@ test('a paired phone asks the assistant through the band device and the answer s
     await until(divadi, 'bridge/status', (status) => status.ready);
     browser = await launchBrowser({ args: band.flags });
     await browser.context.grantPermissions(['local-network-access'], { origin: new URL((await showApi(divadi, 'bridge/pair', {})).url).origin });
-    await serveSite(browser.context, copy);
+    await serveMakerSite(browser.context, copy);
     const { url } = await showApi(divadi, 'bridge/pair', {});
     page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
     await page.goto(url);

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
+import { launchBrowser, limited, reloadWatched, until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort } from './support/divadi.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
@@ -27,15 +27,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function until(check, what) {
-  await limited(
-    (async () => {
-      while (!(await check())) await new Promise((resolve) => setTimeout(resolve, 100));
-    })(),
-    what,
-  );
-}
 
 const text = (page, id) => page.locator(`#${id}`).textContent();
 

@@ -1,27 +1,29 @@
 // The LAN page as a phone runs it, in Chromium against the real program's
 // browser bridge: the desktop page's pairing QR code, read by zbarimg,
 // opens the stage view and pairs, the device's song choice reaches the page,
-// a reload signs in again by the stored grant, and "bridge/revoke" ends the
-// session with its text. The page comes from the built LAN copy, served as
-// the maker's site would serve it.
+// a reload signs in again by the stored grant, the device stopped and back
+// finds the page with its library and signs it in again, and
+// "bridge/revoke" ends the session with its text. The page comes from the
+// built LAN copy, served as the maker's site would serve it.
 
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
-import { appPath, serveSite } from './support/maker-site.mjs';
-import { addItems, showApi, state } from './support/shell.mjs';
+import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
+import { addItems, selectSong, showApi } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
-const copy = join(dirname(dirname(executable)), 'ui', 'web');
-const origin = 'https://divadi.nl';
+const copy = lanCopy(executable);
+const origin = makerOrigin;
+
 const songs = [
   { id: '0a000000-0000-4000-8000-000000000001', title: 'Alpha' },
   { id: '0a000000-0000-4000-8000-000000000002', title: 'Bravo' },
@@ -62,17 +64,14 @@ async function desktopPairing(desktop, folder) {
   return { read: zbar(shot), shown: await text(desktop, 'webBridgeLink') };
 }
 
-async function select(divadi, title) {
-  const song = songs.find((entry) => entry.title === title);
-  const view = await state(divadi);
-  await showApi(divadi, 'song/select', { id: song.id, index: view.playback_songs.indexOf(song.id) });
-}
+const select = (divadi, title) => selectSong(divadi, songs.find((entry) => entry.title === title).id);
 
 test('a phone pairs by the desktop link, follows the device, signs in again and hears the withdrawal', async (t) => {
   // The bridge restarts its server on every change of its trust; a fixed
   // port keeps the stored endpoint valid across those restarts, as the
   // real port does.
-  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  const env = { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` };
+  let divadi = await startDivadi({ env, keep: true });
   const folder = await mkdtemp(join(tmpdir(), 'divadi-lan-page-'));
   let browser = null;
   let desktop = null;
@@ -83,7 +82,7 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await select(divadi, 'Bravo');
     browser = await launchBrowser({ args: band.flags });
     await browser.context.grantPermissions(['local-network-access'], { origin });
-    await serveSite(browser.context, copy);
+    await serveMakerSite(browser.context, copy);
     await serving(divadi);
     desktop = await browser.newPage(t);
     await desktop.goto(divadi.pageUrl);
@@ -120,6 +119,18 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await shows(page, 'title', 'Bravo');
     assert.equal((await showApi(divadi, 'bridge/status')).devices.length, 1);
 
+    // The device stopped and back: the page keeps its library meanwhile
+    // and signs in again by itself.
+    await browser.finish(desktop);
+    desktop = null;
+    await divadi.stop();
+    await page.waitForFunction((host) => document.getElementById('webBridgeStatus').textContent !== `Verbonden met ${host}`, band.host);
+    assert.equal(await text(page, 'title'), 'Bravo');
+    divadi = await startDivadi({ env, again: divadi.dataFolder });
+    await page.waitForFunction((host) => document.getElementById('webBridgeStatus').textContent === `Verbonden met ${host}`, band.host);
+    await select(divadi, 'Alpha');
+    await shows(page, 'title', 'Alpha');
+
     await showApi(divadi, 'bridge/revoke', { id: devices[0].id });
     await shows(page, 'webBridgeStatus', texts.revoked);
   } finally {
@@ -128,7 +139,7 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     } finally {
       await browser?.close();
       await divadi.stop();
-      await rm(folder, { recursive: true, force: true });
+      for (const kept of [folder, divadi.dataFolder]) await rm(kept, { recursive: true, force: true });
     }
   }
 });

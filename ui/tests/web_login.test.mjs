@@ -1,22 +1,18 @@
 // The web apps' band-password login in Chromium, against a login service of
 // the test's own on the page's origin: the silent first attempt, the
-// password, the member choice, a bad member list, and no form for a browser
-// that already holds its access.
+// password, the member choice, a bad member list, no form for a browser
+// that already holds its access, and the grant's renewal, whose proof the
+// service checks.
 
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
-import { readFile } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './support/browser.mjs';
+import { modulePage, serveModules } from './support/module-site.mjs';
+import { grantReply as bandGrant, renewalProven } from './support/password-service.mjs';
 
-const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
 const origin = 'https://web.divadi.test';
-const page =
-  '<!doctype html><html lang="nl"><head><meta charset="utf-8"><title>login</title>' +
-  '<link rel="stylesheet" href="/style.css"><link rel="stylesheet" href="/web.css"></head><body></body></html>';
 const root = randomBytes(32).toString('hex');
 const namespace = 'band-login';
 const members = ['Anna', 'Bram'];
@@ -25,38 +21,20 @@ let browser;
 // What the service answers next, by the request's body; and what it got.
 let answer = () => ({ status: 401, body: { error: 'Wachtwoord onjuist' } });
 let requests = [];
+let renewal = () => ({ status: 500, body: {} });
 
-function grantReply(request, member) {
-  const claims = {
-    browser: request.browser_id, public_key: request.public_key, service: request.service, namespace,
-    member: 'library', writable: false, expires: Math.floor(Date.now() / 1000) + 86_400,
-  };
-  return {
-    protocol: 'divadi-web-password-1', root, namespace, endpoints: [], member,
-    grant: { payload: JSON.stringify(claims), signature: '', certificate: '', intermediate: '' },
-    local_ticket: null,
-  };
-}
+const grantReply = (request, member, days) => bandGrant(request, { root, namespace, member, days });
 
 before(async () => {
   browser = await launchBrowser();
-  const headers = { 'Content-Security-Policy': "default-src 'self'" };
-  await browser.context.route(`${origin}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname;
-    if (path === '/') return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/html' }, body: page });
-    if (path === '/api/bandapp/v1/web/login') {
-      const request = JSON.parse(route.request().postData());
-      requests.push(request);
-      const { status, body } = answer(request);
-      return route.fulfill({ status, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-    }
-    if (path === '/style.css' || path === '/web.css') {
-      return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/css' }, body: await readFile(join(sources, path)) });
-    }
-    const match = /^\/(web|shell|lib)\/([a-z-]+\.js)$/.exec(path);
-    if (!match) return route.fulfill({ status: 404, body: '' });
-    const body = await readFile(join(sources, match[1], match[2]));
-    return route.fulfill({ status: 200, headers: { ...headers, 'Content-Type': 'text/javascript' }, body });
+  await serveModules(browser.context, origin, modulePage('login'), async (route, path) => {
+    const service = { '/api/bandapp/v1/web/login': answer, '/api/bandapp/v1/web/renew': renewal }[path];
+    if (!service) return false;
+    const request = JSON.parse(route.request().postData());
+    requests.push(request);
+    const { status, body } = service(request);
+    await route.fulfill({ status, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+    return true;
   });
 });
 
@@ -142,4 +120,44 @@ test('a member list of 21 names is refused and nothing is stored', async (t) => 
   await tab.waitForFunction(() => document.getElementById('webLoginStatus')?.textContent === 'De lijst met bandleden klopt niet.');
   assert.equal(await tab.locator('#webLoginMember').isVisible(), false);
   assert.equal(await tab.evaluate(() => window.t.storage.get('web-password-setlist')), null);
+});
+
+test('a grant is renewed only in its last 30 days, or by force, with a proof of the browser key', async (t) => {
+  const tab = await openLogin(t, { allow: [/web\/renew/] });
+  const identity = await tab.evaluate(() => window.t.storage.identity().then(({ id, public_key }) => ({ browser_id: id, public_key })));
+  const request = { ...identity, service: 'setlist' };
+  // Stores a grant of `days` the way a login does.
+  const grantFor = (days) =>
+    tab.evaluate(async (reply) => {
+      const { commitWebAccess } = await import('/web/password-access.js');
+      const storage = window.t.storage;
+      const own = await storage.identity();
+      await commitWebAccess(storage, 'setlist', own, await storage.get('bridge-setlist'), reply);
+    }, grantReply(request, 'Anna', days));
+  const renew = (force) =>
+    tab.evaluate((given) => import('/web/password-access.js').then(({ renewWebAccess }) => renewWebAccess(window.t.storage, 'setlist', { force: given })), force);
+  const expires = () => tab.evaluate(() => window.t.storage.get('web-password-setlist').then((record) => record.expires));
+
+  await grantFor(31);
+  requests = [];
+  assert.equal(await renew(false), false);
+  assert.deepEqual(requests, []);
+
+  renewal = (body) => (renewalProven(body) ? { status: 200, body: grantReply(request, 'Anna', 365) } : { status: 403, body: {} });
+  assert.equal(await renew(true), true);
+  assert.equal(requests.length, 1);
+  assert.ok((await expires()) > Date.now() / 1000 + 300 * 86_400);
+
+  await grantFor(29);
+  requests = [];
+  assert.equal(await renew(false), true);
+  assert.equal(requests.length, 1);
+  assert.match(requests[0].nonce, /^[0-9a-f-]{36}$/);
+
+  // A refused renewal keeps the stored access as it was.
+  await grantFor(29);
+  const before = await expires();
+  renewal = () => ({ status: 500, body: {} });
+  assert.equal(await renew(false), false);
+  assert.equal(await expires(), before);
 });

@@ -19,6 +19,7 @@ import {
   texts,
 } from './bridge-rules.js';
 import { BridgeSession } from './bridge-session.js';
+import { sha, signed } from './proof.js';
 import { randomId } from './random-id.js';
 
 export const connectTimeoutMs = 10_000;
@@ -29,21 +30,7 @@ export const alternativeSpacingMs = 10_000;
 export const discoverySpacingMs = 60_000;
 export const directoryTimeoutMs = 4_000;
 
-const encoder = new TextEncoder();
-
-function hex(bytes) {
-  return [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
-}
-
-export async function sha(text) {
-  return hex(await crypto.subtle.digest('SHA-256', encoder.encode(text)));
-}
-
-function base64(bytes) {
-  let text = '';
-  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
-  return btoa(text);
-}
+export { sha } from './proof.js';
 
 function socketAddress(target, path = '/v1/ws') {
   return `wss://${target.host}:${target.port}${path}`;
@@ -188,8 +175,7 @@ export class Bridge extends BridgeSession {
           if (!fits) throw new Error(texts.notThisDevice);
           grant = message.grant;
           const text = proofText({ bridge: challenge.bridge, epoch: challenge.epoch, nonce: challenge.nonce, grantHash: await sha(grant.payload) });
-          const signature = await crypto.subtle.sign({ name: 'ECDSA', hash: 'SHA-256' }, identity.key, encoder.encode(text));
-          send({ proof: base64(signature) });
+          send({ proof: await signed(identity, text) });
           return;
         }
         if (message.type === 'ready') {
@@ -355,7 +341,7 @@ export class Bridge extends BridgeSession {
     const milliseconds = Date.now();
     const nonce = randomId();
     const text = directoryProofText({ service: this.#service, browser: identity.id, milliseconds, nonce, grantHash: await sha(record.grant.payload) });
-    const proof = base64(await crypto.subtle.sign({ name: 'ECDSA', hash: 'SHA-256' }, identity.key, encoder.encode(text)));
+    const proof = await signed(identity, text);
     const answer = await fetch('/api/bandapp/v1/browser/directory', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },

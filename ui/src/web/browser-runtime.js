@@ -4,6 +4,8 @@
 // put together before the feature scripts load. It answers the page's
 // `show_api` itself and installs `window.DivadiWeb`.
 
+import { installAccessSettings } from './access-settings.js';
+import { offerLocalMix } from './band-connection.js';
 import { claimsOf } from './bridge-rules.js';
 import { Bridge } from './bridge.js';
 import { Cloud } from './cloud.js';
@@ -19,6 +21,7 @@ import { ShowMode } from './show-mode.js';
 import { loadStartScripts } from './start-scripts.js';
 import { Storage } from './storage.js';
 import { WebApi } from './web-api.js';
+import { installWebLogout } from './web-logout.js';
 import { webMirl } from './web-mirl.js';
 import { startWeb } from './web-setup.js';
 
@@ -81,6 +84,16 @@ class Runtime {
     }, wakeDelayMs);
   }
 
+  // A logout stops the page's network work and its library changes for good.
+  freeze() {
+    window.DivadiSetlistProfile?.close?.();
+    this.bridge.disconnect();
+    this.cloud.suspend(true);
+    this.library.enrollmentPause();
+    this.cancelWake();
+    this.exchange.stopFollowing();
+  }
+
   syncCloud() {
     return this.cloud.sync();
   }
@@ -115,9 +128,13 @@ async function openParts(localMode) {
 export async function startApp() {
   const localMode = isLocalSetlist();
   const { storage, library, bridge, cloud } = await openParts(localMode);
-  if (!localMode) ensureWebAccess(storage, 'setlist').catch((error) => window.DivadiCompat?.showError?.(error));
+  if (!localMode) {
+    ensureWebAccess(storage, 'setlist').catch((error) => window.DivadiCompat?.showError?.(error));
+    offerLocalMix(storage, 'setlist', { bridge });
+  }
   await applyMember(storage);
   window.addEventListener('divadi-access-changed', () => applyMember(storage).catch(() => {}));
+  if (!localMode) installAccessSettings(storage, 'setlist', bridge);
   const showMode = await new ShowMode(storage, bridge, library, noticeTo('peerLeaderNotice')).init();
   const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode });
   runtime.exchange = new Exchange({
@@ -132,6 +149,7 @@ export async function startApp() {
     },
     changed: () => window.dispatchEvent(new Event('divadi-library')),
   });
+  installWebLogout({ storage, localMode, freeze: () => runtime.freeze() });
   runtime.api = new WebApi({ library, bridge, showMode, exchange: runtime.exchange, cloud, wake: () => runtime.wake(), openTab });
   const cross = localMode ? null : await import(crossAddress());
   installGlobals(runtime, cross?.createCross);

@@ -8,7 +8,7 @@
 // fails the sync instead of writing stale results. Event: "status".
 
 import { claimsOf } from './bridge-rules.js';
-import { sha } from './bridge.js';
+import { base64, sha, signed } from './proof.js';
 import {
   agendaFailure,
   agendaMost,
@@ -35,12 +35,6 @@ export { bounded, onlineFragment } from './cloud-rules.js';
 export const requestTimeoutMs = 15_000;
 
 const encoder = new TextEncoder();
-
-function base64(bytes) {
-  let text = '';
-  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
-  return btoa(text);
-}
 
 function textOf(error) {
   return error && error.message ? error.message : String(error);
@@ -177,8 +171,7 @@ export class Cloud extends Signal {
       nonce,
       grantHash: await sha(config.grant.payload),
     });
-    const signature = await crypto.subtle.sign({ name: 'ECDSA', hash: 'SHA-256' }, identity.key, encoder.encode(text));
-    const proof = JSON.stringify({ grant: config.grant, milliseconds, nonce, proof: base64(signature) });
+    const proof = JSON.stringify({ grant: config.grant, milliseconds, nonce, proof: await signed(identity, text) });
     return base64(encoder.encode(proof));
   }
 

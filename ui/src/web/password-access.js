@@ -2,8 +2,9 @@
 // taking in a login or renewal reply, and wiping everything the web apps
 // keep in this browser. Login form and panels are built on these.
 
-import { epochStamp, grantReply, webLogoutKey } from './access-rules.js';
+import { accessClaims, epochStamp, grantReply, renewalDue, renewalProofText, webLogoutKey } from './access-rules.js';
 import { profilePath } from './bridge-rules.js';
+import { sha, signed } from './proof.js';
 import { randomId } from './random-id.js';
 import { logoutKey } from './storage-rules.js';
 
@@ -61,6 +62,35 @@ export async function commitWebAccess(storage, service, identity, previous, repl
   );
   announceAccess(service);
   return claims;
+}
+
+const renewTimeoutMs = 8_000;
+const maxReplyChars = 50_000;
+
+// Asks the maker's service for a fresh grant, without force only in the
+// grant's last 30 days; answers whether the access was renewed.
+export async function renewWebAccess(storage, service, { force = false } = {}) {
+  const [identity, previous, record] = await Promise.all([storage.identity(), storage.get(`bridge-${service}`), storage.get(`web-password-${service}`)]);
+  if (!record) return false;
+  const claims = accessClaims(previous?.grant, previous?.namespace, identity, service, Date.now());
+  if (!renewalDue(claims, Date.now(), force)) return false;
+  const milliseconds = Date.now();
+  const nonce = randomId();
+  const grantHash = await sha(previous.grant.payload);
+  const proof = await signed(identity, renewalProofText({ service, browser: identity.id, milliseconds, nonce, grantHash }));
+  const answer = await fetch('/api/bandapp/v1/web/renew', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ grant: previous.grant, milliseconds, nonce, proof }),
+    credentials: 'omit',
+    cache: 'no-store',
+    redirect: 'error',
+    signal: AbortSignal.timeout(renewTimeoutMs),
+  });
+  const text = await answer.text();
+  if (!answer.ok || text.length > maxReplyChars) return false;
+  await commitWebAccess(storage, service, identity, previous, JSON.parse(text));
+  return true;
 }
 
 async function signOff(localMode) {

@@ -21,3 +21,12 @@ export function workerAddress(moduleAddress) {
 export function reloadsAtOnce({ interacted, busy, lyricsOpen, editorOpen }) {
   return !interacted && !busy && !lyricsOpen && !editorOpen;
 }
+
+// Whether the worker's answer to "divadi-offline-ready" says this page's
+// app is stored: `ready` and a 16-hex-digit hash, the one in the page's
+// /apps/code/<digits>/ address when it has one.
+export function offlineAnswerFits(answer, pathname) {
+  if (answer?.ready !== true || typeof answer.hash !== 'string' || !/^[0-9a-f]{16}$/.test(answer.hash)) return false;
+  const code = /^\/apps\/code\/([0-9a-f]{16})\//.exec(String(pathname));
+  return !code || code[1] === answer.hash;
+}

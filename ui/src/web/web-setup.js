@@ -122,6 +122,7 @@ export function startWeb(runtime, { refresh, isBusy }) {
     cloud.suspend(true);
   });
   window.addEventListener('divadi-wake', () => {
+    if (window.DivadiWebLoggedOut) return;
     bridge.suspend(false);
     cloud.suspend(false);
     reconnectAndExchange().catch(() => {}).finally(() => runtime.wake());

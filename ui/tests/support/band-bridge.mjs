@@ -20,9 +20,10 @@ const signer = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '
 const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
 // Installs a band certificate on `divadi`'s bridge and waits until it
-// serves; answers its id, host name, port, the band root's PEM and the
-// Chromium flags that trust the bridge's key. With `ticketFor` (a browser
-// id) also a local access ticket of another bridge of the band for it.
+// serves; answers its id, host name, port, the band root's PEM, the
+// Chromium flags that trust the bridge's key and a local access ticket of
+// another bridge of the band for the browser id `ticketFor` (a new one if
+// absent).
 export async function certifyBridge(divadi, { ticketFor } = {}) {
   const request = await showApi(divadi, 'bridge/certificate-request');
   const asked = ticketFor ? { ...request, ticket_for: ticketFor } : request;

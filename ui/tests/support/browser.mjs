@@ -44,6 +44,17 @@ export function limited(promise, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+// Asks `check()` until it holds, within the wait limit: for what the page
+// cannot wait for itself (its clock paused) or happens outside it.
+export async function until(check, what) {
+  await limited(
+    (async () => {
+      while (!(await check())) await new Promise((resolve) => setTimeout(resolve, 20));
+    })(),
+    what,
+  );
+}
+
 // A browser with its own empty profile (a touch screen with `hasTouch`);
 // `close` removes the profile too.
 // Playwright's clock belongs to the whole browser: a test that installs it

@@ -52,11 +52,14 @@ export function freePort() {
 }
 
 // Starts divadi; `library` (an object) is written as library.json first;
-// `env` adds to its environment (test addresses of its services).
-export async function startDivadi({ library, env = {} } = {}) {
+// `env` adds to its environment (test addresses of its services). `keep`
+// leaves the data folder when it stops, for a start `again` on that folder.
+export async function startDivadi({ library, env = {}, again = null, keep = false } = {}) {
   const executable = process.env.DIVADI_EXECUTABLE;
   if (!executable) throw new Error('DIVADI_EXECUTABLE names the program to test');
-  const dataFolder = await mkdtemp(join(tmpdir(), 'divadi-ui-'));
+  const dataFolder = again ?? (await mkdtemp(join(tmpdir(), 'divadi-ui-')));
+  // The stopped run's address must not pass for this run's.
+  if (again) await rm(join(dataFolder, 'headless-ipc.json'), { force: true });
   if (library) await writeFile(join(dataFolder, 'library.json'), JSON.stringify(library));
   const child = spawn(executable, [], { env: environment(dataFolder, env), stdio: ['ignore', 'ignore', 'inherit'] });
   const { port, token } = await announced(join(dataFolder, 'headless-ipc.json'), child);
@@ -89,7 +92,7 @@ export async function startDivadi({ library, env = {} } = {}) {
         clearTimeout(late);
         if (child.signalCode === 'SIGKILL') throw new Error(`divadi did not stop within ${answerWithin} ms`);
       } finally {
-        await rm(dataFolder, { recursive: true, force: true });
+        if (!keep) await rm(dataFolder, { recursive: true, force: true });
       }
     },
   };

@@ -1,14 +1,15 @@
-// The maker's site for the LAN page's browser tests: the app page and its
-// files from the LAN copy `copy` (at the root, where the page's base address
-// points, and beside the page), an empty service worker, and no web service
-// (the login's silent attempt and a paired browser's directory and
-// online-library requests get 404, which the tests allow).
+// The maker's site for the LAN page as browsers get it: the app page and
+// its files from the built LAN copy (at the root, where the page's base
+// address points, and beside the page), an empty service worker, and no web
+// service (the login's silent attempt and a paired browser's directory and
+// online-library requests get 404, which a test allows).
 
 import { readFile } from 'node:fs/promises';
-import { extname, join } from 'node:path';
+import { dirname, extname, join } from 'node:path';
 
 import { makerOrigin } from '../../src/web/constants.js';
 
+export { makerOrigin };
 export const appPath = '/apps/zezododa/';
 const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self' wss://*.divadi.local:*; img-src 'self' data:";
 const types = {
@@ -20,7 +21,12 @@ const types = {
   '.png': 'image/png',
 };
 
-export async function serveSite(context, copy) {
+// The LAN copy that `executable` (build/…/app/divadi) was built with.
+export function lanCopy(executable) {
+  return join(dirname(dirname(executable)), 'ui', 'web');
+}
+
+export async function serveMakerSite(context, copy) {
   await context.route(`${makerOrigin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });

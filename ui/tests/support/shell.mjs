@@ -17,6 +17,12 @@ export function state(divadi) {
   return showApi(divadi, 'state');
 }
 
+// The device chooses the song `id` as its user would, at its place in play.
+export async function selectSong(divadi, id) {
+  const view = await state(divadi);
+  await showApi(divadi, 'song/select', { id, index: view.playback_songs.indexOf(id) });
+}
+
 // Songs and set lists go in through the program's own actions.
 export async function addItems(divadi, { songs = [], sets = [] }) {
   for (const song of songs) await showApi(divadi, 'song/edit', { song, heads: [] });

@@ -1,0 +1,68 @@
+// A paired LAN page's reload to its first painted current song, beside the
+// desktop page's reload over the IPC stand-in, in one Chromium against the
+// real headless program holding `songCount` songs. Each figure is the
+// median of `runs` reloads, from the navigation's start to the frame that
+// shows the current title.
+
+import { certifyBridge } from '../ui/tests/support/band-bridge.mjs';
+import { launchBrowser } from '../ui/tests/support/browser.mjs';
+import { freePort, startDivadi } from '../ui/tests/support/divadi.mjs';
+import { lanCopy, makerOrigin, serveMakerSite } from '../ui/tests/support/maker-site.mjs';
+import { showApi } from '../ui/tests/support/shell.mjs';
+
+// Runs in every page before its own scripts: the moment of the first frame
+// painted with `title` as the current song's title.
+function watchTitle(title) {
+  const seen = () => {
+    const shown = document.getElementById('title');
+    if (!shown || shown.textContent !== title || window.paintedAt) return;
+    requestAnimationFrame(() => scheduler.postTask(() => (window.paintedAt = performance.now()), { priority: 'user-blocking' }));
+  };
+  new MutationObserver(seen).observe(document, { childList: true, characterData: true, subtree: true });
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function reloads(page, runs) {
+  const times = [];
+  for (let i = 0; i < runs + 2; i += 1) {
+    await page.reload();
+    await page.waitForFunction(() => window.paintedAt, undefined, { timeout: 60_000 });
+    if (i >= 2) times.push(await page.evaluate(() => window.paintedAt)); // two to warm up
+  }
+  return median(times);
+}
+
+function library(count) {
+  return Array.from({ length: count }, (_, i) => ({ title: `Nummer ${String(i).padStart(4, '0')}` }));
+}
+
+// Answers [LAN page, desktop page] in milliseconds.
+export async function lanReload(executable, songCount, runs = 7) {
+  process.env.DIVADI_EXECUTABLE = executable;
+  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  let browser = null;
+  try {
+    const band = await certifyBridge(divadi);
+    await showApi(divadi, 'library/import_songs', { songs: library(songCount) });
+    const view = await showApi(divadi, 'state');
+    await showApi(divadi, 'song/select', { id: view.playback_songs[0], index: 0 });
+    const { title } = (await showApi(divadi, 'state')).songs.find((song) => song.id === view.playback_songs[0]);
+    browser = await launchBrowser({ args: band.flags });
+    await browser.context.grantPermissions(['local-network-access'], { origin: makerOrigin });
+    await serveMakerSite(browser.context, lanCopy(executable));
+    await browser.context.addInitScript(watchTitle, title);
+    const lan = await browser.context.newPage();
+    await lan.goto((await showApi(divadi, 'bridge/pair')).url);
+    await lan.waitForFunction((host) => document.getElementById('webBridgeStatus')?.textContent === `Verbonden met ${host}`, band.host, { timeout: 60_000 });
+    const desktop = await browser.context.newPage();
+    await desktop.goto(divadi.pageUrl);
+    return [await reloads(lan, runs), await reloads(desktop, runs)];
+  } finally {
+    await browser?.close();
+    await divadi.stop();
+  }
+}

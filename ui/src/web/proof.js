@@ -1,0 +1,23 @@
+// What the browser's key proofs are made of: Base64, the hex SHA-256 of a
+// text, and the browser key's raw ECDSA P-256 signature over a text.
+
+const encoder = new TextEncoder();
+
+export function base64(bytes) {
+  let text = '';
+  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
+  return btoa(text);
+}
+
+function hex(bytes) {
+  return [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+export async function sha(text) {
+  return hex(await crypto.subtle.digest('SHA-256', encoder.encode(text)));
+}
+
+// `identity` is the browser's stored key record (Storage.identity).
+export async function signed(identity, text) {
+  return base64(await crypto.subtle.sign({ name: 'ECDSA', hash: 'SHA-256' }, identity.key, encoder.encode(text)));
+}

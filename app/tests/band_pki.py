@@ -3,8 +3,9 @@ the bridge's rights, and the certificate bundle the maker's web service
 would send for it. Needs Debian's python3-cryptography.
 
 Run as a program it reads the answer of "bridge/certificate-request"
-({"id", "service", "csr"}) on stdin and prints {"bundle", "root"}: the
-bundle for that bridge's own key and the root's PEM."""
+({"id", "service", "csr"}) on stdin and prints {"bundle", "root", "band"}:
+the bundle for that bridge's own key, the root's PEM and the band as
+`Band.saved` gives it, so that a later process signs for the same band."""
 
 import datetime
 import hashlib
@@ -60,6 +61,21 @@ class Band:
         self.intermediate = certificate("Band intermediate", self.intermediate_key.public_key(), "Band root",
                                         root_key, "intermediate")
 
+    def saved(self):
+        """The certificates and the intermediate's key as text."""
+        key = self.intermediate_key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                                  serialization.NoEncryption())
+        return {"root": pem(self.root), "intermediate": pem(self.intermediate), "intermediate_key": key.decode()}
+
+    @classmethod
+    def restored(cls, saved):
+        """The band that `saved` gave."""
+        band = cls.__new__(cls)
+        band.root = x509.load_pem_x509_certificate(saved["root"].encode())
+        band.intermediate = x509.load_pem_x509_certificate(saved["intermediate"].encode())
+        band.intermediate_key = serialization.load_pem_private_key(saved["intermediate_key"].encode(), None)
+        return band
+
     def bridge_leaf(self, bridge_id, service, public_key, namespace=NAMESPACE):
         """The leaf of the band's bridge `bridge_id` of `service` for `public_key`."""
         host = "%s.%s.divadi.local" % (bridge_id, service)
@@ -82,15 +98,9 @@ class Band:
                 "profile_url": "/api/bandapp/v1/browser/profile/" + root_hash + ".mobileconfig"}
 
 
-def band_bundle(bridge_id, service, public_key, namespace=NAMESPACE):
-    """The bundle of a new band for the bridge `bridge_id` of `service` whose
-    key has `public_key`, and the band root's PEM."""
-    band = Band()
-    return band.bundle(bridge_id, service, public_key, namespace), pem(band.root)
-
-
 if __name__ == "__main__":
     request = json.load(sys.stdin)
     csr = x509.load_pem_x509_csr(request["csr"].encode())
-    bundle, root = band_bundle(request["id"], request["service"], csr.public_key())
-    print(json.dumps({"bundle": bundle, "root": root}))
+    new_band = Band()
+    bundle = new_band.bundle(request["id"], request["service"], csr.public_key())
+    print(json.dumps({"bundle": bundle, "root": pem(new_band.root), "band": new_band.saved()}))

@@ -2,8 +2,10 @@
 // browser bridge: the desktop page's pairing QR code, read by zbarimg,
 // opens the stage view and pairs, the device's song choice reaches the page,
 // a reload signs in again by the stored grant, and "bridge/revoke" ends the
-// session with its text. The page comes from the built LAN copy, served as
-// the maker's site would serve it.
+// session with its text. A phone signed in by the band password keeps its
+// member profile and syncs it with the maker's service through the program.
+// The page comes from the built LAN copy, served as the maker's site would
+// serve it.
 
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -12,9 +14,11 @@ import { dirname, extname, join } from 'node:path';
 import { test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
+import { loginReply } from './support/band-login.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
-import { addItems, showApi, state } from './support/shell.mjs';
+import { addItems, pauseAhead, showApi, state } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
@@ -158,6 +162,104 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
       await browser?.close();
       await divadi.stop();
       await rm(folder, { recursive: true, force: true });
+    }
+  }
+});
+
+// The member profile as the program's stand-in of the maker's service holds
+// it, once its revision is `revision`.
+async function onlineProfile(service, revision) {
+  return limited(
+    (async () => {
+      for (;;) {
+        const found = (await service.command('profiles')).find((document) => document.revision === revision);
+        if (found) return found;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    })(),
+    `online profile revision ${revision}`,
+  );
+}
+
+const profileOf = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.DivadiSetlistProfile.snapshot())));
+const profileAt = (page, revision, dirty) =>
+  page.waitForFunction(
+    ([wanted, pending]) => {
+      const taken = window.DivadiSetlistProfile?.snapshot();
+      return taken?.revision === wanted && taken.dirty.length === pending && taken.status !== 'syncing';
+    },
+    [revision, dirty],
+  );
+const listFont = (page) => page.evaluate(() => window.DivadiSetlistPreferences.profile().listFont);
+
+async function setListFont(page, size) {
+  await page.locator('#listFontSize').evaluate((input, value) => {
+    input.value = String(value);
+    input.dispatchEvent(new Event('change'));
+  }, size);
+}
+
+test('a phone signed in by the band password keeps and syncs its member profile through the program', async (t) => {
+  const service = await startCloudService();
+  const token = `divadi_token1_${'a'.repeat(64)}`;
+  await service.command('device', { token, id: 'aaaaaaaa-0000-4000-8000-000000000001', name: 'Bandlaptop' });
+  await service.command('profile', { token, member: 'Anna', namespace: 'band-namespace' });
+  const divadi = await startDivadi({ env: { ...service.environment, DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  let browser = null;
+  let page = null;
+  try {
+    await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+    const band = await certifyBridge(divadi);
+    browser = await launchBrowser({ args: band.flags });
+    await browser.context.clock.install();
+    await browser.context.grantPermissions(['local-network-access'], { origin });
+    await serveSite(browser.context);
+    // The service knows this browser already: its silent login answers.
+    await browser.context.route(`${origin}/api/bandapp/v1/web/login`, (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(loginReply(band, JSON.parse(route.request().postData()), 'Anna')) }),
+    );
+    await serving(divadi);
+
+    page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    await page.goto(origin + appPath);
+    await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
+    // A first profile takes this page's defaults, written over the relay.
+    await profileAt(page, 1, 0);
+    assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
+    assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+    assert.equal(await text(page, 'setlistProfileStatus'), 'Profiel bijgewerkt');
+
+    // An edit goes out once the debounce has passed.
+    await pauseAhead(page);
+    await setListFont(page, 18);
+    await profileAt(page, 1, 1);
+    await page.clock.runFor(400);
+    await profileAt(page, 2, 0);
+    assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, 18);
+
+    // The service refuses the next write: the edit stays on this phone,
+    // across a reload, until the service takes it.
+    await service.command('answer', { key: 'PUT member-profile', status: 503, body: '{"error":"onderhoud"}' });
+    await setListFont(page, 20);
+    await page.clock.runFor(400);
+    await page.waitForFunction(() => window.DivadiSetlistProfile.snapshot().status === 'offline');
+    await page.clock.resume();
+    await reloadWatched(page);
+    await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
+    await profileAt(page, 2, 1);
+    assert.equal(await listFont(page), 20);
+    await service.command('forget', { key: 'PUT member-profile' });
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await profileAt(page, 3, 0);
+    assert.equal((await onlineProfile(service, 3)).data.preferences.setlist.listFont, 20);
+    assert.deepEqual((await profileOf(page)).recovery, []);
+  } finally {
+    try {
+      if (page) await browser.finish(page);
+    } finally {
+      await browser?.close();
+      await divadi.stop();
+      await service.stop();
     }
   }
 });

@@ -23,7 +23,8 @@ export function relayedTransport(bridge, access) {
     const held = await access();
     if (!held || held.member !== member || !relayUsable(bridge, held.ticket, namespace)) throw failure(uiTexts.unreachable);
     const mark = bridgeMark(bridge);
-    const reply = await bridge.request('member-profile/cloud', { ...cloudBody(method, envelope, ifMatch), ticket: held.ticket });
+    // The bridge takes a request only with all its members: a read's body is null.
+    const reply = await bridge.request('member-profile/cloud', { body: null, ...cloudBody(method, envelope, ifMatch), ticket: held.ticket });
     const after = await access();
     if (bridgeMark(bridge) !== mark || !after || after.member !== member) throw failure(uiTexts.relayChanged);
     return cloudAnswer(reply, namespace, member);

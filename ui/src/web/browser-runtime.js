@@ -13,6 +13,7 @@ import { Library } from './library.js';
 import { isLocalSetlist, localLoginUrl, prepareLocalAccess } from './local-access.js';
 import { LocalBridge } from './local-bridge.js';
 import { ensureWebAccess } from './login-form.js';
+import { startMemberProfile } from './member-profile-start.js';
 import { initNetwork } from './network-banner.js';
 import { resumePendingWebLogout } from './password-access.js';
 import { ShowMode } from './show-mode.js';
@@ -117,6 +118,8 @@ export async function startApp() {
   if (!localMode) ensureWebAccess(storage, 'setlist').catch((error) => window.DivadiCompat?.showError?.(error));
   await applyMember(storage);
   window.addEventListener('divadi-access-changed', () => applyMember(storage).catch(() => {}));
+  let scriptsLoaded;
+  startMemberProfile({ storage, bridge, localMode, pageReady: new Promise((resolve) => (scriptsLoaded = resolve)) });
   const showMode = await new ShowMode(storage, bridge, library, noticeTo('peerLeaderNotice')).init();
   const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode });
   runtime.exchange = new Exchange({
@@ -134,6 +137,7 @@ export async function startApp() {
   runtime.api = new WebApi({ library, bridge, showMode, exchange: runtime.exchange, cloud, wake: () => runtime.wake(), openTab });
   installGlobals(runtime);
   await loadStartScripts();
+  scriptsLoaded();
   await applyMember(storage);
 }
 

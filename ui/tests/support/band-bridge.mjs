@@ -20,11 +20,12 @@ const signer = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '
 const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
 // Installs a band certificate on `divadi`'s bridge and waits until it
-// serves; answers its id, host name, port, the band root's PEM and the
-// Chromium flags that trust the bridge's key.
+// serves; answers its id, host name, port, the band root's PEM, the band
+// itself (for band-login.mjs) and the Chromium flags that trust the
+// bridge's key.
 export async function certifyBridge(divadi) {
   const request = await showApi(divadi, 'bridge/certificate-request');
-  const { bundle, root } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(request) }));
+  const { bundle, root, band } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(request) }));
   await showApi(divadi, 'bridge/install-certificate', bundle);
   const key = new X509Certificate(bundle.certificate).publicKey.export({ type: 'spki', format: 'der' });
   const flags = bridgeFlags(createHash('sha256').update(key).digest('base64'));
@@ -38,7 +39,7 @@ export async function certifyBridge(divadi) {
     })(),
     'bridge serving',
   );
-  return { id: bundle.id, host: bundle.hostname, port, root, flags };
+  return { id: bundle.id, host: bundle.hostname, port, root, band, flags };
 }
 
 // A fresh HOME whose NSS database trusts `rootPem` for servers; `env` is

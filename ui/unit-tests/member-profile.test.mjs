@@ -14,6 +14,8 @@ import { cloudAnswer } from '../src/profile/answers.js';
 import { browserIdentity, storedTicket } from '../src/profile/browser-identity.js';
 import { relayedTransport } from '../src/profile/relayed-transport.js';
 import { localIdentity, localJournal, localTransport } from '../src/profile/local-transport.js';
+import { directProofText, directTransport } from '../src/profile/direct-transport.js';
+import { relayedOrDirect } from '../src/profile/relayed-transport.js';
 
 const ns = 'band-1';
 const member = 'Anna';
@@ -435,5 +437,81 @@ describe('local mode', () => {
     await assert.rejects(localIdentity(bridge()), { message: 'Meld je online opnieuw aan om Zezododa op dit toestel aan je profiel te koppelen.' });
     await assert.rejects(localIdentity(bridge()), { message: 'Sessie verlopen' });
     assert.equal(await localIdentity(bridge({ ready: false })), null);
+  });
+});
+
+describe('signed straight to the service', () => {
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const hexSha = async (text) => Buffer.from(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))).toString('hex');
+
+  // This browser's key, its grant for `claims` and the stored password record.
+  async function browserRecords(claims = {}, password = { member }) {
+    const pair = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
+    const identity = { id: 'b-1', key: pair.privateKey, public_key: Buffer.from(await crypto.subtle.exportKey('raw', pair.publicKey)).toString('base64') };
+    const payload = JSON.stringify({ browser: identity.id, public_key: identity.public_key, service: 'setlist', namespace: ns, expires: Date.now() / 1000 + 600, ...claims });
+    const stored = new Map([['bridge-setlist', { grant: { payload, signature: 's' } }], ['web-password-setlist', password]]);
+    return { records: { get: async (key) => stored.get(key) ?? null, identity: async () => identity }, verifier: pair.publicKey, payload };
+  }
+
+  test('a write carries the proof over its method, revision, body and grant', async (t) => {
+    const { records, verifier, payload } = await browserRecords();
+    const value = envelope(2, prefs({ listFont: 18 }));
+    const asked = [];
+    t.mock.method(globalThis, 'fetch', async (path, options) => {
+      asked.push({ path, ...options });
+      return new Response(JSON.stringify(value), { status: 200 });
+    });
+    assert.deepEqual(await directTransport(records).put(ns, member, value, { ifMatch: '"1"' }), value);
+    const [{ path, method, headers, body, credentials, redirect }] = asked;
+    assert.deepEqual([path, method, credentials, redirect], ['/api/bandapp/v1/member-profile', 'PUT', 'omit', 'error']);
+    assert.deepEqual(JSON.parse(body), { protocol: onlineTag, data: value.data });
+    assert.equal(headers['If-Match'], '"1"');
+    const proof = JSON.parse(new TextDecoder().decode(fromBase64(headers['X-Divadi-Browser'])));
+    assert.equal(proof.grant.payload, payload);
+    const text = directProofText({
+      method: 'PUT', ifMatch: '"1"', bodyHash: await hexSha(body), browser: 'b-1', milliseconds: proof.milliseconds, nonce: proof.nonce, grantHash: await hexSha(payload),
+    });
+    const good = await crypto.subtle.verify({ name: 'ECDSA', hash: 'SHA-256' }, verifier, fromBase64(proof.proof), new TextEncoder().encode(text));
+    assert.equal(good, true);
+  });
+
+  test('answers: a conflict keeps the current copy, a failure its text', async (t) => {
+    const { records } = await browserRecords();
+    const value = envelope(3, prefs({}));
+    const answers = [[409, JSON.stringify(value)], [500, JSON.stringify({ error: 'Kapot' })], [404, '']];
+    t.mock.method(globalThis, 'fetch', async () => new Response(answers[0][1], { status: answers.shift()[0] }));
+    const transport = directTransport(records);
+    await assert.rejects(transport.get(ns, member), (error) => error.status === 409 && error.envelope.revision === 3);
+    await assert.rejects(transport.get(ns, member), { message: 'Kapot' });
+    await assert.rejects(transport.get(ns, member), { message: 'Je online profiel is nu niet bereikbaar.' });
+  });
+
+  test('a grant that is not this member\'s, this browser\'s or current sends nothing', async (t) => {
+    const fetched = t.mock.method(globalThis, 'fetch', async () => new Response('{}'));
+    const cases = [
+      ['expired', { expires: Date.now() / 1000 - 1 }],
+      ['other namespace', { namespace: 'x' }],
+      ['other browser', { browser: 'b-2' }],
+      ['other key', { public_key: 'AAAA' }],
+      ['other member', {}, { member: 'Bram' }],
+      ['no password record', {}, null],
+    ];
+    for (const [name, claims, password = { member }] of cases) {
+      const { records } = await browserRecords(claims, password);
+      await assert.rejects(directTransport(records).get(ns, member), { message: 'Meld je met je eigen naam aan om je profiel bij te werken.' }, name);
+    }
+    assert.equal(fetched.mock.callCount(), 0);
+  });
+
+  test('the relay is used while the band device can carry the request, else the direct road', async () => {
+    const roads = [];
+    const direct = { get: async () => roads.push('direct') };
+    const session = { ready: true, epoch: 'e1', target: { namespace: ns }, request: async () => roads.push('relay') && { status: 200, value: envelope(1, {}) } };
+    const ticketOf = (who) => async () => ({ ticket: {}, member: who });
+    await relayedOrDirect(session, ticketOf(member), direct).get(ns, member);
+    await relayedOrDirect(session, ticketOf('Bram'), direct).get(ns, member);
+    await relayedOrDirect({ ...session, ready: false }, ticketOf(member), direct).get(ns, member);
+    await relayedOrDirect(session, async () => null, direct).get(ns, member);
+    assert.deepEqual(roads, ['relay', 'direct', 'direct', 'direct']);
   });
 });

@@ -47,3 +47,18 @@ export function relayedJournal(bridge, access) {
     },
   };
 }
+
+// Outside local mode: the relay while the band device can carry the
+// request for this member, else `direct` (the signed request to the
+// maker's service).
+export function relayedOrDirect(bridge, access, direct) {
+  const relayed = relayedTransport(bridge, access);
+  const road = async (namespace, member) => {
+    const held = await access();
+    return held && held.member === member && relayUsable(bridge, held.ticket, namespace) ? relayed : direct;
+  };
+  return {
+    get: async (namespace, member) => (await road(namespace, member)).get(namespace, member),
+    put: async (namespace, member, envelope, options) => (await road(namespace, member)).put(namespace, member, envelope, options),
+  };
+}

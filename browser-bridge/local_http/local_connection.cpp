@@ -68,7 +68,7 @@ void LocalConnection::on_header(const beast::error_code& error) {
   route_ = route_of(request.target());
   if (!accepts(route_, request.method())) return answer(method_not_allowed(route_));
   if (route_ == LocalRoute::websocket) return upgrade();
-  if (route_ == LocalRoute::member_profile) {
+  if (relays_to_app(route_)) {
     reader_.set_body_limit(body_limit(route_));
     if (reader_.body_too_large()) {
       run_->refusals->note(platform::http::Refusal::too_large);
@@ -118,7 +118,9 @@ void LocalConnection::on_body(const beast::error_code& error) {
 
 void LocalConnection::relay(std::string_view body) {
   const auto& request = reader_.request();
-  auto handled = member_profile(*run_->bridge, request.method(), request, body, run_->bridge->clock());
+  const auto now = run_->bridge->clock();
+  auto handled = route_ == LocalRoute::member_profile_lan ? member_profile_lan(*run_->bridge, request, body, now)
+                                                          : member_profile(*run_->bridge, request.method(), request, body, now);
   if (auto* response = std::get_if<Response>(&handled)) return answer(std::move(*response));
   hand_to_app(std::move(std::get<AppWork>(handled)));
 }

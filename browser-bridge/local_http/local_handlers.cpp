@@ -24,6 +24,7 @@ Response handle_request(server::BridgeShared& bridge, LocalRoute route,
     }
     case LocalRoute::logout: return logout(bridge, request, now);
     case LocalRoute::member_profile:  // the connection's own: they leave its thread
+    case LocalRoute::member_profile_lan:
     case LocalRoute::websocket:
     case LocalRoute::file: break;
   }

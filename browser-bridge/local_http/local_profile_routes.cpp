@@ -6,6 +6,7 @@
 #include "browser-bridge/local_http/guard.hpp"
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/connection_check.hpp"
+#include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/tickets.hpp"
 #include "core/json/reader.hpp"
 
@@ -57,6 +58,36 @@ std::optional<Response> session_changed(server::BridgeShared& bridge, const Head
       after->claims.issuer != before.claims.issuer || after->ticket.payload != before.ticket.payload)
     return error_reply(401, messages::local_session_replaced);
   return std::nullopt;
+}
+
+using Finish = std::function<Response(std::optional<core::Result<Value>>)>;
+
+// What the connection does with the app's result: drops it when the session
+// changed meanwhile, else answers `aborted` for a failed task, the app's
+// message, or `reply` of its value.
+Finish after_app(server::BridgeShared& bridge, const Headers& headers, std::shared_ptr<Served> state,
+                 std::string_view aborted, Response (*reply)(const Value&)) {
+  return [&bridge, headers = Headers(headers), state, aborted, reply](std::optional<core::Result<Value>> result) {
+    if (auto changed = session_changed(bridge, headers, state->session, state->claims)) return std::move(*changed);
+    if (!result) return error_reply(502, aborted);
+    if (!*result) return error_reply(502, result->error().message);
+    return reply(**result);
+  };
+}
+
+constexpr std::size_t most_lan_profile_body = 307'200;
+constexpr std::string_view lan_profile_protocol = "divadi-member-profile-lan-1";
+
+Response exchange_reply(const Value& answer) { return json_reply(200, answer); }
+
+// A mixer link's snapshot must be its own member's, by protocol, namespace
+// and member in that order.
+bool snapshot_of_session(const Value& snapshot, const server::LocalClaims& claims) {
+  const auto* protocol = core::json::text_member(snapshot, "protocol");
+  const auto* namespace_name = core::json::text_member(snapshot, "namespace");
+  const auto* member = core::json::text_member(snapshot, "member");
+  return protocol != nullptr && *protocol == lan_profile_protocol && namespace_name != nullptr &&
+         *namespace_name == claims.namespace_ && member != nullptr && *member == claims.member;
 }
 
 core::Expected<Value, Response> profile_request(http::verb method, const Headers& headers, std::string_view body) {
@@ -111,13 +142,38 @@ Handled member_profile(server::BridgeShared& bridge, http::verb method, const He
   auto call = [hooks = bridge.hooks, state, request = std::move(request).value()]() {
     return hooks->member_profile(state->claims, server::ProfileRequest{state->ticket, request});
   };
-  auto finish = [&bridge, headers = Headers(headers), state](std::optional<core::Result<Value>> result) {
-    if (auto changed = session_changed(bridge, headers, state->session, state->claims)) return std::move(*changed);
-    if (!result) return error_reply(502, messages::profile_request_aborted);
-    if (!*result) return error_reply(502, result->error().message);
-    return profile_reply(**result);
+  return AppWork{std::move(call), after_app(bridge, headers, state, messages::profile_request_aborted, profile_reply)};
+}
+
+core::Result<Value> read_snapshot_body(std::string_view body) {
+  auto document = core::json::read_document(body, body.size());
+  if (!document) return core::fail(messages::profile_shape);
+  const auto& value = document->value;
+  if (!value.is_object() || value.size() != 1 || !value.contains("snapshot") || document->notes.duplicate_in(value))
+    return core::fail(messages::profile_shape);
+  return value.at("snapshot");
+}
+
+Handled member_profile_lan(server::BridgeShared& bridge, const Headers& headers, std::string_view body,
+                           std::uint64_t now) {
+  if (const auto guarded = guard_request(bridge, headers, true, now); !guarded)
+    return error_reply(403, guarded.error().message);
+  auto served = served_session(bridge, headers, now);
+  if (!served) return served.take_error();
+  const auto& claims = served->session.claims;
+  if (!personal_link(claims)) return error_reply(403, messages::personal_link_required);
+  if (body.size() > most_lan_profile_body) return error_reply(413, messages::profile_too_large);
+  auto snapshot = read_snapshot_body(body);
+  if (!snapshot) return error_reply(400, snapshot.error().message);
+  if (!snapshot->is_null() && !snapshot->is_object()) return error_reply(400, messages::snapshot_invalid);
+  if (claims.service == "mix" && !snapshot->is_null() && !snapshot_of_session(*snapshot, claims))
+    return error_reply(403, messages::snapshot_other_member);
+
+  auto state = std::make_shared<Served>(std::move(served).value());
+  auto call = [hooks = bridge.hooks, state, request = Value{{"snapshot", std::move(snapshot).value()}}]() {
+    return hooks->profile_snapshot(state->claims, std::optional<server::VerifiedTicket>(state->ticket), request);
   };
-  return AppWork{std::move(call), std::move(finish)};
+  return AppWork{std::move(call), after_app(bridge, headers, state, messages::profile_exchange_interrupted, exchange_reply)};
 }
 
 }  // namespace browser_bridge::local_http

@@ -1,6 +1,7 @@
 #pragma once
 // `/local/member-profile`: a personal link's member profile, relayed to the
-// app. The route's checks run on the server's thread; the app's work runs
+// app; `/local/member-profile/lan`: its profile snapshot, exchanged with the
+// app's copy. The route's checks run on the server's thread; the app's work runs
 // on the blocking pool, and its answer is used only when the session is
 // still the same one afterwards (not logged out, replaced or withdrawn in
 // the meantime).
@@ -33,5 +34,11 @@ using Handled = std::variant<Response, AppWork>;
 // `body` is the request's whole body, empty when it had none.
 [[nodiscard]] Handled member_profile(server::BridgeShared& bridge, boost::beast::http::verb method,
                                      const Headers& headers, std::string_view body, std::uint64_t now);
+
+// The snapshot of an exchange message: a body that is exactly {"snapshot": S}.
+[[nodiscard]] core::Result<core::json::Value> read_snapshot_body(std::string_view body);
+
+[[nodiscard]] Handled member_profile_lan(server::BridgeShared& bridge, const Headers& headers, std::string_view body,
+                                         std::uint64_t now);
 
 }  // namespace browser_bridge::local_http

@@ -14,11 +14,12 @@ struct Entry {
   std::string_view allow;
 };
 
-constexpr std::array<Entry, 6> table{{
+constexpr std::array<Entry, 7> table{{
     {"/local/discover", LocalRoute::discover, "GET, HEAD"},
     {"/local/status", LocalRoute::status, "GET, HEAD"},
     {"/local/session", LocalRoute::session, "POST"},
     {"/local/member-profile", LocalRoute::member_profile, "GET, HEAD, PUT"},
+    {"/local/member-profile/lan", LocalRoute::member_profile_lan, "POST"},
     {"/local/logout", LocalRoute::logout, "POST"},
     {"/local/ws", LocalRoute::websocket, "GET, HEAD"},
 }};
@@ -36,7 +37,8 @@ bool accepts(LocalRoute route, verb method) {
   const bool get = method == verb::get || method == verb::head;
   switch (route) {
     case LocalRoute::session:
-    case LocalRoute::logout: return method == verb::post;
+    case LocalRoute::logout:
+    case LocalRoute::member_profile_lan: return method == verb::post;
     case LocalRoute::member_profile: return get || method == verb::put;
     case LocalRoute::file: return true;
     default: return get;
@@ -50,7 +52,12 @@ std::string_view allowed_methods(LocalRoute route) {
 }
 
 std::size_t body_limit(LocalRoute route) {
-  return route == LocalRoute::member_profile ? 262'144 : default_body_limit;
+  if (route == LocalRoute::member_profile) return 262'144;
+  return route == LocalRoute::member_profile_lan ? 307'200 : default_body_limit;
+}
+
+bool relays_to_app(LocalRoute route) {
+  return route == LocalRoute::member_profile || route == LocalRoute::member_profile_lan;
 }
 
 bool takes_json_body(LocalRoute route, verb method) {

@@ -14,7 +14,7 @@ import { dirname, extname, join } from 'node:path';
 import { test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
-import { loginReply } from './support/band-login.mjs';
+import { bandAccess, loginReply } from './support/band-login.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
@@ -199,16 +199,23 @@ async function setListFont(page, size) {
   }, size);
 }
 
-test('a phone signed in by the band password keeps and syncs its member profile through the program', async (t) => {
+// The program linked to the stand-in of the maker's service, which keeps
+// Anna's profile for the band's namespace; its bridge certified.
+async function linkedDivadi() {
   const service = await startCloudService();
   const token = `divadi_token1_${'a'.repeat(64)}`;
   await service.command('device', { token, id: 'aaaaaaaa-0000-4000-8000-000000000001', name: 'Bandlaptop' });
   await service.command('profile', { token, member: 'Anna', namespace: 'band-namespace' });
   const divadi = await startDivadi({ env: { ...service.environment, DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+  return { service, divadi };
+}
+
+test('a phone signed in by the band password keeps and syncs its member profile through the program', async (t) => {
+  const { service, divadi } = await linkedDivadi();
   let browser = null;
   let page = null;
   try {
-    await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
     const band = await certifyBridge(divadi);
     browser = await launchBrowser({ args: band.flags });
     await browser.context.clock.install();
@@ -253,6 +260,44 @@ test('a phone signed in by the band password keeps and syncs its member profile 
     await profileAt(page, 3, 0);
     assert.equal((await onlineProfile(service, 3)).data.preferences.setlist.listFont, 20);
     assert.deepEqual((await profileOf(page)).recovery, []);
+  } finally {
+    try {
+      if (page) await browser.finish(page);
+    } finally {
+      await browser?.close();
+      await divadi.stop();
+      await service.stop();
+    }
+  }
+});
+
+// In local mode the page comes from the program's own local API, signed in
+// by a local access ticket of another bridge of the band; the profile goes
+// through /local/member-profile and its journal through
+// /local/member-profile/lan.
+test('a page of the local API keeps and syncs its member profile through the local routes', async (t) => {
+  const { service, divadi } = await linkedDivadi();
+  let browser = null;
+  let page = null;
+  try {
+    const band = await certifyBridge(divadi);
+    const { local_port: port } = await showApi(divadi, 'bridge/status');
+    const { local_ticket: ticket } = bandAccess(band, { browser: crypto.randomUUID(), publicKey: '', service: 'setlist' });
+    browser = await launchBrowser();
+    await browser.context.clock.install();
+    page = await browser.newPage(t);
+    await page.goto(`http://127.0.0.1:${port}/#local=${encodeURIComponent(JSON.stringify(ticket))}`);
+    await profileAt(page, 1, 0);
+    assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
+    assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+
+    await pauseAhead(page);
+    await setListFont(page, 22);
+    await profileAt(page, 1, 1);
+    await page.clock.runFor(400);
+    await profileAt(page, 2, 0);
+    assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, 22);
+    assert.equal(await listFont(page), 22);
   } finally {
     try {
       if (page) await browser.finish(page);

@@ -11,11 +11,17 @@ import { fileURLToPath } from 'node:url';
 const signer = join(dirname(fileURLToPath(import.meta.url)), 'band_access.py');
 const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
+// The grant and local access ticket for `browser` (its id and public key).
+export function bandAccess(bridge, { browser, publicKey, service }) {
+  const asked = { band: bridge.band, browser, public_key: publicKey, service };
+  return JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(asked) }));
+}
+
 // `request`: the login body the page sent; `member`: whom the band's
 // password names.
 export function loginReply(bridge, request, member) {
-  const asked = { band: bridge.band, browser: request.browser_id, public_key: request.public_key, service: request.service };
-  const { grant, local_ticket, namespace } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(asked) }));
+  const { service } = request;
+  const { grant, local_ticket, namespace } = bandAccess(bridge, { browser: request.browser_id, publicKey: request.public_key, service });
   const root = createHash('sha256').update(new X509Certificate(bridge.root).raw).digest('hex');
   const endpoint = { id: bridge.id, service: request.service, host: bridge.host, port: bridge.port, root, namespace, name: 'Bandlaptop' };
   return { protocol: 'divadi-web-password-1', root, namespace, endpoints: [endpoint], member, grant, local_ticket };

@@ -199,25 +199,49 @@ async function setListFont(page, size) {
   }, size);
 }
 
-// The program linked to the stand-in of the maker's service, which keeps
-// Anna's profile for the band's namespace; its bridge certified.
-async function linkedDivadi() {
+// Runs `body` with the program linked to the stand-in of the maker's
+// service, which keeps Anna's profile for the band's namespace; `body` puts
+// the browser and page it opens into `opened` for the clean-up.
+async function withLinkedDivadi(body) {
   const service = await startCloudService();
   const token = `divadi_token1_${'a'.repeat(64)}`;
   await service.command('device', { token, id: 'aaaaaaaa-0000-4000-8000-000000000001', name: 'Bandlaptop' });
   await service.command('profile', { token, member: 'Anna', namespace: 'band-namespace' });
   const divadi = await startDivadi({ env: { ...service.environment, DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
-  await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
-  return { service, divadi };
+  const opened = {};
+  try {
+    await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+    await body({ service, divadi, opened });
+  } finally {
+    try {
+      if (opened.page) await opened.browser.finish(opened.page);
+    } finally {
+      await opened.browser?.close();
+      await divadi.stop();
+      await service.stop();
+    }
+  }
 }
 
-test('a phone signed in by the band password keeps and syncs its member profile through the program', async (t) => {
-  const { service, divadi } = await linkedDivadi();
-  let browser = null;
-  let page = null;
-  try {
+// The page's first profile takes its defaults; an edit goes out once the
+// debounce has passed.
+async function firstSyncAndEdit(page, service, size) {
+  await profileAt(page, 1, 0);
+  assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
+  assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+  await pauseAhead(page);
+  await setListFont(page, size);
+  await profileAt(page, 1, 1);
+  await page.clock.runFor(400);
+  await profileAt(page, 2, 0);
+  assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, size);
+}
+
+test('a phone signed in by the band password keeps and syncs its member profile through the program', (t) =>
+  withLinkedDivadi(async ({ service, divadi, opened }) => {
     const band = await certifyBridge(divadi);
-    browser = await launchBrowser({ args: band.flags });
+    const browser = await launchBrowser({ args: band.flags });
+    opened.browser = browser;
     await browser.context.clock.install();
     await browser.context.grantPermissions(['local-network-access'], { origin });
     await serveSite(browser.context);
@@ -227,22 +251,12 @@ test('a phone signed in by the band password keeps and syncs its member profile 
     );
     await serving(divadi);
 
-    page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    const page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    opened.page = page;
     await page.goto(origin + appPath);
     await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
-    // A first profile takes this page's defaults, written over the relay.
-    await profileAt(page, 1, 0);
-    assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
-    assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+    await firstSyncAndEdit(page, service, 18);
     assert.equal(await text(page, 'setlistProfileStatus'), 'Profiel bijgewerkt');
-
-    // An edit goes out once the debounce has passed.
-    await pauseAhead(page);
-    await setListFont(page, 18);
-    await profileAt(page, 1, 1);
-    await page.clock.runFor(400);
-    await profileAt(page, 2, 0);
-    assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, 18);
 
     // The service refuses the next write: the edit stays on this phone,
     // across a reload, until the service takes it.
@@ -260,51 +274,22 @@ test('a phone signed in by the band password keeps and syncs its member profile 
     await profileAt(page, 3, 0);
     assert.equal((await onlineProfile(service, 3)).data.preferences.setlist.listFont, 20);
     assert.deepEqual((await profileOf(page)).recovery, []);
-  } finally {
-    try {
-      if (page) await browser.finish(page);
-    } finally {
-      await browser?.close();
-      await divadi.stop();
-      await service.stop();
-    }
-  }
-});
+  }));
 
 // In local mode the page comes from the program's own local API, signed in
 // by a local access ticket of another bridge of the band; the profile goes
 // through /local/member-profile and its journal through
 // /local/member-profile/lan.
-test('a page of the local API keeps and syncs its member profile through the local routes', async (t) => {
-  const { service, divadi } = await linkedDivadi();
-  let browser = null;
-  let page = null;
-  try {
+test('a page of the local API keeps and syncs its member profile through the local routes', (t) =>
+  withLinkedDivadi(async ({ service, divadi, opened }) => {
     const band = await certifyBridge(divadi);
     const { local_port: port } = await showApi(divadi, 'bridge/status');
     const { local_ticket: ticket } = bandAccess(band, { browser: crypto.randomUUID(), publicKey: '', service: 'setlist' });
-    browser = await launchBrowser();
-    await browser.context.clock.install();
-    page = await browser.newPage(t);
+    opened.browser = await launchBrowser();
+    await opened.browser.context.clock.install();
+    const page = await opened.browser.newPage(t);
+    opened.page = page;
     await page.goto(`http://127.0.0.1:${port}/#local=${encodeURIComponent(JSON.stringify(ticket))}`);
-    await profileAt(page, 1, 0);
-    assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
-    assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
-
-    await pauseAhead(page);
-    await setListFont(page, 22);
-    await profileAt(page, 1, 1);
-    await page.clock.runFor(400);
-    await profileAt(page, 2, 0);
-    assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, 22);
+    await firstSyncAndEdit(page, service, 22);
     assert.equal(await listFont(page), 22);
-  } finally {
-    try {
-      if (page) await browser.finish(page);
-    } finally {
-      await browser?.close();
-      await divadi.stop();
-      await service.stop();
-    }
-  }
-});
+  }));

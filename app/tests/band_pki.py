@@ -3,10 +3,11 @@ the bridge's rights, and the certificate bundle the maker's web service
 would send for it. Needs Debian's python3-cryptography.
 
 Run as a program it reads the answer of "bridge/certificate-request"
-({"id", "service", "csr"}) on stdin and prints {"bundle", "root", "ticket"}:
-the bundle for that bridge's own key, the root's PEM and a local access
+({"id", "service", "csr"}) on stdin and prints {"bundle", "root", "ticket", "band"}:
+the bundle for that bridge's own key, the root's PEM, a local access
 ticket of another bridge of the band for the browser id "ticket_for"
-(a new one if absent)."""
+(a new one if absent), and the band as `Band.saved` gives it, so that a
+later process signs for the same band."""
 
 import base64
 import datetime
@@ -67,6 +68,21 @@ class Band:
         self.intermediate = certificate("Band intermediate", self.intermediate_key.public_key(), "Band root",
                                         root_key, "intermediate")
 
+    def saved(self):
+        """The certificates and the intermediate's key as text."""
+        key = self.intermediate_key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                                  serialization.NoEncryption())
+        return {"root": pem(self.root), "intermediate": pem(self.intermediate), "intermediate_key": key.decode()}
+
+    @classmethod
+    def restored(cls, saved):
+        """The band that `saved` gave."""
+        band = cls.__new__(cls)
+        band.root = x509.load_pem_x509_certificate(saved["root"].encode())
+        band.intermediate = x509.load_pem_x509_certificate(saved["intermediate"].encode())
+        band.intermediate_key = serialization.load_pem_private_key(saved["intermediate_key"].encode(), None)
+        return band
+
     def bridge_leaf(self, bridge_id, service, public_key, namespace=NAMESPACE):
         """The leaf of the band's bridge `bridge_id` of `service` for `public_key`."""
         host = "%s.%s.divadi.local" % (bridge_id, service)
@@ -109,4 +125,5 @@ if __name__ == "__main__":
     csr = x509.load_pem_x509_csr(request["csr"].encode())
     band = Band()
     print(json.dumps({"bundle": band.bundle(request["id"], request["service"], csr.public_key()), "root": pem(band.root),
-                      "ticket": band.local_ticket(request.get("ticket_for") or str(uuid.uuid4()))}))
+                      "ticket": band.local_ticket(request.get("ticket_for") or str(uuid.uuid4())),
+                      "band": band.saved()}))

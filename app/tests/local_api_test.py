@@ -132,6 +132,26 @@ class LocalApiTest(unittest.TestCase):
         for secret in (cookie, ticket["signature"]):
             self.assertNotIn(secret, self.instance.stderr)
 
+    def test_profile_snapshot_exchange_checks_the_message_before_the_app(self):
+        status, _, body = self.sign_in(local_ticket(self.band, str(uuid.uuid4())))
+        self.assertEqual(status, 200, body)
+
+        def exchange(body, *options):
+            return self.curl("/local/member-profile/lan", "-H", "Origin: " + self.base, "-H",
+                             "Content-Type: application/json", "--data-binary", body, *options)[::2]
+
+        shape = (400, '{"error":"Ongeldig profielbericht","ready":false}')
+        snapshot = (400, '{"error":"Profielsnapshot ongeldig","ready":false}')
+        # The app refuses a device without the online library link, past
+        # the route's own checks.
+        app = (502, '{"error":"Online bibliotheek niet gekoppeld; profiel blijft lokaal","ready":false}')
+        for sent, expected in [("{}", shape), ('{"snapshot":{},"extra":1}', shape),
+                               ('{"snapshot":1,"snapshot":2}', shape), ('{"snapshot":null} x', shape),
+                               ('{"snapshot":[]}', snapshot), ('{"snapshot":"x"}', snapshot),
+                               ('{"snapshot":null}', app), ('{"snapshot":{"protocol":"x"}}', app)]:
+            self.assertEqual(exchange(sent), expected, sent)
+        self.assertEqual(self.curl("/local/member-profile/lan")[0], 405)
+
 
 if __name__ == "__main__":
     DIVADI = sys.argv.pop(1)

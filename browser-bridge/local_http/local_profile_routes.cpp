@@ -131,7 +131,10 @@ Response profile_reply(const Value& reply) {
 
 Handled member_profile(server::BridgeShared& bridge, http::verb method, const Headers& headers, std::string_view body,
                        std::uint64_t now) {
-  if (const auto guarded = guard_request(bridge, headers, true, now); !guarded)
+  // Browsers send no Origin with a page's own GET, so only a write must carry
+  // it; another site's read carries no session (its cookie is SameSite=Strict).
+  const bool writes = method != http::verb::get && method != http::verb::head;
+  if (const auto guarded = guard_request(bridge, headers, writes, now); !guarded)
     return error_reply(403, guarded.error().message);
   auto served = served_session(bridge, headers, now);
   if (!served) return served.take_error();

@@ -26,6 +26,9 @@ inline constexpr std::size_t default_body_limit = 32'768;
 
 [[nodiscard]] std::size_t body_limit(LocalRoute route);
 
+// The two member-profile routes, whose work leaves the connection's thread.
+[[nodiscard]] bool relays_to_app(LocalRoute route);
+
 // The request's body is a JSON document its handler reads.
 [[nodiscard]] bool takes_json_body(LocalRoute route, boost::beast::http::verb method);
 

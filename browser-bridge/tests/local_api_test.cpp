@@ -316,6 +316,9 @@ TEST_F(LocalApi, MemberProfileRelay) {
             R"({"error":"Profielgegevens zijn ongeldig","ready":false})");
   EXPECT_EQ(curl("-H '" + origin + "'", "/local/member-profile").body,
             R"({"error":"Meld je eerst lokaal aan","ready":false})");
+  // A page's own read comes without Origin; a write without it is refused.
+  EXPECT_EQ(curl("-b " + jar + " ", "/local/member-profile").status, 502);
+  EXPECT_EQ(curl("-b " + jar + " -X PUT -d '{}'", "/local/member-profile").status, 403);
 }
 
 // The app's side of both profile routes: it keeps what it was handed and

@@ -3,8 +3,10 @@
 // opens the stage view and pairs, the device's song choice reaches the page,
 // a reload signs in again by the stored grant, the device stopped and back
 // finds the page with its library and signs it in again, and
-// "bridge/revoke" ends the session with its text. The page comes from the
-// built LAN copy, served as the maker's site would serve it.
+// "bridge/revoke" ends the session with its text. A phone signed in by the
+// band password keeps its member profile and syncs it with the maker's
+// service through the program. The page comes from the built LAN copy,
+// served as the maker's site would serve it.
 
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -13,10 +15,12 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { certifyBridge } from './support/band-bridge.mjs';
+import { bandAccess, loginReply } from './support/band-login.mjs';
 import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
-import { addItems, selectSong, showApi } from './support/shell.mjs';
+import { addItems, pauseAhead, selectSong, showApi } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
@@ -143,3 +147,131 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     }
   }
 });
+
+// The member profile as the program's stand-in of the maker's service holds
+// it, once its revision is `revision`.
+async function onlineProfile(service, revision) {
+  return limited(
+    (async () => {
+      for (;;) {
+        const found = (await service.command('profiles')).find((document) => document.revision === revision);
+        if (found) return found;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    })(),
+    `online profile revision ${revision}`,
+  );
+}
+
+const profileOf = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.DivadiSetlistProfile.snapshot())));
+const profileAt = (page, revision, dirty) =>
+  page.waitForFunction(
+    ([wanted, pending]) => {
+      const taken = window.DivadiSetlistProfile?.snapshot();
+      return taken?.revision === wanted && taken.dirty.length === pending && taken.status !== 'syncing';
+    },
+    [revision, dirty],
+  );
+const listFont = (page) => page.evaluate(() => window.DivadiSetlistPreferences.profile().listFont);
+
+async function setListFont(page, size) {
+  await page.locator('#listFontSize').evaluate((input, value) => {
+    input.value = String(value);
+    input.dispatchEvent(new Event('change'));
+  }, size);
+}
+
+// Runs `body` with the program linked to the stand-in of the maker's
+// service, which keeps Anna's profile for the band's namespace; `body` puts
+// the browser and page it opens into `opened` for the clean-up.
+async function withLinkedDivadi(body) {
+  const service = await startCloudService();
+  const token = `divadi_token1_${'a'.repeat(64)}`;
+  await service.command('device', { token, id: 'aaaaaaaa-0000-4000-8000-000000000001', name: 'Bandlaptop' });
+  await service.command('profile', { token, member: 'Anna', namespace: 'band-namespace' });
+  const divadi = await startDivadi({ env: { ...service.environment, DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  const opened = {};
+  try {
+    await showApi(divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+    await body({ service, divadi, opened });
+  } finally {
+    try {
+      if (opened.page) await opened.browser.finish(opened.page);
+    } finally {
+      await opened.browser?.close();
+      await divadi.stop();
+      await service.stop();
+    }
+  }
+}
+
+// The page's first profile takes its defaults; an edit goes out once the
+// debounce has passed.
+async function firstSyncAndEdit(page, service, size) {
+  await profileAt(page, 1, 0);
+  assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
+  assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+  await pauseAhead(page);
+  await setListFont(page, size);
+  await profileAt(page, 1, 1);
+  await page.clock.runFor(400);
+  await profileAt(page, 2, 0);
+  assert.equal((await onlineProfile(service, 2)).data.preferences.setlist.listFont, size);
+}
+
+test('a phone signed in by the band password keeps and syncs its member profile through the program', (t) =>
+  withLinkedDivadi(async ({ service, divadi, opened }) => {
+    const band = await certifyBridge(divadi);
+    const browser = await launchBrowser({ args: band.flags });
+    opened.browser = browser;
+    await browser.context.clock.install();
+    await browser.context.grantPermissions(['local-network-access'], { origin });
+    await serveMakerSite(browser.context, copy);
+    // The service knows this browser already: its silent login answers.
+    await browser.context.route(`${origin}/api/bandapp/v1/web/login`, (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(loginReply(band, JSON.parse(route.request().postData()), 'Anna')) }),
+    );
+    await serving(divadi);
+
+    const page = await browser.newPage(t, { allow: [/divadi\.nl\/api\//, /divadi\.local/] });
+    opened.page = page;
+    await page.goto(origin + appPath);
+    await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
+    await firstSyncAndEdit(page, service, 18);
+    assert.equal(await text(page, 'setlistProfileStatus'), 'Profiel bijgewerkt');
+
+    // The service refuses the next write: the edit stays on this phone,
+    // across a reload, until the service takes it.
+    await service.command('answer', { key: 'PUT member-profile', status: 503, body: '{"error":"onderhoud"}' });
+    await setListFont(page, 20);
+    await page.clock.runFor(400);
+    await page.waitForFunction(() => window.DivadiSetlistProfile.snapshot().status === 'offline');
+    await page.clock.resume();
+    await reloadWatched(page);
+    await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
+    await profileAt(page, 2, 1);
+    assert.equal(await listFont(page), 20);
+    await service.command('forget', { key: 'PUT member-profile' });
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await profileAt(page, 3, 0);
+    assert.equal((await onlineProfile(service, 3)).data.preferences.setlist.listFont, 20);
+    assert.deepEqual((await profileOf(page)).recovery, []);
+  }));
+
+// In local mode the page comes from the program's own local API, signed in
+// by a local access ticket of another bridge of the band; the profile goes
+// through /local/member-profile and its journal through
+// /local/member-profile/lan.
+test('a page of the local API keeps and syncs its member profile through the local routes', (t) =>
+  withLinkedDivadi(async ({ service, divadi, opened }) => {
+    const band = await certifyBridge(divadi);
+    const { local_port: port } = await showApi(divadi, 'bridge/status');
+    const { local_ticket: ticket } = bandAccess(band, { browser: crypto.randomUUID(), publicKey: '', service: 'setlist' });
+    opened.browser = await launchBrowser();
+    await opened.browser.context.clock.install();
+    const page = await opened.browser.newPage(t);
+    opened.page = page;
+    await page.goto(`http://127.0.0.1:${port}/#local=${encodeURIComponent(JSON.stringify(ticket))}`);
+    await firstSyncAndEdit(page, service, 22);
+    assert.equal(await listFont(page), 22);
+  }));

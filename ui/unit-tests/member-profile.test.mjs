@@ -11,8 +11,11 @@ import { localValue, onlineTag, journalTag } from '../src/profile/rules.js';
 import { statusText } from '../src/profile/status-text.js';
 import { identityOfReply } from '../src/profile/desktop-identity.js';
 import { cloudAnswer } from '../src/profile/answers.js';
-import { browserIdentity } from '../src/profile/browser-identity.js';
+import { browserIdentity, storedTicket } from '../src/profile/browser-identity.js';
 import { relayedTransport } from '../src/profile/relayed-transport.js';
+import { localIdentity, localJournal, localTransport } from '../src/profile/local-transport.js';
+import { directProofText, directTransport } from '../src/profile/direct-transport.js';
+import { relayedOrDirect } from '../src/profile/relayed-transport.js';
 
 const ns = 'band-1';
 const member = 'Anna';
@@ -328,7 +331,7 @@ describe('relayed through a band device', () => {
     });
     const transport = relayedTransport(session, async () => held);
     assert.equal((await transport.get(ns, member)).revision, 1);
-    assert.deepEqual(asked, [['member-profile/cloud', { method: 'GET', ticket: 't' }]]);
+    assert.deepEqual(asked, [['member-profile/cloud', { body: null, method: 'GET', ticket: 't' }]]);
     session.request = async () => {
       session.epoch = 'e2';
       return { status: 200, value: envelope(1, prefs({})) };
@@ -347,5 +350,168 @@ describe('relayed through a band device', () => {
     assert.equal(browserIdentity(grant({ ...live, expires: 1_000 }), password, 1_000_000), null);
     assert.equal(browserIdentity(grant({ ...live, service: 'mix' }), password, 1_000_000), null);
     assert.equal(browserIdentity(grant(live), { local_ticket: 't' }, 1_000_000), null);
+  });
+
+  // The runtime stores the ticket as the signed record the login brought.
+  test('the stored ticket is the signed record of the password record', () => {
+    const ticket = { payload: '{}', signature: 's', certificate: 'c', intermediate: 'i' };
+    assert.deepEqual(storedTicket({ member, local_ticket: ticket }), { ticket, member });
+    for (const local_ticket of [null, 'text', ['x']]) assert.equal(storedTicket({ member, local_ticket }), null);
+    assert.equal(storedTicket({ local_ticket: ticket }), null);
+  });
+});
+
+describe('local mode', () => {
+  const bridge = (more) => ({ ready: true, epoch: 'e1', member: null, target: { root: 'r', namespace: ns, id: 'd' }, ...more });
+  // The device's local API: `answers` are [status, body text] in turn;
+  // every request is kept with its options.
+  function localApi(t, ...answers) {
+    const asked = [];
+    t.mock.method(globalThis, 'fetch', async (path, options) => {
+      asked.push({ path, ...options, signal: undefined });
+      const [status, text] = answers.shift();
+      return new Response(text, { status });
+    });
+    return asked;
+  }
+  const json = (value) => JSON.stringify(value);
+
+  test('the online copy: a read, a write with its revision, a conflict and an offline device', async (t) => {
+    const value = envelope(3, prefs({ listFont: 16 }));
+    const asked = localApi(t, [200, json(value)], [200, json(value)], [409, json(value)], [503, json({ error: 'Offline', cached: value })]);
+    const transport = localTransport(bridge());
+    assert.deepEqual(await transport.get(ns, member), value);
+    await transport.put(ns, member, { ...value, revision: 2 }, { ifMatch: '"2"' });
+    await assert.rejects(transport.put(ns, member, value, { ifMatch: '"2"' }), (error) => error.status === 409 && error.envelope.revision === 3);
+    await assert.rejects(transport.get(ns, member), (error) => error.message === 'Offline' && error.cached.revision === 3);
+    const common = { credentials: 'same-origin', cache: 'no-store', redirect: 'error' };
+    assert.deepEqual(asked[0], { path: '/local/member-profile', method: 'GET', headers: {}, body: undefined, signal: undefined, ...common });
+    assert.deepEqual(asked[1].headers, { 'Content-Type': 'application/json', 'If-Match': '"2"' });
+    assert.deepEqual(JSON.parse(asked[1].body), { protocol: onlineTag, data: value.data });
+    assert.equal(asked[1].method, 'PUT');
+  });
+
+  test('refusals before and after the request', async (t) => {
+    const value = envelope(1, prefs({}));
+    const cases = [
+      ['not ready', bridge({ ready: false }), null, 'De bandbrug is niet bereikbaar. Je profiel blijft lokaal bewaard.'],
+      ['other namespace', bridge({ target: { namespace: 'x' } }), null, 'De bandbrug is niet bereikbaar. Je profiel blijft lokaal bewaard.'],
+      ['reconnected meanwhile', bridge(), [200, json(value)], 'Brug of gebruiker veranderd; profielantwoord genegeerd.', (b) => (b.epoch = 'e2')],
+      ['another user meanwhile', bridge(), [200, json(value)], 'Brug of gebruiker veranderd; profielantwoord genegeerd.', (b) => (b.member = 'Bram')],
+      ['too large', bridge(), [200, 'x'.repeat(524_289)], 'De ontvangen profielgegevens zijn te groot.'],
+      ['no error text', bridge(), [502, 'kapot'], 'Internet niet bereikbaar via de bandbrug.'],
+      ['another member', bridge(), [200, json({ ...value, member: 'Bram' })], 'Dit online profiel hoort bij een andere gebruiker.'],
+    ];
+    for (const [name, session, answer, message, meanwhile] of cases) {
+      const asked = [];
+      t.mock.method(globalThis, 'fetch', async (path) => {
+        asked.push(path);
+        meanwhile?.(session);
+        return new Response(answer[1], { status: answer[0] });
+      });
+      await assert.rejects(localTransport(session).get(ns, member), { message }, name);
+      assert.equal(asked.length, answer ? 1 : 0, name);
+    }
+  });
+
+  test('the journal goes out by POST and its answer must be the same member', async (t) => {
+    const frame = { protocol: journalTag, namespace: ns, member, confirmed: null, patches: [] };
+    const asked = localApi(t, [200, json(frame)], [200, json({ ...frame, member: 'Bram' })], [403, json({ error: 'Geen toegang' })], [500, '']);
+    const journal = localJournal(bridge());
+    assert.deepEqual(await journal.exchange({ namespace: ns, member }, null), frame);
+    assert.deepEqual([asked[0].path, asked[0].method, JSON.parse(asked[0].body)], ['/local/member-profile/lan', 'POST', { snapshot: null }]);
+    await assert.rejects(journal.exchange({ namespace: ns, member }, frame), { message: 'LAN-profiel hoort bij een andere gebruiker.' });
+    await assert.rejects(journal.exchange({ namespace: ns, member }, null), { message: 'Geen toegang' });
+    await assert.rejects(journal.exchange({ namespace: ns, member }, null), { message: 'Je profiel is niet beschikbaar via de bandwifi.' });
+    await assert.rejects(localJournal(bridge({ ready: false })).exchange({ namespace: ns, member }, null), {
+      message: 'Bandbrug niet bereikbaar voor je profiel.',
+    });
+  });
+
+  test('the identity is the member of the profile the device answers for its namespace', async (t) => {
+    const value = envelope(1, {});
+    localApi(t, [200, json(value)], [503, json({ error: 'Offline', cached: value })], [200, '<html>'], [200, json({ ...value, namespace: 'x' })], [401, json({ error: 'Sessie verlopen' })]);
+    assert.deepEqual(await localIdentity(bridge()), { namespace: ns, member });
+    assert.equal(await localIdentity(bridge()), null);
+    await assert.rejects(localIdentity(bridge()), { message: 'Lokaal profielantwoord is ongeldig.' });
+    await assert.rejects(localIdentity(bridge()), { message: 'Meld je online opnieuw aan om Zezododa op dit toestel aan je profiel te koppelen.' });
+    await assert.rejects(localIdentity(bridge()), { message: 'Sessie verlopen' });
+    assert.equal(await localIdentity(bridge({ ready: false })), null);
+  });
+});
+
+describe('signed straight to the service', () => {
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const hexSha = async (text) => Buffer.from(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))).toString('hex');
+
+  // This browser's key, its grant for `claims` and the stored password record.
+  async function browserRecords(claims = {}, password = { member }) {
+    const pair = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
+    const identity = { id: 'b-1', key: pair.privateKey, public_key: Buffer.from(await crypto.subtle.exportKey('raw', pair.publicKey)).toString('base64') };
+    const payload = JSON.stringify({ browser: identity.id, public_key: identity.public_key, service: 'setlist', namespace: ns, expires: Date.now() / 1000 + 600, ...claims });
+    const stored = new Map([['bridge-setlist', { grant: { payload, signature: 's' } }], ['web-password-setlist', password]]);
+    return { records: { get: async (key) => stored.get(key) ?? null, identity: async () => identity }, verifier: pair.publicKey, payload };
+  }
+
+  test('a write carries the proof over its method, revision, body and grant', async (t) => {
+    const { records, verifier, payload } = await browserRecords();
+    const value = envelope(2, prefs({ listFont: 18 }));
+    const asked = [];
+    t.mock.method(globalThis, 'fetch', async (path, options) => {
+      asked.push({ path, ...options });
+      return new Response(JSON.stringify(value), { status: 200 });
+    });
+    assert.deepEqual(await directTransport(records).put(ns, member, value, { ifMatch: '"1"' }), value);
+    const [{ path, method, headers, body, credentials, redirect }] = asked;
+    assert.deepEqual([path, method, credentials, redirect], ['/api/bandapp/v1/member-profile', 'PUT', 'omit', 'error']);
+    assert.deepEqual(JSON.parse(body), { protocol: onlineTag, data: value.data });
+    assert.equal(headers['If-Match'], '"1"');
+    const proof = JSON.parse(new TextDecoder().decode(fromBase64(headers['X-Divadi-Browser'])));
+    assert.equal(proof.grant.payload, payload);
+    const text = directProofText({
+      method: 'PUT', ifMatch: '"1"', bodyHash: await hexSha(body), browser: 'b-1', milliseconds: proof.milliseconds, nonce: proof.nonce, grantHash: await hexSha(payload),
+    });
+    const good = await crypto.subtle.verify({ name: 'ECDSA', hash: 'SHA-256' }, verifier, fromBase64(proof.proof), new TextEncoder().encode(text));
+    assert.equal(good, true);
+  });
+
+  test('answers: a conflict keeps the current copy, a failure its text', async (t) => {
+    const { records } = await browserRecords();
+    const value = envelope(3, prefs({}));
+    const answers = [[409, JSON.stringify(value)], [500, JSON.stringify({ error: 'Kapot' })], [404, '']];
+    t.mock.method(globalThis, 'fetch', async () => new Response(answers[0][1], { status: answers.shift()[0] }));
+    const transport = directTransport(records);
+    await assert.rejects(transport.get(ns, member), (error) => error.status === 409 && error.envelope.revision === 3);
+    await assert.rejects(transport.get(ns, member), { message: 'Kapot' });
+    await assert.rejects(transport.get(ns, member), { message: 'Je online profiel is nu niet bereikbaar.' });
+  });
+
+  test('a grant that is not this member\'s, this browser\'s or current sends nothing', async (t) => {
+    const fetched = t.mock.method(globalThis, 'fetch', async () => new Response('{}'));
+    const cases = [
+      ['expired', { expires: Date.now() / 1000 - 1 }],
+      ['other namespace', { namespace: 'x' }],
+      ['other browser', { browser: 'b-2' }],
+      ['other key', { public_key: 'AAAA' }],
+      ['other member', {}, { member: 'Bram' }],
+      ['no password record', {}, null],
+    ];
+    for (const [name, claims, password = { member }] of cases) {
+      const { records } = await browserRecords(claims, password);
+      await assert.rejects(directTransport(records).get(ns, member), { message: 'Meld je met je eigen naam aan om je profiel bij te werken.' }, name);
+    }
+    assert.equal(fetched.mock.callCount(), 0);
+  });
+
+  test('the relay is used while the band device can carry the request, else the direct road', async () => {
+    const roads = [];
+    const direct = { get: async () => roads.push('direct') };
+    const session = { ready: true, epoch: 'e1', target: { namespace: ns }, request: async () => roads.push('relay') && { status: 200, value: envelope(1, {}) } };
+    const ticketOf = (who) => async () => ({ ticket: {}, member: who });
+    await relayedOrDirect(session, ticketOf(member), direct).get(ns, member);
+    await relayedOrDirect(session, ticketOf('Bram'), direct).get(ns, member);
+    await relayedOrDirect({ ...session, ready: false }, ticketOf(member), direct).get(ns, member);
+    await relayedOrDirect(session, async () => null, direct).get(ns, member);
+    assert.deepEqual(roads, ['relay', 'direct', 'direct', 'direct']);
   });
 });

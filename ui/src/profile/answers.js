@@ -10,16 +10,18 @@ export function failure(text, more = {}) {
   return Object.assign(new Error(text), more);
 }
 
-function errorText(value, fallback) {
+export function errorText(value, fallback) {
   return isObject(value) && typeof value.error === 'string' && value.error ? value.error : fallback;
 }
 
-export function cloudAnswer(reply, namespace, member) {
+// `reply`: {status, value, cached}; `fallback`: the text of a failure whose
+// answer names no error.
+export function cloudAnswer(reply, namespace, member, fallback = uiTexts.unreachable) {
   const answer = isObject(reply) ? reply : {};
   const { value } = answer;
   if (answer.status === 409) throw failure(uiTexts.unreachable, { status: 409, envelope: value });
   if (answer.status !== 200) {
-    throw failure(errorText(value, uiTexts.unreachable), { status: answer.status, cached: answer.cached });
+    throw failure(errorText(value, fallback), { status: answer.status, cached: answer.cached });
   }
   if (!isObject(value) || value.namespace !== namespace || value.member !== member) throw failure(uiTexts.otherUser);
   return value;

@@ -15,8 +15,9 @@ export function browserIdentity(grant, password, now) {
   return { namespace: claims.namespace, member: password.member };
 }
 
-// The local ticket of the password record with its member, or null.
+// The local ticket of the password record (the signed record a bridge of
+// the band issued) with its member, or null.
 export function storedTicket(password) {
-  const fine = isObject(password) && typeof password.local_ticket === 'string' && password.local_ticket;
-  return fine && typeof password.member === 'string' ? { ticket: password.local_ticket, member: password.member } : null;
+  const fine = isObject(password) && isObject(password.local_ticket) && typeof password.member === 'string';
+  return fine ? { ticket: password.local_ticket, member: password.member } : null;
 }

@@ -23,7 +23,8 @@ export function relayedTransport(bridge, access) {
     const held = await access();
     if (!held || held.member !== member || !relayUsable(bridge, held.ticket, namespace)) throw failure(uiTexts.unreachable);
     const mark = bridgeMark(bridge);
-    const reply = await bridge.request('member-profile/cloud', { ...cloudBody(method, envelope, ifMatch), ticket: held.ticket });
+    // The bridge takes a request only with all its members: a read's body is null.
+    const reply = await bridge.request('member-profile/cloud', { body: null, ...cloudBody(method, envelope, ifMatch), ticket: held.ticket });
     const after = await access();
     if (bridgeMark(bridge) !== mark || !after || after.member !== member) throw failure(uiTexts.relayChanged);
     return cloudAnswer(reply, namespace, member);
@@ -44,5 +45,20 @@ export function relayedJournal(bridge, access) {
       if (bridgeMark(bridge) !== mark) throw failure(uiTexts.lanBridgeChanged);
       return journalAnswer(frame, namespace, member);
     },
+  };
+}
+
+// Outside local mode: the relay while the band device can carry the
+// request for this member, else `direct` (the signed request to the
+// maker's service).
+export function relayedOrDirect(bridge, access, direct) {
+  const relayed = relayedTransport(bridge, access);
+  const road = async (namespace, member) => {
+    const held = await access();
+    return held && held.member === member && relayUsable(bridge, held.ticket, namespace) ? relayed : direct;
+  };
+  return {
+    get: async (namespace, member) => (await road(namespace, member)).get(namespace, member),
+    put: async (namespace, member, envelope, options) => (await road(namespace, member)).put(namespace, member, envelope, options),
   };
 }

@@ -15,6 +15,7 @@ import { Library } from './library.js';
 import { isLocalSetlist, localLoginUrl, prepareLocalAccess } from './local-access.js';
 import { LocalBridge } from './local-bridge.js';
 import { ensureWebAccess } from './login-form.js';
+import { startMemberProfile } from './member-profile-start.js';
 import { initNetwork } from './network-banner.js';
 import { resumePendingWebLogout } from './password-access.js';
 import { ShowMode } from './show-mode.js';
@@ -135,6 +136,8 @@ export async function startApp() {
   await applyMember(storage);
   window.addEventListener('divadi-access-changed', () => applyMember(storage).catch(() => {}));
   if (!localMode) installAccessSettings(storage, 'setlist', bridge);
+  let scriptsLoaded;
+  startMemberProfile({ storage, bridge, localMode, pageReady: new Promise((resolve) => (scriptsLoaded = resolve)) });
   const showMode = await new ShowMode(storage, bridge, library, noticeTo('peerLeaderNotice')).init();
   const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode });
   runtime.exchange = new Exchange({
@@ -154,6 +157,7 @@ export async function startApp() {
   const cross = localMode ? null : await import(crossAddress());
   installGlobals(runtime, cross?.createCross);
   await loadStartScripts();
+  scriptsLoaded();
   await applyMember(storage);
 }
 

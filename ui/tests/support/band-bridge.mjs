@@ -20,19 +20,19 @@ const signer = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '
 const python = process.env.DIVADI_PYTHON || '/usr/bin/python3';
 
 // Installs a band certificate on `divadi`'s bridge and waits until it
-// serves; answers its id, host name, port, the band root's PEM, the
-// Chromium flags that trust the bridge's key and a local access ticket of
-// another bridge of the band for the browser id `ticketFor` (a new one if
-// absent).
+// serves; answers its id, host name, port, the band root's PEM, the band
+// itself (for band-login.mjs), the Chromium flags that trust the bridge's
+// key and a local access ticket of another bridge of the band for the
+// browser id `ticketFor` (a new one if absent).
 export async function certifyBridge(divadi, { ticketFor } = {}) {
   const request = await showApi(divadi, 'bridge/certificate-request');
   const asked = ticketFor ? { ...request, ticket_for: ticketFor } : request;
-  const { bundle, root, ticket } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(asked) }));
+  const { bundle, root, ticket, band } = JSON.parse(execFileSync(python, ['-B', signer], { input: JSON.stringify(asked) }));
   await showApi(divadi, 'bridge/install-certificate', bundle);
   const key = new X509Certificate(bundle.certificate).publicKey.export({ type: 'spki', format: 'der' });
   const flags = bridgeFlags(createHash('sha256').update(key).digest('base64'));
   const port = await bridgeStatusWhen(divadi, (status) => status.ready && status.port, 'bridge serving');
-  return { id: bundle.id, host: bundle.hostname, port, root, flags, ticket };
+  return { id: bundle.id, host: bundle.hostname, port, root, band, flags, ticket };
 }
 
 // Asks "bridge/status" until `pick` answers something of it; that answer.

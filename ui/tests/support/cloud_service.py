@@ -100,6 +100,11 @@ def run(stand_in, command):
     op = command["op"]
     if op == "device":
         stand_in.add_device(command["token"], command["id"], command["name"])
+    elif op == "profile":
+        stand_in.bind_profile(command["token"], command["member"], command["namespace"])
+    elif op == "profiles":
+        with stand_in.lock:
+            return [document for document in getattr(stand_in, "profiles", {}).values()]
     elif op == "browser":
         stand_in.token_of_browser[command["browser"]] = command["token"]
     elif op == "answer":

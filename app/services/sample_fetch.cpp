@@ -1,11 +1,11 @@
 #include "app/services/sample_fetch.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/services/messages.hpp"
 #include "core/maker_origin.hpp"
 #include "network/gateway/http_client.hpp"
+#include "network/https/body_reader.hpp"
 
 namespace app {
 namespace {
@@ -15,19 +15,18 @@ namespace messages = services::messages;
 using output::local_audio::ByteStream;
 using output::local_audio::Clip;
 
+// The answer's body as it arrives; the caller counts and checks the bytes.
 class BodyStream final : public ByteStream {
  public:
-  explicit BodyStream(std::string body) : body_(std::move(body)) {}
+  explicit BodyStream(std::unique_ptr<network::https::BodyReader> reader) : reader_(std::move(reader)) {}
   core::Result<std::size_t> read(std::span<char> buffer) override {
-    const std::size_t n = std::min(buffer.size(), body_.size() - at_);
-    std::memcpy(buffer.data(), body_.data() + at_, n);
-    at_ += n;
-    return n;
+    auto n = reader_->read(buffer);
+    if (!n) return core::fail(messages::sample_no_connection);
+    return *n;
   }
 
  private:
-  std::string body_;
-  std::size_t at_ = 0;
+  std::unique_ptr<network::https::BodyReader> reader_;
 };
 
 // The refusal of an answer on its status and announced length, if any.
@@ -60,7 +59,6 @@ core::Result<std::unique_ptr<ByteStream>> CloudSampleFetcher::fetch(const Clip& 
   network::https::ClientSettings settings;
   settings.timeouts.connect = std::chrono::seconds(8);
   settings.timeouts.total = std::chrono::seconds(90);
-  settings.reply_limit = clip.bytes;
   const network::https::Client client(network::gateway::http_client(std::move(settings), false, false));
   std::optional<std::string> refusal;
   const network::https::Request request{
@@ -73,12 +71,10 @@ core::Result<std::unique_ptr<ByteStream>> CloudSampleFetcher::fetch(const Clip& 
             return !refusal;
           },
   };
-  auto reply = client.send(request);
+  auto reply = client.open(request);
   if (refusal) return core::fail(*refusal);
   if (!reply) return core::fail(messages::sample_no_connection);
-  // The head hook sees only a final head; a reply without one is judged here.
-  if (auto message = sample_status_message(reply->status)) return core::fail(*message);
-  return std::unique_ptr<ByteStream>(std::make_unique<BodyStream>(std::move(reply->body)));
+  return std::unique_ptr<ByteStream>(std::make_unique<BodyStream>(std::move(*reply)));
 }
 
 }  // namespace app

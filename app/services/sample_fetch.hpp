@@ -6,11 +6,12 @@
 // It holds the cloud worker only weakly (it neither keeps it alive nor
 // stops its shutdown) and asks it for the device token per fetch. Only the
 // catalogue's own samples (same file, digest and size) are asked for. The
-// body is kept to the clip's size plus one byte, so the caller's own size
-// check still sees a longer file.
+// body is handed over as it arrives, never held whole: the caller writes it
+// to its file and checks its size and digest there.
 //
 // Thread rule: `fetch` runs on the output's download thread and blocks until
-// the whole answer is in (at most 8 s to connect, 90 s in all).
+// the answer's head is in; the stream's reads block until bytes arrive (at
+// most 8 s to connect, 90 s for the whole answer).
 
 #include <memory>
 #include <vector>

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/tests/fakes.hpp"
+#include "core/crypto/sha256.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
 #include "network/companion/apps.hpp"
 #include "network/tests/https/stand_ins.hpp"
+#include "output/tests/device_audio_fakes.hpp"
 
 namespace app {
 namespace {
 
 using output::local_audio::Clip;
 
-const Clip clip{"ZVS_PH0001.wav", "Eén", 1000, std::string(64, 'a')};
+// The stand-in's bodies are runs of 's'.
+const Clip clip{"ZVS_PH0001.wav", "Eén", 1000, core::crypto::sha256_hex(std::string(1000, 's'))};
 
 class SampleFetch : public ::testing::Test {
  protected:
@@ -26,11 +31,16 @@ class SampleFetch : public ::testing::Test {
     environment.set(network::companion::override_variable(network::companion::CompanionApp::setlist), folder.path());
     cloud->token = "divadi_token1_abc";
   }
-  void answer(int status, std::size_t body_size, std::optional<std::size_t> length) {
-    core::json::Value spec{{"status", status}, {"body_size", body_size}, {"length", nullptr}};
+  // `framing` "cut": half the body, then the connection closes; "hold":
+  // half, and the rest once `release()` was called.
+  void answer(int status, std::size_t body_size, std::optional<std::size_t> length, const char* framing = nullptr) {
+    core::json::Value spec{{"status", status}, {"body_size", body_size}, {"length", nullptr}, {"framing", nullptr}};
     if (length) spec["length"] = *length;
+    if (framing != nullptr) spec["framing"] = framing;
+    std::filesystem::remove(release_file);
     std::ofstream(network::test::certificate_folder() + "/sample-reply") << spec.dump();
   }
+  void release() { std::ofstream{release_file}; }
   std::string read_all(output::local_audio::ByteStream& stream) {
     std::string text;
     char buffer[300];
@@ -38,6 +48,7 @@ class SampleFetch : public ::testing::Test {
     return text;
   }
 
+  const std::string release_file = network::test::certificate_folder() + "/sample-release";
   network::test::ServiceStandIn service;
   network::test::ScopedEnvironment environment;
   network::test::ScratchFolder folder;
@@ -87,13 +98,63 @@ TEST_F(SampleFetch, Request) {
     EXPECT_NE(head.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << " in " << head;
 }
 
-// A longer body than the clip stops one byte past its size, for the
-// caller's own size check.
-TEST_F(SampleFetch, LongBodyCappedForTheCaller) {
-  answer(200, 5000, std::nullopt);
+// The body is handed over as it arrives: its first half is read while the
+// service still holds the second back (which it never sends unless asked),
+// so nothing waits for the whole body.
+TEST_F(SampleFetch, BodyArrivesAsItComes) {
+  answer(200, 1000, 1000, "hold");
   auto fetched = fetcher.fetch(clip);
-  ASSERT_TRUE(fetched);
-  EXPECT_EQ(read_all(**fetched).size(), 1001u);
+  ASSERT_TRUE(fetched) << fetched.error().message;
+  std::string text;
+  char buffer[300];
+  while (text.size() < 500) {
+    const auto n = (*fetched)->read(buffer);
+    ASSERT_TRUE(n && *n > 0);
+    text.append(buffer, *n);
+  }
+  EXPECT_EQ(text.size(), 500u);
+  release();
+  text += read_all(**fetched);
+  EXPECT_EQ(text, std::string(1000, 's'));
+}
+
+// A whole download run through the fetcher: only a body of the clip's size
+// and digest takes the file's name. A cut, long or short body ends the run
+// with its text, leaves no partial file and keeps the file stored before.
+TEST_F(SampleFetch, DownloadRun) {
+  const struct {
+    std::size_t body;
+    std::optional<std::size_t> length;
+    const char* framing;
+    const char* error;  // "" for a stored sample
+  } cases[] = {
+      {1000, 1000, nullptr, ""},
+      {1000, std::nullopt, nullptr, ""},
+      {1000, 1000, "cut", "Sampledownload onderbroken; opgeslagen samples behouden"},
+      {5000, std::nullopt, nullptr, "Samplebestand is groter dan verwacht"},
+      {999, std::nullopt, nullptr, "Samplecontrole mislukt; download opnieuw"},
+  };
+  core::testing::FakeInputs inputs;
+  const std::string samples = folder.file("samples");
+  const std::string stored = samples + "/" + clip.file;
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(samples);
+    std::ofstream(stored) << "damaged";
+    answer(200, c.body, c.length, c.framing);
+    auto audio = output::local_audio::open_local_audio({clip}, samples, inputs);
+    install_audio_player(*audio, std::make_shared<output::testing::FakePlayer>());
+    install_sample_fetcher(*audio, std::make_shared<CloudSampleFetcher>(cloud, std::vector{clip}));
+    ASSERT_TRUE(start_download(audio));
+    join_download(*audio, std::chrono::seconds(120));
+    EXPECT_EQ(audio->store.lock()->error, c.error) << c.body;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(samples)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{clip.file}) << c.body;
+    const bool good = std::string_view(c.error).empty();
+    std::ifstream in(stored);
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(content, good ? std::string(1000, 's') : "damaged") << c.body;
+  }
 }
 
 // No token, a gone cloud worker, a clip not in the catalogue, no connection.

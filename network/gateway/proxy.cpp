@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -15,15 +16,26 @@ namespace {
 
 using Verdict = HeadReading::Verdict;
 
-// Reads the head byte by byte; none when the client ends, fails or stalls.
+// Reads the head, and not a byte past it: what follows belongs to the
+// tunnel. Each pass peeks at what waited and takes it up to the head's end,
+// so a head costs two reads, not one per byte. None when the client ends,
+// fails or stalls.
 std::optional<std::string> receive_head(int fd) {
   std::string head;
-  while (head.size() < head_limit && !(head.size() >= 4 && head.ends_with("\r\n\r\n"))) {
-    char byte = 0;
-    const auto got = ::recv(fd, &byte, 1, 0);
+  char buffer[head_limit];
+  while (head.size() < head_limit && !head.ends_with("\r\n\r\n")) {
+    const auto seen = ::recv(fd, buffer, head_limit - head.size(), MSG_PEEK);
+    if (seen < 0 && errno == EINTR) continue;
+    if (seen <= 0) return std::nullopt;
+    // The end may straddle what was taken and what waits.
+    const std::size_t kept = std::min<std::size_t>(head.size(), 3);
+    const std::string joined = head.substr(head.size() - kept) + std::string(buffer, static_cast<std::size_t>(seen));
+    const auto end = joined.find("\r\n\r\n");
+    const std::size_t take = end == std::string::npos ? static_cast<std::size_t>(seen) : end + 4 - kept;
+    const auto got = ::recv(fd, buffer, take, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got != 1) return std::nullopt;
-    head.push_back(byte);
+    if (got <= 0) return std::nullopt;
+    head.append(buffer, static_cast<std::size_t>(got));
   }
   return head;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "core/maker_origin.hpp"
@@ -30,6 +31,9 @@ using core::fail;
 constexpr auto connect_timeout = std::chrono::seconds(2);
 constexpr std::uint32_t channel_seconds = 15;
 constexpr std::string_view no_road = "Geen internet en geen brug";
+// Per direction of a plain tunnel: with 16 proxy connections at most, 4 MiB
+// in all.
+constexpr std::size_t relay_bytes = 131'072;
 
 core::crypto::Digest fingerprint(const BandIdentity& identity) {
   return core::crypto::sha256(
@@ -168,15 +172,17 @@ struct PumpActivity {
 };
 
 // Copies `from` to `to` until the end, a shut-down or an error (then 0).
+// A read takes what waits up to `relay_bytes`; with 8 KiB a 1 MiB body took
+// 128 reads and writes each way, and every write woke the reader once more.
 std::uint64_t copy(int from, int to, PumpActivity& activity) {
   std::uint64_t carried = 0;
-  char buffer[8192];
+  const auto buffer = std::make_unique<char[]>(relay_bytes);
   for (;;) {
-    const auto got = ::recv(from, buffer, sizeof buffer, 0);
+    const auto got = ::recv(from, buffer.get(), relay_bytes, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return 0;
     if (got == 0) return carried;
-    if (!send_all(to, std::string_view(buffer, static_cast<std::size_t>(got)))) return 0;
+    if (!send_all(to, std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return 0;
     activity.moved();
     carried += static_cast<std::uint64_t>(got);
   }

@@ -26,7 +26,8 @@
 // request leaves the dialling to the proxy.
 //
 // Thread rule: a `Client` may be used from any number of threads at once;
-// `send` blocks its thread until the reply is in or the request failed.
+// `send` blocks its thread until the reply is in or the request failed,
+// `open` until the reply's head is in.
 
 #include <chrono>
 #include <cstddef>
@@ -150,16 +151,25 @@ struct Error {
   std::string detail;
 };
 
+class BodyReader;
+namespace detail {
+struct Pool;
+}
+
 class Client {
  public:
   explicit Client(ClientSettings settings);
   [[nodiscard]] const ClientSettings& settings() const { return settings_; }
   [[nodiscard]] core::Expected<Response, Error> send(const Request& request) const;
+  // Sends the request and returns once the final reply's head is in; the
+  // body is then read from the reader as it arrives (body_reader.hpp), and
+  // neither the reply limit nor `Request::on_body` applies. The reader may
+  // outlive the client.
+  [[nodiscard]] core::Expected<std::unique_ptr<BodyReader>, Error> open(const Request& request) const;
 
  private:
-  struct Pool;
   ClientSettings settings_;
-  std::shared_ptr<Pool> pool_;
+  std::shared_ptr<detail::Pool> pool_;
 };
 
 // One request with a client of its own (no reuse).

@@ -289,13 +289,29 @@ TEST(PeerStoredRecords, LeaderStampAndOwnership) {
 // Seed texts: strict dotted decimal and a port.
 TEST(PeerSeeds, Texts) {
   const char* refused[] = {"",           "10.0.0.1",    "10.0.0:1",    "10.0.0.1.2:5", "256.0.0.1:5",    "10.0.0.1:",
-                           "10.0.0.1:x", " 10.0.0.1:5", "10.0.0.1:5 ", "10..0.1:5",    "10.0.0.1:070000"};
+                           "10.0.0.1:x", " 10.0.0.1:5", "10.0.0.1:5 ", "10..0.1:5",    "10.0.0.1:070000",
+                           "010.0.0.1:5", "1000.0.0.1:5", "10.0.0.1:65536"};
   for (const char* text : refused) EXPECT_FALSE(parse_seed(text)) << text;
   auto seed = parse_seed("192.168.178.20:17768");
   ASSERT_TRUE(seed);
   EXPECT_EQ(seed_text(*seed), "192.168.178.20:17768");
   EXPECT_EQ(parse_seed("0.0.0.0:0")->port, 0);
   EXPECT_EQ(parse_seed("10.0.0.1:017768")->port, 17768);
+}
+
+// A band device's address: the LAN ranges and loopback, nothing beside them.
+TEST(PeerSeeds, PrivateAddresses) {
+  const struct {
+    std::array<std::uint8_t, 4> address;
+    bool is_private;
+  } cases[] = {
+      {{10, 0, 0, 1}, true},      {{127, 0, 0, 1}, true},    {{127, 255, 0, 9}, true},  {{169, 254, 1, 1}, true},
+      {{172, 16, 0, 1}, true},    {{172, 31, 255, 1}, true}, {{192, 168, 0, 1}, true},  {{11, 0, 0, 1}, false},
+      {{126, 0, 0, 1}, false},    {{128, 0, 0, 1}, false},   {{169, 253, 1, 1}, false}, {{172, 15, 0, 1}, false},
+      {{172, 32, 0, 1}, false},   {{192, 169, 0, 1}, false}, {{8, 8, 8, 8}, false},     {{0, 0, 0, 0}, false},
+      {{255, 255, 255, 255}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_private_address(c.address), c.is_private) << seed_text({c.address, 1});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/start.hpp"
 #include "network/gateway/status.hpp"
+#include "network/gateway/tunnel.hpp"
 #include "network/companion/apps.hpp"
 #include "network/tests/gateway/proxy_curl.hpp"
 #include "network/tests/https/stand_ins.hpp"
@@ -126,6 +127,25 @@ TEST_F(GatewayProxy, NoRoadGives503) {
                            "\r\nx-divadi-direct-only: 1\r\n\r\n";
   EXPECT_EQ(ask_proxy(*state, head), reply_503);
   EXPECT_FALSE(state->direct_ok);
+}
+
+// The head is taken up to its end and not a byte further, however the reads
+// fall around the end: what the client sent behind it is the tunnel's.
+TEST_F(GatewayProxy, BytesBehindTheHeadGoThroughTheTunnel) {
+  auto [listener, port] = network::test::listen_on_loopback();
+  environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:" + std::to_string(port));
+  const std::string head = connect_line + "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n\r\n";
+  for (const std::size_t split : {head.size(), head.size() - 1, head.size() - 3, std::size_t{1}}) {
+    auto client = network::test::connect_to_loopback(port_of(*state));
+    ASSERT_TRUE(send_all(client.get(), head.substr(0, split)));
+    ASSERT_TRUE(send_all(client.get(), head.substr(split) + "first bytes"));
+    ::shutdown(client.get(), SHUT_WR);
+    Socket far(::accept(listener.get(), nullptr, nullptr));
+    ASSERT_TRUE(far.valid());
+    EXPECT_EQ(read_to_close(far.get(), 1 << 10), "first bytes") << split;
+    far.close();
+    EXPECT_EQ(read_to_close(client.get(), 1 << 10), connect_established) << split;
+  }
 }
 
 // curl through the proxy: the page of openssl s_server arrives; a wrong

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "core/maker_origin.hpp"
+#include "network/https/body_reader.hpp"
 #include "network/https/service_test_hooks.hpp"
 #include "network/tests/https/stand_ins.hpp"
 
@@ -242,6 +244,26 @@ TEST_F(HttpsClient, ReusesConnections) {
   EXPECT_EQ(connections, 1);
 }
 
+// A body read to its end leaves its connection for the client's next
+// request.
+TEST_F(HttpsClient, OpenedReplyLeavesItsConnection) {
+  const Client client{ClientSettings{}};
+  auto reader = client.open(get("/size/100000"));
+  ASSERT_TRUE(reader) << reader.error().detail;
+  char buffer[4096];
+  while (const auto n = (*reader)->read(buffer))
+    if (*n == 0) break;
+  ASSERT_TRUE(client.send(get("/size/10")));
+  int connections = 0;
+  for (int requests = 0; requests < 2;) {
+    const Value line = service.child.json_line();
+    ASSERT_FALSE(line.is_null());
+    connections += line.contains("connection");
+    requests += line.contains("head");
+  }
+  EXPECT_EQ(connections, 1);
+}
+
 // A silent server ends in a time-out; a stream is handed over as it comes
 // and stops when the reader says so.
 TEST_F(HttpsClient, TimeoutsAndStreams) {
@@ -272,6 +294,60 @@ TEST_F(HttpsClient, TimeoutsAndStreams) {
   reply = send(settings, stream);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind, ErrorKind::stopped);
+}
+
+// An opened reply gives its head at once and its body piece by piece, also
+// after its client is gone; a refused head, a time-out and a body cut off
+// midway are errors (the cut one after the bytes before the cut).
+TEST_F(HttpsClient, OpenReadsTheBodyAsItArrives) {
+  const auto read_all = [](BodyReader& reader) -> core::Expected<std::string, Error> {
+    std::string body;
+    char buffer[1000];
+    for (;;) {
+      const auto n = reader.read(buffer);
+      if (!n) return core::unexpected(n.error());
+      if (*n == 0) return body;
+      body.append(buffer, *n);
+    }
+  };
+  const struct {
+    const char* path;
+    long status;
+    std::string body;
+  } cases[] = {
+      {"/size/300000", 200, std::string(300'000, 'x')},
+      {"/stream/5", 200, "datadatadatadatadata"},
+      {"/status/404", 404, "no"},
+  };
+  for (const auto& c : cases) {
+    auto reader = Client(ClientSettings{}).open(get(c.path));
+    ASSERT_TRUE(reader) << c.path << reader.error().detail;
+    EXPECT_EQ((*reader)->head().status, c.status) << c.path;
+    EXPECT_TRUE((*reader)->head().body.empty());
+    const auto body = read_all(**reader);
+    ASSERT_TRUE(body) << c.path << body.error().detail;
+    EXPECT_EQ(*body, c.body) << c.path;
+    EXPECT_EQ(*read_all(**reader), "") << "the end stays the end";
+  }
+
+  Request refused = get("/size/4");
+  refused.on_head = [](const Response&) { return false; };
+  EXPECT_EQ(Client(ClientSettings{}).open(refused).error().kind, ErrorKind::stopped);
+  ClientSettings quick;
+  quick.timeouts.total = std::chrono::milliseconds(500);
+  EXPECT_EQ(Client(quick).open(get("/silent")).error().kind, ErrorKind::timeout);
+
+  std::ofstream(test::certificate_folder() + "/sample-reply")
+      << R"({"status": 200, "body_size": 1000, "length": 1000, "framing": "cut"})";
+  auto cut = Client(ClientSettings{}).open(get("/api/bandapp/v1/samples/a.wav"));
+  ASSERT_TRUE(cut) << cut.error().detail;
+  char buffer[2000];
+  std::size_t before_cut = 0;
+  core::Expected<std::size_t, Error> n = std::size_t{0};
+  while ((n = (*cut)->read(buffer)) && *n > 0) before_cut += *n;
+  ASSERT_FALSE(n);
+  EXPECT_EQ(n.error().kind, ErrorKind::transfer);
+  EXPECT_EQ(before_cut, 500u);
 }
 
 // Through a proxy: one CONNECT to the service host with the credentials

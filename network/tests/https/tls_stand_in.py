@@ -10,7 +10,9 @@ serve DIR      an HTTPS server with that certificate on 127.0.0.1; prints its
                /size/N (N bytes), /status/N, /redirect, /silent (no answer),
                /stream/N (N chunks of 4 bytes, one every 50 ms); any path with
                /samples/ as DIR/sample-reply says ({"status", "body_size",
-               "length"}: the Content-Length, none to leave it out)
+               "length"}: the Content-Length, none to leave it out; and
+               "framing": "cut" sends half the body and closes, "hold"
+               sends half and the rest once DIR/sample-release exists)
 proxy PORT [STATUS]
                a CONNECT proxy on 127.0.0.1 towards 127.0.0.1:PORT; prints
                its port, then each CONNECT head as a JSON line; answers
@@ -66,6 +68,14 @@ def content_length(head):
     return 0
 
 
+def wait_for_file(path):
+    for _ in range(6000):
+        if os.path.exists(path):
+            return True
+        time.sleep(0.01)
+    return False
+
+
 def sample_reply(conn, folder):
     with open(os.path.join(folder, "sample-reply")) as f:
         spec = json.load(f)
@@ -75,7 +85,19 @@ def sample_reply(conn, folder):
         head += b"Content-Length: %d\r\n" % spec["length"]
     else:
         head += b"Connection: close\r\n"
-    conn.sendall(head + b"\r\n" + body)
+    framing = spec.get("framing")
+    half = len(body) // 2
+    if framing in ("cut", "hold"):
+        conn.sendall(head + b"\r\n" + body[:half])
+        if framing == "cut":
+            conn.close()
+            return
+        if not wait_for_file(os.path.join(folder, "sample-release")):
+            conn.close()
+            return
+        conn.sendall(body[half:])
+    else:
+        conn.sendall(head + b"\r\n" + body)
     if spec.get("length") is None:
         conn.close()
 

@@ -1,0 +1,117 @@
+#include "network/https/body_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "network/https/curl_request.hpp"
+
+namespace network::https {
+namespace {
+
+// Enough to fill one read of a file writer without holding a body.
+constexpr std::size_t waiting_bytes = 65'536;
+// curl shortens a wait to its own next time-out.
+constexpr int longest_wait_ms = 1'000;
+
+}  // namespace
+
+struct BodyReader::State {
+  State(ClientSettings client_settings, std::shared_ptr<detail::Pool> client_pool, Request sent)
+      : settings(std::move(client_settings)), pool(std::move(client_pool)), request(std::move(sent)) {
+    transfer.streamed = true;
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (multi == nullptr) return;
+    curl_multi_remove_handle(multi, handle.curl);
+    curl_multi_cleanup(multi);
+  }
+
+  // Declared in the order they must outlive each other: the share outlives
+  // the handle, the request the transfer's record.
+  ClientSettings settings;
+  std::shared_ptr<detail::Pool> pool;
+  Request request;
+  detail::CurlHandle handle;
+  detail::Transfer transfer{request, waiting_bytes, {}};
+  CURLM* multi = nullptr;
+  Response head;
+  bool ended = false;
+  std::optional<Error> error;
+
+  std::optional<Error> start();
+  // Moves the transfer on until `ready` holds or the transfer has ended.
+  template <class Ready>
+  void run_until(Ready ready);
+  void end(CURLcode code);
+};
+
+std::optional<Error> BodyReader::State::start() {
+  if (auto failed = detail::prepare(handle, settings, *pool, request, transfer)) return failed;
+  multi = curl_multi_init();
+  if (multi == nullptr || curl_multi_add_handle(multi, handle.curl) != CURLM_OK)
+    return detail::failure(ErrorKind::setup, "no transfer").error;
+  run_until([this] { return transfer.head_seen; });
+  if (transfer.stopped || !transfer.head_seen)
+    return error ? error : detail::failure(ErrorKind::transfer, "no reply").error;
+  head.status = transfer.response.status;
+  head.raw_headers = transfer.response.raw_headers;
+  // It has been called; what it refers to need not outlive `open`.
+  request.on_head = nullptr;
+  return std::nullopt;
+}
+
+template <class Ready>
+void BodyReader::State::run_until(Ready ready) {
+  while (!ended && !ready()) {
+    if (transfer.paused) {
+      // Resuming hands the held piece over before it returns.
+      transfer.paused = false;
+      curl_easy_pause(handle.curl, CURLPAUSE_CONT);
+      continue;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return end(CURLE_RECV_ERROR);
+    if (running == 0) {
+      int left = 0;
+      const CURLMsg* done = curl_multi_info_read(multi, &left);
+      return end(done != nullptr && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR);
+    }
+    if (ready()) return;
+    curl_multi_poll(multi, nullptr, 0, longest_wait_ms, nullptr);
+  }
+}
+
+void BodyReader::State::end(CURLcode code) {
+  ended = true;
+  error = detail::transfer_error(handle.curl, code, transfer);
+}
+
+BodyReader::BodyReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+BodyReader::~BodyReader() = default;
+
+const Response& BodyReader::head() const { return state_->head; }
+
+core::Expected<std::size_t, Error> BodyReader::read(std::span<char> buffer) {
+  State& state = *state_;
+  std::string& waiting = state.transfer.response.body;
+  state.run_until([&] { return !waiting.empty(); });
+  if (waiting.empty()) {
+    if (state.error) return core::unexpected(*state.error);
+    return std::size_t{0};
+  }
+  const std::size_t n = std::min(buffer.size(), waiting.size());
+  std::memcpy(buffer.data(), waiting.data(), n);
+  waiting.erase(0, n);
+  return n;
+}
+
+core::Expected<std::unique_ptr<BodyReader>, Error> Client::open(const Request& request) const {
+  auto state = std::make_unique<BodyReader::State>(settings_, pool_, request);
+  if (auto error = state->start()) return core::unexpected(std::move(*error));
+  return std::make_unique<BodyReader>(std::move(state));
+}
+
+}  // namespace network::https

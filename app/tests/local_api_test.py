@@ -133,7 +133,7 @@ class LocalApiTest(unittest.TestCase):
             self.assertNotIn(secret, self.instance.stderr)
 
     def test_profile_snapshot_exchange_checks_the_message_before_the_app(self):
-        status, _, body = self.sign_in(local_ticket(self.band, str(uuid.uuid4())))
+        status, _, body = self.sign_in(self.band.local_ticket(str(uuid.uuid4())))
         self.assertEqual(status, 200, body)
 
         def exchange(body, *options):

@@ -52,7 +52,11 @@ test('a local page signs in by its ticket and follows the device', async (t) => 
     await select(divadi, 'Bravo');
     const origin = `http://127.0.0.1:${await localPort(divadi)}`;
     browser = await launchBrowser();
-    page = await browser.newPage(t);
+    // This device has no online library, so the member profile's read
+    // answers 502 "Online bibliotheek niet gekoppeld", which the page takes
+    // as offline.
+    const unlinked = { allow: [/\/local\/member-profile\)?$/] };
+    page = await browser.newPage(t, unlinked);
     await page.goto(`${origin}/#local=${encodeURIComponent(JSON.stringify(band.ticket))}`);
     await shows(page, 'title', 'Bravo');
     assert.equal(page.url(), origin + '/');
@@ -61,7 +65,7 @@ test('a local page signs in by its ticket and follows the device', async (t) => 
 
     // A second window signs in by the cookie alone; both windows take the
     // device's next choice into the one stored library at once.
-    other = await browser.newPage(t);
+    other = await browser.newPage(t, unlinked);
     await other.goto(origin + '/');
     await shows(other, 'title', 'Bravo');
     await select(divadi, 'Alpha');

@@ -1,7 +1,7 @@
 // Sync package costs on a library of 5,000 songs whose package text is just
-// under 6 MiB: importing the package as text and as value, into the library
-// that holds all of it (adds nothing) and into one that lacks 500 songs, and
-// exporting it in both forms. The library is held without a file, so the
+// under 6 MiB: importing the package as text, as value and as the store a
+// band session reads, into the library that holds all of it (adds nothing)
+// and into one that lacks 500 songs, and exporting it in both forms. The library is held without a file, so the
 // import's save only writes the document text and checks its size.
 
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include "bench/store_fixture.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/package.hpp"
+#include "core/sync/store_reader.hpp"
 #include "core/library/package_actions.hpp"
 
 namespace {
@@ -63,6 +64,21 @@ void BM_ImportValue(benchmark::State& state) {
   }
 }
 
+// A session reads the package beside its own store, so what both hold is
+// shared, and takes the store in as it is.
+void BM_ImportStore(benchmark::State& state) {
+  const core::library::LibraryState base = library_lacking(static_cast<int>(state.range(0)));
+  const auto read = core::sync::read_store(package_text(), core::sync::max_package_text_bytes, &base.document.store);
+  if (!read) return state.SkipWithError("package not read");
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::library::LibraryState library{core::library::clone_library_document(base.document), "", true};
+    state.ResumeTiming();
+    const auto counts = core::library::import_store(library, *read);
+    if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
+  }
+}
+
 void BM_ExportText(benchmark::State& state) {
   const core::library::LibraryState library = library_lacking(0);
   for (auto _ : state) benchmark::DoNotOptimize(core::library::export_library_text(library.document));
@@ -76,6 +92,7 @@ void BM_ExportValue(benchmark::State& state) {
 
 BENCHMARK(BM_ImportText)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportValue)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportStore)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportValue)->Unit(benchmark::kMillisecond);
 

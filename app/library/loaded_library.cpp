@@ -28,22 +28,14 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   }
 
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
-    action_view_.reset();
-    // Copies share the items: a store the action replaces is freed only when
-    // these are.
-    const auto& before = live_.document();
-    replaced_ = {before.store, before.scopes.store};
-    auto reply = core::run_action(live_, path, body, inputs_);
+    auto reply = keeping_replaced([&] { return core::run_action(live_, path, body, inputs_); });
     // A view built while a save was on its way is of a change that did not
     // hold when the save failed.
     if (!reply.ok()) action_view_.reset();
-    // A store the action left as it was shares its items with the copy: there
-    // is nothing to free after the reply.
-    const auto& after = live_.document();
-    std::erase_if(replaced_, [&](const core::sync::Store& kept) {
-      return kept.stamp() == after.store.stamp() || kept.stamp() == after.scopes.store.stamp();
-    });
     return reply;
+  }
+  core::Result<void> import_store(const core::sync::Store& package) override {
+    return keeping_replaced([&] { return LibraryAccess::import_store(package); });
   }
   core::view::Replaced take_replaced() override {
     return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
@@ -69,6 +61,25 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   }
 
  private:
+  // Runs a change with the view of an earlier action dropped, and keeps the
+  // stores it replaced for `take_replaced`.
+  template <class Change>
+  auto keeping_replaced(Change&& change) -> decltype(change()) {
+    action_view_.reset();
+    // Copies share the items: a store the change replaces is freed only when
+    // these are.
+    const auto& before = live_.document();
+    replaced_ = {before.store, before.scopes.store};
+    auto result = change();
+    // A store the change left as it was shares its items with the copy:
+    // there is nothing to free after the reply.
+    const auto& after = live_.document();
+    std::erase_if(replaced_, [&](const core::sync::Store& kept) {
+      return kept.stamp() == after.store.stamp() || kept.stamp() == after.scopes.store.stamp();
+    });
+    return result;
+  }
+
   core::json::Value state_view(const core::live::LiveLibrary& live, std::uint64_t now) override {
     action_view_ = core::view::view_pieces(live, now, cache_);
     // The status after the action hashes the library too: done here, it is

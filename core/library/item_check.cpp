@@ -97,15 +97,30 @@ Result<void> check_value(std::string_view key, const json::Value& value) {
   return fail(messages::unknown_library_item);
 }
 
-}  // namespace
+bool held_revision(const sync::ItemRevisions* kept, const std::string& id, const sync::Revision& revision) {
+  if (kept == nullptr) return false;
+  const auto found = kept->find(id);
+  return found != kept->end() && found->second.shares_body(revision);
+}
 
-Result<void> import_values(const sync::Store& store) {
+Result<void> check_values(const sync::Store& store, const sync::Store* held) {
   CORE_CHECK(sync::validate_store(store));
-  for (const auto& [key, revisions] : store.revisions())
+  for (const auto& [key, revisions] : store.revisions()) {
+    const sync::ItemRevisions* kept = nullptr;
+    if (held != nullptr)
+      if (const auto item = held->revisions().find(key); item != held->revisions().end()) kept = &item->second;
     for (const auto& [id, revision] : revisions)
-      if (const json::Value* value = revision.value(); value != nullptr) CORE_CHECK(check_value(key, *value));
+      if (const json::Value* value = revision.value(); value != nullptr && !held_revision(kept, id, revision))
+        CORE_CHECK(check_value(key, *value));
+  }
   return ok();
 }
+
+}  // namespace
+
+Result<void> import_values(const sync::Store& store) { return check_values(store, nullptr); }
+
+Result<void> import_values(const sync::Store& store, const sync::Store& held) { return check_values(store, &held); }
 
 Result<void> validate_and_import(const sync::Store& store) { return import_values(store); }
 

@@ -14,6 +14,13 @@ namespace core::library {
 // kind). Deletions pass whatever their key. Changes nothing.
 [[nodiscard]] Result<void> import_values(const sync::Store& store);
 
+// The same for a store read beside `held`, the library it goes into: a
+// revision that shares its body with the one `held` files under the same
+// item and id passed this check when it came into `held` (every revision
+// reaches a library only after it), and is not checked again. The result is
+// that of `import_values(store)`.
+[[nodiscard]] Result<void> import_values(const sync::Store& store, const sync::Store& held);
+
 // The same check under the name by which the cloud client runs it.
 [[nodiscard]] Result<void> validate_and_import(const sync::Store& store);
 

@@ -13,11 +13,12 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The import of a package that has been read: checked on its own, then
-// joined and merged into a copy of the document, which replaces the live
-// one only once it is saved.
+}  // namespace
+
+// Checked on its own, then joined and merged into a copy of the document,
+// which replaces the live one only once it is saved.
 Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incoming) {
-  CORE_CHECK(import_values(incoming));
+  CORE_CHECK(import_values(incoming, state.document.store));
   return update_library(state, [&](Data& copy) -> Result<ImportCounts> {
     ImportCounts counts;
     CORE_TRY(counts.added, sync::check_same_library(copy.store, incoming));
@@ -25,8 +26,6 @@ Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incomi
     return counts;
   });
 }
-
-}  // namespace
 
 json::Value export_library(const Data& document) { return sync::export_package(document.store); }
 

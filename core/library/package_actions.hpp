@@ -25,8 +25,11 @@ struct ImportCounts {
 // `sync/export_text`: a JSON string holding the library store's text form.
 [[nodiscard]] json::Value export_library_text(const Data& document);
 
-// `sync/import`: the package in the payload's `store` is checked, joined into
-// the library store and merged, and the document saved; all or nothing.
+// A package that has been read is checked, joined into the library store
+// and merged, and the document saved; all or nothing.
+[[nodiscard]] Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incoming);
+
+// `sync/import`: `import_store` for the package in the payload's `store`.
 [[nodiscard]] Result<ImportCounts> import_package(LibraryState& state, json::Value payload);
 
 // The package text in the payload's `text` (at most 6 MiB, a leading

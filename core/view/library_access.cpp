@@ -3,6 +3,7 @@
 #include "core/following/sample_route.hpp"
 #include "core/following/show_position.hpp"
 #include "core/library/document_updates.hpp"
+#include "core/library/package_actions.hpp"
 #include "core/show/current_song.hpp"
 #include "core/view/messages.hpp"
 
@@ -30,6 +31,13 @@ core::Result<void> LibraryAccess::set_cue_binding(std::optional<core::records::C
   auto* live = live_library();
   if (live == nullptr) return core::fail(messages::band_network_unavailable);
   return core::library::set_cue_binding(live->library, std::move(binding));
+}
+
+core::Result<void> LibraryAccess::import_store(const core::sync::Store& package) {
+  auto* live = live_library();
+  if (live == nullptr) return core::fail(messages::band_network_unavailable);
+  CORE_CHECK(core::library::import_store(live->library, package));
+  return core::ok();
 }
 
 LibraryFacts LibraryAccess::library_facts(std::uint64_t now) {

@@ -93,6 +93,12 @@ class LibraryAccess {
   // in deze versie nog niet beschikbaar" where there is no real library.
   [[nodiscard]] virtual core::Result<void> set_cue_binding(std::optional<core::records::CueBinding> binding);
 
+  // Takes in a package that a peer sent, as "sync/import" does (the same
+  // checks, refusals and saved file), without the action's value form of
+  // it or the state view of its reply; "Bandnetwerk is in deze versie nog
+  // niet beschikbaar" where there is no real library.
+  [[nodiscard]] virtual core::Result<void> import_store(const core::sync::Store& package);
+
   // The facts at `now` (unix seconds); only the digest where there is no
   // real library.
   [[nodiscard]] virtual LibraryFacts library_facts(std::uint64_t now);

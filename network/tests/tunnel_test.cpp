@@ -98,6 +98,25 @@ TEST(WireTunnel, ContinuesTheSessionCounters) {
   EXPECT_TRUE(near.get());
 }
 
+// A bridge answers and at once carries the first tunnel bytes: what the
+// session read ahead with its last message are the tunnel's first frame,
+// not lost at the hand-over.
+TEST(WireTunnel, TakesOverWhatTheSessionReadAhead) {
+  auto g = make_gateway();
+  ASSERT_TRUE(send_value(g.far, core::json::Value{{"ready", true}}));
+  const std::string first = "vooraf";
+  Bytes body;
+  ASSERT_TRUE(g.far.transport().seal({ByteView(reinterpret_cast<const std::uint8_t*>(first.data()), first.size())},
+                                     body));
+  ASSERT_TRUE(write_frame(g.far.socket(), body, Clock::now() + 2s));
+  ASSERT_TRUE(receive_value(g.near));
+  auto near =
+      std::async(std::launch::async, [&] { return pump_tunnel(std::move(g.near), std::move(g.near_plain), 10s); });
+  EXPECT_EQ(receive_exactly(g.near_client.get(), first.size()), first);
+  g.near_client.close();
+  EXPECT_TRUE(near.get());
+}
+
 struct Ending {
   const char* name;
   std::function<void(WireSession& far)> act;  // what the other end of the channel does

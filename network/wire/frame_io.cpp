@@ -87,6 +87,8 @@ Deadline FrameTime::deadline() {
 
 bool FrameTime::wait_in_socket() { return std::exchange(wait_in_socket_, false); }
 
+bool wait_readable(int socket, Deadline deadline) { return wait_for(socket, POLLIN, deadline); }
+
 Deadline receive_deadline(int socket) { return timeout_from(socket, SO_RCVTIMEO, Clock::now()); }
 Deadline send_deadline(int socket) { return timeout_from(socket, SO_SNDTIMEO, Clock::now()); }
 

@@ -57,6 +57,10 @@ class FrameTime {
 
 enum class Io { done, closed, failed };
 
+// Waits until the socket has bytes to read (or an error or end to show) or
+// the deadline has passed; false at the deadline or on a failed wait.
+[[nodiscard]] bool wait_readable(int socket, Deadline deadline);
+
 // Reads exactly `out.size()` bytes. `closed` for an end of stream before
 // them, `failed` for a socket error or the deadline.
 [[nodiscard]] Io read_exact(int socket, std::span<std::uint8_t> out, Deadline deadline);

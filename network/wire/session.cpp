@@ -108,9 +108,10 @@ core::Result<std::string> receive_text(WireSession& session) {
   for (;;) {
     CORE_CHECK(check_deadline(session.deadline()));
     auto time = FrameTime::receive_timeout(session.socket());
-    CORE_TRY(std::size_t length, read_frame_length(session.socket(), time, max_frame_body, messages::not_authentic));
+    CORE_TRY(std::size_t length,
+             session.reader().read_length(session.socket(), time, max_frame_body, messages::not_authentic));
     const BodyRoom room = message.room(length);
-    CORE_CHECK(read_frame_body(session.socket(), {room.flag, room.data, room.tag}, time));
+    CORE_CHECK(session.reader().read_body(session.socket(), {room.flag, room.data, room.tag}, time));
     CORE_TRY(bool last, message.open(session.transport()));
     if (last) return message.take_text();
   }

@@ -11,12 +11,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "network/wire/frame_io.hpp"
+#include "network/wire/read_ahead.hpp"
 #include "network/wire/socket.hpp"
 #include "network/wire/transport.hpp"
 
@@ -27,18 +29,27 @@ using Key = noise::Key;
 class WireSession {
  public:
   WireSession(Socket socket, Transport transport, Clock::time_point deadline)
-      : socket_(std::move(socket)), transport_(std::move(transport)), deadline_(deadline) {}
+      : socket_(std::move(socket)),
+        transport_(std::move(transport)),
+        deadline_(deadline),
+        reader_(std::make_unique<FrameReader>()) {}
 
   [[nodiscard]] int socket() const { return socket_.get(); }
   [[nodiscard]] Clock::time_point deadline() const { return deadline_; }
   [[nodiscard]] Transport& transport() { return transport_; }
-  // Hands the socket over (the tunnel takes it); the session is spent.
+  // Every frame the session receives is read through it: it keeps the bytes
+  // it read ahead of the frame it was asked for.
+  [[nodiscard]] FrameReader& reader() { return *reader_; }
+  // Hands the socket over (the tunnel takes it, and the reader with the
+  // bytes it read ahead); the session is spent.
   [[nodiscard]] Socket take_socket() { return std::move(socket_); }
+  [[nodiscard]] std::unique_ptr<FrameReader> take_reader() { return std::move(reader_); }
 
  private:
   Socket socket_;
   Transport transport_;
   Clock::time_point deadline_;
+  std::unique_ptr<FrameReader> reader_;
 };
 
 // Takes over a connected TCP socket and runs the handshake: `initiator`

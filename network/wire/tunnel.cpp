@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -80,11 +81,11 @@ std::uint64_t pump_up(Shared& shared, int channel, int plain) {
 }
 
 // Channel to plain socket, until either fails or a frame carries nothing.
-std::uint64_t pump_down(Shared& shared, int channel, int plain) {
+std::uint64_t pump_down(Shared& shared, FrameReader& reader, int channel, int plain) {
   std::uint64_t carried = 0;
   Bytes body, plaintext;
   for (;;) {
-    if (!read_frame_into(channel, shared.end, max_frame_body, messages::not_authentic, body)) return carried;
+    if (!reader.read_frame_into(channel, shared.end, max_frame_body, messages::not_authentic, body)) return carried;
     {
       auto transport = shared.transport.lock();
       if (transport.poisoned() || !transport->open(body, plaintext)) return carried;
@@ -127,6 +128,8 @@ core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::c
 core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::chrono::nanoseconds idle,
                                        std::chrono::nanoseconds cap) {
   Socket channel = session.take_socket();
+  // The first frames of the tunnel may already be in what the session read.
+  const std::unique_ptr<FrameReader> reader = session.take_reader();
   const std::uint64_t idle_ms = tunnel_timeout_ms(idle);
   const std::uint64_t cap_ms = tunnel_timeout_ms(cap);
   if (idle_ms == 0 || cap_ms == 0) return unavailable();
@@ -162,7 +165,7 @@ core::Result<TunnelCounts> pump_tunnel(WireSession session, Socket plain, std::c
     if (watchdog.joinable()) watchdog.join();
     return unavailable();
   }
-  const std::uint64_t down_count = pump_down(shared, channel.get(), plain.get());
+  const std::uint64_t down_count = pump_down(shared, *reader, channel.get(), plain.get());
   shared.done.set();
   watchdog.join();
   upstream.join();

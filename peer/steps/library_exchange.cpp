@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "core/sync/package.hpp"
 #include "core/sync/store_reader.hpp"
 #include "network/wire/limits.hpp"
 #include "network/wire/messages.hpp"
@@ -29,10 +28,9 @@ core::Result<void> import_library(const SessionContext& context, core::sync::Sto
   bool changed = false;
   {
     CORE_TRY(BandAccess held, lock_band_state(context.parts.band, context.link_generation));
-    Value body{{"store", core::sync::export_package(package)}};
     CORE_CHECK(with_live_library(context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<Value> {
       const std::string before = access.library_digest();
-      CORE_CHECK(access.run_action("sync/import", body));
+      CORE_CHECK(access.import_store(package));
       changed = access.library_digest() != before;
       return Value();
     }));

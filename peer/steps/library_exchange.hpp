@@ -18,10 +18,11 @@ namespace peer {
 // while it is taken, the band-state lock first.
 [[nodiscard]] core::Result<core::sync::Store> export_library(const SessionContext& context);
 
-// Merges a received store through "sync/import" (whose messages come back
-// unchanged). When the library digest moved, raises `changed` and, after
-// both locks are released, calls the cloud wake hook (the import stays
-// saved when that slot's lock is poisoned, and its message is given).
+// Merges a received store as "sync/import" does (its messages come back
+// unchanged), straight from the store. When the library digest moved,
+// raises `changed` and, after both locks are released, calls the cloud wake
+// hook (the import stays saved when that slot's lock is poisoned, and its
+// message is given).
 [[nodiscard]] core::Result<void> import_library(const SessionContext& context, core::sync::Store package);
 
 // The wire text of a package (compact, keys and ids in ascending order),

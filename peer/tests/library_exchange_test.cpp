@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "core/sync/package.hpp"
 #include "core/sync/store_reader.hpp"
+#include "core/tests/file_text.hpp"
+#include "core/tests/helpers.hpp"
+#include "core/tests/live_fixture.hpp"
 #include "core/tests/sync/random_history.hpp"
 #include "peer/tests/live_seam.hpp"
 
@@ -12,6 +16,7 @@ namespace peer {
 namespace {
 
 using core::sync::ItemRevisions;
+using core::sync::Revision;
 using core::sync::Store;
 
 // Keys that need escaping, and enough items for the store to span several
@@ -57,6 +62,85 @@ TEST(LibraryExchange, PackageTextIsTheExportActionsOnRandomStores) {
     const auto read = read_package(text);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(core::sync::store_to_text(*read), text);
+  }
+}
+
+// A peer's store of the same library: `held` grown on other devices, with
+// now and then what the import refuses (an unknown item, a song that is no
+// song or stands under another key, a revision filed under a wrong id,
+// another library), more than one of them at once at times.
+Store peer_store(core::sync::fixtures::RandomHistory& random, const Store& held) {
+  Store store = held;
+  const auto grow = [&](const std::string& key, std::optional<core::json::Value> value) {
+    const auto found = store.revisions().find(key);
+    ItemRevisions item = found == store.revisions().end() ? ItemRevisions() : found->second;
+    const auto heads = core::sync::item_heads(store.revisions(), key);
+    for (int fork = 1 + random.below(2); fork > 0; --fork) {
+      Revision revision(key, random.actor(), heads, value);
+      item.insert_or_assign(revision.revision_id(), revision);
+    }
+    store.set_item(key, std::move(item));
+  };
+  for (int n = random.below(12); n > 0; --n) {
+    const auto song = core::testing::song(random.below(40), "Nummer " + std::to_string(random.below(100)));
+    grow(core::records::song_item_key(song), random.chance(10) ? std::nullopt : std::optional(core::records::song_to_value(song)));
+  }
+  if (random.chance(15)) grow("onbekend:" + std::to_string(random.below(3)), core::json::Value(1));
+  if (random.chance(15)) grow("song:" + core::testing::song_id(random.below(40)), core::json::Value{{"title", 2}});
+  if (random.chance(15))
+    grow("song:" + core::testing::song_id(random.below(40)),
+         core::records::song_to_value(core::testing::song(99, "Elders")));
+  if (random.chance(10)) {
+    const std::string key = "song:" + core::testing::song_id(random.below(40));
+    ItemRevisions item;
+    item.insert_or_assign(std::string(64, 'a'), Revision(key, random.actor(), {}, std::nullopt));
+    store.set_item(key, std::move(item));
+  }
+  if (random.chance(10)) {
+    Store other(std::string(core::sync::store_format), "andere bibliotheek");
+    for (const auto& [key, item] : store.revisions()) other.set_item(key, item);
+    return other;
+  }
+  return store;
+}
+
+// What the exchange did before it took the store itself: the import action
+// on the package's value form.
+core::Result<void> action_import(test::LiveSeam& library, const Store& package) {
+  auto reply = library.with_library([&](core::view::LibraryAccess& access) {
+    return access.run_action("sync/import", core::json::Value{{"store", core::sync::export_package(package)}});
+  });
+  if (!reply) return core::fail(reply.error().message);
+  return core::ok();
+}
+
+// The session's import gives what the import action gave, refusal for
+// refusal, and leaves the same library and the same file behind.
+TEST(LibraryExchange, ImportIsTheImportActionsOnRandomStores) {
+  core::testing::TemporaryFolder folder("exchange-import");
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    core::sync::fixtures::RandomHistory random(seed);
+    test::Device by_action(test::device), direct(test::device);
+    for (int i = random.below(30); i > 0; --i)
+      by_action.library.items.put(core::testing::song(random.below(40), "Titel " + std::to_string(i)));
+    direct.library.items.document = core::library::clone_library_document(by_action.library.items.document);
+    const auto action_file = folder.path() / ("action-" + std::to_string(seed) + ".json");
+    const auto direct_file = folder.path() / ("direct-" + std::to_string(seed) + ".json");
+    by_action.library.items.save_to(action_file);
+    direct.library.items.save_to(direct_file);
+    const Store package = peer_store(random, by_action.library.items.document.store);
+    // Read as a session reads it: beside its own store.
+    const auto read = read_package(package_text(package), &direct.library.items.document.store);
+    ASSERT_TRUE(read.ok());
+
+    const auto expected = action_import(by_action.library, package);
+    const auto got = import_library(direct.context(false), *read);
+    EXPECT_EQ(core::testing::message_of(got), core::testing::message_of(expected));
+    EXPECT_EQ(core::sync::store_to_text(direct.library.items.document.store),
+              core::sync::store_to_text(by_action.library.items.document.store));
+    EXPECT_EQ(std::filesystem::exists(direct_file), std::filesystem::exists(action_file));
+    EXPECT_EQ(core::testing::file_text(direct_file), core::testing::file_text(action_file));
   }
 }
 

@@ -26,7 +26,8 @@ class LiveSeam final : public core::view::SharedLibrary, public core::view::Libr
   core::live::ActionInputs inputs{platform};
   bool poisoned = false;
   std::mutex mutex;  // the library lock, for tests where sessions run on threads
-  // Called before each action runs, with its path.
+  // Called before each action runs, with its path; an import of a peer's
+  // store counts as "sync/import".
   std::function<void(std::string_view)> before_action;
 
   core::Result<core::json::Value> with_lock(const Work& work) override {
@@ -37,6 +38,10 @@ class LiveSeam final : public core::view::SharedLibrary, public core::view::Libr
   core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
     if (before_action) before_action(path);
     return core::run_action(items.live, path, body, inputs);
+  }
+  core::Result<void> import_store(const core::sync::Store& package) override {
+    if (before_action) before_action("sync/import");
+    return LibraryAccess::import_store(package);
   }
   std::string library_digest() const override { return core::following::library_digest(items.live.document()); }
   core::Result<core::json::ObjectPieces> status_view() override { return core::json::ObjectPieces(); }

@@ -92,5 +92,41 @@ TEST(ImportValues, StoreCheckFirst) {
   EXPECT_EQ(message_of(library::import_values(other)), expected);
 }
 
+// Beside the library it goes into, a store gets the answer it gets alone:
+// only the revisions it shares with that library are spared, not new ones
+// of the same items.
+TEST(ImportValues, BesideTheLibraryTheSameAnswer) {
+  Store held = empty_store();
+  put(held, "song:" + std::string(song_id), song_value());
+  put(held, "song:" + std::string(other_song_id), song_value(other_song_id));
+  json::Value broken = song_value();
+  broken["bpm"] = 0;
+  const struct {
+    const char* what;
+    void (*change)(Store&, const json::Value&);
+    std::string message;
+  } cases[] = {
+      {"the library itself", [](Store&, const json::Value&) {}, ""},
+      {"a broken version of a held song",
+       [](Store& s, const json::Value& bad) { put(s, "song:" + std::string(song_id), bad, "dev:w2-0"); },
+       "Nummergegevens ongeldig"},
+      {"an unknown item", [](Store& s, const json::Value&) { put(s, "foo:1", json::Value(1)); },
+       "Onbekend bibliotheekitem"},
+      {"two failures: the first in key order",
+       [](Store& s, const json::Value& bad) {
+         put(s, "song:" + std::string(other_song_id), song_value(), "dev:w2-0");
+         put(s, "song:" + std::string(song_id), bad, "dev:w2-0");
+       },
+       "Nummeridentiteit wijkt af"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store incoming = held;
+    c.change(incoming, broken);
+    EXPECT_EQ(message_of(library::import_values(incoming)), c.message);
+    EXPECT_EQ(message_of(library::import_values(incoming, held)), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace core::sync

@@ -4,7 +4,7 @@
 #include "app/mirl_link/messages.hpp"
 #include "app/mirl_link/proposals.hpp"
 #include "app/mirl_link/small_actions.hpp"
-#include "app/show_api/status.hpp"
+#include "app/mirl_link/tool_status.hpp"
 #include "mirl/setlist/views/read_views.hpp"
 #include "mirl/song_control/read_state.hpp"
 
@@ -21,6 +21,12 @@ std::string text_or_empty(const Value& body, std::string_view name) {
   return text ? *text : std::string();
 }
 
+StatusReaders status_readers(std::string_view op, bool song_control) {
+  if (op == "execute") return StatusReaders::position;
+  if (op == "read" || op == "prepare") return song_control ? StatusReaders::song_control : StatusReaders::tools;
+  return StatusReaders::none;
+}
+
 }  // namespace
 
 core::Result<Value> run_link_tool(LinkToolState& state, const std::string& actor, const Value& body) {
@@ -32,8 +38,9 @@ core::Result<Value> run_link_tool(LinkToolState& state, const std::string& actor
   if (tool == "mixlane_soundcheck") return soundcheck_status(state, actor, op, input);
   if (tool == "mixlane_member_profile") return member_profile_exchange(state, actor, op, input);
 
-  CORE_TRY(const Value status, status_value({*state.library, *state.peer, *state.cloud, *state.output}));
   const bool song_control = tool == "mixlane_song_control";
+  CORE_TRY(const Value status,
+           tool_status({*state.library, *state.peer, *state.cloud, *state.output}, status_readers(op, song_control)));
   if (song_control && !actor.starts_with(song_control_actor)) return fail(messages::song_control_refused);
   if (song_control && op == "read") {
     if (input != Value::object()) return fail(messages::song_state_invalid);

@@ -22,12 +22,6 @@ core::Result<core::json::ObjectPieces> status_pieces(AppContext& context) {
   return status_pieces(StatusSources{*context.library, *context.peer, *context.cloud, *context.output});
 }
 
-core::Result<core::json::Value> status_value(const StatusSources& sources) {
-  CORE_TRY(const auto status, status_pieces(sources));
-  // Our own canonical text: it always reads back.
-  return core::json::Value::parse(status.text());
-}
-
 core::Result<platform::ReplyText> status_text(AppContext& context) {
   CORE_TRY(const auto status, status_pieces(context));
   return platform::ReplyText{status.pieces()};

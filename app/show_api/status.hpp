@@ -25,8 +25,6 @@ struct StatusSources {
   OutputService& output;
 };
 [[nodiscard]] core::Result<core::json::ObjectPieces> status_pieces(const StatusSources& sources);
-// The same as a JSON value, for readers that pick members of it.
-[[nodiscard]] core::Result<core::json::Value> status_value(const StatusSources& sources);
 [[nodiscard]] core::Result<platform::ReplyText> status_text(AppContext& context);
 
 // {"state": combined status}.

@@ -32,17 +32,20 @@ class ShowLibrary final : public core::view::LibraryAccess {
   std::string library_digest() const override { return "digest-" + current_.dump(); }
   core::Result<core::json::ObjectPieces> status_view() override {
     core::json::ObjectPieces view;
-    view.set_members(
-        Value{{"songs", Value::array({Value{{"id", "s1"}, {"title", "Een"}}, Value{{"id", "s2"}, {"title", "Twee"}}})},
-              {"sets", Value::array({Value{{"id", "l1"}, {"name", "Avond"}, {"songs", {"s1", "s2"}}}})},
-              {"current", current_},
-              {"current_index", nullptr},
-              {"active_set", nullptr},
-              {"playback_songs", {"s1", "s2"}},
-              {"identity", {{"name", "Podium"}}},
-              {"digest", library_digest()}});
+    view.set_members(Value{{"songs", songs},
+                           {"sets", Value::array({Value{{"id", "l1"}, {"name", "Avond"}, {"songs", {"s1", "s2"}}}})},
+                           {"current", current_},
+                           {"current_index", nullptr},
+                           {"active_set", nullptr},
+                           {"playback_songs", {"s1", "s2"}},
+                           {"identity", {{"name", "Podium"}}},
+                           {"digest", library_digest()}});
+    if (!display_songs.is_null()) view.set("display_songs", display_songs);
     return view;
   }
+
+  Value songs = Value::array({Value{{"id", "s1"}, {"title", "Een"}}, Value{{"id", "s2"}, {"title", "Twee"}}});
+  Value display_songs;  // none unless a test sets it
 
  private:
   std::shared_ptr<Events> events_;
@@ -56,7 +59,9 @@ struct Tools {
     state.peer = app.peer;
     state.cloud = app.context->cloud;
     state.output = app.output;
-    state.library = std::make_shared<LibraryState>(std::make_unique<ShowLibrary>(app.events));
+    auto library = std::make_unique<ShowLibrary>(app.events);
+    show = library.get();
+    state.library = std::make_shared<LibraryState>(std::move(library));
     app.peer->status = Value{{"id", "own"}, {"configured", true}, {"leadership", nullptr}};
   }
 
@@ -75,6 +80,7 @@ struct Tools {
   network::test::ScratchFolder scratch;
   testing::FakeApp app;
   LinkToolState state;
+  ShowLibrary* show = nullptr;  // owned by `state.library`
 };
 
 const std::string own = "setlist:0123456789abcdef0123456789abcdef";
@@ -141,6 +147,30 @@ TEST(LinkTools, MixerToolsCheckActorThenInput) {
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)["member"], "Anna");
   EXPECT_TRUE(tools.saw("soundcheck Anna read"));
+}
+
+// A song's members that no tool reads (lyrics, chords) may stay out of the
+// status the tools get: the members the read views copy and song control's
+// display list still come through whole.
+TEST(LinkTools, ToolsSeeEverySongMemberTheyRead) {
+  Tools tools;
+  const Value summary = {{"id", "s1"}, {"title", "Een"},          {"artist", "Anna"},       {"key", "C"},
+                         {"bpm", 120}, {"duration_seconds", 200}, {"time_signature", "4/4"}};
+  Value song = summary;
+  song["lyrics"] = "la la";
+  song["chords"] = "C G";
+  tools.show->songs = Value::array({song});
+  const auto read = tools.run(own, request("read", "read_setlist", Value{{"scope", "huidig_nummer"}}));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ((*read)["song"], summary);
+
+  tools.show->display_songs = Value::array({Value{{"id", "s1"}, {"title", "Een (kort)"}, {"lyrics", "la"}}});
+  tools.app.peer->status = Value{
+      {"id", "own"},       {"configured", true},   {"enabled", true},         {"publish", true},
+      {"follow", nullptr}, {"auto_follow", false}, {"following_live", false}, {"leadership", {{"leader", "own"}}}};
+  const auto control = tools.run("mixlane:lead", request("read", "mixlane_song_control", Value::object()));
+  ASSERT_TRUE(control) << control.error().message;
+  EXPECT_EQ((*control)["songs"], Value::array({Value{{"id", "s1"}, {"index", 0}, {"title", "Een (kort)"}}}));
 }
 
 // The small actions ask for a fresh exchange only; wrong shapes change

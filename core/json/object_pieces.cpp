@@ -31,6 +31,13 @@ void ObjectPieces::set_members(const Value& object) {
   for (const auto& [name, value] : object.items()) set(name, value);
 }
 
+ObjectPieces ObjectPieces::picked(std::span<const std::string_view> names) const {
+  ObjectPieces out;
+  for (const std::string_view name : names)
+    if (const auto found = members_.find(name); found != members_.end()) out.members_.insert(*found);
+  return out;
+}
+
 namespace {
 
 std::size_t parts_size(const std::vector<SharedText>& parts) {

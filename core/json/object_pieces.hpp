@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,8 @@ class ObjectPieces {
   void set_object(std::string_view name, ObjectPieces object);
 
   [[nodiscard]] bool contains(std::string_view name) const { return members_.find(name) != members_.end(); }
+  // The members of these names that the object has, sharing their texts.
+  [[nodiscard]] ObjectPieces picked(std::span<const std::string_view> names) const;
 
   // The canonical text of the object: members in ascending byte order of
   // their names, as the canonical writer orders a JSON object.

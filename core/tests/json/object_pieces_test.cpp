@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ TEST(ObjectPieces, TextsPartsAndObjects) {
   const auto pieces = object.pieces();
   EXPECT_EQ(joined(pieces), expected);
   EXPECT_EQ(pieces.size(), 3u);  // before the long part, the part itself, after it
+}
+
+// Picking keeps the named members it has, texts and objects alike, in the
+// canonical order, and passes over names it does not have.
+TEST(ObjectPieces, PickedMembers) {
+  ObjectPieces inner;
+  inner.set("b", Value(2));
+  ObjectPieces object;
+  object.set("z", Value(true));
+  object.set("a", Value("x"));
+  object.set_object("m", std::move(inner));
+  const std::array<std::string_view, 3> names = {"z", "missing", "m"};
+  EXPECT_EQ(object.picked(names).text(), "{\"m\":{\"b\":2},\"z\":true}");
+  EXPECT_EQ(object.picked({}).text(), "{}");
 }
 
 }  // namespace

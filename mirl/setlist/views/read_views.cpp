@@ -14,8 +14,6 @@ using core::fail;
 using core::json::Value;
 
 constexpr std::array<std::string_view, 4> set_fields = {"id", "name", "songs", "breaks"};
-constexpr std::array<std::string_view, 7> song_fields = {
-    "id", "title", "artist", "key", "bpm", "duration_seconds", "time_signature"};
 constexpr std::array<std::string_view, 8> agenda_fields = {"id",      "title",    "start",  "end",
                                                            "all_day", "location", "set_id", "cancelled"};
 constexpr std::int64_t seconds_per_day = 86'400;

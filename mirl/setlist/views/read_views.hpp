@@ -11,6 +11,7 @@
 // stand, a missing one as null in the answers' own members. Pure: no lock,
 // no state; the clock is read once per call (or passed in).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,6 +25,10 @@
 namespace mirl::setlist {
 
 inline constexpr std::size_t max_agenda_events = 60;
+// The members of a song that the summaries copy: every member of a song that
+// any of the assistant's tools reads (song control reads two of them).
+inline constexpr std::array<std::string_view, 7> song_fields = {
+    "id", "title", "artist", "key", "bpm", "duration_seconds", "time_signature"};
 inline constexpr std::int64_t max_agenda_days = 120;
 
 // The answer of the tool, or "Bibliotheek nog niet klaar" / "Zezododaen nog

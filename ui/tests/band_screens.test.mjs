@@ -145,8 +145,10 @@ test('two devices of one band: leading, following, the leader notice and a raced
       await leader.locator('#peerLead').click();
       await shows(leader, 'peerLead', 'JIJ BENT DE LEIDER');
       const notice = follower.locator('#peerLeaderNotice');
+      // Small steps, so the notice is seen within 100 ms of showing and the
+      // 7.5 s below stays inside its 8 s.
       await until(async () => {
-        await follower.clock.runFor(500);
+        await follower.clock.runFor(100);
         return !(await notice.evaluate((node) => node.classList.contains('hidden')));
       }, 'the follow notice');
       assert.equal(await notice.textContent(), 'Je volgt nu Drums.');

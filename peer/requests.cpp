@@ -1,7 +1,7 @@
 #include "peer/requests.hpp"
 
 #include "core/crypto/sha256.hpp"
-#include "core/json/record.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/unicode.hpp"
 #include "peer/base/messages.hpp"
 
@@ -10,73 +10,64 @@ namespace {
 
 namespace json = core::json;
 
-constexpr std::string_view settings_names[] = {"name", "enabled", "publish", "follow", "seeds", "auto_follow"};
-constexpr json::RecordShape settings_shape{"Settings", settings_names};
-constexpr std::string_view join_names[] = {"name", "code", "seeds", "auto_follow", "publish", "follow"};
-constexpr json::RecordShape join_shape{"Join", join_names};
-constexpr std::string_view transfer_names[] = {"to", "expected"};
-constexpr json::RecordShape transfer_shape{"Request", transfer_names, json::Unknown::refuse, 2};
-constexpr std::string_view mode_names[] = {"mode", "name", "seeds"};
-constexpr json::RecordShape mode_shape{"Request", mode_names};
+using json::Missing;
 
-json::Read<json::RecordReader> open_object(const json::Value& body, const json::RecordShape& shape,
-                                           const json::Annotations* notes) {
-  if (!body.is_object()) return core::unexpected(json::ReadError{"expected an object", {}});
-  return json::RecordReader::open(body, shape, notes);
+// Given seeds are a list of texts; null is no list.
+json::Read<std::optional<std::vector<std::string>>> given_seeds(const json::RecordReader& r, std::size_t index) {
+  const json::Value* seeds = r.member(index);
+  if (seeds == nullptr) return std::optional<std::vector<std::string>>();
+  CORE_TRY(auto texts, json::texts_from_value(*seeds, r.notes(), "seeds"));
+  return std::optional<std::vector<std::string>>(std::move(texts));
 }
 
-json::Read<std::vector<std::string>> seed_texts(const json::RecordReader& r, std::size_t index, bool required) {
-  const json::Value* seeds = r.member(index);
-  if (seeds == nullptr) {
-    if (required) return core::unexpected(r.missing_error(index));
-    return std::vector<std::string>();
-  }
-  return json::texts_from_value(*seeds, r.notes(), "seeds");
+json::Value seeds_value(const std::optional<std::vector<std::string>>& seeds) {
+  return seeds ? json::Value(*seeds) : json::Value();
+}
+
+constexpr auto settings_table = json::record_table<SettingsRequest>(
+    "Settings", json::Unknown::refuse, 0, json::member("name", &SettingsRequest::name),
+    json::member("enabled", &SettingsRequest::enabled), json::member("publish", &SettingsRequest::publish),
+    json::member("follow", &SettingsRequest::follow), json::member("seeds", &SettingsRequest::seeds),
+    json::member("auto_follow", &SettingsRequest::auto_follow, Missing::keep_default));
+
+constexpr auto join_table = json::record_table<JoinRequest>(
+    "Join", json::Unknown::refuse, 0, json::member("name", &JoinRequest::name),
+    json::member("code", &JoinRequest::code), json::member("seeds", &JoinRequest::seeds, Missing::keep_default),
+    json::member("auto_follow", &JoinRequest::auto_follow), json::member("publish", &JoinRequest::publish),
+    json::member("follow", &JoinRequest::follow));
+
+constexpr auto transfer_table = json::record_table<Request>(
+    "Request", json::Unknown::refuse, 2, json::member("to", &Request::to),
+    json::nested("expected", &Request::expected, core::records::read_ownership, core::records::ownership_to_value));
+
+constexpr auto mode_table = json::record_table<ModeRequest>(
+    "Request", json::Unknown::refuse, 0, json::member("mode", &ModeRequest::mode),
+    json::member("name", &ModeRequest::name), json::custom("seeds", &ModeRequest::seeds, given_seeds, seeds_value));
+
+// A request body from a page is an object; the array form is for peers.
+template <class R, class... Members>
+json::Read<R> read_object(const json::RecordTable<R, Members...>& table, const json::Value& body,
+                          const json::Annotations* notes) {
+  if (!body.is_object()) return core::unexpected(json::ReadError{"expected an object", {}});
+  return json::read_record(table, body, notes);
 }
 
 }  // namespace
 
 json::Read<SettingsRequest> read_settings_request(const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const auto r, open_object(body, settings_shape, notes));
-  SettingsRequest request;
-  CORE_TRY(request.name, r.text(0));
-  CORE_TRY(request.enabled, r.flag(1));
-  CORE_TRY(request.publish, r.flag(2));
-  CORE_TRY(request.follow, r.optional_text(3));
-  CORE_TRY(request.seeds, seed_texts(r, 4, true));
-  CORE_TRY(request.auto_follow, r.flag(5, false));
-  return request;
+  return read_object(settings_table, body, notes);
 }
 
 json::Read<JoinRequest> read_join_request(const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const auto r, open_object(body, join_shape, notes));
-  JoinRequest request;
-  CORE_TRY(request.name, r.text(0));
-  CORE_TRY(request.code, r.optional_text(1));
-  CORE_TRY(request.seeds, seed_texts(r, 2, false));
-  CORE_TRY(request.auto_follow, r.optional_flag(3));
-  CORE_TRY(request.publish, r.optional_flag(4));
-  CORE_TRY(request.follow, r.optional_text(5));
-  return request;
+  return read_object(join_table, body, notes);
 }
 
 json::Read<Request> read_transfer_request(const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const auto r, json::RecordReader::open(body, transfer_shape, notes));
-  Request request;
-  CORE_TRY(request.to, r.text(0));
-  CORE_TRY(request.expected, r.nested<core::records::Ownership>(1, ownership_from_value));
-  return request;
+  return json::read_record(transfer_table, body, notes);
 }
 
 json::Read<ModeRequest> read_mode_request(const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const auto r, open_object(body, mode_shape, notes));
-  ModeRequest request;
-  CORE_TRY(request.mode, r.text(0));
-  CORE_TRY(request.name, r.optional_text(1));
-  if (r.member(2) != nullptr) {
-    CORE_TRY(request.seeds, seed_texts(r, 2, true));
-  }
-  return request;
+  return read_object(mode_table, body, notes);
 }
 
 core::Result<Seed> parse_peer_address(std::string_view text) {

@@ -26,6 +26,7 @@ struct SettingsRequest {
   std::optional<std::string> follow;
   std::vector<std::string> seeds;  // as given; see parse_seed_addresses
   bool auto_follow = false;
+  bool operator==(const SettingsRequest&) const = default;
 };
 
 // The body of `peer/create` and `peer/join`.
@@ -36,6 +37,7 @@ struct JoinRequest {
   std::optional<bool> auto_follow;
   std::optional<bool> publish;
   std::optional<std::string> follow;
+  bool operator==(const JoinRequest&) const = default;
 };
 
 // The body of `peer/cue_transfer`: the device that is to take the MIDI role
@@ -43,6 +45,7 @@ struct JoinRequest {
 struct Request {
   std::string to;
   core::records::Ownership expected;
+  bool operator==(const Request&) const = default;
 };
 
 // The body of `peer/mode`: "self", "lead" or "follow"; the name and the
@@ -51,6 +54,7 @@ struct ModeRequest {
   std::string mode;
   std::optional<std::string> name;
   std::optional<std::vector<std::string>> seeds;
+  bool operator==(const ModeRequest&) const = default;
 };
 
 inline constexpr std::string_view band_code_prefix = network::band_code_prefix;

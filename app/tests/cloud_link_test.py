@@ -6,18 +6,16 @@ Usage: cloud_link_test.py <path of the divadi executable>
 
 import json
 import os
-import shutil
 import stat
 import sys
-import tempfile
 import time
 import unittest
 import uuid
 
 import divadi_instance
-from cloud_stand_in import StandIn
+import stand_in_devices
+from stand_in_devices import StandInDevices
 
-DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 TOKEN_A = "divadi_token1_" + "a" * 64
 TOKEN_B = "divadi_token1_" + "b" * 64
@@ -50,26 +48,10 @@ def revision_ids(instance):
     return {key: tuple(sorted(revisions)) for key, revisions in package["revisions"].items() if key.startswith("song:")}
 
 
-class CloudLink(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="divadi-cloud-link-")
-        self.service = StandIn(self.scratch)
-        self.service.add_device(TOKEN_A, ID_A, "Anna")
-        self.service.add_device(TOKEN_B, ID_B, "Bram")
-        self.instances = []
-
-    def tearDown(self):
-        for instance in self.instances:
-            instance.stop()
-        self.service.stop()
-        shutil.rmtree(self.scratch)
-
-    def start(self, n, band_key=None):
-        instance = divadi_instance.start_band_device(DIVADI, self.scratch, n, self.service.environment(),
-                                                     "127.0.48.%d:17768" % n, band_key)
-        self.instances.append(instance)
-        ok(instance, "device/initialize", {"name": "Device %d" % n, "platform": "linux", "model": "test"})
-        return instance
+class CloudLink(StandInDevices):
+    scratch_prefix = "divadi-cloud-link-"
+    peer_subnet = "127.0.48"
+    devices = ((TOKEN_A, ID_A, "Anna"), (TOKEN_B, ID_B, "Bram"))
 
     def add_song(self, instance, title):
         ok(instance, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": title}, "heads": []})
@@ -200,5 +182,5 @@ class CloudLink(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    DIVADI = sys.argv.pop(1)
+    stand_in_devices.executable = sys.argv.pop(1)
     unittest.main()

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import socket
+import subprocess
 import sys
 import tempfile
 import time
@@ -29,6 +30,11 @@ def resident_bytes(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) * 1024
     raise AssertionError("no VmRSS")
+
+
+def built_with_address_sanitizer(program):
+    """Whether `program` runs under AddressSanitizer (it then links libasan)."""
+    return "libasan" in subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
 
 
 def settled_growth(pid, before, limit, wait=3.0):
@@ -94,6 +100,12 @@ class IpcGuardTest(unittest.TestCase):
         self.connections.append(connection)
         return connection
 
+    def skip_under_address_sanitizer(self):
+        # AddressSanitizer keeps freed blocks in its quarantine, resident, so
+        # what the program gave back does not show in its resident size.
+        if built_with_address_sanitizer(DIVADI):
+            self.skipTest("the resident size does not show freed memory under AddressSanitizer")
+
     def state_call(self):
         """show_api state with the token on a fresh connection; its status and how long it took."""
         body = json.dumps({"path": "state"}).encode()
@@ -127,6 +139,7 @@ class IpcGuardTest(unittest.TestCase):
     # 401 comes before any body byte is sent; the bodies sent anyway are
     # dropped, and the program's resident size stays where it was.
     def test_wrong_tokens_with_large_bodies_are_refused_at_the_headers(self):
+        self.skip_under_address_sanitizer()
         body_size = 16 * 1024 * 1024
 
         def refused_upload():
@@ -164,6 +177,7 @@ class IpcGuardTest(unittest.TestCase):
     # The memory of calls with large bodies goes back to the system once
     # they are answered, in a second burst as in the first.
     def test_large_calls_give_their_memory_back(self):
+        self.skip_under_address_sanitizer()
         body = json.dumps({"path": "gateway/status", "padding": "x" * (15 * 1024 * 1024)}).encode()
 
         # The program reads each call's arguments on its one IPC thread, so

@@ -10,17 +10,15 @@ Usage: onboarding_flow_test.py <path of the divadi executable>
 
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import uuid
 
 import divadi_instance
-from cloud_stand_in import StandIn
+import stand_in_devices
+from stand_in_devices import StandInDevices
 
-DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 TOKEN_A = "divadi_token1_" + "a" * 64
 TOKEN_B = "divadi_token1_" + "b" * 64
@@ -41,27 +39,10 @@ def answer(value, status=200):
     return lambda request: (status, json.dumps(value).encode())
 
 
-class OnboardingFlow(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="divadi-onboarding-flow-")
-        self.service = StandIn(self.scratch)
-        self.service.add_device(TOKEN_A, ID_A, "Anna")
-        self.service.add_device(TOKEN_B, ID_B, "Bram")
-        self.service.add_device(TOKEN_C, ID_C, "Sanne")
-        self.instances = []
-
-    def tearDown(self):
-        for instance in self.instances:
-            instance.stop()
-        self.service.stop()
-        shutil.rmtree(self.scratch)
-
-    def start(self, n, band_key=None):
-        instance = divadi_instance.start_band_device(DIVADI, self.scratch, n, self.service.environment(),
-                                                     "127.0.49.%d:17768" % n, band_key)
-        self.instances.append(instance)
-        self.show(instance, "device/initialize", {"name": "Device %d" % n, "platform": "linux", "model": "test"})
-        return instance
+class OnboardingFlow(StandInDevices):
+    scratch_prefix = "divadi-onboarding-flow-"
+    peer_subnet = "127.0.49"
+    devices = ((TOKEN_A, ID_A, "Anna"), (TOKEN_B, ID_B, "Bram"), (TOKEN_C, ID_C, "Sanne"))
 
     def show(self, instance, path, body=None):
         answer = instance.invoke("show_api", {"path": path, "body": body if body is not None else {}})
@@ -187,5 +168,5 @@ class OnboardingFlow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    DIVADI = sys.argv.pop(1)
+    stand_in_devices.executable = sys.argv.pop(1)
     unittest.main()

@@ -1,7 +1,6 @@
 #include "network/companion/loopback.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 
 #include "network/wire/connect.hpp"
@@ -24,11 +23,6 @@ std::optional<wire::Socket> listen_on_loopback(std::uint16_t port) {
       ::listen(listener.get(), SOMAXCONN) != 0)
     return std::nullopt;
   return listener;
-}
-
-bool make_non_blocking(int socket) {
-  const int flags = ::fcntl(socket, F_GETFL);
-  return flags >= 0 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 std::optional<std::uint16_t> listener_port(int listener) {

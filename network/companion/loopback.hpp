@@ -26,9 +26,6 @@ inline constexpr std::chrono::milliseconds connect_timeout{200};
 // that a link can listen on its own port again after a pause.
 [[nodiscard]] std::optional<wire::Socket> listen_on_loopback(std::uint16_t port = 0);
 
-// Switches a socket to non-blocking mode; false when the system refuses.
-[[nodiscard]] bool make_non_blocking(int socket);
-
 // The port a listener is bound to, or none.
 [[nodiscard]] std::optional<std::uint16_t> listener_port(int listener);
 

@@ -14,6 +14,7 @@
 #include "network/companion/messages.hpp"
 #include "network/companion/serve_connection.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/net/blocking.hpp"
 #include "platform/threads/owned_thread.hpp"
 #include "platform/threads/stop_descriptor.hpp"
 #include "platform/threads/thread_group.hpp"
@@ -97,7 +98,7 @@ class EndpointThread {
 core::Result<CompanionRegistration> start_endpoint(CompanionApp own, const std::string& folder, Handlers handlers) {
   auto listener = listen_on_loopback();
   if (!listener) return fail(messages::bind_failed);
-  if (!make_non_blocking(listener->get())) return fail(messages::not_available);
+  if (!platform::set_blocking(listener->get(), false)) return fail(messages::not_available);
   const auto key = new_endpoint_key();
   auto stop = std::make_shared<platform::StopDescriptor>();
   if (!key || !stop->valid()) return fail(messages::not_available);

@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "network/gateway/state.hpp"
+#include "platform/net/blocking.hpp"
 
 namespace network::gateway {
 
-[[nodiscard]] bool set_blocking(int fd, bool blocking);
+using platform::set_blocking;
 // Every byte, or false.
 [[nodiscard]] bool send_all(int fd, std::string_view bytes);
 // Everything until the peer closes, or none on an error, a time-out or more

@@ -14,6 +14,7 @@
 #include "network/local_link/envelope.hpp"
 #include "network/local_link/messages.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/net/blocking.hpp"
 
 namespace network::local_link {
 namespace {
@@ -72,7 +73,7 @@ void handle_connection(Socket connection, SharedFlags& flags, const Service& ser
 // Listening again on the same port, with the link file back.
 bool reopen(ServerContext& server) {
   auto listener = network::companion::listen_on_loopback(server.endpoint.port);
-  if (!listener || !network::companion::make_non_blocking(listener->get())) return false;
+  if (!listener || !platform::set_blocking(listener->get(), false)) return false;
   if (!publish_link_file(server.path, server.text)) return false;
   server.listener = std::move(listener);
   return true;
@@ -138,7 +139,7 @@ core::Result<std::shared_ptr<LocalLinkServer>> start(const std::string& folder, 
   auto flags = std::make_shared<SharedFlags>();
   auto listener = network::companion::listen_on_loopback();
   if (!listener) return fail(setup.not_started);
-  if (!network::companion::make_non_blocking(listener->get())) return fail(setup.not_usable);
+  if (!platform::set_blocking(listener->get(), false)) return fail(setup.not_usable);
   const auto key = network::companion::new_endpoint_key();
   if (!key) return fail(setup.not_usable);
   const auto port = network::companion::listener_port(listener->get());

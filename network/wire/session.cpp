@@ -4,8 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include <fcntl.h>
-
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
@@ -13,16 +11,12 @@
 #include "network/wire/message_text.hpp"
 #include "network/wire/messages.hpp"
 #include "network/wire/pieces.hpp"
+#include "platform/net/blocking.hpp"
 
 namespace network::wire {
 namespace {
 
 using core::fail;
-
-bool make_blocking(int socket) {
-  const int flags = ::fcntl(socket, F_GETFL);
-  return flags >= 0 && ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
 
 // A frame deadline of the handshake: the socket's time-out, but never past
 // the handshake's own limit.
@@ -69,7 +63,7 @@ bool writable(const core::json::Value& value) {
 }  // namespace
 
 core::Result<WireSession> open_session(Socket socket, const Key& key, bool initiator, std::string_view label) {
-  if (!make_blocking(socket.get())) return fail(messages::blocking_mode);
+  if (!platform::set_blocking(socket.get(), true)) return fail(messages::blocking_mode);
   if (!set_socket_timeouts(socket.get(), default_frame_timeout)) return fail(messages::timeout_failed);
   const noise::ByteView prologue(reinterpret_cast<const std::uint8_t*>(label.data()), label.size());
   auto handshake = noise::Handshake::start(initiator, prologue, key);

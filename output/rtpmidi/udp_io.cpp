@@ -1,7 +1,6 @@
 #include "output/rtpmidi/udp_io.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "output/rtpmidi/messages.hpp"
+#include "platform/net/blocking.hpp"
 
 namespace output::rtpmidi {
 namespace {
@@ -45,11 +45,6 @@ bool bind_to(const platform::Socket& s, core::text::Ipv4 address, std::uint16_t 
   return ::bind(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
 }
 
-bool make_nonblocking(const platform::Socket& s) {
-  const int flags = ::fcntl(s.get(), F_GETFL);
-  return flags >= 0 && ::fcntl(s.get(), F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 }  // namespace
 
 core::Result<core::text::Ipv4> local_address_towards(Endpoint peer) {
@@ -75,7 +70,8 @@ core::Result<std::pair<platform::Socket, platform::Socket>> bind_port_pair(core:
     if (bound->port % 2 != 0) continue;
     auto data = bound_udp_socket(local, static_cast<std::uint16_t>(bound->port + 1));
     if (!data.valid()) continue;
-    if (!make_nonblocking(control) || !make_nonblocking(data)) return refuse(msg::sockets_failed);
+    if (!platform::set_blocking(control.get(), false) || !platform::set_blocking(data.get(), false))
+      return refuse(msg::sockets_failed);
     return std::pair{std::move(control), std::move(data)};
   }
   return refuse(msg::no_port_pair);

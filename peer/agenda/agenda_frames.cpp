@@ -4,8 +4,7 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/crypto/sha256.hpp"
-#include "core/json/object_text.hpp"
-#include "core/json/record.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/utf8.hpp"
 #include "network/wire/typed.hpp"
 #include "peer/agenda/messages.hpp"
@@ -13,24 +12,13 @@
 namespace peer::agenda {
 namespace {
 
-using core::json::Annotations;
-using core::json::Read;
-using core::json::RecordReader;
-using core::json::RecordShape;
-using core::json::Value;
+namespace json = core::json;
 
-constexpr std::string_view version_names[] = {"agenda", "digest"};
-constexpr RecordShape version_shape{"Version", version_names, core::json::Unknown::refuse, std::size(version_names)};
 constexpr std::size_t digest_length = 64;
 
-Read<Version> read_version_record(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, version_shape, notes));
-  Version v;
-  CORE_TRY(const auto protocol, r.unsigned_number(0, 255));
-  v.agenda = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(v.digest, r.text(1));
-  return v;
-}
+constexpr auto version_table =
+    json::record_table<Version>("Version", json::Unknown::refuse, 2, json::member("agenda", &Version::agenda),
+                                json::member("digest", &Version::digest));
 
 }  // namespace
 
@@ -46,11 +34,12 @@ std::string agenda_digest(std::string_view cache_text) { return core::crypto::sh
 
 std::string version_text(const Version& version) {
   std::string out;
-  core::json::ObjectText o(out);
-  o.number("agenda", version.agenda);
-  o.text("digest", version.digest);
-  o.close();
+  json::append_record_text(version_table, out, version);
   return out;
+}
+
+json::Read<Version> read_version_record(const json::Value& value, const json::Annotations* notes) {
+  return json::read_record(version_table, value, notes);
 }
 
 core::Result<Version> read_version(std::string_view text) {

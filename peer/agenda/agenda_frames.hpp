@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/agenda/event.hpp"
+#include "core/json/record.hpp"
 #include "core/result.hpp"
 
 namespace peer::agenda {
@@ -16,6 +17,7 @@ namespace peer::agenda {
 struct Version {
   std::uint8_t agenda = 1;
   std::string digest;  // 64 hexadecimal digits
+  bool operator==(const Version&) const = default;
 };
 
 // `null` without a cache, else the cache in its compact text form;
@@ -30,6 +32,9 @@ struct Version {
 // Both members required, none unknown or repeated; "Netwerkgegevens niet
 // herkend" otherwise.
 [[nodiscard]] core::Result<Version> read_version(std::string_view text);
+// The record that `read_version` reads, from the message's JSON value.
+[[nodiscard]] core::json::Read<Version> read_version_record(const core::json::Value& value,
+                                                            const core::json::Annotations* notes);
 // Protocol 1 and a digest of 64 hexadecimal digits in either case;
 // "Agendaversie ongeldig" otherwise.
 [[nodiscard]] core::Result<void> check_version(const Version& version);

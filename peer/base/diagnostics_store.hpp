@@ -26,6 +26,7 @@ struct Request {
   std::string requester_peer;
   std::string requester_member;
   std::string target_peer;
+  bool operator==(const Request&) const = default;
 };
 
 // The answer to one request; no diagnosis means declined.
@@ -34,6 +35,7 @@ struct Reply {
   std::string requester_peer;
   std::string responder_peer;
   std::optional<core::json::Value> diagnosis;
+  bool operator==(const Reply&) const = default;
 };
 
 // One diagnostics message; each session carries one each way.
@@ -41,6 +43,7 @@ struct Frame {
   std::uint8_t protocol = 1;
   std::vector<Request> requests;
   std::vector<Reply> replies;
+  bool operator==(const Frame&) const = default;
 };
 
 enum class RequestStatus { pending, answered, declined, expired };

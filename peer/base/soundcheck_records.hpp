@@ -14,6 +14,7 @@ namespace peer::soundcheck {
 struct Ack {
   std::string run;
   std::uint64_t rev = 0;
+  bool operator==(const Ack&) const = default;
 };
 
 // One device's soundcheck report, as it travels between devices.
@@ -23,6 +24,7 @@ struct RemoteFrame {
   std::optional<std::string> member;
   core::json::Value status;  // null when there is none
   std::optional<Ack> ack;
+  bool operator==(const RemoteFrame&) const = default;
 };
 
 // This device's own soundcheck state.

@@ -1,13 +1,13 @@
 #include "peer/discovery/discovery_socket.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstring>
 
 #include "peer/discovery/beacon.hpp"
+#include "platform/net/blocking.hpp"
 
 namespace peer {
 namespace {
@@ -20,11 +20,6 @@ sockaddr_in socket_address(const Seed& seed) {
   return address;
 }
 
-bool make_non_blocking(int socket) {
-  const int flags = ::fcntl(socket, F_GETFL);
-  return flags >= 0 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 }  // namespace
 
 std::optional<DiscoverySocket> DiscoverySocket::open(const Seed& bind) {
@@ -33,7 +28,8 @@ std::optional<DiscoverySocket> DiscoverySocket::open(const Seed& bind) {
   const sockaddr_in address = socket_address(bind);
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
   const int on = 1;
-  if (!make_non_blocking(socket.get()) || ::setsockopt(socket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+  if (!platform::set_blocking(socket.get(), false) ||
+      ::setsockopt(socket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
     return std::nullopt;
   return DiscoverySocket(std::move(socket));
 }
@@ -74,7 +70,7 @@ std::optional<Listener> bind_listener(const Seed& at) {
   socklen_t length = sizeof address;
   if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
   // A listener left blocking would only make accepts wait; the pass goes on.
-  (void)make_non_blocking(socket.get());
+  (void)platform::set_blocking(socket.get(), false);
   return Listener{std::move(socket), ntohs(address.sin_port)};
 }
 

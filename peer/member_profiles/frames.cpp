@@ -1,14 +1,12 @@
 #include "peer/member_profiles/frames.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "core/crypto/sha256.hpp"
-#include "core/json/object_text.hpp"
-#include "core/json/record.hpp"
 #include "core/text/utf8.hpp"
 #include "network/wire/limits.hpp"
 #include "peer/member_profiles/reader.hpp"
+#include "peer/member_profiles/record_tables.hpp"
 #include "peer/base/messages.hpp"
 
 namespace peer::member_profiles {
@@ -16,30 +14,26 @@ namespace {
 
 namespace json = core::json;
 
-constexpr std::array<std::string_view, 3> digest_names{"protocol", "peer_id", "sha256"};
-constexpr json::RecordShape digest_shape{"DigestFrame", digest_names, json::Unknown::refuse, 3};
-constexpr std::array<std::string_view, 2> frame_names{"protocol", "entries"};
-constexpr json::RecordShape frame_shape{"Frame", frame_names, json::Unknown::refuse, 2};
+constexpr auto digest_table = json::record_table<DigestFrame>(
+    "DigestFrame", json::Unknown::refuse, 3, json::member("protocol", &DigestFrame::protocol),
+    json::member("peer_id", &DigestFrame::peer_id), json::member("sha256", &DigestFrame::sha256));
+
+constexpr auto frame_table = json::record_table<Frame>(
+    "Frame", json::Unknown::refuse, 2, json::member("protocol", &Frame::protocol),
+    json::nested("entries", &Frame::entries, read_entries, &json::list_to_value<tables::entry_value, Entry>)
+        .text_by(&json::append_list_text<write_entry, Entry>));
 
 }  // namespace
 
 std::string write_frame(const Frame& frame) {
   std::string out;
-  json::ObjectText o(out);
-  o.number("protocol", frame.protocol);
-  json::append_array(o.member("entries"), frame.entries,
-                     [](std::string& text, const Entry& entry) { write_entry(text, entry); });
-  o.close();
+  json::append_record_text(frame_table, out, frame);
   return out;
 }
 
 std::string write_digest_frame(const DigestFrame& frame) {
   std::string out;
-  json::ObjectText o(out);
-  o.number("protocol", frame.protocol);
-  o.text("peer_id", frame.peer_id);
-  o.text("sha256", frame.sha256);
-  o.close();
+  json::append_record_text(digest_table, out, frame);
   return out;
 }
 
@@ -60,23 +54,12 @@ std::string journal_digest(std::string_view journal_text) { return core::crypto:
 
 json::Read<DigestFrame> read_digest_frame(std::string_view text) {
   CORE_TRY(const auto document, json::read_document(text, network::wire::max_message));
-  CORE_TRY(const auto r, json::RecordReader::open(document.value, digest_shape, &document.notes));
-  DigestFrame frame;
-  CORE_TRY(const auto protocol, r.unsigned_number(0, 255));
-  frame.protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(frame.peer_id, r.text(1));
-  CORE_TRY(frame.sha256, r.text(2));
-  return frame;
+  return json::read_record(digest_table, document.value, &document.notes);
 }
 
 json::Read<Frame> read_frame(std::string_view text) {
   CORE_TRY(const auto document, json::read_document(text, network::wire::max_message));
-  CORE_TRY(const auto r, json::RecordReader::open(document.value, frame_shape, &document.notes));
-  Frame frame;
-  CORE_TRY(const auto protocol, r.unsigned_number(0, 255));
-  frame.protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(frame.entries, r.nested<std::vector<Entry>>(1, read_entries));
-  return frame;
+  return json::read_record(frame_table, document.value, &document.notes);
 }
 
 bool digest_frame_valid(const DigestFrame& frame, std::string_view peer_id) {

@@ -22,11 +22,13 @@ struct DigestFrame {
   std::uint8_t protocol = frame_protocol;
   std::string peer_id;  // the sender's device id
   std::string sha256;   // the digest of the sender's journal text
+  bool operator==(const DigestFrame&) const = default;
 };
 
 struct Frame {
   std::uint8_t protocol = frame_protocol;
   std::vector<Entry> entries;  // in key order when sent
+  bool operator==(const Frame&) const = default;
 };
 
 [[nodiscard]] std::string write_frame(const Frame& frame);

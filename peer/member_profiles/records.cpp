@@ -1,87 +1,13 @@
 #include "peer/member_profiles/records.hpp"
 
-#include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
+#include "peer/member_profiles/record_tables.hpp"
 
 namespace peer::member_profiles {
-namespace {
 
-using core::json::append_string;
-using core::json::append_unsigned;
+namespace json = core::json;
 
-void write_confirmed(std::string& out, const std::optional<Confirmed>& confirmed) {
-  if (!confirmed) {
-    out += "null";
-    return;
-  }
-  out += "{\"revision\":";
-  append_unsigned(out, confirmed->revision);
-  out += ",\"data\":";
-  core::json::append_canonical(out, confirmed->data);
-  out.push_back('}');
-}
-
-void write_patch(std::string& out, const Patch& patch) {
-  out += "{\"id\":";
-  append_string(out, patch.id);
-  out += ",\"at\":";
-  append_unsigned(out, patch.at);
-  out += ",\"base_revision\":";
-  if (patch.base_revision) {
-    append_unsigned(out, *patch.base_revision);
-  } else {
-    out += "null";
-  }
-  out += ",\"section\":";
-  append_string(out, patch.section);
-  out += ",\"path\":[";
-  for (std::size_t i = 0; i < patch.path.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_string(out, patch.path[i]);
-  }
-  out += "],\"value\":";
-  core::json::append_canonical(out, patch.value);
-  out += ",\"remove\":";
-  out += patch.remove ? "true" : "false";
-  out.push_back('}');
-}
-
-}  // namespace
-
-void write_entry(std::string& out, const Entry& entry) {
-  out += "{\"protocol\":";
-  append_string(out, entry.protocol);
-  out += ",\"namespace\":";
-  append_string(out, entry.namespace_name);
-  out += ",\"member\":";
-  append_string(out, entry.member);
-  out += ",\"confirmed\":";
-  write_confirmed(out, entry.confirmed);
-  out += ",\"patches\":[";
-  for (std::size_t i = 0; i < entry.patches.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    write_patch(out, entry.patches[i]);
-  }
-  out += "]}";
-}
-
-namespace {
-
-template <class List, class EntryOf>
-std::string disk_text(std::uint8_t version, const List& entries, EntryOf entry_of) {
-  std::string out = "{\"version\":";
-  append_unsigned(out, version);
-  out += ",\"entries\":[";
-  bool first = true;
-  for (const auto& item : entries) {
-    if (!first) out.push_back(',');
-    first = false;
-    write_entry(out, entry_of(item));
-  }
-  out += "]}";
-  return out;
-}
-
-}  // namespace
+void write_entry(std::string& out, const Entry& entry) { json::append_record_text(tables::entry, out, entry); }
 
 std::string entry_json(const Entry& entry) {
   std::string out;
@@ -91,11 +17,20 @@ std::string entry_json(const Entry& entry) {
 }
 
 std::string write_disk(const Disk& disk) {
-  return disk_text(disk.version, disk.entries, [](const Entry& entry) -> const Entry& { return entry; });
+  std::string out;
+  json::append_record_text(tables::disk, out, disk);
+  return out;
 }
 
+// The journal as held, keyed, in the file's form without a copy of its entries.
 std::string write_journal(const Entries& entries) {
-  return disk_text(disk_version, entries, [](const auto& item) -> const Entry& { return item.second; });
+  std::string out;
+  json::ObjectText o(out);
+  o.number("version", disk_version);
+  json::append_array(o.member("entries"), entries,
+                     [](std::string& text, const auto& item) { write_entry(text, item.second); });
+  o.close();
+  return out;
 }
 
 }  // namespace peer::member_profiles

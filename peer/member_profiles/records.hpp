@@ -35,6 +35,7 @@ inline constexpr std::string_view journal_file_name = "peer-member-profiles.json
 struct Confirmed {
   std::uint64_t revision = 0;
   core::json::Value data;  // the profile document
+  bool operator==(const Confirmed&) const = default;
 };
 
 struct Patch {
@@ -45,6 +46,7 @@ struct Patch {
   std::vector<std::string> path;
   core::json::Value value;
   bool remove = false;
+  bool operator==(const Patch&) const = default;
 };
 
 struct Entry {
@@ -53,11 +55,13 @@ struct Entry {
   std::string member;
   std::optional<Confirmed> confirmed;
   std::vector<Patch> patches;
+  bool operator==(const Entry&) const = default;
 };
 
 struct Disk {
   std::uint8_t version = disk_version;
   std::vector<Entry> entries;
+  bool operator==(const Disk&) const = default;
 };
 
 // (namespace, member), compared byte by byte, the namespace first.

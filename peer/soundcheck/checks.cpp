@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/json/any_value.hpp"
 #include "core/json/canonical.hpp"
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
@@ -16,9 +17,8 @@ namespace {
 using core::json::Annotations;
 using core::json::NumberKind;
 using core::json::Read;
-using core::json::RecordReader;
-using core::json::RecordShape;
 using core::json::Value;
+namespace json = core::json;
 
 constexpr std::array<std::string_view, 27> status_names{"v",
                                                         "run",
@@ -48,16 +48,25 @@ constexpr std::array<std::string_view, 27> status_names{"v",
                                                         "stagebox_preamps",
                                                         "reference_model_name"};
 
-constexpr std::string_view ack_names[] = {"run", "rev"};
-constexpr RecordShape ack_shape{"Ack", ack_names, core::json::Unknown::refuse, std::size(ack_names)};
+constexpr auto ack_table = json::record_table<Ack>("Ack", json::Unknown::refuse, 2, json::member("run", &Ack::run),
+                                                   json::member("rev", &Ack::rev));
 
-enum InputMember : std::size_t { i_protocol, i_status, i_ack };
-constexpr std::string_view input_names[] = {"protocol", "status", "ack"};
-constexpr RecordShape input_shape{"LocalInput", input_names, core::json::Unknown::refuse, std::size(input_names)};
+Value ack_value(const Ack& ack) { return json::record_to_value(ack_table, ack); }
+void append_ack(std::string& out, const Ack& ack) { json::append_record_text(ack_table, out, ack); }
 
-enum FrameMember : std::size_t { f_protocol, f_coordinator, f_member, f_status, f_ack };
-constexpr std::string_view frame_names[] = {"protocol", "coordinator_peerid", "member", "status", "ack"};
-constexpr RecordShape frame_shape{"RemoteFrame", frame_names, core::json::Unknown::refuse, 2};
+// The exchange's status and ack are checked after the read, by their own rules.
+constexpr auto input_table = json::record_table<LocalInput>(
+    "LocalInput", json::Unknown::refuse, 3, json::member("protocol", &LocalInput::protocol),
+    json::nested("status", &LocalInput::status, json::any_value, &json::value_of<Value>),
+    json::nested("ack", &LocalInput::ack, json::any_value, &json::value_of<Value>));
+
+// Any status reads here (missing is null); `frame_acceptable` decides on it.
+constexpr auto frame_table = json::record_table<RemoteFrame>(
+    "RemoteFrame", json::Unknown::refuse, 2, json::member("protocol", &RemoteFrame::protocol),
+    json::member("coordinator_peerid", &RemoteFrame::coordinator_peerid), json::member("member", &RemoteFrame::member),
+    json::nested("status", &RemoteFrame::status, json::any_value, &json::value_of<Value>, json::Missing::keep_default)
+        .text_by(json::append_canonical),
+    json::nested("ack", &RemoteFrame::ack, read_ack, ack_value).text_by(append_ack));
 
 const Value* find(const Value& object, std::string_view name) {
   const auto it = object.find(std::string(name));
@@ -78,17 +87,7 @@ bool status_rules(const Value& status) {
          live_writes != nullptr && *live_writes == false;
 }
 
-Read<LocalInput> read_input(const Value& value) {
-  CORE_TRY(const auto r, RecordReader::open(value, input_shape, nullptr));
-  LocalInput input;
-  CORE_TRY(const auto protocol, r.unsigned_number(i_protocol, 255));
-  input.protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(const Value* status, r.required(i_status));
-  CORE_TRY(const Value* ack, r.required(i_ack));
-  input.status = *status;
-  input.ack = *ack;
-  return input;
-}
+Read<LocalInput> read_input(const Value& value) { return json::read_record(input_table, value, nullptr); }
 
 }  // namespace
 
@@ -105,18 +104,9 @@ bool is_valid_member_name(std::string_view name) {
          core::text::utf8::count_scalars(name) <= member_name_limit && !core::text::has_control_characters(name);
 }
 
-Read<Ack> read_ack(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, ack_shape, notes));
-  Ack ack;
-  CORE_TRY(ack.run, r.text(0));
-  CORE_TRY(ack.rev, r.unsigned_number(1));
-  return ack;
-}
+Read<Ack> read_ack(const Value& value, const Annotations* notes) { return json::read_record(ack_table, value, notes); }
 
-Value ack_to_json(const std::optional<Ack>& ack) {
-  if (!ack) return nullptr;
-  return {{"rev", ack->rev}, {"run", ack->run}};
-}
+Value ack_to_json(const std::optional<Ack>& ack) { return ack ? ack_value(*ack) : Value(); }
 
 core::Result<CheckedInput> check_local_input(const Value& exchange) {
   auto input = read_input(exchange);
@@ -131,34 +121,10 @@ core::Result<CheckedInput> check_local_input(const Value& exchange) {
   return checked;
 }
 
-void write_frame(std::string& out, const RemoteFrame& frame) {
-  core::json::ObjectText o(out);
-  o.number("protocol", frame.protocol);
-  o.text("coordinator_peerid", frame.coordinator_peerid);
-  o.text_or_null("member", frame.member);
-  core::json::append_canonical(o.member("status"), frame.status);
-  if (frame.ack) {
-    core::json::ObjectText a(o.member("ack"));
-    a.text("run", frame.ack->run);
-    a.number("rev", frame.ack->rev);
-    a.close();
-  } else {
-    o.member("ack") += "null";
-  }
-  o.close();
-}
+void write_frame(std::string& out, const RemoteFrame& frame) { json::append_record_text(frame_table, out, frame); }
 
 Read<RemoteFrame> read_frame(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, frame_shape, notes));
-  RemoteFrame frame;
-  CORE_TRY(const auto protocol, r.unsigned_number(f_protocol, 255));
-  frame.protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(frame.coordinator_peerid, r.text(f_coordinator));
-  CORE_TRY(frame.member, r.optional_text(f_member));
-  // Any value reads here; `frame_acceptable` decides on it.
-  if (const Value* status = r.member(f_status)) frame.status = *status;
-  CORE_TRY(frame.ack, r.optional_nested<Ack>(f_ack, read_ack));
-  return frame;
+  return json::read_record(frame_table, value, notes);
 }
 
 bool frame_acceptable(const RemoteFrame& frame, std::string_view peer) {

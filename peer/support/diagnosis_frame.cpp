@@ -1,7 +1,8 @@
 #include "peer/support/diagnosis_frame.hpp"
 
+#include "core/json/any_value.hpp"
 #include "core/json/canonical.hpp"
-#include "core/json/object_text.hpp"
+#include "core/json/record_table.hpp"
 #include "core/text/utf8.hpp"
 #include "network/diagnostics/snapshot.hpp"
 #include "peer/support/messages.hpp"
@@ -11,87 +12,55 @@ namespace {
 
 using core::json::Annotations;
 using core::json::Read;
-using core::json::RecordReader;
-using core::json::RecordShape;
 using core::json::Value;
+namespace json = core::json;
 
-enum RequestMember : std::size_t { q_id, q_kind, q_requester_peer, q_requester_member, q_target_peer };
-constexpr std::string_view request_names[] = {"id", "kind", "requester_peer", "requester_member", "target_peer"};
-constexpr RecordShape request_shape{"Request", request_names, core::json::Unknown::refuse, std::size(request_names)};
+constexpr auto request_table = json::record_table<Request>(
+    "Request", json::Unknown::refuse, 5, json::member("id", &Request::id), json::member("kind", &Request::kind),
+    json::member("requester_peer", &Request::requester_peer),
+    json::member("requester_member", &Request::requester_member), json::member("target_peer", &Request::target_peer));
 
-enum ReplyMember : std::size_t { r_id, r_requester_peer, r_responder_peer, r_diagnosis };
-constexpr std::string_view reply_names[] = {"id", "requester_peer", "responder_peer", "diagnosis"};
-constexpr RecordShape reply_shape{"Reply", reply_names, core::json::Unknown::refuse, std::size(reply_names)};
-
-enum FrameMember : std::size_t { f_protocol, f_requests, f_replies };
-constexpr std::string_view frame_names[] = {"protocol", "requests", "replies"};
-constexpr RecordShape frame_shape{"Frame", frame_names, core::json::Unknown::refuse, std::size(frame_names)};
+constexpr auto reply_table = json::record_table<Reply>(
+    "Reply", json::Unknown::refuse, 4, json::member("id", &Reply::id),
+    json::member("requester_peer", &Reply::requester_peer), json::member("responder_peer", &Reply::responder_peer),
+    json::nested("diagnosis", &Reply::diagnosis, json::any_value, &json::value_of<Value>)
+        .text_by(json::append_canonical));
 
 Read<Request> read_request(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, request_shape, notes));
-  Request q;
-  CORE_TRY(q.id, r.text(q_id));
-  CORE_TRY(q.kind, r.text(q_kind));
-  CORE_TRY(q.requester_peer, r.text(q_requester_peer));
-  CORE_TRY(q.requester_member, r.text(q_requester_member));
-  CORE_TRY(q.target_peer, r.text(q_target_peer));
-  return q;
+  return json::read_record(request_table, value, notes);
 }
 
 Read<Reply> read_reply(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, reply_shape, notes));
-  Reply p;
-  CORE_TRY(p.id, r.text(r_id));
-  CORE_TRY(p.requester_peer, r.text(r_requester_peer));
-  CORE_TRY(p.responder_peer, r.text(r_responder_peer));
-  if (const Value* d = r.member(r_diagnosis); d != nullptr && !d->is_null()) p.diagnosis = *d;
-  return p;
+  return json::read_record(reply_table, value, notes);
 }
 
-template <class T, class F>
-Read<std::vector<T>> required_list(const RecordReader& r, std::size_t index, F read, std::string_view what) {
-  CORE_TRY(const Value* list, r.required(index));
-  return core::json::list_from_value<T>(*list, r.notes(), read, what);
+Read<std::vector<Request>> read_requests(const Value& value, const Annotations* notes) {
+  return json::list_from_value<Request>(value, notes, read_request, "requests");
 }
 
-void write_request(std::string& out, const Request& q) {
-  core::json::ObjectText o(out);
-  o.text("id", q.id);
-  o.text("kind", q.kind);
-  o.text("requester_peer", q.requester_peer);
-  o.text("requester_member", q.requester_member);
-  o.text("target_peer", q.target_peer);
-  o.close();
+Read<std::vector<Reply>> read_replies(const Value& value, const Annotations* notes) {
+  return json::list_from_value<Reply>(value, notes, read_reply, "replies");
 }
 
-void write_reply(std::string& out, const Reply& p) {
-  core::json::ObjectText o(out);
-  o.text("id", p.id);
-  o.text("requester_peer", p.requester_peer);
-  o.text("responder_peer", p.responder_peer);
-  if (p.diagnosis) core::json::append_canonical(o.member("diagnosis"), *p.diagnosis);
-  else o.member("diagnosis") += "null";
-  o.close();
-}
+Value request_to_value(const Request& q) { return json::record_to_value(request_table, q); }
+Value reply_to_value(const Reply& p) { return json::record_to_value(reply_table, p); }
+
+void write_request(std::string& out, const Request& q) { json::append_record_text(request_table, out, q); }
+void write_reply(std::string& out, const Reply& p) { json::append_record_text(reply_table, out, p); }
+
+constexpr auto frame_table = json::record_table<Frame>(
+    "Frame", json::Unknown::refuse, 3, json::member("protocol", &Frame::protocol),
+    json::nested("requests", &Frame::requests, read_requests, &json::list_to_value<request_to_value, Request>)
+        .text_by(&json::append_list_text<write_request, Request>),
+    json::nested("replies", &Frame::replies, read_replies, &json::list_to_value<reply_to_value, Reply>)
+        .text_by(&json::append_list_text<write_reply, Reply>));
 
 }  // namespace
 
-void write_frame(std::string& out, const Frame& frame) {
-  core::json::ObjectText o(out);
-  o.number("protocol", frame.protocol);
-  core::json::append_array(o.member("requests"), frame.requests, write_request);
-  core::json::append_array(o.member("replies"), frame.replies, write_reply);
-  o.close();
-}
+void write_frame(std::string& out, const Frame& frame) { json::append_record_text(frame_table, out, frame); }
 
 Read<Frame> read_frame(const Value& value, const Annotations* notes) {
-  CORE_TRY(const auto r, RecordReader::open(value, frame_shape, notes));
-  Frame frame;
-  CORE_TRY(const auto protocol, r.unsigned_number(f_protocol, 255));
-  frame.protocol = static_cast<std::uint8_t>(protocol);
-  CORE_TRY(frame.requests, required_list<Request>(r, f_requests, read_request, "requests"));
-  CORE_TRY(frame.replies, required_list<Reply>(r, f_replies, read_reply, "replies"));
-  return frame;
+  return json::read_record(frame_table, value, notes);
 }
 
 core::Result<std::string> check_frame(const Frame& frame) {

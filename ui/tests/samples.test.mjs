@@ -101,10 +101,16 @@ describe('samples', () => {
     await saveScreenshot(page, 'samples');
 
     // Without the recorder app the USB route is refused: its reason is
-    // shown and the route stays where it was.
+    // shown and the route stays where it was. The panel's line shows the
+    // reason only until the next status read replaces it, so both lines are
+    // read in the same moment.
     await page.selectOption('#sampleRoute', 'usb');
-    await page.waitForFunction(() => document.getElementById('sampleStatus').textContent.startsWith('DIVADI Recorder: '));
-    assert.equal(await page.textContent('#notice'), await page.textContent('#sampleStatus'));
+    const shown = await page.waitForFunction(() => {
+      const status = document.getElementById('sampleStatus').textContent;
+      return status.startsWith('DIVADI Recorder: ') && { notice: document.getElementById('notice').textContent, status };
+    });
+    const { notice, status } = await shown.jsonValue();
+    assert.equal(notice, status);
     assert.equal(await page.inputValue('#sampleRoute'), 'midi');
     assert.equal((await show(divadi, 'output/samples_status')).settings.route, 'midi');
   });

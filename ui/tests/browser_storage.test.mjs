@@ -115,6 +115,9 @@ test('a logout in one window stops the other', async (t) => {
   const [one, two] = [await openWindow(t), await openWindow(t)];
   assert.equal(await two.evaluate(() => window.t.storage.get('cloud').then(() => 'read')), 'read');
   await one.evaluate(() => localStorage.setItem('divadi-web-logout', 'pending:e1'));
+  // Another window's localStorage takes the write a moment later, with its
+  // storage event: wait for it there.
+  await two.waitForFunction(() => localStorage.getItem('divadi-web-logout') === 'pending:e1');
   const texts = await two.evaluate(async () => {
     const seen = [];
     for (const key of ['cloud', 'setlist']) seen.push(await window.t.storage.get(key).then(() => 'read', (error) => error.message));

@@ -14,6 +14,7 @@
 #include "output/tests/netns.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
 #include "platform/tests/child_process.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace output::rtpmidi {
 namespace {
@@ -25,8 +26,10 @@ const Identity ids{0x0BADCAFE, 0x12345678, 0x8000, 42};
 // Runs in the namespace; leaves the responder's control port in `port_file`.
 std::string run_session(const std::string& capture, const std::string& port_file) {
   platform::testing::ChildProcess tshark({"/usr/bin/tshark", "-Q", "-i", "lo", "-f", "udp", "-w", capture});
-  for (int i = 0; i < 100 && (!std::filesystem::exists(capture) || std::filesystem::file_size(capture) == 0); ++i)
-    std::this_thread::sleep_for(100ms);
+  // tshark writes the file's header once its filter is on the interface; a
+  // loaded machine can take well over ten seconds to get there.
+  platform::test::eventually(
+      [&] { return std::filesystem::exists(capture) && std::filesystem::file_size(capture) > 0; }, 120s);
   if (!std::filesystem::exists(capture)) return "tshark did not start capturing";
   std::this_thread::sleep_for(500ms);
   testing::Responder peer("ok");

@@ -5,8 +5,8 @@
 // stand-in of the maker's service, and the web bridge with its pairing code
 // read from a screenshot by zbarimg. The file runs inside a network
 // namespace of its own (support/in-namespace.sh, named in the CMake file),
-// so the programs bind the band port itself and announce what they
-// announce without reaching the machine's network.
+// so the programs bind the band's own port and announce what they announce
+// without reaching the machine's network.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -83,9 +83,11 @@ test('two devices of one band: leading, following, the leader notice and a raced
   // browser: it has a browser of its own.
   const browser = await launchBrowser();
   t.after(() => browser.close());
-  // Two addresses of the namespace's loopback, each with the band's own
-  // port; one discovery port cannot serve both, so they meet by seeds.
-  const [drumsAt, bassAt] = ['127.0.0.2:17768', '127.0.0.3:17768'];
+  // One loopback address with two ports: a device learns the other's
+  // address from where its connection came from, which on loopback is
+  // 127.0.0.1 whatever address the other bound. One discovery port cannot
+  // serve both, so they meet by seeds.
+  const [drumsAt, bassAt] = ['127.0.0.1:17768', '127.0.0.1:17868'];
   const band = (address) => ({ env: { DIVADI_PEER_TEST_BIND: address, DIVADI_PEER_TEST_DISCOVERY: '0' } });
   await withDivadi(t, browser, band(drumsAt), async (drums, openDrums) => {
     await withDivadi(t, browser, band(bassAt), async (bass) => {
@@ -105,13 +107,10 @@ test('two devices of one band: leading, following, the leader notice and a raced
       await follower.goto(bass.pageUrl);
       await shows(follower, 'peerBanner', 'Volgt Drums');
       assert.equal(await follower.locator('#setSelect').isDisabled(), true);
-      // A dial that failed before the leader answered leaves its error on
-      // the entry until the next contact clears it.
-      const devices = ['Dit toestel · app actief', 'Drums · Verbonden · deelt nummerkeuze'];
-      const listed = () => follower.locator('#peerDevices li').allTextContents();
-      await until(async () => JSON.stringify(await listed()) === JSON.stringify(devices), 'the band device list').catch(async (error) => {
-        throw new Error(`${error.message}: ${JSON.stringify(await listed())}`);
-      });
+      assert.deepEqual(await follower.locator('#peerDevices li').allTextContents(), [
+        'Dit toestel · app actief',
+        'Drums · Verbonden · deelt nummerkeuze',
+      ]);
 
       const choose = async (page, mode) => {
         await page.evaluate((value) => {

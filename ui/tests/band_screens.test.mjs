@@ -1,9 +1,12 @@
 // The band network, online library and web bridge screens on the desktop
-// page against real headless programs: two devices of one band on
-// loopback (leading, following, the leader notice on the page's clock, a
-// peer status that raced a switch to "self"), the online library against
-// the loopback stand-in of the maker's service, and the web bridge with its
-// pairing code read from a screenshot by zbarimg.
+// page against real headless programs: two devices of one band (leading,
+// following, the leader notice on the page's clock, a peer status that
+// raced a switch to "self"), the online library against the loopback
+// stand-in of the maker's service, and the web bridge with its pairing code
+// read from a screenshot by zbarimg. The file runs inside a network
+// namespace of its own (support/in-namespace.sh, named in the CMake file),
+// so the programs bind the band's own port and announce what they announce
+// without reaching the machine's network.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,13 +17,13 @@ import { after, before, test } from 'node:test';
 
 import { launchBrowser, limited, reloadWatched, until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
-import { freePort } from './support/divadi.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
 import { zbar } from './support/zbar.mjs';
 
 let browser;
 
 before(async () => {
+  assert.equal(process.env.DIVADI_UI_NETNS, '1', 'run this file through ui/tests/support/in-namespace.sh');
   browser = await launchBrowser();
 });
 
@@ -80,13 +83,17 @@ test('two devices of one band: leading, following, the leader notice and a raced
   // browser: it has a browser of its own.
   const browser = await launchBrowser();
   t.after(() => browser.close());
-  const [portA, portB] = [await freePort(), await freePort()];
-  const band = (port) => ({ env: { DIVADI_PEER_TEST_BIND: `127.0.0.1:${port}`, DIVADI_PEER_TEST_DISCOVERY: '0' } });
-  await withDivadi(t, browser, band(portA), async (drums, openDrums) => {
-    await withDivadi(t, browser, band(portB), async (bass) => {
-      await showApi(drums, 'peer/create', { name: 'Drums', seeds: [`127.0.0.1:${portB}`] });
+  // One loopback address with two ports: a device learns the other's
+  // address from where its connection came from, which on loopback is
+  // 127.0.0.1 whatever address the other bound. One discovery port cannot
+  // serve both, so they meet by seeds.
+  const [drumsAt, bassAt] = ['127.0.0.1:17768', '127.0.0.1:17868'];
+  const band = (address) => ({ env: { DIVADI_PEER_TEST_BIND: address, DIVADI_PEER_TEST_DISCOVERY: '0' } });
+  await withDivadi(t, browser, band(drumsAt), async (drums, openDrums) => {
+    await withDivadi(t, browser, band(bassAt), async (bass) => {
+      await showApi(drums, 'peer/create', { name: 'Drums', seeds: [bassAt] });
       const { code } = await showApi(drums, 'peer/code');
-      await showApi(bass, 'peer/join', { name: 'Bas', code, seeds: [`127.0.0.1:${portA}`] });
+      await showApi(bass, 'peer/join', { name: 'Bas', code, seeds: [drumsAt] });
       await until(async () => (await showApi(bass, 'peer/status')).peers.some((peer) => peer.online), 'the band connected');
 
       // The device that made the band leads, the other follows it live:

@@ -113,6 +113,9 @@ test('importing a raw store brings the other library over', () => {
   assert.equal(got.answer, expected.answer);
   assert.equal(got.snapshot, expected.snapshot);
   assert.ok(JSON.parse(got.answer).added > 0);
+  // The package as the bytes that came over the network: the same import.
+  const fromBytes = inModule(empty, (core) => core.import_store(new TextEncoder().encode(raw)));
+  assert.deepEqual(fromBytes, got);
   const after = inModule(got.snapshot, (core) => core.digest()).answer;
   assert.equal(after, nativeOk('library/digest', withBoth));
 });
@@ -203,10 +206,12 @@ test('leader claims are checked and made canonical alike', () => {
 test('sync packages are checked without a library', () => {
   const raw = nativeOk('library/raw_store', withBoth);
   assert.equal(BrowserCore.check_store(raw), nativeOk('store/check', raw));
+  assert.equal(BrowserCore.check_store(new TextEncoder().encode(raw)), nativeOk('store/check', raw));
   for (const bad of ['', '[]', raw.replace('divadi-sync-1', 'divadi-sync-9')]) {
     const expected = native('store/check', bad);
     assert.equal(expected.status, 1, bad.slice(0, 40));
     assert.equal(thrown(() => BrowserCore.check_store(bad)), expected.text);
+    assert.equal(thrown(() => BrowserCore.check_store(new TextEncoder().encode(bad))), expected.text);
   }
 });
 

@@ -11,6 +11,7 @@ import { CoreModule, Status } from '../../core/calls.mjs';
 import { Wasi, instantiate } from '../../core/wasi.mjs';
 
 const decoder = new TextDecoder();
+const encoder = new TextEncoder();
 // A snapshot and an answer, or the parts of an input, are joined by one NUL.
 const joint = '\0';
 
@@ -30,6 +31,27 @@ function run(operation, input) {
   throw new Error(`Browserkern kent ${operation} niet.`);
 }
 
+// A text or bytes, as a call's input takes it.
+function input(value) {
+  return value instanceof Uint8Array ? value : String(value);
+}
+
+// The parts joined by NUL: a text, or bytes once any part is bytes (a large
+// package is then copied once, not decoded and encoded again).
+function joined(parts) {
+  if (parts.every((part) => typeof part === 'string')) return parts.join(joint);
+  const pieces = parts.map((part) => (typeof part === 'string' ? encoder.encode(part) : part));
+  const out = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length + 1, -1));
+  let at = 0;
+  pieces.forEach((piece, index) => {
+    // The joint is the zero the new array already holds.
+    if (index > 0) at += 1;
+    out.set(piece, at);
+    at += piece.length;
+  });
+  return out;
+}
+
 function split(text) {
   const at = text.indexOf(joint);
   return [text.slice(0, at), text.slice(at + 1)];
@@ -45,7 +67,7 @@ export class BrowserCore {
   }
 
   #change(operation, ...parts) {
-    const [snapshot, answer] = split(run(operation, [this.#live(), ...parts].join(joint)));
+    const [snapshot, answer] = split(run(operation, joined([this.#live(), ...parts])));
     this.#snapshot = snapshot;
     return answer;
   }
@@ -75,16 +97,18 @@ export class BrowserCore {
     return run('library/raw_store', this.#live());
   }
 
+  // `store`: the package's text or its UTF-8 bytes.
   import_store(store) {
-    return this.#change('library/import_store', String(store));
+    return this.#change('library/import_store', input(store));
   }
 
   static check_leadership(claim) {
     return run('leadership/check', String(claim));
   }
 
+  // `store`: the package's text or its UTF-8 bytes.
   static check_store(store) {
-    return run('store/check', String(store));
+    return run('store/check', input(store));
   }
 
   free() {

@@ -171,6 +171,11 @@ export function cloudProofText({ method, path, ifMatch = '', bodyHash, browser, 
 // The body of `response` as strict UTF-8 text of at most `limit` bytes; the
 // reader is cancelled whatever happens.
 export async function bounded(response, limit) {
+  return utf8Text(await boundedBytes(response, limit));
+}
+
+// The body of `response`, at most `limit` bytes, as bytes.
+export async function boundedBytes(response, limit) {
   const declared = Number(response.headers.get('content-length') ?? 0);
   const reader = response.body ? response.body.getReader() : null;
   try {
@@ -184,23 +189,24 @@ export async function bounded(response, limit) {
       if (total > limit) throw new Error(texts.tooLarge);
       chunks.push(value);
     }
+    if (chunks.length === 1) return chunks[0];
     const bytes = new Uint8Array(total);
     let at = 0;
     for (const chunk of chunks) {
       bytes.set(chunk, at);
       at += chunk.length;
     }
-    try {
-      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch {
-      throw new Error(texts.notText);
-    }
+    return bytes;
   } finally {
     reader?.cancel().catch(() => {});
   }
 }
 
-// The UTF-8 length of a text in bytes.
-export function utf8Length(text) {
-  return new TextEncoder().encode(text).length;
+// `bytes` as strict UTF-8 text.
+export function utf8Text(bytes) {
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    throw new Error(texts.notText);
+  }
 }

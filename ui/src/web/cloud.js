@@ -15,6 +15,7 @@ import {
   agendaSpacingMs,
   basePath,
   bounded,
+  boundedBytes,
   checkAgenda,
   checkManifest,
   cloudProofText,
@@ -25,7 +26,7 @@ import {
   snapshotMost,
   texts,
   tokenOfCode,
-  utf8Length,
+  utf8Text,
 } from './cloud-rules.js';
 import { makerOrigin } from './constants.js';
 import { Signal } from './signal.js';
@@ -175,8 +176,9 @@ export class Cloud extends Signal {
     return base64(encoder.encode(proof));
   }
 
-  // One online request under the link `config`; answers the body's text.
-  async #request(config, path, { method = 'GET', body, ifMatch, limit = manifestMost } = {}) {
+  // One online request under the link `config`; answers the body's text,
+  // or its bytes with `raw`.
+  async #request(config, path, { method = 'GET', body, ifMatch, limit = manifestMost, raw = false } = {}) {
     await this.#gate(config);
     const headers = {};
     if (body !== undefined) headers['Content-Type'] = 'application/json';
@@ -209,7 +211,7 @@ export class Cloud extends Signal {
         error.status = response.status;
         throw error;
       }
-      return await bounded(response, limit);
+      return await (raw ? boundedBytes : bounded)(response, limit);
     } finally {
       clearTimeout(timer);
       this.#controllers.delete(controller);
@@ -252,16 +254,20 @@ export class Cloud extends Signal {
     });
   }
 
-  // A usable package of `device`, current first: { hash, text }, or null;
+  // A usable package of `device`, current first: { hash, bytes }, or null;
   // `onUnusable(current)` hears of each candidate that failed its checks.
   async #candidate(config, device, onUnusable) {
     for (const entry of [device.current, device.previous]) {
       if (!entry) continue;
-      const text = await this.#request(config, `snapshots/${device.id}/${entry.hash}`, { limit: snapshotMost });
+      // Size, hash and the store check read the bytes as they came, so a
+      // large package is not encoded again for each of them.
+      const bytes = await this.#request(config, `snapshots/${device.id}/${entry.hash}`, { limit: snapshotMost, raw: true });
+      // A body that is no text fails the round, as any other answer would.
+      utf8Text(bytes);
       try {
-        if (utf8Length(text) !== entry.size || (await sha(text)) !== entry.hash) throw new Error(texts.packageChanged);
-        this.#Core.check_store(text);
-        return { hash: entry.hash, text };
+        if (bytes.length !== entry.size || (await sha(bytes)) !== entry.hash) throw new Error(texts.packageChanged);
+        this.#Core.check_store(bytes);
+        return { hash: entry.hash, bytes };
       } catch {
         onUnusable(entry === device.current);
       }
@@ -284,7 +290,7 @@ export class Cloud extends Signal {
         continue;
       }
       await this.#gate(config);
-      await this.#library.import(found.text);
+      await this.#library.import(found.bytes);
       seen[device.id] = found.hash;
     }
     return ownUsable;

@@ -13,8 +13,9 @@ function hex(bytes) {
   return [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-export async function sha(text) {
-  return hex(await crypto.subtle.digest('SHA-256', encoder.encode(text)));
+// `data`: a text (hashed as UTF-8) or bytes.
+export async function sha(data) {
+  return hex(await crypto.subtle.digest('SHA-256', typeof data === 'string' ? encoder.encode(data) : data));
 }
 
 // `identity` is the browser's stored key record (Storage.identity).

@@ -36,7 +36,9 @@ export const ownFiles = [
   'mirl.css',
   'native-compat.css',
   'native-compat.js',
+  'onboarding-scan.js',
   'onboarding.css',
+  'onboarding.js',
   'output-texts.js',
   'output-ui.js',
   'peer-ui.js',
@@ -112,11 +114,11 @@ export const desktopOnly = [
 // ES module, and the WebAssembly module from the wasm build tree.
 export const browserCore = { glue: 'wasm/divadi_browser_core.js', module: 'wasm/divadi_browser_core_bg.wasm' };
 
-// Our own files the LAN page imports as ES modules (not classic scripts).
-export const ownModules = [browserCore.glue, 'mirl-cross-web.js'];
+// Our own files the LAN copy serves as ES modules (not classic scripts).
+export const ownModules = [browserCore.glue, 'mirl-cross-web.js', 'onboarding.js'];
 
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'setlist.js', 'mirl-cross-web.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'setlist.js', 'mirl-cross-web.js', 'onboarding.js', 'onboarding-scan.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };

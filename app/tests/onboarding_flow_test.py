@@ -10,16 +10,14 @@ Usage: onboarding_flow_test.py <path of the divadi executable>
 
 import json
 import os
-import subprocess
 import sys
 import unittest
 import uuid
 
 import divadi_instance
+from onboarding_devices import KEY, WITHIN, OnboardingDevices, answer, band_login, code
 import stand_in_devices
-from stand_in_devices import StandInDevices
 
-KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 TOKEN_A = "divadi_token1_" + "a" * 64
 TOKEN_B = "divadi_token1_" + "b" * 64
 TOKEN_C = "divadi_token1_" + "c" * 64
@@ -28,55 +26,12 @@ ID_B = "bbbbbbbb-0000-4000-8000-000000000002"
 ID_C = "cccccccc-0000-4000-8000-000000000003"
 INVITATION = "1" * 64
 PASSWORD = "geheim-bandwachtwoord-7"
-WITHIN = 40.0
 
 
-def code(token):
-    return "divadi-cloud-1|https://divadi.nl|" + token
-
-
-def answer(value, status=200):
-    return lambda request: (status, json.dumps(value).encode())
-
-
-class OnboardingFlow(StandInDevices):
+class OnboardingFlow(OnboardingDevices):
     scratch_prefix = "divadi-onboarding-flow-"
     peer_subnet = "127.0.49"
     devices = ((TOKEN_A, ID_A, "Anna"), (TOKEN_B, ID_B, "Bram"), (TOKEN_C, ID_C, "Sanne"))
-
-    def show(self, instance, path, body=None):
-        answer = instance.invoke("show_api", {"path": path, "body": body if body is not None else {}})
-        self.assertIn("ok", answer, answer)
-        return answer["ok"]
-
-    def onboarding(self, instance, action, body=None):
-        answer = instance.invoke("onboarding_api", {"action": action, "body": body if body is not None else {}})
-        self.assertIn("ok", answer, answer)
-        return answer["ok"]
-
-    def revision_ids(self, instance):
-        package = self.show(instance, "sync/export")
-        return {key: tuple(sorted(revisions)) for key, revisions in package["revisions"].items()
-                if key.startswith("song:")}
-
-    def link(self, instance, token):
-        before = len(self.service.requests("GET manifest"))
-        self.show(instance, "cloud/connect", {"code": code(token)})
-
-        def settled():
-            status = self.show(instance, "cloud/status")
-            return len(self.service.requests("PUT snapshot")) > 0 and len(
-                self.service.requests("GET manifest")) > before and not status["busy"]
-        self.assertTrue(divadi_instance.wait_until(settled, WITHIN))
-
-    def read_qr(self, svg, name):
-        svg_path = os.path.join(self.scratch, name + ".svg")
-        png_path = os.path.join(self.scratch, name + ".png")
-        with open(svg_path, "w") as f:
-            f.write(svg)
-        subprocess.run(["rsvg-convert", "-o", png_path, svg_path], check=True)
-        read = subprocess.run(["zbarimg", "--quiet", "--raw", png_path], check=True, capture_output=True, text=True)
-        return read.stdout.strip()
 
     def test_invited_device_joins_with_the_leaders_library(self):
         a = self.start(1, KEY)
@@ -136,14 +91,7 @@ class OnboardingFlow(StandInDevices):
         self.link(a, TOKEN_A)
         c = self.start(3)
         installation = self.show(c, "state")["identity"]["id"]
-
-        def login(request):
-            body = json.loads(request.body)["payload"]
-            return 200, json.dumps({"namespace": "divadi", "member": body["member"],
-                                    "installation_id": body["installation_id"], "device_id": ID_C,
-                                    "pairing": {"code": "divadi-peer-1:" + KEY, "leader": ID_A},
-                                    "code": code(TOKEN_C)}).encode()
-        self.service.overrides["POST native/login"] = login
+        self.service.overrides["POST native/login"] = band_login(ID_C, TOKEN_C, ID_A)
         self.assertEqual(self.onboarding(c, "login", {"member": "Sanne", "password": PASSWORD}),
                          {"member": "Sanne", "state": "complete", "welcome": True})
         sent = json.loads(self.service.requests("POST native/login")[0].body)["payload"]

@@ -35,9 +35,10 @@ class StandInDevices(unittest.TestCase):
         self.service.stop()
         shutil.rmtree(self.scratch)
 
-    def start(self, n, band_key=None):
-        """Device n, started (in the band of `band_key` when given) and initialised."""
-        instance = divadi_instance.start_band_device(executable, self.scratch, n, self.service.environment(),
+    def start(self, n, band_key=None, **env):
+        """Device n, started (in the band of `band_key` when given, with `env`
+        added to its environment) and initialised."""
+        instance = divadi_instance.start_band_device(executable, self.scratch, n, dict(self.service.environment(), **env),
                                                      "%s.%d:17768" % (self.peer_subnet, n), band_key)
         self.instances.append(instance)
         body = {"name": "Device %d" % n, "platform": "linux", "model": "test"}

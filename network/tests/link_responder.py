@@ -2,15 +2,15 @@
 """The serving side of a same-computer link, on python3-dissononce, in the
 mixer app's place.
 
-  link_responder.py FOLDER LABEL
+  link_responder.py FOLDER LABEL [LINK FILE NAME]
 
-Listens on 127.0.0.1, writes FOLDER/mirl-local.json (mode 0600, a fresh
-key) and answers each connection's one envelope by FOLDER/plan.json as it
-is at that moment: {"ping": [replies], "tool": [replies]}, used in turn
-(the last one again once a list runs out); a reply is the object sent
-back, or "close" to close the connection unanswered. A body {"op": "ping"}
-takes from "ping", any other from "tool". Prints one JSON line per
-envelope as it came.
+Listens on 127.0.0.1, writes FOLDER/mirl-local.json, or the link file
+named (mode 0600, a fresh key), and answers each connection's one
+envelope by FOLDER/plan.json as it is at that moment: {"ping": [replies],
+"tool": [replies]}, used in turn (the last one again once a list runs
+out); a reply is the object sent back, or "close" to close the connection
+unanswered. A body {"op": "ping"} takes from "ping", any other from
+"tool". Prints one JSON line per envelope as it came.
 """
 import json
 import os
@@ -43,10 +43,10 @@ def serve(conn, folder, key, label):
         noise_peer.send_message(conn, send, reply)
 
 
-def main(folder, label):
+def main(folder, label, link_file="mirl-local.json"):
     key = secrets.token_bytes(32)
     listener = socket.create_server(("127.0.0.1", 0))
-    path = os.path.join(folder, "mirl-local.json")
+    path = os.path.join(folder, link_file)
     descriptor = os.open(path + ".tmp", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(descriptor, "w") as f:
         json.dump({"port": listener.getsockname()[1], "key": list(key)}, f)
@@ -62,4 +62,4 @@ def main(folder, label):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])

@@ -26,6 +26,7 @@ test('the browser shares its fixed texts with the native side', async () => {
     ['localAccessTag', 'browser-bridge/constants.hpp', 'local_access_tag'],
     ['localSessionTag', 'browser-bridge/constants.hpp', 'local_session_tag'],
     ['localDiscoveryTag', 'browser-bridge/constants.hpp', 'local_discovery_tag'],
+    ['onboardingProofTag', 'browser-bridge/constants.hpp', 'onboarding_tag'],
     ['localBrowserProtocol', 'browser-bridge/constants.hpp', 'local_browser_protocol'],
     ['cloudLabel', 'network/suite/members.hpp', 'online_version_tag'],
     ['cloudTokenPrefix', 'cloud/constants.hpp', 'token_prefix'],

@@ -23,3 +23,18 @@ export const texts = {
   invalidAddress: 'Dit DIVADI-adres is niet geldig.',
   expiredAddress: 'Dit DIVADI-adres is verlopen of ongeldig.',
 };
+
+// The invitation scanner of the browser web app.
+export const scanTexts = {
+  heading: 'Koppelcode scannen',
+  close: 'SLUIT',
+  photo: 'Kies een QR-foto',
+  opening: 'Camera openen…',
+  aim: 'Richt de camera op jouw DIVADI-QR.',
+  decoderFailed: 'QR-lezer kon niet worden geladen.',
+  decoderMissing: 'QR-lezer niet beschikbaar.',
+  noCamera: 'Camera niet beschikbaar of geen toestemming. Kies een QR-foto of gebruik Koppel mij.',
+  photoTooLarge: 'Kies een foto van maximaal 12 MB.',
+  photoUnreadable: 'QR-foto niet leesbaar.',
+  photoNoCode: 'Geen DIVADI-QR gevonden. Kies een andere foto.',
+};

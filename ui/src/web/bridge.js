@@ -422,6 +422,13 @@ export class Bridge extends BridgeSession {
     return this.connect(target, true);
   }
 
+  // Lets a disconnected bridge connect again, with whatever grant is stored
+  // by then (an enrolment's new one).
+  activate() {
+    this.closed = false;
+    this.token = null;
+  }
+
   disconnect() {
     this.closed = true;
     this.#closeSocket();

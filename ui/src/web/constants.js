@@ -13,6 +13,9 @@ export const localSessionTag = 'divadi-local-session-1';
 export const localDiscoveryTag = 'divadi-local-discovery-1';
 // The proof of a directory request to the maker's service.
 export const directoryProofTag = 'divadi-webdir-v1';
+// Signed requests to the maker's onboarding service (the native side signs
+// its own with the same tag).
+export const onboardingProofTag = 'divadi-onboard-1';
 
 export const browserProtocol = 'divadi-browser-1';
 export const localBrowserProtocol = 'divadi-local-browser-1';

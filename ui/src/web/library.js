@@ -119,4 +119,10 @@ export class Library {
     this.#epoch += 1;
     await this.#queue;
   }
+
+  // Takes changes again once an enrolment is over; those queued before the
+  // pause stay refused.
+  enrollmentResume() {
+    this.#paused = false;
+  }
 }

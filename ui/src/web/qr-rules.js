@@ -7,8 +7,9 @@ import { pairingFragment } from './bridge-rules.js';
 import { onlineFragment } from './cloud-rules.js';
 import { makerOrigin } from './constants.js';
 
+export { decodeSize, longestSide } from '../lib/qr-picture.js';
+
 export const frameSpacingMs = 140;
-export const longestSide = 1_200;
 export const photoMostBytes = 12 * 1024 * 1024;
 
 const makerHost = new URL(makerOrigin).host;
@@ -53,11 +54,6 @@ export function scannedCode(text, service) {
   return pairing;
 }
 
-// The size a picture is decoded at: its longer side at most 1,200 pixels.
-export function decodeSize(width, height) {
-  const scale = Math.min(1, longestSide / Math.max(width, height, 1));
-  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
-}
 
 // The text for a camera that would not start.
 export function cameraFailure(error) {

@@ -5,18 +5,10 @@
 // hands { onlineCode } or the pairing data to `onPair`.
 
 import { button, el } from '../lib/dom.js';
-import { cameraFailure, decodeSize, frameSpacingMs, photoMostBytes, scannedCode, texts } from './qr-rules.js';
+import { decodePicture, loadScript } from '../lib/qr-picture.js';
+import { cameraFailure, frameSpacingMs, photoMostBytes, scannedCode, texts } from './qr-rules.js';
 
 const decoderScript = 'vendor-jsqr.js';
-
-function loadScript(address) {
-  return new Promise((resolve, reject) => {
-    const script = el('script', { src: address, async: true });
-    script.onload = resolve;
-    script.onerror = reject;
-    document.head.append(script);
-  });
-}
 
 // The page's jsQR, else the script next to the page, else the web app's.
 async function loadDecoder() {
@@ -26,15 +18,6 @@ async function loadDecoder() {
   }
   if (typeof window.jsQR === 'function') return window.jsQR;
   throw new Error(texts.decoderMissing);
-}
-
-function decodePicture(decoder, picture, width, height) {
-  const size = decodeSize(width, height);
-  const canvas = el('canvas', { width: size.width, height: size.height });
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  context.drawImage(picture, 0, 0, size.width, size.height);
-  const pixels = context.getImageData(0, 0, size.width, size.height);
-  return decoder(pixels.data, size.width, size.height, { inversionAttempts: 'attemptBoth' })?.data ?? null;
 }
 
 function buildDialog() {

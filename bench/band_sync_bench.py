@@ -4,7 +4,9 @@ namespace of its own (loopback only).
 Prints the first full sync of a 2,000-song library between two instances
 (from the second instance's start until both digests agree; it dials its
 seed in its first pass, so the dial schedule adds no wait of its own;
-target under 150 ms) and the time from an edit on one device to its
+target under 150 ms), with the part of it that is the second instance's
+own start-up (until its IPC file is announced, polled every millisecond)
+and the part after it, each beside the floor and the time from an edit on one device to its
 arrival on the other, p50 and p95 over 50 edits (target p95 under
 100 ms), each beside its floor measured in the same run: the library's
 sync package sent once over a bare loopback TCP socket plus a plain parse
@@ -28,6 +30,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "tests"))
 from divadi_instance import Instance, base_environment  # noqa: E402
+from ipc_bench import announced  # noqa: E402
 
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 SONGS = 2000
@@ -44,7 +47,10 @@ def start(executable, scratch, n, seeds):
                    "seeds": ["127.0.0.%d:17768" % s for s in seeds]}, f)
     env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
                            DIVADI_PEER_TEST_BIND="127.0.0.%d:17768" % n, DIVADI_PEER_TEST_DISCOVERY="0")
-    instance = Instance(executable, env, os.path.join(data, "headless-ipc.json"))
+    ipc_file = os.path.join(data, "headless-ipc.json")
+    began = time.monotonic()
+    instance = Instance(executable, env, ipc_file)
+    instance.start_up = announced(ipc_file, instance.process, began)
     instance.wait_ready()
     return instance
 
@@ -185,8 +191,11 @@ def main(executable):
         assert wait_level(a, b), "the libraries did not meet"
         full = time.monotonic() - began
         floor = bare_transfer_seconds(package) + plain_parse_seconds(text)
+        after = full - b.start_up
         print("first full sync, %d songs (%d bytes): %8.1f ms  (target < 150 ms)  floor (bare socket + plain parse) "
               "%6.2f ms  ratio %6.1f" % (SONGS, package, full * 1000, floor * 1000, full / floor))
+        print("  of which the second instance's start-up %6.1f ms, after it %8.1f ms  ratio %6.1f" %
+              (b.start_up * 1000, after * 1000, after / floor))
 
         times = []
         for i in range(EDITS):

@@ -275,8 +275,8 @@ class GateStream final : public mirl::web::BrowserStream {
 TEST_F(MirlWebTurn, HeldTextReachesTheBrowserWhileTheAnswerIsSilent) {
   // On the real clock: the service sends the text and then waits for the
   // browser to have it, which only the relay's own 150 ms flush can bring.
-  const auto live = std::make_shared<mirl::web::WebAssistantState>(service.folder().file("live.json"), "setlist",
-                                                                    mirl::web::Store{}, mirl::web::ServiceAccessCallback{});
+  const auto live = std::make_shared<mirl::web::WebAssistantState>(
+      service.folder().file("live.json"), "setlist", mirl::web::Store{}, mirl::web::ServiceAccessCallback{});
   const std::string before =
       sse("start", member) + sse("text", Value{{"delta", "Hal"}}) + sse("text", Value{{"delta", "lo"}});
   auto held = stream_reply(before + sse("done", member));

@@ -75,9 +75,8 @@ OtherReading read_other_answer(network::https::BodyReader& reader) {
 }
 
 // The next piece of the body; none when `wait` passed without one.
-core::Expected<std::optional<std::size_t>, network::https::Error> next_piece(network::https::BodyReader& reader,
-                                                                            std::span<char> buffer,
-                                                                            std::optional<std::chrono::milliseconds> wait) {
+core::Expected<std::optional<std::size_t>, network::https::Error> next_piece(
+    network::https::BodyReader& reader, std::span<char> buffer, std::optional<std::chrono::milliseconds> wait) {
   if (wait) return reader.read_for(buffer, *wait);
   CORE_TRY(const auto n, reader.read(buffer));
   return std::optional<std::size_t>(n);

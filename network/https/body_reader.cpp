@@ -117,7 +117,7 @@ core::Expected<std::size_t, Error> BodyReader::read(std::span<char> buffer) {
 }
 
 core::Expected<std::optional<std::size_t>, Error> BodyReader::read_for(std::span<char> buffer,
-                                                                        std::chrono::milliseconds wait) {
+                                                                       std::chrono::milliseconds wait) {
   State& state = *state_;
   if (state.transfer.response.body.empty() && !state.ended) {
     state.run_until([&] { return !state.transfer.response.body.empty(); }, std::chrono::steady_clock::now() + wait);

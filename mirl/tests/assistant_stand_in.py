@@ -13,7 +13,10 @@ replies, used in turn (the last one again once the list runs out):
 The body (UTF-8) goes out in chunked encoding, cut into chunks at the given
 byte offsets (inside a character, too), each chunk flushed on its own;
 "length": true sends a Content-Length instead. With "hold" the connection
-stays open after the body until the client closes it.
+stays open after the body until the client closes it. With "gate":
+{"at": offset, "file": name} the chunks from that byte offset on wait until
+PLAN_DIR/name exists; when it does not appear within 30 s the connection is
+dropped there.
 Prints one JSON line per request ({"method", "path", "headers", "body"}, the
 header names in lower case) and one per finished connection ({"closed": n}).
 """
@@ -23,6 +26,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 lock = threading.Lock()
 used = {}
@@ -53,7 +57,16 @@ def next_reply(plan_dir, key):
     return replies[min(n, len(replies) - 1)]
 
 
-def send_reply(conn, reply):
+def gate_opens(plan_dir, gate):
+    deadline = time.monotonic() + 30
+    while not os.path.exists(os.path.join(plan_dir, gate["file"])):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def send_reply(conn, reply, plan_dir):
     body = reply.get("body", "").encode("utf-8")
     head = "HTTP/1.1 %d Stand-in\r\n" % reply.get("status", 200)
     for name, value in reply.get("headers", []):
@@ -62,8 +75,12 @@ def send_reply(conn, reply):
         conn.sendall((head + "Content-Length: %d\r\n\r\n" % len(body)).encode("latin-1") + body)
         return
     conn.sendall((head + "Transfer-Encoding: chunked\r\n\r\n").encode("latin-1"))
-    cuts = [0] + [c for c in reply.get("cuts", []) if 0 < c < len(body)] + [len(body)]
+    gate = reply.get("gate")
+    extra = [gate["at"]] if gate else []
+    cuts = [0] + sorted(c for c in reply.get("cuts", []) + extra if 0 < c < len(body)) + [len(body)]
     for start, end in zip(cuts, cuts[1:]):
+        if gate and start == gate["at"] and not gate_opens(plan_dir, gate):
+            raise OSError("gate stayed shut")
         if end > start:
             conn.sendall(b"%x\r\n" % (end - start) + body[start:end] + b"\r\n")
     conn.sendall(b"0\r\n\r\n")
@@ -91,7 +108,7 @@ def serve_connection(conn, number, plan_dir):
             body, pending = pending[:length], pending[length:]
             emit({"method": method, "path": path, "headers": headers, "body": body.decode("utf-8", "replace")})
             reply = next_reply(plan_dir, method + " " + path)
-            send_reply(conn, reply)
+            send_reply(conn, reply, plan_dir)
             if reply.get("hold"):
                 while conn.recv(65536):
                     pass

@@ -65,6 +65,33 @@ TEST_F(MirlTurnRelay, SmallDeltasWaitForTheNextEventOrTheirTime) {
   EXPECT_EQ(stream.events.back().data["delta"].get<std::string>().size(), 4'096u);
 }
 
+TEST_F(MirlTurnRelay, HeldTextGoesOutWhenItsTimeIsUpWithoutAnotherEvent) {
+  using mirl::web::flush_held_text;
+  using mirl::web::flush_wait;
+  EXPECT_EQ(flush_wait(relay), std::nullopt);
+  now += 40ms;
+  EXPECT_TRUE(relay_event("text", Value{{"delta", "ab"}}));
+  EXPECT_EQ(flush_wait(relay), 110ms);
+  now += 109ms;
+  EXPECT_TRUE(flush_held_text(relay));
+  EXPECT_TRUE(stream.events.empty());
+  EXPECT_EQ(flush_wait(relay), 1ms);
+  now += 1ms;
+  EXPECT_TRUE(flush_held_text(relay));
+  EXPECT_EQ(stream.events, (std::vector<SentEvent>{{"text", Value{{"delta", "ab"}}}}));
+  EXPECT_EQ(flush_wait(relay), std::nullopt);
+
+  // The next text waits its 150 ms from that flush, and a late one is due at once.
+  now += 10ms;
+  EXPECT_TRUE(relay_event("text", Value{{"delta", "c"}}));
+  EXPECT_EQ(flush_wait(relay), 140ms);
+  now += 500ms;
+  EXPECT_EQ(flush_wait(relay), 0ms);
+  stream.browser_closed = true;
+  EXPECT_FALSE(flush_held_text(relay));
+  EXPECT_EQ(stream.events.size(), 1u);
+}
+
 TEST_F(MirlTurnRelay, WhatTheBrowserSeesOfEachEvent) {
   EXPECT_TRUE(relay_event("ping", Value::object()));
   EXPECT_TRUE(relay_event("message", Value{{"a", 1}}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/json/reader.hpp"
 #include "mirl/tests/assistant_stand_in.hpp"
 #include "mirl/tests/fake_stream.hpp"
@@ -247,6 +249,44 @@ TEST_F(MirlWebTurn, AClosedStreamGetsNothing) {
   ASSERT_TRUE(run("mirl/turn", Value{{"retry", true}}));
   EXPECT_TRUE(stream.events.empty());
   expect_nothing_more_sent();
+}
+
+// A browser that lets the service go on only once it has the whole text.
+class GateStream final : public mirl::web::BrowserStream {
+ public:
+  GateStream(std::string gate, std::string text) : gate_(std::move(gate)), text_(std::move(text)) {}
+  bool closed() const override { return events.closed(); }
+  bool send_event(std::string_view name, Value data) override {
+    if (name == "text") seen_ += data["delta"].get<std::string>();
+    const bool sent = events.send_event(name, std::move(data));
+    if (seen_ == text_) {
+      std::ofstream opened(gate_);
+    }
+    return sent;
+  }
+  mirl::test::FakeStream events;
+
+ private:
+  std::string gate_;
+  std::string text_;
+  std::string seen_;
+};
+
+TEST_F(MirlWebTurn, HeldTextReachesTheBrowserWhileTheAnswerIsSilent) {
+  // On the real clock: the service sends the text and then waits for the
+  // browser to have it, which only the relay's own 150 ms flush can bring.
+  const auto live = std::make_shared<mirl::web::WebAssistantState>(
+      service.folder().file("live.json"), "setlist", mirl::web::Store{}, mirl::web::ServiceAccessCallback{});
+  const std::string before =
+      sse("start", member) + sse("text", Value{{"delta", "Hal"}}) + sse("text", Value{{"delta", "lo"}});
+  auto held = stream_reply(before + sse("done", member));
+  held["gate"] = Value{{"at", before.size()}, {"file", "browser-has-text"}};
+  plan({{"POST " + turn_path, Value::array({held})}});
+  GateStream browser(service.folder().file("browser-has-text"), "Hallo");
+  ASSERT_TRUE(mirl::web::run_browser_turn(*live, key, access, conversation, Value{{"retry", true}}, browser));
+  ASSERT_FALSE(browser.events.events.empty());
+  EXPECT_EQ(browser.events.names().front(), "start");
+  EXPECT_EQ(browser.events.events.back(), (SentEvent{"done", member}));
 }
 
 TEST(MirlWebTurnOffline, AnUnreachableServiceFailsTheTurnAndKeepsTheRecord) {

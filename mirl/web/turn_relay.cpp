@@ -43,6 +43,8 @@ bool flush(TurnRelay& relay) {
   return true;
 }
 
+bool flush_is_due(const TurnRelay& relay) { return relay.now() - relay.last_flush >= flush_interval; }
+
 }  // namespace
 
 bool relay_turn_event(TurnRelay& relay, std::string_view name, Value data) {
@@ -53,7 +55,7 @@ bool relay_turn_event(TurnRelay& relay, std::string_view name, Value data) {
   }
   if (name == "text") {
     if (const auto* delta = core::json::text_member(data, "delta")) relay.pending += *delta;
-    if (relay.pending.size() < pending_limit && relay.now() - relay.last_flush < flush_interval) return true;
+    if (relay.pending.size() < pending_limit && !flush_is_due(relay)) return true;
   }
   if (!flush(relay)) return false;
   if (name == "done" || name == "result") {
@@ -68,6 +70,17 @@ bool relay_turn_event(TurnRelay& relay, std::string_view name, Value data) {
   if (name == "start" || name == "status" || name == "notice") return relay.stream.send_event(name, std::move(data));
   if (name == "ping") return relay.stream.send_event("wait", Value::object());
   return true;
+}
+
+std::optional<std::chrono::milliseconds> flush_wait(const TurnRelay& relay) {
+  if (relay.pending.empty()) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(relay.last_flush + flush_interval - relay.now());
+  return std::max(left, std::chrono::milliseconds::zero());
+}
+
+bool flush_held_text(TurnRelay& relay) {
+  if (relay.stream.closed()) return false;
+  return !flush_is_due(relay) || flush(relay);
 }
 
 }  // namespace mirl::web

@@ -8,7 +8,9 @@
 //   otherwise the relay refuses (the `refused` flag) and stops.
 // - "text" deltas are held back while less than 4,096 bytes wait and less
 //   than 150 ms passed since the last flush; every other event first sends
-//   what waits as one "text".
+//   what waits as one "text", and so does `flush_held_text` once the 150 ms
+//   are up while the answer is silent (`flush_wait` tells how long it may
+//   still wait), so at most one "text" goes out per 150 ms.
 // - "done", "result" and "error" finish the turn ("error" goes out as its
 //   error payload and marks a gone conversation); "start", "status" and
 //   "notice" pass unchanged; a comment ("ping") becomes "wait"; every other
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/json/value.hpp"
@@ -39,5 +42,10 @@ struct TurnRelay {
 };
 
 [[nodiscard]] bool relay_turn_event(TurnRelay& relay, std::string_view name, core::json::Value data);
+
+// How long held-back text may still wait; none when no text waits.
+[[nodiscard]] std::optional<std::chrono::milliseconds> flush_wait(const TurnRelay& relay);
+// Sends held-back text whose time is up; whether reading goes on.
+[[nodiscard]] bool flush_held_text(TurnRelay& relay);
 
 }  // namespace mirl::web

@@ -1,5 +1,7 @@
 #include "mirl/web/turn_request.hpp"
 
+#include <array>
+
 #include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "mirl/web/constants.hpp"
@@ -7,6 +9,7 @@
 #include "mirl/web/service_client.hpp"
 #include "mirl/web/shapes.hpp"
 #include "mirl/web/turn_stream.hpp"
+#include "network/https/body_reader.hpp"
 
 namespace mirl::web {
 namespace {
@@ -14,22 +17,23 @@ namespace {
 using core::json::Value;
 using Handler = TurnStreamReader::Handler;
 
-// What came back besides the events of a stream.
-struct TurnReading {
-  bool answered = false;
-  bool stream = false;
+constexpr std::size_t read_buffer = 8 * 1024;
+
+// An answer that is no event stream: its status and its first MiB and one
+// byte, and whether its transfer broke off.
+struct OtherReading {
   long status = 0;
-  std::string body;  // another answer's first MiB and one byte
-  std::optional<std::string> failure;
+  std::string body;
+  bool broken = false;
 };
 
 // What becomes of an answer that is no event stream.
 enum class OtherAnswer { dropped, checked, as_json_or_empty };
 
 // The single value that stands for an answer that is no event stream.
-Value answer_value(const TurnReading& reading, bool broken) {
+Value answer_value(const OtherReading& reading) {
   if (reading.status < 200 || reading.status > 299) return read_response(reading.status, reading.body);
-  if (broken) return error_object(messages::answer_interrupted);
+  if (reading.broken) return error_object(messages::answer_interrupted);
   if (reading.body.size() > answer_limit) return error_object(messages::answer_too_large);
   auto value = core::json::read(reading.body, answer_limit);
   return value ? std::move(*value) : error_object(messages::answer_unreadable);
@@ -37,7 +41,7 @@ Value answer_value(const TurnReading& reading, bool broken) {
 
 // The desktop's reading: what was read of a success body, cut at 1 MiB, as
 // JSON, or else an empty object.
-Value lenient_value(const TurnReading& reading) {
+Value lenient_value(const OtherReading& reading) {
   if (reading.status < 200 || reading.status > 299) return read_response(reading.status, reading.body);
   auto value = core::json::read(std::string_view(reading.body).substr(0, answer_limit), answer_limit);
   return value ? std::move(*value) : Value::object();
@@ -58,48 +62,64 @@ network::https::Request turn_request(std::string_view base_address, std::string_
   return request;
 }
 
+OtherReading read_other_answer(network::https::BodyReader& reader) {
+  OtherReading reading{reader.head().status, {}, false};
+  std::array<char, read_buffer> buffer{};
+  while (reading.body.size() <= answer_limit) {
+    const auto got = reader.read(buffer);
+    if (!got) reading.broken = true;
+    if (!got || *got == 0) break;
+    reading.body.append(buffer.data(), std::min(*got, answer_limit + 1 - reading.body.size()));
+  }
+  return reading;
+}
+
+// The next piece of the body; none when `wait` passed without one.
+core::Expected<std::optional<std::size_t>, network::https::Error> next_piece(
+    network::https::BodyReader& reader, std::span<char> buffer, std::optional<std::chrono::milliseconds> wait) {
+  if (wait) return reader.read_for(buffer, *wait);
+  CORE_TRY(const auto n, reader.read(buffer));
+  return std::optional<std::size_t>(n);
+}
+
+// Reads the event stream to its end or until the handler stops it. Text the
+// relay holds back is sent when its time is up, even while the answer is
+// silent.
+core::Result<void> read_events(network::https::BodyReader& reader, const Handler& handler, TurnRelay* relay) {
+  TurnStreamReader events(handler);
+  std::array<char, read_buffer> buffer{};
+  for (;;) {
+    auto got = next_piece(reader, buffer, relay == nullptr ? std::nullopt : flush_wait(*relay));
+    if (!got) return core::fail(messages::connection_interrupted);
+    if (!*got) {
+      if (!flush_held_text(*relay)) return core::ok();
+      continue;
+    }
+    if (**got == 0) break;
+    CORE_TRY(const auto state, events.feed(std::string_view(buffer.data(), **got)));
+    if (state != TurnStreamReader::State::reading) return core::ok();
+  }
+  CORE_CHECK(events.finish());
+  return core::ok();
+}
+
 core::Result<void> read_turn(std::string_view base_address, std::string_view token,
                              std::optional<std::string_view> requester_key, std::string_view conversation,
-                             const Value& body, const Handler& handler, OtherAnswer other) {
+                             const Value& body, const Handler& handler, OtherAnswer other, TurnRelay* relay = nullptr) {
   if (requester_key && !is_requester_key(*requester_key)) return core::fail(messages::invalid_web_link);
   if (!is_uuid_text(conversation)) return core::fail(messages::unknown_conversation);
   CORE_TRY(const auto client, service_client(base_address, true));
 
-  TurnReading reading;
-  TurnStreamReader reader(handler);
-  auto request = turn_request(base_address, token, requester_key, conversation, body);
-  request.on_head = [&](const network::https::Response& head) {
-    reading.answered = true;
-    reading.status = head.status;
-    reading.stream = is_event_stream(head.status, head.header("Content-Type"));
-    return true;
-  };
-  request.on_body = [&](long, std::string_view piece) {
-    if (!reading.stream) {
-      reading.body.append(piece.substr(0, answer_limit + 1 - std::min(answer_limit + 1, reading.body.size())));
-      return reading.body.size() <= answer_limit;
-    }
-    auto fed = reader.feed(piece);
-    if (!fed) reading.failure = fed.error().message;
-    return fed && *fed == TurnStreamReader::State::reading;
-  };
-  const auto response = client.send(request);
-  if (!reading.answered) return core::fail(messages::unreachable);
-  const bool stopped = !response && response.error().kind == network::https::ErrorKind::stopped;
-  if (!reading.stream) {
-    if (other != OtherAnswer::dropped) {
-      auto value =
-          other == OtherAnswer::checked ? answer_value(reading, !response && !stopped) : lenient_value(reading);
-      const bool error = value.is_object() && value.contains("error");
-      (void)handler(error ? "error" : "result", std::move(value));
-    }
-    return core::ok();
-  }
-  if (reading.failure) return core::fail(*reading.failure);
-  if (stopped) return core::ok();
-  if (!response) return core::fail(messages::connection_interrupted);
-  auto finished = reader.finish();
-  if (!finished) return core::fail(finished.error().message);
+  auto opened = client.open(turn_request(base_address, token, requester_key, conversation, body));
+  if (!opened) return core::fail(messages::unreachable);
+  auto& reader = **opened;
+  if (is_event_stream(reader.head().status, reader.head().header("Content-Type")))
+    return read_events(reader, handler, relay);
+  if (other == OtherAnswer::dropped) return core::ok();
+  const auto reading = read_other_answer(reader);
+  auto value = other == OtherAnswer::checked ? answer_value(reading) : lenient_value(reading);
+  const bool error = value.is_object() && value.contains("error");
+  (void)handler(error ? "error" : "result", std::move(value));
   return core::ok();
 }
 
@@ -111,7 +131,7 @@ core::Result<void> stream_turn_events(std::string_view base_address, std::string
   return read_turn(
       base_address, token, requester_key, conversation, body,
       [&](std::string name, Value data) { return relay_turn_event(relay, name, std::move(data)); },
-      OtherAnswer::checked);
+      OtherAnswer::checked, &relay);
 }
 
 core::Result<void> drain_turn_events(std::string_view base_address, std::string_view token,

@@ -5,8 +5,9 @@
 // `X-Mirl-Web-Client`, through the turn form of the service client.
 //
 // An event-stream answer is read as it arrives (turn_stream.hpp); every
-// event goes to the relay (`stream_turn_events`) or is dropped
-// (`drain_turn_events`). Any other answer becomes one event: an error
+// event goes to the relay (`stream_turn_events`), which also gets to send
+// its held-back text when that text's time is up while the answer is
+// silent, or is dropped (`drain_turn_events`). Any other answer becomes one event: an error
 // status is read as a service error answer, another success body (its
 // first MiB) as JSON or else an empty object; it is relayed as "error"
 // when it has an `error` member, else as "result".

@@ -41,9 +41,10 @@ struct BodyReader::State {
   std::optional<Error> error;
 
   std::optional<Error> start();
-  // Moves the transfer on until `ready` holds or the transfer has ended.
+  // Moves the transfer on until `ready` holds, the transfer has ended or
+  // `until` has passed.
   template <class Ready>
-  void run_until(Ready ready);
+  void run_until(Ready ready, std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
   void end(CURLcode code);
 };
 
@@ -63,7 +64,8 @@ std::optional<Error> BodyReader::State::start() {
 }
 
 template <class Ready>
-void BodyReader::State::run_until(Ready ready) {
+void BodyReader::State::run_until(Ready ready, std::optional<std::chrono::steady_clock::time_point> until) {
+  using std::chrono::milliseconds;
   while (!ended && !ready()) {
     if (transfer.paused) {
       // Resuming hands the held piece over before it returns.
@@ -79,7 +81,13 @@ void BodyReader::State::run_until(Ready ready) {
       return end(done != nullptr && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR);
     }
     if (ready()) return;
-    curl_multi_poll(multi, nullptr, 0, longest_wait_ms, nullptr);
+    auto wait = milliseconds(longest_wait_ms);
+    if (until) {
+      const auto left = std::chrono::ceil<milliseconds>(*until - std::chrono::steady_clock::now());
+      if (left <= milliseconds::zero()) return;
+      wait = std::min(wait, left);
+    }
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }
 }
 
@@ -106,6 +114,17 @@ core::Expected<std::size_t, Error> BodyReader::read(std::span<char> buffer) {
   std::memcpy(buffer.data(), waiting.data(), n);
   waiting.erase(0, n);
   return n;
+}
+
+core::Expected<std::optional<std::size_t>, Error> BodyReader::read_for(std::span<char> buffer,
+                                                                       std::chrono::milliseconds wait) {
+  State& state = *state_;
+  if (state.transfer.response.body.empty() && !state.ended) {
+    state.run_until([&] { return !state.transfer.response.body.empty(); }, std::chrono::steady_clock::now() + wait);
+    if (state.transfer.response.body.empty() && !state.ended) return std::optional<std::size_t>();
+  }
+  CORE_TRY(const auto n, read(buffer));
+  return std::optional<std::size_t>(n);
 }
 
 core::Expected<std::unique_ptr<BodyReader>, Error> Client::open(const Request& request) const {

@@ -10,8 +10,10 @@
 //
 // Thread rule: one thread at a time uses a reader.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "network/https/client.hpp"
@@ -33,6 +35,10 @@ class BodyReader {
   // connection closed early, a time-out), once the bytes before the break
   // were read.
   [[nodiscard]] core::Expected<std::size_t, Error> read(std::span<char> buffer);
+  // As `read`, but none when no byte arrived within `wait`; the transfer
+  // goes on, to be read again.
+  [[nodiscard]] core::Expected<std::optional<std::size_t>, Error> read_for(std::span<char> buffer,
+                                                                           std::chrono::milliseconds wait);
 
  private:
   std::unique_ptr<State> state_;

@@ -109,6 +109,104 @@ test('a browser proposal runs once, within 45 s, while the show stands where it 
   await assert.rejects(cross.request('setlist', { op: 'read', tool: 'read_setlist' }), /Ongeldige leesactie/);
 });
 
+// A mixer bridge of the test: ready after its reconnect when `answers`.
+class FakeMixer extends EventTarget {
+  ready = false;
+  suspended = false;
+  closed = false;
+  epoch = null;
+  member = 'Sanne';
+  writable = true;
+  sent = [];
+  constructor(namespace, answers = true) {
+    super();
+    this.target = { namespace };
+    this.answers = answers;
+  }
+  async reconnect() {
+    this.ready = this.answers && !this.closed && !this.suspended;
+    if (this.ready) this.epoch = 'm1';
+    this.dispatchEvent(new Event('status'));
+  }
+  suspend(flag) {
+    this.suspended = flag;
+    if (flag) this.ready = false;
+  }
+  disconnect() {
+    this.closed = true;
+    this.ready = false;
+  }
+  async request(path, body) {
+    this.sent.push([path, body]);
+    return { mix: body.tool };
+  }
+}
+
+test('mixer requests go out through a second bridge, woken and connected when needed', async () => {
+  const events = new EventTarget();
+  const routes = [];
+  events.addEventListener('mirl-route', () => routes.push('route'));
+  const opened = [];
+  const mixers = [new FakeMixer('band-1')];
+  const primary = { ready: true, epoch: 'e1', member: 'library', writable: false, target: { namespace: 'band-1' } };
+  const cross = createCross({
+    primary,
+    library: { digest: async () => 'd1' },
+    api: async () => {},
+    read: () => ({}),
+    follow: async () => {},
+    sync: async () => {},
+    openBridge: (service) => (opened.push(service), mixers[0]),
+    events,
+  });
+  const before = cross.identity();
+  const q = { op: 'read', tool: 'read_my_mix', input: {} };
+  assert.deepEqual(await cross.request('mixlane', q), { mix: 'read_my_mix' });
+  assert.deepEqual(opened, ['mix']);
+  assert.deepEqual(mixers[0].sent, [['assistant/tool', q]]);
+  assert.notEqual(cross.identity(), before, 'the mixer connection is part of the identity');
+  assert.deepEqual(JSON.parse(cross.identity())[1], ['mix', true, 'm1', 'Sanne', true]);
+  assert.deepEqual(routes, ['route']);
+
+  // Asleep it lets go; the next request wakes and reconnects it, a page
+  // hide closes it and a request opens it again.
+  events.dispatchEvent(new Event('divadi-idle'));
+  assert.equal(mixers[0].suspended, true);
+  await cross.request('mixlane', q);
+  assert.equal(mixers[0].suspended, false);
+  events.dispatchEvent(new Event('pagehide'));
+  assert.equal(mixers[0].closed, true);
+  await cross.request('mixlane', q);
+  assert.equal(mixers[0].sent.length, 3);
+  assert.deepEqual(opened, ['mix']);
+
+  mixers[0].ready = false;
+  mixers[0].answers = false;
+  await assert.rejects(cross.request('mixlane', q), /^Error: Open Mixlane in deze browser, meld je aan en kies je eigen naam\.$/);
+  mixers[0].answers = true;
+  mixers[0].target.namespace = 'band-2';
+  await assert.rejects(cross.request('mixlane', q), /^Error: De twee webapps zijn aan verschillende bands gekoppeld\.$/);
+  assert.equal(mixers[0].sent.length, 3);
+});
+
+test("app_status diagnose: the page's own report in a browser, none without the support module", async () => {
+  const base = { local: () => 'run', run: async () => ({ content: 'base' }), current: () => null };
+  const asked = [];
+  const report = { protocol: 'divadi-diagnose-1' };
+  const diagnose = async (device) => (asked.push(device), report);
+  const web = tools({ base, identity: () => 'x', request: async () => ({}), web: true, diagnose });
+  assert.deepEqual(await web.run({ name: 'app_status', input: { detail: 'diagnose', device: '' } }), { content: JSON.stringify(report) });
+  assert.deepEqual(await web.run({ name: 'app_status', input: { detail: 'diagnose', device: 'Piano' } }), {
+    content: 'Een webdiagnose gaat alleen over deze webapp.',
+    is_error: true,
+  });
+  const desktop = tools({ base, identity: () => 'x', request: async () => ({}), diagnose });
+  assert.equal((await desktop.run({ name: 'app_status', input: { detail: 'diagnose', device: 'Piano' } })).content, JSON.stringify(report));
+  assert.deepEqual(asked, ['', 'Piano']);
+  const missing = tools({ base, identity: () => 'x', request: async () => ({}), diagnose: async () => null });
+  assert.deepEqual(await missing.run({ name: 'app_status', input: { detail: 'diagnose', device: '' } }), { content: 'Diagnose is nog niet gereed.', is_error: true });
+});
+
 test('shared tools: writes only through a card, confirmed once by the same connection', async () => {
   const asked = [];
   let identity = 'one';

@@ -4,11 +4,15 @@
 // from the same connection and while the show stands where it stood when
 // the card was made.
 //
-// `createCross({primary, library, api, read, follow, sync, asleep, now})`:
-// `primary` the page's bridge, `library` the browser library (`digest()`),
-// `api(path, body)` the page's show API, `read()` the state view (or its
-// promise),
-// `follow(flag)` the follow choice, `sync()` an exchange and a wake.
+// The mixer app's requests go out through a second bridge, to the mixer
+// service of the band, made when first needed; it sleeps with the page and
+// is let go when the page is hidden, and every pending proposal with it.
+//
+// `createCross({primary, library, api, read, follow, sync, openBridge,
+// asleep, now})`: `primary` the page's bridge, `library` the browser library
+// (`digest()`), `api(path, body)` the page's show API, `read()` the state
+// view (or its promise), `follow(flag)` the follow choice, `sync()` an
+// exchange and a wake, `openBridge(service)` a new bridge to that service.
 
 import { agenda, setlist } from './read-views.js';
 
@@ -16,6 +20,7 @@ export const texts = Object.freeze({
   asleep: 'App gepauzeerd',
   unknownApp: 'Onbekende app',
   mixlaneNotReady: 'Open Mixlane in deze browser, meld je aan en kies je eigen naam.',
+  otherBand: 'De twee webapps zijn aan verschillende bands gekoppeld.',
   badRead: 'Ongeldige leesactie',
   unknownRead: 'Onbekende leesfunctie',
   unknownAction: 'Onbekende actie',
@@ -48,12 +53,58 @@ export function stepIndex(action, index, count) {
   return (((from + (action === 'next' ? 1 : -1)) % count) + count) % count;
 }
 
-export function createCross({ primary, library, api, read, follow, sync, asleep = () => false, now = () => Date.now() }) {
+const bridgeIdentity = (bridge, service) =>
+  bridge ? [service, bridge.ready === true, bridge.epoch ?? null, bridge.member ?? null, bridge.writable ?? null] : null;
+
+export function createCross({
+  primary,
+  library,
+  api,
+  read,
+  follow,
+  sync,
+  openBridge = null,
+  asleep = () => false,
+  now = () => Date.now(),
+  events = globalThis.window ?? new EventTarget(),
+}) {
   const pending = new Map();
   let lastTicket = 0;
+  let mixer = null;
 
-  const identity = () =>
-    JSON.stringify([['setlist', primary.ready === true, primary.epoch ?? null, primary.member ?? null, primary.writable ?? null]]);
+  const identity = () => JSON.stringify([bridgeIdentity(primary, 'setlist'), bridgeIdentity(mixer, 'mix')]);
+
+  function mixerBridge() {
+    if (!mixer && openBridge) {
+      mixer = openBridge('mix');
+      mixer.addEventListener?.('status', () => events.dispatchEvent(new Event('mirl-route')));
+    }
+    return mixer;
+  }
+
+  // The mixer bridge, woken and connected; refused while it is not ready or
+  // serves another band.
+  async function connectedMixer() {
+    const bridge = mixerBridge();
+    if (!bridge) throw new Error(texts.mixlaneNotReady);
+    if (bridge.suspended) bridge.suspend(false);
+    bridge.closed = false;
+    if (!bridge.ready) await bridge.reconnect();
+    if (!bridge.ready) throw new Error(texts.mixlaneNotReady);
+    const [ours, theirs] = [primary.target?.namespace, bridge.target?.namespace];
+    if (ours && theirs && ours !== theirs) throw new Error(texts.otherBand);
+    return bridge;
+  }
+
+  events.addEventListener('divadi-idle', () => {
+    pending.clear();
+    mixer?.suspend(true);
+  });
+  events.addEventListener('divadi-wake', () => mixer?.suspend(false));
+  events.addEventListener('pagehide', () => {
+    pending.clear();
+    mixer?.disconnect();
+  });
 
   const view = async () => (await read()) || {};
 
@@ -144,7 +195,7 @@ export function createCross({ primary, library, api, read, follow, sync, asleep 
 
   async function request(target, q) {
     if (asleep()) return fail(texts.asleep);
-    if (target === 'mixlane') return fail(texts.mixlaneNotReady);
+    if (target === 'mixlane') return (await connectedMixer()).request('assistant/tool', q);
     if (target !== 'setlist') return fail(texts.unknownApp);
     if (q?.op === 'execute') return executeOp(q);
     if (!exactly(q, ['input', 'op', 'tool']) || !q.input || typeof q.input !== 'object') return fail(texts.badRead);

@@ -125,8 +125,16 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
   const cross = browser
     ? road.web.cross
     : { request: (target, body) => road.invoke('mirl_tool', { target, body }), identity: () => adapter?.identity?.() ?? JSON.stringify([read()?.identity?.id ?? null, env.asleep()]) };
+  // The diagnosis `app_status` asks for: the page's own report in a browser,
+  // the support module's on the desktop; none without the support script.
+  const diagnose = async (device) => {
+    const support = window.DivadiSupport;
+    if (!support) return null;
+    return browser ? support.webReport({ app: 'Zezododa (webapp)', version, online: navigator.onLine }) : support.request({ detail: 'diagnose', device });
+  };
   const shared = window.DivadiMirlShared;
-  const tools = shared && cross ? shared.tools({ base, request: cross.request, identity: cross.identity, web: browser }) : base;
+  const tools = shared && cross ? shared.tools({ base, request: cross.request, identity: cross.identity, web: browser, diagnose }) : base;
+  panel.crossIdentity = cross?.identity() ?? null;
 
   // The evening question, asked once per page while nothing else goes on.
   const evening = core.createEveningPrompt({
@@ -555,20 +563,26 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
     reset(texts.wiped);
   }
 
-  // Route changes: open decisions belong to the connection they were made on.
+  // Open decisions belong to the cross-app connection they were made on.
+  function crossChanged() {
+    const identity = cross?.identity() ?? null;
+    const changed = identity !== panel.crossIdentity;
+    panel.crossIdentity = identity;
+    if (!changed || !panel.decisions.size) return;
+    cancelDecisions();
+    panel.waiting = false;
+    setState(texts.routeChanged);
+  }
+
   function routeChanged() {
-    if (panel.decisions.size && !browser) {
-      cancelDecisions();
-      panel.waiting = false;
-      setState(texts.routeChanged);
-    }
+    const wasWaiting = panel.waiting;
+    crossChanged();
     if (browser) {
       const route = road.web.route();
       const identity = road.web.identity();
       const otherDevice = identity !== null && panel.identity !== null && identity !== panel.identity;
-      if (route !== panel.route || (panel.waiting && !road.web.available())) {
+      if (route !== panel.route || (wasWaiting && !road.web.available())) {
         cancelDecisions();
-        const wasWaiting = panel.waiting;
         panel.waiting = false;
         panel.status = null;
         if (otherDevice) reset('Nieuw gesprek via ' + (road.web.status().naam || 'dit bandapparaat') + '.');
@@ -600,7 +614,11 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
   });
   window.addEventListener('mirl-route', routeChanged);
   for (const type of ['online', 'offline', 'show-network', 'pageshow', 'focus', 'divadi-wake']) window.addEventListener(type, () => availability.refresh());
-  window.addEventListener('divadi-idle', hideAvailability);
+  window.addEventListener('divadi-idle', () => {
+    crossChanged();
+    hideAvailability();
+  });
+  window.addEventListener('divadi-wake', crossChanged);
   window.addEventListener('pagehide', closeDialog);
   document.addEventListener('visibilitychange', () => {
     if (!document.hidden) return availability.refresh();
@@ -612,6 +630,7 @@ export function initMirl({ read, api, action, workspaces, adapter } = {}) {
   // changed.
   let lastInputs = null;
   function render() {
+    if (!browser) crossChanged();
     const state = read() || {};
     const inputs = JSON.stringify([document.hidden, state.cloud?.configured, state.cloud?.enabled, state.cloud?.error, env.asleep(), state.gateway?.enabled, navigator.onLine, state.gateway?.available, state.gateway?.revision, browser ? road.web.route() : null]);
     if (inputs === lastInputs) return;

@@ -5,8 +5,8 @@
 //
 // `tools({base, request, identity, web, diagnose, now})`: `base` the
 // setlist tool set, `request(target, q)` a cross-app request, `identity()`
-// the connection's identity, `web` true in a browser, `diagnose()` the
-// diagnostics report.
+// the connection's identity, `web` true in a browser, `diagnose(device)` the
+// diagnostics report (none while it cannot be made).
 
 import { DISPLAY, invalidResult, validate as coreValidate } from './tool-rules.js';
 
@@ -82,8 +82,8 @@ export function tools({ base, request, identity, web = false, diagnose = null, n
 
   async function diagnosis(input) {
     if (web && input.device !== '') return failure(texts.webDiagnose);
-    if (!diagnose) return failure(texts.noDiagnose);
-    return result(await diagnose(input.device));
+    const report = diagnose ? await diagnose(input.device) : null;
+    return report ? result(report) : failure(texts.noDiagnose);
   }
 
   async function run(call) {

@@ -139,7 +139,8 @@ export async function startApp() {
   let scriptsLoaded;
   startMemberProfile({ storage, bridge, localMode, pageReady: new Promise((resolve) => (scriptsLoaded = resolve)) });
   const showMode = await new ShowMode(storage, bridge, library, noticeTo('peerLeaderNotice')).init();
-  const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode });
+  const openBridge = (service) => new Bridge(storage, service, { name: deviceName });
+  const runtime = new Runtime({ localMode, storage, library, bridge, cloud, showMode, openBridge });
   runtime.exchange = new Exchange({
     bridge,
     library,

@@ -14,8 +14,9 @@ export const texts = Object.freeze({
 
 // `runtime` gives `bridge`, `exchange`, `localMode`, `chooseFollow(flag)`
 // (the follow control's change; answers false when refused),
-// `reconnectBridge()`, `syncCloud()` and `wake()`; outside local mode
-// `createCross` builds the cross-app requests.
+// `reconnectBridge()`, `syncCloud()`, `wake()` and `openBridge(service)` (a
+// bridge to another service of the band); outside local mode `createCross`
+// builds the cross-app requests.
 export function webMirl(runtime, createCross = null) {
   const { bridge } = runtime;
   const mirl = {
@@ -59,6 +60,7 @@ export function webMirl(runtime, createCross = null) {
         read: () => runtime.api.api('state', {}).then((view) => view?.state ?? view),
         follow: (flag) => mirl.follow(flag),
         sync: () => runtime.exchange.exchange().then(() => runtime.wake()),
+        openBridge: runtime.openBridge,
         asleep: () => window.DivadiActivity?.sleeping === true,
       }) ?? null;
   return mirl;

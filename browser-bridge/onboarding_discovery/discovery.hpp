@@ -31,7 +31,7 @@ class OnboardingDiscovery {
   OnboardingDiscovery(std::unique_ptr<platform::mdns::MdnsResponder> daemon,
                       std::shared_ptr<platform::mdns::EventChannel> events, platform::OwnedThread browse,
                       std::shared_ptr<FoundTable> found)
-      : daemon_(std::move(daemon)), events_(std::move(events)), browse_(std::move(browse)), found_(std::move(found)) {}
+      : daemon_(std::move(daemon)), events_(std::move(events)), found_(std::move(found)), browse_(std::move(browse)) {}
   OnboardingDiscovery(const OnboardingDiscovery&) = delete;
   OnboardingDiscovery& operator=(const OnboardingDiscovery&) = delete;
   // Withdraws the announcement, ends the browse thread and shuts the
@@ -54,8 +54,8 @@ class OnboardingDiscovery {
   std::optional<std::string> advertised_;
   std::unique_ptr<platform::mdns::MdnsResponder> daemon_;
   std::shared_ptr<platform::mdns::EventChannel> events_;
-  std::optional<platform::OwnedThread> browse_;
   std::shared_ptr<FoundTable> found_;
+  std::optional<platform::OwnedThread> browse_;
 };
 
 using ResponderFactory = std::function<core::Result<std::unique_ptr<platform::mdns::MdnsResponder>>()>;

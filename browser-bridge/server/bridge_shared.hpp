@@ -73,11 +73,11 @@ struct BridgeShared {
   std::atomic<bool> closed{false};
   std::atomic<bool> sleeping{false};
   std::atomic<bool> live_state_present{false};
-  // Raised once, when the bridge closes; the threads rest on it between passes.
-  std::shared_ptr<platform::StopDescriptor> closing = std::make_shared<platform::StopDescriptor>();
 
   local_http::InterfaceAddresses interface_addresses = local_http::system_interface_addresses;
   UnixClock clock = unix_seconds;
+  // Raised once, when the bridge closes; the threads rest on it between passes.
+  std::shared_ptr<platform::StopDescriptor> closing = std::make_shared<platform::StopDescriptor>();
 };
 
 // The held lock, or "Herstart de lokale brug" (released again) when a holder

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 
 #include <charconv>
-#include <chrono>
 #include <string>
 
 #include "app/messages.hpp"
@@ -11,7 +10,6 @@
 #include "browser-bridge/server/access_issuing.hpp"
 #include "browser-bridge/server/app_link.hpp"
 #include "browser-bridge/server/bridge_status.hpp"
-#include "browser-bridge/server/bridge_threads.hpp"
 #include "browser-bridge/server/session_driver.hpp"
 #include "browser-bridge/server/start.hpp"
 
@@ -22,19 +20,13 @@ namespace {
 // Browser sessions hand their requests to these threads, so that a slow
 // request never stalls the other browsers on the server's one thread.
 constexpr std::size_t bridge_work_threads = 4;
-// Longer than the slowest loop pass of a bridge thread.
-constexpr std::chrono::milliseconds bridge_threads_end{3000};
 
 // The running bridge as the app's `bridge/` paths see it.
 class RunningBridge final : public BridgeGuard {
  public:
+  // The guard is held here alone: releasing it joins the bridge's threads,
+  // so the program ends only after them.
   explicit RunningBridge(std::shared_ptr<browser_bridge::server::BridgeGuard> guard) : guard_(std::move(guard)) {}
-  // The bridge's threads end within a pass of their loops once the guard is
-  // gone; the program ends only after them.
-  ~RunningBridge() override {
-    guard_.reset();
-    (void)browser_bridge::server::wait_for_bridge_threads(bridge_threads_end);
-  }
 
   core::Result<core::json::Value> bridge_status(std::string_view path, const core::json::Value& body) override {
     return browser_bridge::server::bridge_status(guard_->shared(), path, body);

@@ -75,7 +75,8 @@ std::shared_ptr<mirl::web::WebAssistantState> start_web_assistant(const std::str
   auto state = std::make_shared<mirl::web::WebAssistantState>(path, "setlist", std::move(*store),
                                                               web_link_context(std::move(library), std::move(cloud)));
   mirl::web::prune_expired_records(*state);
-  mirl::web::start_store_maintenance(state).detach();
+  // Without its upkeep the store would grow without end: the assistant stays off.
+  if (!mirl::web::start_store_maintenance(state)) return nullptr;
   return state;
 }
 

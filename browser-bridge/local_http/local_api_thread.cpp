@@ -1,7 +1,6 @@
 #include "browser-bridge/local_http/local_api_thread.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,6 +10,7 @@
 #include "browser-bridge/local_http/guard.hpp"
 #include "browser-bridge/local_http/local_connection.hpp"
 #include "browser-bridge/messages.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 #include "platform/http/listener.hpp"
 #include "platform/http/run_until_stopped.hpp"
 
@@ -125,7 +125,7 @@ core::Result<void> serve_local_api(const std::shared_ptr<server::BridgeShared>& 
 }
 
 void local_api_thread(std::weak_ptr<server::BridgeShared> weak, server::BrowserSession session) {
-  for (;; std::this_thread::sleep_for(pause)) {
+  for (;; server::rest_between_passes(weak, pause)) {
     const auto bridge = weak.lock();
     if (bridge == nullptr || bridge->closed) return;
     if (!bridge_on(*bridge) || !sessions_loaded(*bridge)) continue;

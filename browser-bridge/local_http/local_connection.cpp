@@ -4,6 +4,7 @@
 #include "browser-bridge/local_http/local_handlers.hpp"
 #include "browser-bridge/local_http/local_websocket.hpp"
 #include "platform/http/lingering_close.hpp"
+#include "platform/http/request_start.hpp"
 
 namespace browser_bridge::local_http {
 
@@ -51,20 +52,17 @@ void LocalConnection::give_way() {
 }
 
 void LocalConnection::read_request() {
-  slot_.waiting(platform::http::ConnectionSlots::Clock::now());
-  reader_.read_header(stream_, [self = shared_from_this()](const beast::error_code& error) { self->on_header(error); });
+  platform::http::read_next_request(stream_, reader_, slot_, [self = shared_from_this()](const beast::error_code& error) {
+    self->on_header(error);
+  });
 }
 
 void LocalConnection::on_header(const beast::error_code& error) {
-  if (error) {
-    if (const auto refusal = platform::http::refusal_of(error, reader_.began())) run_->refusals->note(*refusal);
-    close();
-    return;
-  }
-  slot_.busy();
+  const auto start = platform::http::take_request_header(error, reader_, slot_, *run_->refusals);
+  if (!start) return close();
   const auto& request = reader_.request();
-  keep_alive_ = request.keep_alive();
-  body_unread_ = reader_.has_body();
+  keep_alive_ = start->keep_alive;
+  body_unread_ = start->body_unread;
   route_ = route_of(request.target());
   if (!accepts(route_, request.method())) return answer(method_not_allowed(route_));
   if (route_ == LocalRoute::websocket) return upgrade();

@@ -1,8 +1,6 @@
 #include "browser-bridge/onboarding_discovery/discovery.hpp"
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 
 #include "browser-bridge/onboarding_discovery/messages.hpp"
 #include "browser-bridge/unix_milliseconds.hpp"
@@ -14,13 +12,15 @@ namespace {
 using core::fail;
 using platform::mdns::EventChannel;
 
-constexpr std::chrono::milliseconds browse_wait{200};
 constexpr std::uint16_t announced_port = 5353;  // carries no meaning
 
-void run_browse(const std::shared_ptr<EventChannel>& events, const std::shared_ptr<std::atomic<bool>>& stop,
-                const std::shared_ptr<FoundTable>& found) {
-  while (!*stop) {
-    if (const auto event = events->receive_for(browse_wait)) apply_event(*found, *event, unix_milliseconds_now());
+// Until the handle closes the browse channel.
+void run_browse(const std::shared_ptr<EventChannel>& events, const std::shared_ptr<FoundTable>& found) {
+  constexpr std::chrono::hours no_end{24};
+  for (;;) {
+    const auto event = events->receive_for(no_end);
+    if (!event && events->closed()) return;
+    if (event) apply_event(*found, *event, unix_milliseconds_now());
   }
 }
 
@@ -28,8 +28,9 @@ void run_browse(const std::shared_ptr<EventChannel>& events, const std::shared_p
 
 OnboardingDiscovery::~OnboardingDiscovery() {
   stop();
-  *stop_ = true;
   daemon_->shutdown();
+  events_->close();
+  (void)browse_->join_for(platform::OwnedThread::default_join_wait);
 }
 
 core::Result<void> OnboardingDiscovery::advertise_request(std::string_view request, std::string_view name,
@@ -67,15 +68,15 @@ core::Result<std::unique_ptr<OnboardingDiscovery>> start_browse(ResponderFactory
     (*daemon)->shutdown();
     return fail(messages::browse_unavailable);
   }
-  auto stop = std::make_shared<std::atomic<bool>>(false);
   auto found = std::make_shared<FoundTable>();
-  try {
-    std::thread(run_browse, *events, stop, found).detach();
-  } catch (const std::system_error&) {
+  auto browse = platform::OwnedThread::start("onboard-browse",
+                                             [events = *events, found] { run_browse(events, found); });
+  if (!browse) {
     (*daemon)->shutdown();
     return fail(messages::daemon_unavailable);
   }
-  return std::make_unique<OnboardingDiscovery>(std::move(*daemon), std::move(stop), std::move(found));
+  return std::make_unique<OnboardingDiscovery>(std::move(*daemon), std::move(*events), std::move(*browse),
+                                               std::move(found));
 }
 
 }  // namespace browser_bridge::onboarding_discovery

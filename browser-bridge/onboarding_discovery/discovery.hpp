@@ -4,12 +4,12 @@
 // entries), and an administrator's device nearby lists the valid
 // announcements it hears. One handle both browses and announces.
 //
-// Threads: the mDNS responder's own, and one browse thread per handle that
-// waits at most 200 ms for each event and ends within that time after the
-// handle is closed. The handle's calls belong to its owner's thread; the
-// table is shared with the browse thread under its lock.
+// Threads: the mDNS responder's own, and one browse thread per handle,
+// which the handle owns: closing the handle closes the browse channel,
+// which ends the thread at once, and joins it. The handle's calls belong to its
+// owner's thread; the table is shared with the browse thread under its
+// lock.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "browser-bridge/onboarding_discovery/found_requests.hpp"
 #include "core/result.hpp"
 #include "platform/mdns/responder.hpp"
+#include "platform/threads/owned_thread.hpp"
 
 namespace browser_bridge::onboarding_discovery {
 
@@ -27,9 +28,10 @@ inline constexpr std::string_view service_type = "_divadi-onboard._udp.local.";
 
 class OnboardingDiscovery {
  public:
-  OnboardingDiscovery(std::unique_ptr<platform::mdns::MdnsResponder> daemon, std::shared_ptr<std::atomic<bool>> stop,
+  OnboardingDiscovery(std::unique_ptr<platform::mdns::MdnsResponder> daemon,
+                      std::shared_ptr<platform::mdns::EventChannel> events, platform::OwnedThread browse,
                       std::shared_ptr<FoundTable> found)
-      : daemon_(std::move(daemon)), stop_(std::move(stop)), found_(std::move(found)) {}
+      : daemon_(std::move(daemon)), events_(std::move(events)), found_(std::move(found)), browse_(std::move(browse)) {}
   OnboardingDiscovery(const OnboardingDiscovery&) = delete;
   OnboardingDiscovery& operator=(const OnboardingDiscovery&) = delete;
   // Withdraws the announcement, ends the browse thread and shuts the
@@ -51,8 +53,9 @@ class OnboardingDiscovery {
  private:
   std::optional<std::string> advertised_;
   std::unique_ptr<platform::mdns::MdnsResponder> daemon_;
-  std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<platform::mdns::EventChannel> events_;
   std::shared_ptr<FoundTable> found_;
+  std::optional<platform::OwnedThread> browse_;
 };
 
 using ResponderFactory = std::function<core::Result<std::unique_ptr<platform::mdns::MdnsResponder>>()>;

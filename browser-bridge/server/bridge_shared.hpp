@@ -76,6 +76,8 @@ struct BridgeShared {
 
   local_http::InterfaceAddresses interface_addresses = local_http::system_interface_addresses;
   UnixClock clock = unix_seconds;
+  // Raised once, when the bridge closes; the threads rest on it between passes.
+  std::shared_ptr<platform::StopDescriptor> closing = std::make_shared<platform::StopDescriptor>();
 };
 
 // The held lock, or "Herstart de lokale brug" (released again) when a holder

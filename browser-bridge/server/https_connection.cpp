@@ -6,6 +6,7 @@
 #include "browser-bridge/server/health_routes.hpp"
 #include "core/json/canonical.hpp"
 #include "platform/http/lingering_close.hpp"
+#include "platform/http/request_start.hpp"
 
 namespace browser_bridge::server {
 
@@ -57,20 +58,17 @@ void HttpsConnection::give_way() {
 }
 
 void HttpsConnection::read_request() {
-  slot_.waiting(platform::http::ConnectionSlots::Clock::now());
-  reader_.read_header(stream_, [self = shared_from_this()](const beast::error_code& error) { self->on_header(error); });
+  platform::http::read_next_request(stream_, reader_, slot_, [self = shared_from_this()](const beast::error_code& error) {
+    self->on_header(error);
+  });
 }
 
 void HttpsConnection::on_header(const beast::error_code& error) {
-  if (error) {
-    if (const auto refusal = platform::http::refusal_of(error, reader_.began())) run_->refusals->note(*refusal);
-    close();
-    return;
-  }
-  slot_.busy();
+  const auto start = platform::http::take_request_header(error, reader_, slot_, *run_->refusals);
+  if (!start) return close();
   const auto& request = reader_.request();
-  keep_alive_ = request.keep_alive();
-  body_unread_ = reader_.has_body();
+  keep_alive_ = start->keep_alive;
+  body_unread_ = start->body_unread;
   if (body_unread_) keep_alive_ = false;
   const auto route = route_of(request.target());
   const auto method = request.method();

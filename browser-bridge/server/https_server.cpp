@@ -1,7 +1,6 @@
 #include "browser-bridge/server/https_server.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -10,6 +9,7 @@
 #include "browser-bridge/server/advertisement.hpp"
 #include "browser-bridge/server/https_connection.hpp"
 #include "browser-bridge/server/tls_context.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 #include "platform/http/listener.hpp"
 #include "platform/http/run_until_stopped.hpp"
 
@@ -110,7 +110,7 @@ core::Result<void> serve_https(const std::shared_ptr<BridgeShared>& bridge, cons
 }
 
 void run_https_thread(std::weak_ptr<BridgeShared> weak, BrowserSession session) {
-  for (;; std::this_thread::sleep_for(pause)) {
+  for (;; rest_between_passes(weak, pause)) {
     const auto bridge = weak.lock();
     if (bridge == nullptr || bridge->closed) return;
     Config config;

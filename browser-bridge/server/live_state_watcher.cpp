@@ -1,16 +1,16 @@
 #include "browser-bridge/server/live_state_watcher.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace browser_bridge::server {
 
 void watch_live_state(std::weak_ptr<BridgeShared> bridge) {
   std::optional<std::string> kept;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    rest_between_passes(bridge, std::chrono::milliseconds(200));
     const auto shared = bridge.lock();
     if (shared == nullptr || shared->closed) return;
     if (shared->sleeping || shared->connections == 0) continue;

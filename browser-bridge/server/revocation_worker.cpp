@@ -3,7 +3,6 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
-#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +15,7 @@
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/certificates.hpp"
 #include "browser-bridge/server/revocation_merge.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 #include "core/json/reader.hpp"
 
 namespace browser_bridge::server {
@@ -131,13 +131,13 @@ void run_revocation_worker(std::weak_ptr<BridgeShared> weak) {
       const auto bridge = weak.lock();
       if (bridge == nullptr) return;
       if (bridge->sleeping) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        rest_between_passes(weak, std::chrono::seconds(1));
         continue;
       }
       if (bridge->closed) return;
       (void)pull_revocations(*bridge, picks);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    rest_between_passes(weak, std::chrono::seconds(2));
   }
 }
 

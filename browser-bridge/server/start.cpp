@@ -41,13 +41,22 @@ void resume_access(BridgeShared& bridge) {
 
 }  // namespace
 
-BridgeGuard::~BridgeGuard() { close_bridge(*shared_); }
+BridgeGuard::~BridgeGuard() {
+  close_bridge(*shared_);
+  shared_.reset();
+  (void)threads_.join();
+}
+
+void BridgeGuard::start_thread(std::string_view name, BridgeThreadBody body) {
+  threads_.start(name, shared_, std::move(body));
+}
 
 void close_bridge(BridgeShared& bridge) {
   (void)bridge.hooks->set_paused(true);
   bridge.closed = true;
   (void)notify_stop(bridge.local_stop);
   (void)notify_stop(bridge.server_stop);
+  bridge.closing->raise();
 }
 
 void set_bridge_sleeping(BridgeShared& bridge, bool asleep) {
@@ -94,18 +103,19 @@ core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
   shared->web_ui_present = web_ui;
   shared->clock = std::move(clock);
 
+  auto guard = std::make_shared<BridgeGuard>(std::move(shared));
   if (web_ui)
-    start_bridge_thread(shared, [session](std::weak_ptr<BridgeShared> bridge) {
+    guard->start_thread("bridge-local", [session](std::weak_ptr<BridgeShared> bridge) {
       local_http::local_api_thread(std::move(bridge), session);
     });
-  start_bridge_thread(shared, [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
+  guard->start_thread("bridge-https", [session = std::move(session)](std::weak_ptr<BridgeShared> bridge) {
     run_https_thread(std::move(bridge), session);
   });
-  start_bridge_thread(shared,
+  guard->start_thread("bridge-service",
                       [](std::weak_ptr<BridgeShared> bridge) { run_web_service_worker(std::move(bridge), {}); });
-  start_bridge_thread(shared, run_revocation_worker);
-  start_bridge_thread(shared, watch_live_state);
-  return std::make_shared<BridgeGuard>(std::move(shared));
+  guard->start_thread("bridge-revoke", run_revocation_worker);
+  guard->start_thread("bridge-live", watch_live_state);
+  return guard;
 }
 
 }  // namespace browser_bridge::server

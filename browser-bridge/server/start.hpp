@@ -12,8 +12,9 @@
 // Admitted browser connections run `session`.
 //
 // `BridgeGuard` holds the one lasting strong reference to the shared
-// record; releasing it closes the bridge, and every thread ends at its next
-// pass.
+// record and owns the bridge's threads; releasing it closes the bridge,
+// ends every rest between passes at once and joins the threads, waiting at
+// most `bridge_pass_limit` for one still in its pass.
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "browser-bridge/server/bridge_hooks.hpp"
 #include "browser-bridge/server/bridge_shared.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 #include "browser-bridge/server/unix_clock.hpp"
 #include "browser-bridge/server/websocket_admission.hpp"
 #include "core/result.hpp"
@@ -36,12 +38,16 @@ class BridgeGuard {
 
   [[nodiscard]] BridgeShared& shared() const { return *shared_; }
 
+  // Runs `body` on a bridge thread of this guard, named `name`.
+  void start_thread(std::string_view name, BridgeThreadBody body);
+
  private:
   std::shared_ptr<BridgeShared> shared_;
+  BridgeThreads threads_;
 };
 
-// Pauses browser access in the app, sets the closed flag for good and stops
-// both servers through their stop slots.
+// Pauses browser access in the app, sets the closed flag for good, stops
+// both servers through their stop slots and raises the closing stop.
 void close_bridge(BridgeShared& bridge);
 
 // The app's sleep and wake. Falling asleep sets the sleeping flag, pauses

@@ -1,12 +1,12 @@
 #include "browser-bridge/server/web_service_worker.hpp"
 
-#include <thread>
 
 #include "browser-bridge/constants.hpp"
 #include "browser-bridge/local_http/lan_addresses.hpp"
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/bundle_acceptance.hpp"
 #include "browser-bridge/server/certificate_request.hpp"
+#include "browser-bridge/server/bridge_threads.hpp"
 #include "core/json/canonical.hpp"
 
 namespace browser_bridge::server {
@@ -170,7 +170,7 @@ void web_service_cycle(BridgeShared& bridge, const Config& copy, const WebServic
 
 void run_web_service_worker(std::weak_ptr<BridgeShared> weak, WebService service) {
   WebServiceMemory memory;
-  for (;; std::this_thread::sleep_for(std::chrono::seconds(1))) {
+  for (;; rest_between_passes(weak, std::chrono::seconds(1))) {
     const auto bridge = weak.lock();
     if (bridge == nullptr || bridge->closed) return;
     if (bridge->sleeping) {

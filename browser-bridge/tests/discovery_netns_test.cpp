@@ -14,36 +14,11 @@ namespace browser_bridge::onboarding_discovery {
 namespace {
 
 constexpr const char* peer_script = R"(
-import json, socket, sys
-from zeroconf import Zeroconf, ServiceInfo, ServiceBrowser, ServiceStateChange, IPVersion
-log = open(sys.argv[1], 'a', buffering=1)
 TYPE = '_divadi-onboard._udp.local.'
 request = 'b' * 64
-zc = Zeroconf(interfaces=['10.77.0.2'], ip_version=IPVersion.V4Only)
-own = ServiceInfo(TYPE, 'toestel-' + request[:12] + '.' + TYPE, addresses=[socket.inet_aton('10.77.0.2')],
-                  port=5353, server='toestel-' + request[:12] + '.local.',
-                  properties={'request': request, 'name': 'Joris', 'proof': 'cafe0123', 'expires': sys.argv[2]})
-zc.register_service(own)
-def changed(zeroconf, service_type, name, state_change):
-    if name == own.name or state_change is ServiceStateChange.Removed:
-        return
-    info = zeroconf.get_service_info(service_type, name, timeout=5000)
-    if info is None:
-        return
-    raw, strings = info.text, []
-    while raw:
-        strings.append(raw[1:1 + raw[0]].decode())
-        raw = raw[1 + raw[0]:]
-    log.write('resolved ' + json.dumps({'name': name, 'server': info.server, 'port': info.port,
-              'txt': strings}) + '\n')
-browser = ServiceBrowser(zc, TYPE, handlers=[changed])
-for line in sys.stdin:
-    if line.strip() == 'unregister':
-        zc.unregister_service(own)
-    if line.strip() == 'quit':
-        break
-browser.cancel()
-zc.close()
+own = service(TYPE, 'toestel-' + request[:12], 5353, 'toestel-' + request[:12] + '.local.',
+              {'request': request, 'name': 'Joris', 'proof': 'cafe0123', 'expires': sys.argv[2]})
+browse_and_serve(TYPE, [own], own, ['name', 'server', 'port', 'txt'])
 )";
 
 std::string exchange(const std::string& peer) {

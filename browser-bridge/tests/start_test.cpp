@@ -61,6 +61,16 @@ TEST_F(Start, FirstStartMakesTheIdentityOnce) {
   release(*again);
 }
 
+// Releasing the guard ends the threads' rests between passes at once and
+// joins them: none is left running when the release returns.
+TEST_F(Start, ReleaseJoinsEveryThread) {
+  auto guard = run();
+  ASSERT_TRUE(guard) << guard.error().message;
+  EXPECT_GT(live_bridge_threads(), threads_before);
+  guard->reset();
+  EXPECT_EQ(live_bridge_threads(), threads_before);
+}
+
 // Which grants the hooks hear of as live, and which as withdrawn.
 TEST_F(Start, LiveAndWithdrawnGrants) {
   testing::TestBand band;

@@ -42,17 +42,24 @@ std::chrono::steady_clock::time_point maintenance_cycle(WebAssistantState& state
 
 void run_store_maintenance(std::weak_ptr<WebAssistantState> weak) {
   auto next_due = std::chrono::steady_clock::time_point{};
-  if (const auto state = weak.lock()) next_due = state->clock.monotonic();
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::shared_ptr<platform::StopDescriptor> released;
+  if (const auto state = weak.lock()) {
+    next_due = state->clock.monotonic();
+    released = state->released;
+  }
+  while (released && !released->wait(std::chrono::seconds(1))) {
     const auto state = weak.lock();
     if (!state) return;
     next_due = maintenance_cycle(*state, next_due);
   }
 }
 
-std::thread start_store_maintenance(const std::shared_ptr<WebAssistantState>& state) {
-  return std::thread(run_store_maintenance, std::weak_ptr<WebAssistantState>(state));
+bool start_store_maintenance(const std::shared_ptr<WebAssistantState>& state) {
+  auto thread =
+      platform::OwnedThread::start("mirl-upkeep", [weak = std::weak_ptr(state)] { run_store_maintenance(weak); });
+  if (!thread) return false;
+  state->maintenance.emplace(std::move(*thread));
+  return true;
 }
 
 }  // namespace mirl::web

@@ -6,12 +6,12 @@
 // be had). The pass holds the purge mark, which takes one of the device's
 // three assistant slots. Paused: cycles are skipped.
 //
-// `start_store_maintenance` starts the unnamed thread, which holds the state
-// only weakly and ends within a second after the last owner released it.
+// `start_store_maintenance` starts the thread, which the state owns: it
+// holds the state only weakly, rests on the state's `released` stop, and
+// ends at once when the last owner releases the state, which joins it.
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "mirl/web/state.hpp"
 
@@ -24,7 +24,7 @@ namespace mirl::web {
 
 void run_store_maintenance(std::weak_ptr<WebAssistantState> state);
 
-// Throws std::system_error when no thread can be made.
-[[nodiscard]] std::thread start_store_maintenance(const std::shared_ptr<WebAssistantState>& state);
+// False when the system has no thread to give.
+[[nodiscard]] bool start_store_maintenance(const std::shared_ptr<WebAssistantState>& state);
 
 }  // namespace mirl::web

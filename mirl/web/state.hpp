@@ -21,6 +21,8 @@
 #include "core/result.hpp"
 #include "mirl/web/store.hpp"
 #include "platform/threads/guarded.hpp"
+#include "platform/threads/owned_thread.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace mirl::web {
 
@@ -66,6 +68,10 @@ struct WebAssistantState {
         access(std::move(access)),
         clock(std::move(clock)),
         shared(WebShared{std::move(store)}) {}
+  WebAssistantState(const WebAssistantState&) = delete;
+  WebAssistantState& operator=(const WebAssistantState&) = delete;
+  // Ends the upkeep's rest at once; the thread is joined as it goes.
+  ~WebAssistantState() { released->raise(); }
 
   const std::string path;
   // "setlist" on this app's bridge; anything else is the mixer app's.
@@ -74,6 +80,9 @@ struct WebAssistantState {
   const WebClock clock;
   platform::Guarded<WebShared> shared;
   std::atomic<bool> paused{false};
+  // The store's upkeep (maintenance.hpp), which rests on `released`.
+  const std::shared_ptr<platform::StopDescriptor> released = std::make_shared<platform::StopDescriptor>();
+  std::optional<platform::OwnedThread> maintenance;
 };
 
 }  // namespace mirl::web

@@ -9,6 +9,7 @@
 #include "network/gateway/discovery.hpp"
 #include "network/gateway/proxy.hpp"
 #include "network/gateway/responder.hpp"
+#include "platform/threads/thread_group.hpp"
 
 namespace network::gateway {
 namespace {
@@ -18,33 +19,38 @@ constexpr auto band_refresh = std::chrono::seconds(1);
 
 using Serve = void (*)(std::shared_ptr<GatewayState>, Socket);
 
-// One waiting connection, served while fewer than `limit` are; one over the
-// limit is closed without a reply.
-void accept_connection(const std::shared_ptr<GatewayState>& state, int listener, std::uint64_t limit, Serve serve) {
+// One waiting connection, served on a thread of `connections` while fewer
+// than `limit` are; one over the limit is closed without a reply.
+void accept_connection(const std::shared_ptr<GatewayState>& state, platform::ThreadGroup& connections, int listener,
+                       std::uint64_t limit, Serve serve) {
   Socket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
   if (!accepted.valid()) return;
   if (state->live_connections.fetch_add(1) >= limit) {
     --state->live_connections;
     return;
   }
-  try {
-    std::thread(serve, state, std::move(accepted)).detach();
-  } catch (const std::system_error&) {
-    --state->live_connections;
-  }
+  const bool started =
+      connections.start("gw-connection", [state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] {
+        serve(state, std::move(*accepted));
+      });
+  if (!started) --state->live_connections;
 }
 
 // Waits at most one tick for either listener (the bridge's, -1 when none);
 // the bridge connection is taken first.
-void serve_listeners(const std::shared_ptr<GatewayState>& state, int proxy, int bridge) {
+void serve_listeners(const std::shared_ptr<GatewayState>& state, platform::ThreadGroup& connections, int proxy,
+                     int bridge) {
   pollfd ready[2] = {{bridge, POLLIN, 0}, {proxy, POLLIN, 0}};
   if (::poll(ready, 2, static_cast<int>(tick.count())) <= 0) return;
   if ((ready[0].revents & POLLIN) != 0)
-    accept_connection(state, bridge, most_bridge_connections, serve_bridge_connection);
-  if ((ready[1].revents & POLLIN) != 0) accept_connection(state, proxy, most_live_connections, serve_proxy_connection);
+    accept_connection(state, connections, bridge, most_bridge_connections, serve_bridge_connection);
+  if ((ready[1].revents & POLLIN) != 0)
+    accept_connection(state, connections, proxy, most_live_connections, serve_proxy_connection);
 }
 
+// Its connection threads are joined, with a bounded wait, when it ends.
 void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
+  platform::ThreadGroup connections;
   BandWatch band;
   Discovery discovery;
   std::optional<BandIdentity> link;
@@ -56,11 +62,12 @@ void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
       if (band.refresh(*state, link)) discovery.forget_group();
     }
     discovery.tick(*state, link, state->sleeping);
-    serve_listeners(state, listener.get(), discovery.listener());
+    serve_listeners(state, connections, listener.get(), discovery.listener());
   }
   discovery.stop();
   ++state->generation;
   clear_route(*state);
+  close_connections(*state);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The gateway's service thread: it keeps the band identity fresh (once a
 // second), runs bridge discovery and the advertisement (discovery.hpp), and
 // serves the local proxy listener and the bridge listener, each accepted
-// connection on a detached thread of its own. Both kinds share one count:
+// connection on a thread of its own, which the service thread joins (with
+// a bounded wait, its tunnels shut down) when it ends. Both kinds share one count:
 // a bridge connection is taken while fewer than 8 are served, a proxy
 // connection while fewer than 16, at most one of each per tick. It waits
 // in poll on the listeners for at most 30 ms per tick, so a connection is
@@ -22,7 +23,9 @@ namespace network::gateway {
 inline constexpr std::uint64_t most_live_connections = 16;
 inline constexpr std::uint64_t most_bridge_connections = 8;
 
-// Starts the detached service thread; "Brug startte niet" when it cannot.
+// Starts the service thread; "Brug startte niet" when it cannot. It is not
+// joined: it serves for as long as the process keeps its gateway, and ends
+// by itself on `closing`.
 [[nodiscard]] core::Result<void> spawn_service(std::shared_ptr<GatewayState> state, Socket listener);
 
 // The band refresh of one tick: a new key or group makes earlier routes

@@ -1,13 +1,10 @@
 #include "network/local_link/server.hpp"
 
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "network/companion/endpoint_key.hpp"
 #include "network/companion/loopback.hpp"
@@ -15,6 +12,7 @@
 #include "network/local_link/messages.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/net/blocking.hpp"
+#include "platform/threads/thread_group.hpp"
 
 namespace network::local_link {
 namespace {
@@ -58,7 +56,7 @@ void handle_connection(Socket connection, SharedFlags& flags, const Service& ser
   const auto envelope = network::wire::receive_value(*session);
   if (!envelope) return;
   const std::string* actor = core::json::text_member(*envelope, "actor");
-  if (actor == nullptr || actor->empty() || actor->size() > max_actor_bytes || flags.stop) return;
+  if (actor == nullptr || actor->empty() || actor->size() > max_actor_bytes || flags.stop.raised()) return;
   if (service.setup.refuses_actor && service.setup.refuses_actor(*actor)) return;
   const auto body = envelope->find("body");
   const Value request = body == envelope->end() ? Value() : *body;
@@ -82,40 +80,41 @@ bool reopen(ServerContext& server) {
 // Starts the connection's thread, which lowers the count when it ends.
 // When the system has no thread to give, only this connection is dropped:
 // the link stays served and its file stays true.
-void spawn_connection(const ServerContext& server, Socket connection) {
-  try {
-    std::thread([connection = std::make_shared<Socket>(std::move(connection)), flags = server.flags,
-                 service = server.service, key = server.endpoint.key] {
-      handle_connection(std::move(*connection), *flags, *service, key);
-    }).detach();
-  } catch (const std::system_error&) {
-    --server.flags->open_connections;
-  }
+void spawn_connection(const ServerContext& server, platform::ThreadGroup& connections, Socket connection) {
+  const bool started = connections.start(
+      "link-connection", [connection = std::make_shared<Socket>(std::move(connection)), flags = server.flags,
+                          service = server.service, key = server.endpoint.key] {
+        handle_connection(std::move(*connection), *flags, *service, key);
+      });
+  if (!started) --server.flags->open_connections;
 }
 
 void run_server(ServerContext server) {
-  while (!server.flags->stop) {
+  const auto& stop = server.flags->stop;
+  platform::ThreadGroup connections;
+  while (!stop.raised()) {
     if (!server.is_active()) {
       server.listener.reset();
       remove_link_file_if_ours(server.path, server.endpoint.key);
-      std::this_thread::sleep_for(dormant_poll);
+      (void)stop.wait(dormant_poll);
       continue;
     }
     if (!server.listener && !reopen(server)) {
-      std::this_thread::sleep_for(dormant_poll);
+      (void)stop.wait(dormant_poll);
       continue;
     }
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     Socket connection(::accept4(server.listener->get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
     if (!connection.valid()) {
-      // Waits for the next connection, but at most one poll interval, so
-      // that the stop flag and the activity check are seen in time. A
-      // failing accept (out of descriptors, say) waits the whole interval.
+      // Waits for the next connection or the stop, but at most one poll
+      // interval, so that the activity check is seen in time. A failing
+      // accept (out of descriptors, say) waits the whole interval.
       const bool none_waiting = errno == EAGAIN || errno == EWOULDBLOCK;
-      pollfd ready{server.listener->get(), POLLIN, 0};
-      if (!none_waiting || ::poll(&ready, 1, static_cast<int>(accept_poll.count())) < 0)
-        std::this_thread::sleep_for(accept_poll);
+      if (none_waiting)
+        (void)stop.wait_readable(server.listener->get(), accept_poll);
+      else
+        (void)stop.wait(accept_poll);
       continue;
     }
     if (!network::companion::is_loopback(peer)) continue;
@@ -123,14 +122,16 @@ void run_server(ServerContext server) {
       --server.flags->open_connections;
       continue;
     }
-    spawn_connection(server, std::move(connection));
+    spawn_connection(server, connections, std::move(connection));
   }
 }
 
 }  // namespace
 
 LocalLinkServer::~LocalLinkServer() {
-  flags_->stop = true;
+  flags_->stop.raise();
+  // Joined before the file goes, so that a last pass cannot publish it again.
+  if (thread_) (void)thread_->join_for(2 * platform::OwnedThread::default_join_wait);
   remove_link_file_if_ours(path_, endpoint_.key);
 }
 
@@ -157,13 +158,13 @@ core::Result<std::shared_ptr<LocalLinkServer>> start(const std::string& folder, 
                        flags,
                        std::move(is_active),
                        std::make_shared<const Service>(Service{std::move(setup), std::move(handler)})};
-  try {
-    std::thread(run_server, std::move(server)).detach();
-  } catch (const std::system_error&) {
+  auto thread = platform::OwnedThread::start(
+      "link-server", [server = std::make_shared<ServerContext>(std::move(server))] { run_server(std::move(*server)); });
+  if (!thread) {
     remove_link_file_if_ours(path, endpoint.key);
     return fail(not_started);
   }
-  return std::make_shared<LocalLinkServer>(path, std::move(flags), endpoint);
+  return std::make_shared<LocalLinkServer>(path, std::move(flags), endpoint, std::move(*thread));
 }
 
 }  // namespace network::local_link

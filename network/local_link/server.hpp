@@ -5,18 +5,21 @@
 // folder; each connection opens the encrypted channel as responder with
 // the link's label and carries one envelope and one reply.
 //
-// Threads: one server thread, which looks at its non-blocking listener at
-// least every 40 ms (taking a connection as soon as it waits), and one
-// thread per connection, at most four at a time; none is joined. While the
-// activity check says the app sleeps, the listener is closed and the link
-// file (when it is still ours) deleted; on waking the same port and key
-// come back. Releasing the handle stops it all: the link file goes (when it
-// is still ours), the server thread ends at its next pass and a connection
-// that has not yet read its request gets no reply.
+// Threads: one server thread, which waits on its non-blocking listener and
+// its stop, asking the activity check at least every 40 ms (taking a
+// connection as soon as it waits), and one thread per connection, at most
+// four at a time. While the activity check says the app sleeps, the
+// listener is closed and the link file (when it is still ours) deleted; on
+// waking the same port and key come back. Releasing the handle stops it
+// all at once: the handle joins the server thread and the server thread
+// its connections, each with a bounded wait; then the link file goes (when
+// it is still ours). A connection that has not yet read its request gets no
+// reply.
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,8 @@
 #include "core/result.hpp"
 #include "network/local_link/link_file.hpp"
 #include "network/wire/socket.hpp"
+#include "platform/threads/owned_thread.hpp"
+#include "platform/threads/stop_descriptor.hpp"
 
 namespace network::local_link {
 
@@ -52,15 +57,15 @@ struct LinkSetup {
 
 // The state the server thread and its connections share with the handle.
 struct SharedFlags {
-  std::atomic<bool> stop{false};
+  platform::StopDescriptor stop;
   std::atomic<int> open_connections{0};
 };
 
 // A started server. Its destruction is the release.
 class LocalLinkServer {
  public:
-  LocalLinkServer(std::string path, std::shared_ptr<SharedFlags> flags, Endpoint endpoint)
-      : path_(std::move(path)), flags_(std::move(flags)), endpoint_(endpoint) {}
+  LocalLinkServer(std::string path, std::shared_ptr<SharedFlags> flags, Endpoint endpoint, platform::OwnedThread thread)
+      : path_(std::move(path)), flags_(std::move(flags)), endpoint_(endpoint), thread_(std::move(thread)) {}
   LocalLinkServer(const LocalLinkServer&) = delete;
   LocalLinkServer& operator=(const LocalLinkServer&) = delete;
   ~LocalLinkServer();
@@ -72,6 +77,7 @@ class LocalLinkServer {
   std::string path_;
   std::shared_ptr<SharedFlags> flags_;
   Endpoint endpoint_;
+  std::optional<platform::OwnedThread> thread_;
 };
 
 // Starts the server for the data folder `folder` (created with its parents).

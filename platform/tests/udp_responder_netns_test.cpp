@@ -16,37 +16,9 @@ namespace platform::mdns {
 namespace {
 
 constexpr const char* peer_script = R"(
-import json, socket, sys, time
-from zeroconf import Zeroconf, ServiceInfo, ServiceBrowser, ServiceStateChange, IPVersion
-log = open(sys.argv[1], 'a', buffering=1)
 TYPE = '_divadi-test._tcp.local.'
-zc = Zeroconf(interfaces=['10.77.0.2'], ip_version=IPVersion.V4Only)
-own = ServiceInfo(TYPE, 'Peer Test.' + TYPE, addresses=[socket.inet_aton('10.77.0.2')], port=4242,
-                  server='peer-test.local.', properties={'a': '1', 'b': '2'})
-zc.register_service(own)
-def changed(zeroconf, service_type, name, state_change):
-    if name == own.name:
-        return
-    if state_change is ServiceStateChange.Removed:
-        log.write('removed ' + name + '\n')
-        return
-    info = zeroconf.get_service_info(service_type, name, timeout=5000)
-    if info is None:
-        return
-    raw, strings = info.text, []
-    while raw:
-        strings.append(raw[1:1 + raw[0]].decode())
-        raw = raw[1 + raw[0]:]
-    log.write('resolved ' + json.dumps({'name': name, 'server': info.server, 'port': info.port,
-              'addresses': info.parsed_addresses(), 'txt': strings}) + '\n')
-browser = ServiceBrowser(zc, TYPE, handlers=[changed])
-for line in sys.stdin:
-    if line.strip() == 'unregister':
-        zc.unregister_service(own)
-    if line.strip() == 'quit':
-        break
-browser.cancel()
-zc.close()
+own = service(TYPE, 'Peer Test', 4242, 'peer-test.local.', {'a': '1', 'b': '2'})
+browse_and_serve(TYPE, [own], own, ['name', 'server', 'port', 'addresses', 'txt'], log_removed=True)
 )";
 
 const std::string type = "_divadi-test._tcp.local.";

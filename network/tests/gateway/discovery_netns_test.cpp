@@ -20,40 +20,14 @@ namespace network::gateway {
 namespace {
 
 constexpr const char* peer_script = R"(
-import json, socket, sys
-from zeroconf import Zeroconf, ServiceInfo, ServiceBrowser, ServiceStateChange, IPVersion
-log = open(sys.argv[1], 'a', buffering=1)
 group = sys.argv[2]
 TYPE = '_divadi-gw._tcp.local.'
-zc = Zeroconf(interfaces=['10.77.0.2'], ip_version=IPVersion.V4Only)
 def bridge(name, its_group, port):
-    return ServiceInfo(TYPE, name + '.' + TYPE, addresses=[socket.inet_aton('10.77.0.2')], port=port,
-                       server=name.lower() + '.local.',
-                       properties={'group': its_group, 'version': '1', 'epoch': 'e-' + name.lower()})
+    return service(TYPE, name, port, name.lower() + '.local.',
+                   {'group': its_group, 'version': '1', 'epoch': 'e-' + name.lower()})
 good = bridge('Goed', group, 17777)
-own = [bridge('Vreemd', 'b' * 64, 17777), bridge('Laag', group, 1023), good]
-for info in own:
-    zc.register_service(info)
-def changed(zeroconf, service_type, name, state_change):
-    if state_change is ServiceStateChange.Removed or any(name == info.name for info in own):
-        return
-    info = zeroconf.get_service_info(service_type, name, timeout=5000)
-    if info is None:
-        return
-    raw, strings = info.text, []
-    while raw:
-        strings.append(raw[1:1 + raw[0]].decode())
-        raw = raw[1 + raw[0]:]
-    log.write('resolved ' + json.dumps({'name': name, 'server': info.server, 'port': info.port,
-              'addresses': info.parsed_addresses(), 'txt': strings}) + '\n')
-browser = ServiceBrowser(zc, TYPE, handlers=[changed])
-for line in sys.stdin:
-    if line.strip() == 'unregister':
-        zc.unregister_service(good)
-    if line.strip() == 'quit':
-        break
-browser.cancel()
-zc.close()
+browse_and_serve(TYPE, [bridge('Vreemd', 'b' * 64, 17777), bridge('Laag', group, 1023), good], good,
+                 ['name', 'server', 'port', 'addresses', 'txt'])
 )";
 
 const std::string bridge_id = "3f2b8c4e-1a2b-4c3d-8e9f-0a1b2c3d4e5f";

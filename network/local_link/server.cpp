@@ -32,7 +32,7 @@ struct Service {
 
 // What the server thread owns.
 struct ServerContext {
-  std::optional<Socket> listener;
+  Socket listener;  // not valid while the link is withdrawn
   Endpoint endpoint;
   std::string path;
   std::string text;  // the link file's text, the same at every rewrite
@@ -73,7 +73,7 @@ bool reopen(ServerContext& server) {
   auto listener = network::companion::listen_on_loopback(server.endpoint.port);
   if (!listener || !platform::set_blocking(listener->get(), false)) return false;
   if (!publish_link_file(server.path, server.text)) return false;
-  server.listener = std::move(listener);
+  server.listener = std::move(*listener);
   return true;
 }
 
@@ -94,25 +94,25 @@ void run_server(ServerContext server) {
   platform::ThreadGroup connections;
   while (!stop.raised()) {
     if (!server.is_active()) {
-      server.listener.reset();
+      server.listener.close();
       remove_link_file_if_ours(server.path, server.endpoint.key);
       (void)stop.wait(dormant_poll);
       continue;
     }
-    if (!server.listener && !reopen(server)) {
+    if (!server.listener.valid() && !reopen(server)) {
       (void)stop.wait(dormant_poll);
       continue;
     }
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    Socket connection(::accept4(server.listener->get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
+    Socket connection(::accept4(server.listener.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
     if (!connection.valid()) {
       // Waits for the next connection or the stop, but at most one poll
       // interval, so that the activity check is seen in time. A failing
       // accept (out of descriptors, say) waits the whole interval.
       const bool none_waiting = errno == EAGAIN || errno == EWOULDBLOCK;
       if (none_waiting)
-        (void)stop.wait_readable(server.listener->get(), accept_poll);
+        (void)stop.wait_readable(server.listener.get(), accept_poll);
       else
         (void)stop.wait(accept_poll);
       continue;
@@ -151,7 +151,7 @@ core::Result<std::shared_ptr<LocalLinkServer>> start(const std::string& folder, 
   const std::string text = write_link_file(endpoint);
   CORE_CHECK(publish_link_file(path, text));
   const std::string_view not_started = setup.not_started;
-  ServerContext server{std::move(listener),
+  ServerContext server{std::move(*listener),
                        endpoint,
                        path,
                        text,

@@ -94,7 +94,7 @@ if (inOwnNetwork(import.meta.url, 'local mode on a private address')) {
       await browser.context.clock.install();
       // While the device is away every ask of it fails; this device has no
       // online library, so the member profile answers 502.
-      const away = new RegExp(`failed request: ${origin.replaceAll('.', '\\.')}/local/(status|logout|member-profile) `);
+      const away = new RegExp(`(failed request: |ERR_CONNECTION_REFUSED \\()${origin.replaceAll('.', '\\.')}/local/(status|logout|member-profile)\\b`);
       page = await browser.newPage(t, { allow: [away, /\/local\/member-profile\)?$/] });
       await page.addInitScript(recordStatusAsks);
       const sockets = [];

@@ -28,8 +28,10 @@ function bringUpLan() {
 function runInside(file) {
   return new Promise((resolve, reject) => {
     // The inner run's report goes to stderr: stdout is the outer runner's.
+    // Without the runner's own context the inner run reports as a plain run.
+    const { NODE_TEST_CONTEXT, ...outer } = process.env;
     const child = spawn('unshare', ['--net', process.execPath, file], {
-      env: { ...process.env, [inside]: '1' },
+      env: { ...outer, [inside]: '1' },
       stdio: ['ignore', process.stderr, process.stderr],
     });
     child.once('error', reject);

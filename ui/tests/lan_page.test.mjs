@@ -170,6 +170,10 @@ test('two windows of a paired phone race for the stored library, and a logout in
     browser = await launchBrowser({ args: band.flags });
     await browser.context.grantPermissions(['local-network-access'], { origin });
     await serveMakerSite(browser.context, copy);
+    // The maker's service signs the browser's web session off.
+    await browser.context.route(`${origin}/api/bandapp/v1/web/logout`, (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: '{}' }),
+    );
     await serving(divadi);
     const allow = { allow: [/divadi\.nl\/api\//, /divadi\.local/] };
     tabs.push(await browser.newPage(t, allow));
@@ -189,7 +193,7 @@ test('two windows of a paired phone race for the stored library, and a logout in
     tabs[0].once('dialog', (dialog) => dialog.accept());
     await tabs[0].locator('#settings').click();
     await tabs[0].evaluate(() => {
-      document.getElementById('webLogoutSettings').open = true;
+      document.getElementById('webAccessSettings').open = true;
     });
     await tabs[0].click('#webLogout');
     for (const tab of tabs) await shows(tab, 'webLoggedOutMessage', texts.loggedOut);

@@ -73,12 +73,12 @@ function initCloudControls({ read, api, action, refresh, isBusy }) {
     let answer;
     try {
       answer = await api('cloud/status');
+      if (isBusy() || current()?.generation !== generation) return;
+      if (answer.digest && answer.digest !== view().network?.digest) await refresh();
     } catch (error) {
       result(texts.pollFailed + messageOf(error));
       return;
     }
-    if (isBusy() || current()?.generation !== generation) return;
-    if (answer.digest && answer.digest !== view().network?.digest) await refresh();
     polled = answer;
     polledView = read();
     render();

@@ -3,7 +3,8 @@
 // opens the stage view and pairs, the device's song choice reaches the page,
 // a reload signs in again by the stored grant, the device stopped and back
 // finds the page with its library and signs it in again, and
-// "bridge/revoke" ends the session with its text. A phone signed in by the
+// "bridge/revoke" ends the session with its text. Two windows of the phone
+// share one stored library, and a logout in one freezes the other. A phone signed in by the
 // band password keeps its member profile and syncs it with the maker's
 // service through the program. The page comes from the built LAN copy,
 // served as the maker's site would serve it.
@@ -14,9 +15,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { certifyBridge } from './support/band-bridge.mjs';
+import { bridgeStatusWhen, certifyBridge } from './support/band-bridge.mjs';
 import { bandAccess, loginReply } from './support/band-login.mjs';
-import { launchBrowser, limited, reloadWatched } from './support/browser.mjs';
+import { launchBrowser, limited, reloadWatched, until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
@@ -37,6 +38,8 @@ const texts = {
   revoked: 'Webkoppeling is gestopt of ingetrokken',
   follows: 'Dit apparaat volgt de nummerkeuze van de band.',
   oneBrowser: 'Gereed · 1 webapparaten verbonden',
+  loggedOut:
+    'Deze webapps zijn op dit browseradres uitgelogd. Bibliotheek, profielen en instellingen op de server blijven bewaard. Andere browseradressen en toestellen worden afzonderlijk afgemeld.',
 };
 
 const text = (page, id) => page.evaluate((element) => document.getElementById(element)?.textContent ?? null, id);
@@ -144,6 +147,64 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
       await browser?.close();
       await divadi.stop();
       for (const kept of [folder, divadi.dataFolder]) await rm(kept, { recursive: true, force: true });
+    }
+  }
+});
+
+const bandTitles = (page) =>
+  page.evaluate(() => window.DivadiNative.invoke('show_api', { path: 'state' }).then((view) => view.songs.map((song) => song.title).sort()));
+const clients = (divadi, count) => bridgeStatusWhen(divadi, (status) => status.clients === count, `${count} bridge clients`);
+
+// Two windows of one paired phone take each of the device's library changes
+// into the one stored library by compare-and-set: a burst of changes leaves
+// both with the device's whole library. A logout in one freezes the other:
+// its bridge session ends too.
+test('two windows of a paired phone race for the stored library, and a logout in one freezes the other', async (t) => {
+  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  let browser = null;
+  const tabs = [];
+  try {
+    const band = await certifyBridge(divadi);
+    await addItems(divadi, { songs });
+    await select(divadi, 'Bravo');
+    browser = await launchBrowser({ args: band.flags });
+    await browser.context.grantPermissions(['local-network-access'], { origin });
+    await serveMakerSite(browser.context, copy);
+    // The maker's service signs the browser's web session off.
+    await browser.context.route(`${origin}/api/bandapp/v1/web/logout`, (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: '{}' }),
+    );
+    await serving(divadi);
+    const allow = { allow: [/divadi\.nl\/api\//, /divadi\.local/] };
+    tabs.push(await browser.newPage(t, allow));
+    await tabs[0].goto((await showApi(divadi, 'bridge/pair')).url);
+    await shows(tabs[0], 'webPairStatus', texts.ready);
+    tabs.push(await browser.newPage(t, allow));
+    await tabs[1].goto(origin + appPath);
+    for (const tab of tabs) await shows(tab, 'title', 'Bravo');
+    await clients(divadi, 2);
+
+    const burst = Array.from({ length: 6 }, (_, i) => ({ id: `0a000000-0000-4000-8000-00000000001${i}`, title: `Extra ${i}` }));
+    await addItems(divadi, { songs: burst });
+    const all = [...songs, ...burst].map((song) => song.title).sort();
+    for (const tab of tabs) await until(async () => JSON.stringify(await bandTitles(tab)) === JSON.stringify(all), 'the whole library in both windows');
+    assert.equal((await showApi(divadi, 'bridge/status')).devices.length, 1);
+
+    tabs[0].once('dialog', (dialog) => dialog.accept());
+    await tabs[0].locator('#settings').click();
+    await tabs[0].evaluate(() => {
+      document.getElementById('webAccessSettings').open = true;
+    });
+    await tabs[0].click('#webLogout');
+    for (const tab of tabs) await shows(tab, 'webLoggedOutMessage', texts.loggedOut);
+    assert.equal(await tabs[1].evaluate(() => window.DivadiWebLoggedOut), true);
+    await clients(divadi, 0);
+  } finally {
+    try {
+      for (const tab of tabs) await browser.finish(tab);
+    } finally {
+      await browser?.close();
+      await divadi.stop();
     }
   }
 });

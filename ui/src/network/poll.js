@@ -1,10 +1,11 @@
 // The polls of the band network screens: one at a time, every `everyMs`
 // and when the page becomes visible, never while the app sleeps, the page
-// is hidden or `blocked()` holds.
+// is hidden or `blocked()` holds, and never again once a web logout froze
+// the page (its library is gone, so each poll could only fail).
 
 function sleeping() {
   const watch = window.DivadiActivity;
-  return Boolean(watch && watch.sleeping);
+  return Boolean(watch && watch.sleeping) || window.DivadiWebLoggedOut === true;
 }
 
 // `ask()` runs one poll; answers the poll's own trigger.

@@ -19,7 +19,7 @@ import { startMemberProfile } from './member-profile-start.js';
 import { initNetwork } from './network-banner.js';
 import { resumePendingWebLogout } from './password-access.js';
 import { ShowMode } from './show-mode.js';
-import { loadStartScripts } from './start-scripts.js';
+import { loadStartScripts, preloadStartScripts } from './start-scripts.js';
 import { Storage } from './storage.js';
 import { WebApi } from './web-api.js';
 import { installWebLogout } from './web-logout.js';
@@ -116,6 +116,8 @@ async function openParts(localMode) {
   const storage = new Storage();
   const glue = await import(glueAddress());
   await glue.default();
+  // Only now: fetched earlier, they would hold up the core's own files.
+  preloadStartScripts();
   const library = new Library(storage, glue.BrowserCore);
   const bridge = localMode ? new LocalBridge(storage, 'setlist') : new Bridge(storage, 'setlist', { name: deviceName });
   const cloud = new Cloud(storage, library, glue.BrowserCore);

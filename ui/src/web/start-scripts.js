@@ -36,6 +36,19 @@ export const startScripts = Object.freeze([
 
 export const missingText = 'Appbestand ontbreekt: ';
 
+// Fetches every start script ahead, while the browser core loads and the
+// bridge connects; the scripts still run only as `loadStartScripts` adds
+// them, each after the one before.
+export function preloadStartScripts(names = startScripts) {
+  for (const name of names) {
+    const link = document.createElement('link');
+    link.rel = 'preload';
+    link.as = 'script';
+    link.href = `${name}.js`;
+    document.head.append(link);
+  }
+}
+
 // Loads each script from the page's folder after the one before; a script
 // that fails to load stops the start with its name.
 export async function loadStartScripts(names = startScripts) {

@@ -39,8 +39,8 @@ core::Result<Value> run_link_tool(LinkToolState& state, const std::string& actor
   if (tool == "mixlane_member_profile") return member_profile_exchange(state, actor, op, input);
 
   const bool song_control = tool == "mixlane_song_control";
-  CORE_TRY(const Value status,
-           tool_status({*state.library, *state.peer, *state.cloud, *state.output}, status_readers(op, song_control)));
+  CORE_TRY(const Value status, tool_status({*state.library, *state.peer, *state.cloud, *state.output},
+                                           status_readers(op, song_control), state.status_readings));
   if (song_control && !actor.starts_with(song_control_actor)) return fail(messages::song_control_refused);
   if (song_control && op == "read") {
     if (input != Value::object()) return fail(messages::song_state_invalid);

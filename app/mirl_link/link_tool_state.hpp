@@ -9,6 +9,7 @@
 
 #include "app/activity/activity.hpp"
 #include "app/library/library_state.hpp"
+#include "app/mirl_link/tool_status.hpp"
 #include "app/services/cloud_worker.hpp"
 #include "app/services/output_service.hpp"
 #include "app/services/peer_service.hpp"
@@ -26,6 +27,8 @@ struct LinkToolState {
   std::shared_ptr<LibraryState> library;
   // Locked after the activity permit and before any service lock.
   platform::Guarded<network::tickets::TicketMap> tickets;
+  // Locked only while the status members are read, under no other lock.
+  StatusReadings status_readings;
 };
 
 }  // namespace app::mirl_link

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
-#include <string>
-#include <string_view>
 
 #include "mirl/setlist/views/read_views.hpp"
 
 namespace app::mirl_link {
 namespace {
 
+using core::json::ObjectPieces;
 using core::json::Value;
 
 constexpr std::array<std::string_view, 3> position_members = {"active_set", "current", "current_index"};
@@ -49,23 +47,40 @@ bool is_song_field(std::string_view name) {
          mirl::setlist::song_fields.end();
 }
 
-// Reads the status text, leaving out the song members no tool reads. Keys
-// of the status are at depth 1, those of a song in a song list at depth 3.
-Value read_without_unread_song_members(const std::string& text) {
-  std::string member;
-  return Value::parse(text, [&member](int depth, Value::parse_event_t event, Value& parsed) {
-    if (event != Value::parse_event_t::key) return true;
-    if (depth == 1) member = parsed.get<std::string>();
-    return depth != 3 || !is_song_list(member) || is_song_field(parsed.get<std::string>());
+// Reads one member's text (our own canonical text: it always reads back),
+// leaving out the song members no tool reads: in a song list, a song's keys
+// are at depth 2.
+Value read_member(const ObjectPieces& status, std::string_view member) {
+  const std::string text = status.member_text(member);
+  if (!is_song_list(member)) return Value::parse(text);
+  return Value::parse(text, [](int depth, Value::parse_event_t event, Value& parsed) {
+    return event != Value::parse_event_t::key || depth != 2 || is_song_field(parsed.get<std::string>());
   });
 }
 
 }  // namespace
 
-core::Result<Value> tool_status(const StatusSources& sources, StatusReaders readers) {
+Value StatusReadings::read(const ObjectPieces& status, std::span<const std::string_view> names) {
+  Value values = Value::object();
+  auto readings = readings_.lock();
+  for (const std::string_view name : names) {
+    auto holder = status.member_holder(name);
+    if (holder == nullptr) continue;
+    if (readings.poisoned()) {
+      values[std::string(name)] = read_member(status, name);
+      continue;
+    }
+    auto kept = readings->find(name);
+    if (kept == readings->end()) kept = readings->emplace(std::string(name), Reading{}).first;
+    if (kept->second.holder != holder) kept->second = Reading{std::move(holder), read_member(status, name)};
+    values[std::string(name)] = kept->second.value;
+  }
+  return values;
+}
+
+core::Result<Value> tool_status(const StatusSources& sources, StatusReaders readers, StatusReadings& readings) {
   CORE_TRY(const auto status, status_pieces(sources));
-  // Our own canonical text: it always reads back.
-  return read_without_unread_song_members(status.picked(members_for(readers)).text());
+  return readings.read(status, members_for(readers));
 }
 
 }  // namespace app::mirl_link

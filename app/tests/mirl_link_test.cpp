@@ -2,6 +2,8 @@
 // small show library whose song choice moves its digest.
 #include "app/mirl_link/dispatch.hpp"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "app/tests/fakes.hpp"
@@ -171,6 +173,34 @@ TEST(LinkTools, ToolsSeeEverySongMemberTheyRead) {
   const auto control = tools.run("mixlane:lead", request("read", "mixlane_song_control", Value::object()));
   ASSERT_TRUE(control) << control.error().message;
   EXPECT_EQ((*control)["songs"], Value::array({Value{{"id", "s1"}, {"index", 0}, {"title", "Een (kort)"}}}));
+}
+
+// The status members are read again whenever the status holds them in
+// other storage, whatever was read before; of a song only the members the
+// tools read come through.
+TEST(StatusReadings, AMemberInOtherStorageIsReadAgain) {
+  const auto songs = [](std::string_view title) {
+    return std::make_shared<const std::vector<core::json::SharedText>>(std::vector<core::json::SharedText>{
+        std::make_shared<const std::string>(R"([{"id":"s1","lyrics":"la la","title":")"),
+        std::make_shared<const std::string>(std::string(title) + R"("}])")});
+  };
+  const auto read_as = [](std::string_view title, std::string_view current) {
+    return Value{{"current", current}, {"songs", Value::array({Value{{"id", "s1"}, {"title", title}}})}};
+  };
+  constexpr std::array<std::string_view, 3> names = {"current", "not_there", "songs"};
+  StatusReadings readings;
+  core::json::ObjectPieces status;
+  const auto first = songs("Een");
+  status.set_parts("songs", first);
+  status.set("current", Value("s1"));
+  EXPECT_EQ(readings.read(status, names), read_as("Een", "s1"));
+  EXPECT_EQ(readings.read(status, names), read_as("Een", "s1"));
+
+  status.set_parts("songs", songs("Twee"));
+  status.set("current", Value("s2"));
+  EXPECT_EQ(readings.read(status, names), read_as("Twee", "s2"));
+  status.set_parts("songs", first);
+  EXPECT_EQ(readings.read(status, names), read_as("Een", "s2"));
 }
 
 // The small actions ask for a fresh exchange only; wrong shapes change

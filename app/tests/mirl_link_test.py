@@ -7,6 +7,7 @@ Usage: mirl_link_test.py <divadi executable>
 Exits 77 (skipped) where no network namespace can be made.
 """
 
+import concurrent.futures
 import json
 import os
 import shutil
@@ -52,6 +53,15 @@ def ask(folder, envelopes, key=None):
 
 def tool(op, name, tool_input):
     return {"op": op, "tool": name, "input": tool_input}
+
+
+def mirl_tool(device, body):
+    """The command's answer, waited for long enough that only a request
+    stuck for good runs out of time."""
+    request = json.dumps({"target": "setlist", "body": body}).encode()
+    status, answer = device.post("mirl_tool", request, "Bearer " + device.token, timeout=120)
+    assert status == 200, (status, answer)
+    return answer
 
 
 class MirlLinkTest(unittest.TestCase):
@@ -123,6 +133,39 @@ class MirlLinkTest(unittest.TestCase):
         [wrong] = ask(bas, [{"actor": "mixlane-soundcheck:1", "body": tool(
             "read", "mixlane_soundcheck", {"member": "Anna", "exchange": None})}])
         self.assertEqual(wrong, {"error": "Soundchecknaam komt niet overeen met dit toestel"})
+
+    # Tool requests by both roads, beside show_api commands that change the
+    # show and the link server's passes, all at once: every one is answered.
+    # A proposal overtaken by a hand song choice is refused, not run.
+    def test_tool_requests_beside_show_api_and_the_link(self):
+        device, folder = self.start(2, [], "Drums", "Anna")
+        songs = [band_sync_test.add_song(device, title) for title in ("Een", "Twee")]
+        executed = {"ok": {"content": "Uitgevoerd in Zezododa. Niets automatisch herhaald."}}
+        changed = {"err": "Zezododa of verbinding veranderd; vraag een nieuw voorstel. Niets uitgevoerd"}
+
+        def own_road(i):
+            choice = {"action": "song", "id": songs[i % 2], "reason": "Volgende"}
+            prepared = mirl_tool(device, tool("prepare", "setlist_navigation", choice))
+            return mirl_tool(device, {"op": "execute", "ticket": prepared["ok"]["ticket"]}) in (executed, changed)
+
+        def link_road(_):
+            replies = ask(folder, [{"actor": "mixlane:lead", "body": {"op": "ping"}},
+                                   {"actor": "mixlane:lead", "body": tool("read", "app_status", {})},
+                                   {"actor": "mixlane:lead", "body": tool("prepare", "sync_now", {})}])
+            return replies[0] == {"value": {"ready": True}} and all("value" in reply for reply in replies[1:])
+
+        def show_road(i):
+            answers = [device.post("show_api", json.dumps(request).encode(), "Bearer " + device.token, timeout=120)
+                       for request in ({"path": "song/select", "body": {"id": songs[i % 2]}},
+                                       {"path": "activity/touch"}, {"path": "activity/status"},
+                                       {"path": "state"})]
+            return all(status == 200 and "ok" in answer for status, answer in answers)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=12) as pool:
+            runs = [pool.submit(road, i) for i in range(8) for road in (own_road, link_road, show_road)]
+            self.assertTrue(all(run.result() for run in runs))
+        self.assertEqual(ask(folder, [{"actor": "mixlane:lead", "body": {"op": "ping"}}]),
+                         [{"value": {"ready": True}}])
 
 
 if __name__ == "__main__":

@@ -48,6 +48,24 @@ std::size_t parts_size(const std::vector<SharedText>& parts) {
 
 }  // namespace
 
+std::shared_ptr<const void> ObjectPieces::member_holder(std::string_view name) const {
+  const auto found = members_.find(name);
+  if (found == members_.end()) return nullptr;
+  return std::visit([](const auto& holder) -> std::shared_ptr<const void> { return holder; }, found->second);
+}
+
+std::string ObjectPieces::member_text(std::string_view name) const {
+  const auto found = members_.find(name);
+  if (found == members_.end()) return {};
+  if (const auto* text = std::get_if<SharedText>(&found->second)) return **text;
+  if (const auto* object = std::get_if<1>(&found->second)) return (*object)->text();
+  const auto& parts = **std::get_if<TextParts>(&found->second);
+  std::string out;
+  out.reserve(parts_size(parts));
+  for (const SharedText& part : parts) out += *part;
+  return out;
+}
+
 std::size_t ObjectPieces::text_size() const {
   std::size_t size = 2;
   for (const auto& [name, member] : members_) {

@@ -39,6 +39,13 @@ class ObjectPieces {
   // The members of these names that the object has, sharing their texts.
   [[nodiscard]] ObjectPieces picked(std::span<const std::string_view> names) const;
 
+  // What holds the member's text (null when there is no such member): a
+  // text is never changed in place, so while the holder is kept, a member
+  // with the same holder has the same text.
+  [[nodiscard]] std::shared_ptr<const void> member_holder(std::string_view name) const;
+  // The member's canonical text; empty when there is no such member.
+  [[nodiscard]] std::string member_text(std::string_view name) const;
+
   // The canonical text of the object: members in ascending byte order of
   // their names, as the canonical writer orders a JSON object.
   void append_to(std::string& out) const;

@@ -5,7 +5,8 @@
 #    own driver) under AddressSanitizer and UndefinedBehaviorSanitizer in
 #    build/sanitize, and every test there: unit, fuzz and process tests;
 #  thread: the test binaries of the folders that run threads (platform,
-#    network, output, peer, app) under ThreadSanitizer in build/tsan.
+#    network, cloud, mirl, browser-bridge, output, peer, app) under
+#    ThreadSanitizer in build/tsan.
 # A finding fails its test; the report is in the test's output
 # (build/<tree>/Testing/Temporary/LastTest.log).
 # usage: scripts/sanitize.sh [address|thread]   (both when none is given)
@@ -24,7 +25,8 @@ for run in "${runs[@]}"; do
       ;;
     thread)
       cmake --preset tsan >/dev/null
-      cmake --build --preset tsan -j "$jobs" --target platform_tests network_tests output_tests peer_tests app_tests
+      cmake --build --preset tsan -j "$jobs" --target platform_tests network_tests cloud_tests mirl_tests \
+        browser_bridge_tests output_tests peer_tests app_tests
       ctest --preset tsan -j "$jobs"
       ;;
     *)

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
 
 #include "network/companion/endpoint_key.hpp"
 #include "network/companion/loopback.hpp"

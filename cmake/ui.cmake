@@ -10,12 +10,19 @@ file(GLOB_RECURSE _ui_inputs CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/core/*.mjs" "${PROJECT_SOURCE_DIR}/ui/pages/*" "${PROJECT_SOURCE_DIR}/ui/vendor/*" "${PROJECT_SOURCE_DIR}/ui/lyric-editor/*")
 set(_ui_out "${CMAKE_BINARY_DIR}/ui")
 set(divadi_web_files "${_ui_out}/web_files.cpp")
-# The LAN copy carries the browser core's module when the wasm tree is built.
+# The LAN copy carries the browser core's module when the wasm tree is built,
+# or one built by another tree (a worktree or the sanitizer builds, which
+# leave the wasm tree off).
+set(DIVADI_PREBUILT_CORE_WASM "" CACHE FILEPATH
+    "Without the wasm tree: a browser core module built elsewhere, for the LAN copy")
 set(_ui_core_args)
 set(_ui_core_depends)
 if(DIVADI_BROWSER_CORE)
   set(_ui_core_args "${DIVADI_CORE_WASM}")
   set(_ui_core_depends divadi_browser_core "${DIVADI_CORE_WASM}")
+elseif(DIVADI_PREBUILT_CORE_WASM)
+  set(_ui_core_args "${DIVADI_PREBUILT_CORE_WASM}")
+  set(_ui_core_depends "${DIVADI_PREBUILT_CORE_WASM}")
 endif()
 
 add_custom_command(

@@ -139,8 +139,10 @@ class GrantAcrossBridges(OnboardingDevices):
         csr = x509.load_pem_x509_csr(request["csr"].encode())
         bundle = self.band.bundle(request["id"], request["service"], csr.public_key())
         self.show(instance, "bridge/install-certificate", bundle)
-        serving = lambda: (lambda status: status["ready"] and status["port"] == BAND_PORT)(
-            self.show(instance, "bridge/status"))
+
+        def serving():
+            status = self.show(instance, "bridge/status")
+            return status["ready"] and status["port"] == BAND_PORT
         self.assertTrue(divadi_instance.wait_until(serving, WITHIN), self.show(instance, "bridge/status"))
         self.address_of[bundle["id"]] = LAN + str(n)
         return bundle["id"], bundle["hostname"]
@@ -162,22 +164,24 @@ class GrantAcrossBridges(OnboardingDevices):
         return None, answered.get("error")
 
     async def admitted(self, bridge_id, host, grant):
+        """The "ready" of a session that must be admitted, its socket closed."""
         socket, ready = await self.session(bridge_id, host, grant)
         self.assertIsNotNone(socket, ready)
         await socket.close()
         return ready
 
     async def refused_within(self, bridge_id, host, grant):
-        """The reason the bridge gives once it no longer admits `grant`."""
+        """The reason the bridge gives once it no longer admits `grant`; its
+        last "ready" when it still admits it after WITHIN seconds."""
         loop = asyncio.get_running_loop()
         deadline = loop.time() + WITHIN
         while True:
             socket, reason = await self.session(bridge_id, host, grant)
-            if socket is None or loop.time() > deadline:
-                if socket is not None:
-                    await socket.close()
+            if socket is None:
                 return reason
             await socket.close()
+            if loop.time() > deadline:
+                return reason
             await asyncio.sleep(0.2)
 
     async def endpoints_seen(self, bridge_id, host, grant, wanted):

@@ -1,7 +1,7 @@
 """What the onboarding process tests share: band devices against the web
 service stand-in (stand_in_devices.py), their show and onboarding calls, a
-device's song revision ids, an online link made and settled, and a QR code
-rasterised and read back by zbarimg."""
+device's song revision ids and stored library, an online link made and
+settled, and a QR code rasterised and read back by zbarimg."""
 
 import json
 import os
@@ -54,6 +54,15 @@ class OnboardingDevices(StandInDevices):
         package = self.show(instance, "sync/export")
         return {key: tuple(sorted(revisions)) for key, revisions in package["revisions"].items()
                 if key.startswith("song:")}
+
+    def stored_library(self, instance):
+        """The band library as `library.json` holds it, its bytes as written
+        (the file's other members belong to the device)."""
+        with open(os.path.join(instance.data, "library.json"), encoding="utf-8") as f:
+            text = f.read()
+        start = text.index('"store":{"format":"divadi-sync-1","library":"divadi",') + len('"store":')
+        _, end = json.JSONDecoder().raw_decode(text, start)
+        return text[start:end].encode()
 
     def link(self, instance, token):
         before = len(self.service.requests("GET manifest"))

@@ -3,7 +3,8 @@ against the loopback stand-in of the maker's web service
 (cloud_stand_in.py), which grows the onboarding actions and the native
 login here: A invites, B scans A's invitation QR (rasterised and read by
 zbarimg), A approves, B's poll welcomes it with A's library; C signs in
-with the band password.
+with the band password; a device the service revoked reads as not
+configured and keeps its library.
 
 Usage: onboarding_flow_test.py <path of the divadi executable>
 """
@@ -113,6 +114,27 @@ class OnboardingFlow(OnboardingDevices):
         for instance in (a, c):
             self.assertNotIn(PASSWORD, instance.stderr)
             self.assertNotIn(TOKEN_C, instance.stderr)
+
+    def test_device_revoked_at_the_service_is_unconfigured_and_keeps_its_library(self):
+        a = self.start(1, KEY)
+        self.show(a, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": "Alpha"}, "heads": []})
+        self.link(a, TOKEN_A)
+        self.assertEqual(self.onboarding(a, "local-status")["configured"], True)
+        kept = (self.revision_ids(a), self.stored_library(a), self.show(a, "state")["digest"])
+
+        # The service withdrew the device: it answers its token 401 on every route.
+        with self.service.lock:
+            del self.service.device_of_token[TOKEN_A]
+        self.show(a, "sync/now")
+
+        def withdrawn():
+            status = self.show(a, "cloud/status")
+            return not status["busy"] and "ingetrokken" in status["error"] and status
+        self.assertTrue(divadi_instance.wait_until(withdrawn, WITHIN), self.show(a, "cloud/status"))
+        self.assertTrue(withdrawn()["configured"], "the token stays stored")
+        status = self.onboarding(a, "local-status")
+        self.assertEqual((status["configured"], status["host_candidate"]), (False, False))
+        self.assertEqual((self.revision_ids(a), self.stored_library(a), self.show(a, "state")["digest"]), kept)
 
 
 if __name__ == "__main__":

@@ -148,15 +148,6 @@ class OnboardingInNamespace(OnboardingDevices):
     def titles(self, instance):
         return sorted(song["title"] for song in self.show(instance, "state")["songs"])
 
-    def stored_library(self, instance):
-        """The band library as `library.json` holds it, its bytes as written
-        (the file's other members belong to the device)."""
-        with open(os.path.join(instance.data, "library.json"), encoding="utf-8") as f:
-            text = f.read()
-        start = text.index('"store":{"format":"divadi-sync-1","library":"divadi",') + len('"store":')
-        _, end = json.JSONDecoder().raw_decode(text, start)
-        return text[start:end].encode()
-
     def approve(self, a, device_id, member, token):
         self.service.overrides["POST onboarding/detail"] = answer({"state": "pending", "service": "native"})
         self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})

@@ -1,0 +1,282 @@
+"""A browser's grant across the bridges of one band, inside a network
+namespace of the test's own. Device A runs there; B and C each run in a
+namespace of their own whose veth end is a port of A's Linux bridge, so
+that every bridge serves on the band port and finds the others by mDNS as
+on a LAN. A band made here (band_pki.py) signs the three bridges'
+certificates; A's online link goes to the loopback stand-in of the maker's
+web service (cloud_stand_in.py).
+
+The browser is python3-websockets with a key of its own (Browser of
+browser_session_test.py). A's administrator approves it as a browser of
+this app: the service first refuses the approval, and the grant A issued
+for it is refused at A; then the service takes it, and with A's grant the
+browser is admitted at A, and at B and C, which it finds in the endpoints
+of A's "ready". A revokes: the session open at A ends, A refuses the grant
+at once, B and C once their revocation pulls took A's withdrawal.
+
+Usage: browser_grant_netns_test.py <divadi executable>
+Exits 77 (skipped) where no network namespace can be made.
+"""
+
+import asyncio
+import ctypes
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import threading
+import unittest
+import uuid
+
+import websockets
+from cryptography import x509
+
+import divadi_instance
+from band_pki import Band, pem
+from browser_session_test import Browser
+from onboarding_devices import WITHIN, OnboardingDevices, answer
+import stand_in_devices
+
+TOKEN_A = "divadi_token1_" + "a" * 64
+ID_A = "aaaaaaaa-0000-4000-8000-000000000001"
+REQUEST = "eeeeeeee-0000-4000-8000-000000000005"
+BAND_PORT = 17770
+ORIGIN = "https://divadi.nl"
+LAN = "10.79.1."  # device n is LAN + n
+LAN_BRIDGE = "dvbr"
+WITHDRAWN = "Webkoppeling is gestopt of ingetrokken"
+CLONE_NEWNET = 0x40000000
+libc = ctypes.CDLL(None, use_errno=True)
+
+
+def run(*command):
+    subprocess.run(command, check=True, capture_output=True)
+
+
+def in_namespace(namespace, call):
+    """`call()` on a thread of its own that entered the network namespace
+    `namespace` (under /run/netns), so that the sockets it makes are there."""
+    outcome = {}
+
+    def entered():
+        fd = os.open("/run/netns/" + namespace, os.O_RDONLY)
+        try:
+            if libc.setns(fd, CLONE_NEWNET) != 0:
+                outcome["error"] = OSError(ctypes.get_errno(), "setns " + namespace)
+                return
+        finally:
+            os.close(fd)
+        try:
+            outcome["value"] = call()
+        except BaseException as error:
+            outcome["error"] = error
+    thread = threading.Thread(target=entered)
+    thread.start()
+    thread.join()
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+async def receive(socket):
+    return json.loads(await asyncio.wait_for(socket.recv(), 20))
+
+
+async def until_end(socket):
+    """The reason the bridge ended the session with."""
+    while True:
+        message = await receive(socket)
+        if message.get("type") == "error":
+            return message["error"]
+
+
+class GrantAcrossBridges(OnboardingDevices):
+    scratch_prefix = "divadi-browser-grant-"
+    peer_subnet = "127.0.0"  # the namespace is this test's own
+    devices = ((TOKEN_A, ID_A, "Anna"),)
+
+    def setUp(self):
+        super().setUp()
+        self.band = Band()
+        root_file = os.path.join(self.scratch, "band-root.pem")
+        with open(root_file, "w") as f:
+            f.write(pem(self.band.root))
+        self.tls = ssl.create_default_context(cafile=root_file)
+        self.browser = Browser()
+        self.address_of = {}  # bridge id: its LAN address, as mDNS would tell the browser
+
+    def namespace_on_lan(self, n):
+        """A network namespace whose veth end has LAN address n and whose
+        other end is a port of the LAN bridge."""
+        name = "divadi-grant-%d-%d" % (os.getpid(), n)
+        run("ip", "netns", "add", name)
+        self.addCleanup(subprocess.run, ["ip", "netns", "delete", name], capture_output=True)
+        port = "dvg%d" % n
+        run("ip", "link", "add", port, "type", "veth", "peer", "name", "lan", "netns", name)
+        run("ip", "link", "set", port, "master", LAN_BRIDGE, "up")
+        inside = ("ip", "netns", "exec", name, "ip")
+        run(*inside, "link", "set", "lo", "up")
+        run(*inside, "addr", "add", LAN + "%d/24" % n, "dev", "lan")
+        run(*inside, "link", "set", "lan", "up")
+        return name
+
+    def device_in(self, namespace, n):
+        """Device n run inside `namespace`, its IPC reached from there."""
+        instance = divadi_instance.start_band_device(["ip", "netns", "exec", namespace, stand_in_devices.executable],
+                                                     self.scratch, n, {}, "127.0.0.1:17768")
+        self.instances.append(instance)
+        reach = instance.invoke
+        instance.invoke = lambda command, args: in_namespace(namespace, lambda: reach(command, args))
+        self.show(instance, "device/initialize", {"name": "Device %d" % n, "platform": "linux", "model": "test"})
+        return instance
+
+    def certify(self, instance, n):
+        """The band's certificate on the device's bridge, serving on the band
+        port; the bridge's id and host name."""
+        request = self.show(instance, "bridge/certificate-request")
+        csr = x509.load_pem_x509_csr(request["csr"].encode())
+        bundle = self.band.bundle(request["id"], request["service"], csr.public_key())
+        self.show(instance, "bridge/install-certificate", bundle)
+
+        def serving():
+            status = self.show(instance, "bridge/status")
+            return status["ready"] and status["port"] == BAND_PORT
+        self.assertTrue(divadi_instance.wait_until(serving, WITHIN), self.show(instance, "bridge/status"))
+        self.address_of[bundle["id"]] = LAN + str(n)
+        return bundle["id"], bundle["hostname"]
+
+    async def session(self, bridge_id, host, grant):
+        """A session with `grant` on that bridge: its socket and "ready", or
+        None and the reason the bridge ended it."""
+        socket = await websockets.connect("wss://%s:%d/v1/ws" % (self.address_of[bridge_id], BAND_PORT),
+                                          ssl=self.tls, server_hostname=host, origin=ORIGIN, open_timeout=20)
+        challenge = await receive(socket)
+        await socket.send(json.dumps({"type": "auth", "grant": grant}))
+        answered = await receive(socket)
+        if answered.get("type") == "prove":
+            await socket.send(json.dumps({"proof": self.browser.proof(challenge, grant["payload"])}))
+            answered = await receive(socket)
+        if answered.get("type") == "ready":
+            return socket, answered
+        await socket.close()
+        return None, answered.get("error")
+
+    async def admitted(self, bridge_id, host, grant):
+        """The "ready" of a session that must be admitted, its socket closed."""
+        socket, ready = await self.session(bridge_id, host, grant)
+        self.assertIsNotNone(socket, ready)
+        await socket.close()
+        return ready
+
+    async def refused_within(self, bridge_id, host, grant):
+        """The reason the bridge gives once it no longer admits `grant`; its
+        last "ready" when it still admits it after WITHIN seconds."""
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + WITHIN
+        while True:
+            socket, reason = await self.session(bridge_id, host, grant)
+            if socket is None:
+                return reason
+            await socket.close()
+            if loop.time() > deadline:
+                return reason
+            await asyncio.sleep(0.2)
+
+    async def endpoints_seen(self, bridge_id, host, grant, wanted):
+        """The endpoints of a "ready" at that bridge once they name every id
+        of `wanted` (the bridge discovers the others as they announce)."""
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + WITHIN
+        while True:
+            endpoints = (await self.admitted(bridge_id, host, grant))["endpoints"]
+            if wanted <= {e["id"] for e in endpoints} or loop.time() > deadline:
+                return {e["id"]: e for e in endpoints}
+            await asyncio.sleep(0.2)
+
+    def approve(self, a):
+        """A's approval of the browser's join request; the grant that A
+        delivered with it to the service, and A's answer."""
+        self.service.overrides["POST onboarding/detail"] = answer(
+            {"state": "pending", "service": "setlist", "browser_id": self.browser.browser_id,
+             "public_key": self.browser.public_key, "name": "Telefoon"})
+        reply = a.invoke("onboarding_api", {"action": "host", "body": {"op": "approve", "input": {"id": REQUEST}}})
+        sent = json.loads(self.service.requests("POST onboarding/approve")[-1].body)
+        self.assertEqual(sent["id"], REQUEST)
+        return sent["delivery"]["grant"], reply
+
+    async def grant_across_bridges(self):
+        namespaces = {n: self.namespace_on_lan(n) for n in (2, 3)}
+        a = self.start(1)
+        b, c = (self.device_in(namespaces[n], n) for n in (2, 3))
+        id_a, host_a = self.certify(a, 1)
+        id_b, host_b = self.certify(b, 2)
+        id_c, host_c = self.certify(c, 3)
+        self.show(a, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": "Alpha"}, "heads": []})
+        self.link(a, TOKEN_A)
+
+        # A service that refuses the approval leaves no grant standing behind it.
+        self.service.overrides["POST onboarding/approve"] = answer({"error": "verlopen"}, 409)
+        refused, reply = self.approve(a)
+        self.assertIn("err", reply, reply)
+        self.assertEqual((await self.session(id_a, host_a, refused))[1], WITHDRAWN)
+
+        self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
+        grant, reply = self.approve(a)
+        self.assertIn("ok", reply, reply)
+        claims = json.loads(grant["payload"])
+        self.assertEqual((claims["issuer"], claims["browser"], claims["service"]),
+                         (id_a, self.browser.browser_id, "setlist"))
+
+        endpoints = await self.endpoints_seen(id_a, host_a, grant, {id_b, id_c})
+        self.assertEqual({i: (endpoints[i]["host"], endpoints[i]["port"]) for i in (id_b, id_c) if i in endpoints},
+                         {id_b: (host_b, BAND_PORT), id_c: (host_c, BAND_PORT)})
+        for bridge_id, host in ((id_b, host_b), (id_c, host_c)):
+            self.assertEqual((await self.admitted(bridge_id, host, grant))["bridge"], bridge_id)
+
+        open_at_a, _ = await self.session(id_a, host_a, grant)
+        self.assertIsNotNone(open_at_a)
+        self.service.overrides["POST onboarding/detail"] = answer(
+            {"state": "approved", "service": "setlist", "web_grant": claims["id"]})
+        self.service.overrides["POST onboarding/revoke"] = answer({"state": "revoked"})
+        revoked = await asyncio.to_thread(a.invoke, "onboarding_api",
+                                          {"action": "host", "body": {"op": "revoke", "input": {"id": REQUEST}}})
+        self.assertIn("ok", revoked, revoked)
+        self.assertEqual(await until_end(open_at_a), WITHDRAWN)
+        self.assertEqual((await self.session(id_a, host_a, grant))[1], WITHDRAWN)
+        # B and C learn it only from A's revocation list, pulled over the LAN.
+        for bridge_id, host in ((id_b, host_b), (id_c, host_c)):
+            self.assertEqual(await self.refused_within(bridge_id, host, grant), WITHDRAWN, bridge_id)
+
+    def test_a_grant_of_one_bridge_opens_the_bands_bridges_until_revoked(self):
+        asyncio.run(self.grant_across_bridges())
+
+
+def lan_of_a():
+    """Loopback up, and the LAN's Linux bridge with A's address; with no
+    querier on the LAN it floods multicast to every port."""
+    steps = [["ip", "link", "set", "lo", "up"],
+             ["ip", "link", "add", LAN_BRIDGE, "type", "bridge", "mcast_snooping", "0", "forward_delay", "0"],
+             ["ip", "addr", "add", LAN + "1/24", "dev", LAN_BRIDGE],
+             ["ip", "link", "set", LAN_BRIDGE, "up"]]
+    return all(subprocess.run(step, capture_output=True).returncode == 0 for step in steps)
+
+
+def in_network_namespace():
+    if os.environ.get("DIVADI_BROWSER_GRANT_NETNS") == "1":
+        return lan_of_a()
+    if shutil.which("unshare") is None or subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode:
+        return False
+    if subprocess.run(["ip", "netns", "list"], capture_output=True).returncode:
+        return False
+    env = dict(os.environ, DIVADI_BROWSER_GRANT_NETNS="1")
+    sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+
+
+if __name__ == "__main__":
+    if not in_network_namespace():
+        print("skipped: no network namespace can be made")
+        sys.exit(77)
+    stand_in_devices.executable = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -73,10 +73,10 @@ class MirlLinkTest(unittest.TestCase):
         self.band.stop()
         shutil.rmtree(self.scratch)
 
-    def start(self, n, seeds, name, member):
+    def start(self, n, seeds, name, member, key=KEY):
         mixer = os.path.join(self.scratch, "mixlane-%d" % n)
         os.makedirs(mixer, exist_ok=True)
-        device = self.band.start(n, KEY, seeds, name, MIXLANE_NATIVE_DATA=mixer)
+        device = self.band.start(n, key, seeds, name, MIXLANE_NATIVE_DATA=mixer)
         folder = os.path.join(self.scratch, "device-%d" % n)
         write_profile(folder, member)
         return device, folder
@@ -136,9 +136,10 @@ class MirlLinkTest(unittest.TestCase):
 
     # A change between prepare and execute, by hand or by switching output
     # on, makes the execute answer the changed-state text; the proposed song
-    # is not chosen and the change stays as it was made.
+    # is not chosen and the change stays as it was made. Outside a band this
+    # device may switch its output on by itself.
     def test_a_change_in_between_stops_the_proposal(self):
-        device, _ = self.start(2, [], "Drums", "Anna")
+        device, _ = self.start(2, [], "Drums", "Anna", key=None)
         songs = [band_sync_test.add_song(device, title) for title in ("Een", "Twee", "Drie")]
         route = {"key": "osc:mixer", "name": "Mixer", "transport": "osc", "host": "127.0.0.1", "port": 10023}
         band_sync_test.peer_action(device, "output/routes", {"routes": [route]})

@@ -73,10 +73,10 @@ class MirlLinkTest(unittest.TestCase):
         self.band.stop()
         shutil.rmtree(self.scratch)
 
-    def start(self, n, seeds, name, member):
+    def start(self, n, seeds, name, member, key=KEY):
         mixer = os.path.join(self.scratch, "mixlane-%d" % n)
         os.makedirs(mixer, exist_ok=True)
-        device = self.band.start(n, KEY, seeds, name, MIXLANE_NATIVE_DATA=mixer)
+        device = self.band.start(n, key, seeds, name, MIXLANE_NATIVE_DATA=mixer)
         folder = os.path.join(self.scratch, "device-%d" % n)
         write_profile(folder, member)
         return device, folder
@@ -133,6 +133,33 @@ class MirlLinkTest(unittest.TestCase):
         [wrong] = ask(bas, [{"actor": "mixlane-soundcheck:1", "body": tool(
             "read", "mixlane_soundcheck", {"member": "Anna", "exchange": None})}])
         self.assertEqual(wrong, {"error": "Soundchecknaam komt niet overeen met dit toestel"})
+
+    # A change between prepare and execute, by hand or by switching output
+    # on, makes the execute answer the changed-state text; the proposed song
+    # is not chosen and the change stays as it was made. Outside a band this
+    # device may switch its output on by itself.
+    def test_a_change_in_between_stops_the_proposal(self):
+        device, _ = self.start(2, [], "Drums", "Anna", key=None)
+        songs = [band_sync_test.add_song(device, title) for title in ("Een", "Twee", "Drie")]
+        route = {"key": "osc:mixer", "name": "Mixer", "transport": "osc", "host": "127.0.0.1", "port": 10023}
+        band_sync_test.peer_action(device, "output/routes", {"routes": [route]})
+        changed = {"err": "Zezododa of verbinding veranderd; vraag een nieuw voorstel. Niets uitgevoerd"}
+        changes = [("song chosen by hand", "song/select", {"id": songs[1]}),
+                   ("output switched on", "output/arm", {})]
+        for name, path, body in changes:
+            with self.subTest(name):
+                band_sync_test.peer_action(device, "output/disarm", {})
+                band_sync_test.peer_action(device, "song/select", {"id": songs[0]})
+                choice = {"action": "song", "id": songs[2], "reason": "Volgende"}
+                prepared = mirl_tool(device, tool("prepare", "setlist_navigation", choice))
+                band_sync_test.peer_action(device, path, body)
+                before = band_sync_test.state(device)
+                self.assertEqual(mirl_tool(device, {"op": "execute", "ticket": prepared["ok"]["ticket"]}), changed)
+                after = band_sync_test.state(device)
+                self.assertEqual(after["current"], before["current"])
+                self.assertNotEqual(after["current"], songs[2])
+                self.assertEqual(after["output"]["armed"], before["output"]["armed"])
+        self.assertTrue(band_sync_test.state(device)["output"]["armed"])
 
     # Tool requests by both roads, beside show_api commands that change the
     # show and the link server's passes, all at once: every one is answered.

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/services/cloud_link.hpp"
 #include "app/tests/fakes.hpp"
+#include "mirl/local/endpoint.hpp"
 #include "network/gateway/slot.hpp"
+#include "network/local_link/readiness.hpp"
+#include "network/tests/companion/environment.hpp"
+#include "network/wire/labels.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace {
 
@@ -88,6 +95,36 @@ TEST(Setup, SleepReachesTheBridge) {
   EXPECT_TRUE(sleeping());
   EXPECT_TRUE(context.activity->touch_activity());
   EXPECT_FALSE(sleeping());
+}
+
+// The assistant's tool link of a started app withdraws while the app
+// sleeps: its file goes and its port answers no more. Awake, the same text
+// is back and the same port answers.
+TEST(Setup, TheToolLinkWithdrawsWhileAsleep) {
+  using platform::test::eventually;
+  app::testing::FakeClock clock;
+  network::test::ScratchFolder folder;
+  auto running = app::setup(folder.path(), app::no_library_loader(), clock);
+  ASSERT_TRUE(running.ok()) << running.error().message;
+  auto& activity = *running->context->activity;
+  const std::string path = folder.file("mirl-local.json");
+  const std::string text = network::test::file_text(path);
+  const auto endpoint = mirl::local::read_endpoint(path);
+  ASSERT_TRUE(endpoint) << endpoint.error().message;
+  const auto answers = [&] {
+    return network::local_link::answers_ping(*endpoint, network::wire::labels::assistant_tools);
+  };
+  ASSERT_TRUE(answers());
+
+  clock.advance(std::chrono::hours(6));
+  activity.tick();
+  ASSERT_TRUE(activity.is_suspended());
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(path); }));
+  EXPECT_FALSE(answers());
+
+  EXPECT_TRUE(activity.touch_activity());
+  EXPECT_TRUE(eventually([&] { return network::test::file_text(path) == text; }));
+  EXPECT_TRUE(eventually(answers));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ const texts = {
   done: 'Deze webapps zijn op dit browseradres uitgelogd. Bibliotheek, profielen en instellingen op de server blijven bewaard. Andere browseradressen en toestellen worden afzonderlijk afgemeld.',
   localKept: 'De lokale sessiecookie kon niet worden afgemeld. Blijf op deze pagina en probeer opnieuw zodra het bandtoestel bereikbaar is.',
   library: 'De lokale bibliotheek wordt verwijderd, inclusief wijzigingen die nog niet gedeeld zijn.',
+  profiles: 'Er staan lokale profielwijzigingen of herstelgegevens op dit toestel.',
 };
 
 let browser;
@@ -106,11 +107,12 @@ test('a logout asks first, freezes the other window and wipes what the web apps 
     localStorage.setItem('setlist.reader', '1');
     localStorage.setItem('divadi-access-setlist', 'x');
     localStorage.setItem('elders', 'blijft');
+    localStorage.setItem('member-profile:band:Anna', JSON.stringify({ dirty: [{ id: 'p1' }] }));
     sessionStorage.setItem('divadi-auto-follow-attempt', '{}');
   });
 
   const question = await logOut(first);
-  assert.ok(question.includes(`\n\n${texts.library}\n\n`), question);
+  assert.ok(question.includes(`\n\n${texts.library}\n${texts.profiles}\n\n`), question);
   await message(first, texts.done);
   await message(second, texts.done);
   assert.equal(await second.evaluate(() => window.frozen), 1);

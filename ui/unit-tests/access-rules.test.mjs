@@ -84,6 +84,7 @@ test('a logout removes the web apps\' own keys only', () => {
     ['setlist.theme.v1', true], ['mixlane.view', true], ['mirl.draft', true], ['divadi.metronome.mode', true],
     ['divadi-access-setlist', true], ['divadi-auto-follow-attempt', true], ['divadi-web-logout', false],
     ['divadi-web-local-logout-pending', false], ['setlistx.theme', false], ['other', false],
+    ['member-profile:band%201:Anna', true], ['member-profiles', false],
   ]) {
     assert.equal(webLogoutKey(key), removed, key);
   }

@@ -141,9 +141,12 @@ const logoutKeys = new Set([
   'divadi-auto-mix-attempt',
 ]);
 
-// Whether a logout removes the local or session storage key `key`.
+// Whether a logout removes the local or session storage key `key`. The
+// member profile's replica is local data of the web apps too: left behind,
+// the next person on this browser would find the member's unsent changes
+// and recovery records.
 export function webLogoutKey(key) {
-  return /^(mixlane|setlist|mirl)\./.test(key) || logoutKeys.has(key);
+  return /^(mixlane|setlist|mirl)\./.test(key) || key.startsWith('member-profile:') || logoutKeys.has(key);
 }
 
 // A logout epoch stamp: milliseconds, a hyphen, a random fraction.

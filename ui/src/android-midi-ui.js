@@ -25,7 +25,6 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
   let stored = null;
   let sourceKey = '';
   let isAndroid = false;
-  let reading = false;
   const view = () => read() || {};
   const devices = createAndroidDevices(options);
 
@@ -60,32 +59,57 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
     return androidRoute(key, name, input);
   }
 
+  // Every message counts, so that an answer asked for before a newer
+  // message leaves that message standing.
+  let said = 0;
+  function say(text) {
+    said += 1;
+    $('androidStatus').textContent = text;
+  }
+
   // A typed name that matches one found device chooses it.
-  async function refreshStatus() {
-    if (reading) return;
-    reading = true;
+  async function readStatus() {
+    const asked = said;
+    let line;
     try {
       nativeStatus = (await api('output/native_status')) || {};
       const named = deviceNamed(nativeStatus, $('androidBleName').value.trim());
       fillChoices();
       if (named && !$('androidBleChoice').value) $('androidBleChoice').value = named.id;
-      $('androidStatus').textContent = nativeStatusLine(nativeStatus);
+      line = nativeStatusLine(nativeStatus);
     } catch (error) {
-      $('androidStatus').textContent = messageOf(error);
-    } finally {
-      reading = false;
+      line = messageOf(error);
     }
+    if (said === asked) say(line);
+  }
+
+  // One reading at a time. A refresh wanted meanwhile runs after it, as the
+  // answer in flight was asked for before the caller's reason to ask.
+  let reading = false;
+  let wanted = false;
+  function refreshStatus() {
+    if (reading) {
+      wanted = true;
+      return;
+    }
+    reading = true;
+    readStatus().finally(() => {
+      reading = false;
+      if (!wanted) return;
+      wanted = false;
+      refreshStatus();
+    });
   }
 
   $('androidRefresh').addEventListener('click', refreshStatus);
-  $('androidScan').addEventListener('click', () => scan(refreshStatus));
+  $('androidScan').addEventListener('click', () => scan(say, refreshStatus));
   $('androidBleChoice').addEventListener('change', (event) => {
     const device = foundOfKind(nativeStatus, 'ble').find((entry) => entry.id === event.target.value);
     if (device) $('androidBleName').value = device.name;
   });
   setInterval(() => {
     const panel = $('outputPanel');
-    if (isAndroid && !document.hidden && panel && panel.open && !isBusy()) refreshStatus();
+    if (isAndroid && !document.hidden && panel && panel.open && !isBusy() && !reading) refreshStatus();
   }, statusMs);
   const host = androidHost();
   let askedAccess = false;

@@ -1,6 +1,6 @@
 // The song preset menu beside the cue bar and the Android MIDI route fields,
-// in Chromium against the real headless program. The long press runs on
-// Playwright's clock.
+// in Chromium against the real headless program. The long press and the
+// Android status poll run on Playwright's clock.
 
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -210,5 +210,82 @@ describe('Android MIDI routes', () => {
     assert.equal(await page.textContent('#outputResult'), 'Bluetooth/USB-MIDI is op dit apparaat niet beschikbaar');
     assert.equal(await page.isVisible('#outputConfirmation'), false);
     assert.deepEqual((await show(divadi, 'output/status')).jobs, []);
+  });
+
+  // Holds the next `output/native_status` call (the page sends every call to
+  // show_api with its path in the body) and answers it with `reply` on
+  // release; counts every such call.
+  async function holdStatus(page, reply) {
+    const held = { count: 0 };
+    let arrived;
+    held.arrived = new Promise((resolve) => (arrived = resolve));
+    let release;
+    held.release = () => release();
+    await page.route('**/invoke/show_api', async (route) => {
+      if (JSON.parse(route.request().postData() || '{}').path !== 'output/native_status') return route.continue();
+      held.count += 1;
+      if (held.count > 1) return route.continue();
+      const released = new Promise((resolve) => (release = resolve));
+      arrived();
+      await released;
+      return route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: reply }) });
+    });
+    return held;
+  }
+
+  async function openAndroidRoute(t) {
+    await show(divadi, 'output/routes', {
+      routes: [{
+        key: `midi:destination:${ids.gp50Route}`, name: 'GP-50', transport: 'android_midi', host: null, port: 0, service: null, broadcast: false,
+        android: { ble_address: null, ble_name: 'GP-50 BLE', port: 0, usb_id: null, usb_name: 'GP-50' },
+      }],
+    });
+    const page = await browser.newPage(t);
+    // The clock is the context's: an earlier test of this file left it paused.
+    await page.clock.install();
+    await page.clock.resume();
+    await page.goto(divadi.pageUrl);
+    await page.waitForFunction(() => !document.getElementById('settings').disabled);
+    // Paused before the editor opens, so that no poll runs until a test
+    // moves the clock.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await page.click('#settings');
+    await page.click('#outputPanel > summary');
+    await page.selectOption('#outputSource', `midi:destination:${ids.gp50Route}`);
+    return page;
+  }
+
+  const searching = { available: true, scanning: true, devices: [{ id: 'AA:BB', name: 'GP-50 BLE', kind: 'ble' }], connections: [], error: null };
+
+  // The poll's answer was asked for before the scan's message: it still
+  // brings the found device, but leaves the newer line standing.
+  test('a status answer in flight does not hide a newer message', async (t) => {
+    const page = await openAndroidRoute(t);
+    const held = await holdStatus(page, searching);
+    await page.clock.runFor(1500);
+    await held.arrived;
+    await page.click('#androidScan');
+    assert.equal(await page.textContent('#androidStatus'), 'Open deze instellingen in de Android-app.');
+    held.release();
+    await page.waitForFunction(() => document.getElementById('androidBleChoice').value === 'AA:BB');
+    assert.equal(await page.textContent('#androidStatus'), 'Open deze instellingen in de Android-app.');
+    assert.equal(held.count, 1);
+  });
+
+  // A granted scan while the poll waits asks again once the poll is answered.
+  test('a granted scan refreshes after the status answer in flight', async (t) => {
+    const page = await openAndroidRoute(t);
+    const held = await holdStatus(page, searching);
+    await page.clock.runFor(1500);
+    await held.arrived;
+    await page.evaluate(() => {
+      window.DivadiSetlistAndroid = {
+        requestMidiScan: (id) => window.dispatchEvent(new CustomEvent('show-midi-access', { detail: { id, granted: true } })),
+      };
+    });
+    await page.click('#androidScan');
+    held.release();
+    await page.waitForFunction(() => document.getElementById('androidStatus').textContent === 'Bluetooth/USB-MIDI wordt uitgevoerd door de Android-app op dit toestel.');
+    assert.equal(held.count, 2);
   });
 });

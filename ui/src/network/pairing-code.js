@@ -3,14 +3,12 @@
 // image, never put into the page as markup), the link and until when it
 // holds.
 
+import { base64 } from '../lib/byte-text.js';
 import { button, el, messageOf } from '../lib/dom.js';
 import { pairingAddress, texts, validUntil } from './bridge-texts.js';
 
 function svgPicture(svg) {
-  const bytes = new TextEncoder().encode(svg);
-  let text = '';
-  for (const byte of bytes) text += String.fromCharCode(byte);
-  return `data:image/svg+xml;base64,${btoa(text)}`;
+  return `data:image/svg+xml;base64,${base64(new TextEncoder().encode(svg))}`;
 }
 
 // The picture is made with its first code, so the page holds no empty image.

@@ -1,11 +1,11 @@
 // Reads an invitation QR code for the browser web app: the rear camera (a
 // frame every 160 ms) or a chosen photo, in a full-screen dialog. A text
 // counts only when it parses as one of our addresses; the dialog then
-// closes and `done` gets the text. Every stop raises an epoch, so frames and
-// photos that arrive after it are ignored.
+// closes and `done` gets the text.
 
 import { button, el } from '../lib/dom.js';
-import { decodePicture, loadScript } from '../lib/qr-picture.js';
+import { loadScript } from '../lib/qr-picture.js';
+import { createQrSession } from '../lib/qr-session.js';
 import { parse } from './address.js';
 import { scanTexts as texts } from './texts.js';
 
@@ -52,92 +52,51 @@ function buildDialog() {
 
 export function createInvitationScanner(done) {
   let parts = null;
-  let stream = null;
-  let timer = null;
-  let epoch = 0;
+  let session = null;
 
-  const say = (text) => {
-    parts.status.textContent = text;
-  };
-
-  function stop() {
-    epoch += 1;
-    clearTimeout(timer);
-    timer = null;
-    for (const track of stream?.getTracks() ?? []) track.stop();
-    stream = null;
-    if (parts) parts.video.srcObject = null;
-  }
-
-  function close() {
-    stop();
-    if (parts?.dialog.open) parts.dialog.close();
-  }
-
-  // Hands a decoded text on; answers whether it was one of our addresses.
-  function take(text) {
-    try {
-      parse(text);
-    } catch (error) {
-      say(error.message);
-      return false;
-    }
-    close();
-    done(text);
-    return true;
-  }
-
-  function scanFrames(own, decoder) {
-    timer = setTimeout(() => {
-      if (own !== epoch) return;
-      const { video } = parts;
-      const text = video.videoWidth > 0 ? decodePicture(decoder, video, video.videoWidth, video.videoHeight) : null;
-      if (own === epoch && !(text !== null && take(text))) scanFrames(own, decoder);
-    }, frameSpacingMs);
+  // Only one of our addresses counts.
+  function read(text) {
+    parse(text);
+    return text;
   }
 
   async function camera(own, decoder) {
     let media;
     try {
       media = await navigator.mediaDevices.getUserMedia({ video: { facingMode: { ideal: 'environment' } }, audio: false });
-      if (own !== epoch) return media.getTracks().forEach((track) => track.stop());
-      stream = media;
-      parts.video.srcObject = media;
+      if (!session.show(own, media)) return;
       await parts.video.play();
     } catch {
-      if (own !== epoch) return;
-      stop();
-      return say(texts.noCamera);
+      if (own !== session.epoch()) return;
+      session.stop();
+      return session.say(texts.noCamera);
     }
-    if (own !== epoch) return;
-    say(texts.aim);
-    scanFrames(own, decoder);
+    if (own !== session.epoch()) return;
+    session.say(texts.aim);
+    session.scanFrames(own, decoder);
   }
 
   async function photo() {
     const file = parts.photo.files?.[0];
     parts.photo.value = '';
     if (!file) return;
-    stop();
-    const own = epoch;
-    if (file.size > photoMostBytes) return say(texts.photoTooLarge);
+    session.stop();
+    const own = session.epoch();
+    if (file.size > photoMostBytes) return session.say(texts.photoTooLarge);
     let picture;
     try {
       picture = await createImageBitmap(file);
     } catch {
-      return own === epoch && say(texts.photoUnreadable);
+      return own === session.epoch() && session.say(texts.photoUnreadable);
     }
     let decoder;
     try {
       decoder = await loadDecoder();
     } catch (error) {
-      return own === epoch && say(error.message);
+      return own === session.epoch() && session.say(error.message);
     }
-    if (own !== epoch) return;
-    const text = decodePicture(decoder, picture, picture.width, picture.height);
-    picture.close();
-    if (text === null) return say(texts.photoNoCode);
-    take(text);
+    if (own !== session.epoch()) return;
+    session.takePhoto(decoder, picture, texts.photoNoCode);
   }
 
   // Tab and Shift+Tab stay between the close button and the photo input.
@@ -149,31 +108,32 @@ export function createInvitationScanner(done) {
 
   function wire() {
     parts = buildDialog();
-    parts.close.addEventListener('click', close);
-    parts.dialog.addEventListener('close', stop);
+    session = createQrSession(parts, { frameSpacingMs, read, hand: done });
+    parts.close.addEventListener('click', session.close);
+    parts.dialog.addEventListener('close', session.stop);
     parts.dialog.addEventListener('keydown', keepFocus);
     parts.photo.addEventListener('change', photo);
     document.addEventListener('visibilitychange', () => {
-      if (document.hidden) close();
+      if (document.hidden) session.close();
     });
-    window.addEventListener('pagehide', close);
+    window.addEventListener('pagehide', session.close);
   }
 
   async function open() {
     if (!parts) wire();
-    stop();
-    const own = epoch;
-    say(texts.opening);
+    session.stop();
+    const own = session.epoch();
+    session.say(texts.opening);
     if (!parts.dialog.open) parts.dialog.showModal();
     parts.close.focus();
     let decoder;
     try {
       decoder = await loadDecoder();
     } catch (error) {
-      return own === epoch && say(error.message);
+      return own === session.epoch() && session.say(error.message);
     }
-    if (own !== epoch) return;
-    if (!navigator.mediaDevices?.getUserMedia) return say(texts.noCamera);
+    if (own !== session.epoch()) return;
+    if (!navigator.mediaDevices?.getUserMedia) return session.say(texts.noCamera);
     await camera(own, decoder);
   }
 

@@ -1,17 +1,15 @@
 // A Bluetooth scan asks the Android app for its MIDI permission first; the
 // app answers with a `show-midi-access` event carrying the request's id.
 
-import { $ } from '../lib/dom.js';
 import { androidHost } from '../lib/android-host.js';
 import { texts } from './android-route.js';
 
 const scanMs = 60000;
 
-export function scan(found) {
+export function scan(say, found) {
   const host = androidHost();
-  const line = $('androidStatus');
   if (!host || typeof host.requestMidiScan !== 'function') {
-    line.textContent = texts.openApp;
+    say(texts.openApp);
     return;
   }
   const id = crypto.randomUUID();
@@ -21,14 +19,14 @@ export function scan(found) {
     if (detail.id !== id) return;
     window.removeEventListener('show-midi-access', answer);
     clearTimeout(timer);
-    if (detail.error) line.textContent = String(detail.error);
-    else if (!detail.granted) line.textContent = texts.refused;
+    if (detail.error) say(String(detail.error));
+    else if (!detail.granted) say(texts.refused);
     else found();
   };
   window.addEventListener('show-midi-access', answer);
   timer = setTimeout(() => {
     window.removeEventListener('show-midi-access', answer);
-    line.textContent = texts.timeout;
+    say(texts.timeout);
   }, scanMs);
   host.requestMidiScan(id);
 }

@@ -3,7 +3,7 @@
 // origin, each request signed with this browser's key under its stored
 // grant, without cookies.
 
-import { base64 } from '../lib/base64.js';
+import { base64 } from '../lib/byte-text.js';
 import { claimsOf } from '../web/bridge-rules.js';
 import { sha } from '../web/bridge.js';
 import { cloudAnswer, failure } from './answers.js';

@@ -2,6 +2,7 @@
 // pairing codes, the challenge, the grant's claims, the key proof text and
 // the frames' size. No DOM, no window.
 
+import { bytesOfBase64 } from '../lib/byte-text.js';
 import { bridgeDomain, browserProofTag, browserProtocol, directoryProofTag, directoryProtocol, localHttpPorts } from './constants.js';
 
 export const texts = Object.freeze({
@@ -123,7 +124,7 @@ function decodeFragment(code) {
   if (!/^[A-Za-z0-9+/]*={0,2}$/.test(base64)) throw new Error(texts.codeInvalid);
   let bytes;
   try {
-    bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    bytes = bytesOfBase64(base64);
   } catch {
     throw new Error(texts.codeInvalid);
   }

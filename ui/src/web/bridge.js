@@ -20,7 +20,7 @@ import {
 } from './bridge-rules.js';
 import { BridgeSession } from './bridge-session.js';
 import { sha, signed } from './proof.js';
-import { randomId } from './random-id.js';
+import { grantRequest } from './grant-request.js';
 
 export const connectTimeoutMs = 10_000;
 export const probeTimeoutMs = 1_800;
@@ -338,16 +338,10 @@ export class Bridge extends BridgeSession {
     const record = await this.#storage.get(this.recordKey);
     if (!record?.grant) return;
     const identity = await this.#storage.identity();
-    const milliseconds = Date.now();
-    const nonce = randomId();
-    const text = directoryProofText({ service: this.#service, browser: identity.id, milliseconds, nonce, grantHash: await sha(record.grant.payload) });
-    const proof = await signed(identity, text);
-    const answer = await fetch('/api/bandapp/v1/browser/directory', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ grant: record.grant, milliseconds, nonce, proof }),
-      credentials: 'omit',
-      cache: 'no-store',
+    const answer = await grantRequest('/api/bandapp/v1/browser/directory', {
+      identity,
+      grant: record.grant,
+      proofText: (signature) => directoryProofText({ service: this.#service, browser: identity.id, ...signature }),
       signal,
     });
     const reply = await answer.text();

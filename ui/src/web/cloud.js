@@ -8,7 +8,8 @@
 // fails the sync instead of writing stale results. Event: "status".
 
 import { claimsOf } from './bridge-rules.js';
-import { base64, sha, signed } from './proof.js';
+import { base64 } from '../lib/byte-text.js';
+import { sha, signed } from './proof.js';
 import {
   agendaFailure,
   agendaMost,

@@ -2,6 +2,7 @@
 // device a stored destination names: a fresh, signed payload for our nonce,
 // by the key whose hash the destination holds.
 
+import { bytesOfBase64 } from '../lib/byte-text.js';
 import { localDiscoveryTag } from './constants.js';
 
 const members = ['id', 'issued', 'namespace', 'nonce', 'protocol', 'public_key', 'root', 'service'];
@@ -9,7 +10,7 @@ export const freshnessMs = 30_000;
 
 function bytesOf(text) {
   try {
-    return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    return bytesOfBase64(text);
   } catch {
     return null;
   }

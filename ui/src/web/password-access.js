@@ -4,7 +4,7 @@
 
 import { accessClaims, epochStamp, grantReply, renewalDue, renewalProofText, webLogoutKey } from './access-rules.js';
 import { profilePath } from './bridge-rules.js';
-import { sha, signed } from './proof.js';
+import { grantRequest } from './grant-request.js';
 import { randomId } from './random-id.js';
 import { logoutKey } from './storage-rules.js';
 
@@ -74,18 +74,12 @@ export async function renewWebAccess(storage, service, { force = false } = {}) {
   if (!record) return false;
   const claims = accessClaims(previous?.grant, previous?.namespace, identity, service, Date.now());
   if (!renewalDue(claims, Date.now(), force)) return false;
-  const milliseconds = Date.now();
-  const nonce = randomId();
-  const grantHash = await sha(previous.grant.payload);
-  const proof = await signed(identity, renewalProofText({ service, browser: identity.id, milliseconds, nonce, grantHash }));
-  const answer = await fetch('/api/bandapp/v1/web/renew', {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ grant: previous.grant, milliseconds, nonce, proof }),
-    credentials: 'omit',
-    cache: 'no-store',
-    redirect: 'error',
+  const answer = await grantRequest('/api/bandapp/v1/web/renew', {
+    identity,
+    grant: previous.grant,
+    proofText: (signature) => renewalProofText({ service, browser: identity.id, ...signature }),
     signal: AbortSignal.timeout(renewTimeoutMs),
+    redirect: 'error',
   });
   const text = await answer.text();
   if (!answer.ok || text.length > maxReplyChars) return false;

@@ -1,13 +1,9 @@
-// What the browser's key proofs are made of: Base64, the hex SHA-256 of a
-// text, and the browser key's raw ECDSA P-256 signature over a text.
+// What the browser's key proofs are made of: the hex SHA-256 of a text,
+// and the browser key's raw ECDSA P-256 signature over a text in Base64.
+
+import { base64 } from '../lib/byte-text.js';
 
 const encoder = new TextEncoder();
-
-export function base64(bytes) {
-  let text = '';
-  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
-  return btoa(text);
-}
 
 function hex(bytes) {
   return [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');

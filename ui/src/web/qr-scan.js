@@ -1,11 +1,11 @@
 // A QR reader for pairing codes: the camera (a frame every 140 ms while
 // the dialog is open) or a chosen photo, decoded by jsQR with inverted
-// colours tried too. Every stop of the camera raises an epoch, so frames
-// and photos that arrive after it are ignored. A hit closes the dialog and
-// hands { onlineCode } or the pairing data to `onPair`.
+// colours tried too. A hit closes the dialog and hands { onlineCode } or
+// the pairing data to `onPair`.
 
 import { button, el } from '../lib/dom.js';
-import { decodePicture, loadScript } from '../lib/qr-picture.js';
+import { loadScript } from '../lib/qr-picture.js';
+import { createQrSession } from '../lib/qr-session.js';
 import { cameraFailure, frameSpacingMs, photoMostBytes, scannedCode, texts } from './qr-rules.js';
 
 const decoderScript = 'vendor-jsqr.js';
@@ -44,54 +44,11 @@ function buildDialog() {
 
 export function createScanner(service, onPair) {
   let parts = null;
-  let stream = null;
-  let timer = null;
-  let epoch = 0;
+  let session = null;
   let decoder = null;
 
-  const say = (text) => {
-    parts.status.textContent = text;
-  };
-
-  function stop() {
-    epoch += 1;
-    clearTimeout(timer);
-    timer = null;
-    for (const track of stream?.getTracks() ?? []) track.stop();
-    stream = null;
-    if (parts) parts.video.srcObject = null;
-  }
-
-  function close() {
-    stop();
-    if (parts?.dialog.open) parts.dialog.close();
-  }
-
-  // Hands a decoded text on; answers whether it was a code of ours.
-  function take(text) {
-    let found;
-    try {
-      found = scannedCode(text, service);
-    } catch (error) {
-      say(error.message);
-      return false;
-    }
-    close();
-    onPair(found);
-    return true;
-  }
-
-  function scanFrames(own) {
-    timer = setTimeout(() => {
-      if (own !== epoch) return;
-      const { video } = parts;
-      const text = video.videoWidth > 0 ? decodePicture(decoder, video, video.videoWidth, video.videoHeight) : null;
-      if (own === epoch && !(text !== null && take(text))) scanFrames(own);
-    }, frameSpacingMs);
-  }
-
   async function camera(own) {
-    if (!navigator.mediaDevices?.getUserMedia) return say(texts.noCamera);
+    if (!navigator.mediaDevices?.getUserMedia) return session.say(texts.noCamera);
     const preferred = { video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } }, audio: false };
     let media;
     try {
@@ -100,85 +57,78 @@ export function createScanner(service, onPair) {
         return navigator.mediaDevices.getUserMedia({ video: true, audio: false });
       });
     } catch (error) {
-      if (own !== epoch) return;
+      if (own !== session.epoch()) return;
       parts.retry.classList.remove('hidden');
-      return say(cameraFailure(error));
+      return session.say(cameraFailure(error));
     }
-    if (own !== epoch) {
-      for (const track of media.getTracks()) track.stop();
-      return;
-    }
-    stream = media;
-    parts.video.srcObject = media;
+    if (!session.show(own, media)) return;
     try {
       await parts.video.play();
     } catch (error) {
-      if (own !== epoch) return;
-      stop();
+      if (own !== session.epoch()) return;
+      session.stop();
       parts.retry.classList.remove('hidden');
-      return say(cameraFailure(error));
+      return session.say(cameraFailure(error));
     }
-    if (own !== epoch) return;
-    say(texts.aim);
-    scanFrames(own);
+    if (own !== session.epoch()) return;
+    session.say(texts.aim);
+    session.scanFrames(own, decoder);
   }
 
   async function photo() {
-    const own = epoch;
+    const own = session.epoch();
     const file = parts.photo.files?.[0];
     parts.photo.value = '';
     if (!file) return;
-    if (file.size > photoMostBytes) return say(texts.photoTooLarge);
+    if (file.size > photoMostBytes) return session.say(texts.photoTooLarge);
     let bytes;
     try {
       bytes = await file.arrayBuffer();
     } catch {
-      return own === epoch && say(texts.photoUnreadable);
+      return own === session.epoch() && session.say(texts.photoUnreadable);
     }
     let picture;
     try {
       picture = await createImageBitmap(new Blob([bytes], { type: file.type }));
     } catch {
-      return own === epoch && say(texts.photoNotImage);
+      return own === session.epoch() && session.say(texts.photoNotImage);
     }
     try {
       decoder ??= await loadDecoder();
     } catch (error) {
-      return own === epoch && say(error.message);
+      return own === session.epoch() && session.say(error.message);
     }
-    if (own !== epoch) return;
-    const text = decodePicture(decoder, picture, picture.width, picture.height);
-    picture.close();
-    if (text === null) return say(texts.photoNoCode);
-    take(text);
+    if (own !== session.epoch()) return;
+    session.takePhoto(decoder, picture, texts.photoNoCode);
   }
 
   function wire() {
     parts = buildDialog();
-    parts.close.addEventListener('click', close);
-    parts.dialog.addEventListener('close', stop);
-    parts.dialog.addEventListener('cancel', stop);
+    session = createQrSession(parts, { frameSpacingMs, read: (text) => scannedCode(text, service), hand: onPair });
+    parts.close.addEventListener('click', session.close);
+    parts.dialog.addEventListener('close', session.stop);
+    parts.dialog.addEventListener('cancel', session.stop);
     parts.retry.addEventListener('click', () => open());
     parts.photo.addEventListener('change', photo);
     document.addEventListener('visibilitychange', () => {
-      if (document.hidden) stop();
+      if (document.hidden) session.stop();
     });
-    window.addEventListener('pagehide', stop);
+    window.addEventListener('pagehide', session.stop);
   }
 
   async function open() {
     if (!parts) wire();
-    stop();
-    const own = epoch;
+    session.stop();
+    const own = session.epoch();
     parts.retry.classList.add('hidden');
-    say(texts.opening);
+    session.say(texts.opening);
     if (!parts.dialog.open) parts.dialog.showModal();
     try {
       decoder = await loadDecoder();
     } catch (error) {
-      return own === epoch && say(error.message);
+      return own === session.epoch() && session.say(error.message);
     }
-    if (own === epoch) await camera(own);
+    if (own === session.epoch()) await camera(own);
   }
 
   return { open };

@@ -4,6 +4,7 @@
 // overwrite each other unseen (`cas`, `update`). A logout in any window
 // revokes every storage object of the old epoch.
 
+import { base64 } from '../lib/byte-text.js';
 import {
   databaseName,
   defaultTimeoutMs,
@@ -22,12 +23,6 @@ function currentEpoch() {
   } catch {
     return '';
   }
-}
-
-function toBase64(bytes) {
-  let text = '';
-  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
-  return btoa(text);
 }
 
 // Runs `body(store, transaction)` in one transaction; answers what `body`
@@ -208,7 +203,7 @@ export class Storage {
     if (found) return found;
     const pair = await crypto.subtle.generateKey({ name: 'ECDSA', namedCurve: 'P-256' }, false, ['sign', 'verify']);
     const point = await crypto.subtle.exportKey('raw', pair.publicKey);
-    await this.cas('browser-key', 0, { id: crypto.randomUUID(), key: pair.privateKey, public_key: toBase64(point) });
+    await this.cas('browser-key', 0, { id: crypto.randomUUID(), key: pair.privateKey, public_key: base64(point) });
     return this.get('browser-key');
   }
 

@@ -9,6 +9,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { pairPhone } from './support/paired-phone.mjs';
 
@@ -73,6 +74,21 @@ async function ask(page, text) {
 const show = (page, path = 'state', body = {}) =>
   page.evaluate(([path, body]) => window.DivadiNative.invoke('show_api', { path, body }).then((view) => view?.state ?? view), [path, body]);
 const current = async (page) => (await show(page)).current ?? null;
+// What a proposal's ticket holds the show to.
+const standing = async (page) => {
+  const view = await show(page);
+  return [view.current, view.current_index, view.active_set ?? null, view.network.following_live, view.network.digest];
+};
+
+// The phone's user picks browsing alone in the follow choice: a phone that
+// follows the band takes no song change of its own.
+async function browseAlone(page) {
+  await page.locator('#webFollowChoice').evaluate((choice) => {
+    choice.value = 'self';
+    choice.dispatchEvent(new Event('change'));
+  });
+  await until(async () => (await show(page)).network?.following_live === false, 'browsing alone');
+}
 
 test('a paired phone asks the assistant through the band device and the answer streams in', async (t) => {
   await withPhone(t, async (page) => {
@@ -132,8 +148,10 @@ async function resultAfter(page, turns) {
 
 test('a proposed song change runs once, and neither ANNULEREN nor its ticket sent again runs anything', async (t) => {
   await withPhone(t, async (page) => {
+    await browseAlone(page);
     await show(page, 'song/select', { id: songs[0].id, index: 0 });
     assert.equal(await current(page), songs[0].id);
+    const where = await standing(page);
 
     // UITVOEREN pressed twice in a row.
     const first = await proposed(page);
@@ -152,6 +170,7 @@ test('a proposed song change runs once, and neither ANNULEREN nor its ticket sen
     // The show back where the card found it: its ticket, the page's first,
     // sent again still runs nothing.
     await show(page, 'song/select', { id: songs[0].id, index: 0 });
+    assert.deepEqual(await standing(page), where);
     const again = await page.evaluate(() =>
       window.DivadiWeb.mirl.cross.request('setlist', { op: 'execute', ticket: '1' }).then((value) => ({ value }), (error) => ({ error: error.message })),
     );
@@ -170,6 +189,7 @@ test('a card left for 45 seconds on the phone runs nothing', async (t) => {
   await withPhone(
     t,
     async (page) => {
+      await browseAlone(page);
       const before = await current(page);
       const late = await proposed(page);
       await page.clock.fastForward(45_001);

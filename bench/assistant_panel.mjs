@@ -116,7 +116,6 @@ async function panelRun(page) {
 async function openPanel(page) {
   await page.locator('#mirlOpen').waitFor({ state: 'visible' });
   await page.locator('#mirlOpen').click();
-  await page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
 }
 
 function report(what, figure, floor, aim) {
@@ -146,6 +145,8 @@ try {
   await openPanel(page);
   phone = await pairPhone({ service, token: phoneToken });
   await openPanel(phone.page);
+  // The phone has opened its conversation and read it back.
+  await phone.page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
 
   const floors = [];
   const figures = [];

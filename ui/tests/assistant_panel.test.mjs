@@ -233,10 +233,9 @@ test('a ticket that was used before changes nothing and the panel says why', asy
     });
     await (await proposed(page)).getByRole('button', { name: 'UITVOEREN' }).click();
     await bubbles(page).filter({ hasText: 'Gedaan.' }).nth(1).waitFor();
-    const refused = await lastResult();
-    assert.equal(refused.is_error, true);
-    assert.match(refused.content, /Voorstel verlopen of al gebruikt; vraag een nieuw voorstel/);
-    await page.locator('#mirlLog .mirl-line', { hasText: /^Niet gelukt: .*Voorstel verlopen of al gebruikt; vraag een nieuw voorstel/ }).waitFor();
+    const refused = 'Mislukt: Voorstel verlopen of al gebruikt; vraag een nieuw voorstel. Niets herhaald.';
+    assert.deepEqual(await lastResult(), { tool_use_id: navigation.id, content: refused, is_error: true });
+    await page.locator('#mirlLog .mirl-line').getByText('Niet gelukt: ' + refused, { exact: true }).waitFor();
     assert.equal((await state(divadi)).current, songs[0].id);
   });
 });

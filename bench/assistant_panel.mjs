@@ -1,23 +1,31 @@
-// The assistant panel's first words on the desktop page, beside their floor
-// from the same run:
+// The assistant panel's first words on the desktop page and on a phone
+// paired with a band device's bridge, beside their floor from the same run:
 //
 //   node bench/assistant_panel.mjs [divadi executable] [runs]
 //
-// - figure: from the moment the loopback HTTPS stand-in of the maker's
-//   service writes a turn's first "text" event to the moment that text is
-//   painted in the panel of the real headless program's page in Chromium;
+// - desktop figure: from the moment the loopback HTTPS stand-in of the
+//   maker's service writes a turn's first "text" event to the moment that
+//   text is painted in the panel of the real headless program's page in
+//   Chromium;
+// - phone figure: the same, to the panel of the LAN page of a phone paired
+//   with a second program's bridge; the band device holds text back for up
+//   to 150 ms after the turn began, to send it in batches;
 // - floor: from the same moment to the first byte of that event at `curl -N`
-//   calling the program's `mirl_turn` directly.
-// Both are wall-clock times of one machine. Each is the median of its runs;
-// the aim is at most 20 ms above the floor.
+//   calling the desktop program's `mirl_turn` directly.
+// All are wall-clock times of one machine, printed with its load. Each is
+// the median of its runs; the aim is at most 20 ms above the floor on the
+// desktop, and at most 20 ms above the floor and the 150 ms batching on
+// the phone.
 
 import { spawn } from 'node:child_process';
+import { cpus, loadavg } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from '../ui/tests/support/browser.mjs';
 import { startCloudService } from '../ui/tests/support/cloud-service.mjs';
 import { startDivadi } from '../ui/tests/support/divadi.mjs';
+import { pairPhone } from '../ui/tests/support/paired-phone.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const executable = resolve(process.argv[2] || join(repo, 'build/default/app/divadi'));
@@ -25,10 +33,14 @@ process.env.DIVADI_EXECUTABLE = executable;
 const runs = Number(process.argv[3] || 9);
 
 const token = 'divadi_token1_' + 'e'.repeat(64);
+const phoneToken = 'divadi_token1_' + 'c'.repeat(64);
+const batching = 150;
 const conversation = '1f8fad5b-d9cb-469f-a165-70867728950f';
 const turnKey = `POST assistant/conversations/${conversation}/turn`;
 const first = 'Eerste woorden';
 const event = (name, data) => `event: ${name}\ndata: ${JSON.stringify(data)}\n\n`;
+// A band device relays only answers in the member role.
+const start = event('start', { role: 'member' });
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -44,7 +56,7 @@ const browser = await launchBrowser();
 async function heldTurn() {
   await service.command('stream', {
     key: turnKey,
-    pieces: [null, { mark: true }, event('text', { delta: first }), event('done', { text: first, state: 'idle' })],
+    pieces: [start, null, { mark: true }, event('text', { delta: first }), event('done', { text: first, role: 'member', state: 'idle' })],
   });
   const before = (await service.command('bodies', { key: turnKey })).length;
   return {
@@ -101,29 +113,55 @@ async function panelRun(page) {
   return painted - (await turn.sentAt());
 }
 
+async function openPanel(page) {
+  await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+  await page.locator('#mirlOpen').click();
+}
+
+function report(what, figure, floor, aim) {
+  console.log(`${what}: ${figure.toFixed(1)} ms, floor ${floor.toFixed(1)} ms, ratio ${(figure / floor).toFixed(2)}`);
+  console.log(`  above the floor: ${(figure - floor).toFixed(1)} ms (aim: at most ${aim} ms)`);
+}
+
+let phone = null;
 try {
   await service.command('device', { token, id: 'eeeeeeee-0000-4000-8000-000000000005', name: 'Bench' });
-  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"ready":true,"role":"lid"}' });
-  await service.command('answer', { key: 'POST assistant/conversations', status: 200, body: JSON.stringify({ id: conversation }) });
+  await service.command('device', { token: phoneToken, id: 'cccccccc-0000-4000-8000-000000000007', name: 'Bandlaptop' });
+  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"channel":"web","role":"member","ready":true}' });
+  await service.command('answer', {
+    key: 'POST assistant/conversations',
+    status: 201,
+    body: JSON.stringify({ id: conversation, role: 'member', expires_at: 4102444800 }),
+  });
+  await service.command('answer', {
+    key: `GET assistant/conversations/${conversation}`,
+    status: 200,
+    body: JSON.stringify({ messages: [], conversation: { role: 'member', state: 'idle', pending: [] } }),
+  });
   await divadi.invoke('show_api', { path: 'device/initialize', body: { name: 'Bench', platform: 'linux', model: 'bench' } });
   await divadi.invoke('show_api', { path: 'cloud/connect', body: { code: 'divadi-cloud-1|https://divadi.nl|' + token } });
   const page = await browser.newPage({ after() {} });
   await page.goto(divadi.pageUrl);
-  await page.locator('#mirlOpen').waitFor({ state: 'visible' });
-  await page.locator('#mirlOpen').click();
+  await openPanel(page);
+  phone = await pairPhone({ service, token: phoneToken });
+  await openPanel(phone.page);
+  // The phone has opened its conversation and read it back.
+  await phone.page.locator('#mirlState', { hasText: 'Klaar' }).waitFor();
 
   const floors = [];
   const figures = [];
+  const phoneFigures = [];
   for (let run = 0; run < runs; run += 1) {
     floors.push(await curlRun());
     figures.push(await panelRun(page));
+    phoneFigures.push(await panelRun(phone.page));
   }
   const floor = median(floors);
-  const figure = median(figures);
-  console.log(`first text painted in the panel: ${figure.toFixed(1)} ms (median of ${runs})`);
-  console.log(`floor, first byte at curl:        ${floor.toFixed(1)} ms`);
-  console.log(`above the floor: ${(figure - floor).toFixed(1)} ms (aim: at most 20 ms); ratio ${(figure / floor).toFixed(2)}`);
+  console.log(`first text painted, median of ${runs}; load ${loadavg().map((load) => load.toFixed(2)).join(' ')} on ${cpus().length} processors`);
+  report('desktop panel', median(figures), floor, 20);
+  report('phone panel over the bridge', median(phoneFigures), floor, batching + 20);
 } finally {
+  await phone?.stop();
   await browser.close();
   await divadi.stop();
   await service.stop();

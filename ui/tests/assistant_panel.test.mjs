@@ -1,9 +1,10 @@
 // The assistant's panel on the desktop page of a real headless program,
 // linked to the online library of the loopback HTTPS stand-in of the
-// maker's service: the open button only once the service says `ready`, a
+// maker's service: the open button only while the service says `ready`, a
 // turn's text painted while the service still holds the rest, the answer's
 // Markdown as elements with outside markup left as text, and a proposed
-// song change that runs once, only after UITVOEREN.
+// song change that runs once, only after UITVOEREN, however often it is
+// pressed, and never from a ticket that was used before.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -11,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { startDivadi } from './support/divadi.mjs';
-import { addItems, settled, showApi, state } from './support/shell.mjs';
+import { addItems, selectSong, settled, showApi, state } from './support/shell.mjs';
 
 const token = 'divadi_token1_' + 'd'.repeat(64);
 const deviceId = 'dddddddd-0000-4000-8000-000000000004';
@@ -52,10 +53,12 @@ async function withPanel(t, body, { on = browser, clock = false } = {}) {
   }
 }
 
+const readyStatus = '{"ready":true,"role":"lid"}';
+
 before(async () => {
   service = await startCloudService();
   await service.command('device', { token, id: deviceId, name: 'Anna' });
-  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"ready":true,"role":"lid"}' });
+  await service.command('answer', { key: 'GET assistant', status: 200, body: readyStatus });
   await service.command('answer', { key: 'POST assistant/conversations', status: 200, body: JSON.stringify({ id: conversation }) });
   browser = await launchBrowser();
 });
@@ -72,6 +75,42 @@ async function linked(divadi) {
 }
 
 const bubbles = (page) => page.locator('#mirlLog .mirl-mirl .mirl-text');
+
+const isCall = (request, command) => request.url().endsWith('/invoke/' + command);
+
+// Answers the service's status `status` and `body`, lets the page check
+// again and waits until the page has the answer.
+async function statusChecked(page, status, body) {
+  await service.command('answer', { key: 'GET assistant', status, body });
+  const answered = page.waitForEvent('requestfinished', (request) => isCall(request, 'mirl_api') && request.postDataJSON().path === '');
+  // A new epoch first, so the check cannot join one asked before.
+  await page.evaluate(() => {
+    window.dispatchEvent(new Event('divadi-idle'));
+    window.dispatchEvent(new Event('focus'));
+  });
+  await answered;
+  await settled(page);
+}
+
+test('the open button shows exactly while the service answers ready', async (t) => {
+  t.after(() => service.command('answer', { key: 'GET assistant', status: 200, body: readyStatus }));
+  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"ready":false,"role":"lid"}' });
+  await withPanel(t, () => async (page) => {
+    const button = page.locator('#mirlOpen');
+    for (const [status, body] of [
+      [200, '{"ready":false,"role":"lid"}'],
+      [200, '{"role":"lid"}'],
+      [503, '{"error":"Even niet"}'],
+    ]) {
+      await statusChecked(page, status, body);
+      assert.equal(await button.isHidden(), true, `${status} ${body}`);
+    }
+    await statusChecked(page, 200, readyStatus);
+    await button.waitFor({ state: 'visible' });
+    await statusChecked(page, 200, '{"ready":false,"role":"lid"}');
+    assert.equal(await button.isHidden(), true, 'hidden again once not ready');
+  });
+});
 
 async function ask(page, text) {
   if (!(await page.locator('#mirlDialog').evaluate((dialog) => dialog.open))) await page.locator('#mirlOpen').click();
@@ -148,6 +187,59 @@ test('a proposed song change runs once and only after UITVOEREN', async (t) => {
   });
 });
 
+// The tickets of the song-change executes the page sends, as they go out.
+function executesOf(page) {
+  const tickets = [];
+  page.on('request', (request) => {
+    if (isCall(request, 'mirl_tool') && request.postDataJSON().body?.op === 'execute') tickets.push(request.postDataJSON().body.ticket);
+  });
+  return tickets;
+}
+
+test('UITVOEREN pressed twice changes the song once', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    const executes = executesOf(page);
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    const proposal = await proposed(page);
+    const turns = (await service.command('bodies', { key: turnKey })).length;
+    await proposal.getByRole('button', { name: 'UITVOEREN' }).evaluate((button) => {
+      button.click();
+      button.click();
+    });
+    await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+    assert.equal(executes.length, 1, executes.join());
+    assert.equal((await service.command('bodies', { key: turnKey })).length, turns + 1);
+    assert.equal((await lastResult()).is_error, undefined);
+    assert.equal(await page.locator('#mirlLog .mirl-line', { hasText: /^Uitgevoerd: / }).count(), 1);
+    assert.equal((await state(divadi)).current, songs[1].id);
+  });
+});
+
+test('a ticket that was used before changes nothing and the panel says why', async (t) => {
+  await withPanel(t, (divadi) => async (page) => {
+    const executes = executesOf(page);
+    await page.locator('#mirlOpen').waitFor({ state: 'visible' });
+    await (await proposed(page)).getByRole('button', { name: 'UITVOEREN' }).click();
+    await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
+    assert.equal((await state(divadi)).current, songs[1].id);
+    const [used] = executes;
+    await selectSong(divadi, songs[0].id);
+
+    // The next card's execute goes out with the ticket used before.
+    await page.route('**/invoke/mirl_tool', (route) => {
+      const args = route.request().postDataJSON();
+      if (args.body?.op !== 'execute') return route.continue();
+      return route.continue({ postData: JSON.stringify({ ...args, body: { ...args.body, ticket: used } }) });
+    });
+    await (await proposed(page)).getByRole('button', { name: 'UITVOEREN' }).click();
+    await bubbles(page).filter({ hasText: 'Gedaan.' }).nth(1).waitFor();
+    const refused = 'Mislukt: Voorstel verlopen of al gebruikt; vraag een nieuw voorstel. Niets herhaald.';
+    assert.deepEqual(await lastResult(), { tool_use_id: navigation.id, content: refused, is_error: true });
+    await page.locator('#mirlLog .mirl-line').getByText('Niet gelukt: ' + refused, { exact: true }).waitFor();
+    assert.equal((await state(divadi)).current, songs[0].id);
+  });
+});
+
 test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', async (t) => {
   const own = await launchBrowser();
   t.after(() => own.close());
@@ -160,6 +252,7 @@ test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', asyn
       await bubbles(page).filter({ hasText: 'Gedaan.' }).waitFor();
       assert.deepEqual(await lastResult(), { tool_use_id: navigation.id, content: 'Geannuleerd door de gebruiker. Niets uitgevoerd.', is_error: true });
       assert.ok(await page.locator('#mirlLog .mirl-line', { hasText: /^Geannuleerd: / }).count());
+      assert.equal((await state(divadi)).current ?? null, null, 'nothing runs after ANNULEREN');
 
       const late = await proposed(page);
       await page.clock.fastForward(45_001);

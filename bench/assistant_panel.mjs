@@ -25,7 +25,7 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser } from '../ui/tests/support/browser.mjs';
 import { startCloudService } from '../ui/tests/support/cloud-service.mjs';
 import { startDivadi } from '../ui/tests/support/divadi.mjs';
-import { pairPhone } from '../ui/tests/support/paired-phone.mjs';
+import { answerMemberConversation, pairPhone } from '../ui/tests/support/paired-phone.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const executable = resolve(process.argv[2] || join(repo, 'build/default/app/divadi'));
@@ -127,17 +127,7 @@ let phone = null;
 try {
   await service.command('device', { token, id: 'eeeeeeee-0000-4000-8000-000000000005', name: 'Bench' });
   await service.command('device', { token: phoneToken, id: 'cccccccc-0000-4000-8000-000000000007', name: 'Bandlaptop' });
-  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"channel":"web","role":"member","ready":true}' });
-  await service.command('answer', {
-    key: 'POST assistant/conversations',
-    status: 201,
-    body: JSON.stringify({ id: conversation, role: 'member', expires_at: 4102444800 }),
-  });
-  await service.command('answer', {
-    key: `GET assistant/conversations/${conversation}`,
-    status: 200,
-    body: JSON.stringify({ messages: [], conversation: { role: 'member', state: 'idle', pending: [] } }),
-  });
+  await answerMemberConversation(service, conversation);
   await divadi.invoke('show_api', { path: 'device/initialize', body: { name: 'Bench', platform: 'linux', model: 'bench' } });
   await divadi.invoke('show_api', { path: 'cloud/connect', body: { code: 'divadi-cloud-1|https://divadi.nl|' + token } });
   const page = await browser.newPage({ after() {} });

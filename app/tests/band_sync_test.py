@@ -23,6 +23,7 @@ import uuid
 from cue_library import PRESET, SETTINGS, SONG, preset, song
 import divadi_instance
 from divadi_instance import Instance, base_environment
+from own_namespace import in_own_namespace
 
 DIVADI = None
 KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
@@ -300,20 +301,8 @@ class BeaconTest(unittest.TestCase):
                         "no sync by beacons: " + json.dumps(state(a)["network"]))
 
 
-def in_network_namespace():
-    if os.environ.get("DIVADI_BAND_NETNS") == "1":
-        return subprocess.run(["ip", "link", "set", "lo", "up"]).returncode == 0
-    if shutil.which("unshare") is None:
-        return False
-    env = dict(os.environ, DIVADI_BAND_NETNS="1")
-    probe = subprocess.run(["unshare", "--net", "true"], capture_output=True)
-    if probe.returncode != 0:
-        return False
-    sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
-
-
 if __name__ == "__main__":
-    if not in_network_namespace():
+    if not in_own_namespace("DIVADI_BAND_NETNS", [["ip", "link", "set", "lo", "up"]]):
         print("skipped: no network namespace can be made")
         sys.exit(77)
     DIVADI = os.path.abspath(sys.argv.pop(1))

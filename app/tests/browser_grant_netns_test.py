@@ -22,7 +22,6 @@ import asyncio
 import ctypes
 import json
 import os
-import shutil
 import ssl
 import subprocess
 import sys
@@ -37,6 +36,7 @@ import divadi_instance
 from band_pki import Band, pem
 from browser_session_test import Browser
 from onboarding_devices import WITHIN, OnboardingDevices, answer
+from own_namespace import in_own_namespace
 import stand_in_devices
 
 TOKEN_A = "divadi_token1_" + "a" * 64
@@ -253,25 +253,19 @@ class GrantAcrossBridges(OnboardingDevices):
         asyncio.run(self.grant_across_bridges())
 
 
-def lan_of_a():
-    """Loopback up, and the LAN's Linux bridge with A's address; with no
-    querier on the LAN it floods multicast to every port."""
-    steps = [["ip", "link", "set", "lo", "up"],
-             ["ip", "link", "add", LAN_BRIDGE, "type", "bridge", "mcast_snooping", "0", "forward_delay", "0"],
-             ["ip", "addr", "add", LAN + "1/24", "dev", LAN_BRIDGE],
-             ["ip", "link", "set", LAN_BRIDGE, "up"]]
-    return all(subprocess.run(step, capture_output=True).returncode == 0 for step in steps)
+# Loopback up, and the LAN's Linux bridge with A's address; with no querier
+# on the LAN it floods multicast to every port.
+LAN_OF_A = [["ip", "link", "set", "lo", "up"],
+            ["ip", "link", "add", LAN_BRIDGE, "type", "bridge", "mcast_snooping", "0", "forward_delay", "0"],
+            ["ip", "addr", "add", LAN + "1/24", "dev", LAN_BRIDGE],
+            ["ip", "link", "set", LAN_BRIDGE, "up"]]
 
 
 def in_network_namespace():
-    if os.environ.get("DIVADI_BROWSER_GRANT_NETNS") == "1":
-        return lan_of_a()
-    if shutil.which("unshare") is None or subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode:
-        return False
+    # B and C live in namespaces that `ip netns` makes.
     if subprocess.run(["ip", "netns", "list"], capture_output=True).returncode:
         return False
-    env = dict(os.environ, DIVADI_BROWSER_GRANT_NETNS="1")
-    sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+    return in_own_namespace("DIVADI_BROWSER_GRANT_NETNS", LAN_OF_A)
 
 
 if __name__ == "__main__":

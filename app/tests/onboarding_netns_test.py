@@ -21,7 +21,6 @@ Exits 77 (skipped) where no network namespace can be made.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -30,6 +29,7 @@ import uuid
 
 import divadi_instance
 from onboarding_devices import KEY, WITHIN, OnboardingDevices, answer, band_login, code
+from own_namespace import in_own_namespace
 import stand_in_devices
 
 TOKEN_A = "divadi_token1_" + "a" * 64
@@ -241,28 +241,17 @@ class OnboardingInNamespace(OnboardingDevices):
         self.assertEqual(len(self.service.requests("POST onboarding/complete")), 0)
 
 
-def lan_end():
-    """Loopback up, and one veth end with an address (its peer end, up but
-    without one, is where the multicast goes)."""
-    steps = [["ip", "link", "set", "lo", "up"],
-             ["ip", "link", "add", "dv0", "type", "veth", "peer", "name", "dv1"],
-             ["ip", "addr", "add", LAN_ADDRESS + "/24", "dev", "dv0"],
-             ["ip", "link", "set", "dv1", "up"],
-             ["ip", "link", "set", "dv0", "up"]]
-    return all(subprocess.run(step, capture_output=True).returncode == 0 for step in steps)
-
-
-def in_network_namespace():
-    if os.environ.get("DIVADI_ONBOARDING_NETNS") == "1":
-        return lan_end()
-    if shutil.which("unshare") is None or subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode:
-        return False
-    env = dict(os.environ, DIVADI_ONBOARDING_NETNS="1")
-    sys.exit(subprocess.run(["unshare", "--net", sys.executable, "-B"] + sys.argv, env=env).returncode)
+# Loopback up, and one veth end with an address (its peer end, up but without
+# one, is where the multicast goes).
+LAN_END = [["ip", "link", "set", "lo", "up"],
+           ["ip", "link", "add", "dv0", "type", "veth", "peer", "name", "dv1"],
+           ["ip", "addr", "add", LAN_ADDRESS + "/24", "dev", "dv0"],
+           ["ip", "link", "set", "dv1", "up"],
+           ["ip", "link", "set", "dv0", "up"]]
 
 
 if __name__ == "__main__":
-    if not in_network_namespace():
+    if not in_own_namespace("DIVADI_ONBOARDING_NETNS", LAN_END):
         print("skipped: no network namespace can be made")
         sys.exit(77)
     stand_in_devices.executable = os.path.abspath(sys.argv.pop(1))

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
-import { pairPhone } from './support/paired-phone.mjs';
+import { answerMemberConversation, pairPhone } from './support/paired-phone.mjs';
 
 const token = 'divadi_token1_' + 'f'.repeat(64);
 const conversation = '2f8fad5b-d9cb-469f-a165-70867728950a';
@@ -31,17 +31,7 @@ let service;
 before(async () => {
   service = await startCloudService();
   await service.command('device', { token, id: 'ffffffff-0000-4000-8000-000000000006', name: 'Bandlaptop' });
-  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"channel":"web","role":"member","ready":true}' });
-  await service.command('answer', {
-    key: 'POST assistant/conversations',
-    status: 201,
-    body: JSON.stringify({ id: conversation, role: 'member', expires_at: 4102444800 }),
-  });
-  await service.command('answer', {
-    key: `GET assistant/conversations/${conversation}`,
-    status: 200,
-    body: JSON.stringify({ messages: [], conversation: { role: 'member', state: 'idle', pending: [] } }),
-  });
+  await answerMemberConversation(service, conversation);
 });
 
 after(() => service?.stop());

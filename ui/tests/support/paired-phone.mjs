@@ -7,7 +7,8 @@
 // page, stop}; `clock` puts the phone's browser on Playwright's clock before
 // the page loads; `t` is the test whose fault watch the page is under (a
 // bench passes none). `stop()` finishes the page, closes the browser and
-// stops the program.
+// stops the program. `answerMemberConversation` readies the stand-in for the
+// assistant panel.
 
 import { certifyBridge } from './band-bridge.mjs';
 import { launchBrowser, limited } from './browser.mjs';
@@ -20,6 +21,22 @@ export const pairedText = 'Klaar. Je bibliotheek is opgeslagen en dit apparaat v
 // The maker's API answers 404 and the page tries the band device's other
 // names; neither is a fault of the page.
 export const phoneAllow = [/divadi\.nl\/api\//, /divadi\.local/];
+
+// The service's answers for a member's web conversation `conversation`:
+// ready, opened, nothing said yet.
+export async function answerMemberConversation(service, conversation) {
+  await service.command('answer', { key: 'GET assistant', status: 200, body: '{"channel":"web","role":"member","ready":true}' });
+  await service.command('answer', {
+    key: 'POST assistant/conversations',
+    status: 201,
+    body: JSON.stringify({ id: conversation, role: 'member', expires_at: 4102444800 }),
+  });
+  await service.command('answer', {
+    key: `GET assistant/conversations/${conversation}`,
+    status: 200,
+    body: JSON.stringify({ messages: [], conversation: { role: 'member', state: 'idle', pending: [] } }),
+  });
+}
 
 // Until `holds(value of show_api path)`.
 function until(divadi, path, holds) {

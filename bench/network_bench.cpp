@@ -135,7 +135,7 @@ class BareEcho {
 };
 
 void BM_SessionLargeMessage(benchmark::State& state) {
-  EchoSession echo([](const std::string&) { return std::string("1"); });
+  EchoSession echo([](std::string_view) { return std::string("1"); });
   for (auto _ : state) send_large(echo);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large_text().size()));
   EchoSession fresh([](const std::string&) { return std::string("1"); });
@@ -158,7 +158,7 @@ void round_trip(EchoSession& echo) {
 constexpr int round_trips_per_run = 200;
 
 void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
-  EchoSession echo([](const std::string& text) { return text; });
+  EchoSession echo([](std::string_view text) { return text; });
   for (auto _ : state) round_trip(echo);
   EchoSession fresh([](const std::string& text) { return text; });
   BareEcho bare(small_text.size(), small_text.size());

@@ -135,10 +135,10 @@ class BareEcho {
 };
 
 void BM_SessionLargeMessage(benchmark::State& state) {
-  EchoSession echo([](const std::string&) { return std::string("1"); });
+  EchoSession echo([](std::string_view) { return std::string("1"); });
   for (auto _ : state) send_large(echo);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large_text().size()));
-  EchoSession fresh([](const std::string&) { return std::string("1"); });
+  EchoSession fresh([](std::string_view) { return std::string("1"); });
   state.counters["ratio"] = bench::median_ratio([&] { send_large(fresh); }, raw_chacha_both_ways);
   state.counters["floor_ms"] = seconds_per_run(raw_chacha_both_ways) * 1e3;
   BareEcho bare(large_text().size(), 1);
@@ -158,9 +158,9 @@ void round_trip(EchoSession& echo) {
 constexpr int round_trips_per_run = 200;
 
 void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
-  EchoSession echo([](const std::string& text) { return text; });
+  EchoSession echo([](std::string_view text) { return text; });
   for (auto _ : state) round_trip(echo);
-  EchoSession fresh([](const std::string& text) { return text; });
+  EchoSession fresh([](std::string_view text) { return text; });
   BareEcho bare(small_text.size(), small_text.size());
   auto session_batch = [&] {
     for (int i = 0; i < round_trips_per_run; ++i) round_trip(fresh);

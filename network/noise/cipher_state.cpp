@@ -73,6 +73,10 @@ bool CipherState::encrypt(ByteView ad, std::initializer_list<ByteView> plaintext
 }
 
 bool CipherState::encrypt_into(ByteView ad, std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> out) {
+  return encrypt_into(ad, std::span<const ByteView>(plaintext.begin(), plaintext.size()), out);
+}
+
+bool CipherState::encrypt_into(ByteView ad, std::span<const ByteView> plaintext, std::span<std::uint8_t> out) {
   std::size_t total = 0;
   for (ByteView piece : plaintext) total += piece.size();
   if (out.size() != total + tag_length || !start(1, ad)) return false;

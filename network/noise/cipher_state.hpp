@@ -43,6 +43,7 @@ class CipherState {
   // plus the tag's; what was written there is no ciphertext unless this
   // returns true.
   [[nodiscard]] bool encrypt_into(ByteView ad, std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> out);
+  [[nodiscard]] bool encrypt_into(ByteView ad, std::span<const ByteView> plaintext, std::span<std::uint8_t> out);
   // Checks and decrypts `ciphertext` (at least the 16-byte tag) and appends
   // the plaintext to `out`; adds 1 to the counter only when it authenticates.
   [[nodiscard]] bool decrypt(ByteView ad, ByteView ciphertext, Bytes& out);

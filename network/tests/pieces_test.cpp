@@ -29,8 +29,7 @@ Ends handshake(std::string_view label = labels::band_session, const noise::Key& 
 }
 
 // The frame bodies of one message, as the sender cuts them.
-std::vector<Bytes> cut(Transport& sender, std::string_view text) {
-  auto message = OutgoingMessage::of(text);
+std::vector<Bytes> bodies_of(Transport& sender, core::Result<OutgoingMessage> message) {
   EXPECT_TRUE(message);
   std::vector<Bytes> bodies;
   while (message && !message->done()) {
@@ -39,6 +38,16 @@ std::vector<Bytes> cut(Transport& sender, std::string_view text) {
     bodies.push_back(body);
   }
   return bodies;
+}
+
+std::vector<Bytes> cut(Transport& sender, std::string_view text) { return bodies_of(sender, OutgoingMessage::of(text)); }
+
+// A text whose bytes differ from their neighbours, so that a piece out of
+// place shows.
+std::string varied_text(std::size_t length) {
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 23);
+  return text;
 }
 
 // The handshake and first frame of each direction with both ephemerals fixed
@@ -102,6 +111,41 @@ TEST(WirePieces, CutsAtSixtyThousandBytesAndReassembles) {
 TEST(WirePieces, RefusesTextsOutsideTheLimits) {
   EXPECT_EQ(OutgoingMessage::of(std::string(max_message + 1, 'x')).error().message, messages::message_too_large);
   EXPECT_EQ(OutgoingMessage::of("").error().message, messages::data_invalid);
+  const std::string half(max_message / 2 + 1, 'x');
+  EXPECT_EQ(OutgoingMessage::of(std::vector<std::string_view>{half, half}).error().message, messages::message_too_large);
+  EXPECT_EQ(OutgoingMessage::of(std::vector<std::string_view>{"", ""}).error().message, messages::data_invalid);
+}
+
+struct Piecing {
+  const char* name;
+  std::size_t length;
+  std::vector<std::size_t> lengths;  // of the first pieces; the rest of the text is the last
+};
+
+// A text handed over in pieces goes out as the very bodies of the joined
+// text, wherever its pieces end against the 60,000-byte cuts.
+TEST(WirePieces, SealsPiecesIntoTheBodiesOfTheJoinedText) {
+  const Piecing cases[] = {
+      {"empty pieces around and between", 10, {0, 0, 4, 0, 6, 0}},
+      {"a piece ends at the cut", 120'001, {60'000, 60'000}},
+      {"a piece spans the cut", 140'000, {59'999, 2, 70'000}},
+      {"a piece spans several frames", 200'000, {5, 190'000}},
+      {"many small pieces", 63'100, std::vector<std::size_t>(9'000, 7)},
+  };
+  const noise::PrivateKey init_e{1}, resp_e{2};
+  for (const auto& c : cases) {
+    const std::string text = varied_text(c.length);
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    for (const std::size_t length : c.lengths) {
+      pieces.push_back(std::string_view(text).substr(at, length));
+      at += length;
+    }
+    pieces.push_back(std::string_view(text).substr(at));
+    auto joined = handshake(labels::band_session, noise::Key{9}, init_e, resp_e);
+    auto pieced = handshake(labels::band_session, noise::Key{9}, init_e, resp_e);
+    EXPECT_EQ(bodies_of(pieced.initiator, OutgoingMessage::of(pieces)), cut(joined.initiator, text)) << c.name;
+  }
 }
 
 // A receiver takes pieces of any size a frame holds, in any mix.
@@ -186,6 +230,24 @@ TEST(WirePieces, RefusesBodiesThatDoNotAuthenticate) {
   ASSERT_TRUE(incoming.add(ends.responder, frames[0]));
   auto replay = incoming.add(ends.responder, frames[0]);
   EXPECT_EQ(replay.error().message, messages::not_authentic);
+}
+
+// A refused body leaves no byte of it in the text: the same piece sent
+// again, and the rest, make the message whole.
+TEST(WirePieces, ARefusedBodyLeavesTheTextAsItWas) {
+  auto ends = handshake();
+  const std::string text = varied_text(150'000);
+  const auto frames = cut(ends.initiator, text);  // three bodies
+  Bytes damaged = frames[1];
+  damaged[100] ^= 0x01;
+  IncomingMessage incoming;
+  ASSERT_TRUE(incoming.add(ends.responder, frames[0]));
+  ASSERT_FALSE(incoming.add(ends.responder, damaged));
+  ASSERT_TRUE(incoming.add(ends.responder, frames[1]));
+  auto last = incoming.add(ends.responder, frames[2]);
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(*last);
+  EXPECT_EQ(incoming.take_text(), text);
 }
 
 // A transport at the exhausted counter neither seals nor opens.

@@ -1,6 +1,7 @@
 #include "network/wire/pieces.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "network/wire/limits.hpp"
 #include "network/wire/messages.hpp"
@@ -8,21 +9,42 @@
 namespace network::wire {
 
 core::Result<OutgoingMessage> OutgoingMessage::of(std::string_view text) {
-  if (text.size() > max_message) return core::fail(std::string(messages::message_too_large));
-  // No JSON text is empty; nothing would mark the end of such a message.
-  if (text.empty()) return core::fail(std::string(messages::data_invalid));
-  return OutgoingMessage(text);
+  return of(std::vector<std::string_view>{text});
 }
 
-std::size_t OutgoingMessage::body_room() const { return 1 + std::min(piece_data, text_.size()) + tag_bytes; }
+core::Result<OutgoingMessage> OutgoingMessage::of(std::vector<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  if (size > max_message) return core::fail(std::string(messages::message_too_large));
+  // No JSON text is empty; nothing would mark the end of such a message.
+  if (size == 0) return core::fail(std::string(messages::data_invalid));
+  return OutgoingMessage(std::move(pieces), size);
+}
+
+std::size_t OutgoingMessage::body_room() const { return 1 + std::min(piece_data, size_) + tag_bytes; }
+
+OutgoingMessage::Place OutgoingMessage::gather(std::size_t n, std::vector<ByteView>& into) const {
+  Place place = next_;
+  while (n > 0) {
+    const std::string_view piece = pieces_[place.piece].substr(place.at);
+    const std::size_t take = std::min(n, piece.size());
+    if (take > 0) into.emplace_back(reinterpret_cast<const std::uint8_t*>(piece.data()), take);
+    n -= take;
+    place.at += take;
+    if (place.at == pieces_[place.piece].size()) place = {place.piece + 1, 0};
+  }
+  return place;
+}
 
 core::Result<ByteView> OutgoingMessage::next(Transport& transport, std::span<std::uint8_t> room) {
-  const std::size_t n = std::min(piece_data, text_.size() - at_);
-  const std::uint8_t flag[] = {static_cast<std::uint8_t>(at_ + piece_data >= text_.size() ? 1 : 0)};
-  const ByteView data(reinterpret_cast<const std::uint8_t*>(text_.data()) + at_, n);
+  const std::size_t n = std::min(piece_data, size_ - at_);
+  const std::uint8_t flag[] = {static_cast<std::uint8_t>(at_ + piece_data >= size_ ? 1 : 0)};
+  std::vector<ByteView> plaintext{ByteView(flag)};
+  const Place after = gather(n, plaintext);
   const auto body = room.first(1 + n + tag_bytes);
-  CORE_CHECK(transport.seal_into({flag, data}, body));
+  CORE_CHECK(transport.seal_into(plaintext, body));
   at_ += n;
+  next_ = after;
   done_ = flag[0] == 1;
   return ByteView(body);
 }

@@ -13,8 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
+#include "network/wire/received_text.hpp"
 #include "network/wire/transport.hpp"
 
 namespace network::wire {
@@ -25,6 +27,10 @@ class OutgoingMessage {
   // gegevens ongeldig" for an empty one. `text` is
   // not copied: it must outlive the message.
   [[nodiscard]] static core::Result<OutgoingMessage> of(std::string_view text);
+  // The same for the text that `pieces` make when joined, sealed straight
+  // from them: the bytes they view are not copied and must outlive the
+  // message.
+  [[nodiscard]] static core::Result<OutgoingMessage> of(std::vector<std::string_view> pieces);
 
   [[nodiscard]] bool done() const { return done_; }
   // The size of the largest frame body of this message.
@@ -36,9 +42,20 @@ class OutgoingMessage {
   [[nodiscard]] core::Result<void> next(Transport& transport, Bytes& body);
 
  private:
-  explicit OutgoingMessage(std::string_view text) : text_(text) {}
-  std::string_view text_;
-  std::size_t at_ = 0;
+  OutgoingMessage(std::vector<std::string_view> pieces, std::size_t size)
+      : pieces_(std::move(pieces)), size_(size) {}
+  struct Place {
+    std::size_t piece = 0;
+    std::size_t at = 0;  // into the piece
+  };
+  // Adds the views of the `n` bytes from `next_` on; gives the place after
+  // them.
+  [[nodiscard]] Place gather(std::size_t n, std::vector<ByteView>& into) const;
+
+  std::vector<std::string_view> pieces_;
+  std::size_t size_ = 0;  // of the joined text
+  std::size_t at_ = 0;    // of the joined text, sent
+  Place next_;            // the first byte not sent
   bool done_ = false;
 };
 
@@ -63,10 +80,10 @@ class IncomingMessage {
   [[nodiscard]] core::Result<bool> open(Transport& transport);
   // room, then `body` into it, then open.
   [[nodiscard]] core::Result<bool> add(Transport& transport, ByteView body);
-  [[nodiscard]] std::string take_text() { return std::move(text_); }
+  [[nodiscard]] ReceivedText take_text() { return std::move(text_); }
 
  private:
-  std::string text_;
+  ReceivedText text_;
   std::size_t at_ = 0;      // the text's length before the piece in the room
   std::size_t length_ = 0;  // of the body in the room
   std::array<std::uint8_t, 1> flag_{};

@@ -86,7 +86,11 @@ core::Result<void> check_deadline(Clock::time_point deadline, Clock::time_point 
 }
 
 core::Result<void> send_text(WireSession& session, std::string_view text) {
-  CORE_TRY(OutgoingMessage message, OutgoingMessage::of(text));
+  return send_pieces(session, {text});
+}
+
+core::Result<void> send_pieces(WireSession& session, std::vector<std::string_view> pieces) {
+  CORE_TRY(OutgoingMessage message, OutgoingMessage::of(std::move(pieces)));
   // Every byte of the room is sealed over before it is sent.
   const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(message.body_room());
   while (!message.done()) {
@@ -97,7 +101,7 @@ core::Result<void> send_text(WireSession& session, std::string_view text) {
   return core::ok();
 }
 
-core::Result<std::string> receive_text(WireSession& session) {
+core::Result<ReceivedText> receive_text(WireSession& session) {
   IncomingMessage message;
   for (;;) {
     CORE_CHECK(check_deadline(session.deadline()));
@@ -117,7 +121,7 @@ core::Result<void> send_value(WireSession& session, const core::json::Value& val
 }
 
 core::Result<core::json::Value> receive_value(WireSession& session) {
-  CORE_TRY(std::string text, receive_text(session));
+  CORE_TRY(const ReceivedText text, receive_text(session));
   return read_value(text);
 }
 

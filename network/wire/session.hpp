@@ -14,11 +14,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "network/wire/frame_io.hpp"
 #include "network/wire/read_ahead.hpp"
+#include "network/wire/received_text.hpp"
 #include "network/wire/socket.hpp"
 #include "network/wire/transport.hpp"
 
@@ -72,6 +74,9 @@ class WireSession {
 // One message whose compact JSON text the caller has written (the typed
 // send), and the collected text of one message (the typed receive).
 [[nodiscard]] core::Result<void> send_text(WireSession& session, std::string_view text);
-[[nodiscard]] core::Result<std::string> receive_text(WireSession& session);
+// The same for the text that `pieces` make when joined, sent without
+// joining them (OutgoingMessage::of).
+[[nodiscard]] core::Result<void> send_pieces(WireSession& session, std::vector<std::string_view> pieces);
+[[nodiscard]] core::Result<ReceivedText> receive_text(WireSession& session);
 
 }  // namespace network::wire

@@ -14,6 +14,10 @@ core::Result<void> Transport::seal(std::initializer_list<ByteView> plaintext, By
 }
 
 core::Result<void> Transport::seal_into(std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> body) {
+  return seal_into(std::span<const ByteView>(plaintext.begin(), plaintext.size()), body);
+}
+
+core::Result<void> Transport::seal_into(std::span<const ByteView> plaintext, std::span<std::uint8_t> body) {
   if (!sending_.encrypt_into({}, plaintext, body)) return core::fail(std::string(messages::encrypt_failed));
   return core::ok();
 }

@@ -4,6 +4,7 @@
 // bodies come out, and back.
 
 #include <initializer_list>
+#include <span>
 
 #include "core/result.hpp"
 #include "network/noise/handshake.hpp"
@@ -29,8 +30,10 @@ class Transport {
   // Replaces `body` with the encryption of the joined plaintext (16 bytes
   // longer). "Versleutelen mislukt" without a key or at the exhausted counter.
   [[nodiscard]] core::Result<void> seal(std::initializer_list<ByteView> plaintext, Bytes& body);
-  // The same into `body`, exactly the joined plaintext's size plus 16 bytes.
+  // The same into `body`, exactly the joined plaintext's size plus 16 bytes;
+  // the plaintext in as many pieces as it comes in.
   [[nodiscard]] core::Result<void> seal_into(std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> body);
+  [[nodiscard]] core::Result<void> seal_into(std::span<const ByteView> plaintext, std::span<std::uint8_t> body);
   // Replaces `plaintext` with the decryption of a frame body. "Netwerkbericht
   // niet authentiek" for a body outside 16 to 65,535 bytes (checked before
   // any decryption), without a key, at the exhausted counter, or when it does

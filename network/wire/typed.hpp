@@ -44,7 +44,7 @@ template <class ReadRecord>
 
 template <class ReadRecord>
 [[nodiscard]] auto receive_record(WireSession& session, ReadRecord&& read) -> core::Result<RecordOf<ReadRecord>> {
-  CORE_TRY(std::string text, receive_text(session));
+  CORE_TRY(const ReceivedText text, receive_text(session));
   return parse_record(text, std::forward<ReadRecord>(read));
 }
 

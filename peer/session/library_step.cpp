@@ -11,8 +11,8 @@ class LibraryStep final : public SessionStep {
   core::Result<StepState> begin(SessionRun& run, Outbox& out) override {
     if (run.equal) return StepState::done;
     if (!run.context.initiator) return StepState::waiting;
-    CORE_TRY(const core::sync::Store own, export_library(run.context));
-    out.push_back(package_text(own));
+    CORE_TRY(core::sync::Store own, export_library(run.context));
+    out.push_back(package_message(std::move(own)));
     return StepState::waiting;
   }
 
@@ -23,8 +23,8 @@ class LibraryStep final : public SessionStep {
     CORE_TRY(core::sync::Store received, read_package(text, own ? &*own : nullptr));
     CORE_CHECK(import_library(run.context, std::move(received)));
     if (run.context.initiator) return StepState::done;
-    CORE_TRY(const core::sync::Store merged, export_library(run.context));
-    out.push_back(package_text(merged));
+    CORE_TRY(core::sync::Store merged, export_library(run.context));
+    out.push_back(package_message(std::move(merged)));
     return StepState::done;
   }
 };

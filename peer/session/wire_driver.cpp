@@ -6,7 +6,7 @@ namespace {
 // Sends what the progress queued; on a failed send, what the hub makes of it.
 Progress send_all(SessionHub& hub, network::wire::WireSession& channel, Progress progress) {
   for (std::size_t i = 0; i < progress.send.size(); ++i) {
-    auto sent = network::wire::send_text(channel, progress.send[i]);
+    auto sent = network::wire::send_pieces(channel, progress.send[i].pieces());
     if (!sent) return hub.lost_send(progress, i, sent.error().message);
   }
   progress.send.clear();

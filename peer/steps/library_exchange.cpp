@@ -1,5 +1,6 @@
 #include "peer/steps/library_exchange.hpp"
 
+#include <memory>
 #include <optional>
 
 #include "core/sync/store_reader.hpp"
@@ -50,7 +51,14 @@ core::Result<void> announce_change(PeerShared& shared) {
   return core::ok();
 }
 
-std::string package_text(const core::sync::Store& package) { return core::sync::store_to_text(package); }
+OutText package_message(core::sync::Store package) {
+  auto kept = std::make_shared<const core::sync::Store>(std::move(package));
+  core::json::PieceText text;
+  core::sync::append_store_text(text, *kept);
+  return OutText(std::move(text), std::move(kept));
+}
+
+std::string package_text(const core::sync::Store& package) { return package_message(package).text(); }
 
 core::Result<core::sync::Store> read_package(std::string_view text, const core::sync::Store* known) {
   auto store = core::sync::read_store(text, network::wire::max_message, known);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "peer/steps/out_text.hpp"
 #include "peer/steps/session_parts.hpp"
 
 namespace peer {
@@ -27,7 +28,7 @@ enum class StepState { waiting, done };
 enum class Loss { ends_session, ends_step };
 
 // Messages a step hands to the channel, in order.
-using Outbox = std::vector<std::string>;
+using Outbox = std::vector<OutText>;
 
 class SessionStep {
  public:

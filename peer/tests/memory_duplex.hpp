@@ -31,8 +31,8 @@ class MemoryEnd {
   MemoryEnd(network::wire::Transport transport, Clock::time_point deadline)
       : transport_(std::move(transport)), deadline_(deadline) {}
 
-  core::Result<void> send(const std::string& text, MemoryEnd& to, const FakeClock& clock) {
-    CORE_TRY(auto message, network::wire::OutgoingMessage::of(text));
+  core::Result<void> send(const OutText& text, MemoryEnd& to, const FakeClock& clock) {
+    CORE_TRY(auto message, network::wire::OutgoingMessage::of(text.pieces()));
     while (!message.done()) {
       CORE_CHECK(network::wire::check_deadline(deadline_, clock.now));
       Bytes body;
@@ -45,7 +45,7 @@ class MemoryEnd {
 
   [[nodiscard]] bool has_message() const { return !frames_.empty(); }
 
-  core::Result<std::string> receive(const FakeClock& clock) {
+  core::Result<network::wire::ReceivedText> receive(const FakeClock& clock) {
     network::wire::IncomingMessage message;
     for (;;) {
       CORE_CHECK(network::wire::check_deadline(deadline_, clock.now));

@@ -173,7 +173,7 @@ TEST(SessionHub, DialerTrustsTheVerdict) {
   SessionHub hub(dialer.context(true), library_steps);
   const Progress greeted = hub.start();
   ASSERT_EQ(greeted.send.size(), 1u);
-  EXPECT_EQ(greeted.send[0].rfind(R"({"version":1,"id":")" + dialer_id + R"(","name":"Bas","port":17768,)", 0), 0u);
+  EXPECT_EQ(greeted.send[0].text().rfind(R"({"version":1,"id":")" + dialer_id + R"(","name":"Bas","port":17768,)", 0), 0u);
 
   Reply reply;
   reply.hello = {1, answerer_id, "Gitaar", 18000, std::string(64, '0'), std::nullopt};
@@ -193,7 +193,7 @@ TEST(SessionHub, DialerTrustsTheVerdict) {
   const Progress exchange = apart.receive(text);
   EXPECT_FALSE(exchange.finished);
   ASSERT_EQ(exchange.send.size(), 1u);
-  EXPECT_EQ(exchange.send[0].rfind(R"({"format":"divadi-sync-1","library":"divadi","revisions":{"song:)", 0), 0u);
+  EXPECT_EQ(exchange.send[0].text().rfind(R"({"format":"divadi-sync-1","library":"divadi","revisions":{"song:)", 0), 0u);
   EXPECT_EQ(apart.step_name(), "library");
 }
 

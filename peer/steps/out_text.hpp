@@ -1,0 +1,34 @@
+#pragma once
+// A message text a step hands to the channel: one it wrote, or a long one
+// as pieces that refer into what the message keeps alive (a store whose
+// revisions it quotes), so that the channel seals it without joining it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json/piece_text.hpp"
+
+namespace peer {
+
+class OutText {
+ public:
+  // Most steps write their whole text.
+  OutText(std::string text) { text_.written() = std::move(text); }
+  // `keeps` holds every kept text that `text` refers to.
+  OutText(core::json::PieceText text, std::shared_ptr<const void> keeps)
+      : text_(std::move(text)), keeps_(std::move(keeps)) {}
+
+  // The pieces in order; valid until this text moves or changes.
+  [[nodiscard]] std::vector<std::string_view> pieces() const { return text_.views(); }
+  // The pieces joined.
+  [[nodiscard]] std::string text() const { return text_.text(); }
+
+ private:
+  core::json::PieceText text_;
+  std::shared_ptr<const void> keeps_;
+};
+
+}  // namespace peer

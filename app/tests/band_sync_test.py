@@ -301,8 +301,14 @@ class BeaconTest(unittest.TestCase):
                         "no sync by beacons: " + json.dumps(state(a)["network"]))
 
 
+def in_network_namespace():
+    """The band's tests, here and in the files that import this one, run in
+    a namespace with only loopback up."""
+    return in_own_namespace("DIVADI_BAND_NETNS", [["ip", "link", "set", "lo", "up"]])
+
+
 if __name__ == "__main__":
-    if not in_own_namespace("DIVADI_BAND_NETNS", [["ip", "link", "set", "lo", "up"]]):
+    if not in_network_namespace():
         print("skipped: no network namespace can be made")
         sys.exit(77)
     DIVADI = os.path.abspath(sys.argv.pop(1))

@@ -140,6 +140,14 @@ TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
   ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 15; }));
   Browser next;
   EXPECT_FALSE(next.open(port, "https://divadi.nl"));
+  // The held sessions keep their connections, and through them the handler
+  // that holds `held`: let go of them on the server's thread, or the cycle
+  // outlives the bridge.
+  net::post(held->sessions[0].first.socket->get_executor(), [held] {
+    std::lock_guard lock(held->mutex);
+    held->sessions.clear();
+  });
+  EXPECT_TRUE(platform::test::eventually([&] { return held_count() == 0; }));
 }
 
 }  // namespace

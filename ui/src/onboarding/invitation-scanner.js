@@ -89,14 +89,20 @@ export function createInvitationScanner(done) {
     } catch {
       return own === session.epoch() && session.say(texts.photoUnreadable);
     }
-    let decoder;
+    const decoder = await decoderFor(own);
+    if (decoder) session.takePhoto(decoder, picture, texts.photoNoCode);
+  }
+
+  // The decoder, or null once the reading `own` is over or the decoder
+  // failed to load (said on the dialog while `own` still reads).
+  async function decoderFor(own) {
     try {
-      decoder = await loadDecoder();
+      const decoder = await loadDecoder();
+      return own === session.epoch() ? decoder : null;
     } catch (error) {
-      return own === session.epoch() && session.say(error.message);
+      if (own === session.epoch()) session.say(error.message);
+      return null;
     }
-    if (own !== session.epoch()) return;
-    session.takePhoto(decoder, picture, texts.photoNoCode);
   }
 
   // Tab and Shift+Tab stay between the close button and the photo input.
@@ -126,13 +132,8 @@ export function createInvitationScanner(done) {
     session.say(texts.opening);
     if (!parts.dialog.open) parts.dialog.showModal();
     parts.close.focus();
-    let decoder;
-    try {
-      decoder = await loadDecoder();
-    } catch (error) {
-      return own === session.epoch() && session.say(error.message);
-    }
-    if (own !== session.epoch()) return;
+    const decoder = await decoderFor(own);
+    if (!decoder) return;
     if (!navigator.mediaDevices?.getUserMedia) return session.say(texts.noCamera);
     await camera(own, decoder);
   }

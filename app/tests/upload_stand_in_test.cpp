@@ -9,6 +9,7 @@
 #include "network/diagnostics/log_store.hpp"
 #include "network/suite/store.hpp"
 #include "network/tests/https/stand_ins.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace app::support {
 namespace {

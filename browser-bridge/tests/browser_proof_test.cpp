@@ -7,6 +7,7 @@
 #include "browser-bridge/tests/bridge_fixture.hpp"
 #include "browser-bridge/tests/scratch_folder.hpp"
 #include "core/json/reader.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace browser_bridge::server {
 namespace {

@@ -9,6 +9,7 @@
 #include "browser-bridge/tests/scratch_folder.hpp"
 #include "network/tests/https/stand_ins.hpp"
 #include "network/tests/loopback.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace browser_bridge::onboarding {
 namespace {

@@ -8,6 +8,7 @@
 #include "browser-bridge/tests/valid_bundle.hpp"
 #include "core/json/canonical.hpp"
 #include "network/tests/https/stand_ins.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace browser_bridge::server {
 namespace {

@@ -10,6 +10,7 @@
 #include "core/maker_origin.hpp"
 #include "network/tests/companion/environment.hpp"
 #include "network/tests/https/stand_ins.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace mirl::test {
 

@@ -14,6 +14,7 @@
 #include "network/tests/loopback.hpp"
 #include "network/wire/labels.hpp"
 #include "network/wire/session.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace network::wire {
 namespace {

@@ -8,6 +8,7 @@
 #include "output/codec/midi_codec.hpp"
 #include "output/rtpmidi/udp_session.hpp"
 #include "platform/tests/child_process.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace output::rtpmidi {
 namespace {

@@ -10,6 +10,7 @@
 #include "core/json/value.hpp"
 #include "output/rtpmidi/session_engine.hpp"
 #include "platform/tests/child_process.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace output::testing {
 

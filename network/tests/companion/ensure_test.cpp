@@ -15,6 +15,7 @@
 #include "network/companion/server.hpp"
 #include "network/tests/companion/environment.hpp"
 #include "platform/tests/waiting.hpp"
+#include "test_paths/sibling_stand_in.hpp"
 
 namespace network::companion {
 namespace {

@@ -21,6 +21,7 @@
 #include "network/wire/connect.hpp"
 #include "network/wire/labels.hpp"
 #include "network/wire/tunnel.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace network::gateway {
 namespace {

@@ -25,6 +25,7 @@
 #include "platform/tests/veth_pair.hpp"
 #include "platform/tests/waiting.hpp"
 #include "platform/tests/zeroconf_peer.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace network::gateway {
 namespace {

@@ -16,6 +16,7 @@
 #include "core/json/reader.hpp"
 #include "network/tests/companion/environment.hpp"
 #include "platform/tests/child_process.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace network::test {
 

@@ -13,6 +13,7 @@
 #include "core/agenda/ics/import_ics.hpp"
 #include "core/tests/file_text.hpp"
 #include "core/tests/helpers.hpp"
+#include "test_paths/source_dir.hpp"
 
 namespace core::agenda {
 namespace {

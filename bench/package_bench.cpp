@@ -42,7 +42,7 @@ void BM_ImportText(benchmark::State& state) {
     state.PauseTiming();
     core::library::LibraryState library{core::library::clone_library_document(base.document), "", true};
     state.ResumeTiming();
-    const auto counts = core::library::import_package_text(library, payload);
+    const auto counts = core::library::import_text_payload(library, payload);
     if (!counts.ok()) state.SkipWithError(counts.error().message.c_str());
     else added = counts->added;
   }

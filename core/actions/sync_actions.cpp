@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "core/actions/run_action.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/conflicts/resolve.hpp"
 #include "core/conflicts/versions.hpp"
-#include "core/sync/package.hpp"
 #include "core/library/package_actions.hpp"
 
 namespace core::actions {
@@ -19,12 +17,9 @@ live::ActionResult sync_import(live::ActionCall& call) {
   return library::import_reply(counts, state_view(call));
 }
 
-// The text form ends as a value-form import, so that both forms pass the
-// same checks and limits of `sync/import`.
 live::ActionResult sync_import_text(live::ActionCall& call) {
-  CORE_TRY(const sync::Store incoming, library::read_package_text(call.body));
-  json::Value body{{"store", sync::export_package(incoming)}};
-  return run_action(call.live, "sync/import", std::move(body), call.inputs);
+  CORE_TRY(const auto counts, library::import_text_payload(call.live.library, call.body));
+  return library::import_reply(counts, state_view(call));
 }
 
 live::ActionResult sync_versions(live::ActionCall& call) {

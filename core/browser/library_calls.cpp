@@ -162,7 +162,7 @@ Result<std::string> check_leadership(std::string_view claim) {
 }
 
 Result<std::string> check_store(std::string_view package) {
-  CORE_TRY(const auto store, library::read_package_text(json::Value{{"text", std::string(package)}}));
+  CORE_TRY(const auto store, library::read_package_text(package));
   CORE_CHECK(sync::validate_store(store));
   return sync::export_text(store);
 }

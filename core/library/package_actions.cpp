@@ -41,22 +41,28 @@ Result<ImportCounts> import_package(LibraryState& state, json::Value payload) {
   return import_store(state, *incoming);
 }
 
-Result<sync::Store> read_package_text(const json::Value& payload) {
-  const json::Value* member = nullptr;
-  if (payload.is_object())
-    if (const auto it = payload.find("text"); it != payload.end()) member = &*it;
-  if (member == nullptr || !member->is_string()) return fail(messages::sync_text_missing);
-  std::string_view text = member->get_ref<const std::string&>();
+Result<sync::Store> read_package_text(std::string_view text, const sync::Store* known) {
   if (text.size() > sync::max_package_text_bytes) return fail(messages::sync_package_too_large);
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  auto incoming = sync::package_from_text(text);
+  auto incoming = sync::package_from_text(text, known);
   if (!incoming) return fail(messages::sync_package_invalid);
   return std::move(*incoming);
 }
 
-Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload) {
-  CORE_TRY(const sync::Store incoming, read_package_text(payload));
+// Read against the library's own store, as `import_package` reads a value:
+// the revisions both hold are shared, and a canonical text is read mostly by
+// comparing bytes.
+Result<ImportCounts> import_package_text(LibraryState& state, std::string_view text) {
+  CORE_TRY(const sync::Store incoming, read_package_text(text, &state.document.store));
   return import_store(state, incoming);
+}
+
+Result<ImportCounts> import_text_payload(LibraryState& state, const json::Value& payload) {
+  const json::Value* member = nullptr;
+  if (payload.is_object())
+    if (const auto it = payload.find("text"); it != payload.end()) member = &*it;
+  if (member == nullptr || !member->is_string()) return fail(messages::sync_text_missing);
+  return import_package_text(state, member->get_ref<const std::string&>());
 }
 
 json::Value import_reply(const ImportCounts& counts, json::Value state) {

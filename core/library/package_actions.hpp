@@ -5,6 +5,7 @@
 // the library after the import (`import_reply`).
 
 #include <cstddef>
+#include <string_view>
 
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
@@ -32,13 +33,16 @@ struct ImportCounts {
 // `sync/import`: `import_store` for the package in the payload's `store`.
 [[nodiscard]] Result<ImportCounts> import_package(LibraryState& state, json::Value payload);
 
-// The package text in the payload's `text` (at most 6 MiB, a leading
-// byte-order mark dropped), read but not yet checked.
-[[nodiscard]] Result<sync::Store> read_package_text(const json::Value& payload);
+// A package text (at most 6 MiB, a leading byte-order mark dropped), read
+// but not yet checked; `known` as `sync::read_store` takes it.
+[[nodiscard]] Result<sync::Store> read_package_text(std::string_view text, const sync::Store* known = nullptr);
 
-// `sync/import_text`: `import_package` for the package that
-// `read_package_text` reads.
-[[nodiscard]] Result<ImportCounts> import_package_text(LibraryState& state, const json::Value& payload);
+// `import_store` for the package that `read_package_text` reads against the
+// library's own store.
+[[nodiscard]] Result<ImportCounts> import_package_text(LibraryState& state, std::string_view text);
+
+// `sync/import_text`: `import_package_text` for the payload's `text`.
+[[nodiscard]] Result<ImportCounts> import_text_payload(LibraryState& state, const json::Value& payload);
 
 // The reply of both imports: `added`, `latest_joined` and `state`.
 [[nodiscard]] json::Value import_reply(const ImportCounts& counts, json::Value state);

@@ -40,6 +40,8 @@ json::Read<Store> package_from_value(json::Value value, const Store* known) {
   return store_from_value(std::move(value), nullptr, known);
 }
 
-json::Read<Store> package_from_text(std::string_view text) { return read_store(text, max_package_text_bytes); }
+json::Read<Store> package_from_text(std::string_view text, const Store* known) {
+  return read_store(text, max_package_text_bytes, known);
+}
 
 }  // namespace core::sync

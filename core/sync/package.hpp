@@ -28,7 +28,8 @@ inline constexpr std::size_t max_package_text_bytes = 6'291'456;
 
 // `known`: as `store_from_value` takes it.
 [[nodiscard]] json::Read<Store> package_from_value(json::Value value, const Store* known = nullptr);
-// Refuses a text of more than `max_package_text_bytes` before reading it.
-[[nodiscard]] json::Read<Store> package_from_text(std::string_view text);
+// Refuses a text of more than `max_package_text_bytes` before reading it;
+// `known`: as `read_store` takes it.
+[[nodiscard]] json::Read<Store> package_from_text(std::string_view text, const Store* known = nullptr);
 
 }  // namespace core::sync

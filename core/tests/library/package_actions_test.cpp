@@ -36,7 +36,7 @@ TEST(ImportPackage, RoundTripAndRepeat) {
   EXPECT_EQ(first->added, 2u);
   EXPECT_EQ(first->latest_joined, 0u);
   EXPECT_EQ(library::export_library_text(target.document), library::export_library_text(source.document));
-  const auto again = library::import_package_text(target, text_payload(export_text(source.document.store)));
+  const auto again = library::import_package_text(target, export_text(source.document.store));
   ASSERT_TRUE(again.ok()) << message_of(again);
   EXPECT_EQ(again->added, 0u);
   EXPECT_EQ(export_text(target.document.store), export_text(source.document.store));
@@ -60,6 +60,28 @@ TEST(ImportPackage, MergesForks) {
   EXPECT_EQ(into_b->added, 2u);
   EXPECT_EQ(into_b->latest_joined, 0u);
   EXPECT_EQ(export_text(a.document.store), export_text(b.document.store));
+}
+
+// The text of a package that shares some revisions with the library and
+// forks another, read against the library's store, imports as its value does.
+TEST(ImportPackage, TextAndValueAgree) {
+  library::LibraryState source = library_with_songs({song_id, other_song_id});
+  library::LibraryState by_value = library_with_songs({});
+  ASSERT_TRUE(library::import_package(by_value, json::Value{{"store", library::export_library(source.document)}}).ok());
+  library::LibraryState by_text{library::clone_library_document(by_value.document), "", true};
+  const std::string key = "song:" + std::string(song_id);
+  const auto heads = item_heads(source.document.store.revisions(), key);
+  const auto titled = [&](const char* title) { return records::song_to_value(sample_song(song_id, title)); };
+  ASSERT_TRUE(commit_change(source.document.store, key, "pc", titled("A"), heads, 5'000).ok());
+  for (auto* target : {&by_value, &by_text})
+    ASSERT_TRUE(commit_change(target->document.store, key, "tab", titled("B"), heads, 6'000).ok());
+  const auto value = library::import_package(by_value, json::Value{{"store", library::export_library(source.document)}});
+  const auto text = library::import_package_text(by_text, export_text(source.document.store));
+  ASSERT_TRUE(value.ok() && text.ok()) << message_of(value) << message_of(text);
+  EXPECT_EQ(text->added, value->added);
+  EXPECT_EQ(text->latest_joined, value->latest_joined);
+  EXPECT_EQ(text->added, 1u);
+  EXPECT_EQ(export_text(by_text.document.store), export_text(by_value.document.store));
 }
 
 // Refusals answer their message and leave the library as it was.
@@ -89,7 +111,7 @@ TEST(ImportPackage, RefusalsChangeNothing) {
   };
   for (const auto& c : cases) {
     const auto result =
-        c.text ? library::import_package_text(state, c.payload) : library::import_package(state, c.payload);
+        c.text ? library::import_text_payload(state, c.payload) : library::import_package(state, c.payload);
     EXPECT_EQ(message_of(result), c.message) << c.payload.dump().substr(0, 80);
     EXPECT_EQ(export_text(state.document.store), before);
   }
@@ -100,11 +122,11 @@ TEST(ImportPackage, TextEdges) {
   const library::LibraryState source = library_with_songs({song_id});
   library::LibraryState target = library_with_songs({});
   const std::string text = export_text(source.document.store);
-  const auto with_mark = library::import_package_text(target, text_payload("\xEF\xBB\xBF" + text));
+  const auto with_mark = library::import_package_text(target, "\xEF\xBB\xBF" + text);
   ASSERT_TRUE(with_mark.ok()) << message_of(with_mark);
   EXPECT_EQ(with_mark->added, 1u);
   std::string padded = text + std::string(sync::max_package_text_bytes - text.size(), '\n');
-  EXPECT_TRUE(library::import_package_text(target, text_payload(std::move(padded))).ok());
+  EXPECT_TRUE(library::import_package_text(target, padded).ok());
 }
 
 // A failed save leaves the live library as before the import.

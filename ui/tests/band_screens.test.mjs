@@ -2,23 +2,25 @@
 // page against real headless programs: two devices of one band (leading,
 // following, the leader notice on the page's clock, a peer status that
 // raced a switch to "self"), the online library against the loopback
-// stand-in of the maker's service, and the web bridge with its pairing code
-// read from a screenshot by zbarimg. The file runs inside a network
-// namespace of its own (support/in-namespace.sh, named in the CMake file),
-// so the programs bind the band's own port and announce what they announce
-// without reaching the machine's network.
+// stand-in of the maker's service, and the web bridge with a browser that
+// pairs by its pairing code as zbarimg reads it from a screenshot. The file
+// runs inside a network namespace of its own (support/in-namespace.sh, named
+// in the CMake file), so the programs bind the band's own port and announce
+// what they announce without reaching the machine's network.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { certifyBridge, desktopPairing } from './support/band-bridge.mjs';
 import { launchBrowser, limited, reloadWatched, until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
+import { freePort } from './support/divadi.mjs';
+import { lanCopy, serveMakerSite } from './support/maker-site.mjs';
+import { pairedText, phoneAllow } from './support/paired-phone.mjs';
 import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
-import { zbar } from './support/zbar.mjs';
 
 let browser;
 
@@ -191,10 +193,11 @@ test('the online library off and on the maker\'s service', async (t) => {
   });
 });
 
-test('the web bridge: off, not set up, its browsers and a pairing code to scan', async (t) => {
+test('the web bridge: off, not set up, a paired browser by its pairing code, and one withdrawn', async (t) => {
   const folder = await mkdtemp(join(tmpdir(), 'divadi-bridge-screen-'));
   t.after(() => rm(folder, { recursive: true, force: true }));
-  await withDivadi(t, browser, {}, async (divadi, open) => {
+  const env = { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` };
+  await withDivadi(t, browser, { env }, async (divadi, open) => {
     const page = await open();
     await shows(page, 'webBridgeState', 'Meld deze app aan met het bandwachtwoord. De webverbinding wordt daarna automatisch ingericht.');
     await openSection(page, 'webBridgePanel');
@@ -208,38 +211,55 @@ test('the web bridge: off, not set up, its browsers and a pairing code to scan',
     assert.equal((await showApi(divadi, 'bridge/status')).enabled, false);
     await page.locator('#webBridgeEnabled').check();
 
-    // A bridge that is set up, as the program answers once the band's
-    // certificate is installed: its status and a pairing code in the
-    // program's own form.
-    const link = `https://divadi.nl/apps/zezododa/#koppelen=${Buffer.from(JSON.stringify([2, 'setlist', 'x', 17770, 'r', 'n', 'c', 1])).toString('base64url')}`;
-    const qr = execFileSync('qrencode', ['-t', 'SVG', '-l', 'M', '-s', '8', '-o', '-', link], { encoding: 'utf8' });
-    const expires = Math.floor(Date.now() / 1000) + 600;
-    const ready = {
-      enabled: true, ready: true, clients: 1, error: '',
-      devices: [
-        { id: 'g1', name: 'Telefoon', member: null, expires, revoked: false },
-        { id: 'g2', name: '<b>Tablet</b>', member: 'Bram', expires, revoked: false },
-        { id: 'g3', name: 'Oud', member: null, expires, revoked: true },
-      ],
-    };
-    await page.route('**/invoke/show_api', async (route) => {
-      const { path } = JSON.parse(route.request().postData() || '{}');
-      const answer = { 'bridge/status': ready, 'bridge/pair': { expires, member: null, qr, url: link } }[path];
-      if (!answer) return route.fallback();
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: answer }) });
-    });
-    await shows(page, 'webBridgeState', 'Gereed · 1 webapparaten verbonden');
-    assert.deepEqual(await page.locator('#webBridgeDevices li').allTextContents(), ['Telefoon', '<b>Tablet</b> · Bram']);
-    await page.locator('#webBridgePair').click();
-    await page.locator('#webBridgeCode').waitFor();
-    assert.equal(await text(page, 'webBridgeLink'), link);
-    const time = new Date(expires * 1000).toLocaleTimeString('nl-NL', { hour: '2-digit', minute: '2-digit' });
+    // Set up by the band's certificate, the program's pairing code opens
+    // the stage view in another browser, which pairs.
+    const band = await certifyBridge(divadi);
+    await shows(page, 'webBridgeState', 'Gereed · 0 webapparaten verbonden');
+    const paired = page.waitForResponse(
+      (response) => response.url().endsWith('/invoke/show_api') && JSON.parse(response.request().postData() || '{}').path === 'bridge/pair',
+    );
+    const { read, shown } = await desktopPairing(page, folder);
+    assert.equal(read, shown);
+    const { ok: code } = await (await paired).json();
+    assert.equal(read, code.url);
+    const time = new Date(code.expires * 1000).toLocaleTimeString('nl-NL', { hour: '2-digit', minute: '2-digit' });
     assert.equal(await text(page, 'webBridgeExpiry'), `Geldig tot ${time}`);
     // The code is a picture: no markup of it is in the page.
     assert.equal(await page.locator('#webBridgePanel svg').count(), 0);
-    await page.locator('#webBridgeQr').evaluate((image) => image.decode());
-    const shot = join(folder, 'pairing.png');
-    await page.locator('#webBridgeQr').screenshot({ path: shot });
-    assert.equal(zbar(shot), link);
+
+    const phones = await launchBrowser({ args: band.flags });
+    t.after(() => phones.close());
+    await phones.context.grantPermissions(['local-network-access'], { origin: new URL(read).origin });
+    await serveMakerSite(phones.context, lanCopy(process.env.DIVADI_EXECUTABLE));
+    const phone = await phones.newPage(t, { allow: phoneAllow });
+    await phone.goto(read);
+    await phone.waitForFunction((wanted) => document.getElementById('webPairStatus')?.textContent === wanted, pairedText);
+    await shows(page, 'webBridgeState', 'Gereed · 1 webapparaten verbonden');
+    await until(async () => (await page.locator('#webBridgeDevices li').allTextContents()).join() === 'Mijn webapp', 'the paired browser listed');
+
+    // A withdrawn browser stays in the program's list, marked so, and is
+    // no longer shown; its session ends.
+    const [device] = (await showApi(divadi, 'bridge/status')).devices;
+    await showApi(divadi, 'bridge/revoke', { id: device.id });
+    await shows(page, 'webBridgeState', 'Gereed · 0 webapparaten verbonden');
+    await until(async () => (await page.locator('#webBridgeDevices li').count()) === 0, 'the withdrawn browser unlisted');
+    const listed = (await showApi(divadi, 'bridge/status')).devices;
+    assert.deepEqual(listed.map((entry) => [entry.name, entry.revoked]), [['Mijn webapp', true]]);
+    await phones.finish(phone);
+
+    // A browser's name is shown as text, beside its member: the program
+    // takes both from a band password login, which this test does not
+    // make, so this one status is the page's own.
+    const named = {
+      ...(await showApi(divadi, 'bridge/status')),
+      clients: 1,
+      devices: [{ ...device, name: '<b>Tablet</b>', member: 'Bram', revoked: false }],
+    };
+    await page.route('**/invoke/show_api', async (route) => {
+      if (JSON.parse(route.request().postData() || '{}').path !== 'bridge/status') return route.fallback();
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: named }) });
+    });
+    await until(async () => (await page.locator('#webBridgeDevices li').allTextContents()).join() === '<b>Tablet</b> · Bram', 'the named browser listed');
+    assert.equal(await page.locator('#webBridgeDevices b').count(), 0);
   });
 });

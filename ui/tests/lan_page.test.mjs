@@ -15,14 +15,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { bridgeStatusWhen, certifyBridge } from './support/band-bridge.mjs';
+import { bridgeStatusWhen, certifyBridge, desktopPairing } from './support/band-bridge.mjs';
 import { bandAccess, loginReply } from './support/band-login.mjs';
 import { launchBrowser, limited, reloadWatched, until } from './support/browser.mjs';
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
 import { addItems, pauseAhead, selectSong, showApi } from './support/shell.mjs';
-import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
@@ -54,21 +53,6 @@ function serving(divadi) {
     })(),
     'bridge/status',
   );
-}
-
-// The desktop page's KOPPEL EEN BROWSER: its QR code as a screenshot,
-// read by zbarimg, and the link shown beside it.
-async function desktopPairing(desktop, folder) {
-  await desktop.locator('#settings').click();
-  await desktop.evaluate(() => {
-    document.getElementById('webBridgePanel').open = true;
-  });
-  await desktop.locator('#webBridgePair').click();
-  await desktop.locator('#webBridgeCode').waitFor();
-  await desktop.locator('#webBridgeQr').evaluate((image) => image.decode());
-  const shot = join(folder, 'pairing.png');
-  await desktop.locator('#webBridgeQr').screenshot({ path: shot });
-  return { read: zbar(shot), shown: await text(desktop, 'webBridgeLink') };
 }
 
 const select = (divadi, title) => selectSong(divadi, songs.find((entry) => entry.title === title).id);

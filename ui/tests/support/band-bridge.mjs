@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { bridgeFlags } from './bridge-stand-in.mjs';
 import { limited } from './browser.mjs';
 import { showApi } from './shell.mjs';
+import { zbar } from './zbar.mjs';
 
 const signer = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'app', 'tests', 'band_pki.py');
 // Debian's python3 with python3-cryptography.
@@ -47,6 +48,22 @@ export function bridgeStatusWhen(divadi, pick, what) {
     })(),
     what,
   );
+}
+
+// The desktop page's KOPPEL EEN BROWSER: its QR code as a screenshot in
+// `folder`, read by zbarimg, and the link shown beside it.
+export async function desktopPairing(desktop, folder) {
+  // Open settings cover the gear.
+  if (!(await desktop.locator('#webBridgePanel').isVisible())) await desktop.locator('#settings').click();
+  await desktop.evaluate(() => {
+    document.getElementById('webBridgePanel').open = true;
+  });
+  await desktop.locator('#webBridgePair').click();
+  await desktop.locator('#webBridgeCode').waitFor();
+  await desktop.locator('#webBridgeQr').evaluate((image) => image.decode());
+  const shot = join(folder, 'pairing.png');
+  await desktop.locator('#webBridgeQr').screenshot({ path: shot });
+  return { read: zbar(shot), shown: await desktop.locator('#webBridgeLink').textContent() };
 }
 
 // A fresh HOME whose NSS database trusts `rootPem` for servers; `env` is

@@ -6,7 +6,9 @@
 // floor the session takes (the median of runs taken back to back with the
 // floor's); `floor_ms` and `floor_us` are the floor's own time. `socket_ms`
 // is what the same 7 MiB take through a bare socket, without any cipher: the
-// share of the session's time that the socket alone costs.
+// share of the session's time that the socket alone costs; `cipher_us` is
+// the other way round for the round trip: its four seals and opens without
+// any socket.
 //
 // A session lives 15 s, so each measurement opens its own.
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <future>
 #include <string_view>
 #include <thread>
@@ -99,6 +102,57 @@ void raw_chacha_both_ways() {
   benchmark::DoNotOptimize(authentic);
 }
 
+// The cipher's own share of a round trip: the frame body of a message (its
+// flag byte and text in one piece) sealed and opened, once each way, by
+// contexts kept from message to message as a session keeps them, so that
+// only the nonce is set anew.
+class CipherRoundTrip {
+ public:
+  explicit CipherRoundTrip(std::string_view text)
+      : plain_(1, 1), sealed_(1 + text.size() + wire::tag_bytes), opened_(1 + text.size()) {
+    plain_.insert(plain_.end(), text.begin(), text.end());
+    const unsigned char key[32] = {1}, nonce[12] = {};
+    for (int encrypting = 0; encrypting < 2; ++encrypting) {
+      contexts_[encrypting] = EVP_CIPHER_CTX_new();
+      EVP_CipherInit_ex(contexts_[encrypting], EVP_chacha20_poly1305(), nullptr, key, nonce, encrypting);
+    }
+  }
+  ~CipherRoundTrip() {
+    for (EVP_CIPHER_CTX* context : contexts_) EVP_CIPHER_CTX_free(context);
+  }
+  void run() {
+    for (int way = 0; way < 2; ++way) {
+      const bool authentic = seal_and_open();
+      assert(authentic);
+      benchmark::DoNotOptimize(authentic);
+    }
+  }
+
+ private:
+  bool seal_and_open() {
+    unsigned char nonce[12] = {};
+    std::memcpy(nonce + 4, &counter_, sizeof counter_);
+    ++counter_;
+    const auto size = static_cast<int>(plain_.size());
+    unsigned char* tag = sealed_.data() + size;
+    int length = 0;
+    EVP_CIPHER_CTX* seal = contexts_[1];
+    EVP_EncryptInit_ex(seal, nullptr, nullptr, nullptr, nonce);
+    EVP_EncryptUpdate(seal, sealed_.data(), &length, plain_.data(), size);
+    EVP_EncryptFinal_ex(seal, tag, &length);
+    EVP_CIPHER_CTX_ctrl(seal, EVP_CTRL_AEAD_GET_TAG, 16, tag);
+    EVP_CIPHER_CTX* open = contexts_[0];
+    EVP_DecryptInit_ex(open, nullptr, nullptr, nullptr, nonce);
+    EVP_DecryptUpdate(open, opened_.data(), &length, sealed_.data(), size);
+    EVP_CIPHER_CTX_ctrl(open, EVP_CTRL_AEAD_SET_TAG, 16, tag);
+    return EVP_DecryptFinal_ex(open, opened_.data() + size, &length) == 1;
+  }
+
+  std::vector<unsigned char> plain_, sealed_, opened_;
+  EVP_CIPHER_CTX* contexts_[2] = {};
+  std::uint64_t counter_ = 0;
+};
+
 // The bare floor: a request over a plain loopback TCP connection, in writes
 // of a session frame's size, and the first bytes of it back as the reply,
 // each end in the socket's own blocking calls.
@@ -170,6 +224,10 @@ void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
   };
   state.counters["ratio"] = bench::median_ratio(session_batch, bare_batch, 21);
   state.counters["floor_us"] = seconds_per_run(bare_batch) * 1e6 / round_trips_per_run;
+  CipherRoundTrip cipher(small_text);
+  state.counters["cipher_us"] = seconds_per_run([&] {
+                                  for (int i = 0; i < round_trips_per_run; ++i) cipher.run();
+                                }) * 1e6 / round_trips_per_run;
 }
 
 BENCHMARK(BM_SessionLargeMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,11 +1,62 @@
 #include "network/noise/cipher_state.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include <openssl/evp.h>
 
 namespace network::noise {
+namespace {
+
+// OpenSSL uses up what is left of a ChaCha20 keystream block a byte at a
+// time, so an update that starts inside a block (the data after a frame's
+// 1-byte flag) pays that loop for up to 63 bytes. When the first piece does
+// not fill the first block, the block is gathered from the pieces and goes
+// in one update.
+constexpr std::size_t keystream_block = 64;
+using FirstBlock = std::array<std::uint8_t, keystream_block>;
+
+// How many leading bytes of `pieces` go through a gathered first block: 0
+// when the first piece fills it (or holds all there is).
+template <class Piece>
+std::size_t gathered_length(std::span<const Piece> pieces, std::size_t total) {
+  const std::size_t first = std::min(keystream_block, total);
+  return pieces.empty() || pieces.front().size() >= first ? 0 : first;
+}
+
+// Copies the first `n` bytes of the pieces into `block`, or back from it.
+template <class Piece>
+void gather(std::span<const Piece> pieces, std::size_t n, FirstBlock& block) {
+  std::size_t at = 0;
+  for (auto piece : pieces) {
+    const std::size_t take = std::min(piece.size(), n - at);
+    if (take > 0) std::memcpy(block.data() + at, piece.data(), take);
+    at += take;
+  }
+}
+void scatter(std::span<const std::span<std::uint8_t>> pieces, std::size_t n, const FirstBlock& block) {
+  std::size_t at = 0;
+  for (auto piece : pieces) {
+    const std::size_t take = std::min(piece.size(), n - at);
+    if (take > 0) std::memcpy(piece.data(), block.data() + at, take);
+    at += take;
+  }
+}
+
+// The pieces after their first `skip` bytes, in turn.
+template <class Piece, class Each>
+bool each_after(std::span<const Piece> pieces, std::size_t skip, Each each) {
+  for (Piece piece : pieces) {
+    const std::size_t skipped = std::min(skip, piece.size());
+    skip -= skipped;
+    if (piece.size() > skipped && !each(piece.subspan(skipped))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CipherState::CipherState() = default;
 
@@ -81,13 +132,18 @@ bool CipherState::encrypt_into(ByteView ad, std::span<const ByteView> plaintext,
   for (ByteView piece : plaintext) total += piece.size();
   if (out.size() != total + tag_length || !start(1, ad)) return false;
   int length = 0;
-  bool fine = true;
   std::size_t written = 0;
-  for (ByteView piece : plaintext) {
-    if (!fine || piece.empty()) continue;
-    fine = EVP_EncryptUpdate(ctx_, out.data() + written, &length, piece.data(), static_cast<int>(piece.size())) == 1;
+  auto encrypt = [&](ByteView piece) {
+    if (EVP_EncryptUpdate(ctx_, out.data() + written, &length, piece.data(), static_cast<int>(piece.size())) != 1)
+      return false;
     written += static_cast<std::size_t>(length);
-  }
+    return true;
+  };
+  FirstBlock first;
+  const std::size_t gathered = gathered_length(plaintext, total);
+  gather(plaintext, gathered, first);
+  bool fine = gathered == 0 || encrypt(ByteView(first).first(gathered));
+  fine = fine && each_after(plaintext, gathered, encrypt);
   fine = fine && EVP_EncryptFinal_ex(ctx_, out.data() + written, &length) == 1;
   fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, tag_length, out.data() + total) == 1;
   if (!fine) return false;
@@ -125,12 +181,19 @@ bool CipherState::decrypt_into(ByteView ad, ByteView ciphertext, std::initialize
 
 bool CipherState::decrypt_in_place(ByteView ad, std::initializer_list<std::span<std::uint8_t>> pieces, ByteView tag) {
   if (tag.size() != tag_length || !start(0, ad)) return false;
+  const std::span<const std::span<std::uint8_t>> all(pieces.begin(), pieces.size());
+  std::size_t total = 0;
+  for (auto piece : pieces) total += piece.size();
   int length = 0;
-  for (auto piece : pieces)
-    if (!piece.empty() &&
-        EVP_DecryptUpdate(ctx_, piece.data(), &length, piece.data(), static_cast<int>(piece.size())) != 1)
-      return false;
-  return finish_decrypt(tag);
+  auto decrypt = [&](std::span<std::uint8_t> piece) {
+    return EVP_DecryptUpdate(ctx_, piece.data(), &length, piece.data(), static_cast<int>(piece.size())) == 1;
+  };
+  FirstBlock first;
+  const std::size_t gathered = gathered_length(all, total);
+  gather(all, gathered, first);
+  if (gathered > 0 && !decrypt(std::span(first).first(gathered))) return false;
+  scatter(all, gathered, first);
+  return each_after(all, gathered, decrypt) && finish_decrypt(tag);
 }
 
 bool CipherState::finish_decrypt(ByteView tag) {

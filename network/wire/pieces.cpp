@@ -39,10 +39,10 @@ OutgoingMessage::Place OutgoingMessage::gather(std::size_t n, std::vector<ByteVi
 core::Result<ByteView> OutgoingMessage::next(Transport& transport, std::span<std::uint8_t> room) {
   const std::size_t n = std::min(piece_data, size_ - at_);
   const std::uint8_t flag[] = {static_cast<std::uint8_t>(at_ + piece_data >= size_ ? 1 : 0)};
-  std::vector<ByteView> plaintext{ByteView(flag)};
-  const Place after = gather(n, plaintext);
+  plaintext_.assign({ByteView(flag)});
+  const Place after = gather(n, plaintext_);
   const auto body = room.first(1 + n + tag_bytes);
-  CORE_CHECK(transport.seal_into(plaintext, body));
+  CORE_CHECK(transport.seal_into(plaintext_, body));
   at_ += n;
   next_ = after;
   done_ = flag[0] == 1;

@@ -57,6 +57,9 @@ class OutgoingMessage {
   std::size_t at_ = 0;    // of the joined text, sent
   Place next_;            // the first byte not sent
   bool done_ = false;
+  // The views sealed into the last body, kept so that a frame costs no
+  // allocation of its own.
+  std::vector<ByteView> plaintext_;
 };
 
 // Where the bytes of one frame body go, in turn.

@@ -309,6 +309,10 @@ class GrantAcrossBridges(OnboardingDevices):
         seen = phone.call("shown", tab=1, text=CONNECTED + host_a)
         self.assertIn(CONNECTED + host_b, seen[:seen.index(CONNECTED + host_a)], seen)
 
+        # Each window's poll exchanges with its bridge, so that neither
+        # session has gone idle by the revocation; too soon after their last
+        # move, neither moves on.
+        phone.call("poll")
         self.revoke(a, PHONE_REQUEST, delivered["grant"])
         phone.call("shown", tab=1, text=WITHDRAWN)
         # B ends the session only from A's revocation list, pulled over the LAN.

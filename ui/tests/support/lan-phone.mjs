@@ -12,6 +12,7 @@
 
 import { createInterface } from 'node:readline';
 
+import { pollMs, pollWithNotificationsMs } from '../../src/web/web-setup.js';
 import { launchBrowser, limited } from './browser.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './maker-site.mjs';
 import { phoneAllow } from './paired-phone.mjs';
@@ -101,6 +102,12 @@ const ops = {
     const polled = await tabs[tab].evaluate(() => window.enrol('poll'));
     if (polled.err) throw new Error(polled.err);
     return polled.ok;
+  },
+
+  // Runs the clock until every tab's poll has exchanged with its bridge
+  // once, however long ago its last exchange was.
+  async poll() {
+    await browser.context.clock.runFor(pollWithNotificationsMs + pollMs);
   },
 
   // Once tab `tab` shows `text` as its band status: every status it showed.

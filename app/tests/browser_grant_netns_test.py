@@ -16,10 +16,10 @@ at once, B and C once their revocation pulls took A's withdrawal.
 
 The same road for the LAN page in a phone's Chromium (lan_phone.py), run
 in A's namespace, which the LAN bridge joins to B's and C's: its enrolment
-takes A's approval from the service, the page reaches A and, finding no
-song shared there, moves on to B; a second window of the phone starts at B
-and moves on to A. C is out of the phone's reach. A revokes: the window at
-A shows the withdrawal at once, the window at B once B pulled it.
+takes A's approval from the service and the page connects to A. Started
+again out of A's reach, it finds B among the devices A named and B admits
+it. A revokes: the page at B shows the withdrawal once B pulled it, and
+started again near A alone, A's refusal. C is out of the phone's reach.
 
 Usage: browser_grant_netns_test.py <divadi executable> <node>
 Exits 77 (skipped) where no network namespace can be made.
@@ -282,13 +282,15 @@ class GrantAcrossBridges(OnboardingDevices):
     def phone_flags(self, reached, away):
         """Chromium's flags for a phone that reaches the bridges `reached`
         (id, host) at their LAN addresses and trusts their keys, and finds
-        no address for the host `away`."""
-        rules = ["MAP %s %s" % (host, self.address_of[i]) for i, host in reached] + ["MAP %s ~NOTFOUND" % away]
+        no address for the hosts `away`."""
+        rules = ["MAP %s %s" % (host, self.address_of[i]) for i, host in reached]
+        rules += ["MAP %s ~NOTFOUND" % host for host in away]
         keys = [self.key_hash_of[i] for i, _ in reached]
         return ["--host-resolver-rules=" + ", ".join(rules), "--ignore-certificate-errors-spki-list=" + ",".join(keys)]
 
     async def phone_across_bridges(self):
-        a, ((id_a, host_a), (id_b, host_b), (id_c, host_c)) = self.band_of_three()
+        a, (bridge_a, bridge_b, bridge_c) = self.band_of_three()
+        (id_a, host_a), (id_b, host_b), (id_c, host_c) = bridge_a, bridge_b, bridge_c
         self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
         # A knows B and C before the phone joins, as this test's own
         # browser, approved first, sees it.
@@ -297,27 +299,31 @@ class GrantAcrossBridges(OnboardingDevices):
 
         phone = LanPhone(node, stand_in_devices.executable)
         self.addCleanup(phone.stop)
-        phone.call("open", args=self.phone_flags(((id_a, host_a), (id_b, host_b)), host_c))
+        phone.call("open", args=self.phone_flags((bridge_a, bridge_b), (host_c,)))
         phone.call("tab")
         joined = phone.call("request", tab=0, id=PHONE_REQUEST)
         delivered, reply = self.approve(a, PHONE_REQUEST, joined)
         self.assertIn("ok", reply, reply)
         self.assertEqual(phone.call("deliver", tab=0, delivery=delivered)["state"], "complete")
-        seen = phone.call("shown", tab=0, text=CONNECTED + host_b)
-        self.assertIn(CONNECTED + host_a, seen[:seen.index(CONNECTED + host_b)], seen)
-        phone.call("tab")
-        seen = phone.call("shown", tab=1, text=CONNECTED + host_a)
-        self.assertIn(CONNECTED + host_b, seen[:seen.index(CONNECTED + host_a)], seen)
+        phone.call("shown", tab=0, texts=[CONNECTED + host_a])
+        phone.call("close")
 
-        # Each window's poll exchanges with its bridge, so that neither
-        # session has gone idle by the revocation; too soon after their last
-        # move, neither moves on.
-        phone.call("poll")
+        # Out of A's reach, the phone finds B among the band's devices that
+        # A's "ready" named.
+        phone.call("open", args=self.phone_flags((bridge_b,), (host_a, host_c)))
+        phone.call("tab")
+        phone.call("shown", tab=0, texts=[CONNECTED + host_b])
         self.revoke(a, PHONE_REQUEST, delivered["grant"])
-        phone.call("shown", tab=1, text=WITHDRAWN)
         # B ends the session only from A's revocation list, pulled over the LAN.
-        seen = phone.call("shown", tab=0, text=WITHDRAWN)
-        self.assertEqual([s for s in seen if s.startswith(CONNECTED)][-1], CONNECTED + host_b, seen)
+        seen = phone.call("shown", tab=0, texts=[WITHDRAWN])
+        self.assertEqual([s for s in seen if s.startswith(CONNECTED)], [CONNECTED + host_b], seen)
+        phone.call("close")
+
+        # Back near A alone, the phone is refused there.
+        phone.call("open", args=self.phone_flags((bridge_a,), (host_b, host_c)))
+        phone.call("tab")
+        seen = phone.call("shown", tab=0, texts=[WITHDRAWN])
+        self.assertNotIn(CONNECTED + host_a, seen)
         phone.call("close")
 
     def test_a_phones_chromium_carries_the_grant_to_another_bridge_until_revoked(self):

@@ -3,17 +3,21 @@
 // stdin, one answer a line on stdout, {value} or {error}. The page comes
 // from the built LAN copy as the maker's site serves it, under the fault
 // watcher; the maker's onboarding service is this driver, which answers the
-// page's join request and hands over what the test approved. Every tab
-// keeps the list of the band statuses it showed, since a status can pass
-// before anyone looks. The page's clock stops once the first tab has
-// loaded: what the page does by itself on time waits for the test.
+// page's join request and hands over what the test approved. The browser
+// may close and start again on the same profile (the phone moved), with
+// other flags. Every tab keeps the list of the band statuses it showed,
+// since a status can pass before anyone looks. Each start's clock stops
+// once its first tab has loaded: what the page does by itself on time
+// waits for the test.
 //
 //   node lan-phone.mjs <divadi executable>
 
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-import { pollMs, pollWithNotificationsMs } from '../../src/web/web-setup.js';
-import { launchBrowser, limited } from './browser.mjs';
+import { launchBrowser } from './browser.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './maker-site.mjs';
 import { phoneAllow } from './paired-phone.mjs';
 import { pauseAhead } from './shell.mjs';
@@ -23,6 +27,7 @@ const serviceRoute = `${makerOrigin}/api/bandapp/v1/onboarding/`;
 // The driver finishes the pages itself, in `close`.
 const noTest = { after() {} };
 
+const profile = await mkdtemp(join(tmpdir(), 'divadi-lan-phone-'));
 let browser = null;
 const tabs = [];
 // The onboarding service's next answer to each action; what it was asked.
@@ -65,7 +70,7 @@ async function installEnrolment(page) {
 const ops = {
   // `args`: the Chromium flags that reach and trust the band's bridges.
   async open({ args }) {
-    browser = await launchBrowser({ args });
+    browser = await launchBrowser({ args, kept: profile });
     await browser.context.clock.install();
     await browser.context.grantPermissions(['local-network-access'], { origin: makerOrigin });
     await serveMakerSite(browser.context, copy);
@@ -104,20 +109,21 @@ const ops = {
     return polled.ok;
   },
 
-  // Runs the clock until every tab's poll has exchanged with its bridge
-  // once, however long ago its last exchange was.
-  async poll() {
-    await browser.context.clock.runFor(pollWithNotificationsMs + pollMs);
-  },
-
-  // Once tab `tab` shows `text` as its band status: every status it showed.
-  async shown({ tab, text }) {
+  // Once tab `tab` shows one of `texts` as its band status: every status it
+  // showed, which a failure names too.
+  async shown({ tab, texts }) {
     const page = tabs[tab];
-    await page.waitForFunction((wanted) => document.getElementById('webBridgeStatus')?.textContent === wanted, text);
-    return page.evaluate(() => window.statusesShown);
+    const statuses = () => page.evaluate(() => window.statusesShown);
+    try {
+      await page.waitForFunction((wanted) => wanted.includes(document.getElementById('webBridgeStatus')?.textContent), texts);
+    } catch (error) {
+      throw new Error(`${error.message}\nshown: ${JSON.stringify(await statuses())}`);
+    }
+    return statuses();
   },
 
-  // Finishes every tab, failing on the faults any of them met.
+  // Finishes every tab, failing on the faults any of them met, and closes
+  // the browser; its profile stays for the next start.
   async close() {
     try {
       for (const page of tabs.splice(0)) await browser.finish(page);
@@ -132,7 +138,9 @@ async function answer(line) {
   const { op, ...members } = JSON.parse(line);
   try {
     if (!Object.hasOwn(ops, op)) throw new Error(`unknown command ${op}`);
-    const value = await limited(ops[op](members), op);
+    // Each wait of an op is bounded: by Playwright's timeouts or by the
+    // limited `evaluate` of browser.mjs.
+    const value = await ops[op](members);
     return { value: value ?? null };
   } catch (error) {
     return { error: error.stack ?? String(error) };
@@ -143,3 +151,4 @@ for await (const line of createInterface({ input: process.stdin })) {
   process.stdout.write(`${JSON.stringify(await answer(line))}\n`);
 }
 await browser?.close();
+await rm(profile, { recursive: true, force: true });

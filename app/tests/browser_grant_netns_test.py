@@ -14,12 +14,21 @@ browser is admitted at A, and at B and C, which it finds in the endpoints
 of A's "ready". A revokes: the session open at A ends, A refuses the grant
 at once, B and C once their revocation pulls took A's withdrawal.
 
-Usage: browser_grant_netns_test.py <divadi executable>
+The same road for the LAN page in a phone's Chromium (lan_phone.py), run
+in A's namespace, which the LAN bridge joins to B's and C's: its enrolment
+takes A's approval from the service and the page connects to A. Started
+again out of A's reach, it finds B among the devices A named and B admits
+it. A revokes: the page at B shows the withdrawal once B pulled it, and
+started again near A alone, A's refusal. C is out of the phone's reach.
+
+Usage: browser_grant_netns_test.py <divadi executable> <node>
 Exits 77 (skipped) where no network namespace can be made.
 """
 
 import asyncio
+import base64
 import ctypes
+import hashlib
 import json
 import os
 import ssl
@@ -31,10 +40,12 @@ import uuid
 
 import websockets
 from cryptography import x509
+from cryptography.hazmat.primitives import serialization
 
 import divadi_instance
 from band_pki import Band, pem
 from browser_session_test import Browser
+from lan_phone import LanPhone
 from onboarding_devices import WITHIN, OnboardingDevices, answer
 from own_namespace import in_own_namespace
 import stand_in_devices
@@ -42,12 +53,15 @@ import stand_in_devices
 TOKEN_A = "divadi_token1_" + "a" * 64
 ID_A = "aaaaaaaa-0000-4000-8000-000000000001"
 REQUEST = "eeeeeeee-0000-4000-8000-000000000005"
+PHONE_REQUEST = "eeeeeeee-0000-4000-8000-000000000006"
 BAND_PORT = 17770
 ORIGIN = "https://divadi.nl"
 LAN = "10.79.1."  # device n is LAN + n
 LAN_BRIDGE = "dvbr"
 WITHDRAWN = "Webkoppeling is gestopt of ingetrokken"
+CONNECTED = "Verbonden met "
 CLONE_NEWNET = 0x40000000
+node = None  # the node executable the phone's driver runs on, from the command line
 libc = ctypes.CDLL(None, use_errno=True)
 
 
@@ -106,6 +120,7 @@ class GrantAcrossBridges(OnboardingDevices):
         self.tls = ssl.create_default_context(cafile=root_file)
         self.browser = Browser()
         self.address_of = {}  # bridge id: its LAN address, as mDNS would tell the browser
+        self.key_hash_of = {}  # bridge id: the SHA-256 of its certificate's key, Base64
 
     def namespace_on_lan(self, n):
         """A network namespace whose veth end has LAN address n and whose
@@ -145,6 +160,9 @@ class GrantAcrossBridges(OnboardingDevices):
             return status["ready"] and status["port"] == BAND_PORT
         self.assertTrue(divadi_instance.wait_until(serving, WITHIN), self.show(instance, "bridge/status"))
         self.address_of[bundle["id"]] = LAN + str(n)
+        key = x509.load_pem_x509_certificate(bundle["certificate"].encode()).public_key().public_bytes(
+            serialization.Encoding.DER, serialization.PublicFormat.SubjectPublicKeyInfo)
+        self.key_hash_of[bundle["id"]] = base64.b64encode(hashlib.sha256(key).digest()).decode()
         return bundle["id"], bundle["hostname"]
 
     async def session(self, bridge_id, host, grant):
@@ -195,36 +213,50 @@ class GrantAcrossBridges(OnboardingDevices):
                 return {e["id"]: e for e in endpoints}
             await asyncio.sleep(0.2)
 
-    def approve(self, a):
-        """A's approval of the browser's join request; the grant that A
+    def approve(self, a, request=REQUEST, joined=None):
+        """A's approval of the join request of a browser (`joined`: its
+        browser_id and public_key; this test's own by default); what A
         delivered with it to the service, and A's answer."""
+        joined = joined or {"browser_id": self.browser.browser_id, "public_key": self.browser.public_key}
         self.service.overrides["POST onboarding/detail"] = answer(
-            {"state": "pending", "service": "setlist", "browser_id": self.browser.browser_id,
-             "public_key": self.browser.public_key, "name": "Telefoon"})
-        reply = a.invoke("onboarding_api", {"action": "host", "body": {"op": "approve", "input": {"id": REQUEST}}})
+            dict(joined, state="pending", service="setlist", name="Telefoon"))
+        reply = a.invoke("onboarding_api", {"action": "host", "body": {"op": "approve", "input": {"id": request}}})
         sent = json.loads(self.service.requests("POST onboarding/approve")[-1].body)
-        self.assertEqual(sent["id"], REQUEST)
-        return sent["delivery"]["grant"], reply
+        self.assertEqual(sent["id"], request)
+        return sent["delivery"], reply
 
-    async def grant_across_bridges(self):
+    def revoke(self, a, request, grant):
+        """A's "host" revoke of the request whose grant is `grant`."""
+        self.service.overrides["POST onboarding/detail"] = answer(
+            {"state": "approved", "service": "setlist", "web_grant": json.loads(grant["payload"])["id"]})
+        self.service.overrides["POST onboarding/revoke"] = answer({"state": "revoked"})
+        revoked = a.invoke("onboarding_api", {"action": "host", "body": {"op": "revoke", "input": {"id": request}}})
+        self.assertIn("ok", revoked, revoked)
+
+    def band_of_three(self):
+        """A, linked online with a song, and B and C in namespaces of their
+        own, every bridge serving; A and each bridge's id and host name."""
         namespaces = {n: self.namespace_on_lan(n) for n in (2, 3)}
         a = self.start(1)
         b, c = (self.device_in(namespaces[n], n) for n in (2, 3))
-        id_a, host_a = self.certify(a, 1)
-        id_b, host_b = self.certify(b, 2)
-        id_c, host_c = self.certify(c, 3)
+        bridges = [self.certify(device, n) for n, device in ((1, a), (2, b), (3, c))]
         self.show(a, "song/edit", {"song": {"id": str(uuid.uuid4()), "title": "Alpha"}, "heads": []})
         self.link(a, TOKEN_A)
+        return a, bridges
+
+    async def grant_across_bridges(self):
+        a, ((id_a, host_a), (id_b, host_b), (id_c, host_c)) = self.band_of_three()
 
         # A service that refuses the approval leaves no grant standing behind it.
         self.service.overrides["POST onboarding/approve"] = answer({"error": "verlopen"}, 409)
         refused, reply = self.approve(a)
         self.assertIn("err", reply, reply)
-        self.assertEqual((await self.session(id_a, host_a, refused))[1], WITHDRAWN)
+        self.assertEqual((await self.session(id_a, host_a, refused["grant"]))[1], WITHDRAWN)
 
         self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
-        grant, reply = self.approve(a)
+        delivered, reply = self.approve(a)
         self.assertIn("ok", reply, reply)
+        grant = delivered["grant"]
         claims = json.loads(grant["payload"])
         self.assertEqual((claims["issuer"], claims["browser"], claims["service"]),
                          (id_a, self.browser.browser_id, "setlist"))
@@ -237,12 +269,7 @@ class GrantAcrossBridges(OnboardingDevices):
 
         open_at_a, _ = await self.session(id_a, host_a, grant)
         self.assertIsNotNone(open_at_a)
-        self.service.overrides["POST onboarding/detail"] = answer(
-            {"state": "approved", "service": "setlist", "web_grant": claims["id"]})
-        self.service.overrides["POST onboarding/revoke"] = answer({"state": "revoked"})
-        revoked = await asyncio.to_thread(a.invoke, "onboarding_api",
-                                          {"action": "host", "body": {"op": "revoke", "input": {"id": REQUEST}}})
-        self.assertIn("ok", revoked, revoked)
+        await asyncio.to_thread(self.revoke, a, REQUEST, grant)
         self.assertEqual(await until_end(open_at_a), WITHDRAWN)
         self.assertEqual((await self.session(id_a, host_a, grant))[1], WITHDRAWN)
         # B and C learn it only from A's revocation list, pulled over the LAN.
@@ -251,6 +278,56 @@ class GrantAcrossBridges(OnboardingDevices):
 
     def test_a_grant_of_one_bridge_opens_the_bands_bridges_until_revoked(self):
         asyncio.run(self.grant_across_bridges())
+
+    def phone_flags(self, reached, away):
+        """Chromium's flags for a phone that reaches the bridges `reached`
+        (id, host) at their LAN addresses and trusts their keys, and finds
+        no address for the hosts `away`."""
+        rules = ["MAP %s %s" % (host, self.address_of[i]) for i, host in reached]
+        rules += ["MAP %s ~NOTFOUND" % host for host in away]
+        keys = [self.key_hash_of[i] for i, _ in reached]
+        return ["--host-resolver-rules=" + ", ".join(rules), "--ignore-certificate-errors-spki-list=" + ",".join(keys)]
+
+    async def phone_across_bridges(self):
+        a, (bridge_a, bridge_b, bridge_c) = self.band_of_three()
+        (id_a, host_a), (id_b, host_b), (id_c, host_c) = bridge_a, bridge_b, bridge_c
+        self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
+        # A knows B and C before the phone joins, as this test's own
+        # browser, approved first, sees it.
+        witness, _ = self.approve(a)
+        await self.endpoints_seen(id_a, host_a, witness["grant"], {id_b, id_c})
+
+        phone = LanPhone(node, stand_in_devices.executable)
+        self.addCleanup(phone.stop)
+        phone.call("open", args=self.phone_flags((bridge_a, bridge_b), (host_c,)))
+        phone.call("tab")
+        joined = phone.call("request", tab=0, id=PHONE_REQUEST)
+        delivered, reply = self.approve(a, PHONE_REQUEST, joined)
+        self.assertIn("ok", reply, reply)
+        self.assertEqual(phone.call("deliver", tab=0, delivery=delivered)["state"], "complete")
+        phone.call("shown", tab=0, texts=[CONNECTED + host_a])
+        phone.call("close")
+
+        # Out of A's reach, the phone finds B among the band's devices that
+        # A's "ready" named.
+        phone.call("open", args=self.phone_flags((bridge_b,), (host_a, host_c)))
+        phone.call("tab")
+        phone.call("shown", tab=0, texts=[CONNECTED + host_b])
+        self.revoke(a, PHONE_REQUEST, delivered["grant"])
+        # B ends the session only from A's revocation list, pulled over the LAN.
+        seen = phone.call("shown", tab=0, texts=[WITHDRAWN])
+        self.assertEqual([s for s in seen if s.startswith(CONNECTED)], [CONNECTED + host_b], seen)
+        phone.call("close")
+
+        # Back near A alone, the phone is refused there.
+        phone.call("open", args=self.phone_flags((bridge_a,), (host_b, host_c)))
+        phone.call("tab")
+        seen = phone.call("shown", tab=0, texts=[WITHDRAWN])
+        self.assertNotIn(CONNECTED + host_a, seen)
+        phone.call("close")
+
+    def test_a_phones_chromium_carries_the_grant_to_another_bridge_until_revoked(self):
+        asyncio.run(self.phone_across_bridges())
 
 
 # Loopback up, and the LAN's Linux bridge with A's address; with no querier
@@ -273,4 +350,5 @@ if __name__ == "__main__":
         print("skipped: no network namespace can be made")
         sys.exit(77)
     stand_in_devices.executable = os.path.abspath(sys.argv.pop(1))
+    node = sys.argv.pop(1)
     unittest.main()

@@ -9,20 +9,18 @@ import { execFileSync } from 'node:child_process';
 import { createPublicKey, verify } from 'node:crypto';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { texts as addressTexts, scanTexts } from '../src/onboarding/texts.js';
 import { proofText, texts } from '../src/onboarding/enrollment-rules.js';
 import { launchBrowser, until } from './support/browser.mjs';
-import { lanCopy, makerOrigin } from './support/maker-site.mjs';
+import { lanCopy, makerOrigin, sourceModule } from './support/maker-site.mjs';
 import { zbar } from './support/zbar.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
 assert.ok(executable, 'DIVADI_EXECUTABLE must name the program');
 const copy = lanCopy(executable);
-const sources = join(dirname(fileURLToPath(import.meta.url)), '..', 'src');
 const appPath = '/apps/zezododa/';
 const policy = "default-src 'self'; img-src 'self' blob: data:; media-src 'self' blob: mediastream:";
 const page = '<!doctype html><html lang="nl"><head><meta charset="utf-8"><title>Zezododa</title></head><body></body></html>';
@@ -101,8 +99,8 @@ async function openBrowser(t) {
     }
     const shipped = /^\/apps\/zezododa\/([a-z-]+\.js)$/.exec(path);
     if (shipped) return send('text/javascript', await readFile(join(copy, shipped[1])));
-    const source = /^\/(web|lib|shell)\/([a-z-]+\.js)$/.exec(path);
-    if (source) return send('text/javascript', await readFile(join(sources, source[1], source[2])));
+    const module = await sourceModule(path);
+    if (module) return send('text/javascript', module);
     return route.fulfill({ status: 404, body: '' });
   });
   return { browser, service };

@@ -74,9 +74,10 @@ export async function reloadWatched(page) {
 
 // `args`: further Chromium flags (a bridge stand-in's host rules and key);
 // `env`: Chromium's environment, when not the test's own (a HOME whose
-// certificate database trusts a test root).
-export async function launchBrowser({ hasTouch = false, args = [], env = process.env } = {}) {
-  const profile = await mkdtemp(join(tmpdir(), 'divadi-chromium-'));
+// certificate database trusts a test root); `kept`: a profile folder of the
+// caller's, which `close` leaves (a phone whose browser starts again).
+export async function launchBrowser({ hasTouch = false, args = [], env = process.env, kept = null } = {}) {
+  const profile = kept ?? (await mkdtemp(join(tmpdir(), 'divadi-chromium-')));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumExecutable,
     headless: true,
@@ -111,7 +112,7 @@ export async function launchBrowser({ hasTouch = false, args = [], env = process
     finish,
     async close() {
       await context.close();
-      await rm(profile, { recursive: true, force: true });
+      if (!kept) await rm(profile, { recursive: true, force: true });
     },
   };
 }

@@ -2,10 +2,12 @@
 // its files from the built LAN copy (at the root, where the page's base
 // address points, and beside the page), an empty service worker, and no web
 // service (the login's silent attempt and a paired browser's directory and
-// online-library requests get 404, which a test allows).
+// online-library requests get 404, which a test allows). A test that runs
+// one of the page's modules beside it gets the sources as written.
 
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { makerOrigin } from '../../src/web/constants.js';
 
@@ -26,12 +28,23 @@ export function lanCopy(executable) {
   return join(dirname(dirname(executable)), 'ui', 'web');
 }
 
+const sources = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'src');
+
+// The bytes of a module of ui/src under /web/, /lib/ or /shell/ as written
+// (not bundled), for `path` of that form; null for any other path.
+export async function sourceModule(path) {
+  const source = /^\/(web|lib|shell)\/([a-z-]+\.js)$/.exec(path);
+  return source ? readFile(join(sources, source[1], source[2])) : null;
+}
+
 export async function serveMakerSite(context, copy) {
   await context.route(`${makerOrigin}/**`, async (route) => {
     const path = new URL(route.request().url()).pathname;
     const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
     if (path === '/apps/sw.js') return send(types['.js'], '');
     if (path.startsWith('/api/')) return route.fulfill({ status: 404, body: '' });
+    const module = await sourceModule(path);
+    if (module) return send(types['.js'], module);
     const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
     try {
       return send(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));

@@ -189,6 +189,12 @@ std::pair<sync::Store, sync::Store> random_pair(sync::fixtures::RandomHistory& r
     if (random.chance(30)) random.grow(key, item, 1);
     known.set_item(key, std::move(item));
   }
+  // After every key of the store, too.
+  if (random.chance(50)) {
+    sync::ItemRevisions last;
+    random.grow("song:~", last, 1);
+    known.set_item("song:~", std::move(last));
+  }
   return {store, known};
 }
 

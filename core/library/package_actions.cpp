@@ -15,16 +15,22 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-// Checked on its own, then joined and merged into a copy of the document,
-// which replaces the live one only once it is saved.
+// Checked on its own, then joined and merged into a copy of the store; the
+// document with it replaces the live one only once it is saved. A package
+// that brings nothing new (a band peer's answer, mostly) leaves the store
+// as it was, and so the file: it is not written again.
 Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incoming) {
   CORE_CHECK(import_values(incoming, state.document.store));
-  return update_library(state, [&](Data& copy) -> Result<ImportCounts> {
-    ImportCounts counts;
-    CORE_TRY(counts.added, sync::check_same_library(copy.store, incoming));
-    CORE_TRY(counts.latest_joined, sync::merge_store(copy.store));
-    return counts;
-  });
+  ImportCounts counts;
+  sync::Store merged = state.document.store;
+  CORE_TRY(counts.added, sync::check_same_library(merged, incoming));
+  CORE_TRY(counts.latest_joined, sync::merge_store(merged));
+  if (merged.stamp() == state.document.store.stamp()) return counts;
+  CORE_CHECK(update_library(state, [&](Data& copy) -> Result<void> {
+    copy.store = std::move(merged);
+    return ok();
+  }));
+  return counts;
 }
 
 json::Value export_library(const Data& document) { return sync::export_package(document.store); }

@@ -27,7 +27,7 @@ struct ImportCounts {
 [[nodiscard]] json::Value export_library_text(const Data& document);
 
 // A package that has been read is checked, joined into the library store
-// and merged, and the document saved; all or nothing.
+// and merged, and the document saved when its store changed; all or nothing.
 [[nodiscard]] Result<ImportCounts> import_store(LibraryState& state, const sync::Store& incoming);
 
 // `sync/import`: `import_store` for the package in the payload's `store`.

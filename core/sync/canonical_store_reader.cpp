@@ -74,11 +74,22 @@ std::optional<Revision> parsed_revision(Cursor& cursor, const Revision* held) {
   return std::move(*revision);
 }
 
-// The revisions of one item, after its opening brace; none when the text is
-// not canonical.
-std::optional<ItemRevisions> canonical_item(Cursor& cursor, const ItemRevisions* known) {
-  ItemRevisions item;
-  if (cursor.take("}")) return item;
+// The revisions of one item, after its opening brace, and whether they are
+// exactly the known item's; none when the text is not canonical.
+struct ReadItem {
+  ItemRevisions revisions;
+  bool as_known = false;
+};
+
+std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* known) {
+  ReadItem read;
+  ItemRevisions& item = read.revisions;
+  std::size_t shared = 0;
+  const auto finished = [&] {
+    read.as_known = known != nullptr && shared == known->size() && item.size() == shared;
+    return std::move(read);
+  };
+  if (cursor.take("}")) return finished();
   for (;;) {
     auto id = cursor.plain_string();
     if (!id || (!item.empty() && !(item.rbegin()->first < *id)) || !cursor.take(":")) return std::nullopt;
@@ -87,18 +98,23 @@ std::optional<ItemRevisions> canonical_item(Cursor& cursor, const ItemRevisions*
       if (const auto found = known->find(*id); found != known->end()) held = &found->second;
     if (held != nullptr && cursor.take(held->text())) {
       item.emplace_hint(item.end(), std::move(*id), *held);
+      ++shared;
     } else {
       auto revision = parsed_revision(cursor, held);
       if (!revision) return std::nullopt;
       item.emplace_hint(item.end(), std::move(*id), std::move(*revision));
     }
-    if (cursor.take("}")) return item;
+    if (cursor.take("}")) return finished();
     if (!cursor.take(",")) return std::nullopt;
   }
 }
 
 }  // namespace
 
+// The store read starts as a copy of the known one: an item whose text is
+// the known item's is left as it is, so what the store keeps of it (its
+// checks, heads and texts) is not worked out again, and only the items that
+// differ are set or taken out.
 std::optional<Store> read_canonical_store(std::string_view text, const Store& known) {
   Cursor cursor(text);
   if (!cursor.take("{\"format\":")) return std::nullopt;
@@ -106,22 +122,35 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
   if (!format || !cursor.take(",\"library\":")) return std::nullopt;
   auto library = cursor.plain_string();
   if (!library || !cursor.take(",\"revisions\":{")) return std::nullopt;
-  Store store(std::move(*format), std::move(*library));
+  // A package of another format or library is refused after the reading;
+  // the full reader reads it as well.
+  if (*format != known.format() || *library != known.library()) return std::nullopt;
+  Store store = known;
+  // Both walk the keys in ascending order: a known key that the text passes
+  // over is not in the package.
+  auto next_known = known.revisions().begin();
+  const auto drop_known_before = [&](const std::string* key) {
+    for (; next_known != known.revisions().end() && (key == nullptr || next_known->first < *key); ++next_known)
+      store.remove_item(next_known->first);
+  };
   std::optional<std::string> last_key;
   if (!cursor.take("}")) {
     for (;;) {
       auto key = cursor.plain_string();
       if (!key || (last_key && !(*last_key < *key)) || !cursor.take(":{")) return std::nullopt;
-      const auto held = known.revisions().find(*key);
-      auto item = canonical_item(cursor, held != known.revisions().end() ? &held->second : nullptr);
+      drop_known_before(&*key);
+      const ItemRevisions* held = nullptr;
+      if (next_known != known.revisions().end() && next_known->first == *key) held = &(next_known++)->second;
+      auto item = canonical_item(cursor, held);
       if (!item) return std::nullopt;
       last_key = *key;
-      store.set_item(std::move(*key), std::move(*item));
+      if (!item->as_known) store.set_item(std::move(*key), std::move(item->revisions));
       if (cursor.take("}")) break;
       if (!cursor.take(",")) return std::nullopt;
     }
   }
   if (!cursor.take("}") || !cursor.at_end()) return std::nullopt;
+  drop_known_before(nullptr);
   return store;
 }
 

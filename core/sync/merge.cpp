@@ -16,6 +16,12 @@ bool same_revision(const Revision& a, const Revision& b) {
          (a.id() == b.id() && a.actor() == b.actor() && a.parents() == b.parents() && same_value(a, b));
 }
 
+const Revision* find_revision(const ItemRevisions* item, const std::string& id) {
+  if (item == nullptr) return nullptr;
+  const auto found = item->find(id);
+  return found == item->end() ? nullptr : &found->second;
+}
+
 // The first 64 heads: the most that one revision may follow.
 RevisionIds merge_parents(const RevisionIds& current) {
   RevisionIds parents;
@@ -58,14 +64,20 @@ Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
   std::size_t added = 0;
   for (const auto& [key, theirs] : incoming.revisions()) {
     const auto mine = store.revisions().find(key);
-    ItemRevisions item = mine == store.revisions().end() ? ItemRevisions{} : mine->second;
-    const auto before = added;
+    const ItemRevisions* held = mine == store.revisions().end() ? nullptr : &mine->second;
+    // Mostly every revision is held already: the item is copied only when
+    // one is not.
+    std::optional<ItemRevisions> item;
     for (const auto& [id, revision] : theirs) {
-      const auto [at, inserted] = item.try_emplace(id, revision);
-      if (inserted) ++added;
-      else if (!same_revision(at->second, revision)) return fail(messages::revision_conflict_same_hash);
+      if (const Revision* kept = find_revision(held, id)) {
+        if (!same_revision(*kept, revision)) return fail(messages::revision_conflict_same_hash);
+        continue;
+      }
+      if (!item) item = held != nullptr ? *held : ItemRevisions{};
+      item->emplace(id, revision);
+      ++added;
     }
-    if (added != before) changes.emplace_back(key, std::move(item));
+    if (item) changes.emplace_back(key, std::move(*item));
   }
   CORE_CHECK(set_items_checked(store, std::move(changes)));
   return added;
@@ -75,10 +87,10 @@ Result<std::size_t> merge_store(Store& store) {
   CORE_CHECK(validate_store(store));
   ItemChanges changes;
   std::size_t made = 0;
-  for (const auto& [key, revisions] : store.revisions()) {
-    // The store check has passed every history, so an item with one head
-    // needs neither the history check nor a copy.
-    if (heads(revisions).size() < 2) continue;
+  // Only items with more than one head need a merge; the store keeps their
+  // keys, so the others are not looked at.
+  for (const auto& key : store.conflicted()) {
+    const ItemRevisions& revisions = store.revisions().find(key)->second;
     CORE_TRY(auto records, check_history(revisions));
     ItemRevisions item = revisions;
     const auto settled = settle(key, item, std::move(records));

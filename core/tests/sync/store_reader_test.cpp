@@ -174,22 +174,45 @@ namespace core {
 namespace {
 
 // A random store, and one that knows part of it: some items missing, some
-// with revisions of their own.
+// with revisions of their own, and items that the store lacks.
 std::pair<sync::Store, sync::Store> random_pair(sync::fixtures::RandomHistory& random) {
   sync::Store store(std::string(sync::store_format), "lib");
   sync::Store known = store;
-  const int items = random.below(60);
+  const int items = random.below(300);
   for (int i = 0; i < items; ++i) {
-    std::string key = "song:" + std::to_string(random.below(100));
+    std::string key = "song:" + std::to_string(random.below(500));
     if (random.chance(5)) key += "\xC3\xA9";
     sync::ItemRevisions item;
     random.grow(key, item, 1 + random.below(4));
-    store.set_item(key, item);
+    if (!random.chance(10)) store.set_item(key, item);
     if (random.chance(20)) continue;
     if (random.chance(30)) random.grow(key, item, 1);
     known.set_item(key, std::move(item));
   }
+  // After every key of the store, too.
+  if (random.chance(50)) {
+    sync::ItemRevisions last;
+    random.grow("song:~", last, 1);
+    known.set_item("song:~", std::move(last));
+  }
   return {store, known};
+}
+
+// What a store keeps of its items beside them, as far as it shows.
+void expect_same_facts(const sync::Store& got, const sync::Store& expected) {
+  EXPECT_EQ(got.revision_count(), expected.revision_count());
+  EXPECT_EQ(got.text_size(), expected.text_size());
+  EXPECT_EQ(got.conflicted(), expected.conflicted());
+  EXPECT_EQ(sync::validate_store(got).ok(), sync::validate_store(expected).ok());
+  const auto clock = got.greatest_clock(), expected_clock = expected.greatest_clock();
+  ASSERT_EQ(clock.ok(), expected_clock.ok());
+  if (clock.ok()) {
+    EXPECT_TRUE(*clock == *expected_clock);
+  }
+  std::string heads, expected_heads;
+  got.for_each_heads_member([&](const std::string&, const std::string& member) { heads += member; });
+  expected.for_each_heads_member([&](const std::string&, const std::string& member) { expected_heads += member; });
+  EXPECT_EQ(heads, expected_heads);
 }
 
 // The texts a peer might send: the canonical one, and others near it.
@@ -224,6 +247,7 @@ TEST(ReadStore, AgainstAKnownStoreAsWithout) {
       ASSERT_EQ(against.ok(), plain.ok()) << text;
       if (plain.ok()) {
         EXPECT_EQ(sync::store_to_text(*against), sync::store_to_text(*plain)) << text;
+        expect_same_facts(*against, *plain);
       }
     }
   }

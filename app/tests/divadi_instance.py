@@ -93,12 +93,17 @@ class Instance:
         return answer
 
     def stop(self, sig=signal.SIGTERM):
-        if self.process.poll() is None:
+        signalled = self.process.poll() is None
+        if signalled:
             self.process.send_signal(sig)
         code = self.process.wait(timeout=20)
         self.stderr = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
+        # A stop signal ends the program with 0; anything else is a fault
+        # reported at exit (a sanitizer's leak report among them).
+        if signalled and code != 0:
+            raise AssertionError("divadi stopped with exit code %d: %s" % (code, self.stderr))
         return code
 
     def kill(self):

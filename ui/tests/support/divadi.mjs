@@ -91,6 +91,9 @@ export async function startDivadi({ library, env = {}, again = null, keep = fals
         await ended;
         clearTimeout(late);
         if (child.signalCode === 'SIGKILL') throw new Error(`divadi did not stop within ${answerWithin} ms`);
+        // A stop by SIGTERM ends with 0; anything else is a fault reported at
+        // exit (a sanitizer's leak report among them) that the page never saw.
+        if (child.exitCode !== 0) throw new Error(`divadi stopped with exit code ${child.exitCode}`);
       } finally {
         if (!keep) await rm(dataFolder, { recursive: true, force: true });
       }

@@ -19,9 +19,9 @@ export class CoreModule {
   // { status, output }: output is a copy of the module's bytes, the answer
   // when status is ok and the user message when it failed.
   call(operation, input) {
-    const name = this.#copyIn(encoder.encode(operation));
+    const name = this.#textIn(operation);
     try {
-      const data = this.#copyIn(typeof input === 'string' ? encoder.encode(input) : input);
+      const data = typeof input === 'string' ? this.#textIn(input) : this.#copyIn(input);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
         return { status, output: this.#copyOut() };
@@ -34,11 +34,30 @@ export class CoreModule {
   }
 
   // Addresses and lengths come back as i32; >>> 0 reads them unsigned.
-  #copyIn(bytes) {
-    const ptr = this.#exports.divadi_alloc(bytes.length) >>> 0;
+  #alloc(length) {
+    const ptr = this.#exports.divadi_alloc(length) >>> 0;
     if (ptr === 0) throw new Error('browser core: out of memory');
-    new Uint8Array(this.#exports.memory.buffer, ptr, bytes.length).set(bytes);
+    return { ptr, view: new Uint8Array(this.#exports.memory.buffer, ptr, length) };
+  }
+
+  #copyIn(bytes) {
+    const { ptr, view } = this.#alloc(bytes.length);
+    view.set(bytes);
     return { ptr, len: bytes.length };
+  }
+
+  // Encodes straight into the module's memory: Chromium's `encode` of a
+  // snapshot (a megabyte at 2,000 songs) takes tens of milliseconds where
+  // `encodeInto` takes one. A text of one byte per character (the usual
+  // library) fits at its length; any other is encoded again into room for
+  // three bytes per UTF-16 unit, the most UTF-8 needs.
+  #textIn(text) {
+    const fitting = this.#alloc(text.length);
+    const { read, written } = encoder.encodeInto(text, fitting.view);
+    if (read === text.length) return { ptr: fitting.ptr, len: written };
+    this.#exports.divadi_free(fitting.ptr);
+    const roomy = this.#alloc(text.length * 3);
+    return { ptr: roomy.ptr, len: encoder.encodeInto(text, roomy.view).written };
   }
 
   #copyOut() {

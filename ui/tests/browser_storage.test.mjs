@@ -53,7 +53,7 @@ async function openWindow(t, allow) {
     ]);
     await core.default();
     const storage = new Storage('divadi-apps-test', { timeoutMs: 10_000 });
-    window.t = { storage, library: new Library(storage, core.BrowserCore), Storage };
+    window.t = { storage, library: new Library(storage, core.BrowserCore), Storage, Core: core.BrowserCore };
   });
   return tab;
 }
@@ -109,6 +109,36 @@ test('library changes run through the core and tell the other window', async (t)
   assert.deepEqual(record.follower, { source: 'dev-a', session: 's2', sequence: 1, retired: ['s1'] });
   const bad = await one.evaluate(() => window.t.library.follow('dev-a', { session: 's2', sequence: -1 }, () => true).catch((e) => e.message));
   assert.equal(bad, 'Nummerpositie ongeldig.');
+});
+
+// The digest a change stores beside its snapshot stands only for that
+// snapshot: a write that keeps the record's other members (a window on an
+// older version) must not leave the old digest standing for a new library.
+test('the library digest follows the stored snapshot, also after a write that knows no digest', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  const digests = await one.evaluate(async () => {
+    const { storage, library, Core } = window.t;
+    const fresh = async () => {
+      const core = new Core((await storage.get('setlist')).snapshot);
+      try {
+        return core.digest();
+      } finally {
+        core.free();
+      }
+    };
+    const edit = (id, title) => library.request('song/edit', { song: { id, title }, heads: [] });
+    await edit('22222222-2222-4222-8222-222222222222', 'Alpha');
+    const first = { snapshot: (await storage.get('setlist')).snapshot, digest: await library.digest(), fresh: await fresh() };
+    await edit('33333333-3333-4333-8333-333333333333', 'Beta');
+    const second = { digest: await library.digest(), fresh: await fresh() };
+    await storage.update('setlist', (old) => ({ ...old, snapshot: first.snapshot }));
+    return { first, second, back: await library.digest() };
+  });
+  assert.equal(digests.first.digest, digests.first.fresh);
+  assert.equal(digests.second.digest, digests.second.fresh);
+  assert.notEqual(digests.second.digest, digests.first.digest);
+  assert.equal(digests.back, digests.first.digest);
+  assert.equal(await two.evaluate(() => window.t.library.digest()), digests.first.digest);
 });
 
 test('a logout in one window stops the other', async (t) => {

@@ -179,8 +179,9 @@ test('canonical text of many generated numbers agrees', () => {
   assert.equal(answer.status, Status.ok);
 });
 
-// SHA-256 of empty, short, block-boundary and long inputs, text and binary,
-// as node's own crypto computes it.
+// SHA-256 of empty, short, block-boundary and long inputs, text (also wider
+// characters after plain ones, and a lone surrogate) and binary, as node's
+// own crypto computes it.
 test('sha256 agrees with both builds and with node', () => {
   const inputs = [
     '',
@@ -192,6 +193,8 @@ test('sha256 agrees with both builds and with node', () => {
     'a'.repeat(64),
     'a'.repeat(65),
     'é€🎸'.repeat(50),
+    `${'a'.repeat(100)}é€🎸`,
+    'x\ud800y',
     Uint8Array.from({ length: 256 }, (_, i) => i),
     'a'.repeat(1_000_000),
   ];

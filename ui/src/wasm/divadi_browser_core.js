@@ -116,9 +116,9 @@ export class BrowserCore {
   }
 }
 
-async function compiled(address) {
-  const answer = await fetch(address, { cache: 'no-cache' });
-  if (!answer.ok) throw new Error(`Browserkern kon niet worden geladen (HTTP ${answer.status}): ${address}`);
+async function compiled(fetching) {
+  const answer = await fetching;
+  if (!answer.ok) throw new Error(`Browserkern kon niet worden geladen (HTTP ${answer.status}): ${answer.url}`);
   try {
     return await WebAssembly.compileStreaming(answer.clone());
   } catch (error) {
@@ -128,17 +128,21 @@ async function compiled(address) {
   }
 }
 
+const defaultAddress = () => new URL('wasm/divadi_browser_core_bg.wasm', document.baseURI);
+const fetched = (source) => source instanceof Promise || (typeof Response === 'function' && source instanceof Response);
+
 async function load(source) {
   const module =
     source instanceof WebAssembly.Module
       ? source
       : source instanceof ArrayBuffer || ArrayBuffer.isView(source)
         ? await WebAssembly.compile(source)
-        : await compiled(String(source ?? new URL('wasm/divadi_browser_core_bg.wasm', document.baseURI)));
+        : await compiled(fetched(source) ? source : fetch(String(source ?? defaultAddress()), { cache: 'no-cache' }));
   core = new CoreModule(await instantiate(module));
 }
 
-// Loads the module: a compiled module, its bytes, or its address (by default
+// Loads the module: a compiled module, its bytes, its file's answer (or the
+// promise of one, a fetch started early) or its address (by default
 // wasm/divadi_browser_core_bg.wasm under the page's base address).
 export default function init(source) {
   if (!loading) {

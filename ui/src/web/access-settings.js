@@ -57,14 +57,14 @@ export function installAccessSettings(storage, service, bridge) {
 
   async function refresh() {
     try {
-      const [offlineReady, library, record] = await Promise.all([
+      const [offlineReady, dataStored, record] = await Promise.all([
         offlineShellReady(),
-        storage.get(service === 'mix' ? 'mix-view' : 'setlist'),
+        storage.has(service === 'mix' ? 'mix-view' : 'setlist'),
         storage.get(`web-password-${service}`),
       ]);
       parts.status.textContent = accessStatusLine({
         offlineReady,
-        dataStored: !!library,
+        dataStored,
         ready: bridge.ready,
         bandReady: document.body.dataset.bandReady === 'yes',
       });

@@ -29,6 +29,7 @@ import { startWeb } from './web-setup.js';
 export const wakeDelayMs = 350;
 
 const glueAddress = () => new URL('wasm/divadi_browser_core.js', document.baseURI).href;
+const coreAddress = () => new URL('wasm/divadi_browser_core_bg.wasm', document.baseURI).href;
 const crossAddress = () => new URL('mirl-cross-web.js', document.baseURI).href;
 
 function thisDevice() {
@@ -110,12 +111,25 @@ class Runtime {
   }
 }
 
+// The core's module is the largest file the start waits for: its download
+// starts beside its glue's, before the start reads storage.
+function loadCore() {
+  const fetching = fetch(coreAddress(), { cache: 'no-cache' });
+  fetching.catch(() => {});
+  const loading = import(glueAddress()).then(async (glue) => {
+    await glue.default(fetching);
+    return glue;
+  });
+  loading.catch(() => {});
+  return loading;
+}
+
 async function openParts(localMode) {
+  const loading = loadCore();
   await resumePendingWebLogout(() => new Storage(), { localMode });
   const localAccess = localMode ? prepareLocalAccess() : null;
   const storage = new Storage();
-  const glue = await import(glueAddress());
-  await glue.default();
+  const glue = await loading;
   // Only now: fetched earlier, they would hold up the core's own files.
   preloadStartScripts();
   const library = new Library(storage, glue.BrowserCore);

@@ -3,9 +3,22 @@
 // serial queue per window; other windows hear of it on the broadcast
 // channel "divadi-library".
 
-import { newerClaim, nextFollower, positionCounts, texts, validStamp } from './storage-rules.js';
+import { generationOf, newerClaim, nextFollower, positionCounts, texts, validStamp } from './storage-rules.js';
 
 const channelName = 'divadi-library';
+
+// The stored digest, when it still belongs to the record's snapshot.
+function storedDigest(record) {
+  const stored = record?.digest;
+  return stored && stored.generation === generationOf(record) ? stored.value : null;
+}
+
+// The digest a write of `core`'s snapshot over `old` stores: the new one
+// when the snapshot changed, else the one `old` holds, if it holds one.
+function digestToStore(core, old, changed) {
+  const value = changed ? core.digest() : storedDigest(old);
+  return value === null ? undefined : { value, generation: generationOf(old) + 1 };
+}
 
 export class Library {
   #storage;
@@ -14,6 +27,8 @@ export class Library {
   #paused = false;
   #epoch = 0;
   #channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(channelName) : null;
+  // The digest of the snapshot last digested in this window.
+  #digested = { snapshot: null, digest: null };
 
   constructor(storage, Core) {
     this.#storage = storage;
@@ -21,9 +36,8 @@ export class Library {
     if (this.#channel) this.#channel.onmessage = () => window.dispatchEvent(new Event(channelName));
   }
 
-  // `use(core)` on a fresh core over the stored snapshot, without the queue.
-  async #read(use) {
-    const record = await this.#storage.get('setlist');
+  // `use(core)` on a fresh core over `record`'s snapshot, without the queue.
+  #over(record, use) {
     const core = new this.#Core(record?.snapshot ?? '');
     try {
       return use(core);
@@ -32,12 +46,28 @@ export class Library {
     }
   }
 
+  async #read(use) {
+    return this.#over(await this.#storage.get('setlist'), use);
+  }
+
   async state() {
     return JSON.parse(await this.#read((core) => core.request('state', '{}')));
   }
 
-  digest() {
-    return this.#read((core) => core.digest());
+  // Every state view and exchange asks for the digest, and a fresh core
+  // reads the whole snapshot for it (tens of milliseconds at 2,000 songs):
+  // a change stores the digest beside its snapshot, under the generation it
+  // writes, so that a writer that knows nothing of it (a window still on an
+  // older version) leaves it stale rather than wrong.
+  async digest() {
+    const record = await this.#storage.get('setlist');
+    const stored = storedDigest(record);
+    if (stored !== null) return stored;
+    const snapshot = record?.snapshot ?? '';
+    if (this.#digested.snapshot !== snapshot) {
+      this.#digested = { snapshot, digest: this.#over(record, (core) => core.digest()) };
+    }
+    return this.#digested.digest;
   }
 
   raw() {
@@ -68,7 +98,7 @@ export class Library {
         const extra = members(old, result);
         changed = !old || snapshot !== old.snapshot;
         if (!changed && !extra) return old;
-        return { ...(old || {}), ...extra, snapshot };
+        return { ...(old || {}), ...extra, snapshot, digest: digestToStore(core, old, changed) };
       } finally {
         core.free();
       }

@@ -201,8 +201,7 @@ export async function ensureWebAccess(storage, service, { force = false, changeM
       storage.get(`web-password-${service}`),
     ]);
     if (!force && !(await needed(storage, service, identity, previous, passwordRecord))) return false;
-    const library = await storage.get(service === 'mix' ? 'mix-view' : 'setlist');
-    const cancellable = !!library || !!previous?.grant;
+    const cancellable = (await storage.has(service === 'mix' ? 'mix-view' : 'setlist')) || !!previous?.grant;
     return await runForm(storage, service, identity, previous, { owner: passwordRecord?.member ?? null, changeMember, cancellable });
   } finally {
     formOpen = false;

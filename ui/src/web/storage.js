@@ -172,6 +172,17 @@ export class Storage {
     });
   }
 
+  // Whether a record is stored under `key`, without reading it: a library
+  // record is a megabyte at 2,000 songs.
+  async has(key) {
+    const db = await this.#open();
+    return transact(db, 'readonly', this.#reading(), (store, _transaction, result) => {
+      requested(store.count(key), (count) => {
+        result.value = count > 0;
+      });
+    });
+  }
+
   // Writes `value` with generation + 1 when the stored generation is
   // `generation`; answers whether it wrote.
   async cas(key, generation, value) {

@@ -26,7 +26,9 @@ Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPos
   const auto list = show::song_list(document, songs, leader.set, now);
   if (!list) return fail(messages::leader_setlist_missing);
   if (!index_holds(leader, *list)) return fail(messages::leader_position_changed);
-  if (leader == show_position(document, now)) return false;
+  // Under the same set list the leader's list is this device's current one,
+  // so the songs are not read and sorted a second time to compare.
+  if (leader.set == document.active_set && leader == show_position(document, *list)) return false;
   CORE_CHECK(library::update_library(live.library, [&leader](library::Data& copy) -> Result<void> {
     copy.current = leader.current;
     copy.active_set = leader.set;

@@ -100,8 +100,9 @@ class ServiceThread {
     return true;
   }
 
-  // The regular pass spacing, cut short by a raised `changed` or `stop` and
-  // by a connection waiting; datagrams wait for the regular pass.
+  // The regular pass spacing, cut short by a raised `changed` or `stop`, by
+  // a session's end and by a connection waiting; datagrams wait for the
+  // regular pass.
   void wait_for_next_pass(Cycle& cycle) {
     const int listener = cycle.watch_listener ? cycle.listener.socket.get() : -1;
     const auto woken = shared_->pass_wake.wait(listener, pass_sleep);
@@ -154,12 +155,16 @@ class ServiceThread {
 
   // Starts a session thread of the group; a thread the system refuses
   // counts as a session that ended at once. A thread's body is copyable:
-  // the task (its socket) goes in shared.
+  // the task (its socket) goes in shared. The end of a session wakes the
+  // next pass, so that an address waiting for a free place is dialed then
+  // and not one regular pass later.
   template <class Task, class Body>
   void start_session(Task task, Body body) {
     parts_.running_sessions->fetch_add(1);
-    if (!sessions_.start(session_thread_name,
-                         [body, task = std::make_shared<Task>(std::move(task))] { body(std::move(*task)); }))
+    if (!sessions_.start(session_thread_name, [body, shared = shared_, task = std::make_shared<Task>(std::move(task))] {
+          body(std::move(*task));
+          shared->pass_wake.wake();
+        }))
       parts_.running_sessions->fetch_sub(1);
   }
 

@@ -13,8 +13,9 @@
 //   `stop` or a poisoned lock at a cycle start: the thread returns.
 //
 // A pass runs at least every 75 ms, and at once when `changed` or `stop` is
-// raised or a connection waits on the listener; the per-pass limits (one
-// accept, 16 datagrams, one beacon, dials 1.5 s apart) hold for every pass.
+// raised, a session ends or a connection waits on the listener; the per-pass
+// limits (one accept, 16 datagrams, one beacon, dials 1.5 s apart) hold for
+// every pass.
 //
 // Thread rule: `discovery_thread` is the thread's body; it takes no lock
 // while it waits on a socket, and the library lock only alone.

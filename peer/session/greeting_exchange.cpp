@@ -10,7 +10,7 @@ core::Result<Hello> build_hello(const SessionContext& context) {
   Hello hello;
   CORE_CHECK(with_live_library(
       context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
-        hello = make_hello(access.live(), context.settings, context.own_port, core::live::unix_time_now(band.inputs));
+        hello = make_hello(access, context.settings, context.own_port, core::live::unix_time_now(band.inputs));
         return core::json::Value();
       }));
   return hello;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/following/library_digest.hpp"
 #include "core/following/show_position.hpp"
 #include "core/json/record_table.hpp"
 #include "core/text/unicode.hpp"
@@ -61,13 +60,15 @@ std::string greeting_name(std::string_view identity_name, std::string_view setti
   return std::string(fallback_device_name);
 }
 
-Hello make_hello(core::live::LiveLibrary& live, const Config& settings, std::uint16_t own_port, std::uint64_t now) {
+Hello make_hello(core::view::LibraryAccess& access, const Config& settings, std::uint16_t own_port,
+                 std::uint64_t now) {
+  core::live::LiveLibrary& live = access.live();
   Hello hello;
   hello.id = live.document().actor;
   hello.name = greeting_name(live.document().identity.name, settings.name);
   hello.port = own_port;
-  hello.digest = core::following::library_digest(live.document());
-  if (settings.publish) hello.position = core::following::stamped_show_position(live, now);
+  hello.digest = access.library_digest();
+  if (settings.publish) hello.position = core::following::stamped_show_position(live, access.show_position(now));
   return hello;
 }
 

@@ -17,6 +17,7 @@
 #include "core/live/live_library.hpp"
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
+#include "core/view/library_access.hpp"
 #include "peer/config/settings.hpp"
 
 namespace peer {
@@ -61,9 +62,11 @@ using core::show::show_position_from_value;
 [[nodiscard]] std::string greeting_name(std::string_view identity_name, std::string_view settings_name);
 
 // This device's `Hello` from its live library; the caller holds the library
-// lock. Stamping the position (only with `publish`) may count its sequence on.
+// lock. The digest and the show position come from `access`, which keeps
+// them between sessions where it can: worked out afresh they read every song.
+// Stamping the position (only with `publish`) may count its sequence on.
 // `now` is the wall clock in seconds, for the current song list.
-[[nodiscard]] Hello make_hello(core::live::LiveLibrary& live, const Config& settings, std::uint16_t own_port,
+[[nodiscard]] Hello make_hello(core::view::LibraryAccess& access, const Config& settings, std::uint16_t own_port,
                                std::uint64_t now);
 
 // The checks of a received `Hello` against this device's `actor`: one

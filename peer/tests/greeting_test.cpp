@@ -7,6 +7,7 @@
 #include "core/tests/live_fixture.hpp"
 #include "network/wire/typed.hpp"
 #include "peer/steps/messages.hpp"
+#include "peer/tests/live_seam.hpp"
 
 namespace peer {
 namespace {
@@ -178,13 +179,19 @@ TEST(Greeting, NameWithFallback) {
 // the position goes along only with `publish`, and asking again without a
 // change gives the same stamp.
 TEST(Greeting, OwnHello) {
-  core::testing::LiveFixture items;
+  test::LiveSeam seam;
+  core::testing::LiveFixture& items = seam.items;
   items.document.actor = own_id;
   items.live.session = "sess-1";
   Config settings;
   settings.name = "";
   const auto hello = [&] {
-    return items.with_live([&](core::live::LiveLibrary& l) { return make_hello(l, settings, 17999, 1'700'000'000); });
+    Hello made;
+    (void)seam.with_lock([&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
+      made = make_hello(access, settings, 17999, 1'700'000'000);
+      return core::json::Value();
+    });
+    return made;
   };
   const Hello quiet = hello();
   EXPECT_EQ(quiet.id, own_id);

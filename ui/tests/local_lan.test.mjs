@@ -50,11 +50,22 @@ function recordStatusAsks() {
 }
 
 // Counts the page's requests still open, so that the clock moves on only
-// once an ask that the last step set off has had its answer or failure.
+// once an ask that the last step set off has had its answer or failure. A
+// session socket counts until the device's "ready" or its end: its connect
+// time-out runs on the page's clock, the device's answer in real time.
 function openRequests(page) {
   const open = new Set();
   page.on('request', (request) => open.add(request));
   for (const settled of ['requestfinished', 'requestfailed']) page.on(settled, (request) => open.delete(request));
+  page.on('websocket', (socket) => {
+    open.add(socket);
+    const settle = () => open.delete(socket);
+    socket.on('framereceived', ({ payload }) => {
+      if (/"type"\s*:\s*"ready"/.test(String(payload))) settle();
+    });
+    socket.on('close', settle);
+    socket.on('socketerror', settle);
+  });
   return () => open.size;
 }
 

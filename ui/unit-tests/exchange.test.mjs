@@ -7,7 +7,7 @@ const position = { session: 's1', sequence: 3, position: { current: 'song-1', se
 
 // An exchange over fakes: `reply(request)` answers library/exchange (a
 // promise the test may hold back).
-function fixture({ reply, writable = false, records = {}, following = true } = {}) {
+function fixture({ reply, writable = false, records = {}, following = true, importing = async () => {} } = {}) {
   const log = { requests: [], follows: [], imports: [], alternatives: 0 };
   let digest = 'd-browser';
   const bridge = {
@@ -32,6 +32,7 @@ function fixture({ reply, writable = false, records = {}, following = true } = {
     raw: async () => 'raw-store',
     import: async (raw) => {
       log.imports.push(raw);
+      await importing();
       digest = 'd-device';
     },
     request: async () => ({}),
@@ -127,4 +128,22 @@ test('exchanges asked for during a run become one more run', async () => {
   release();
   await first;
   assert.equal(log.requests.length, 2);
+});
+
+test('a session that ends while its reply is applied keeps its failure', async () => {
+  globalThis.document ??= { body: { dataset: {} } };
+  let bridge;
+  const ended = fixture({
+    reply: () => ({ store: 'device-store', digest: 'd-device' }),
+    importing: async () => {
+      bridge.ready = false;
+      bridge.epoch = null;
+      bridge.error = 'Verbinding verbroken';
+      document.body.dataset.bandReady = 'no';
+    },
+  });
+  bridge = ended.bridge;
+  assert.equal(await ended.exchange.exchange(), false);
+  assert.equal(bridge.error, 'Verbinding verbroken');
+  assert.equal(document.body.dataset.bandReady, 'no');
 });

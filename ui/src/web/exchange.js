@@ -138,6 +138,9 @@ export class Exchange {
       this.following = false;
       switchWanted = show.following && (!reply.sharing || (!!expected && reply.source !== expected));
     }
+    // A session that ended while the reply was applied stays ended: its
+    // failure text and the page's "not ready" are not overwritten.
+    if (stale()) return { success: false };
     bridge.error = '';
     if (typeof document !== 'undefined' && document.body) document.body.dataset.bandReady = 'yes';
     return { success: true, switchWanted };

@@ -10,10 +10,22 @@
 
 namespace network::wire {
 
+namespace {
+
+bool bound_to(const Socket& socket, const std::array<std::uint8_t, 4>& from) {
+  if (from == std::array<std::uint8_t, 4>{}) return true;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  std::memcpy(&local.sin_addr.s_addr, from.data(), from.size());
+  return ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+}
+
+}  // namespace
+
 std::optional<Socket> connect_ipv4(const std::array<std::uint8_t, 4>& address, std::uint16_t port,
-                                   std::chrono::milliseconds timeout) {
+                                   std::chrono::milliseconds timeout, const std::array<std::uint8_t, 4>& from) {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!socket.valid()) return std::nullopt;
+  if (!socket.valid() || !bound_to(socket, from)) return std::nullopt;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(port);

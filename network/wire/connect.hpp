@@ -11,8 +11,10 @@
 namespace network::wire {
 
 // A connected socket (left non-blocking), or none when the connection is
-// refused or not made within `timeout`; the system's reason is dropped.
+// refused or not made within `timeout`; the system's reason is dropped. A
+// `from` other than 0.0.0.0 is the local address the connection leaves from.
 [[nodiscard]] std::optional<Socket> connect_ipv4(const std::array<std::uint8_t, 4>& address, std::uint16_t port,
-                                                 std::chrono::milliseconds timeout);
+                                                 std::chrono::milliseconds timeout,
+                                                 const std::array<std::uint8_t, 4>& from = {});
 
 }  // namespace network::wire

@@ -207,7 +207,7 @@ class ServiceThread {
   void dial_due(Cycle& cycle, Clock::time_point now) {
     for (const Seed& address : cycle.schedule.take_due(now, parts_.running_sessions->load()))
       start_session(DialTask{handles(), copy_settings(cycle.settings), cycle.generation, address, cycle.listener.port,
-                             completed_},
+                             completed_, shared_->listen_address.address},
                     dial_session);
   }
 

@@ -25,7 +25,8 @@ void record_failure(PeerShared& band, std::uint64_t generation, const std::strin
 }
 
 core::Result<void> dial(DialTask& task) {
-  auto socket = network::wire::connect_ipv4(task.peer_address.address, task.peer_address.port, dial_timeout);
+  auto socket = network::wire::connect_ipv4(task.peer_address.address, task.peer_address.port, dial_timeout,
+                                                   task.own_address);
   if (!socket) return core::fail(std::string(messages::device_unreachable));
   return session_hub(context_of(task.handles, std::move(task.settings), task.link_generation, task.own_port, true),
                      std::move(*socket));

@@ -4,6 +4,7 @@
 // while its band link is still current. Each lowers the count of running
 // sessions when it ends, whatever the result.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -37,6 +38,9 @@ struct DialTask {
   Seed peer_address;
   std::uint16_t own_port = 0;
   std::shared_ptr<CompletedDials> completed;  // may be null
+  // The listener's address: a device bound to one address dials from it,
+  // so that the other side records the address it can dial back.
+  std::array<std::uint8_t, 4> own_address{};
 };
 
 struct AcceptTask {

@@ -60,6 +60,25 @@ TEST(BandSession, TwoDevicesOverTcp) {
   EXPECT_EQ(answerer.cloud_wakes, 1);
 }
 
+// A device bound to one address dials from it: the other side records the
+// dialer at that address and its listener's port, which it can dial back.
+TEST(BandSession, ADialLeavesFromTheListenersAddress) {
+  Band band;
+  Device dialer(dialer_id), answerer(answerer_id);
+  auto [listener, port] = listen_on_loopback();
+  band.running->store(2);
+  std::thread answering([&, &listener = listener] {
+    accept_session(AcceptTask{band.handles(answerer), band.settings(answerer), 7, port, accept_one(listener), false});
+  });
+  DialTask task{band.handles(dialer), band.settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr};
+  task.own_address = {127, 0, 0, 9};
+  dial_session(std::move(task));
+  answering.join();
+  auto state = answerer.peer.shared->band.lock();
+  ASSERT_TRUE(state->peers.contains(dialer_id));
+  EXPECT_EQ(state->peers.at(dialer_id).address, (Seed{{127, 0, 0, 9}, 17001}));
+}
+
 // Failures of a dialed session go into the band state and into the peer
 // entries of exactly that address and port, unless the band link moved on.
 TEST(BandSession, DialFailuresAreRecorded) {

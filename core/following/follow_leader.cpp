@@ -4,9 +4,7 @@
 #include "core/live/action_call.hpp"
 #include "core/following/show_position.hpp"
 #include "core/show/song_list.hpp"
-#include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
-#include "core/show/song_lookup.hpp"
 
 namespace core::following {
 namespace {
@@ -19,11 +17,11 @@ bool index_holds(const show::ShowPosition& leader, const std::vector<std::string
 
 }  // namespace
 
-Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader, std::uint64_t now) {
+Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader, std::uint64_t now,
+                                    const show::CurrentList& current) {
   const library::Data& document = live.document();
-  const std::vector<records::Song> songs = library::all_songs(document);
-  if (leader.current && show::find_song(songs, *leader.current) == nullptr) return fail(messages::leader_song_missing);
-  const auto list = show::song_list(document, songs, leader.set, now);
+  if (leader.current && !live::find_song(live, *leader.current)) return fail(messages::leader_song_missing);
+  const auto list = show::named_song_list(document, leader.set, now, current);
   if (!list) return fail(messages::leader_setlist_missing);
   if (!index_holds(leader, *list)) return fail(messages::leader_position_changed);
   // Under the same set list the leader's list is this device's current one,
@@ -41,8 +39,8 @@ Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPos
 }
 
 Result<bool> follow_leader(live::LiveLibrary& live, const show::ShowPosition& leader, bool renew,
-                           text::PlatformInputs& platform) {
-  CORE_TRY(const bool changed, follow_leader_position(live, leader, live::unix_time_now(platform)));
+                           text::PlatformInputs& platform, const show::CurrentList& current) {
+  CORE_TRY(const bool changed, follow_leader_position(live, leader, live::unix_time_now(platform), current));
   if (renew) live.follow_id = text::random_uuid_text(platform);
   else if (!changed) live::saturating_increment(live.selection_counter);
   return changed;

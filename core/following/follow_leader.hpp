@@ -7,6 +7,7 @@
 
 #include "core/live/live_library.hpp"
 #include "core/show/position_records.hpp"
+#include "core/show/song_list.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
@@ -20,13 +21,14 @@ namespace core::following {
 // "Nummer van de leider ontbreekt of heeft een conflict", "Zezododa van de
 // leider ontbreekt of heeft een conflict", "Nummerpositie van de leider is
 // gewijzigd", or the save's message; each leaves everything as it was.
+// `current` gives this device's kept song list (`show::named_song_list`).
 [[nodiscard]] Result<bool> follow_leader_position(live::LiveLibrary& live, const show::ShowPosition& leader,
-                                                  std::uint64_t now);
+                                                  std::uint64_t now, const show::CurrentList& current = {});
 
 // The same, and then either a new follow id (`renew`) or, when the position
 // was this device's already, one more selection all the same: the leader
 // choosing its song again counts here too.
 [[nodiscard]] Result<bool> follow_leader(live::LiveLibrary& live, const show::ShowPosition& leader, bool renew,
-                                         text::PlatformInputs& platform);
+                                         text::PlatformInputs& platform, const show::CurrentList& current = {});
 
 }  // namespace core::following

@@ -2,6 +2,7 @@
 // The list of songs that a show position counts in, and the songs it names.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,17 @@ namespace core::show {
                                                                 const std::vector<records::Song>& songs,
                                                                 const std::optional<std::string>& set,
                                                                 std::uint64_t now);
+
+// This device's current song list at `now` (`current_song_position`), from
+// the lists its holder keeps.
+using CurrentList = std::function<std::vector<std::string>(std::uint64_t now)>;
+
+// `song_list` over all songs of `document`, taken from `current` when `set`
+// is the active set list and the kept list shows that set list is there: a
+// position that a follower takes over or shows, five times a second, then
+// reads no song at all. Without `current` the songs are read.
+[[nodiscard]] std::optional<std::vector<std::string>> named_song_list(const library::Data& document,
+                                                                      const std::optional<std::string>& set,
+                                                                      std::uint64_t now, const CurrentList& current);
 
 }  // namespace core::show

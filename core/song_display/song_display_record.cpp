@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "core/show/song_list.hpp"
-#include "core/library/library_lists.hpp"
-#include "core/show/song_lookup.hpp"
 #include "core/song_display/bass_setup.hpp"
 #include "core/song_display/guitar_part_text.hpp"
 #include "core/song_display/guitar_players.hpp"
@@ -44,19 +42,18 @@ json::Value recorder_block(const records::Song& song, const std::string& session
 
 }  // namespace
 
-std::optional<json::Value> song_display_value(const library::Data& document, const show::StampedPosition& stamped,
-                                              std::uint64_t now) {
+std::optional<json::Value> song_display_value(live::LiveLibrary& live, const show::StampedPosition& stamped,
+                                              std::uint64_t now, const show::CurrentList& current) {
   const show::ShowPosition& position = stamped.position;
   if (!position.current) return std::nullopt;
-  const std::vector<records::Song> songs = library::all_songs(document);
-  const records::Song* current = show::find_song(songs, *position.current);
-  if (current == nullptr) return std::nullopt;
-  const auto list = show::song_list(document, songs, position.set, now);
+  const auto song = live::find_song(live, *position.current);
+  if (!song) return std::nullopt;
+  const auto list = show::named_song_list(live.document(), position.set, now, current);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
-  const std::string* next = next_in_list(*list, place);
-  return song_display_at(*current, next ? show::find_song(songs, *next) : nullptr, place, stamped.session,
-                         stamped.sequence);
+  const std::string* next_id = next_in_list(*list, place);
+  const auto next = next_id ? live::find_song(live, *next_id) : std::nullopt;
+  return song_display_at(*song, next ? &*next : nullptr, place, stamped.session, stamped.sequence);
 }
 
 const std::string* next_in_list(const std::vector<std::string>& list, std::optional<std::size_t> place) {

@@ -2,6 +2,7 @@
 
 #include "core/show/current_song.hpp"
 #include "core/song_display/song_display_record.hpp"
+#include "core/view/kept_song_list.hpp"
 
 namespace output::recorder_song {
 namespace {
@@ -9,14 +10,16 @@ namespace {
 using core::json::Value;
 
 // The followed leader's song, when its position names one this library
-// holds; nothing at all otherwise.
+// holds; nothing at all otherwise. Like the own song, read without a pass
+// over the whole library, since the library lock is held meanwhile.
 Announcement followed_announcement(core::view::SharedLibrary& library, const FollowedShow& followed,
                                    std::uint64_t now_seconds) {
   Announcement out;
   if (!followed.position) return out;
   std::optional<Value> record;
   (void)library.with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
-    record = core::song_display::song_display_value(access.live().document(), *followed.position, now_seconds);
+    record = core::song_display::song_display_value(access.live(), *followed.position, now_seconds,
+                                                    core::view::kept_song_list(access));
     return Value();
   });
   if (!record) return out;

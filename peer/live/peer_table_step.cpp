@@ -3,6 +3,7 @@
 #include "core/following/follow_leader.hpp"
 #include "core/text/uuid.hpp"
 #include "peer/live/messages.hpp"
+#include "core/view/kept_song_list.hpp"
 #include "peer/status_snapshot.hpp"
 
 namespace peer {
@@ -35,7 +36,8 @@ core::Result<void> follow(const SessionContext& context, const StampedPosition& 
   auto followed = with_live_library(
       context.parts.library, [&](core::view::LibraryAccess& access) -> core::Result<core::json::Value> {
         CORE_TRY(const bool moved,
-                 core::following::follow_leader(access.live(), position.position, restart, band.inputs));
+                 core::following::follow_leader(access.live(), position.position, restart, band.inputs,
+                                                core::view::kept_song_list(access)));
         return core::json::Value(moved);
       });
   if (!followed) return core::fail(followed.error().message);

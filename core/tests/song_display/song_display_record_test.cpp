@@ -52,7 +52,8 @@ class SongDisplayRecord : public ::testing::Test {
   }
 
   std::optional<json::Value> record(ShowPosition position, std::uint64_t sequence = 7) {
-    return song_display_value(fixture.document, StampedPosition{"session-1", sequence, std::move(position)}, now);
+    auto live = testing::live_of(fixture);
+    return song_display_value(live, StampedPosition{"session-1", sequence, std::move(position)}, now);
   }
 
   testing::LibraryFixture fixture;

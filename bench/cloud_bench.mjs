@@ -56,7 +56,10 @@ try {
     return route.fulfill({ status: 404, body: '' });
   });
   await service.command('pairing', { body: '{"leader":null}' });
-  await service.command('agenda', { body: JSON.stringify({ protocol: 'divadi-agenda-1', ics: 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n', fetched_at: 'nu' }) });
+  // A fetch time the core reads (RFC 3339): one it refuses fails only the
+  // agenda, as a warning, and the round would skip storing it.
+  const agenda = { protocol: 'divadi-agenda-1', ics: 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n', fetched_at: new Date().toISOString() };
+  await service.command('agenda', { body: JSON.stringify(agenda) });
 
   const tab = await browser.newPage(test);
   await tab.goto(`${origin}/`);
@@ -83,7 +86,7 @@ try {
         const start = performance.now();
         await client.cloud.sync();
         const spent = performance.now() - start;
-        if (client.cloud.error) throw new Error(client.cloud.error);
+        if (client.cloud.error || client.cloud.warning) throw new Error(client.cloud.error || client.cloud.warning);
         return spent;
       },
       async floor(token, path) {

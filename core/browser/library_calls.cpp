@@ -103,12 +103,35 @@ std::string joined(const live::LiveLibrary& live, std::string_view answer) {
   return text;
 }
 
+// The digest of the snapshot the last changed library was answered as. The
+// page asks for the digest of each changed snapshot right after the change,
+// and reading a large snapshot again (tens of milliseconds at 2,000 songs)
+// costs far more than the digest itself. Never destroyed, and built on first
+// use: the module has no constructors or destructors to run.
+struct KnownDigest {
+  std::string snapshot;
+  std::string digest;
+};
+KnownDigest* known_digest = nullptr;
+
+// `joined`, remembering the digest when the snapshot differs from `before`.
+std::string joined_change(const live::LiveLibrary& live, std::string_view before, std::string_view answer) {
+  std::string text = joined(live, answer);
+  const std::string_view snapshot = std::string_view(text).substr(0, text.find(part_break));
+  if (snapshot != before) {
+    if (known_digest == nullptr) known_digest = new KnownDigest();
+    known_digest->snapshot.assign(snapshot);
+    known_digest->digest = following::library_digest(live.document());
+  }
+  return text;
+}
+
 Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
                         text::PlatformInputs& platform) {
   CORE_TRY(auto live, restore(snapshot));
   live::ActionInputs inputs{platform};
   CORE_TRY(const auto answer, actions::run_action(live, path, std::move(body), inputs));
-  return joined(live, json::canonical_text(answer));
+  return joined_change(live, snapshot, json::canonical_text(answer));
 }
 
 }  // namespace
@@ -128,6 +151,7 @@ Result<std::string> library_request(std::string_view input, text::PlatformInputs
 }
 
 Result<std::string> library_digest_of(std::string_view snapshot) {
+  if (known_digest != nullptr && known_digest->snapshot == snapshot) return known_digest->digest;
   CORE_TRY(const auto live, restore(snapshot));
   return following::library_digest(live.document());
 }

@@ -38,5 +38,33 @@ TEST(BrowserCall, AnswersByOperationName) {
   }
 }
 
+// The page asks for the digest of each snapshot a change answers; the core
+// answers it without reading the snapshot again, and it must be the digest
+// that reading that snapshot gives.
+TEST(BrowserCall, DigestOfAChangedSnapshotIsThatOfItsText) {
+  testing::FakeInputs platform;
+  const auto run = [&](std::string_view operation, const std::string& input) {
+    auto answer = call(operation, input, platform);
+    EXPECT_EQ(answer.status, Status::ok) << operation << ": " << answer.output;
+    return answer.output;
+  };
+  const auto changed = [&](const std::string& snapshot, const char* title) {
+    const std::string body =
+        std::string(R"({"heads":[],"song":{"id":"11111111-1111-4111-8111-111111111111","title":")") + title + R"("}})";
+    const auto output = run("library/request", snapshot + '\0' + "song/edit" + '\0' + body);
+    return output.substr(0, output.find('\0'));
+  };
+  const auto empty = run("library/new", "");
+  const auto alpha = changed(empty, "Alpha");
+  const auto alpha_digest = run("library/digest", alpha);
+  const auto beta = changed(empty, "Beta");
+  const auto beta_digest = run("library/digest", beta);
+  // Read again, now that a later change was answered.
+  EXPECT_EQ(run("library/digest", alpha), alpha_digest);
+  EXPECT_NE(alpha_digest, beta_digest);
+  EXPECT_NE(run("library/digest", empty), alpha_digest);
+  EXPECT_EQ(run("library/digest", beta), beta_digest);
+}
+
 }  // namespace
 }  // namespace core::browser

@@ -242,8 +242,10 @@ export class Cloud extends Signal {
   }
 
   async #register(config) {
+    // Read-only first: the state view of a large library is no small read.
+    if (config.read_only) return;
     const identity = (await this.#library.state()).identity;
-    if (!identity?.name || config.read_only) return;
+    if (!identity?.name) return;
     const body = JSON.stringify({
       installation_id: identity.id,
       name: identity.name,
@@ -357,7 +359,7 @@ export class Cloud extends Signal {
     try {
       const agenda = checkAgenda(await this.#request(config, 'agenda', { limit: agendaMost }));
       await this.#gate(config);
-      await this.#library.request('agenda/cache_ics', agenda);
+      await this.#library.apply('agenda/cache_ics', agenda);
       this.#agendaError = '';
       return true;
     } catch (error) {

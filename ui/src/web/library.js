@@ -110,14 +110,24 @@ export class Library {
     return result;
   }
 
-  async request(path, body) {
-    if (path === 'state') return this.state();
-    const text = await this.mutate((core) => core.request(path, JSON.stringify(body ?? {})));
-    return JSON.parse(text);
+  #action(path, body) {
+    return this.mutate((core) => core.request(path, JSON.stringify(body ?? {})));
   }
 
+  async request(path, body) {
+    if (path === 'state') return this.state();
+    return JSON.parse(await this.#action(path, body));
+  }
+
+  // `request` of a change whose answer the caller does not read: it is
+  // mostly the state view, megabytes of text at 2,000 songs.
+  async apply(path, body) {
+    await this.#action(path, body);
+  }
+
+  // No caller reads the import's answer (the counts and the state view).
   async import(raw) {
-    return JSON.parse(await this.mutate((core) => core.import_store(raw)));
+    await this.mutate((core) => core.import_store(raw));
   }
 
   // Keeps the stored leader claim unless `incoming` is newer; answers the

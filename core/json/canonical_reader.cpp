@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "core/json/float_text.hpp"
-#include "core/json/reader.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::json {
@@ -49,8 +48,8 @@ class CanonicalReader {
   std::optional<Value> value_at(std::size_t depth) {
     if (at_ >= text_.size()) return std::nullopt;
     switch (text_[at_]) {
-      case '{': return depth < max_depth ? object_at(depth + 1) : std::nullopt;
-      case '[': return depth < max_depth ? array_at(depth + 1) : std::nullopt;
+      case '{': return depth < canonical_reader_depth ? object_at(depth + 1) : std::nullopt;
+      case '[': return depth < canonical_reader_depth ? array_at(depth + 1) : std::nullopt;
       case '"': {
         auto s = string();
         if (!s) return std::nullopt;

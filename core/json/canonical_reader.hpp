@@ -10,12 +10,17 @@
 // canonical text with the one read: the reader does not promise to refuse
 // every text that is not canonical.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "core/json/value.hpp"
 
 namespace core::json {
+
+// It recurses, so deeper text is left to the full reader, which does not:
+// the browser core's stack is small, and records nest a few levels.
+inline constexpr std::size_t canonical_reader_depth = 32;
 
 [[nodiscard]] std::optional<Value> read_canonical_text(std::string_view text);
 

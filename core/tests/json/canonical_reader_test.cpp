@@ -50,7 +50,7 @@ TEST(CanonicalReader, ReadsWhatTheFullReaderReads) {
       R"({"a":[1,{"b":null}],"b":{"":"x"},"c":[[],[true,false]]})",
       R"({"\u0001":3,"A":1,"a":2})",
       R"({"id":"x","actor":"y","parents":["b","a"],"value":{"b":1,"a":2}})",
-      nested(127),
+      nested(static_cast<int>(canonical_reader_depth)),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
@@ -62,9 +62,9 @@ TEST(CanonicalReader, ReadsWhatTheFullReaderReads) {
   }
 }
 
-// Each of these either is no JSON or is one the fast reading could get
-// wrong (a duplicate key, an escape it does not know, a number beyond an
-// integer); the full reader then says what it is.
+// Each of these is no JSON, one the fast reading could get wrong (a
+// duplicate key, an escape it does not know, a number beyond an integer)
+// or deeper than it goes; the full reader then says what it is.
 TEST(CanonicalReader, LeavesOtherTextToTheFullReader) {
   const std::string texts[] = {
       "",
@@ -94,7 +94,7 @@ TEST(CanonicalReader, LeavesOtherTextToTheFullReader) {
       "[1]x",
       R"({"a"})",
       "\"open",
-      nested(128),
+      nested(static_cast<int>(canonical_reader_depth) + 1),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));

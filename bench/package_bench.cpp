@@ -1,12 +1,17 @@
 // Sync package costs on a library of 5,000 songs whose package text is just
 // under 6 MiB: importing the package as text, as value and as the store a
 // band session reads, into the library that holds all of it (adds nothing)
-// and into one that lacks 500 songs, and exporting it in both forms. The library is held without a file, so the
-// import's save only writes the document text and checks its size.
+// and into one that lacks 500 songs, reading it as a new device's first
+// sync does, and exporting it in both forms. The library is held without a
+// file, so the import's save only writes the document text and checks its
+// size.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "bench/store_fixture.hpp"
+#include "core/json/reader.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/package.hpp"
 #include "core/sync/store_reader.hpp"
@@ -79,6 +84,28 @@ void BM_ImportStore(benchmark::State& state) {
   }
 }
 
+// A device's first sync reads every revision of the package as new: beside
+// the plain value read of the same text, which is its floor.
+void BM_ReadNewStore(benchmark::State& state) {
+  const core::library::LibraryState empty = library_lacking(5'000);
+  const auto seconds = [](const auto& read) {
+    const auto began = std::chrono::steady_clock::now();
+    read();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  };
+  double store_seconds = 0;
+  double floor_seconds = 0;
+  for (auto _ : state) {
+    store_seconds += seconds([&] {
+      benchmark::DoNotOptimize(
+          core::sync::read_store(package_text(), core::sync::max_package_text_bytes, &empty.document.store));
+    });
+    floor_seconds += seconds([&] { benchmark::DoNotOptimize(core::json::read(package_text(), package_text().size())); });
+  }
+  state.counters["floor_ms"] = floor_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = store_seconds / floor_seconds;
+}
+
 void BM_ExportText(benchmark::State& state) {
   const core::library::LibraryState library = library_lacking(0);
   for (auto _ : state) benchmark::DoNotOptimize(core::library::export_library_text(library.document));
@@ -93,6 +120,7 @@ void BM_ExportValue(benchmark::State& state) {
 BENCHMARK(BM_ImportText)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportValue)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportStore)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNewStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportValue)->Unit(benchmark::kMillisecond);
 

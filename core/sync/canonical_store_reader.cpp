@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/json/canonical_reader.hpp"
 #include "core/json/reader.hpp"
 #include "core/sync/store_reader.hpp"
 
@@ -64,9 +65,21 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
+// A revision written by this program is its own canonical text: read fast
+// and written again, it comes out the same. Any other goes through the full
+// reader, which alone says where a text is wrong.
+std::optional<Revision> fast_revision(std::string_view slice, const Revision* held) {
+  auto value = json::read_canonical_text(slice);
+  if (!value) return std::nullopt;
+  auto revision = revision_from_value(*value, nullptr, held);
+  if (!revision || revision->text() != slice) return std::nullopt;
+  return std::move(*revision);
+}
+
 std::optional<Revision> parsed_revision(Cursor& cursor, const Revision* held) {
   const auto slice = cursor.nested_value();
   if (!slice) return std::nullopt;
+  if (auto fast = fast_revision(*slice, held)) return fast;
   auto document = json::read_document(*slice, slice->size());
   if (!document) return std::nullopt;
   auto revision = revision_from_value(document->value, &document->notes, held);

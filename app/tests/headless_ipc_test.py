@@ -393,6 +393,18 @@ class HeadlessTest(unittest.TestCase):
         with socket.create_connection(("127.0.0.1", client["port"]), timeout=10) as proxy:
             proxy.sendall(b"CONNECT divadi.nl:443 HTTP/1.1\r\n\r\n")
             self.assertTrue(proxy.recv(100).startswith(b"HTTP/1.1 407 "))
+        app.stop()
+        # A file that already says the role is off, in the written form, is
+        # left as it is; one that says so in another form is written anew.
+        kept = os.stat(path).st_ino
+        self.start().wait_ready()
+        self.instances.pop().stop()
+        self.assertEqual(os.stat(path).st_ino, kept)
+        with open(path, "w") as f:
+            f.write(' {"enabled":false,"id":"%s"}\n' % braced)
+        self.start().wait_ready()
+        with open(path) as f:
+            self.assertEqual(f.read(), '{"enabled":false,"id":"%s"}' % braced)
 
     def test_damaged_library_stops_the_start(self):
         os.makedirs(self.data)

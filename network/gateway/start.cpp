@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include "core/crypto/sha256.hpp"
+#include "core/files/read_limited.hpp"
+#include "core/files/unflushed_steps.hpp"
 #include "core/files/write_file_atomically.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/files.hpp"
@@ -44,6 +46,11 @@ core::Result<BoundListener> bind_listener() {
   return BoundListener{std::move(socket), ntohs(address.sin_port)};
 }
 
+bool holds_bytes(const std::string& path, std::string_view bytes) {
+  const auto read = core::files::read_limited(path, bytes.size());
+  return read.outcome == core::files::LimitedRead::Outcome::text && read.text == bytes;
+}
+
 std::uint64_t system_unix_seconds() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
@@ -65,8 +72,10 @@ core::Result<std::shared_ptr<GatewayState>> Gateway::create(const std::string& d
   const auto password = make_password();
   const auto instance = random_uuid();
   if (!password || !instance) return core::fail(messages::client_not_started);
+  // The port and password are this run's: the file is not flushed.
   CORE_CHECK(core::files::write_file_atomically(data_dir + "/gateway-client.json",
-                                                client_config_text(listener.port, *password)));
+                                                client_config_text(listener.port, *password),
+                                                core::files::unflushed_file_steps()));
   auto state = std::make_shared<GatewayState>();
   state->data_dir = data_dir;
   state->proxy_url = "http://127.0.0.1:" + std::to_string(listener.port);
@@ -85,8 +94,11 @@ core::Result<std::shared_ptr<GatewayState>> Gateway::create(const std::string& d
 
 core::Result<void> switch_bridge_role_off(GatewayState& state) {
   const std::lock_guard lock(state.settings_lock);
-  CORE_CHECK(core::files::write_file_atomically(state.data_dir + "/gateway.json",
-                                                settings_text(Settings{false, state.settings.id})));
+  const auto path = state.data_dir + "/gateway.json";
+  const auto text = settings_text(Settings{false, state.settings.id});
+  // Most starts find the role already off: the file then holds these very
+  // bytes, and writing them again would only cost two flushes.
+  if (!holds_bytes(path, text)) CORE_CHECK(core::files::write_file_atomically(path, text));
   state.settings.enabled = false;
   return core::ok();
 }

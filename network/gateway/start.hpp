@@ -9,7 +9,9 @@
 // gateway-client.json (0600), reads the meter and starts the service
 // thread. `start_gateway` puts the first such gateway in `GatewaySlot`
 // (later starts use it as it is), switches the bridge role off in
-// gateway.json and in memory, and makes earlier routes stale.
+// gateway.json (rewritten only when it does not hold those bytes yet) and in
+// memory, and makes earlier routes stale. gateway-client.json holds this
+// run's port and password only, so it is renamed into place unflushed.
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/files/atomic_write.hpp"
+#include "core/files/unflushed_steps.hpp"
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
 #include "network/local_link/messages.hpp"
@@ -70,11 +70,14 @@ core::Result<Endpoint> read_link_file(const std::string& path, LinkFileForms for
 
 core::Result<void> publish_link_file(const std::string& path, std::string_view text) {
   const std::string temporary = core::files::temporary_path(path);
-  if (!core::files::write_temporary(temporary, text)) {
+  // The port and key are this run's: the file is never flushed (two flushes
+  // per link on every start and every wake).
+  const auto& steps = core::files::unflushed_file_steps();
+  if (!core::files::write_temporary(temporary, text, steps)) {
     (void)::unlink(temporary.c_str());
     return fail(messages::link_not_created);
   }
-  if (!core::files::move_into_place(temporary, path)) {
+  if (!core::files::move_into_place(temporary, path, steps)) {
     (void)::unlink(temporary.c_str());
     return fail(messages::link_not_written);
   }

@@ -43,7 +43,7 @@ enum class LinkFileForms {
                                                     LinkFileForms forms = LinkFileForms::object);
 
 // Replaces the file at `path` with `text` through a temporary file beside
-// it, flushed before the rename. "Lokale koppeling kon niet worden
+// it, renamed whole but not flushed (it holds this run's port and key). "Lokale koppeling kon niet worden
 // opgeslagen" when the temporary file cannot be made or written, "Lokale
 // koppeling niet opgeslagen" when it cannot take the file's place.
 [[nodiscard]] core::Result<void> publish_link_file(const std::string& path, std::string_view text);

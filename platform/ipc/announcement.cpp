@@ -4,34 +4,21 @@
 
 #include <utility>
 
-#include "core/files/atomic_write.hpp"
+#include "core/files/unflushed_steps.hpp"
 #include "core/json/canonical.hpp"
 #include "platform/data_folder.hpp"
 
 namespace platform::ipc {
-namespace {
-
-// The file lives as long as the process and is renamed into place whole, so
-// a reader never sees a part of it; after a crash it is stale whether it
-// reached the disk or not. So it skips the two flushes, which on a busy disk
-// were most of the time to ready.
-class UnflushedSteps final : public core::files::FileSteps {
- public:
-  int flush(int) const override { return 0; }
-  int flush_folder(int) const override { return 0; }
-};
-
-}  // namespace
 
 core::Result<Announcement> Announcement::write(const std::string& folder, std::uint16_t port,
                                                const std::string& token) {
   auto path = file_in(folder, announcement_file_name);
   const core::json::Value content = {{"port", port}, {"token", token}};
   // The temporary file is created 0600 and renamed, so the token is never
-  // readable by others, not even for a moment.
-  static const UnflushedSteps steps;
-  CORE_CHECK(
-      core::files::replace_file(path, core::files::temporary_path(path), core::json::canonical_text(content), steps));
+  // readable by others, not even for a moment; the file lives as long as the
+  // process.
+  CORE_CHECK(core::files::replace_file(path, core::files::temporary_path(path), core::json::canonical_text(content),
+                                       core::files::unflushed_file_steps()));
   return Announcement(std::move(path));
 }
 

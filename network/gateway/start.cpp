@@ -6,7 +6,6 @@
 
 #include "core/crypto/sha256.hpp"
 #include "core/files/read_limited.hpp"
-#include "core/files/unflushed_steps.hpp"
 #include "core/files/write_file_atomically.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/files.hpp"
@@ -72,10 +71,8 @@ core::Result<std::shared_ptr<GatewayState>> Gateway::create(const std::string& d
   const auto password = make_password();
   const auto instance = random_uuid();
   if (!password || !instance) return core::fail(messages::client_not_started);
-  // The port and password are this run's: the file is not flushed.
   CORE_CHECK(core::files::write_file_atomically(data_dir + "/gateway-client.json",
-                                                client_config_text(listener.port, *password),
-                                                core::files::unflushed_file_steps()));
+                                                client_config_text(listener.port, *password)));
   auto state = std::make_shared<GatewayState>();
   state->data_dir = data_dir;
   state->proxy_url = "http://127.0.0.1:" + std::to_string(listener.port);

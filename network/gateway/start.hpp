@@ -10,8 +10,7 @@
 // thread. `start_gateway` puts the first such gateway in `GatewaySlot`
 // (later starts use it as it is), switches the bridge role off in
 // gateway.json (rewritten only when it does not hold those bytes yet) and in
-// memory, and makes earlier routes stale. gateway-client.json holds this
-// run's port and password only, so it is renamed into place unflushed.
+// memory, and makes earlier routes stale.
 
 #include <memory>
 #include <string>

@@ -15,6 +15,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import uuid
 
@@ -175,10 +176,16 @@ class MirlLinkTest(unittest.TestCase):
             prepared = mirl_tool(device, tool("prepare", "setlist_navigation", choice))
             return mirl_tool(device, {"op": "execute", "ticket": prepared["ok"]["ticket"]}) in (executed, changed)
 
+        # The link closes a connection beyond its fourth at once unanswered,
+        # and a connection still counts for a moment after its reply: two
+        # roads, each with one connection open and one ending, fill it.
+        link_places = threading.BoundedSemaphore(2)
+
         def link_road(_):
-            replies = ask(folder, [{"actor": "mixlane:lead", "body": {"op": "ping"}},
-                                   {"actor": "mixlane:lead", "body": tool("read", "app_status", {})},
-                                   {"actor": "mixlane:lead", "body": tool("prepare", "sync_now", {})}])
+            with link_places:
+                replies = ask(folder, [{"actor": "mixlane:lead", "body": {"op": "ping"}},
+                                       {"actor": "mixlane:lead", "body": tool("read", "app_status", {})},
+                                       {"actor": "mixlane:lead", "body": tool("prepare", "sync_now", {})}])
             return replies[0] == {"value": {"ready": True}} and all("value" in reply for reply in replies[1:])
 
         def show_road(i):

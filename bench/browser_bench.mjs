@@ -8,8 +8,8 @@
 // - loading the core (compile and instantiate) beside reading its bytes;
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
-//   same request in the native build (divadi-core-call, less its start-up:
-//   the same program answering an empty sha256).
+//   same request in the native build, timed inside divadi-core-call (its
+//   start and the copies through its pipes are no part of the call).
 // Each figure is the median of its runs; the ratio is figure / floor.
 
 import { spawnSync } from 'node:child_process';
@@ -68,10 +68,14 @@ const inCore = await timed(30, (i) => {
   core.snapshot();
   core.free();
 });
-const native = (operation, input) => spawnSync(nativePath, [operation], { input, maxBuffer: 64 << 20 });
-const startUp = await timed(15, () => native('sha256', ''));
-const nativeSelect = await timed(15, (i) => native('library/request', `${snapshot}\0song/select\0${select(i)}`));
-report(`song/select in the core at ${songCount} songs`, inCore, 'the native build', Math.max(nativeSelect - startUp, 0.01));
+// The median of `runs` calls on one input, in milliseconds.
+function nativeCall(operation, input, runs) {
+  const run = spawnSync(nativePath, [operation, String(runs)], { input, maxBuffer: 64 << 20 });
+  if (run.status !== 0) throw new Error(`divadi-core-call ${operation}: ${run.stderr || run.stdout}`);
+  return Number(run.stdout.toString()) / 1000;
+}
+const nativeSelect = nativeCall('library/request', `${snapshot}\0song/select\0${select(0)}`, 15);
+report(`song/select in the core at ${songCount} songs`, inCore, 'the native build', nativeSelect);
 
 const [lanPage, desktopPage] = await lanReload(divadiPath, songCount);
 report(`LAN page reload to the painted song at ${songCount} songs`, lanPage, 'the desktop page over the IPC', desktopPage);

@@ -47,12 +47,13 @@ struct Entry {
 };
 
 // Constant-initialised: the module has no constructors to run.
-constexpr std::array<Entry, 11> operations = {{
+constexpr std::array<Entry, 12> operations = {{
     {"canonical", canonical},
     {"sha256", sha256},
     {"import_ics", pure<import_ics>},
     {"library/new", fresh_snapshot},
     {"library/request", library_request},
+    {"library/request_lean", library_request_lean},
     {"library/digest", pure<library_digest_of>},
     {"library/follow", library_follow},
     {"library/raw_store", pure<library_raw_store>},

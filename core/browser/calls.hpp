@@ -34,9 +34,10 @@ struct Answer {
 // "sha256": the lower-case hexadecimal SHA-256 of the bytes of `input`;
 // "import_ics": the canonical text of the array of the events (each in its
 // value form) that the iCalendar import takes from `input`;
-// "library/new", "library/request", "library/digest", "library/follow",
-// "library/raw_store", "library/import_store", "leadership/check",
-// "store/check": the library operations of library_calls.hpp, in its order.
+// "library/new", "library/request", "library/request_lean", "library/digest",
+// "library/follow", "library/raw_store", "library/import_store",
+// "leadership/check", "store/check": the library operations of
+// library_calls.hpp, in its order.
 [[nodiscard]] Answer call(std::string_view operation, std::string_view input, text::PlatformInputs& platform);
 
 }  // namespace core::browser

@@ -126,12 +126,43 @@ std::string joined_change(const live::LiveLibrary& live, std::string_view before
   return text;
 }
 
+// How a request's answer joins the library after it, given the snapshot before.
+using Join = std::string (*)(std::string_view before, const live::LiveLibrary& after, std::string_view answer);
+
+std::string whole(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
+  return joined_change(after, before, answer);
+}
+
+// Most calls at a page's start change nothing (the state view, an identity
+// already filled in): their snapshot part stays empty, so that the page
+// neither copies nor compares a megabyte it already holds.
+std::string lean(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
+  std::string text = joined_change(after, before, answer);
+  if (std::string_view(text).substr(0, text.find(part_break)) == before) text.erase(0, before.size());
+  return text;
+}
+
 Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
-                        text::PlatformInputs& platform) {
+                        text::PlatformInputs& platform, Join join = whole) {
   CORE_TRY(auto live, restore(snapshot));
-  live::ActionInputs inputs{platform};
-  CORE_TRY(const auto answer, actions::run_action(live, path, std::move(body), inputs));
-  return joined_change(live, snapshot, json::canonical_text(answer));
+  std::string answer;
+  {
+    // The answer's value (several times its text at thousands of songs) is
+    // freed before the snapshot's text is made, which then reuses it: the
+    // page's module is new at every load, and every megabyte it touches for
+    // the first time adds to the call.
+    live::ActionInputs inputs{platform};
+    CORE_TRY(const auto value, actions::run_action(live, path, std::move(body), inputs));
+    answer = json::canonical_text(value);
+  }
+  return join(snapshot, live, answer);
+}
+
+Result<std::string> request(std::string_view input, text::PlatformInputs& platform, Join join) {
+  CORE_TRY(const auto parts, split_parts<3>(input));
+  const auto body = json::read(parts[2], library::max_library_bytes);
+  if (!body) return fail(body.error().over_limit ? messages::json_too_large : messages::json_invalid);
+  return run(parts[0], parts[1], *body, platform, join);
 }
 
 }  // namespace
@@ -144,10 +175,11 @@ Result<std::string> new_snapshot(text::PlatformInputs& platform) {
 }
 
 Result<std::string> library_request(std::string_view input, text::PlatformInputs& platform) {
-  CORE_TRY(const auto parts, split_parts<3>(input));
-  const auto body = json::read(parts[2], library::max_library_bytes);
-  if (!body) return fail(body.error().over_limit ? messages::json_too_large : messages::json_invalid);
-  return run(parts[0], parts[1], *body, platform);
+  return request(input, platform, whole);
+}
+
+Result<std::string> library_request_lean(std::string_view input, text::PlatformInputs& platform) {
+  return request(input, platform, lean);
 }
 
 Result<std::string> library_digest_of(std::string_view snapshot) {

@@ -22,6 +22,10 @@ namespace core::browser {
 // snapshot NUL path NUL body → snapshot NUL the action's JSON answer.
 [[nodiscard]] Result<std::string> library_request(std::string_view input, text::PlatformInputs& platform);
 
+// As library_request, with an empty snapshot part when the request left the
+// snapshot as it was.
+[[nodiscard]] Result<std::string> library_request_lean(std::string_view input, text::PlatformInputs& platform);
+
 // snapshot → the library digest.
 [[nodiscard]] Result<std::string> library_digest_of(std::string_view snapshot);
 

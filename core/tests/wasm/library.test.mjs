@@ -95,6 +95,30 @@ test('a request answers and stores what the native dispatcher does', () => {
   }
 });
 
+// The lean request answers what the whole one does, and an empty snapshot
+// part exactly when the request left the snapshot as it was.
+test('a request that changes nothing sends no snapshot back', () => {
+  const device = JSON.stringify({ name: 'Tablet', platform: 'web', model: 'x' });
+  const named = nativeChange('library/request', withBoth, 'device/initialize', device).snapshot;
+  const view = (snapshot) => withoutHeads(inModule(snapshot, (core) => core.request('state', '{}')).answer);
+  for (const [snapshot, path, body, changes] of [
+    [named, 'state', '{}', false],
+    [named, 'device/initialize', device, false],
+    [withBoth, 'device/initialize', device, true],
+    [named, 'song/select', JSON.stringify({ id: ids.alpha }), true],
+  ]) {
+    const whole = nativeChange('library/request', snapshot, path, body);
+    const lean = nativeChange('library/request_lean', snapshot, path, body);
+    assert.equal(withoutHeads(lean.answer), withoutHeads(whole.answer), path);
+    assert.equal(whole.snapshot === snapshot, !changes, path);
+    assert.equal(lean.snapshot === '', !changes, path);
+    const got = inModule(snapshot, (core) => core.request(path, body));
+    assert.equal(withoutHeads(got.answer), withoutHeads(whole.answer), path);
+    assert.equal(got.snapshot === snapshot, !changes, path);
+    if (changes) assert.equal(view(got.snapshot), view(whole.snapshot), path);
+  }
+});
+
 test('read-only operations agree on the same snapshot', () => {
   for (const snapshot of [empty, withBoth]) {
     const digest = nativeOk('library/digest', snapshot);

@@ -66,9 +66,10 @@ export class BrowserCore {
     this.#snapshot = snapshot === '' ? run('library/new', '') : snapshot;
   }
 
+  // An empty snapshot part: the call left the snapshot as this core holds it.
   #change(operation, ...parts) {
     const [snapshot, answer] = split(run(operation, joined([this.#live(), ...parts])));
-    this.#snapshot = snapshot;
+    if (snapshot !== '') this.#snapshot = snapshot;
     return answer;
   }
 
@@ -78,7 +79,7 @@ export class BrowserCore {
   }
 
   request(path, body) {
-    return this.#change('library/request', String(path), String(body));
+    return this.#change('library/request_lean', String(path), String(body));
   }
 
   snapshot() {

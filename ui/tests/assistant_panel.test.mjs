@@ -30,9 +30,9 @@ const streamedEnd = /^failed request: http:\/\/127\.0\.0\.1:\d+\/invoke\/mirl_tu
 let service;
 let browser;
 
-// A linked program and its page (on `on`, a browser of the test's own);
-// both end with the test.
-async function withPanel(t, body, { on = browser, clock = false } = {}) {
+// A linked program and its page (on `on`, a browser of the test's own, with
+// `init` run before the page's scripts); both end with the test.
+async function withPanel(t, body, { on = browser, clock = false, init = null } = {}) {
   const divadi = await startDivadi({ env: service.environment });
   let page = null;
   try {
@@ -40,6 +40,7 @@ async function withPanel(t, body, { on = browser, clock = false } = {}) {
     const prepare = body(divadi);
     page = await on.newPage(t, { allow: [streamedEnd] });
     if (clock) await page.clock.install();
+    if (init) await page.addInitScript(init);
     await page.goto(divadi.pageUrl);
     await page.waitForFunction(() => !document.getElementById('setSelect').disabled);
     await settled(page);
@@ -268,6 +269,16 @@ test('ANNULEREN runs nothing, and neither does a card left for 45 seconds', asyn
   );
 });
 
+// Runs before the page's scripts, on the page's clock: the page time at
+// which the evening question's three-minute wait was set.
+function recordEveningWait() {
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (run, delay, ...rest) {
+    if (delay === 180_000) window.eveningArmedAt = Date.now();
+    return setTimer.call(this, run, delay, ...rest);
+  };
+}
+
 test('the evening question comes once after three minutes and JA asks Mirl to propose it', async (t) => {
   const own = await launchBrowser();
   t.after(() => own.close());
@@ -278,11 +289,15 @@ test('the evening question comes once after three minutes and JA asks Mirl to pr
     () => async (page) => {
       await service.command('stream', { key: turnKey, pieces: [event('done', { text: 'Ik stel het voor.', state: 'idle' })] });
       await page.locator('#mirlOpen').waitFor({ state: 'visible' });
-      await page.clock.fastForward(179_000);
+      // The page's clock ran on while it loaded: count from the moment the
+      // question's wait was set, with the clock held still.
+      const armed = await (await page.waitForFunction(() => window.eveningArmedAt)).jsonValue();
+      await page.clock.pauseAt(armed + 179_000);
       assert.equal(await page.locator('.mirl-evening').count(), 0);
-      await page.clock.fastForward(2_000);
+      await page.clock.runFor(2_000);
       const box = page.locator('.mirl-evening');
       await box.waitFor();
+      await page.clock.resume();
       assert.equal(await box.locator('p').first().textContent(), question.question);
       assert.equal(await box.locator('p').nth(1).textContent(), 'Je antwoord wordt pas na bevestiging opgeslagen.');
       await box.getByRole('button', { name: 'JA' }).click();
@@ -293,6 +308,6 @@ test('the evening question comes once after three minutes and JA asks Mirl to pr
       assert.equal(await page.locator('.mirl-evening').count(), 0);
       assert.equal((await service.command('bodies', { key: 'POST assistant/evening' })).length, 1);
     },
-    { on: own, clock: true },
+    { on: own, clock: true, init: recordEveningWait },
   );
 });

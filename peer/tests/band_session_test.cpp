@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -34,9 +35,24 @@ struct Band {
   }
   Config settings(Device& device) { return device.peer.shared->band.lock()->settings; }
   std::string error(Device& device) { return device.peer.shared->band.lock()->error; }
+  // One session over loopback TCP: `dialer` dials `answerer`, after
+  // `adjust` had its say on the dial.
+  void session(Device& dialer, Device& answerer, const std::function<void(DialTask&)>& adjust = {});
 };
 
 Socket accept_one(const Socket& listener) { return Socket(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
+
+void Band::session(Device& dialer, Device& answerer, const std::function<void(DialTask&)>& adjust) {
+  auto [listener, port] = listen_on_loopback();
+  running->store(2);
+  std::thread answering([&, &listener = listener, port = port] {
+    accept_session(AcceptTask{handles(answerer), settings(answerer), 7, port, accept_one(listener), false});
+  });
+  DialTask task{handles(dialer), settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr};
+  if (adjust) adjust(task);
+  dial_session(std::move(task));
+  answering.join();
+}
 
 // A dialed and an accepted session over loopback TCP bring both libraries
 // level; neither side records anything and both lower the session count.
@@ -45,13 +61,7 @@ TEST(BandSession, TwoDevicesOverTcp) {
   Device dialer(dialer_id), answerer(answerer_id);
   dialer.library.items.put(song(1, "Een"));
   answerer.library.items.put(song(2, "Twee"));
-  auto [listener, port] = listen_on_loopback();
-  band.running->store(2);
-  std::thread answering([&, &listener = listener] {
-    accept_session(AcceptTask{band.handles(answerer), band.settings(answerer), 7, port, accept_one(listener), false});
-  });
-  dial_session(DialTask{band.handles(dialer), band.settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr});
-  answering.join();
+  band.session(dialer, answerer);
   EXPECT_EQ(band.error(dialer), "");
   EXPECT_EQ(band.error(answerer), "");
   EXPECT_EQ(band.running->load(), 0u);
@@ -65,15 +75,7 @@ TEST(BandSession, TwoDevicesOverTcp) {
 TEST(BandSession, ADialLeavesFromTheListenersAddress) {
   Band band;
   Device dialer(dialer_id), answerer(answerer_id);
-  auto [listener, port] = listen_on_loopback();
-  band.running->store(2);
-  std::thread answering([&, &listener = listener] {
-    accept_session(AcceptTask{band.handles(answerer), band.settings(answerer), 7, port, accept_one(listener), false});
-  });
-  DialTask task{band.handles(dialer), band.settings(dialer), 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr};
-  task.own_address = {127, 0, 0, 9};
-  dial_session(std::move(task));
-  answering.join();
+  band.session(dialer, answerer, [](DialTask& task) { task.own_address = {127, 0, 0, 9}; });
   auto state = answerer.peer.shared->band.lock();
   ASSERT_TRUE(state->peers.contains(dialer_id));
   EXPECT_EQ(state->peers.at(dialer_id).address, (Seed{{127, 0, 0, 9}, 17001}));
@@ -128,15 +130,7 @@ TEST(BandSession, KeysDecideBeforeTheGreeting) {
     SCOPED_TRACE(c.what);
     Band band;
     Device dialer(dialer_id), answerer(answerer_id);
-    auto [listener, port] = listen_on_loopback();
-    band.running->store(2);
-    std::thread answering([&, &listener = listener] {
-      accept_session(AcceptTask{band.handles(answerer), band.settings(answerer), 7, port, accept_one(listener), false});
-    });
-    Config settings = band.settings(dialer);
-    settings.key = c.dialer_key;
-    dial_session(DialTask{band.handles(dialer), settings, 7, Seed{{127, 0, 0, 1}, port}, 17001, nullptr});
-    answering.join();
+    band.session(dialer, answerer, [&](DialTask& task) { task.settings.key = c.dialer_key; });
     EXPECT_EQ(band.error(dialer), c.dialer_text);
     EXPECT_EQ(band.error(answerer), c.answerer_text);
     EXPECT_EQ(band.running->load(), 0u);

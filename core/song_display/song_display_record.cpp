@@ -42,17 +42,18 @@ json::Value recorder_block(const records::Song& song, const std::string& session
 
 }  // namespace
 
-std::optional<json::Value> song_display_value(live::LiveLibrary& live, const show::StampedPosition& stamped,
-                                              std::uint64_t now, const show::CurrentList& current) {
+std::optional<json::Value> song_display_value(const library::Data& document, show::SongIndex& songs,
+                                              const show::StampedPosition& stamped, std::uint64_t now,
+                                              const show::CurrentList& current) {
   const show::ShowPosition& position = stamped.position;
   if (!position.current) return std::nullopt;
-  const auto song = live::find_song(live, *position.current);
+  const auto song = songs.find(document, *position.current);
   if (!song) return std::nullopt;
-  const auto list = show::named_song_list(live.document(), position.set, now, current);
+  const auto list = show::named_song_list(document, position.set, now, current);
   if (!list) return std::nullopt;
   const auto place = place_in_list(*list, *position.current, position.index);
   const std::string* next_id = next_in_list(*list, place);
-  const auto next = next_id ? live::find_song(live, *next_id) : std::nullopt;
+  const auto next = next_id ? songs.find(document, *next_id) : std::nullopt;
   return song_display_at(*song, next ? &*next : nullptr, place, stamped.session, stamped.sequence);
 }
 

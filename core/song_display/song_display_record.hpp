@@ -13,7 +13,7 @@
 #include "core/show/position_records.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
-#include "core/live/live_library.hpp"
+#include "core/show/song_lookup.hpp"
 #include "core/show/song_list.hpp"
 #include "core/records/song.hpp"
 
@@ -26,10 +26,10 @@ inline constexpr std::string_view recorder_protocol = "divadi-recorder-1";
 // (seconds since 1970 UTC; smart lists evaluated then), or all songs by
 // title; the next song follows the current one round the list. Nothing when
 // the position names no current song, a song this library lacks (or holds
-// in conflict), or a set list it lacks. The two songs come from the live
-// library's index and the list from `current` where it can
+// in conflict), or a set list it lacks. The two songs come from `songs`,
+// the library's kept index, and the list from `current` where it can
 // (`show::named_song_list`), so no other song is read.
-[[nodiscard]] std::optional<json::Value> song_display_value(live::LiveLibrary& live,
+[[nodiscard]] std::optional<json::Value> song_display_value(const library::Data& document, show::SongIndex& songs,
                                                             const show::StampedPosition& stamped, std::uint64_t now,
                                                             const show::CurrentList& current = {});
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/json/canonical_reader.hpp"
+#include "core/sync/canonical_reader.hpp"
 #include "core/json/reader.hpp"
 #include "core/sync/store_reader.hpp"
 
@@ -69,7 +69,7 @@ class Cursor {
 // and written again, it comes out the same. Any other goes through the full
 // reader, which alone says where a text is wrong.
 std::optional<Revision> fast_revision(std::string_view slice, const Revision* held) {
-  auto value = json::read_canonical_text(slice);
+  auto value = read_canonical_text(slice);
   if (!value) return std::nullopt;
   auto revision = revision_from_value(*value, nullptr, held);
   if (!revision || revision->text() != slice) return std::nullopt;

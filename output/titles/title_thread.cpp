@@ -18,7 +18,8 @@ Announcement followed_announcement(core::view::SharedLibrary& library, const Fol
   if (!followed.position) return out;
   std::optional<Value> record;
   (void)library.with_library([&](core::view::LibraryAccess& access) -> core::Result<Value> {
-    record = core::song_display::song_display_value(access.live(), *followed.position, now_seconds,
+    auto& live = access.live();
+    record = core::song_display::song_display_value(live.document(), live.songs, *followed.position, now_seconds,
                                                     core::view::kept_song_list(access));
     return Value();
   });

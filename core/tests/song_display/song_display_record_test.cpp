@@ -53,7 +53,8 @@ class SongDisplayRecord : public ::testing::Test {
 
   std::optional<json::Value> record(ShowPosition position, std::uint64_t sequence = 7) {
     auto live = testing::live_of(fixture);
-    return song_display_value(live, StampedPosition{"session-1", sequence, std::move(position)}, now);
+    return song_display_value(live.document(), live.songs, StampedPosition{"session-1", sequence, std::move(position)},
+                              now);
   }
 
   testing::LibraryFixture fixture;

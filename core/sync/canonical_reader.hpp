@@ -16,12 +16,12 @@
 
 #include "core/json/value.hpp"
 
-namespace core::json {
+namespace core::sync {
 
 // It recurses, so deeper text is left to the full reader, which does not:
 // the browser core's stack is small, and records nest a few levels.
 inline constexpr std::size_t canonical_reader_depth = 32;
 
-[[nodiscard]] std::optional<Value> read_canonical_text(std::string_view text);
+[[nodiscard]] std::optional<json::Value> read_canonical_text(std::string_view text);
 
-}  // namespace core::json
+}  // namespace core::sync

@@ -1,4 +1,4 @@
-#include "core/json/canonical_reader.hpp"
+#include "core/sync/canonical_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,10 @@
 
 #include "core/json/reader.hpp"
 
-namespace core::json {
+namespace core::sync {
 namespace {
+
+using json::Value;
 
 // Equal values of equal types all the way down: the full reader's
 // non-negative integers are unsigned, and a signed one would compare equal.
@@ -55,7 +57,7 @@ TEST(CanonicalReader, ReadsWhatTheFullReaderReads) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
     const auto fast = read_canonical_text(text);
-    const auto full = read(text, text.size());
+    const auto full = json::read(text, text.size());
     ASSERT_TRUE(full.ok());
     ASSERT_TRUE(fast.has_value());
     EXPECT_TRUE(same_typed(*fast, full.value()));
@@ -103,4 +105,4 @@ TEST(CanonicalReader, LeavesOtherTextToTheFullReader) {
 }
 
 }  // namespace
-}  // namespace core::json
+}  // namespace core::sync

@@ -1,4 +1,4 @@
-#include "core/json/canonical_reader.hpp"
+#include "core/sync/canonical_reader.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -8,8 +8,13 @@
 #include "core/json/float_text.hpp"
 #include "core/text/utf8.hpp"
 
-namespace core::json {
+namespace core::sync {
 namespace {
+
+using json::Array;
+using json::Object;
+using json::read_float;
+using json::Value;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -185,4 +190,4 @@ class CanonicalReader {
 
 std::optional<Value> read_canonical_text(std::string_view text) { return CanonicalReader(text).whole(); }
 
-}  // namespace core::json
+}  // namespace core::sync

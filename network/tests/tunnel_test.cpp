@@ -167,11 +167,12 @@ struct Trickle {
           while (read_frame(g.far.socket(), Clock::now() + 30s, max_frame_body, messages::frame_too_large)) {
           }
         }) {}
-  // Stops the client, then closes the bridge's end so that the drain ends.
+  // Stops the client, then shuts the bridge's end so that the drain ends;
+  // the socket itself stays until the drain is done with it.
   void end(Gateway& g) {
     stop = true;
     client.join();
-    g.far.take_socket().close();
+    ::shutdown(g.far.socket(), SHUT_RDWR);
     drain.join();
   }
   std::atomic<bool> stop{false};

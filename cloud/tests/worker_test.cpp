@@ -212,7 +212,9 @@ TEST_F(CloudWorker, AFailureEscapingARoundPoisonsTheState) {
   options.surroundings = test::test_surroundings(clocks);
   auto worker = Worker::start(library, (folder.path() / "cloud.json").string(), std::move(options));
   ASSERT_TRUE(worker);
-  ASSERT_TRUE(handle_action((*worker)->shared(), "cloud/connect", Value{{"code", test::device_code}}));
+  // The round the connect wakes may throw and poison the state before the
+  // connect itself answers, so only the state after it counts.
+  (void)handle_action((*worker)->shared(), "cloud/connect", Value{{"code", test::device_code}});
   for (int i = 0; i < 3000 && !(*worker)->shared().state.lock().poisoned(); ++i) std::this_thread::sleep_for(10ms);
   auto status = handle_action((*worker)->shared(), "cloud/status", Value::object());
   ASSERT_FALSE(status);

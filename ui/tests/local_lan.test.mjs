@@ -138,10 +138,11 @@ if (inOwnNetwork(import.meta.url, 'local mode on a private address')) {
       const kept = await page.evaluate(() => window.DivadiNative.invoke('show_api', { path: 'state' }));
       assert.deepEqual(kept.songs.map((song) => song.title).sort(), ['Alpha', 'Bravo']);
 
-      // Back on its address, the device is found on the next ask.
+      // Back on its address, the device is found again on the back-off's
+      // next asks: a device still starting up may refuse the first.
       divadi = await startDivadi({ again: folder, keep: true });
       await localApi(divadi);
-      await stepUntil(page, pending, () => page.evaluate(() => document.body.dataset.bandReady === 'yes'), 32_000, 'the device found again');
+      await stepUntil(page, pending, () => page.evaluate(() => document.body.dataset.bandReady === 'yes'), 64_000, 'the device found again');
       await page.clock.resume();
       await select(divadi, 'Bravo');
       await shows(page, 'title', 'Bravo');

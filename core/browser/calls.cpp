@@ -47,7 +47,7 @@ struct Entry {
 };
 
 // Constant-initialised: the module has no constructors to run.
-constexpr std::array<Entry, 12> operations = {{
+constexpr std::array<Entry, 13> operations = {{
     {"canonical", canonical},
     {"sha256", sha256},
     {"import_ics", pure<import_ics>},
@@ -58,6 +58,7 @@ constexpr std::array<Entry, 12> operations = {{
     {"library/follow", library_follow},
     {"library/raw_store", pure<library_raw_store>},
     {"library/import_store", library_import_store},
+    {"library/import_checked", library_import_checked},
     {"leadership/check", pure<check_leadership>},
     {"store/check", pure<check_store>},
 }};

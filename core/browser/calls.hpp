@@ -36,8 +36,8 @@ struct Answer {
 // value form) that the iCalendar import takes from `input`;
 // "library/new", "library/request", "library/request_lean", "library/digest",
 // "library/follow", "library/raw_store", "library/import_store",
-// "leadership/check", "store/check": the library operations of
-// library_calls.hpp, in its order.
+// "library/import_checked", "leadership/check", "store/check": the library
+// operations of library_calls.hpp, in its order.
 [[nodiscard]] Answer call(std::string_view operation, std::string_view input, text::PlatformInputs& platform);
 
 }  // namespace core::browser

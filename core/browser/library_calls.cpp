@@ -7,6 +7,7 @@
 
 #include "core/actions/messages.hpp"
 #include "core/actions/run_action.hpp"
+#include "core/actions/state_reply.hpp"
 #include "core/browser/messages.hpp"
 #include "core/following/follow_leader.hpp"
 #include "core/following/leader_stamp.hpp"
@@ -142,8 +143,10 @@ std::string lean(std::string_view before, const live::LiveLibrary& after, std::s
   return text;
 }
 
-Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
-                        text::PlatformInputs& platform, Join join = whole) {
+// `act(live, inputs)` on the library of `snapshot`, answering a value;
+// answers the library after it, joined with the value's text.
+template <class Act>
+Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& platform, Join join, Act&& act) {
   CORE_TRY(auto live, restore(snapshot));
   std::string answer;
   {
@@ -152,10 +155,17 @@ Result<std::string> run(std::string_view snapshot, std::string_view path, json::
     // page's module is new at every load, and every megabyte it touches for
     // the first time adds to the call.
     live::ActionInputs inputs{platform};
-    CORE_TRY(const auto value, actions::run_action(live, path, std::move(body), inputs));
+    CORE_TRY(const auto value, act(live, inputs));
     answer = json::canonical_text(value);
   }
   return join(snapshot, live, answer);
+}
+
+Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
+                        text::PlatformInputs& platform, Join join = whole) {
+  return answered(snapshot, platform, join, [&](live::LiveLibrary& live, live::ActionInputs& inputs) {
+    return actions::run_action(live, path, std::move(body), inputs);
+  });
 }
 
 Result<std::string> request(std::string_view input, text::PlatformInputs& platform, Join join) {
@@ -207,6 +217,18 @@ Result<std::string> library_raw_store(std::string_view snapshot) {
 Result<std::string> library_import_store(std::string_view input, text::PlatformInputs& platform) {
   CORE_TRY(const auto parts, split_parts<2>(input));
   return run(parts[0], "sync/import_text", json::Value{{"text", std::string(parts[1])}}, platform);
+}
+
+Result<std::string> library_import_checked(std::string_view input, text::PlatformInputs& platform) {
+  CORE_TRY(const auto parts, split_parts<2>(input));
+  return answered(parts[0], platform, whole, [&](live::LiveLibrary& live, live::ActionInputs& inputs) -> live::ActionResult {
+    // Read against the library's own store, as the import reads it: what
+    // both hold is shared, which leaves the store that the check sees the same.
+    CORE_TRY(const auto incoming, library::read_package_text(parts[1], &live.document().store));
+    CORE_CHECK(sync::validate_store(incoming));
+    CORE_TRY(const auto counts, library::import_store(live.library, incoming));
+    return library::import_reply(counts, actions::state_view(live, inputs, live::unix_time_now(inputs.platform)));
+  });
 }
 
 Result<std::string> check_leadership(std::string_view claim) {

@@ -38,6 +38,10 @@ namespace core::browser {
 // snapshot NUL package text → snapshot NUL the import's JSON answer.
 [[nodiscard]] Result<std::string> library_import_store(std::string_view input, text::PlatformInputs& platform);
 
+// As library_import_store, for a package that must first pass check_store
+// (its message otherwise); the package is read once for both.
+[[nodiscard]] Result<std::string> library_import_checked(std::string_view input, text::PlatformInputs& platform);
+
 // A leader claim → its canonical text, or "Leidende nummerkeuze ongeldig".
 [[nodiscard]] Result<std::string> check_leadership(std::string_view claim);
 

@@ -1,5 +1,5 @@
 // The page's side of the browser core's exports: copies an operation's name
-// and input into the module's memory, calls it and copies the output back.
+// and input into the module's memory, calls it and reads the output back.
 
 import { instantiate } from './wasi.mjs';
 
@@ -7,6 +7,7 @@ import { instantiate } from './wasi.mjs';
 export const Status = Object.freeze({ ok: 0, failed: 1, unknownOperation: 2 });
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 export class CoreModule {
   #exports;
@@ -19,12 +20,23 @@ export class CoreModule {
   // { status, output }: output is a copy of the module's bytes, the answer
   // when status is ok and the user message when it failed.
   call(operation, input) {
+    return this.#run(operation, input, (view) => view.slice());
+  }
+
+  // `call` with the output as text, decoded straight from the module's
+  // memory: copying an answer of megabytes first costs as much as decoding it.
+  callText(operation, input) {
+    return this.#run(operation, input, (view) => decoder.decode(view));
+  }
+
+  // `take(view)` reads the output while the view is still valid.
+  #run(operation, input, take) {
     const name = this.#textIn(operation);
     try {
       const data = typeof input === 'string' ? this.#textIn(input) : this.#copyIn(input);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
-        return { status, output: this.#copyOut() };
+        return { status, output: take(this.#outputView()) };
       } finally {
         this.#exports.divadi_free(data.ptr);
       }
@@ -60,10 +72,10 @@ export class CoreModule {
     return { ptr: roomy.ptr, len: encoder.encodeInto(text, roomy.view).written };
   }
 
-  #copyOut() {
+  #outputView() {
     const ptr = this.#exports.divadi_output_ptr() >>> 0;
     const len = this.#exports.divadi_output_len() >>> 0;
-    return new Uint8Array(this.#exports.memory.buffer, ptr, len).slice();
+    return new Uint8Array(this.#exports.memory.buffer, ptr, len);
   }
 }
 

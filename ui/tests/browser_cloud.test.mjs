@@ -24,6 +24,7 @@ const texts = {
   packageUnusable: 'Een online pakket is onbruikbaar; de vorige goede kopie en je eigen gegevens blijven bewaard.',
   conflict: 'Online gewijzigd; wordt bij de volgende ronde opgehaald.',
   changed: 'De online koppeling is intussen gewijzigd.',
+  enrolling: 'De nieuwe koppeling wordt voorbereid. Wacht op de bibliotheek.',
 };
 const agenda = JSON.stringify({
   protocol: 'divadi-agenda-1',
@@ -199,6 +200,43 @@ test('a package of the right size with another hash: the previous one is taken',
   const titles = await reader.evaluate(() => window.t.titles());
   assert.ok(titles.includes('Beta één'));
   assert.ok(!titles.includes('Gamma'));
+});
+
+test('a package that fails the store check is unusable; an import refused otherwise fails the round', async (t) => {
+  const laptop = newDevice('Laptop');
+  const writer = await grantWindow(t, laptop);
+  await writer.evaluate(() => window.t.song('44444444-4444-4444-8444-444444444444', 'Delta'));
+  assert.equal((await writer.evaluate(() => window.t.sync())).error, '');
+  // The device's next upload, true to its size and hash, in a format the
+  // check does not know.
+  const { current } = await service.command('entry', { device: laptop.id });
+  await writer.evaluate(
+    async ({ token, ifMatch }) => {
+      const body = (await window.t.library.raw()).replace('divadi-sync-1', 'divadi-sync-9');
+      const headers = { Authorization: `Bearer ${token}`, 'If-Match': ifMatch };
+      const response = await fetch('/api/bandapp/v1/snapshot', { method: 'PUT', headers, body });
+      if (!response.ok) throw new Error(`upload ${response.status}`);
+    },
+    { token: laptop.token, ifMatch: current },
+  );
+
+  const phone = newDevice('Telefoon');
+  await service.command('device', phone);
+  const reader = await openWindow(t);
+  const read = await reader.evaluate((token) => window.t.connect(token), phone.token);
+  assert.equal(read.error, '');
+  assert.equal(read.warning, texts.packageUnusable);
+  assert.ok((await reader.evaluate(() => window.t.titles())).includes('Delta'));
+
+  // A library that takes no change now refuses a usable package: the round
+  // fails with its message instead of passing over the package.
+  const tablet = newDevice('Tablet');
+  await service.command('device', tablet);
+  const paused = await openWindow(t);
+  await paused.evaluate(() => window.t.library.enrollmentPause());
+  const refused = await paused.evaluate((token) => window.t.connect(token), tablet.token);
+  assert.equal(refused.error, texts.enrolling);
+  assert.deepEqual(await paused.evaluate(() => window.t.titles()), []);
 });
 
 test('an upload the service refuses with 409 is fetched again next round', async (t) => {

@@ -86,6 +86,31 @@ test('two windows share records by compare-and-set and agree on one key', async 
   assert.equal(atob(keys[0][1]).length, 65);
 });
 
+test('a change inside one transaction loses no change of another window and keeps a refused record', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  await Promise.all(
+    [one, two].map((tab, i) =>
+      tab.evaluate((name) => window.t.storage.updateAtOnce('notes', (old) => ({ ...old, [name]: true })), `w${i}`),
+    ),
+  );
+  const [notes, none] = await one.evaluate(() => window.t.storage.getMany(['notes', 'no-such-record']));
+  assert.equal(notes.generation, 2);
+  assert.equal(notes.w0 && notes.w1, true);
+  assert.equal(none, null);
+  // The object it was given writes nothing; what the change throws is the
+  // update's failure, and the record stays.
+  assert.equal((await two.evaluate(() => window.t.storage.updateAtOnce('notes', (old) => old))).generation, 2);
+  const refused = await two.evaluate(() =>
+    window.t.storage
+      .updateAtOnce('notes', () => {
+        throw new Error('Geweigerd.');
+      })
+      .then(() => null, (error) => error.message),
+  );
+  assert.equal(refused, 'Geweigerd.');
+  assert.deepEqual(await one.evaluate(() => window.t.storage.get('notes')), notes);
+});
+
 test('library changes run through the core and tell the other window', async (t) => {
   const [one, two] = [await openWindow(t), await openWindow(t)];
   await two.evaluate(() => {

@@ -142,6 +142,11 @@ test('importing a raw store brings the other library over', () => {
   assert.deepEqual(fromBytes, got);
   const after = inModule(got.snapshot, (core) => core.digest()).answer;
   assert.equal(after, nativeOk('library/digest', withBoth));
+  // Checked on the way in, the package imports just the same.
+  for (const package_ of [raw, new TextEncoder().encode(raw)]) {
+    assert.deepEqual(inModule(empty, (core) => core.import_checked(package_)), got);
+  }
+  assert.equal(nativeOk('library/import_checked', empty, raw), `${expected.snapshot}\0${expected.answer}`);
 });
 
 test('following a position changes it once', () => {
@@ -164,6 +169,7 @@ const refusals = [
   ['song of the leader missing', (core) => core.follow(JSON.stringify({ current: ids.set })), ['library/follow', withBoth, JSON.stringify({ current: ids.set })]],
   ['position with an unknown member', (core) => core.follow('{"song":1}'), ['library/follow', withBoth, '{"song":1}']],
   ['package no store', (core) => core.import_store('{"x":1}'), ['library/import_store', withBoth, '{"x":1}']],
+  ['checked package no store', (core) => core.import_checked('{"x":1}'), ['library/import_checked', withBoth, '{"x":1}']],
 ];
 
 test('refusals carry the native message unchanged', () => {
@@ -236,6 +242,11 @@ test('sync packages are checked without a library', () => {
     assert.equal(expected.status, 1, bad.slice(0, 40));
     assert.equal(thrown(() => BrowserCore.check_store(bad)), expected.text);
     assert.equal(thrown(() => BrowserCore.check_store(new TextEncoder().encode(bad))), expected.text);
+    // Nor is one imported: the checked import refuses it with the check's message.
+    const core = new BrowserCore(withBoth);
+    assert.equal(thrown(() => core.import_checked(bad)), expected.text);
+    assert.equal(core.snapshot(), withBoth);
+    core.free();
   }
 });
 

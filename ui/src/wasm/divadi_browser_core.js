@@ -10,7 +10,6 @@
 import { CoreModule, Status } from '../../core/calls.mjs';
 import { Wasi, instantiate } from '../../core/wasi.mjs';
 
-const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 // A snapshot and an answer, or the parts of an input, are joined by one NUL.
 const joint = '\0';
@@ -24,8 +23,7 @@ function ready() {
 }
 
 function run(operation, input) {
-  const { status, output } = ready().call(operation, input);
-  const text = decoder.decode(output);
+  const { status, output: text } = ready().callText(operation, input);
   if (status === Status.ok) return text;
   if (status === Status.failed) throw new Error(text);
   throw new Error(`Browserkern kent ${operation} niet.`);
@@ -101,6 +99,12 @@ export class BrowserCore {
   // `store`: the package's text or its UTF-8 bytes.
   import_store(store) {
     return this.#change('library/import_store', input(store));
+  }
+
+  // `import_store` of a package that must first pass `check_store` (failing
+  // with its message otherwise), read once for both.
+  import_checked(store) {
+    return this.#change('library/import_checked', input(store));
   }
 
   static check_leadership(claim) {

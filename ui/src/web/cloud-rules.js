@@ -202,6 +202,15 @@ export async function boundedBytes(response, limit) {
   }
 }
 
+// Fails as `utf8Text` does, without making the text: bytes all below 0x80
+// are UTF-8 as they stand, and a package of megabytes is checked for that far
+// faster than it is decoded.
+export function checkUtf8(bytes) {
+  let high = 0;
+  for (let i = 0; i < bytes.length; i++) high |= bytes[i];
+  if (high >= 0x80) utf8Text(bytes);
+}
+
 // `bytes` as strict UTF-8 text.
 export function utf8Text(bytes) {
   try {

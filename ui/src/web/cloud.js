@@ -19,6 +19,7 @@ import {
   boundedBytes,
   checkAgenda,
   checkManifest,
+  checkUtf8,
   cloudProofText,
   failedStatus,
   manifestMost,
@@ -27,7 +28,6 @@ import {
   snapshotMost,
   texts,
   tokenOfCode,
-  utf8Text,
 } from './cloud-rules.js';
 import { makerOrigin } from './constants.js';
 import { Signal } from './signal.js';
@@ -83,10 +83,12 @@ export class Cloud extends Signal {
   // The link as it holds now: the stored record, a band grant in place of
   // a device token, a device code read-only.
   async configuration() {
-    const record = (await this.#storage.get('cloud')) || { generation: 0 };
+    // Both records in one read: every request of a round asks for the link.
+    const [cloud, bridge] = await this.#storage.getMany(['cloud', 'bridge-setlist']);
+    const record = cloud || { generation: 0 };
     let config = record;
     if (record.enabled !== false) {
-      const grant = (await this.#storage.get('bridge-setlist'))?.grant;
+      const grant = bridge?.grant;
       if (grant) {
         const { token: _token, ...rest } = record;
         config = { ...rest, enabled: true, browser: true, grant, read_only: claimsOf(grant)?.writable !== true };
@@ -257,25 +259,49 @@ export class Cloud extends Signal {
     });
   }
 
-  // A usable package of `device`, current first: { hash, bytes }, or null;
-  // `onUnusable(current)` hears of each candidate that failed its checks.
-  async #candidate(config, device, onUnusable) {
+  // Imports the first usable package of `device`, current first; answers
+  // its hash, or null. `onUnusable(current)` hears of each candidate that
+  // failed its size, hash or store check.
+  async #importFrom(config, device, onUnusable) {
     for (const entry of [device.current, device.previous]) {
       if (!entry) continue;
       // Size, hash and the store check read the bytes as they came, so a
       // large package is not encoded again for each of them.
       const bytes = await this.#request(config, `snapshots/${device.id}/${entry.hash}`, { limit: snapshotMost, raw: true });
       // A body that is no text fails the round, as any other answer would.
-      utf8Text(bytes);
-      try {
-        if (bytes.length !== entry.size || (await sha(bytes)) !== entry.hash) throw new Error(texts.packageChanged);
-        this.#Core.check_store(bytes);
-        return { hash: entry.hash, bytes };
-      } catch {
-        onUnusable(entry === device.current);
+      checkUtf8(bytes);
+      if (await this.#sizeAndHashHold(bytes, entry)) {
+        await this.#gate(config);
+        try {
+          // The core checks the package before it imports it.
+          await this.#library.importChecked(bytes);
+          return entry.hash;
+        } catch (error) {
+          // Only the check makes a package unusable: any other failure of
+          // the import fails the round.
+          if (this.#passesCheck(bytes)) throw error;
+        }
       }
+      onUnusable(entry === device.current);
     }
     return null;
+  }
+
+  async #sizeAndHashHold(bytes, entry) {
+    try {
+      return bytes.length === entry.size && (await sha(bytes)) === entry.hash;
+    } catch {
+      return false;
+    }
+  }
+
+  #passesCheck(bytes) {
+    try {
+      this.#Core.check_store(bytes);
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   // Imports what changed online; answers whether the own copy was usable.
@@ -284,17 +310,15 @@ export class Cloud extends Signal {
     for (const device of devices) {
       if (!device.current || device.current.hash === seen[device.id]) continue;
       const isOwn = device.id === own.id;
-      const found = await this.#candidate(config, device, (current) => {
+      const hash = await this.#importFrom(config, device, (current) => {
         this.warning = texts.packageUnusable;
         if (isOwn && current) ownUsable = false;
       });
-      if (!found) {
+      if (hash === null) {
         if (isOwn) ownUsable = false;
         continue;
       }
-      await this.#gate(config);
-      await this.#library.import(found.bytes);
-      seen[device.id] = found.hash;
+      seen[device.id] = hash;
     }
     return ownUsable;
   }

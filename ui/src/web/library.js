@@ -90,7 +90,7 @@ export class Library {
     if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
     let result;
     let changed = false;
-    await this.#storage.update('setlist', (old) => {
+    await this.#storage.updateAtOnce('setlist', (old) => {
       const core = new this.#Core(old?.snapshot ?? '');
       try {
         result = operation(core, old);
@@ -130,11 +130,17 @@ export class Library {
     await this.mutate((core) => core.import_store(raw));
   }
 
+  // `import` of a package that the core imports only once it passes the
+  // store check.
+  async importChecked(raw) {
+    await this.mutate((core) => core.import_checked(raw));
+  }
+
   // Keeps the stored leader claim unless `incoming` is newer; answers the
   // claim that is kept, in canonical form.
   async acceptLeadership(incoming) {
     const claim = JSON.parse(this.#Core.check_leadership(JSON.stringify(incoming)));
-    const record = await this.#storage.update('setlist', (old) => {
+    const record = await this.#storage.updateAtOnce('setlist', (old) => {
       if (old?.leadership && !newerClaim(claim, old.leadership)) return old;
       return { ...(old || {}), leadership: claim };
     });

@@ -26,8 +26,9 @@ function currentEpoch() {
 }
 
 // Runs `body(store, transaction)` in one transaction; answers what `body`
-// put into `result.value` once the transaction completes. `abort(result)`
-// gives the text of an aborted transaction, `failure` that of an error.
+// put into `result.value` once the transaction completes. An abort fails with
+// `result.error` when `body` set one, else with the text `abort(result)`
+// gives; `failure` is the text of an error.
 function transact(db, mode, { timeoutMs, stalled, abort, failure }, body) {
   return new Promise((resolve, reject) => {
     let settled = false;
@@ -37,7 +38,7 @@ function transact(db, mode, { timeoutMs, stalled, abort, failure }, body) {
       clearTimeout(timer);
       how(value);
     };
-    const result = { value: undefined, reason: null, wrote: false };
+    const result = { value: undefined, reason: null, error: null };
     const transaction = db.transaction(recordsStore, mode);
     const timer = setTimeout(() => {
       finish(reject, new Error(stalled));
@@ -51,7 +52,7 @@ function transact(db, mode, { timeoutMs, stalled, abort, failure }, body) {
       event.preventDefault();
       finish(reject, new Error(result.reason || failure));
     };
-    transaction.onabort = () => finish(reject, new Error(result.reason || abort(result)));
+    transaction.onabort = () => finish(reject, result.error ?? new Error(result.reason || abort(result)));
     try {
       body(transaction.objectStore(recordsStore), transaction, result);
     } catch (error) {
@@ -164,10 +165,18 @@ export class Storage {
   }
 
   async get(key) {
+    return (await this.getMany([key]))[0];
+  }
+
+  // The records under `keys` (null where none is), read together.
+  async getMany(keys) {
     const db = await this.#open();
     return transact(db, 'readonly', this.#reading(), (store, _transaction, result) => {
-      requested(store.get(key), (value) => {
-        result.value = value ?? null;
+      result.value = [];
+      keys.forEach((key, i) => {
+        requested(store.get(key), (value) => {
+          result.value[i] = value ?? null;
+        });
       });
     });
   }
@@ -206,6 +215,29 @@ export class Storage {
 
   update(key, change) {
     return updateWith({ read: () => this.get(key), cas: (generation, value) => this.cas(key, generation, value) }, change);
+  }
+
+  // `update` for a `change` that does not wait, run inside one transaction:
+  // the record (the library's is megabytes) is read once, and no other
+  // window can write in between, so no round is lost. What `change` throws
+  // fails the update and writes nothing.
+  async updateAtOnce(key, change) {
+    const db = await this.#open();
+    return transact(db, 'readwrite', this.#writing(), (store, transaction, result) => {
+      requested(store.get(key), (stored) => {
+        const old = stored ?? null;
+        let next;
+        try {
+          next = change(old);
+        } catch (error) {
+          result.error = error;
+          transaction.abort();
+          return;
+        }
+        result.value = next === old ? old : { ...next, generation: generationOf(old) + 1 };
+        if (next !== old) store.put(result.value, key);
+      });
+    });
   }
 
   // The browser's signing key, made once and agreed across windows.

@@ -25,18 +25,23 @@ export class CoreModule {
 
   // `call` with the output as text, decoded straight from the module's
   // memory: copying an answer of megabytes first costs as much as decoding it.
-  callText(operation, input) {
-    return this.#run(operation, input, (view) => decoder.decode(view));
+  // With `upTo` (a byte value), the output of a call that ended ok is decoded
+  // only up to the first such byte, for a caller that reads no further.
+  callText(operation, input, upTo) {
+    return this.#run(operation, input, (view, status) => {
+      const end = upTo === undefined || status !== Status.ok ? -1 : view.indexOf(upTo);
+      return decoder.decode(end < 0 ? view : view.subarray(0, end));
+    });
   }
 
-  // `take(view)` reads the output while the view is still valid.
+  // `take(view, status)` reads the output while the view is still valid.
   #run(operation, input, take) {
     const name = this.#textIn(operation);
     try {
       const data = typeof input === 'string' ? this.#textIn(input) : this.#copyIn(input);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
-        return { status, output: take(this.#outputView()) };
+        return { status, output: take(this.#outputView(), status) };
       } finally {
         this.#exports.divadi_free(data.ptr);
       }

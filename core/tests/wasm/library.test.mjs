@@ -92,6 +92,8 @@ test('a request answers and stores what the native dispatcher does', () => {
     const got = inModule(snapshot, (core) => core.request(path, body));
     assert.equal(withoutHeads(got.answer), withoutHeads(expected.answer), path);
     assert.equal(got.snapshot, expected.snapshot, path);
+    // Applied without its answer, the request leaves the same snapshot.
+    assert.deepEqual(inModule(snapshot, (core) => core.apply(path, body)), { answer: undefined, snapshot: expected.snapshot }, path);
   }
 });
 
@@ -144,7 +146,7 @@ test('importing a raw store brings the other library over', () => {
   assert.equal(after, nativeOk('library/digest', withBoth));
   // Checked on the way in, the package imports just the same.
   for (const package_ of [raw, new TextEncoder().encode(raw)]) {
-    assert.deepEqual(inModule(empty, (core) => core.import_checked(package_)), got);
+    assert.deepEqual(inModule(empty, (core) => core.import_checked(package_)), { answer: undefined, snapshot: got.snapshot });
   }
   assert.equal(nativeOk('library/import_checked', empty, raw), `${expected.snapshot}\0${expected.answer}`);
 });

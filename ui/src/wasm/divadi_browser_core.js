@@ -22,8 +22,9 @@ function ready() {
   return core;
 }
 
-function run(operation, input) {
-  const { status, output: text } = ready().callText(operation, input);
+// `firstPart`: only the output's part before the first joint is read.
+function run(operation, input, firstPart = false) {
+  const { status, output: text } = ready().callText(operation, input, firstPart ? 0 : undefined);
   if (status === Status.ok) return text;
   if (status === Status.failed) throw new Error(text);
   throw new Error(`Browserkern kent ${operation} niet.`);
@@ -65,8 +66,10 @@ export class BrowserCore {
   }
 
   // An empty snapshot part: the call left the snapshot as this core holds it.
-  #change(operation, ...parts) {
-    const [snapshot, answer] = split(run(operation, joined([this.#live(), ...parts])));
+  // Unless `read`, the answer is not decoded, and none is answered.
+  #change(operation, parts, read = true) {
+    const output = run(operation, joined([this.#live(), ...parts]), !read);
+    const [snapshot, answer] = read ? split(output) : [output, undefined];
     if (snapshot !== '') this.#snapshot = snapshot;
     return answer;
   }
@@ -77,7 +80,13 @@ export class BrowserCore {
   }
 
   request(path, body) {
-    return this.#change('library/request_lean', String(path), String(body));
+    return this.#change('library/request_lean', [String(path), String(body)]);
+  }
+
+  // `request` for a caller that does not read the answer: mostly the state
+  // view, megabytes of text at 2,000 songs.
+  apply(path, body) {
+    this.#change('library/request_lean', [String(path), String(body)], false);
   }
 
   snapshot() {
@@ -89,7 +98,7 @@ export class BrowserCore {
   }
 
   follow(position) {
-    return this.#change('library/follow', String(position)) === 'true';
+    return this.#change('library/follow', [String(position)]) === 'true';
   }
 
   raw_store() {
@@ -98,13 +107,14 @@ export class BrowserCore {
 
   // `store`: the package's text or its UTF-8 bytes.
   import_store(store) {
-    return this.#change('library/import_store', input(store));
+    return this.#change('library/import_store', [input(store)]);
   }
 
   // `import_store` of a package that must first pass `check_store` (failing
-  // with its message otherwise), read once for both.
+  // with its message otherwise), read once for both. No caller reads the
+  // import's answer (the counts and the state view): none is answered.
   import_checked(store) {
-    return this.#change('library/import_checked', input(store));
+    this.#change('library/import_checked', [input(store)], false);
   }
 
   static check_leadership(claim) {

@@ -110,19 +110,14 @@ export class Library {
     return result;
   }
 
-  #action(path, body) {
-    return this.mutate((core) => core.request(path, JSON.stringify(body ?? {})));
-  }
-
   async request(path, body) {
     if (path === 'state') return this.state();
-    return JSON.parse(await this.#action(path, body));
+    return JSON.parse(await this.mutate((core) => core.request(path, JSON.stringify(body ?? {}))));
   }
 
-  // `request` of a change whose answer the caller does not read: it is
-  // mostly the state view, megabytes of text at 2,000 songs.
+  // `request` of a change whose answer the caller does not read.
   async apply(path, body) {
-    await this.#action(path, body);
+    await this.mutate((core) => core.apply(path, JSON.stringify(body ?? {})));
   }
 
   // No caller reads the import's answer (the counts and the state view).

@@ -9,6 +9,19 @@ export const Status = Object.freeze({ ok: 0, failed: 1, unknownOperation: 2 });
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
+// Writes `part` (a text or bytes) into `view` at `at`; answers how many bytes
+// it took, or null when it does not fit (a text before it may have taken
+// some of its room).
+function put(view, at, part) {
+  if (typeof part !== 'string') {
+    if (at + part.length > view.length) return null;
+    view.set(part, at);
+    return part.length;
+  }
+  const { read, written } = encoder.encodeInto(part, view.subarray(at));
+  return read === part.length ? written : null;
+}
+
 export class CoreModule {
   #exports;
 
@@ -16,7 +29,8 @@ export class CoreModule {
     this.#exports = instance.exports;
   }
 
-  // Runs `operation` on `input` (a string, sent as UTF-8, or bytes). Answers
+  // Runs `operation` on `input` (a string, sent as UTF-8, bytes, or a list
+  // of those, sent joined by a zero byte). Answers
   // { status, output }: output is a copy of the module's bytes, the answer
   // when status is ok and the user message when it failed.
   call(operation, input) {
@@ -36,9 +50,9 @@ export class CoreModule {
 
   // `take(view, status)` reads the output while the view is still valid.
   #run(operation, input, take) {
-    const name = this.#textIn(operation);
+    const name = this.#partsIn([operation]);
     try {
-      const data = typeof input === 'string' ? this.#textIn(input) : this.#copyIn(input);
+      const data = this.#partsIn(Array.isArray(input) ? input : [input]);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
         return { status, output: take(this.#outputView(), status) };
@@ -57,24 +71,30 @@ export class CoreModule {
     return { ptr, view: new Uint8Array(this.#exports.memory.buffer, ptr, length) };
   }
 
-  #copyIn(bytes) {
-    const { ptr, view } = this.#alloc(bytes.length);
-    view.set(bytes);
-    return { ptr, len: bytes.length };
+  // The parts (texts, sent as UTF-8, or bytes) joined by a zero byte, written
+  // straight into the module's memory: Chromium's `encode` of a snapshot (a
+  // megabyte at 2,000 songs) takes tens of milliseconds where `encodeInto`
+  // takes one, and bytes are copied once. Texts of one byte per character
+  // (the usual library) fit at their length; otherwise all are written again
+  // into room for three bytes per UTF-16 unit, the most UTF-8 needs.
+  #partsIn(parts) {
+    return this.#partsInto(parts, 1) ?? this.#partsInto(parts, 3);
   }
 
-  // Encodes straight into the module's memory: Chromium's `encode` of a
-  // snapshot (a megabyte at 2,000 songs) takes tens of milliseconds where
-  // `encodeInto` takes one. A text of one byte per character (the usual
-  // library) fits at its length; any other is encoded again into room for
-  // three bytes per UTF-16 unit, the most UTF-8 needs.
-  #textIn(text) {
-    const fitting = this.#alloc(text.length);
-    const { read, written } = encoder.encodeInto(text, fitting.view);
-    if (read === text.length) return { ptr: fitting.ptr, len: written };
-    this.#exports.divadi_free(fitting.ptr);
-    const roomy = this.#alloc(text.length * 3);
-    return { ptr: roomy.ptr, len: encoder.encodeInto(text, roomy.view).written };
+  #partsInto(parts, unitBytes) {
+    const room = parts.reduce((sum, part) => sum + (typeof part === 'string' ? part.length * unitBytes : part.length), 0);
+    const { ptr, view } = this.#alloc(room + parts.length - 1);
+    let at = 0;
+    for (const [index, part] of parts.entries()) {
+      if (index > 0) view[at++] = 0;
+      const written = put(view, at, part);
+      if (written === null) {
+        this.#exports.divadi_free(ptr);
+        return null;
+      }
+      at += written;
+    }
+    return { ptr, len: at };
   }
 
   #outputView() {

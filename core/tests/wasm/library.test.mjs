@@ -149,6 +149,11 @@ test('importing a raw store brings the other library over', () => {
     assert.deepEqual(inModule(empty, (core) => core.import_checked(package_)), { answer: undefined, snapshot: got.snapshot });
   }
   assert.equal(nativeOk('library/import_checked', empty, raw), `${expected.snapshot}\0${expected.answer}`);
+  // A library with a title of more bytes than characters goes in beside the
+  // package's bytes, and the import is the same as from the native build.
+  const accented = nativeChange('library/request', empty, 'song/edit', edit(ids.set, 'Één ster')).snapshot;
+  const joined = inModule(accented, (core) => core.import_checked(new TextEncoder().encode(raw)));
+  assert.equal(joined.snapshot, nativeChange('library/import_store', accented, raw).snapshot);
 });
 
 test('following a position changes it once', () => {

@@ -10,8 +10,8 @@
 import { CoreModule, Status } from '../../core/calls.mjs';
 import { Wasi, instantiate } from '../../core/wasi.mjs';
 
-const encoder = new TextEncoder();
-// A snapshot and an answer, or the parts of an input, are joined by one NUL.
+// A snapshot and an answer are joined by one NUL, as are the parts of an
+// input (the module's side joins a list of them).
 const joint = '\0';
 
 let core = null;
@@ -24,7 +24,7 @@ function ready() {
 
 // `firstPart`: only the output's part before the first joint is read.
 function run(operation, input, firstPart = false) {
-  const { status, output: text } = ready().callText(operation, input, firstPart ? 0 : undefined);
+  const { status, output: text } = ready().callText(operation, input, firstPart ? joint.charCodeAt(0) : undefined);
   if (status === Status.ok) return text;
   if (status === Status.failed) throw new Error(text);
   throw new Error(`Browserkern kent ${operation} niet.`);
@@ -33,22 +33,6 @@ function run(operation, input, firstPart = false) {
 // A text or bytes, as a call's input takes it.
 function input(value) {
   return value instanceof Uint8Array ? value : String(value);
-}
-
-// The parts joined by NUL: a text, or bytes once any part is bytes (a large
-// package is then copied once, not decoded and encoded again).
-function joined(parts) {
-  if (parts.every((part) => typeof part === 'string')) return parts.join(joint);
-  const pieces = parts.map((part) => (typeof part === 'string' ? encoder.encode(part) : part));
-  const out = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length + 1, -1));
-  let at = 0;
-  pieces.forEach((piece, index) => {
-    // The joint is the zero the new array already holds.
-    if (index > 0) at += 1;
-    out.set(piece, at);
-    at += piece.length;
-  });
-  return out;
 }
 
 function split(text) {
@@ -68,7 +52,7 @@ export class BrowserCore {
   // An empty snapshot part: the call left the snapshot as this core holds it.
   // Unless `read`, the answer is not decoded, and none is answered.
   #change(operation, parts, read = true) {
-    const output = run(operation, joined([this.#live(), ...parts]), !read);
+    const output = run(operation, [this.#live(), ...parts], !read);
     const [snapshot, answer] = read ? split(output) : [output, undefined];
     if (snapshot !== '') this.#snapshot = snapshot;
     return answer;

@@ -324,7 +324,6 @@ export class Cloud extends Signal {
   }
 
   async #leader(config) {
-    await this.#gate(config);
     try {
       return pairingLeader(await this.#request(config, 'pairing', { limit: smallMost }));
     } catch (error) {

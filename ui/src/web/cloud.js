@@ -116,12 +116,11 @@ export class Cloud extends Signal {
     };
   }
 
-  // `digest`: read the library's digest again (only what a round imported
-  // changes it).
-  async #announce(digest = true) {
+  // With the link and the library's digest read again.
+  async #announce() {
     try {
       await this.configuration();
-      if (digest) this.digest = await this.#library.digest();
+      this.digest = await this.#library.digest();
     } catch {}
     this.dispatchEvent(new Event('status'));
   }
@@ -227,7 +226,8 @@ export class Cloud extends Signal {
     try {
       const config = await this.configuration();
       if (!linked(config)) return;
-      await this.#announce(false);
+      // The link was just read, and only a round changes the digest.
+      this.dispatchEvent(new Event('status'));
       try {
         await this.#round(config);
         this.error = '';

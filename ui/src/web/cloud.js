@@ -270,27 +270,28 @@ export class Cloud extends Signal {
       const bytes = await this.#request(config, `snapshots/${device.id}/${entry.hash}`, { limit: snapshotMost, raw: true });
       // A body that is no text fails the round, as any other answer would.
       checkUtf8(bytes);
-      if (await this.#sizeAndHashHold(bytes, entry)) {
-        await this.#gate(config);
-        try {
-          // The core checks the package before it imports it.
-          await this.#library.importChecked(bytes);
-          return entry.hash;
-        } catch (error) {
-          // Only the check makes a package unusable: any other failure of
-          // the import fails the round.
-          if (this.#passesCheck(bytes)) throw error;
-        }
-      }
+      if (await this.#imported(config, entry, bytes)) return entry.hash;
       onUnusable(entry === device.current);
     }
     return null;
   }
 
-  async #sizeAndHashHold(bytes, entry) {
+  // Whether `bytes` passed size, hash and the store check and came in.
+  async #imported(config, entry, bytes) {
     try {
-      return bytes.length === entry.size && (await sha(bytes)) === entry.hash;
+      if (bytes.length !== entry.size || (await sha(bytes)) !== entry.hash) throw new Error(texts.packageChanged);
     } catch {
+      return false;
+    }
+    await this.#gate(config);
+    try {
+      // The core checks the package before it imports it.
+      await this.#library.importChecked(bytes);
+      return true;
+    } catch (error) {
+      // Only the check makes a package unusable: any other failure of the
+      // import fails the round.
+      if (this.#passesCheck(bytes)) throw error;
       return false;
     }
   }

@@ -122,6 +122,18 @@ async function grantWindow(t, device, options = {}) {
   return tab;
 }
 
+// A new phone's window that connects with a device code; its first round
+// passes over an unusable package and fails nothing.
+async function unusableSeenByNewPhone(t) {
+  const phone = newDevice('Telefoon');
+  await service.command('device', phone);
+  const reader = await openWindow(t);
+  const read = await reader.evaluate((token) => window.t.connect(token), phone.token);
+  assert.equal(read.error, '');
+  assert.equal(read.warning, texts.packageUnusable);
+  return reader;
+}
+
 async function requestsSince(count) {
   return (await service.command('log')).slice(count);
 }
@@ -191,12 +203,7 @@ test('a package of the right size with another hash: the previous one is taken',
   assert.equal((await writer.evaluate(() => window.t.sync())).error, '');
   await service.command('swap', { device: laptop.id });
 
-  const phone = newDevice('Telefoon');
-  await service.command('device', phone);
-  const reader = await openWindow(t);
-  const read = await reader.evaluate((token) => window.t.connect(token), phone.token);
-  assert.equal(read.error, '');
-  assert.equal(read.warning, texts.packageUnusable);
+  const reader = await unusableSeenByNewPhone(t);
   const titles = await reader.evaluate(() => window.t.titles());
   assert.ok(titles.includes('Beta één'));
   assert.ok(!titles.includes('Gamma'));
@@ -220,12 +227,7 @@ test('a package that fails the store check is unusable; an import refused otherw
     { token: laptop.token, ifMatch: current },
   );
 
-  const phone = newDevice('Telefoon');
-  await service.command('device', phone);
-  const reader = await openWindow(t);
-  const read = await reader.evaluate((token) => window.t.connect(token), phone.token);
-  assert.equal(read.error, '');
-  assert.equal(read.warning, texts.packageUnusable);
+  const reader = await unusableSeenByNewPhone(t);
   assert.ok((await reader.evaluate(() => window.t.titles())).includes('Delta'));
 
   // A library that takes no change now refuses a usable package: the round

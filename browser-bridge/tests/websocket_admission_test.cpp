@@ -143,6 +143,8 @@ TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
   ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 15; }));
   Browser next;
   EXPECT_FALSE(next.open(port, "https://divadi.nl"));
+  // Its session may start after the browser saw the upgrade.
+  EXPECT_TRUE(platform::test::eventually([&] { return held_count() == 17; }));
   // The held sessions keep their connections, and through them the handler
   // that holds `held`: let go of them on the server's thread, or the cycle
   // outlives the bridge.

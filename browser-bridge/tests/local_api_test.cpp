@@ -331,7 +331,7 @@ class ProfileHooks : public testing::FakeHooks {
   core::Result<core::json::Value> profile_snapshot(const server::Claims&,
                                                    const std::optional<server::VerifiedTicket>& ticket,
                                                    const core::json::Value& request) override {
-    return called(answer, ticket ? &ticket->payload : nullptr, request);
+    return called(answer(), ticket ? &ticket->payload : nullptr, request);
   }
 
   void hold() {
@@ -349,16 +349,31 @@ class ProfileHooks : public testing::FakeHooks {
     return changed_.wait_for(held, std::chrono::seconds(20), [this] { return calls_ > 0; });
   }
 
-  core::Result<core::json::Value> answer = core::json::Value{{"confirmed", {{"revision", 3}}}};
-  std::vector<core::json::Value> requests;
-  std::vector<std::string> tickets;
+  // The bridge's threads call the hooks while the test reads and changes
+  // these, so they go through the lock.
+  void set_answer(core::Result<core::json::Value> value) {
+    std::lock_guard held(mutex_);
+    answer_ = std::move(value);
+  }
+  [[nodiscard]] std::vector<core::json::Value> requests() {
+    std::lock_guard held(mutex_);
+    return requests_;
+  }
+  [[nodiscard]] std::vector<std::string> tickets() {
+    std::lock_guard held(mutex_);
+    return tickets_;
+  }
 
  private:
+  core::Result<core::json::Value> answer() {
+    std::lock_guard held(mutex_);
+    return answer_;
+  }
   core::Result<core::json::Value> called(core::Result<core::json::Value> out, const std::string* ticket,
                                          core::json::Value request = nullptr) {
     std::unique_lock held(mutex_);
-    requests.push_back(std::move(request));
-    tickets.push_back(ticket ? *ticket : "");
+    requests_.push_back(std::move(request));
+    tickets_.push_back(ticket ? *ticket : "");
     ++calls_;
     changed_.notify_all();
     changed_.wait(held, [this] { return !held_; });
@@ -369,6 +384,9 @@ class ProfileHooks : public testing::FakeHooks {
   std::condition_variable changed_;
   bool held_ = false;
   int calls_ = 0;
+  core::Result<core::json::Value> answer_ = core::json::Value{{"confirmed", {{"revision", 3}}}};
+  std::vector<core::json::Value> requests_;
+  std::vector<std::string> tickets_;
 };
 
 // Made before the bridge that `LocalApi` starts with them.
@@ -416,15 +434,16 @@ TEST_F(LocalProfiles, SnapshotExchange) {
     EXPECT_EQ(got.body, c.answer) << c.body;
     for (const auto& header : security_headers) EXPECT_TRUE(got.has(header)) << c.body << header;
   }
-  ASSERT_EQ(hooks->requests.size(), 2u);
-  EXPECT_EQ(hooks->requests[0], (core::json::Value{{"snapshot", nullptr}}));
-  EXPECT_EQ(hooks->requests[1], (core::json::Value{{"snapshot", {{"protocol", "other"}}}}));
-  EXPECT_EQ(hooks->tickets[0], issued.payload);
+  const auto requests = hooks->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], (core::json::Value{{"snapshot", nullptr}}));
+  EXPECT_EQ(requests[1], (core::json::Value{{"snapshot", {{"protocol", "other"}}}}));
+  EXPECT_EQ(hooks->tickets()[0], issued.payload);
 
   const auto big = exchange(R"({"snapshot":")" + std::string(307'200 - 14, 'x') + R"("})");
   EXPECT_EQ(big.status, 413);
-  EXPECT_EQ(hooks->requests.size(), 2u);
-  hooks->answer = core::fail("Lokale profieluitwisseling niet beschikbaar");
+  EXPECT_EQ(hooks->requests().size(), 2u);
+  hooks->set_answer(core::fail("Lokale profieluitwisseling niet beschikbaar"));
   EXPECT_EQ(exchange(R"({"snapshot":null})").body,
             R"({"error":"Lokale profieluitwisseling niet beschikbaar","ready":false})");
   EXPECT_EQ(curl(signed_in, "/local/member-profile/lan").header("Allow"), "POST");

@@ -127,12 +127,15 @@ TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
   EXPECT_EQ(seventeenth.response.result_int(), 403);
 
   ASSERT_TRUE(platform::test::eventually([&] { return held_count() == 16; }));
-  {
+  // Taken under the lock: the server's thread adds to `sessions` when the
+  // next connection comes.
+  const auto server_thread = [&] {
     std::lock_guard lock(held->mutex);
     const auto& first = held->sessions[0];
     net::post(first.first.socket->get_executor(),
               [done = first.second] { done("Webkoppeling is gestopt of ingetrokken"); });
-  }
+    return first.first.socket->get_executor();
+  }();
   const auto [farewell, error] = browsers[0]->read();
   EXPECT_FALSE(error);
   EXPECT_EQ(farewell, R"({"error":"Webkoppeling is gestopt of ingetrokken","type":"error"})");
@@ -140,10 +143,12 @@ TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
   ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 15; }));
   Browser next;
   EXPECT_FALSE(next.open(port, "https://divadi.nl"));
+  // Its session may start after the browser saw the upgrade.
+  EXPECT_TRUE(platform::test::eventually([&] { return held_count() == 17; }));
   // The held sessions keep their connections, and through them the handler
   // that holds `held`: let go of them on the server's thread, or the cycle
   // outlives the bridge.
-  net::post(held->sessions[0].first.socket->get_executor(), [held] {
+  net::post(server_thread, [held] {
     std::lock_guard lock(held->mutex);
     held->sessions.clear();
   });

@@ -1,15 +1,20 @@
 #pragma once
 // A program started for a test, with its standard output on a pipe (and no
 // other descriptor of the test passed on); it is ended (SIGTERM) by its own
-// process id and waited for when the object goes.
+// process id and waited for when the object goes. It also gets SIGTERM when
+// the thread that started it ends, so a test process that dies without its
+// destructors (a sanitizer's halt, a timeout's kill) leaves no stand-in
+// behind holding the test's output open; start it on a thread that outlives
+// it.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -22,18 +27,28 @@ namespace platform::testing {
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    int out[2];
+    int failed[2];  // carries errno when the program cannot be started
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    if (::pipe2(failed, O_CLOEXEC) != 0) {
+      ::close(out[0]);
+      ::close(out[1]);
+      return;
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    if (::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = fds[0];
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) exec_child(args.data(), out[1], failed[1], parent);
+    ::close(out[1]);
+    ::close(failed[1]);
+    out_ = out[0];
+    if (pid_ > 0 && exec_failed(failed[0])) {
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    ::close(failed[0]);
   }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -68,6 +83,25 @@ class ChildProcess {
   }
 
  private:
+  // Between fork and exec only async-signal-safe calls: the test runs threads.
+  [[noreturn]] static void exec_child(char* const* args, int out, int failed, pid_t parent) {
+    // The parent may have died before the death signal was armed.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent && ::dup2(out, 1) == 1)
+      ::execve(args[0], args, environ);
+    const int error = errno;
+    (void)::write(failed, &error, sizeof error);
+    ::_exit(127);
+  }
+
+  // The failure pipe closes empty on a successful exec.
+  static bool exec_failed(int failed) {
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(failed, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return n > 0;
+  }
+
   pid_t pid_ = -1;
   int out_ = -1;
   std::string pending_;

@@ -83,6 +83,10 @@ class GatewayProxy : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(service.port, 0);
     network::test::point_service_at(environment, service.port);
+  }
+  // The gateway's threads read the environment, so a test changes it before
+  // this and never after.
+  void start() {
     auto created = Gateway::create(folder.path(), system_parts());
     ASSERT_TRUE(created) << created.error().message;
     state = *created;
@@ -102,6 +106,7 @@ class GatewayProxy : public ::testing::Test {
 
 // The fixed replies, byte for byte; a half head gets no reply at all.
 TEST_F(GatewayProxy, RepliesOnTheWire) {
+  ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_EQ(ask_proxy(*state, connect_line + "\r\n"), reply_407);
   const std::string own = "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n";
   EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:80 HTTP/1.1\r\n" + own + "\r\n"), reply_403);
@@ -123,6 +128,7 @@ TEST_F(GatewayProxy, RepliesOnTheWire) {
 // Without a road out, a CONNECT gets the 503 reply and nothing else.
 TEST_F(GatewayProxy, NoRoadGives503) {
   environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:1");
+  ASSERT_NO_FATAL_FAILURE(start());
   const std::string head = connect_line + "Proxy-Authorization: " + proxy_credential(state->password) +
                            "\r\nx-divadi-direct-only: 1\r\n\r\n";
   EXPECT_EQ(ask_proxy(*state, head), reply_503);
@@ -134,6 +140,7 @@ TEST_F(GatewayProxy, NoRoadGives503) {
 TEST_F(GatewayProxy, BytesBehindTheHeadGoThroughTheTunnel) {
   auto [listener, port] = network::test::listen_on_loopback();
   environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:" + std::to_string(port));
+  ASSERT_NO_FATAL_FAILURE(start());
   const std::string head = connect_line + "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n\r\n";
   for (const std::size_t split : {head.size(), head.size() - 1, head.size() - 3, std::size_t{1}}) {
     auto client = network::test::connect_to_loopback(port_of(*state));
@@ -154,6 +161,7 @@ TEST_F(GatewayProxy, CurlReachesOpensslServer) {
   network::test::OpensslServer server;
   ASSERT_NE(server.port, 0);
   environment.set("DIVADI_SERVICE_TEST_ADDRESS", "127.0.0.1:" + std::to_string(server.port));
+  ASSERT_NO_FATAL_FAILURE(start());
   const std::string page = curl(state->password, "/");
   EXPECT_NE(page.find("s_server -www"), std::string::npos) << page;
   EXPECT_TRUE(page.ends_with("\n200 200")) << page;
@@ -164,6 +172,7 @@ TEST_F(GatewayProxy, CurlReachesOpensslServer) {
 // What reaches the web service: the client's request, never the proxy's
 // credentials or flag headers.
 TEST_F(GatewayProxy, NothingOfTheProxyReachesTheService) {
+  ASSERT_NO_FATAL_FAILURE(start());
   const std::string reply =
       curl(state->password, "/size/3", "--proxy-header 'x-divadi-mirl: 1' --proxy-header 'x-divadi-direct-only: 1'");
   EXPECT_TRUE(reply.starts_with("xxx\n200 200")) << reply;
@@ -177,6 +186,7 @@ TEST_F(GatewayProxy, NothingOfTheProxyReachesTheService) {
 // the proxy after a probe; both flags go to the CONNECT only.
 TEST_F(GatewayProxy, HttpClientFromTheClientConfig) {
   environment.set(companion::override_variable(companion::CompanionApp::setlist), folder.path());
+  ASSERT_NO_FATAL_FAILURE(start());
   const auto settings = http_client(https::ClientSettings{}, true, true);
   ASSERT_TRUE(settings.proxy);
   EXPECT_EQ(settings.proxy->url, state->proxy_url);
@@ -185,7 +195,10 @@ TEST_F(GatewayProxy, HttpClientFromTheClientConfig) {
   const auto reply = https::send(settings, https::Request{"GET", "https://divadi.nl/size/2", {}, {}, {}});
   ASSERT_TRUE(reply) << reply.error().detail;
   EXPECT_EQ(reply->body, "xx");
+}
 
+// Without the setlist app's gateway-client.json a client goes direct.
+TEST_F(GatewayProxy, HttpClientWithoutClientConfig) {
   environment.set(companion::override_variable(companion::CompanionApp::setlist), folder.file("none"));
   EXPECT_FALSE(http_client(https::ClientSettings{}, false, false).proxy);
 }

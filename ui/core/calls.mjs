@@ -7,6 +7,7 @@ import { instantiate } from './wasi.mjs';
 export const Status = Object.freeze({ ok: 0, failed: 1, unknownOperation: 2 });
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 export class CoreModule {
   #exports;
@@ -19,12 +20,22 @@ export class CoreModule {
   // { status, output }: output is a copy of the module's bytes, the answer
   // when status is ok and the user message when it failed.
   call(operation, input) {
+    return this.#run(operation, input, (bytes) => bytes.slice());
+  }
+
+  // As `call`, with the output as text, decoded straight from the module's
+  // memory: a copy of a megabyte's answer first would only add to the call.
+  callText(operation, input) {
+    return this.#run(operation, input, (bytes) => decoder.decode(bytes));
+  }
+
+  #run(operation, input, read) {
     const name = this.#textIn(operation);
     try {
       const data = typeof input === 'string' ? this.#textIn(input) : this.#copyIn(input);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
-        return { status, output: this.#copyOut() };
+        return { status, output: read(this.#output()) };
       } finally {
         this.#exports.divadi_free(data.ptr);
       }
@@ -60,10 +71,11 @@ export class CoreModule {
     return { ptr: roomy.ptr, len: encoder.encodeInto(text, roomy.view).written };
   }
 
-  #copyOut() {
+  // A view of the module's output, valid until its next call.
+  #output() {
     const ptr = this.#exports.divadi_output_ptr() >>> 0;
     const len = this.#exports.divadi_output_len() >>> 0;
-    return new Uint8Array(this.#exports.memory.buffer, ptr, len).slice();
+    return new Uint8Array(this.#exports.memory.buffer, ptr, len);
   }
 }
 

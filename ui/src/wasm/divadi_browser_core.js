@@ -10,7 +10,6 @@
 import { CoreModule, Status } from '../../core/calls.mjs';
 import { Wasi, instantiate } from '../../core/wasi.mjs';
 
-const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 // A snapshot and an answer, or the parts of an input, are joined by one NUL.
 const joint = '\0';
@@ -24,10 +23,9 @@ function ready() {
 }
 
 function run(operation, input) {
-  const { status, output } = ready().call(operation, input);
-  const text = decoder.decode(output);
-  if (status === Status.ok) return text;
-  if (status === Status.failed) throw new Error(text);
+  const { status, output } = ready().callText(operation, input);
+  if (status === Status.ok) return output;
+  if (status === Status.failed) throw new Error(output);
   throw new Error(`Browserkern kent ${operation} niet.`);
 }
 

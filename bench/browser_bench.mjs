@@ -4,7 +4,9 @@
 //
 // - a paired LAN page's reload to its first painted current song over the
 //   band device's bridge, beside the desktop page's reload over the IPC
-//   stand-in (bench/lan_reload.mjs), both in Chromium against the program;
+//   stand-in (bench/lan_reload.mjs), both in Chromium against the program,
+//   the LAN page from the maker's site on a loopback HTTPS server with the
+//   browser's cache on, as a phone that loaded the page before has it;
 // - loading the core (compile and instantiate) beside reading its bytes;
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
@@ -77,5 +79,6 @@ function nativeCall(operation, input, runs) {
 const nativeSelect = nativeCall('library/request', `${snapshot}\0song/select\0${select(0)}`, 15);
 report(`song/select in the core at ${songCount} songs`, inCore, 'the native build', nativeSelect);
 
-const [lanPage, desktopPage] = await lanReload(divadiPath, songCount);
+const [lanPage, desktopPage, maker] = await lanReload(divadiPath, songCount);
 report(`LAN page reload to the painted song at ${songCount} songs`, lanPage, 'the desktop page over the IPC', desktopPage);
+console.log(`maker site over its loads: ${maker.sent} files sent, ${maker.held} answered 304 from the browser's cache`);

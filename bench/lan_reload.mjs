@@ -2,13 +2,17 @@
 // desktop page's reload over the IPC stand-in, in one Chromium against the
 // real headless program holding `songCount` songs. Each figure is the
 // median of `runs` reloads, from the navigation's start to the frame that
-// shows the current title.
+// shows the current title. The LAN page comes from the maker's site over
+// HTTPS on loopback (maker_stand_in.mjs) with the browser's HTTP cache on,
+// as a phone reloads a page it has loaded before: every file is asked for
+// again, and those it holds come back without their bytes.
 
 import { certifyBridge } from '../ui/tests/support/band-bridge.mjs';
 import { launchBrowser } from '../ui/tests/support/browser.mjs';
 import { freePort, startDivadi } from '../ui/tests/support/divadi.mjs';
-import { lanCopy, makerOrigin, serveMakerSite } from '../ui/tests/support/maker-site.mjs';
+import { lanCopy, makerOrigin } from '../ui/tests/support/maker-site.mjs';
 import { showApi } from '../ui/tests/support/shell.mjs';
+import { startMakerStandIn } from './maker_stand_in.mjs';
 
 // Runs in every page before its own scripts: the moment of the first frame
 // painted with `title` as the current song's title.
@@ -40,29 +44,32 @@ function library(count) {
   return Array.from({ length: count }, (_, i) => ({ title: `Nummer ${String(i).padStart(4, '0')}` }));
 }
 
-// Answers [LAN page, desktop page] in milliseconds.
+// Answers [LAN page, desktop page] in milliseconds and the maker site's
+// answer counts over all the LAN page's loads.
 export async function lanReload(executable, songCount, runs = 7) {
   process.env.DIVADI_EXECUTABLE = executable;
   const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
   let browser = null;
+  let maker = null;
   try {
     const band = await certifyBridge(divadi);
     await showApi(divadi, 'library/import_songs', { songs: library(songCount) });
     const view = await showApi(divadi, 'state');
     await showApi(divadi, 'song/select', { id: view.playback_songs[0], index: 0 });
     const { title } = (await showApi(divadi, 'state')).songs.find((song) => song.id === view.playback_songs[0]);
-    browser = await launchBrowser({ args: band.flags });
+    maker = await startMakerStandIn(lanCopy(executable));
+    browser = await launchBrowser({ args: maker.flags(band.flags) });
     await browser.context.grantPermissions(['local-network-access'], { origin: makerOrigin });
-    await serveMakerSite(browser.context, lanCopy(executable));
     await browser.context.addInitScript(watchTitle, title);
     const lan = await browser.context.newPage();
     await lan.goto((await showApi(divadi, 'bridge/pair')).url);
     await lan.waitForFunction((host) => document.getElementById('webBridgeStatus')?.textContent === `Verbonden met ${host}`, band.host, { timeout: 60_000 });
     const desktop = await browser.context.newPage();
     await desktop.goto(divadi.pageUrl);
-    return [await reloads(lan, runs), await reloads(desktop, runs)];
+    return [await reloads(lan, runs), await reloads(desktop, runs), maker.counts];
   } finally {
     await browser?.close();
+    await maker?.stop();
     await divadi.stop();
   }
 }

@@ -9,18 +9,21 @@
 #include "core/actions/run_action.hpp"
 #include "core/actions/state_reply.hpp"
 #include "core/browser/messages.hpp"
+#include "core/browser/view_texts.hpp"
 #include "core/following/follow_leader.hpp"
 #include "core/following/leader_stamp.hpp"
 #include "core/following/library_digest.hpp"
 #include "core/following/messages.hpp"
 #include "core/following/show_position.hpp"
 #include "core/json/canonical.hpp"
+#include "core/json/piece_text.hpp"
 #include "core/json/reader.hpp"
 #include "core/library/document.hpp"
 #include "core/library/package_actions.hpp"
 #include "core/library/save.hpp"
 #include "core/sync/package.hpp"
 #include "core/sync/store_check.hpp"
+#include "core/view/view_cache.hpp"
 
 namespace core::browser {
 namespace {
@@ -57,10 +60,42 @@ std::string show_line(const live::LiveLibrary& live) {
   return json::canonical_text(show);
 }
 
+// A snapshot's text in pieces: the show-time line and the line break
+// written, the document's text referring to the revision texts its stores
+// keep (valid while the library lives). A call that changed nothing is told
+// from it without writing a megabyte to compare.
+class SnapshotText {
+ public:
+  explicit SnapshotText(const live::LiveLibrary& live)
+      : head_(show_line(live) + line_break), document_(library::library_document_pieces(live.document())) {}
+
+  [[nodiscard]] std::size_t size() const { return head_.size() + document_.size(); }
+
+  [[nodiscard]] bool same_as(std::string_view text) const {
+    if (text.size() != size() || !text.starts_with(head_)) return false;
+    text.remove_prefix(head_.size());
+    for (const std::string_view piece : document_.views()) {
+      if (!text.starts_with(piece)) return false;
+      text.remove_prefix(piece.size());
+    }
+    return true;
+  }
+
+  void append_to(std::string& out) const {
+    out += head_;
+    for (const std::string_view piece : document_.views()) out += piece;
+  }
+
+ private:
+  std::string head_;
+  json::PieceText document_;
+};
+
 std::string snapshot_of(const live::LiveLibrary& live) {
-  std::string text = show_line(live);
-  text.push_back(line_break);
-  text += library::library_document_to_text(live.document());
+  const SnapshotText snapshot(live);
+  std::string text;
+  text.reserve(snapshot.size());
+  snapshot.append_to(text);
   return text;
 }
 
@@ -87,7 +122,7 @@ Result<void> restore_show_line(live::LiveLibrary& live, std::string_view line) {
   return {};
 }
 
-Result<live::LiveLibrary> restore(std::string_view snapshot) {
+Result<live::LiveLibrary> read_snapshot(std::string_view snapshot) {
   const auto at = snapshot.find(line_break);
   if (at == std::string_view::npos) return fail(messages::snapshot_invalid);
   auto document = library::read_library_document(snapshot.substr(at + 1));
@@ -97,11 +132,48 @@ Result<live::LiveLibrary> restore(std::string_view snapshot) {
   return live;
 }
 
-std::string joined(const live::LiveLibrary& live, std::string_view answer) {
-  std::string text = snapshot_of(live);
+// The library of the snapshot read last, as read, and the view texts made
+// of it and its changes. The page calls with the snapshot it stored, mostly
+// the one it called with before (its start asks for the state view after
+// the device's identity, which leaves the library as it was), and reading a
+// snapshot costs tens of milliseconds at 2,000 songs where a copy of the
+// library, which shares the stores' revisions, costs next to nothing. Never
+// destroyed, and built on first use: the module has no constructors or
+// destructors to run.
+struct KeptLibrary {
+  std::string snapshot;
+  live::LiveLibrary live;
+  view::ViewCache views;
+};
+KeptLibrary* kept = nullptr;
+
+view::ViewCache& kept_views() {
+  if (kept == nullptr) kept = new KeptLibrary();
+  return kept->views;
+}
+
+Result<live::LiveLibrary> restore(std::string_view snapshot) {
+  if (kept != nullptr && kept->snapshot == snapshot) return live::LiveLibrary(kept->live);
+  CORE_TRY(auto live, read_snapshot(snapshot));
+  kept_views();
+  kept->snapshot.assign(snapshot);
+  kept->live = live;
+  return live;
+}
+
+// The snapshot's text (none: an empty part), a NUL and the answer.
+std::string joined(const SnapshotText* snapshot, std::string_view answer) {
+  std::string text;
+  text.reserve((snapshot != nullptr ? snapshot->size() : 0) + 1 + answer.size());
+  if (snapshot != nullptr) snapshot->append_to(text);
   text.push_back(part_break);
   text += answer;
   return text;
+}
+
+std::string joined(const live::LiveLibrary& live, std::string_view answer) {
+  const SnapshotText snapshot(live);
+  return joined(&snapshot, answer);
 }
 
 // The digest of the snapshot the last changed library was answered as. The
@@ -115,32 +187,33 @@ struct KnownDigest {
 };
 KnownDigest* known_digest = nullptr;
 
-// `joined`, remembering the digest when the snapshot differs from `before`.
-std::string joined_change(const live::LiveLibrary& live, std::string_view before, std::string_view answer) {
-  std::string text = joined(live, answer);
-  const std::string_view snapshot = std::string_view(text).substr(0, text.find(part_break));
-  if (snapshot != before) {
-    if (known_digest == nullptr) known_digest = new KnownDigest();
-    known_digest->snapshot.assign(snapshot);
-    known_digest->digest = following::library_digest(live.document());
-  }
-  return text;
+// Whether `live`'s snapshot differs from `before`; when it does, its digest
+// is remembered.
+bool note_change(const live::LiveLibrary& live, const SnapshotText& snapshot, std::string_view before) {
+  if (snapshot.same_as(before)) return false;
+  if (known_digest == nullptr) known_digest = new KnownDigest();
+  known_digest->snapshot.clear();
+  known_digest->snapshot.reserve(snapshot.size());
+  snapshot.append_to(known_digest->snapshot);
+  known_digest->digest = following::library_digest(live.document());
+  return true;
 }
 
 // How a request's answer joins the library after it, given the snapshot before.
 using Join = std::string (*)(std::string_view before, const live::LiveLibrary& after, std::string_view answer);
 
 std::string whole(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
-  return joined_change(after, before, answer);
+  const SnapshotText snapshot(after);
+  (void)note_change(after, snapshot, before);
+  return joined(&snapshot, answer);
 }
 
 // Most calls at a page's start change nothing (the state view, an identity
 // already filled in): their snapshot part stays empty, so that the page
 // neither copies nor compares a megabyte it already holds.
 std::string lean(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
-  std::string text = joined_change(after, before, answer);
-  if (std::string_view(text).substr(0, text.find(part_break)) == before) text.erase(0, before.size());
-  return text;
+  const SnapshotText snapshot(after);
+  return joined(note_change(after, snapshot, before) ? &snapshot : nullptr, answer);
 }
 
 // `act(live, inputs)` on the library of `snapshot`, answering a value;
@@ -150,13 +223,14 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
   CORE_TRY(auto live, restore(snapshot));
   std::string answer;
   {
-    // The answer's value (several times its text at thousands of songs) is
-    // freed before the snapshot's text is made, which then reuses it: the
-    // page's module is new at every load, and every megabyte it touches for
-    // the first time adds to the call.
+    // The answer's value is freed before the snapshot's text is made, which
+    // then reuses it: the page's module is new at every load, and every
+    // megabyte it touches for the first time adds to the call.
+    ViewTexts views(kept_views());
     live::ActionInputs inputs{platform};
+    inputs.state_views = &views;
     CORE_TRY(const auto value, act(live, inputs));
-    answer = json::canonical_text(value);
+    answer = views.text_of(value);
   }
   return join(snapshot, live, answer);
 }

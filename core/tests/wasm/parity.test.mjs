@@ -35,7 +35,9 @@ function both(operation, input) {
   const shown = typeof input === 'string' ? input.slice(0, 80) : `${input.length} bytes`;
   assert.equal(fromWasm.status, fromNative.status, `status of ${operation} ${shown}`);
   assert.deepEqual(fromWasm.output, fromNative.output, `output of ${operation} ${shown}`);
-  return { status: fromWasm.status, text: decoder.decode(fromWasm.output) };
+  const text = decoder.decode(fromWasm.output);
+  assert.deepEqual(core.callText(operation, input), { status: fromWasm.status, output: text }, `text of ${operation} ${shown}`);
+  return { status: fromWasm.status, text };
 }
 
 // [input, canonical text]; a null text means both must refuse the input.

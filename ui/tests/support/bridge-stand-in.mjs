@@ -25,26 +25,29 @@ export function bridgeFlags(spki) {
   return [bridgeHostsToLoopback, `--ignore-certificate-errors-spki-list=${spki}`];
 }
 
-// A self-signed certificate for every bridge host of the band's domain;
-// `flags` are the Chromium arguments that trust it and resolve the hosts.
-export async function bridgeCertificate() {
-  const folder = await mkdtemp(join(tmpdir(), 'divadi-bridge-'));
-  const cert = join(folder, 'bridge.pem');
-  const key = join(folder, 'bridge.key');
+// A self-signed certificate (files `cert` and `key`) for the host names of
+// `altName` (an openssl subjectAltName), and the SPKI hash (Base64) of its
+// key that Chromium's flag trusts.
+export async function selfSignedCertificate(altName) {
+  const folder = await mkdtemp(join(tmpdir(), 'divadi-cert-'));
+  const cert = join(folder, 'cert.pem');
+  const key = join(folder, 'cert.key');
   execFileSync('openssl', [
     'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '2',
-    '-subj', '/CN=divadi-bridge-test', '-addext', 'subjectAltName=DNS:*.setlist.divadi.local',
+    '-subj', '/CN=divadi-test', '-addext', `subjectAltName=${altName}`,
     '-keyout', key, '-out', cert,
   ], { stdio: 'ignore' });
   const publicKey = execFileSync('openssl', ['x509', '-in', cert, '-pubkey', '-noout']);
   const der = execFileSync('openssl', ['pkey', '-pubin', '-outform', 'der'], { input: publicKey });
   const spki = execFileSync('openssl', ['dgst', '-sha256', '-binary'], { input: der }).toString('base64');
-  return {
-    cert,
-    key,
-    flags: bridgeFlags(spki),
-    remove: () => rm(folder, { recursive: true, force: true }),
-  };
+  return { cert, key, spki, remove: () => rm(folder, { recursive: true, force: true }) };
+}
+
+// A self-signed certificate for every bridge host of the band's domain;
+// `flags` are the Chromium arguments that trust it and resolve the hosts.
+export async function bridgeCertificate() {
+  const certificate = await selfSignedCertificate('DNS:*.setlist.divadi.local');
+  return { ...certificate, flags: bridgeFlags(certificate.spki) };
 }
 
 // Starts a stand-in (fault "none" for a sound one) on `port` (0: any);

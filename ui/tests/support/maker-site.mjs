@@ -37,19 +37,24 @@ export async function sourceModule(path) {
   return source ? readFile(join(sources, source[1], source[2])) : null;
 }
 
+// The maker site's answer to a GET of `path`: { status, headers, body }.
+export async function makerAnswer(copy, path) {
+  const sent = (type, body) => ({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
+  const missing = { status: 404, headers: {}, body: '' };
+  if (path === '/apps/sw.js') return sent(types['.js'], '');
+  if (path.startsWith('/api/')) return missing;
+  const module = await sourceModule(path);
+  if (module) return sent(types['.js'], module);
+  const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
+  try {
+    return sent(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));
+  } catch {
+    return missing;
+  }
+}
+
+// Routes the maker's origin in `context` to `copy`. Playwright turns the
+// browser's HTTP cache off while it routes requests.
 export async function serveMakerSite(context, copy) {
-  await context.route(`${makerOrigin}/**`, async (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const send = (type, body) => route.fulfill({ status: 200, headers: { 'Content-Security-Policy': policy, 'Content-Type': type }, body });
-    if (path === '/apps/sw.js') return send(types['.js'], '');
-    if (path.startsWith('/api/')) return route.fulfill({ status: 404, body: '' });
-    const module = await sourceModule(path);
-    if (module) return send(types['.js'], module);
-    const name = path === appPath ? 'index.html' : path.startsWith(appPath) ? path.slice(appPath.length) : path.slice(1);
-    try {
-      return send(types[extname(name)] ?? 'application/octet-stream', await readFile(join(copy, name)));
-    } catch {
-      return route.fulfill({ status: 404, body: '' });
-    }
-  });
+  await context.route(`${makerOrigin}/**`, async (route) => route.fulfill(await makerAnswer(copy, new URL(route.request().url()).pathname)));
 }

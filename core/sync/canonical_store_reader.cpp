@@ -138,6 +138,12 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
   // A package of another format or library is refused after the reading;
   // the full reader reads it as well.
   if (*format != known.format() || *library != known.library()) return std::nullopt;
+  // A package without items (a new device's) is no copy of the known store
+  // with every item taken out one by one.
+  if (cursor.take("}}")) {
+    if (!cursor.at_end()) return std::nullopt;
+    return Store(std::move(*format), std::move(*library));
+  }
   Store store = known;
   // Both walk the keys in ascending order: a known key that the text passes
   // over is not in the package.

@@ -275,8 +275,8 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   }
   std::vector<SongBlock> blocks;
   if (kept.song_list) blocks = std::move(kept.song_list->blocks);
-  kept.song_list = KeptSongList{songs.version,       nullptr,                  std::move(blocks),
-                                std::move(by_title), std::move(by_title_text), std::move(sorted_from)};
+  kept.song_list = KeptSongList{
+      songs.version, nullptr, std::move(blocks), std::move(by_title), std::move(by_title_text), std::move(sorted_from)};
   return *kept.song_list;
 }
 

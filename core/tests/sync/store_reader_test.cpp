@@ -253,7 +253,6 @@ TEST(ReadStore, AgainstAKnownStoreAsWithout) {
   }
 }
 
-
 // A package without items, as a new device sends it, reads against a large
 // known store as it reads alone; text after it is still refused.
 TEST(ReadStore, EmptyPackageAgainstAKnownStore) {

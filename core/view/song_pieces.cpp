@@ -216,7 +216,7 @@ json::SharedText block_text(const ViewSongs& songs, const SongSegment& segment) 
   for (auto it = first; it != last; ++it) {
     if (!(*it)->song) continue;
     if (!text.empty()) text.push_back(',');
-    text += *(*it)->text;
+    text += *song_text_of(**it);
   }
   return shared(std::move(text));
 }

@@ -102,6 +102,10 @@ struct PeerShared {
   const std::optional<DiscoverySettings> discovery;  // none: no LAN discovery
   const SocketAddress listen_address;                // of the session listener
   platform::Guarded<> action_lock;
+  // Two sessions with one peer (each side dials the other) bring the same
+  // package: taken in one after the other, the second reading finds every
+  // item already held and makes none of it again.
+  platform::Guarded<> package_lock;
   // At the start: a band key in a regular peer.json, no cue protocol or
   // owner yet, and no binding in the library.
   const bool legacy_link;

@@ -31,10 +31,10 @@ class CanonicalReader {
  public:
   explicit CanonicalReader(std::string_view text) : text_(text) {}
 
-  std::optional<Value> whole() {
+  std::optional<CanonicalPrefix> prefix() {
     auto value = value_at(0);
-    if (!value || at_ != text_.size()) return std::nullopt;
-    return value;
+    if (!value) return std::nullopt;
+    return CanonicalPrefix{std::move(*value), at_};
   }
 
  private:
@@ -188,6 +188,6 @@ class CanonicalReader {
 
 }  // namespace
 
-std::optional<Value> read_canonical_text(std::string_view text) { return CanonicalReader(text).whole(); }
+std::optional<CanonicalPrefix> read_canonical_prefix(std::string_view text) { return CanonicalReader(text).prefix(); }
 
 }  // namespace core::sync

@@ -22,6 +22,12 @@ namespace core::sync {
 // the browser core's stack is small, and records nest a few levels.
 inline constexpr std::size_t canonical_reader_depth = 32;
 
-[[nodiscard]] std::optional<json::Value> read_canonical_text(std::string_view text);
+// The value at the start of `text`, and the count of its bytes: the caller
+// reads on after it (or takes it only when that is the whole text).
+struct CanonicalPrefix {
+  json::Value value;
+  std::size_t size = 0;
+};
+[[nodiscard]] std::optional<CanonicalPrefix> read_canonical_prefix(std::string_view text);
 
 }  // namespace core::sync

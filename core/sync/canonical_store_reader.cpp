@@ -19,6 +19,9 @@ class Cursor {
   explicit Cursor(std::string_view text) : text_(text) {}
 
   [[nodiscard]] bool at_end() const { return at_ == text_.size(); }
+  // The text from here on.
+  [[nodiscard]] std::string_view rest() const { return text_.substr(at_); }
+  void skip(std::size_t bytes) { at_ += bytes; }
   bool take(std::string_view expected) {
     if (text_.substr(at_, expected.size()) != expected) return false;
     at_ += expected.size();
@@ -66,20 +69,22 @@ class Cursor {
 };
 
 // A revision written by this program is its own canonical text: read fast
-// and written again, it comes out the same. Any other goes through the full
-// reader, which alone says where a text is wrong.
-std::optional<Revision> fast_revision(std::string_view slice, const Revision* held) {
-  auto value = read_canonical_text(slice);
-  if (!value) return std::nullopt;
-  auto revision = revision_from_value(*value, nullptr, held);
-  if (!revision || revision->text() != slice) return std::nullopt;
+// and written again, it comes out the same, and the reading found where it
+// ends. Any other goes through the full reader, which alone says where a
+// text is wrong.
+std::optional<Revision> fast_revision(Cursor& cursor, const Revision* held) {
+  auto read = read_canonical_prefix(cursor.rest());
+  if (!read) return std::nullopt;
+  auto revision = revision_from_value(read->value, nullptr, held);
+  if (!revision || revision->text() != cursor.rest().substr(0, read->size)) return std::nullopt;
+  cursor.skip(read->size);
   return std::move(*revision);
 }
 
 std::optional<Revision> parsed_revision(Cursor& cursor, const Revision* held) {
+  if (auto fast = fast_revision(cursor, held)) return fast;
   const auto slice = cursor.nested_value();
   if (!slice) return std::nullopt;
-  if (auto fast = fast_revision(*slice, held)) return fast;
   auto document = json::read_document(*slice, slice->size());
   if (!document) return std::nullopt;
   auto revision = revision_from_value(document->value, &document->notes, held);
@@ -138,6 +143,12 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
   // A package of another format or library is refused after the reading;
   // the full reader reads it as well.
   if (*format != known.format() || *library != known.library()) return std::nullopt;
+  // A package without items (a new device's) is no copy of the known store
+  // with every item taken out one by one.
+  if (cursor.take("}}")) {
+    if (!cursor.at_end()) return std::nullopt;
+    return Store(std::move(*format), std::move(*library));
+  }
   Store store = known;
   // Both walk the keys in ascending order: a known key that the text passes
   // over is not in the package.

@@ -6,11 +6,15 @@
 namespace core::sync {
 namespace {
 
-std::shared_ptr<const std::string> chunk_text(const Revisions::Chunk& chunk) {
+// Only keys, ids and punctuation are written: the revisions' own texts are
+// referred to, kept alive by the chunk, so a save of a fresh library copies
+// none of its items again.
+std::shared_ptr<const json::PieceText> chunk_text(const Revisions::Chunk& chunk) {
+  auto text = std::make_shared<json::PieceText>();
+  std::string& out = text->written();
   std::size_t size = 0;
   for (const auto& [key, revisions] : chunk)
-    for (const auto& [id, revision] : revisions) size += key.size() + id.size() + revision.text_size() + 16;
-  std::string out;
+    for (const auto& [id, revision] : revisions) size += key.size() + id.size() + 16;
   out.reserve(size);
   for (const auto& [key, revisions] : chunk) {
     if (!out.empty()) out.push_back(',');
@@ -22,11 +26,11 @@ std::shared_ptr<const std::string> chunk_text(const Revisions::Chunk& chunk) {
       first = false;
       json::append_string(out, id);
       out.push_back(':');
-      out += revision.text();
+      text->refer(revision.text());
     }
     out.push_back('}');
   }
-  return std::make_shared<const std::string>(std::move(out));
+  return text;
 }
 
 }  // namespace
@@ -36,7 +40,7 @@ void append_store_text(json::PieceText& text, const Store& store, std::vector<Ch
   append_frame_start(text.written(), store.format(), store.library());
   for (const ChunkText& chunk : kept) {
     if (&chunk != &kept.front()) text.written().push_back(',');
-    text.refer(*chunk.text);
+    for (const std::string_view piece : chunk.text->views()) text.refer(piece);
   }
   text.written() += frame_end;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The canonical text of a store in pieces, one per chunk of its items, kept
 // from one writing to the next: a chunk that is held never changes, so after
-// an edit only the edited item's chunk is written again, and the text is
-// gathered from a few long pieces instead of one per revision.
+// an edit only the edited item's chunk is written again.
 
 #include <cstddef>
 #include <memory>
@@ -41,7 +40,8 @@ void refresh_by_chunk(const Revisions& items, std::vector<Kept>& kept, Make&& ma
 
 struct ChunkText {
   std::shared_ptr<const Revisions::Chunk> chunk;
-  std::shared_ptr<const std::string> text;  // its items as `store_to_text` writes them, comma-separated
+  // Its items as `store_to_text` writes them, comma-separated.
+  std::shared_ptr<const json::PieceText> text;
 };
 
 // Appends `store_to_text(store)`, referring to the texts of `kept`: those of

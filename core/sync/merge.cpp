@@ -60,6 +60,13 @@ Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
   CORE_CHECK(validate_store(store));
   CORE_CHECK(validate_store(incoming));
   if (store.library() != incoming.library()) return fail(messages::libraries_unrelated);
+  // A device's first sync joins into a store without items: the join is the
+  // incoming store itself, whose copy shares what it worked out of every
+  // item instead of copying each item and checking it again.
+  if (store.revisions().empty()) {
+    store = incoming;
+    return incoming.revision_count();
+  }
   ItemChanges changes;
   std::size_t added = 0;
   for (const auto& [key, theirs] : incoming.revisions()) {

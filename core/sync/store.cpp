@@ -5,16 +5,6 @@
 #include "core/sync/store_frame.hpp"
 
 namespace core::sync {
-namespace {
-
-std::size_t string_size(std::string_view text) {
-  std::string quoted;
-  json::append_string(quoted, text);
-  return quoted.size();
-}
-
-}  // namespace
-
 Store::Store(std::string format, std::string library)
     : format_(std::move(format)),
       library_(std::move(library)),
@@ -70,8 +60,6 @@ std::optional<ItemRevisions> Store::remove_item(std::string_view key) {
 Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisions) {
   Facts facts;
   facts.revisions = revisions.size();
-  facts.text_size = string_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);  // :{ , }
-  for (const auto& [id, revision] : revisions) facts.text_size += string_size(id) + 1 + revision.text_size();
   append_heads_member(facts.heads, key, revisions);
   facts.conflicted = revisions.size() > 1 && heads(revisions).size() > 1;
   std::string part;
@@ -86,6 +74,9 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   }
   part.push_back('}');
   facts.between.push_back(std::move(part));
+  // The item's text is what lies between its revisions and their texts.
+  for (const auto& text : facts.between) facts.text_size += text.size();
+  for (const auto& [id, revision] : revisions) facts.text_size += revision.text_size();
   const auto history = check_history(revisions);
   if (auto checked = check_item(key, revisions, history); !checked) facts.check = checked.error();
   if (!history) {

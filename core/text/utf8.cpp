@@ -108,7 +108,20 @@ bool valid_text(std::string_view text, std::size_t least, std::size_t most) {
   return !has_control_characters(text);
 }
 
+namespace {
+
+bool free_ascii(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
 bool valid_free_text(std::string_view text) {
+  // Lyrics and notes are mostly ASCII, read here byte by byte; the first
+  // byte beyond it sends the rest of the text the long way.
+  const auto ascii_end =
+      std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!std::all_of(text.begin(), ascii_end, [](char c) { return free_ascii(static_cast<unsigned char>(c)); }))
+    return false;
+  text.remove_prefix(static_cast<std::size_t>(ascii_end - text.begin()));
   if (!utf8::is_valid(text)) return false;
   return all_scalars(text, [](char32_t c) { return !is_control(c) || c == '\t' || c == '\n' || c == '\r'; });
 }

@@ -30,7 +30,10 @@ using CurrentRevisions = std::vector<sync::Revision>;
 
 struct KeptSong {
   std::optional<records::Song> song;  // none: the value does not read as a song
-  json::SharedText text;              // the song's canonical text, when it reads
+  // The song's canonical text, when it reads: made when the view first asks
+  // for it (`song_text_of`), since the play order and the show position need
+  // only the record.
+  mutable json::SharedText text;
 };
 
 struct KeptDisplay {
@@ -49,8 +52,10 @@ struct SongBlock {
 };
 
 struct KeptSongList {
-  std::uint64_t songs_version = 0;    // of the `ViewSongs` it lists
-  json::TextParts text;               // the `songs` array, of the blocks
+  std::uint64_t songs_version = 0;  // of the `ViewSongs` it lists
+  // The `songs` array, of the blocks: none until the view asks for it
+  // (`song_list_text`), and `blocks` hold the last list's until then.
+  json::TextParts text;
   std::vector<SongBlock> blocks;      // in key order
   std::vector<std::string> by_title;  // the play order without a set list
   json::SharedText by_title_text;     // its text, the `playback_songs` without a set list
@@ -153,17 +158,20 @@ struct ViewCache::Kept {
 // reference is valid until the next call.
 [[nodiscard]] const ViewSongs& view_songs(const library::Data& document, ViewCache::Kept& kept);
 
-// `songs` and the play order by title, kept while the song revisions stay.
+// The play order by title, kept while the song revisions stay.
 [[nodiscard]] const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept);
+// The `songs` array of `song_list(songs, kept)`, made on the first call.
+[[nodiscard]] const json::TextParts& song_list_text(const ViewSongs& songs, ViewCache::Kept& kept);
 
-// `display_songs` and the `blocked` ids and messages of the `view` member.
+// `display_songs` and the `blocked` ids and messages of the `view` member;
+// `list` is the `songs` array, which they are without a scope.
 struct DisplayPieces {
   json::TextParts display_songs;
   json::Value blocked = json::Value::array();
   std::set<std::string, std::less<>> errors;
 };
 [[nodiscard]] DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs,
-                                           const KeptSongList& list, ViewCache::Kept& kept);
+                                           const json::TextParts& list, ViewCache::Kept& kept);
 
 // `sets`, `smart_lists` and the set lists in display form.
 [[nodiscard]] const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs,

@@ -42,10 +42,16 @@ void append_layer_state(std::string& key, const sync::Store& store, std::string_
   key += head != nullptr ? head->revision_id() : std::string("several");
 }
 
+// Only of a kept song that reads.
+const json::SharedText& song_text_of(const KeptSong& kept) {
+  if (!kept.text) kept.text = song_text(*kept.song);
+  return kept.text;
+}
+
 KeptDisplay display_of(const library::Data& document, const records::Song& song, const KeptSong& stored) {
   auto shown = core::scoping::scope_view(document, song, true);
   if (shown.ok()) return {song_text(*shown), std::nullopt};
-  return {stored.text, shown.error().message};
+  return {song_text_of(stored), shown.error().message};
 }
 
 }  // namespace
@@ -68,10 +74,7 @@ Used<KeptSong>& ViewCache::Kept::song(const sync::Revision& revision) {
   auto [entry, made] = songs.try_emplace(revision.revision_id());
   if (!made) return entry->second;
   auto song = records::song_from_value(*revision.value());
-  if (song) {
-    entry->second.value.text = song_text(*song);
-    entry->second.value.song = std::move(song).value();
-  }
+  if (song) entry->second.value.song = std::move(song).value();
   return entry->second;
 }
 
@@ -207,13 +210,13 @@ json::SharedText block_text(const ViewSongs& songs, const SongSegment& segment) 
   const auto first = songs.kept.begin() + static_cast<std::ptrdiff_t>(segment.first);
   const auto last = first + static_cast<std::ptrdiff_t>(segment.count);
   std::size_t size = 0;
-  for (auto it = first; it != last; ++it) size += (*it)->song ? (*it)->text->size() + 1 : 0;
+  for (auto it = first; it != last; ++it) size += (*it)->song ? song_text_of(**it)->size() + 1 : 0;
   std::string text;
   text.reserve(size);
   for (auto it = first; it != last; ++it) {
     if (!(*it)->song) continue;
     if (!text.empty()) text.push_back(',');
-    text += *(*it)->text;
+    text += *song_text_of(**it);
   }
   return shared(std::move(text));
 }
@@ -272,15 +275,21 @@ const KeptSongList& song_list(const ViewSongs& songs, ViewCache::Kept& kept) {
   }
   std::vector<SongBlock> blocks;
   if (kept.song_list) blocks = std::move(kept.song_list->blocks);
-  auto text = song_parts(songs, blocks);
-  kept.song_list = KeptSongList{songs.version,       std::move(text),          std::move(blocks),
-                                std::move(by_title), std::move(by_title_text), std::move(sorted_from)};
+  kept.song_list = KeptSongList{
+      songs.version, nullptr, std::move(blocks), std::move(by_title), std::move(by_title_text), std::move(sorted_from)};
   return *kept.song_list;
 }
 
-DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs, const KeptSongList& list,
+const json::TextParts& song_list_text(const ViewSongs& songs, ViewCache::Kept& kept) {
+  (void)song_list(songs, kept);
+  KeptSongList& list = *kept.song_list;
+  if (!list.text) list.text = song_parts(songs, list.blocks);
+  return list.text;
+}
+
+DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs, const json::TextParts& list,
                              ViewCache::Kept& kept) {
-  DisplayPieces pieces{list.text, json::Value::array(), {}};
+  DisplayPieces pieces{list, json::Value::array(), {}};
   const auto selection = core::scoping::selected_definitions(document);
   if (!selection.ok()) {
     for (const records::Song* song : songs.songs) pieces.blocked.push_back(song->id);

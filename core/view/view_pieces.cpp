@@ -116,14 +116,15 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   view.set_members(plain);
   const ViewSongs& songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
-  view.set_parts("songs", list.text);
+  const json::TextParts& songs_text = song_list_text(songs, kept);
+  view.set_parts("songs", songs_text);
   const KeptSets& sets = set_pieces(document, songs, events, json::canonical_text(plain["agenda"]), now, kept);
   view.set_text("sets", sets.sets);
   view.set_text("smart_lists", sets.smart_lists);
   add_show_pieces(view, document, list, sets);
   add_conflict_pieces(view, document, songs);
   view.set_text("item_heads", item_heads_text(document, kept));
-  auto display = display_pieces(document, songs, list, kept);
+  auto display = display_pieces(document, songs, songs_text, kept);
   view.set_parts("display_songs", display.display_songs);
   view.set("view", view_members(document, std::move(display.blocked), display.errors));
   kept.sweep();

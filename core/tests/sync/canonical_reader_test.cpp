@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/json/reader.hpp"
 
@@ -32,6 +35,13 @@ bool same_typed(const Value& a, const Value& b) {
 
 std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
+// The value when it is the whole text.
+std::optional<Value> read_whole(std::string_view text) {
+  auto read = read_canonical_prefix(text);
+  if (!read || read->size != text.size()) return std::nullopt;
+  return std::move(read->value);
+}
+
 TEST(CanonicalReader, ReadsWhatTheFullReaderReads) {
   const std::string texts[] = {
       "null",
@@ -56,7 +66,7 @@ TEST(CanonicalReader, ReadsWhatTheFullReaderReads) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
-    const auto fast = read_canonical_text(text);
+    const auto fast = read_whole(text);
     const auto full = json::read(text, text.size());
     ASSERT_TRUE(full.ok());
     ASSERT_TRUE(fast.has_value());
@@ -100,7 +110,24 @@ TEST(CanonicalReader, LeavesOtherTextToTheFullReader) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
-    EXPECT_FALSE(read_canonical_text(text).has_value());
+    EXPECT_FALSE(read_whole(text).has_value());
+  }
+}
+
+// A value followed by more text reads as that value and its length; the
+// text after it is the caller's.
+TEST(CanonicalReader, PrefixEndsWhereTheValueEnds) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {R"({"a":"}"},"b")", 9}, {R"([1,[2]]])", 7}, {R"("x\\"y")", 5}, {"12,3", 2}, {"null}", 4},
+  };
+  for (const auto& [text, size] : cases) {
+    SCOPED_TRACE(text);
+    const auto read = read_canonical_prefix(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size, size);
+    const auto full = json::read(text.substr(0, size), size);
+    ASSERT_TRUE(full.ok());
+    EXPECT_TRUE(same_typed(read->value, full.value()));
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "item_values.hpp"
@@ -36,6 +38,19 @@ TEST(ChunkTexts, FollowTheStore) {
   Store other(std::string(store_format), "lib");
   fixtures::put(other, "set:1", json::Value(1));
   EXPECT_EQ(kept_text(other, kept), store_to_text(other));
+}
+
+// A save of a large library would otherwise hold every revision's text twice.
+TEST(ChunkTexts, ReferToTheRevisionsOwnTexts) {
+  Store store(std::string(store_format), "lib");
+  for (int n = 0; n < 300; ++n) fixtures::put(store, "song:" + std::to_string(n), json::Value(std::string(200, 'x')));
+  std::vector<ChunkText> kept;
+  EXPECT_EQ(kept_text(store, kept), store_to_text(store));
+  std::set<const char*> referred;
+  for (const ChunkText& chunk : kept)
+    for (const std::string_view piece : chunk.text->views()) referred.insert(piece.data());
+  for (const auto& [key, revisions] : store.revisions())
+    for (const auto& [id, revision] : revisions) EXPECT_TRUE(referred.contains(revision.text().data())) << key;
 }
 
 }  // namespace

@@ -118,6 +118,12 @@ TEST(CheckSameLibrary, Union) {
   EXPECT_EQ(store_to_text(mine), store_to_text(theirs));
   EXPECT_EQ(check_same_library(mine, theirs).value(), 0u);
 
+  // A store without items (a device's first sync) takes the incoming whole.
+  Store first(std::string(store_format), "lib-1");
+  ASSERT_EQ(check_same_library(first, theirs).value(), 2u);
+  EXPECT_EQ(store_to_text(first), store_to_text(theirs));
+  EXPECT_EQ(first.revision_count(), 2u);
+
   const auto before = store_to_text(mine);
   EXPECT_EQ(check_same_library(mine, fixtures::store_of({b}, "lib-2")).error().message,
             "Bibliotheken horen niet bij elkaar");
@@ -125,6 +131,11 @@ TEST(CheckSameLibrary, Union) {
   broken.set_item("song:c", {});
   EXPECT_EQ(check_same_library(mine, broken).error().message, "Leeg historie-item");
   EXPECT_EQ(store_to_text(mine), before);
+  Store still_empty(std::string(store_format), "lib-1");
+  EXPECT_EQ(check_same_library(still_empty, broken).error().message, "Leeg historie-item");
+  EXPECT_EQ(check_same_library(still_empty, fixtures::store_of({b}, "lib-2")).error().message,
+            "Bibliotheken horen niet bij elkaar");
+  EXPECT_TRUE(still_empty.revisions().empty());
 }
 
 // Values that only a program can make (a float that is not finite) write as

@@ -253,5 +253,24 @@ TEST(ReadStore, AgainstAKnownStoreAsWithout) {
   }
 }
 
+// A package without items, as a new device sends it, reads against a large
+// known store as it reads alone; text after it is still refused.
+TEST(ReadStore, EmptyPackageAgainstAKnownStore) {
+  sync::fixtures::RandomHistory random(7);
+  const auto known = random_pair(random).second;
+  ASSERT_FALSE(known.revisions().empty());
+  const std::string empty = sync::store_to_text(sync::Store(std::string(sync::store_format), "lib"));
+  for (const auto& text : {empty, empty + "}", empty + "x", empty + " ",
+                           sync::store_to_text(sync::Store(std::string(sync::store_format), "lib-2"))}) {
+    SCOPED_TRACE(text);
+    const auto plain = sync::read_store(text, core::testing::fixture_json_bytes);
+    const auto against = sync::read_store(text, core::testing::fixture_json_bytes, &known);
+    ASSERT_EQ(against.ok(), plain.ok());
+    if (!plain.ok()) continue;
+    EXPECT_EQ(sync::store_to_text(*against), text == empty + " " ? empty : text);
+    expect_same_facts(*against, *plain);
+  }
+}
+
 }  // namespace
 }  // namespace core

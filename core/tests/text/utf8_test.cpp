@@ -50,6 +50,14 @@ TEST(ValidFreeText, LineBreaksOnly) {
   EXPECT_TRUE(text::valid_free_text("a\tb\r\nc"));
   EXPECT_FALSE(text::valid_free_text("a\x0b"));
   EXPECT_FALSE(text::valid_free_text("a\xc2\x85"));
+  // Before and after the first byte beyond ASCII alike.
+  EXPECT_TRUE(text::valid_free_text(""));
+  EXPECT_TRUE(text::valid_free_text("Caf\xc3\xa9\nau lait\t~"));
+  EXPECT_FALSE(text::valid_free_text("a\x7f\xc3\xa9"));
+  EXPECT_FALSE(text::valid_free_text("\xc3\xa9\x7f"));
+  EXPECT_FALSE(text::valid_free_text("\xc3\xa9\x01"));
+  EXPECT_FALSE(text::valid_free_text("ab\xc3"));
+  EXPECT_FALSE(text::valid_free_text(std::string("a\0b", 3)));
 }
 
 // The control ranges end at U+001F and U+009F: U+0020, U+007E and U+00A0 are

@@ -241,6 +241,27 @@ TEST(ViewCache, EqualsPlainViewAfterEveryChange) {
   }
 }
 
+// The show position reads the play order without the song texts, which the
+// next view makes: with positions asked after every change and a view only
+// after some of them, every view still equals the plain view.
+TEST(ViewCache, ViewAfterChangesSeenOnlyByPositions) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    RandomLibrary library(seed);
+    view::ViewCache cache;
+    for (int step = 0; step < 30; ++step) {
+      ASSERT_EQ(view::cached_show_position(library.document(), library.now(), cache),
+                following::show_position(library.document(), library.now()))
+          << "seed " << seed << " step " << step;
+      if (step % 4 == 3) {
+        const std::string got = view::view_pieces(library.live, library.now(), cache).text();
+        const std::string expected = oracle_text(library.live, library.now());
+        ASSERT_TRUE(got == expected) << "seed " << seed << " step " << step << " " << first_difference(got, expected);
+      }
+      library.step();
+    }
+  }
+}
+
 // In a library of many songs, one cache through edits of the first, a
 // middle and the last song (with and without a new title, which moves the
 // play order), songs added between others and removed, and an edit while a

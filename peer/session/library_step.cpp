@@ -4,8 +4,6 @@
 namespace peer {
 namespace {
 
-// Runs only when the greeting found the libraries apart; otherwise neither
-// side sends a package.
 // Our own store spares the reading of what both hold; without it the
 // reading only takes longer.
 core::Result<void> take_package(SessionRun& run, std::string_view text) {
@@ -15,6 +13,8 @@ core::Result<void> take_package(SessionRun& run, std::string_view text) {
   return import_library(run.context, std::move(received));
 }
 
+// Runs only when the greeting found the libraries apart; otherwise neither
+// side sends a package.
 class LibraryStep final : public SessionStep {
  public:
   core::Result<StepState> begin(SessionRun& run, Outbox& out) override {

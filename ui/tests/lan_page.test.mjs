@@ -217,6 +217,8 @@ const profileAt = (page, revision, dirty) =>
     },
     [revision, dirty],
   );
+const summaryShows = (page, text) =>
+  until(async () => (await page.locator('#memberProfileSummary').innerText()) === text, `the profile summary "${text}"`);
 const listFont = (page) => page.evaluate(() => window.DivadiSetlistPreferences.profile().listFont);
 
 async function setListFont(page, size) {
@@ -255,7 +257,8 @@ async function withLinkedDivadi(body) {
 async function firstSyncAndEdit(page, service, size) {
   await profileAt(page, 1, 0);
   assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
-  assert.equal(await page.locator('#memberProfileSummary').innerText(), 'Anna · Profiel bijgewerkt');
+  // The replica takes its new state before it tells the panel.
+  await summaryShows(page, 'Anna · Profiel bijgewerkt');
   await pauseAhead(page);
   await setListFont(page, size);
   await profileAt(page, 1, 1);

@@ -163,8 +163,10 @@ describe('member profile', () => {
     assert.deepEqual(kinds(kept), ['seed-not-applied', 'compare-and-swap-conflict']);
     assert.equal((await preferences(page)).listFont, 16);
     assert.equal((await preferences(page)).titleColors, false);
-    assert.equal(
-      await page.locator('#memberProfileSummary').innerText(),
+    // The replica takes its new state before it tells the panel.
+    await waitFor(
+      page,
+      (text) => document.getElementById('memberProfileSummary').innerText === text,
       'Anna · Nieuwste online profiel actief · je eerdere offline wijziging staat bij Bewaarde offline wijziging',
     );
     assert.match(await page.locator('.member-profile-kept strong').first().innerText(), /^Bewaarde offline wijziging · /);

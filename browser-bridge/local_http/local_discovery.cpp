@@ -10,6 +10,7 @@
 #include "core/json/canonical.hpp"
 #include "core/maker_origin.hpp"
 #include "core/text/base64.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/uuid.hpp"
 
 namespace browser_bridge::local_http {
@@ -17,16 +18,10 @@ namespace browser_bridge::local_http {
 namespace {
 
 namespace http = boost::beast::http;
+using core::text::hex_digit;
 
 Response query_refused(std::string_view what) {
   return plain_reply(400, std::string(query_unread_text) + ": " + std::string(what));
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Form decoding: "+" is a space, "%XX" a byte; a broken escape stays as it is.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/bandhelper/messages.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/utf8.hpp"
 
@@ -31,16 +32,9 @@ Result<std::string> without_comments(std::string_view text) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Result<std::uint8_t> token_byte(std::string_view token) {
-  const int high = token.size() == 2 ? hex_value(token[0]) : -1;
-  const int low = token.size() == 2 ? hex_value(token[1]) : -1;
+  const int high = token.size() == 2 ? text::hex_digit(token[0]) : -1;
+  const int low = token.size() == 2 ? text::hex_digit(token[1]) : -1;
   if (high < 0 || low < 0) return fail(messages::raw_midi_token_invalid);
   return static_cast<std::uint8_t>(high * 16 + low);
 }

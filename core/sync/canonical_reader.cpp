@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/json/float_text.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/utf8.hpp"
 
 namespace core::sync {
@@ -15,12 +16,6 @@ using json::Array;
 using json::Object;
 using json::read_float;
 using json::Value;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Beyond the integer's range the full reader reads a float.
 bool whole_number(std::from_chars_result read, const char* last) {
@@ -172,8 +167,8 @@ class CanonicalReader {
       case 'r': return '\r';
       case 'u': {
         if (text_.substr(at_ + 1, 2) != "00" || at_ + 4 >= text_.size()) return std::nullopt;
-        const int high = hex_digit(text_[at_ + 3]);
-        const int low = hex_digit(text_[at_ + 4]);
+        const int high = text::hex_digit(text_[at_ + 3], text::HexCase::lowercase_only);
+        const int low = text::hex_digit(text_[at_ + 4], text::HexCase::lowercase_only);
         if (high < 0 || high > 7 || low < 0) return std::nullopt;
         at_ += 4;
         return static_cast<char>(high * 16 + low);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text/ascii.hpp"
+#include "core/text/hex.hpp"
 
 namespace core::text {
 namespace {
@@ -29,19 +30,13 @@ std::string cleaned(std::string_view text) {
   return out;
 }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  c = ascii::to_lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // The host as browsers compare it, or none when it is no valid host.
 std::optional<std::string> host_of(std::string_view raw) {
   std::string host;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     char c = raw[i];
-    if (c == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
-      c = static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2]));
+    if (c == '%' && i + 2 < raw.size() && hex_digit(raw[i + 1]) >= 0 && hex_digit(raw[i + 2]) >= 0) {
+      c = static_cast<char>(hex_digit(raw[i + 1]) * 16 + hex_digit(raw[i + 2]));
       i += 2;
     }
     host.push_back(ascii::to_lower(c));

@@ -1,23 +1,11 @@
 #include "core/text/uuid.hpp"
 
+#include "core/text/ascii.hpp"
+#include "core/text/hex.hpp"
+
 namespace core::text {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // 32 digits, with hyphens expected after digit 8, 12, 16 and 20 when `hyphenated`.
 std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
@@ -27,7 +15,7 @@ std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
     if (hyphenated && (digit == 8 || digit == 12 || digit == 16 || digit == 20)) {
       if (text[at++] != '-') return std::nullopt;
     }
-    const int v = hex_value(text[at++]);
+    const int v = hex_digit(text[at++]);
     if (v < 0) return std::nullopt;
     out[static_cast<std::size_t>(digit / 2)] |= static_cast<std::uint8_t>(digit % 2 == 0 ? v << 4 : v);
   }
@@ -44,7 +32,7 @@ std::optional<Uuid> parse_uuid_text(std::string_view text) {
       if (text.front() != '{' || text.back() != '}') return std::nullopt;
       return parse_digits(text.substr(1, 36), true);
     case 45:
-      if (!equals_ignoring_case(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
+      if (!ascii::equal_ignoring_case(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
       return parse_digits(text.substr(9), true);
     default: return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "network/gateway/messages.hpp"
@@ -17,16 +18,10 @@ namespace network::gateway {
 namespace {
 
 using core::files::LimitedRead;
+using core::text::hex_digit;
 
 constexpr std::array<std::string_view, 2> settings_members{"enabled", "id"};
 constexpr core::json::RecordShape settings_shape{"Settings", settings_members, core::json::Unknown::refuse, 2};
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Control characters removed (C0, DEL and C1), then cut to 40 characters.
 std::string device_name(const core::json::Value& peer) {

@@ -4,6 +4,7 @@
 
 #include "core/json/record_table.hpp"
 #include "core/records/cue_binding_check.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/utf8.hpp"
 #include "core/text/uuid.hpp"
 #include "peer/base/messages.hpp"
@@ -16,13 +17,7 @@ using json::Missing;
 using json::Written;
 
 using core::fail;
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using core::text::hex_digit;
 
 bool valid_name(const std::string& name) {
   return core::text::utf8::is_valid(name) && core::text::utf8::count_scalars(name) <= max_name_scalars &&

@@ -11,7 +11,7 @@ namespace {
 // that our own store does not hold (its revisions, their texts and facts,
 // the library's save). Fresh memory faults page by page; a room is backed
 // in one step, but below a megabyte that step costs more than it spares.
-constexpr std::size_t room_per_new_byte = 4;
+constexpr std::size_t room_per_new_byte = 8;
 constexpr std::size_t least_room = 1 << 20;
 
 std::size_t room_bytes(std::string_view text, const core::Result<core::sync::Store>& own) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -34,7 +35,25 @@ void back_pages(void* block, std::size_t bytes) {
   (void)::madvise(first, end - begin, MADV_POPULATE_WRITE);
 }
 
+constexpr std::size_t huge_page = 2 * 1024 * 1024;
+
 }  // namespace
+
+void FreeBlock::operator()(char* block) const { std::free(block); }
+
+BufferBlock buffer_block(std::size_t bytes) {
+  if (bytes < huge_page) {
+    auto* block = static_cast<char*>(std::malloc(bytes == 0 ? 1 : bytes));
+    if (block == nullptr) throw std::bad_alloc();
+    return BufferBlock(block);
+  }
+  // Aligned and whole, so that every huge page of the block lies inside it.
+  const std::size_t size = (bytes + huge_page - 1) / huge_page * huge_page;
+  auto* block = static_cast<char*>(std::aligned_alloc(huge_page, size));
+  if (block == nullptr) throw std::bad_alloc();
+  (void)::madvise(block, size, MADV_HUGEPAGE);
+  return BufferBlock(block);
+}
 
 void give_large_blocks_back() { (void)mallopt(M_MMAP_THRESHOLD, mapped_from); }
 

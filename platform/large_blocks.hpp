@@ -9,9 +9,10 @@
 //
 // Call `give_large_blocks_back` once at the start, before the first thread.
 //
-// `LoadRoom` is for one large load (the library at start): fresh memory
-// costs a page fault per page on first touch, which for the tens of MiB a
-// load of an 8 MiB library touches was most of its time. While a room
+// `LoadRoom` is for one large load (the library at start, a package that
+// brings much that is new): fresh memory costs a page fault per page on
+// first touch, which for the tens of MiB a load of an 8 MiB library touches
+// was most of its time. While a room
 // lives, the heap has grown once by its size with every page backed in one
 // step (as huge pages where the system gives them), and blocks of any size
 // come from there; when it goes, large blocks are mapped again and what the
@@ -19,10 +20,22 @@
 // process-wide: use it where no other thread allocates much.
 
 #include <cstddef>
+#include <memory>
 
 namespace platform {
 
 void give_large_blocks_back();
+
+// Room for a buffer that fills as data comes (a received message), its
+// bytes unset. From 2 MiB on its pages are taken as huge pages where the
+// system gives them: a fresh page costs a fault on its first touch, and a
+// huge page is one fault for 512. Only the pages touched are backed, and a
+// system without huge pages backs them one by one as before.
+struct FreeBlock {
+  void operator()(char* block) const;
+};
+using BufferBlock = std::unique_ptr<char[], FreeBlock>;
+[[nodiscard]] BufferBlock buffer_block(std::size_t bytes);
 
 class LoadRoom {
  public:

@@ -11,6 +11,10 @@ void start_show_time(live::LiveLibrary& live, text::PlatformInputs& platform) {
 }
 
 show::ShowPosition show_position(const library::Data& document, std::uint64_t now) {
+  // Without a current song or a kept index no song list gives an index, so
+  // the songs are not read: the band's status asks for this every few
+  // milliseconds, and reading 2,000 songs costs far more than the answer.
+  if (!document.current && !document.current_index) return {std::nullopt, document.active_set, std::nullopt};
   return show_position(document, show::current_song_position(document, now));
 }
 

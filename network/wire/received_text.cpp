@@ -19,7 +19,7 @@ ReceivedText& ReceivedText::operator=(ReceivedText&& other) noexcept {
 
 void ReceivedText::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  auto grown = platform::buffer_block(capacity);
   std::copy_n(bytes_.get(), size_, grown.get());
   bytes_ = std::move(grown);
   capacity_ = capacity;

@@ -2,10 +2,13 @@
 // The text of a received message, in memory that is not cleared when it
 // grows: every byte the growth adds is read from the socket into it before
 // anything reads it, so clearing it first would only cost a pass over it.
+// A large one takes huge pages where the system gives them.
 
 #include <cstddef>
 #include <memory>
 #include <string_view>
+
+#include "platform/large_blocks.hpp"
 
 namespace network::wire {
 
@@ -30,7 +33,7 @@ class ReceivedText {
   friend bool operator==(const ReceivedText& text, std::string_view other) { return text.view() == other; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  platform::BufferBlock bytes_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

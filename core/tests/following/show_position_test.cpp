@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/show/current_song.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/live_fixture.hpp"
 
@@ -56,6 +57,24 @@ TEST_F(ShowPositionTest, Position) {
   d.current = song_id(1);
   d.current_index.reset();
   EXPECT_EQ(show_position(d, now), (show::ShowPosition{song_id(1), "gone", std::nullopt}));
+}
+
+// Whatever the song, the stored index and the set, the position is the one
+// counted in the whole current song list, also where it skips reading it.
+TEST_F(ShowPositionTest, SameAsCountedInTheWholeList) {
+  library::Data& d = fixture.document;
+  const std::optional<std::string> songs[] = {std::nullopt, song_id(1), song_id(3), "gone"};
+  const std::optional<std::uint64_t> indexes[] = {std::nullopt, 0, 1, 2, 3, 9};
+  const std::optional<std::string> sets[] = {std::nullopt, testing::set_id(1), "gone"};
+  for (const auto& current : songs)
+    for (const auto& index : indexes)
+      for (const auto& set : sets) {
+        d.current = current;
+        d.current_index = index;
+        d.active_set = set;
+        EXPECT_EQ(show_position(d, now), show_position(d, show::current_song_position(d, now)))
+            << current.value_or("-") << " " << (index ? std::to_string(*index) : "-") << " " << set.value_or("-");
+      }
 }
 
 // The sequence rises once per change of position, however often it is

@@ -47,18 +47,20 @@ struct Entry {
 };
 
 // Constant-initialised: the module has no constructors to run.
-constexpr std::array<Entry, 13> operations = {{
+constexpr std::array<Entry, 15> operations = {{
     {"canonical", canonical},
     {"sha256", sha256},
     {"import_ics", pure<import_ics>},
     {"library/new", fresh_snapshot},
     {"library/request", library_request},
     {"library/request_lean", library_request_lean},
+    {"library/request_digest", library_request_digest},
     {"library/digest", pure<library_digest_of>},
     {"library/follow", library_follow},
     {"library/raw_store", pure<library_raw_store>},
     {"library/import_store", library_import_store},
     {"library/import_checked", library_import_checked},
+    {"library/import_checked_digest", library_import_checked_digest},
     {"leadership/check", pure<check_leadership>},
     {"store/check", pure<check_store>},
 }};

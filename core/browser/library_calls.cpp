@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/actions/messages.hpp"
 #include "core/actions/run_action.hpp"
@@ -132,17 +134,29 @@ Result<live::LiveLibrary> read_snapshot(std::string_view snapshot) {
   return live;
 }
 
-// The library of the snapshot read last, as read, and the view texts made
-// of it and its changes. The page calls with the snapshot it stored, mostly
-// the one it called with before (its start asks for the state view after
-// the device's identity, which leaves the library as it was), and reading a
-// snapshot costs tens of milliseconds at 2,000 songs where a copy of the
-// library, which shares the stores' revisions, costs next to nothing. Never
-// destroyed, and built on first use: the module has no constructors or
-// destructors to run.
+// `live` as reading its snapshot gives it: the document and the show-time
+// line, without what a call keeps beside them (events, preset navigation).
+live::LiveLibrary as_read(const live::LiveLibrary& live) {
+  live::LiveLibrary read{.library = library::LibraryState(live.document(), {}, true)};
+  read.session = live.session;
+  read.follow_id = live.follow_id;
+  read.selection_counter = live.selection_counter;
+  read.position_sequence = live.position_sequence;
+  read.last_stamped_position = live.last_stamped_position;
+  return read;
+}
+
+// The library of the snapshot read or answered last, as reading that
+// snapshot gives it, its digest once asked for, and the view texts made of
+// it and its changes. The page calls with the snapshot it stored, mostly the
+// one the call before read or answered, and reading a snapshot costs tens
+// of milliseconds at 2,000 songs where a copy of the library, which shares
+// the stores' revisions, costs next to nothing. Never destroyed, and built
+// on first use: the module has no constructors or destructors to run.
 struct KeptLibrary {
   std::string snapshot;
   live::LiveLibrary live;
+  std::optional<std::string> digest;
   view::ViewCache views;
 };
 KeptLibrary* kept = nullptr;
@@ -158,6 +172,7 @@ Result<live::LiveLibrary> restore(std::string_view snapshot) {
   kept_views();
   kept->snapshot.assign(snapshot);
   kept->live = live;
+  kept->digest.reset();
   return live;
 }
 
@@ -176,26 +191,17 @@ std::string joined(const live::LiveLibrary& live, std::string_view answer) {
   return joined(&snapshot, answer);
 }
 
-// The digest of the snapshot the last changed library was answered as. The
-// page asks for the digest of each changed snapshot right after the change,
-// and reading a large snapshot again (tens of milliseconds at 2,000 songs)
-// costs far more than the digest itself. Never destroyed, and built on first
-// use: the module has no constructors or destructors to run.
-struct KnownDigest {
-  std::string snapshot;
-  std::string digest;
-};
-KnownDigest* known_digest = nullptr;
-
-// Whether `live`'s snapshot differs from `before`; when it does, its digest
-// is remembered.
+// Whether `live`'s snapshot differs from `before`; when it does, the library
+// after the change is kept with its digest: the page stores that snapshot,
+// calls with it next and asks for its digest right after the change.
 bool note_change(const live::LiveLibrary& live, const SnapshotText& snapshot, std::string_view before) {
   if (snapshot.same_as(before)) return false;
-  if (known_digest == nullptr) known_digest = new KnownDigest();
-  known_digest->snapshot.clear();
-  known_digest->snapshot.reserve(snapshot.size());
-  snapshot.append_to(known_digest->snapshot);
-  known_digest->digest = following::library_digest(live.document());
+  kept_views();
+  kept->snapshot.clear();
+  kept->snapshot.reserve(snapshot.size());
+  snapshot.append_to(kept->snapshot);
+  kept->live = as_read(live);
+  kept->digest = following::library_digest(live.document());
   return true;
 }
 
@@ -216,10 +222,45 @@ std::string lean(std::string_view before, const live::LiveLibrary& after, std::s
   return joined(note_change(after, snapshot, before) ? &snapshot : nullptr, answer);
 }
 
+// A change whose answer nobody reads (the page stores its snapshot): the
+// snapshot's digest stands in its place, both parts empty when the snapshot
+// stayed as it was.
+std::string digested(std::string_view before, const live::LiveLibrary& after, std::string_view) {
+  const SnapshotText snapshot(after);
+  if (!note_change(after, snapshot, before)) return std::string(1, part_break);
+  return joined(&snapshot, *kept->digest);
+}
+
+// How a call answers: its join, and whether the answer is read, else no
+// view is made for it.
+struct Answering {
+  Join join;
+  bool read;
+};
+constexpr Answering answer_whole{whole, true};
+constexpr Answering answer_lean{lean, true};
+constexpr Answering answer_digest{digested, false};
+
+// The views of an answer nobody reads: none is made, at 2,000 songs the
+// largest part of a change.
+class UnreadViews final : public live::StateViews {
+ public:
+  explicit UnreadViews(view::ViewCache& cache) : cache_(cache) {}
+
+  json::Value state_view(const live::LiveLibrary&, std::uint64_t) override { return nullptr; }
+  std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) override {
+    return view::cached_song_position(live.document(), now, cache_);
+  }
+
+ private:
+  view::ViewCache& cache_;
+};
+
 // `act(live, inputs)` on the library of `snapshot`, answering a value;
 // answers the library after it, joined with the value's text.
 template <class Act>
-Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& platform, Join join, Act&& act) {
+Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& platform, const Answering& answering,
+                             Act&& act) {
   CORE_TRY(auto live, restore(snapshot));
   std::string answer;
   {
@@ -227,26 +268,40 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
     // then reuses it: the page's module is new at every load, and every
     // megabyte it touches for the first time adds to the call.
     ViewTexts views(kept_views());
+    UnreadViews unread(kept_views());
     live::ActionInputs inputs{platform};
-    inputs.state_views = &views;
+    inputs.state_views = answering.read ? static_cast<live::StateViews*>(&views) : &unread;
     CORE_TRY(const auto value, act(live, inputs));
-    answer = views.text_of(value);
+    if (answering.read) answer = views.text_of(value);
   }
-  return join(snapshot, live, answer);
+  return answering.join(snapshot, live, answer);
 }
 
 Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,
-                        text::PlatformInputs& platform, Join join = whole) {
-  return answered(snapshot, platform, join, [&](live::LiveLibrary& live, live::ActionInputs& inputs) {
+                        text::PlatformInputs& platform, const Answering& answering = answer_whole) {
+  return answered(snapshot, platform, answering, [&](live::LiveLibrary& live, live::ActionInputs& inputs) {
     return actions::run_action(live, path, std::move(body), inputs);
   });
 }
 
-Result<std::string> request(std::string_view input, text::PlatformInputs& platform, Join join) {
+Result<std::string> request(std::string_view input, text::PlatformInputs& platform, const Answering& answering) {
   CORE_TRY(const auto parts, split_parts<3>(input));
   const auto body = json::read(parts[2], library::max_library_bytes);
   if (!body) return fail(body.error().over_limit ? messages::json_too_large : messages::json_invalid);
-  return run(parts[0], parts[1], *body, platform, join);
+  return run(parts[0], parts[1], *body, platform, answering);
+}
+
+Result<std::string> import_checked(std::string_view input, text::PlatformInputs& platform,
+                                   const Answering& answering) {
+  CORE_TRY(const auto parts, split_parts<2>(input));
+  return answered(parts[0], platform, answering, [&](live::LiveLibrary& live, live::ActionInputs& inputs) -> live::ActionResult {
+    // Read against the library's own store, as the import reads it: what
+    // both hold is shared, which leaves the store that the check sees the same.
+    CORE_TRY(const auto incoming, library::read_package_text(parts[1], &live.document().store));
+    CORE_CHECK(sync::validate_store(incoming));
+    CORE_TRY(const auto counts, library::import_store(live.library, incoming));
+    return library::import_reply(counts, actions::state_view(live, inputs, live::unix_time_now(inputs.platform)));
+  });
 }
 
 }  // namespace
@@ -259,17 +314,21 @@ Result<std::string> new_snapshot(text::PlatformInputs& platform) {
 }
 
 Result<std::string> library_request(std::string_view input, text::PlatformInputs& platform) {
-  return request(input, platform, whole);
+  return request(input, platform, answer_whole);
 }
 
 Result<std::string> library_request_lean(std::string_view input, text::PlatformInputs& platform) {
-  return request(input, platform, lean);
+  return request(input, platform, answer_lean);
+}
+
+Result<std::string> library_request_digest(std::string_view input, text::PlatformInputs& platform) {
+  return request(input, platform, answer_digest);
 }
 
 Result<std::string> library_digest_of(std::string_view snapshot) {
-  if (known_digest != nullptr && known_digest->snapshot == snapshot) return known_digest->digest;
   CORE_TRY(const auto live, restore(snapshot));
-  return following::library_digest(live.document());
+  if (!kept->digest) kept->digest = following::library_digest(live.document());
+  return *kept->digest;
 }
 
 Result<std::string> library_follow(std::string_view input, text::PlatformInputs& platform) {
@@ -294,15 +353,11 @@ Result<std::string> library_import_store(std::string_view input, text::PlatformI
 }
 
 Result<std::string> library_import_checked(std::string_view input, text::PlatformInputs& platform) {
-  CORE_TRY(const auto parts, split_parts<2>(input));
-  return answered(parts[0], platform, whole, [&](live::LiveLibrary& live, live::ActionInputs& inputs) -> live::ActionResult {
-    // Read against the library's own store, as the import reads it: what
-    // both hold is shared, which leaves the store that the check sees the same.
-    CORE_TRY(const auto incoming, library::read_package_text(parts[1], &live.document().store));
-    CORE_CHECK(sync::validate_store(incoming));
-    CORE_TRY(const auto counts, library::import_store(live.library, incoming));
-    return library::import_reply(counts, actions::state_view(live, inputs, live::unix_time_now(inputs.platform)));
-  });
+  return import_checked(input, platform, answer_whole);
+}
+
+Result<std::string> library_import_checked_digest(std::string_view input, text::PlatformInputs& platform) {
+  return import_checked(input, platform, answer_digest);
 }
 
 Result<std::string> check_leadership(std::string_view claim) {

@@ -26,6 +26,11 @@ namespace core::browser {
 // snapshot as it was.
 [[nodiscard]] Result<std::string> library_request_lean(std::string_view input, text::PlatformInputs& platform);
 
+// As library_request_lean for a caller that reads no answer: the new
+// snapshot's digest stands in its place, and no state view is made; both
+// parts are empty when the request left the snapshot as it was.
+[[nodiscard]] Result<std::string> library_request_digest(std::string_view input, text::PlatformInputs& platform);
+
 // snapshot → the library digest.
 [[nodiscard]] Result<std::string> library_digest_of(std::string_view snapshot);
 
@@ -41,6 +46,11 @@ namespace core::browser {
 // As library_import_store, for a package that must first pass check_store
 // (its message otherwise); the package is read once for both.
 [[nodiscard]] Result<std::string> library_import_checked(std::string_view input, text::PlatformInputs& platform);
+
+// As library_import_checked, answering snapshot NUL the new snapshot's
+// digest, without the import's answer.
+[[nodiscard]] Result<std::string> library_import_checked_digest(std::string_view input,
+                                                                text::PlatformInputs& platform);
 
 // A leader claim → its canonical text, or "Leidende nummerkeuze ongeldig".
 [[nodiscard]] Result<std::string> check_leadership(std::string_view claim);

@@ -39,13 +39,8 @@ export class CoreModule {
 
   // `call` with the output as text, decoded straight from the module's
   // memory: copying an answer of megabytes first costs as much as decoding it.
-  // With `upTo` (a byte value), the output of a call that ended ok is decoded
-  // only up to the first such byte, for a caller that reads no further.
-  callText(operation, input, upTo) {
-    return this.#run(operation, input, (view, status) => {
-      const end = upTo === undefined || status !== Status.ok ? -1 : view.indexOf(upTo);
-      return decoder.decode(end < 0 ? view : view.subarray(0, end));
-    });
+  callText(operation, input) {
+    return this.#run(operation, input, (view) => decoder.decode(view));
   }
 
   // `take(view, status)` reads the output while the view is still valid.

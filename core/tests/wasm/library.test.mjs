@@ -156,6 +156,26 @@ test('importing a raw store brings the other library over', () => {
   assert.equal(joined.snapshot, nativeChange('library/import_store', accented, raw).snapshot);
 });
 
+// A change whose answer nobody reads hands over the new snapshot's digest
+// with it: the core's digest is then that of the snapshot read afresh.
+test('a change without an answer knows the digest of its snapshot', () => {
+  const raw = nativeOk('library/raw_store', withBoth);
+  const agenda = JSON.stringify({ ics: 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n', fetched_at: new Date().toISOString() });
+  for (const [what, before, use, changes] of [
+    ['checked import', empty, (core) => core.import_checked(raw), true],
+    ['agenda', withBoth, (core) => core.apply('agenda/cache_ics', agenda), true],
+    ['edit', withAlpha, (core) => core.apply('song/edit', edit(ids.beta, 'Beta')), true],
+    ['state', withBoth, (core) => core.apply('state', '{}'), false],
+  ]) {
+    const core = new BrowserCore(before);
+    use(core);
+    const snapshot = core.snapshot();
+    assert.equal(snapshot !== before, changes, what);
+    assert.equal(core.digest(), nativeOk('library/digest', snapshot), what);
+    core.free();
+  }
+});
+
 test('following a position changes it once', () => {
   const position = JSON.stringify({ current: ids.alpha, set: null, index: 0 });
   const expected = nativeChange('library/follow', withBoth, position);

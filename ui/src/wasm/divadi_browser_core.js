@@ -22,9 +22,8 @@ function ready() {
   return core;
 }
 
-// `firstPart`: only the output's part before the first joint is read.
-function run(operation, input, firstPart = false) {
-  const { status, output: text } = ready().callText(operation, input, firstPart ? joint.charCodeAt(0) : undefined);
+function run(operation, input) {
+  const { status, output: text } = ready().callText(operation, input);
   if (status === Status.ok) return text;
   if (status === Status.failed) throw new Error(text);
   throw new Error(`Browserkern kent ${operation} niet.`);
@@ -42,6 +41,8 @@ function split(text) {
 
 export class BrowserCore {
   #snapshot;
+  // The digest of #snapshot, when the change that made it answered one.
+  #digest = null;
 
   // `snapshot` as stored, or "" for a new library.
   constructor(snapshot) {
@@ -50,12 +51,23 @@ export class BrowserCore {
   }
 
   // An empty snapshot part: the call left the snapshot as this core holds it.
-  // Unless `read`, the answer is not decoded, and none is answered.
-  #change(operation, parts, read = true) {
-    const output = run(operation, [this.#live(), ...parts], !read);
-    const [snapshot, answer] = read ? split(output) : [output, undefined];
-    if (snapshot !== '') this.#snapshot = snapshot;
+  #change(operation, parts) {
+    const [snapshot, answer] = split(run(operation, [this.#live(), ...parts]));
+    if (snapshot !== '') this.#took(snapshot, null);
     return answer;
+  }
+
+  // A change whose answer nobody reads: the core answers the new snapshot's
+  // digest in its place, which spares a second call that hands it the
+  // snapshot (megabytes at 2,000 songs) again.
+  #changeDigested(operation, parts) {
+    const [snapshot, digest] = split(run(operation, [this.#live(), ...parts]));
+    if (snapshot !== '') this.#took(snapshot, digest);
+  }
+
+  #took(snapshot, digest) {
+    this.#snapshot = snapshot;
+    this.#digest = digest;
   }
 
   #live() {
@@ -70,7 +82,7 @@ export class BrowserCore {
   // `request` for a caller that does not read the answer: mostly the state
   // view, megabytes of text at 2,000 songs.
   apply(path, body) {
-    this.#change('library/request_lean', [String(path), String(body)], false);
+    this.#changeDigested('library/request_digest', [String(path), String(body)]);
   }
 
   snapshot() {
@@ -78,7 +90,7 @@ export class BrowserCore {
   }
 
   digest() {
-    return run('library/digest', this.#live());
+    return this.#digest ?? run('library/digest', this.#live());
   }
 
   follow(position) {
@@ -98,7 +110,7 @@ export class BrowserCore {
   // with its message otherwise), read once for both. No caller reads the
   // import's answer (the counts and the state view): none is answered.
   import_checked(store) {
-    this.#change('library/import_checked', [input(store)], false);
+    this.#changeDigested('library/import_checked_digest', [input(store)]);
   }
 
   static check_leadership(claim) {

@@ -52,8 +52,17 @@ struct ZoneRow {
   ZoneFooter footer;
 };
 
-// All changes of all zones, each zone's in time order (generated).
+// All changes of all zones, each zone's in time order.
 [[nodiscard]] std::span<const ZoneChange> zone_changes();
+
+// The distinct offsets of zone_changes(), ascending (generated).
+[[nodiscard]] std::span<const std::int32_t> zone_offsets();
+
+// zone_changes() as the generator writes them (generated): per change, its
+// distance in seconds from the change before it (of any zone; the first's
+// from 0) zigzag-coded as an unsigned LEB128 number, then one byte, its
+// offset's index into zone_offsets().
+[[nodiscard]] std::span<const std::uint8_t> zone_change_code();
 
 // One row per name of zone_names(), in the same byte order (generated).
 [[nodiscard]] std::span<const ZoneRow> zone_rows();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "core/agenda/zone_names.hpp"
 
 namespace core::agenda {
@@ -41,6 +45,28 @@ TEST(ZoneRules, OffsetsFromChangesAndFooter) {
       {"Asia/Kolkata", 4'118'083'200, 19'800},        {"UTC", 4'118'083'200, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(offset_at(*find_zone(c.zone), c.utc), c.offset) << c.zone << " " << c.utc;
+}
+
+// The C library reads the same compiled zone files (those the build reads by
+// default): on both sides of every change of every zone, its offset and ours
+// agree.
+TEST(ZoneRules, EveryChangeAsTheSystemReadsIt) {
+  const char* const saved = std::getenv("TZ");
+  const std::string before = saved == nullptr ? "" : saved;
+  for (const auto& zone : zone_rows()) {
+    ASSERT_EQ(setenv("TZ", std::string(zone.name).c_str(), 1), 0);
+    tzset();
+    for (const auto& change : zone_changes().subspan(zone.first_change, zone.change_count)) {
+      for (const std::time_t at : {static_cast<std::time_t>(change.at - 1), static_cast<std::time_t>(change.at)}) {
+        std::tm local{};
+        ASSERT_NE(localtime_r(&at, &local), nullptr);
+        ASSERT_EQ(offset_at(zone, at), local.tm_gmtoff) << zone.name << " " << at;
+      }
+    }
+  }
+  if (saved == nullptr) unsetenv("TZ");
+  else setenv("TZ", before.c_str(), 1);
+  tzset();
 }
 
 TEST(ZoneRules, LocalTimesNameOneInstantOrNone) {

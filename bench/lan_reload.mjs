@@ -30,7 +30,10 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// The page on screen: Chromium draws the frames of a page behind another
+// one at a slower rate, and a phone reloads the page it shows.
 async function reloads(page, runs) {
+  await page.bringToFront();
   const times = [];
   for (let i = 0; i < runs + 2; i += 1) {
     await page.reload();

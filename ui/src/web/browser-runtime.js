@@ -124,15 +124,6 @@ function loadCore() {
   return loading;
 }
 
-// The cross-app module is small, and the start waits for it only once show
-// mode is set up: asked for beside the core, its round trip is over by then.
-function loadCross(localMode) {
-  if (localMode) return Promise.resolve(null);
-  const loading = import(crossAddress());
-  loading.catch(() => {});
-  return loading;
-}
-
 async function openParts(localMode) {
   const loading = loadCore();
   await resumePendingWebLogout(() => new Storage(), { localMode });
@@ -153,7 +144,6 @@ async function openParts(localMode) {
 
 export async function startApp() {
   const localMode = isLocalSetlist();
-  const crossLoading = loadCross(localMode);
   const { storage, library, bridge, cloud } = await openParts(localMode);
   if (!localMode) {
     ensureWebAccess(storage, 'setlist').catch((error) => window.DivadiCompat?.showError?.(error));
@@ -181,7 +171,7 @@ export async function startApp() {
   });
   installWebLogout({ storage, localMode, freeze: () => runtime.freeze() });
   runtime.api = new WebApi({ library, bridge, showMode, exchange: runtime.exchange, cloud, wake: () => runtime.wake(), openTab });
-  const cross = await crossLoading;
+  const cross = localMode ? null : await import(crossAddress());
   installGlobals(runtime, cross?.createCross);
   await loadStartScripts();
   scriptsLoaded();

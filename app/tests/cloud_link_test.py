@@ -148,10 +148,12 @@ class CloudLink(StandInDevices):
         ]
         for route, answer, message in cases:
             with self.subTest(route=route, message=message):
-                self.add_song(a, "Change for " + message[:10])
-                digest = ok(a, "state")["digest"]
+                # The fault is in place before the change: the worker's own
+                # round, every 15 s, could otherwise upload it first.
                 uploads = len(self.service.requests("PUT snapshot"))
                 self.service.overrides[route] = answer
+                self.add_song(a, "Change for " + message[:10])
+                digest = ok(a, "state")["digest"]
                 status = self.sync(a)
                 self.assertEqual(status["error"], message)
                 self.assertEqual(ok(a, "state")["digest"], digest)

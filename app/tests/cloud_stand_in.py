@@ -83,6 +83,10 @@ class StandIn:
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+            # Headers and body go out in two writes: with Nagle's algorithm
+            # the body waits for the client's delayed acknowledgement of the
+            # headers, 40 ms on Linux, where a real service sends at once.
+            disable_nagle_algorithm = True
 
             def log_message(self, *args):
                 pass

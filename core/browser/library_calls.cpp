@@ -166,8 +166,17 @@ view::ViewCache& kept_views() {
   return kept->views;
 }
 
-Result<live::LiveLibrary> restore(std::string_view snapshot) {
-  if (kept != nullptr && kept->snapshot == snapshot) return live::LiveLibrary(kept->live);
+// The page sends an empty snapshot part for the snapshot this module keeps
+// (it knows which one that is): a library of megabytes is then neither
+// copied in nor compared. With none kept, it stays empty and is refused.
+std::string_view held(std::string_view snapshot) {
+  return snapshot.empty() && kept != nullptr ? std::string_view(kept->snapshot) : snapshot;
+}
+
+Result<live::LiveLibrary> restore(std::string_view sent) {
+  const std::string_view snapshot = held(sent);
+  if (kept != nullptr && !snapshot.empty() && (snapshot.data() == kept->snapshot.data() || kept->snapshot == snapshot))
+    return live::LiveLibrary(kept->live);
   CORE_TRY(auto live, read_snapshot(snapshot));
   kept_views();
   kept->snapshot.assign(snapshot);
@@ -262,6 +271,8 @@ template <class Act>
 Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& platform, const Answering& answering,
                              Act&& act) {
   CORE_TRY(auto live, restore(snapshot));
+  // Compared before the change replaces what the module keeps.
+  const std::string_view before = held(snapshot);
   std::string answer;
   {
     // The answer's value is freed before the snapshot's text is made, which
@@ -274,7 +285,7 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
     CORE_TRY(const auto value, act(live, inputs));
     if (answering.read) answer = views.text_of(value);
   }
-  return answering.join(snapshot, live, answer);
+  return answering.join(before, live, answer);
 }
 
 Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,

@@ -6,7 +6,9 @@
 //
 // Framing: the parts of an input, and the snapshot and result of an output,
 // are joined by one NUL byte. No part can hold a NUL of its own: snapshots
-// and answers are JSON texts, and paths are action names.
+// and answers are JSON texts, and paths are action names. An empty snapshot
+// part stands for the snapshot the module read or answered last, the one
+// whose library it keeps; with none kept it is refused as invalid.
 
 #include <string>
 #include <string_view>

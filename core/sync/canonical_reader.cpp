@@ -144,6 +144,10 @@ class CanonicalReader {
       if (c < 0x20) return std::nullopt;
       if (c >= 0x80) beyond_ascii = true;
       if (c != '\\') continue;
+      // Lyrics hold an escaped line break every few dozen bytes: room up to
+      // the next quote, mostly the closing one, spares growing the text
+      // over and over.
+      if (out.empty()) reserve_to_quote(out, run);
       out.append(text_, run, at_ - run);
       const auto escaped = escape();
       if (!escaped) return std::nullopt;
@@ -151,6 +155,11 @@ class CanonicalReader {
       run = at_ + 1;
     }
     return std::nullopt;
+  }
+
+  void reserve_to_quote(std::string& out, std::size_t from) const {
+    const auto quote = text_.find('"', at_);
+    if (quote != std::string_view::npos) out.reserve(quote - from);
   }
 
   // The escapes the canonical writer uses; `at_` ends on the escape's last

@@ -188,6 +188,28 @@ test('following a position changes it once', () => {
   assert.equal(state.current, ids.alpha);
 });
 
+// The glue sends an empty part for the snapshot whose library the module
+// keeps; each step below starts from what the step before left.
+test('a call on the snapshot the module keeps answers as on any other', () => {
+  const gamma = '66666666-6666-4666-8666-666666666666';
+  const edited = inModule(withBoth, (core) => core.request('song/edit', edit(gamma, 'Gamma'))).snapshot;
+  assert.notEqual(edited, withBoth);
+  assert.equal(inModule(edited, (core) => core.digest()).answer, nativeOk('library/digest', edited));
+  assert.equal(inModule(withBoth, (core) => core.digest()).answer, nativeOk('library/digest', withBoth));
+  // Following keeps the library it read, not the one it answers.
+  const position = JSON.stringify({ current: ids.alpha, set: null, index: 0 });
+  const followed = inModule(edited, (core) => core.follow(position)).snapshot;
+  const current = (snapshot) => JSON.parse(inModule(snapshot, (core) => core.request('state', '{}')).answer).current;
+  assert.equal(current(followed), ids.alpha);
+  assert.equal(current(edited), null);
+  // After a refused call either library may be kept.
+  assert.ok(thrown(() => inModule(followed, (core) => core.request('song/edit', '{')).answer));
+  assert.equal(current(followed), ids.alpha);
+  assert.equal(inModule(followed, (core) => core.raw_store()).answer, nativeOk('library/raw_store', followed));
+  // Natively nothing is kept: the empty part is refused.
+  assert.deepEqual(native('library/digest', ''), { status: 1, text: 'Opgeslagen bibliotheek ongeldig' });
+});
+
 // [operation on the module, operation and parts natively]: both refuse
 // with the same message.
 const refusals = [

@@ -16,6 +16,10 @@ const joint = '\0';
 
 let core = null;
 let loading = null;
+// The snapshot whose library the module keeps (the one a call read or
+// answered last), null when unsure: a call on it sends an empty part in its
+// place, which spares copying megabytes into the module and comparing them.
+let held = null;
 
 function ready() {
   if (!core) throw new Error('Browserkern is nog niet geladen.');
@@ -50,10 +54,14 @@ export class BrowserCore {
     this.#snapshot = snapshot === '' ? run('library/new', '') : snapshot;
   }
 
-  // An empty snapshot part: the call left the snapshot as this core holds it.
-  #change(operation, parts) {
-    const [snapshot, answer] = split(run(operation, [this.#live(), ...parts]));
+  // An empty snapshot part: the call left the snapshot as this core holds
+  // it. `newKept`: the module keeps the library after the call, else the
+  // one it read.
+  #change(operation, parts, newKept = true) {
+    const before = this.#live();
+    const [snapshot, answer] = split(this.#send(operation, parts));
     if (snapshot !== '') this.#took(snapshot, null);
+    held = newKept ? this.#snapshot : before;
     return answer;
   }
 
@@ -61,8 +69,27 @@ export class BrowserCore {
   // digest in its place, which spares a second call that hands it the
   // snapshot (megabytes at 2,000 songs) again.
   #changeDigested(operation, parts) {
-    const [snapshot, digest] = split(run(operation, [this.#live(), ...parts]));
+    const [snapshot, digest] = split(this.#send(operation, parts));
     if (snapshot !== '') this.#took(snapshot, digest);
+    held = this.#snapshot;
+  }
+
+  // A call that leaves the snapshot as it is.
+  #read(operation) {
+    const snapshot = this.#live();
+    const answer = this.#send(operation, []);
+    held = snapshot;
+    return answer;
+  }
+
+  // `run` on this core's snapshot. Until the caller names what the module
+  // keeps after it, nothing counts as kept: a failed call may have left
+  // either library.
+  #send(operation, parts) {
+    const snapshot = this.#live();
+    const sent = snapshot === held ? '' : snapshot;
+    held = null;
+    return run(operation, [sent, ...parts]);
   }
 
   #took(snapshot, digest) {
@@ -90,15 +117,15 @@ export class BrowserCore {
   }
 
   digest() {
-    return this.#digest ?? run('library/digest', this.#live());
+    return this.#digest ?? this.#read('library/digest');
   }
 
   follow(position) {
-    return this.#change('library/follow', [String(position)]) === 'true';
+    return this.#change('library/follow', [String(position)], false) === 'true';
   }
 
   raw_store() {
-    return run('library/raw_store', this.#live());
+    return this.#read('library/raw_store');
   }
 
   // `store`: the package's text or its UTF-8 bytes.

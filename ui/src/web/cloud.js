@@ -72,6 +72,9 @@ export class Cloud extends Signal {
   #controllers = new Set();
   #agendaCheckedAt = -Infinity;
   #agendaError = '';
+  // The library's digest as this round's last change left it (null: no
+  // change, or none stored).
+  #roundDigest = null;
 
   constructor(storage, library, Core) {
     super();
@@ -116,11 +119,12 @@ export class Cloud extends Signal {
     };
   }
 
-  // With the link and the library's digest read again.
-  async #announce() {
+  // With the link and the library's digest read again; `digest`, when
+  // known, spares reading a library of megabytes back for it.
+  async #announce(digest = null) {
     try {
       await this.configuration();
-      this.digest = await this.#library.digest();
+      this.digest = digest ?? (await this.#library.digest());
     } catch {}
     this.dispatchEvent(new Event('status'));
   }
@@ -223,6 +227,7 @@ export class Cloud extends Signal {
   async sync() {
     if (this.busy || this.paused) return;
     this.busy = true;
+    this.#roundDigest = null;
     try {
       const config = await this.configuration();
       if (!linked(config)) return;
@@ -239,7 +244,7 @@ export class Cloud extends Signal {
       // Storage could not be read: nothing was started.
     } finally {
       this.busy = false;
-      await this.#announce();
+      await this.#announce(this.#roundDigest);
     }
   }
 
@@ -286,7 +291,7 @@ export class Cloud extends Signal {
     await this.#gate(config);
     try {
       // The core checks the package before it imports it.
-      await this.#library.importChecked(bytes);
+      this.#roundDigest = await this.#library.importChecked(bytes);
       return true;
     } catch (error) {
       // Only the check makes a package unusable: any other failure of the
@@ -383,7 +388,7 @@ export class Cloud extends Signal {
     try {
       const agenda = checkAgenda(await this.#request(config, 'agenda', { limit: agendaMost }));
       await this.#gate(config);
-      await this.#library.apply('agenda/cache_ics', agenda);
+      this.#roundDigest = await this.#library.apply('agenda/cache_ics', agenda);
       this.#agendaError = '';
       return true;
     } catch (error) {

@@ -79,18 +79,29 @@ export class Library {
   // of the record to write with the snapshot (none: null). A change queued
   // under an older enrolment is refused.
   mutate(operation, members = () => null) {
+    return this.#queued(operation, members, (result) => result);
+  }
+
+  // `mutate` of an operation whose result nobody reads: answers the digest
+  // stored with the record it left (null when none is stored), so a caller
+  // that reports the digest right after need not read megabytes back.
+  #mutateDigested(operation) {
+    return this.#queued(operation, () => null, (_result, record) => storedDigest(record));
+  }
+
+  #queued(operation, members, answer) {
     if (this.#paused) return Promise.reject(new Error(texts.enrolling));
     const epoch = this.#epoch;
-    const run = this.#queue.then(() => this.#change(operation, members, epoch));
+    const run = this.#queue.then(() => this.#change(operation, members, epoch, answer));
     this.#queue = run.catch(() => {});
     return run;
   }
 
-  async #change(operation, members, epoch) {
+  async #change(operation, members, epoch, answer) {
     if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
     let result;
     let changed = false;
-    await this.#storage.updateAtOnce('setlist', (old) => {
+    const record = await this.#storage.updateAtOnce('setlist', (old) => {
       const core = new this.#Core(old?.snapshot ?? '');
       try {
         result = operation(core, old);
@@ -107,7 +118,7 @@ export class Library {
       this.#channel?.postMessage('changed');
       window.dispatchEvent(new Event(channelName));
     }
-    return result;
+    return answer(result, record);
   }
 
   async request(path, body) {
@@ -115,9 +126,10 @@ export class Library {
     return JSON.parse(await this.mutate((core) => core.request(path, JSON.stringify(body ?? {}))));
   }
 
-  // `request` of a change whose answer the caller does not read.
-  async apply(path, body) {
-    await this.mutate((core) => core.apply(path, JSON.stringify(body ?? {})));
+  // `request` of a change whose answer the caller does not read; answers
+  // the library's digest after it, or null when none is stored.
+  apply(path, body) {
+    return this.#mutateDigested((core) => core.apply(path, JSON.stringify(body ?? {})));
   }
 
   // No caller reads the import's answer (the counts and the state view).
@@ -126,9 +138,9 @@ export class Library {
   }
 
   // `import` of a package that the core imports only once it passes the
-  // store check.
-  async importChecked(raw) {
-    await this.mutate((core) => core.import_checked(raw));
+  // store check; answers as `apply` does.
+  importChecked(raw) {
+    return this.#mutateDigested((core) => core.import_checked(raw));
   }
 
   // Keeps the stored leader claim unless `incoming` is newer; answers the

@@ -169,17 +169,19 @@ test('the library digest follows the stored snapshot, also after a write that kn
 // An answer holds the digest of the snapshot it shows, equal to what the
 // library answers right after it: after a change, after a call that leaves
 // the record as it was, and over a record whose stored digest belongs to
-// another snapshot.
+// another snapshot; before any record is stored, it holds none.
 test('an answer of the library holds the digest of its snapshot', async (t) => {
   const one = await openWindow(t);
-  const rows = await one.evaluate(async () => {
-    const { storage, library } = window.t;
-    const { answerDigest } = await import('/web/library.js');
-    const generation = async () => (await storage.get('setlist')).generation;
+  const { unstored, rows } = await one.evaluate(async () => {
+    const { answerDigest, Library } = await import('/web/library.js');
+    const storage = new window.t.Storage('divadi-apps-digest-test', { timeoutMs: 10_000 });
+    const library = new Library(storage, window.t.Core);
+    const generation = async () => (await storage.get('setlist'))?.generation ?? null;
     const device = () => library.request('device/initialize', { name: 'Telefoon', platform: 'Web', model: '' });
+    const unstored = (await library.state())[answerDigest] ?? null;
     const rows = [];
     const row = async (name, call) => {
-      const before = await generation().catch(() => null);
+      const before = await generation();
       const answer = await call();
       rows.push({ name, answered: answer[answerDigest], digest: await library.digest(), wrote: before !== (await generation()) });
     };
@@ -197,8 +199,9 @@ test('an answer of the library holds the digest of its snapshot', async (t) => {
     await row('later change', () => library.request('song/edit', { song: { id: '55555555-5555-4555-8555-555555555555', title: 'Delta' }, heads: [] }));
     await older(second);
     await row('stale same device', device);
-    return rows;
+    return { unstored, rows };
   });
+  assert.equal(unstored, null);
   for (const { name, answered, digest } of rows) assert.equal(answered, digest, name);
   const wrote = Object.fromEntries(rows.map(({ name, wrote }) => [name, wrote]));
   assert.deepEqual(wrote, {

@@ -28,7 +28,7 @@ function digestOf(core, record) {
 
 function answered(text, digest) {
   const answer = JSON.parse(text);
-  if (answer !== null && typeof answer === 'object') Object.defineProperty(answer, answerDigest, { value: digest });
+  if (digest !== null && answer !== null && typeof answer === 'object') Object.defineProperty(answer, answerDigest, { value: digest });
   return answer;
 }
 
@@ -69,9 +69,11 @@ export class Library {
     return this.#over(await this.#storage.get('setlist'), use);
   }
 
+  // Without a record the core answers of a new library of its own, whose
+  // digest stands for no stored one: that answer holds none.
   async state() {
     const record = await this.#storage.get('setlist');
-    return this.#over(record, (core) => answered(core.request('state', '{}'), digestOf(core, record)));
+    return this.#over(record, (core) => answered(core.request('state', '{}'), record ? digestOf(core, record) : null));
   }
 
   // Every state view and exchange asks for the digest, and a fresh core

@@ -166,6 +166,60 @@ test('the library digest follows the stored snapshot, also after a write that kn
   assert.equal(await two.evaluate(() => window.t.library.digest()), digests.first.digest);
 });
 
+// An answer holds the digest of the snapshot it shows, equal to what the
+// library answers right after it: after a change, after a call that leaves
+// the record as it was, and over a record whose stored digest belongs to
+// another snapshot; before any record is stored, it holds none.
+test('an answer of the library holds the digest of its snapshot', async (t) => {
+  const one = await openWindow(t);
+  const { unstored, rows } = await one.evaluate(async () => {
+    const { answerDigest, Library } = await import('/web/library.js');
+    const storage = new window.t.Storage('divadi-apps-digest-test', { timeoutMs: 10_000 });
+    const library = new Library(storage, window.t.Core);
+    const generation = async () => (await storage.get('setlist'))?.generation ?? null;
+    const device = () => library.request('device/initialize', { name: 'Telefoon', platform: 'Web', model: '' });
+    const unstored = (await library.state())[answerDigest] ?? null;
+    const rows = [];
+    const row = async (name, call) => {
+      const before = await generation();
+      const answer = await call();
+      rows.push({ name, answered: answer[answerDigest], digest: await library.digest(), wrote: before !== (await generation()) });
+    };
+    await row('change', () => library.request('song/edit', { song: { id: '44444444-4444-4444-8444-444444444444', title: 'Gamma' }, heads: [] }));
+    const first = (await storage.get('setlist')).snapshot;
+    await row('device', device);
+    const second = (await storage.get('setlist')).snapshot;
+    await row('same device', device);
+    await row('state', () => library.state());
+    await row('state by request', () => library.request('state', {}));
+    // An older snapshot beside the digest of the one after it.
+    const older = (snapshot) => storage.update('setlist', (old) => ({ ...old, snapshot }));
+    await older(first);
+    await row('stale state', () => library.state());
+    await row('later change', () => library.request('song/edit', { song: { id: '55555555-5555-4555-8555-555555555555', title: 'Delta' }, heads: [] }));
+    await older(second);
+    await row('stale same device', device);
+    return { unstored, rows };
+  });
+  assert.equal(unstored, null);
+  for (const { name, answered, digest } of rows) assert.equal(answered, digest, name);
+  const wrote = Object.fromEntries(rows.map(({ name, wrote }) => [name, wrote]));
+  assert.deepEqual(wrote, {
+    change: true,
+    device: true,
+    'same device': false,
+    state: false,
+    'state by request': false,
+    'stale state': false,
+    'later change': true,
+    'stale same device': false,
+  });
+  const digest = (name) => rows.find((row) => row.name === name).digest;
+  assert.equal(digest('stale state'), digest('change'));
+  assert.equal(digest('stale same device'), digest('device'));
+  assert.notEqual(digest('later change'), digest('device'));
+});
+
 test('a logout in one window stops the other', async (t) => {
   const [one, two] = [await openWindow(t), await openWindow(t)];
   assert.equal(await two.evaluate(() => window.t.storage.get('cloud').then(() => 'read')), 'read');

@@ -49,10 +49,11 @@ function noticeTo(id) {
   };
 }
 
-// The member whose song colours this browser shows.
+// The member whose song colours this browser shows; both records are read
+// at once, as the start waits for them.
 async function applyMember(storage) {
-  const password = await storage.get('web-password-setlist');
-  const member = password?.member ?? claimsOf((await storage.get('bridge-setlist'))?.grant)?.member ?? null;
+  const [password, bridge] = await storage.getMany(['web-password-setlist', 'bridge-setlist']);
+  const member = password?.member ?? claimsOf(bridge?.grant)?.member ?? null;
   window.DivadiSongColors?.setMember?.(member);
 }
 

@@ -7,10 +7,29 @@ import { generationOf, newerClaim, nextFollower, positionCounts, texts, validSta
 
 const channelName = 'divadi-library';
 
+// An answer of `state` and `request` holds under this key the digest of the
+// snapshot it was made of, taken from the record it was read from: a page
+// that shows both reads that record (a megabyte at 2,000 songs) only once,
+// and the two never stem from different writes.
+export const answerDigest = Symbol('answer digest');
+
 // The stored digest, when it still belongs to the record's snapshot.
 function storedDigest(record) {
   const stored = record?.digest;
   return stored && stored.generation === generationOf(record) ? stored.value : null;
+}
+
+// The digest of `core`'s snapshot, the one `record` stores while the core
+// still holds the record's own snapshot.
+function digestOf(core, record) {
+  const stored = core.snapshot() === record?.snapshot ? storedDigest(record) : null;
+  return stored ?? core.digest();
+}
+
+function answered(text, digest) {
+  const answer = JSON.parse(text);
+  if (digest !== null && answer !== null && typeof answer === 'object') Object.defineProperty(answer, answerDigest, { value: digest });
+  return answer;
 }
 
 // The digest a write of `core`'s snapshot over `old` stores: the new one
@@ -50,8 +69,11 @@ export class Library {
     return this.#over(await this.#storage.get('setlist'), use);
   }
 
+  // Without a record the core answers of a new library of its own, whose
+  // digest stands for no stored one: that answer holds none.
   async state() {
-    return JSON.parse(await this.#read((core) => core.request('state', '{}')));
+    const record = await this.#storage.get('setlist');
+    return this.#over(record, (core) => answered(core.request('state', '{}'), record ? digestOf(core, record) : null));
   }
 
   // Every state view and exchange asks for the digest, and a fresh core
@@ -123,7 +145,13 @@ export class Library {
 
   async request(path, body) {
     if (path === 'state') return this.state();
-    return JSON.parse(await this.mutate((core) => core.request(path, JSON.stringify(body ?? {}))));
+    let digest;
+    const text = await this.mutate((core, old) => {
+      const answer = core.request(path, JSON.stringify(body ?? {}));
+      digest = digestOf(core, old);
+      return answer;
+    });
+    return answered(text, digest);
   }
 
   // `request` of a change whose answer the caller does not read; answers

@@ -4,6 +4,7 @@
 // with what the browser can do instead.
 
 import { makerOrigin } from './constants.js';
+import { answerDigest } from './library.js';
 
 export const texts = Object.freeze({
   unknownCommand: 'Onbekende webfunctie.',
@@ -57,7 +58,8 @@ export class WebApi {
     const show = this.#showMode;
     view.cloud = this.#cloudStatus();
     view.network = {
-      digest: await this.#library.digest(),
+      // An answer that is not the library's own holds no digest of its snapshot.
+      digest: result[answerDigest] ?? (await this.#library.digest()),
       following_live: this.#exchange.live,
       private_browse: !show.following && !show.leading,
     };

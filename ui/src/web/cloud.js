@@ -73,7 +73,7 @@ export class Cloud extends Signal {
   #agendaCheckedAt = -Infinity;
   #agendaError = '';
   // The library's digest as this round's last change left it (null: no
-  // change, or none stored).
+  // change).
   #roundDigest = null;
 
   constructor(storage, library, Core) {

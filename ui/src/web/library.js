@@ -101,29 +101,25 @@ export class Library {
   // of the record to write with the snapshot (none: null). A change queued
   // under an older enrolment is refused.
   mutate(operation, members = () => null) {
-    return this.#queued(operation, members, (result) => result);
-  }
-
-  // `mutate` of an operation whose result nobody reads: answers the digest
-  // stored with the record it left (null when none is stored), so a caller
-  // that reports the digest right after need not read megabytes back.
-  #mutateDigested(operation) {
-    return this.#queued(operation, () => null, (_result, record) => storedDigest(record));
-  }
-
-  #queued(operation, members, answer) {
     if (this.#paused) return Promise.reject(new Error(texts.enrolling));
     const epoch = this.#epoch;
-    const run = this.#queue.then(() => this.#change(operation, members, epoch, answer));
+    const run = this.#queue.then(() => this.#change(operation, members, epoch));
     this.#queue = run.catch(() => {});
     return run;
   }
 
-  async #change(operation, members, epoch, answer) {
+  // `mutate` of `operation(core)`; answers its result beside the digest of
+  // the library it left, so that a caller showing or reporting both need
+  // not read the record (megabytes) back for the digest.
+  #mutateDigested(operation) {
+    return this.mutate((core, old) => ({ result: operation(core), digest: digestOf(core, old) }));
+  }
+
+  async #change(operation, members, epoch) {
     if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
     let result;
     let changed = false;
-    const record = await this.#storage.updateAtOnce('setlist', (old) => {
+    await this.#storage.updateAtOnce('setlist', (old) => {
       const core = new this.#Core(old?.snapshot ?? '');
       try {
         result = operation(core, old);
@@ -140,24 +136,19 @@ export class Library {
       this.#channel?.postMessage('changed');
       window.dispatchEvent(new Event(channelName));
     }
-    return answer(result, record);
+    return result;
   }
 
   async request(path, body) {
     if (path === 'state') return this.state();
-    let digest;
-    const text = await this.mutate((core, old) => {
-      const answer = core.request(path, JSON.stringify(body ?? {}));
-      digest = digestOf(core, old);
-      return answer;
-    });
-    return answered(text, digest);
+    const { result, digest } = await this.#mutateDigested((core) => core.request(path, JSON.stringify(body ?? {})));
+    return answered(result, digest);
   }
 
   // `request` of a change whose answer the caller does not read; answers
-  // the library's digest after it, or null when none is stored.
-  apply(path, body) {
-    return this.#mutateDigested((core) => core.apply(path, JSON.stringify(body ?? {})));
+  // the library's digest after it.
+  async apply(path, body) {
+    return (await this.#mutateDigested((core) => core.apply(path, JSON.stringify(body ?? {})))).digest;
   }
 
   // No caller reads the import's answer (the counts and the state view).
@@ -167,15 +158,15 @@ export class Library {
 
   // `import` of a package that the core imports only once it passes the
   // store check; answers as `apply` does.
-  importChecked(raw) {
-    return this.#mutateDigested((core) => core.import_checked(raw));
+  async importChecked(raw) {
+    return (await this.#mutateDigested((core) => core.import_checked(raw))).digest;
   }
 
   // Keeps the stored leader claim unless `incoming` is newer; answers the
   // claim that is kept, in canonical form.
   async acceptLeadership(incoming) {
     const claim = JSON.parse(this.#Core.check_leadership(JSON.stringify(incoming)));
-    const record = await this.#storage.updateAtOnce('setlist', (old) => {
+    await this.#storage.updateAtOnce('setlist', (old) => {
       if (old?.leadership && !newerClaim(claim, old.leadership)) return old;
       return { ...(old || {}), leadership: claim };
     });

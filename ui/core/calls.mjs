@@ -43,14 +43,14 @@ export class CoreModule {
     return this.#run(operation, input, (view) => decoder.decode(view));
   }
 
-  // `take(view, status)` reads the output while the view is still valid.
+  // `take(view)` reads the output while the view is still valid.
   #run(operation, input, take) {
     const name = this.#partsIn([operation]);
     try {
       const data = this.#partsIn(Array.isArray(input) ? input : [input]);
       try {
         const status = this.#exports.divadi_call(name.ptr, name.len, data.ptr, data.len);
-        return { status, output: take(this.#outputView(), status) };
+        return { status, output: take(this.#outputView()) };
       } finally {
         this.#exports.divadi_free(data.ptr);
       }

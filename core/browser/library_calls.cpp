@@ -185,19 +185,29 @@ Result<live::LiveLibrary> restore(std::string_view sent) {
   return live;
 }
 
-// The snapshot's text (none: an empty part), a NUL and the answer.
-std::string joined(const SnapshotText* snapshot, std::string_view answer) {
+// An answer's part of a call's output: a NUL, then the answer. Answers are
+// written after the NUL from the start, so that the state view (a megabyte
+// and a half at 2,000 songs, touched fresh in a new module) is not copied
+// again when no snapshot goes before it.
+std::string tail_of(std::string_view answer) {
+  std::string tail(1, part_break);
+  tail += answer;
+  return tail;
+}
+
+// The snapshot's text (none: an empty part) before the answer's tail.
+std::string joined(const SnapshotText* snapshot, std::string tail) {
+  if (snapshot == nullptr) return tail;
   std::string text;
-  text.reserve((snapshot != nullptr ? snapshot->size() : 0) + 1 + answer.size());
-  if (snapshot != nullptr) snapshot->append_to(text);
-  text.push_back(part_break);
-  text += answer;
+  text.reserve(snapshot->size() + tail.size());
+  snapshot->append_to(text);
+  text += tail;
   return text;
 }
 
 std::string joined(const live::LiveLibrary& live, std::string_view answer) {
   const SnapshotText snapshot(live);
-  return joined(&snapshot, answer);
+  return joined(&snapshot, tail_of(answer));
 }
 
 // Whether `live`'s snapshot differs from `before`; when it does, the library
@@ -215,29 +225,29 @@ bool note_change(const live::LiveLibrary& live, const SnapshotText& snapshot, st
 }
 
 // How a request's answer joins the library after it, given the snapshot before.
-using Join = std::string (*)(std::string_view before, const live::LiveLibrary& after, std::string_view answer);
+using Join = std::string (*)(std::string_view before, const live::LiveLibrary& after, std::string tail);
 
-std::string whole(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
+std::string whole(std::string_view before, const live::LiveLibrary& after, std::string tail) {
   const SnapshotText snapshot(after);
   (void)note_change(after, snapshot, before);
-  return joined(&snapshot, answer);
+  return joined(&snapshot, std::move(tail));
 }
 
 // Most calls at a page's start change nothing (the state view, an identity
 // already filled in): their snapshot part stays empty, so that the page
 // neither copies nor compares a megabyte it already holds.
-std::string lean(std::string_view before, const live::LiveLibrary& after, std::string_view answer) {
+std::string lean(std::string_view before, const live::LiveLibrary& after, std::string tail) {
   const SnapshotText snapshot(after);
-  return joined(note_change(after, snapshot, before) ? &snapshot : nullptr, answer);
+  return joined(note_change(after, snapshot, before) ? &snapshot : nullptr, std::move(tail));
 }
 
 // A change whose answer nobody reads (the page stores its snapshot): the
 // snapshot's digest stands in its place, both parts empty when the snapshot
 // stayed as it was.
-std::string digested(std::string_view before, const live::LiveLibrary& after, std::string_view) {
+std::string digested(std::string_view before, const live::LiveLibrary& after, std::string) {
   const SnapshotText snapshot(after);
-  if (!note_change(after, snapshot, before)) return std::string(1, part_break);
-  return joined(&snapshot, *kept->digest);
+  if (!note_change(after, snapshot, before)) return tail_of("");
+  return joined(&snapshot, tail_of(*kept->digest));
 }
 
 // How a call answers: its join, and whether the answer is read, else no
@@ -273,7 +283,7 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
   CORE_TRY(auto live, restore(snapshot));
   // Compared before the change replaces what the module keeps.
   const std::string_view before = held(snapshot);
-  std::string answer;
+  std::string tail(1, part_break);
   {
     // The answer's value is freed before the snapshot's text is made, which
     // then reuses it: the page's module is new at every load, and every
@@ -283,9 +293,9 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
     live::ActionInputs inputs{platform};
     inputs.state_views = answering.read ? static_cast<live::StateViews*>(&views) : &unread;
     CORE_TRY(const auto value, act(live, inputs));
-    if (answering.read) answer = views.text_of(value);
+    if (answering.read) views.append_text_of(tail, value);
   }
-  return answering.join(before, live, answer);
+  return answering.join(before, live, std::move(tail));
 }
 
 Result<std::string> run(std::string_view snapshot, std::string_view path, json::Value body,

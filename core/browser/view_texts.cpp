@@ -25,17 +25,17 @@ std::vector<std::string> ViewTexts::song_position(const live::LiveLibrary& live,
   return view::cached_song_position(live.document(), now, cache_);
 }
 
-std::string ViewTexts::text_of(const json::Value& answer) const {
-  std::string text = json::canonical_text(answer);
-  if (!view_) return text;
-  const auto at = text.find(stand_in_text);
-  if (at == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size() - stand_in_text.size() + view_->text_size());
+void ViewTexts::append_text_of(std::string& out, const json::Value& answer) const {
+  const std::string text = json::canonical_text(answer);
+  const auto at = view_ ? text.find(stand_in_text) : std::string::npos;
+  if (at == std::string::npos) {
+    out += text;
+    return;
+  }
+  out.reserve(out.size() + text.size() - stand_in_text.size() + view_->text_size());
   out.append(text, 0, at);
   view_->append_to(out);
   out.append(text, at + stand_in_text.size());
-  return out;
 }
 
 }  // namespace core::browser

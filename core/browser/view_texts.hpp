@@ -25,9 +25,9 @@ class ViewTexts final : public live::StateViews {
   json::Value state_view(const live::LiveLibrary& live, std::uint64_t now) override;
   std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) override;
 
-  // The canonical text of `answer`, with the kept view's text where the
-  // answer holds its stand-in.
-  [[nodiscard]] std::string text_of(const json::Value& answer) const;
+  // Appends the canonical text of `answer` to `out`, with the kept view's
+  // text where the answer holds its stand-in.
+  void append_text_of(std::string& out, const json::Value& answer) const;
 
  private:
   view::ViewCache& cache_;

@@ -3,8 +3,10 @@
 #include <array>
 
 #include "core/agenda/event_json.hpp"
+#include "core/json/member_span.hpp"
 #include "core/json/object_text.hpp"
 #include "core/library/save.hpp"
+#include "core/sync/canonical_store_reader.hpp"
 #include "core/sync/store_reader.hpp"
 
 namespace core::library {
@@ -64,7 +66,9 @@ json::Read<presets::Controls> controls(const json::Value& value, const json::Ann
   return read ? std::move(*read) : presets::Controls{};
 }
 
-json::Read<Data> read_members(json::Value& value, const json::Annotations* notes) {
+// `store`, when given, was read from the text already: the member then only
+// has to be there.
+json::Read<Data> read_members(json::Value& value, const json::Annotations* notes, sync::Store* store) {
   CORE_TRY(const auto r, json::RecordReader::open(value, shape, notes));
   if (!r.has(field::actor)) return unexpected(r.missing_error(field::actor));
   if (!r.has(field::store)) return unexpected(r.missing_error(field::store));
@@ -79,7 +83,11 @@ json::Read<Data> read_members(json::Value& value, const json::Annotations* notes
   }
   CORE_TRY(d.local_title_link, r.optional_flag(field::local_title_link));
   CORE_TRY(d.actor, r.text(field::actor));
-  CORE_TRY(d.store, sync::store_from_value(std::move(*json::member_of(value, shape, field::store)), notes));
+  if (store != nullptr) {
+    d.store = std::move(*store);
+  } else {
+    CORE_TRY(d.store, sync::store_from_value(std::move(*json::member_of(value, shape, field::store)), notes));
+  }
   CORE_TRY(d.current, r.optional_text(field::current));
   CORE_TRY(d.active_set, r.optional_text(field::active_set));
   CORE_TRY(d.rehearsals, not_null(r, field::rehearsals, records::read_rehearsals, std::vector<records::Rehearsal>{}));
@@ -96,6 +104,25 @@ json::Read<Data> read_members(json::Value& value, const json::Annotations* notes
   return d;
 }
 
+// A document as this program writes it: the store, nearly all of its bytes,
+// read the quick way, the rest by the full reader with the store left out.
+// Any doubt gives none, and the whole text is read the full way, whose
+// errors are the only ones a document has. The store lies one object deep.
+std::optional<Data> read_written(std::string_view text) {
+  const auto span = json::member_span(text, "store");
+  if (!span) return std::nullopt;
+  auto store = sync::read_written_store(text.substr(span->begin, span->end - span->begin), 1);
+  if (!store) return std::nullopt;
+  std::string rest;
+  rest.reserve(text.size() - (span->end - span->begin) + 4);
+  rest.append(text.substr(0, span->begin)).append("null").append(text.substr(span->end));
+  auto doc = json::read_document(rest, max_library_bytes);
+  if (!doc) return std::nullopt;
+  auto read = read_members(doc->value, &doc->notes, &*store);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 }  // namespace
 
 Data first_start_document(std::string actor) {
@@ -107,8 +134,10 @@ Data first_start_document(std::string actor) {
 Data clone_library_document(const Data& document) { return document; }
 
 json::Read<Data> read_library_document(std::string_view text) {
+  if (text.size() <= max_library_bytes)
+    if (auto written = read_written(text)) return std::move(*written);
   CORE_TRY(auto doc, json::read_document(text, max_library_bytes));
-  return read_members(doc.value, &doc.notes);
+  return read_members(doc.value, &doc.notes, nullptr);
 }
 
 std::string library_document_to_text(const Data& document) { return library_document_pieces(document).text(); }

@@ -10,13 +10,10 @@
 namespace core::sync {
 namespace {
 
-// Deep enough for any revision the full reader takes at its place in the
-// store, and no deeper.
-constexpr std::size_t revision_depth = json::max_depth - 4;
-
 class Cursor {
  public:
-  explicit Cursor(std::string_view text) : text_(text) {}
+  // `depth`: the levels around the store in the text it came from.
+  Cursor(std::string_view text, std::size_t depth) : text_(text), revision_depth_(json::max_depth - 4 - depth) {}
 
   [[nodiscard]] bool at_end() const { return at_ == text_.size(); }
   // The text from here on.
@@ -48,7 +45,7 @@ class Cursor {
       } else if (c == '"') {
         in_string = true;
       } else if (c == '{' || c == '[') {
-        if (++depth > revision_depth) return std::nullopt;
+        if (++depth > revision_depth_) return std::nullopt;
       } else if (c == '}' || c == ']') {
         if (depth == 0) return std::nullopt;
         if (--depth == 0) {
@@ -65,6 +62,9 @@ class Cursor {
 
  private:
   std::string_view text_;
+  // Deep enough for any revision the full reader takes at its place in the
+  // store, and no deeper.
+  std::size_t revision_depth_;
   std::size_t at_ = 0;
 };
 
@@ -127,14 +127,12 @@ std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* know
   }
 }
 
-}  // namespace
-
-// The store read starts as a copy of the known one: an item whose text is
-// the known item's is left as it is, so what the store keeps of it (its
-// checks, heads and texts) is not worked out again, and only the items that
-// differ are set or taken out.
-std::optional<Store> read_canonical_store(std::string_view text, const Store& known) {
-  Cursor cursor(text);
+// The store read starts as a copy of the known one (if any): an item whose
+// text is the known item's is left as it is, so what the store keeps of it
+// (its checks, heads and texts) is not worked out again, and only the items
+// that differ are set or taken out.
+std::optional<Store> read_store_text(std::string_view text, const Store* known, std::size_t depth) {
+  Cursor cursor(text, depth);
   if (!cursor.take("{\"format\":")) return std::nullopt;
   auto format = cursor.plain_string();
   if (!format || !cursor.take(",\"library\":")) return std::nullopt;
@@ -142,19 +140,21 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
   if (!library || !cursor.take(",\"revisions\":{")) return std::nullopt;
   // A package of another format or library is refused after the reading;
   // the full reader reads it as well.
-  if (*format != known.format() || *library != known.library()) return std::nullopt;
+  if (known != nullptr && (*format != known->format() || *library != known->library())) return std::nullopt;
   // A package without items (a new device's) is no copy of the known store
   // with every item taken out one by one.
   if (cursor.take("}}")) {
     if (!cursor.at_end()) return std::nullopt;
     return Store(std::move(*format), std::move(*library));
   }
-  Store store = known;
+  const Store none(*format, *library);
+  const Store& from = known != nullptr ? *known : none;
+  Store store = from;
   // Both walk the keys in ascending order: a known key that the text passes
   // over is not in the package.
-  auto next_known = known.revisions().begin();
+  auto next_known = from.revisions().begin();
   const auto drop_known_before = [&](const std::string* key) {
-    for (; next_known != known.revisions().end() && (key == nullptr || next_known->first < *key); ++next_known)
+    for (; next_known != from.revisions().end() && (key == nullptr || next_known->first < *key); ++next_known)
       store.remove_item(next_known->first);
   };
   std::optional<std::string> last_key;
@@ -164,7 +164,7 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
       if (!key || (last_key && !(*last_key < *key)) || !cursor.take(":{")) return std::nullopt;
       drop_known_before(&*key);
       const ItemRevisions* held = nullptr;
-      if (next_known != known.revisions().end() && next_known->first == *key) held = &(next_known++)->second;
+      if (next_known != from.revisions().end() && next_known->first == *key) held = &(next_known++)->second;
       auto item = canonical_item(cursor, held);
       if (!item) return std::nullopt;
       last_key = *key;
@@ -176,6 +176,16 @@ std::optional<Store> read_canonical_store(std::string_view text, const Store& kn
   if (!cursor.take("}") || !cursor.at_end()) return std::nullopt;
   drop_known_before(nullptr);
   return store;
+}
+
+}  // namespace
+
+std::optional<Store> read_canonical_store(std::string_view text, const Store& known) {
+  return read_store_text(text, &known, 0);
+}
+
+std::optional<Store> read_written_store(std::string_view text, std::size_t depth) {
+  return read_store_text(text, nullptr, depth);
 }
 
 }  // namespace core::sync

@@ -8,6 +8,7 @@
 // none, and the caller reads the text the full way, whose errors are the
 // only ones a package has.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -16,5 +17,11 @@
 namespace core::sync {
 
 [[nodiscard]] std::optional<Store> read_canonical_store(std::string_view text, const Store& known);
+
+// The same without a known store, for a store that this program wrote:
+// every revision is read the quick way, and checked to be its own text.
+// `depth` is how many arrays and objects hold the store in the text it
+// came from, which leaves its revisions less room than a package's.
+[[nodiscard]] std::optional<Store> read_written_store(std::string_view text, std::size_t depth);
 
 }  // namespace core::sync

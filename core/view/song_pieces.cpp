@@ -15,8 +15,14 @@ namespace {
 
 json::SharedText shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
+// Written where the room is already there, then kept at its exact size: the
+// view keeps one text per song, and a text grown step by step keeps up to
+// twice its bytes (at 2,000 songs, megabytes that a new module touches).
 json::SharedText song_text(const records::Song& song) {
-  return shared(json::canonical_text(records::song_to_value(song)));
+  thread_local std::string written;
+  written.clear();
+  json::append_canonical(written, records::song_to_value(song));
+  return shared(written);
 }
 
 // True when both are one revision: the same body, or the same id.

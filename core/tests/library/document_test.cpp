@@ -67,6 +67,9 @@ TEST(LibraryDocument, Refusals) {
       {"negative current index", with(R"("current_index":-1)")},
       {"fractional current index", with(R"("current_index":1.0)")},
       {"local title link as number", with(R"("local_title_link":1)")},
+      {"two stores", with(R"("store":{"format":"divadi-sync-1","library":"divadi","revisions":{}})")},
+      {"store with a member twice",
+       R"({"actor":"a","store":{"format":"divadi-sync-1","library":"divadi","revisions":{},"revisions":{}}})"},
       {"array of seven", R"([{},{"context":{},"store":["f","l",{}]},null,null,"a",["f","l",{}],null])"},
       {"array of seventeen",
        R"([{},null,null,null,"a",["f","l",{}],null,null,[],null,{},{},null,null,null,null,null])"},
@@ -133,6 +136,49 @@ TEST(LibraryDocument, FullRoundTrip) {
   EXPECT_EQ(back->rehearsals, d.rehearsals);
   EXPECT_EQ(back->trigger_settings, d.trigger_settings);
   EXPECT_EQ(sync::store_to_text(back->store), sync::store_to_text(d.store));
+}
+
+// A library of several songs, as the program writes it.
+std::string written_library() {
+  library::Data d = library::first_start_document(actor);
+  d.identity = {"Toetsen", "linux", "x86_64"};
+  const char* titles[] = {"Één \"lied\"", "Tab\tbreak\nline", "Plain"};
+  std::int64_t now = 1000;
+  for (const char* title : titles) {
+    const std::string key = "song:" + std::to_string(now);
+    auto committed = sync::commit_change(d.store, key, actor, json::Value{{"title", title}, {"bpm", 1.5}}, {}, now++);
+    EXPECT_TRUE(committed.ok()) << committed.error().message;
+  }
+  return library::library_document_to_text(d);
+}
+
+// The written text is read by its quick path; a space after the opening
+// brace sends the same document down the full reader. Both read alike,
+// and so do texts that leave the quick path further in.
+TEST(LibraryDocument, WrittenTextReadsAsTheFullReaderReadsIt) {
+  const std::string text = written_library();
+  EXPECT_EQ(rewritten(text), text);
+  EXPECT_EQ(rewritten("{ " + text.substr(1)), text);
+  const std::string store = R"("store":{"format":"divadi-sync-1","library":"divadi","revisions":{)";
+  const auto at = text.find(store, text.find("\"actor\""));
+  ASSERT_NE(at, std::string::npos);
+  std::string spaced_store = text;
+  spaced_store.insert(at + store.size() - 1, " ");
+  EXPECT_EQ(rewritten(spaced_store), text);
+}
+
+// Revisions nested in the document's store are bounded as the full reader
+// bounds them, one level less than in a package of their own.
+TEST(LibraryDocument, NestingInTheStoreAsTheFullReader) {
+  const auto document = [](std::size_t levels, bool spaced) {
+    return std::string(spaced ? "{ " : "{") + R"("actor":"a","store":{"format":"divadi-sync-1","library":"divadi",)" +
+           R"("revisions":{"song:a":{"r":{"id":"song:a","actor":"x","parents":[],"x":)" + std::string(levels, '[') +
+           std::string(levels, ']') + "}}}}}";
+  };
+  for (const bool spaced : {false, true}) {
+    EXPECT_TRUE(library::read_library_document(document(122, spaced)).ok()) << spaced;
+    EXPECT_FALSE(library::read_library_document(document(123, spaced)).ok()) << spaced;
+  }
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 //
 // The value writer sets every member of a JSON value (ordered by key); the
 // text writer appends the compact object in table order, the order a file
-// keeps.
+// keeps, and the canonical text writer in key order, the canonical text of
+// the value written without building the value.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -335,6 +338,35 @@ template <class R, class... Members>
       },
       table.members);
   return out;
+}
+
+namespace table_detail {
+
+// The members' places in the table, in the byte order of their names.
+template <std::size_t N>
+std::array<std::size_t, N> name_order(const std::array<std::string_view, N>& names) {
+  std::array<std::size_t, N> order;
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+  return order;
+}
+
+}  // namespace table_detail
+
+template <class R, class... Members>
+void append_canonical_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
+  ObjectText object(out);
+  for (const std::size_t index : table_detail::name_order(table.names)) {
+    std::size_t at = 0;
+    std::apply(
+        [&](const auto&... m) {
+          ((at++ != index || table_detail::left_out(m, record) ? void()
+                                                              : table_detail::append_member(object, m, record.*m.field)),
+           ...);
+        },
+        table.members);
+  }
+  object.close();
 }
 
 template <class R, class... Members>

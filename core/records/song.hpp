@@ -48,6 +48,8 @@ struct Song {
 
 // The stored form: all sixteen members, absent optional values as null.
 [[nodiscard]] json::Value song_to_value(const Song& song);
+// Appends the canonical text of `song_to_value(song)`.
+void append_song_text(std::string& out, const Song& song);
 
 [[nodiscard]] inline std::string song_item_key(const Song& song) { return std::string(song_key_prefix) + song.id; }
 

@@ -21,7 +21,7 @@ json::SharedText shared(std::string text) { return std::make_shared<const std::s
 json::SharedText song_text(const records::Song& song) {
   thread_local std::string written;
   written.clear();
-  json::append_canonical(written, records::song_to_value(song));
+  records::append_song_text(written, song);
   return shared(written);
 }
 

@@ -123,5 +123,33 @@ TEST(SongWriter, StoredFormRoundTrips) {
   EXPECT_EQ(*back, song);
 }
 
+// The text writer gives the canonical text of the value writer's value.
+TEST(SongWriter, TextIsTheCanonicalTextOfTheValue) {
+  records::Song plain;
+  plain.id = song_id;
+  plain.title = "Intro";
+  records::Song full = plain;
+  full.title = "Één \"lied\"\t\u0001";
+  full.artist = "De Band";
+  full.active = false;
+  full.presets = {"b", "a"};
+  full.lyrics = "la\nla";
+  full.chords = "C G";
+  full.notes = "rustig";
+  full.key = "C";
+  full.bpm = 0;
+  full.duration_seconds = 65535;
+  full.time_signature = "4/4";
+  full.auto_scroll_pre_roll_seconds = 7;
+  full.auto_scroll_duration_seconds = 9;
+  full.source_id = "src:1";
+  full.source_fields = {{"z", "1"}, {"a", "\u00e9"}};
+  for (const auto& song : {plain, full}) {
+    std::string text = "[";
+    records::append_song_text(text, song);
+    EXPECT_EQ(text, "[" + json::canonical_text(records::song_to_value(song))) << song.title;
+  }
+}
+
 }  // namespace
 }  // namespace core

@@ -71,12 +71,14 @@ const standing = async (page) => {
 };
 
 // The phone's user picks browsing alone in the follow choice: a phone that
-// follows the band takes no song change of its own.
+// follows the band takes no song change of its own, nor one while the
+// choice is still being made (the choice is disabled until then).
 async function browseAlone(page) {
   await page.locator('#webFollowChoice').evaluate((choice) => {
     choice.value = 'self';
     choice.dispatchEvent(new Event('change'));
   });
+  await page.waitForFunction(() => !document.getElementById('webFollowChoice').disabled);
   await until(async () => (await show(page)).network?.following_live === false, 'browsing alone');
 }
 

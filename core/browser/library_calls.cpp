@@ -283,7 +283,7 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
   CORE_TRY(auto live, restore(snapshot));
   // Compared before the change replaces what the module keeps.
   const std::string_view before = held(snapshot);
-  std::string tail(1, part_break);
+  std::string tail = tail_of("");
   {
     // The answer's value is freed before the snapshot's text is made, which
     // then reuses it: the page's module is new at every load, and every

@@ -136,6 +136,20 @@ test('library changes run through the core and tell the other window', async (t)
   assert.equal(bad, 'Nummerpositie ongeldig.');
 });
 
+// A leader claim is kept only when it is newer than the stored one, and
+// the claim kept is the answer either way.
+test('the library keeps the newer leader claim and answers the one it kept', async (t) => {
+  const tab = await openWindow(t);
+  const leader = '44444444-4444-4444-8444-444444444444';
+  const choice = '55555555-5555-4555-8555-555555555555';
+  const claim = (milliseconds) => ({ version: 1, leader, milliseconds, counter: 0, choice });
+  const accept = (incoming) => tab.evaluate((c) => window.t.library.acceptLeadership(c), incoming);
+  assert.deepEqual(await accept(claim(5)), claim(5));
+  assert.deepEqual(await accept(claim(9)), claim(9));
+  assert.deepEqual(await accept(claim(7)), claim(9));
+  assert.deepEqual((await tab.evaluate(() => window.t.storage.get('setlist'))).leadership, claim(9));
+});
+
 // The digest a change stores beside its snapshot stands only for that
 // snapshot: a write that keeps the record's other members (a window on an
 // older version) must not leave the old digest standing for a new library.

@@ -166,7 +166,7 @@ export class Library {
   // claim that is kept, in canonical form.
   async acceptLeadership(incoming) {
     const claim = JSON.parse(this.#Core.check_leadership(JSON.stringify(incoming)));
-    await this.#storage.updateAtOnce('setlist', (old) => {
+    const record = await this.#storage.updateAtOnce('setlist', (old) => {
       if (old?.leadership && !newerClaim(claim, old.leadership)) return old;
       return { ...(old || {}), leadership: claim };
     });

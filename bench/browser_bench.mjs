@@ -7,7 +7,9 @@
 //   stand-in (bench/lan_reload.mjs), both in Chromium against the program,
 //   the LAN page from the maker's site on a loopback HTTPS server with the
 //   browser's cache on, as a phone that loaded the page before has it;
-// - loading the core (compile and instantiate) beside reading its bytes;
+// - loading the core as the page loads it (fetched from a loopback HTTP
+//   server, compiled while streaming, instantiated) beside a plain fetch of
+//   its bytes from the same server;
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
 //   same request in the native build, timed inside divadi-core-call (its
@@ -15,6 +17,7 @@
 // Each figure is the median of its runs; the ratio is figure / floor.
 
 import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -49,10 +52,26 @@ function report(name, figure, floorName, floor) {
   console.log(`${name}: ${figure.toFixed(2)} ms; ${floorName}: ${floor.toFixed(2)} ms; ratio ${(figure / floor).toFixed(2)}`);
 }
 
+// The core's file as a web server hands it out, on loopback.
+async function serveCore(bytes) {
+  const server = createServer((request, answer) => {
+    answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': bytes.length });
+    answer.end(bytes);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const close = () => {
+    server.closeAllConnections();
+    server.close();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/divadi_browser_core_bg.wasm`, close };
+}
+
 const bytes = await readFile(wasmPath);
-const read = await timed(20, () => readFile(wasmPath));
-const load = await timed(20, async () => loadCore(await readFile(wasmPath)));
-report('core load (read, compile, instantiate)', load, 'read of its bytes', read);
+const served = await serveCore(bytes);
+const fetched = await timed(20, async () => (await fetch(served.url)).arrayBuffer());
+const load = await timed(20, async () => loadCore(await WebAssembly.compileStreaming(fetch(served.url))));
+served.close();
+report('core load (fetch, streaming compile, instantiate)', load, 'plain fetch of its bytes', fetched);
 
 await init(bytes);
 const ids = Array.from({ length: songCount }, (_, i) => `${(i + 1).toString(16).padStart(8, '0')}-0000-4000-8000-000000000000`);

@@ -124,10 +124,13 @@ Result<void> restore_show_line(live::LiveLibrary& live, std::string_view line) {
   return {};
 }
 
+// A snapshot is only ever what this module answered and the page stored,
+// so its revisions are taken as written: checking each against its own text
+// and hash took a sixth of a page's first call at 2,000 songs.
 Result<live::LiveLibrary> read_snapshot(std::string_view snapshot) {
   const auto at = snapshot.find(line_break);
   if (at == std::string_view::npos) return fail(messages::snapshot_invalid);
-  auto document = library::read_library_document(snapshot.substr(at + 1));
+  auto document = library::read_library_document(snapshot.substr(at + 1), sync::Written::trust);
   if (!document) return fail(messages::snapshot_invalid);
   live::LiveLibrary live{.library = library::LibraryState(std::move(*document), {}, true)};
   CORE_CHECK(restore_show_line(live, snapshot.substr(0, at)));
@@ -312,17 +315,17 @@ Result<std::string> request(std::string_view input, text::PlatformInputs& platfo
   return run(parts[0], parts[1], *body, platform, answering);
 }
 
-Result<std::string> import_checked(std::string_view input, text::PlatformInputs& platform,
-                                   const Answering& answering) {
+Result<std::string> import_checked(std::string_view input, text::PlatformInputs& platform, const Answering& answering) {
   CORE_TRY(const auto parts, split_parts<2>(input));
-  return answered(parts[0], platform, answering, [&](live::LiveLibrary& live, live::ActionInputs& inputs) -> live::ActionResult {
-    // Read against the library's own store, as the import reads it: what
-    // both hold is shared, which leaves the store that the check sees the same.
-    CORE_TRY(const auto incoming, library::read_package_text(parts[1], &live.document().store));
-    CORE_CHECK(sync::validate_store(incoming));
-    CORE_TRY(const auto counts, library::import_store(live.library, incoming));
-    return library::import_reply(counts, actions::state_view(live, inputs, live::unix_time_now(inputs.platform)));
-  });
+  return answered(
+      parts[0], platform, answering, [&](live::LiveLibrary& live, live::ActionInputs& inputs) -> live::ActionResult {
+        // Read against the library's own store, as the import reads it: what
+        // both hold is shared, which leaves the store that the check sees the same.
+        CORE_TRY(const auto incoming, library::read_package_text(parts[1], &live.document().store));
+        CORE_CHECK(sync::validate_store(incoming));
+        CORE_TRY(const auto counts, library::import_store(live.library, incoming));
+        return library::import_reply(counts, actions::state_view(live, inputs, live::unix_time_now(inputs.platform)));
+      });
 }
 
 }  // namespace

@@ -108,10 +108,10 @@ json::Read<Data> read_members(json::Value& value, const json::Annotations* notes
 // read the quick way, the rest by the full reader with the store left out.
 // Any doubt gives none, and the whole text is read the full way, whose
 // errors are the only ones a document has. The store lies one object deep.
-std::optional<Data> read_written(std::string_view text) {
+std::optional<Data> read_written(std::string_view text, sync::Written written) {
   const auto span = json::member_span(text, "store");
   if (!span) return std::nullopt;
-  auto store = sync::read_written_store(text.substr(span->begin, span->end - span->begin), 1);
+  auto store = sync::read_written_store(text.substr(span->begin, span->end - span->begin), 1, written);
   if (!store) return std::nullopt;
   std::string rest;
   rest.reserve(text.size() - (span->end - span->begin) + 4);
@@ -133,9 +133,9 @@ Data first_start_document(std::string actor) {
 
 Data clone_library_document(const Data& document) { return document; }
 
-json::Read<Data> read_library_document(std::string_view text) {
+json::Read<Data> read_library_document(std::string_view text, sync::Written written) {
   if (text.size() <= max_library_bytes)
-    if (auto written = read_written(text)) return std::move(*written);
+    if (auto read = read_written(text, written)) return std::move(*read);
   CORE_TRY(auto doc, json::read_document(text, max_library_bytes));
   return read_members(doc.value, &doc.notes, nullptr);
 }

@@ -19,6 +19,7 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 #include "core/scopes/local.hpp"
+#include "core/sync/canonical_store_reader.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::library {
@@ -54,8 +55,11 @@ struct Data {
 
 // Reads one whole library text: the object form (unknown members skipped,
 // members given twice refused) or the positional array form. The error is
-// for logs; callers tell the user in their own words.
-[[nodiscard]] json::Read<Data> read_library_document(std::string_view text);
+// for logs; callers tell the user in their own words. `written`: how the
+// revisions of a text as this program writes it are read (see
+// sync::Written); a file is always checked.
+[[nodiscard]] json::Read<Data> read_library_document(std::string_view text,
+                                                     sync::Written written = sync::Written::check);
 
 // The compact text that `save_library` writes.
 [[nodiscard]] std::string library_document_to_text(const Data& document);

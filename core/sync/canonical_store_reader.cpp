@@ -81,6 +81,17 @@ std::optional<Revision> fast_revision(Cursor& cursor, const Revision* held) {
   return std::move(*revision);
 }
 
+// A revision of a trusted text, filed under `id`: read fast, the text it
+// was read from is its own.
+std::optional<Revision> trusted_revision(Cursor& cursor, const std::string& id) {
+  auto read = read_canonical_prefix(cursor.rest());
+  if (!read) return std::nullopt;
+  auto revision = revision_as_written(read->value, std::string(cursor.rest().substr(0, read->size)), id);
+  if (!revision) return std::nullopt;
+  cursor.skip(read->size);
+  return std::move(*revision);
+}
+
 std::optional<Revision> parsed_revision(Cursor& cursor, const Revision* held) {
   if (auto fast = fast_revision(cursor, held)) return fast;
   const auto slice = cursor.nested_value();
@@ -99,7 +110,7 @@ struct ReadItem {
   bool as_known = false;
 };
 
-std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* known) {
+std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* known, Written written) {
   ReadItem read;
   ItemRevisions& item = read.revisions;
   std::size_t shared = 0;
@@ -118,7 +129,8 @@ std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* know
       item.emplace_hint(item.end(), std::move(*id), *held);
       ++shared;
     } else {
-      auto revision = parsed_revision(cursor, held);
+      auto revision =
+          written == Written::trust && held == nullptr ? trusted_revision(cursor, *id) : parsed_revision(cursor, held);
       if (!revision) return std::nullopt;
       item.emplace_hint(item.end(), std::move(*id), std::move(*revision));
     }
@@ -131,7 +143,7 @@ std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* know
 // text is the known item's is left as it is, so what the store keeps of it
 // (its checks, heads and texts) is not worked out again, and only the items
 // that differ are set or taken out.
-std::optional<Store> read_store_text(std::string_view text, const Store* known, std::size_t depth) {
+std::optional<Store> read_store_text(std::string_view text, const Store* known, std::size_t depth, Written written) {
   Cursor cursor(text, depth);
   if (!cursor.take("{\"format\":")) return std::nullopt;
   auto format = cursor.plain_string();
@@ -165,7 +177,7 @@ std::optional<Store> read_store_text(std::string_view text, const Store* known, 
       drop_known_before(&*key);
       const ItemRevisions* held = nullptr;
       if (next_known != from.revisions().end() && next_known->first == *key) held = &(next_known++)->second;
-      auto item = canonical_item(cursor, held);
+      auto item = canonical_item(cursor, held, written);
       if (!item) return std::nullopt;
       last_key = *key;
       if (!item->as_known) store.set_item(std::move(*key), std::move(item->revisions));
@@ -181,11 +193,11 @@ std::optional<Store> read_store_text(std::string_view text, const Store* known, 
 }  // namespace
 
 std::optional<Store> read_canonical_store(std::string_view text, const Store& known) {
-  return read_store_text(text, &known, 0);
+  return read_store_text(text, &known, 0, Written::check);
 }
 
-std::optional<Store> read_written_store(std::string_view text, std::size_t depth) {
-  return read_store_text(text, nullptr, depth);
+std::optional<Store> read_written_store(std::string_view text, std::size_t depth, Written written) {
+  return read_store_text(text, nullptr, depth, written);
 }
 
 }  // namespace core::sync

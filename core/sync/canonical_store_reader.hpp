@@ -18,10 +18,18 @@ namespace core::sync {
 
 [[nodiscard]] std::optional<Store> read_canonical_store(std::string_view text, const Store& known);
 
+// How a store that this program wrote is read: each revision checked to be
+// its own text, with its id worked out from that text (`check`), or taken as
+// it stands under its id (`trust`), which spares writing every revision again
+// and hashing it. Trust is for a text that nothing but this program wrote and
+// kept to itself, never for a file or a package that others can write.
+enum class Written { check, trust };
+
 // The same without a known store, for a store that this program wrote:
-// every revision is read the quick way, and checked to be its own text.
-// `depth` is how many arrays and objects hold the store in the text it
-// came from, which leaves its revisions less room than a package's.
-[[nodiscard]] std::optional<Store> read_written_store(std::string_view text, std::size_t depth);
+// every revision is read the quick way. `depth` is how many arrays and
+// objects hold the store in the text it came from, which leaves its
+// revisions less room than a package's.
+[[nodiscard]] std::optional<Store> read_written_store(std::string_view text, std::size_t depth,
+                                                      Written written = Written::check);
 
 }  // namespace core::sync

@@ -47,6 +47,15 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
   body_ = std::move(body);
 }
 
+Revision Revision::as_written(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value,
+                              std::string text, std::string revision_id) {
+  if (value && value->is_null()) value.reset();
+  Revision revision;
+  revision.body_ = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value),
+                                               std::move(revision_id), std::move(text)});
+  return revision;
+}
+
 RevisionIds heads(const ItemRevisions& revisions) {
   // The parents named, as sorted views: an item's history can hold hundreds
   // of revisions, and a set of copied ids costs an allocation each. Both

@@ -28,6 +28,13 @@ class Revision {
   // `value` is the same as none: the item is deleted in this version.
   Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value);
 
+  // The revision of these members whose canonical text and revision id are
+  // `text` and `revision_id`, taken as they stand: only for a revision read
+  // back from a text that this program wrote and kept to itself, which it
+  // made as the constructor makes it.
+  [[nodiscard]] static Revision as_written(std::string id, std::string actor, RevisionIds parents,
+                                           std::optional<json::Value> value, std::string text, std::string revision_id);
+
   [[nodiscard]] const std::string& id() const { return body_->id; }
   [[nodiscard]] const std::string& actor() const { return body_->actor; }
   [[nodiscard]] const RevisionIds& parents() const { return body_->parents; }
@@ -53,6 +60,8 @@ class Revision {
     std::string revision_id;
     std::string text;
   };
+
+  Revision() = default;
 
   std::shared_ptr<const Body> body_;
 };

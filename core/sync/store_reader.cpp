@@ -1,5 +1,7 @@
 #include "core/sync/store_reader.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/json/equal.hpp"
@@ -27,20 +29,45 @@ bool same_members(const Revision& held, const std::string& id, const std::string
   return json::same_value(*held.value(), *content);
 }
 
+// The members of one revision; `content` points into the value read.
+struct RevisionParts {
+  std::string id;
+  std::string actor;
+  RevisionIds parents;
+  const json::Value* content = nullptr;
+
+  [[nodiscard]] std::optional<json::Value> take_content() const {
+    if (content == nullptr) return std::nullopt;
+    return std::move(owned(content));
+  }
+};
+
+json::Read<RevisionParts> revision_parts(const json::Value& value, const json::Annotations* notes) {
+  CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
+  RevisionParts parts;
+  CORE_TRY(parts.id, reader.text(0));
+  CORE_TRY(parts.actor, reader.text(1));
+  CORE_TRY(const auto* parents_value, reader.required(2));
+  CORE_TRY(parts.parents, revision_ids_from_value(*parents_value, notes));
+  parts.content = reader.member(3);
+  return parts;
+}
+
 }  // namespace
 
 json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes,
                                          const Revision* held) {
-  CORE_TRY(const auto reader, json::RecordReader::open(value, revision_shape, notes));
-  CORE_TRY(auto id, reader.text(0));
-  CORE_TRY(auto actor, reader.text(1));
-  CORE_TRY(const auto* parents_value, reader.required(2));
-  CORE_TRY(auto parents, revision_ids_from_value(*parents_value, notes));
-  const json::Value* member = reader.member(3);
-  if (held != nullptr && same_members(*held, id, actor, parents, member)) return *held;
-  std::optional<json::Value> content;
-  if (member != nullptr) content = std::move(owned(member));
-  return Revision(std::move(id), std::move(actor), std::move(parents), std::move(content));
+  CORE_TRY(auto parts, revision_parts(value, notes));
+  if (held != nullptr && same_members(*held, parts.id, parts.actor, parts.parents, parts.content)) return *held;
+  auto content = parts.take_content();
+  return Revision(std::move(parts.id), std::move(parts.actor), std::move(parts.parents), std::move(content));
+}
+
+json::Read<Revision> revision_as_written(const json::Value& value, std::string text, std::string revision_id) {
+  CORE_TRY(auto parts, revision_parts(value, nullptr));
+  auto content = parts.take_content();
+  return Revision::as_written(std::move(parts.id), std::move(parts.actor), std::move(parts.parents), std::move(content),
+                              std::move(text), std::move(revision_id));
 }
 
 namespace {

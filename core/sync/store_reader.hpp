@@ -38,6 +38,12 @@ namespace core::sync {
 [[nodiscard]] json::Read<Revision> revision_from_value(const json::Value& value, const json::Annotations* notes,
                                                        const Revision* held);
 
+// Reads one revision from `value` as revision_from_value does, with
+// `text` and `revision_id` as its canonical text and id, taken as they
+// stand (see Revision::as_written).
+[[nodiscard]] json::Read<Revision> revision_as_written(const json::Value& value, std::string text,
+                                                       std::string revision_id);
+
 // Reads an array of revision ids as a set: every element must be a text, and
 // an id listed twice counts once.
 [[nodiscard]] json::Read<RevisionIds> revision_ids_from_value(const json::Value& value, const json::Annotations* notes);

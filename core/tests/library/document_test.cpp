@@ -11,8 +11,8 @@ const std::string actor = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 const std::string minimal =
     R"({"actor":"0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff","store":{"format":"divadi-sync-1","library":"divadi","revisions":{}}})";
 
-std::string rewritten(const std::string& text) {
-  const auto doc = library::read_library_document(text);
+std::string rewritten(const std::string& text, sync::Written written = sync::Written::check) {
+  const auto doc = library::read_library_document(text, written);
   EXPECT_TRUE(doc.ok()) << text << ": " << (doc.ok() ? "" : doc.error().describe());
   return doc.ok() ? library::library_document_to_text(*doc) : "";
 }
@@ -152,19 +152,42 @@ std::string written_library() {
   return library::library_document_to_text(d);
 }
 
-// The written text is read by its quick path; a space after the opening
-// brace sends the same document down the full reader. Both read alike,
-// and so do texts that leave the quick path further in.
+// The written text is read by its quick path, checked or trusted; a space
+// after the opening brace sends the same document down the full reader.
+// All read alike, and so do texts that leave the quick path further in.
 TEST(LibraryDocument, WrittenTextReadsAsTheFullReaderReadsIt) {
   const std::string text = written_library();
-  EXPECT_EQ(rewritten(text), text);
-  EXPECT_EQ(rewritten("{ " + text.substr(1)), text);
   const std::string store = R"("store":{"format":"divadi-sync-1","library":"divadi","revisions":{)";
   const auto at = text.find(store, text.find("\"actor\""));
   ASSERT_NE(at, std::string::npos);
   std::string spaced_store = text;
   spaced_store.insert(at + store.size() - 1, " ");
-  EXPECT_EQ(rewritten(spaced_store), text);
+  for (const auto written : {sync::Written::check, sync::Written::trust}) {
+    EXPECT_EQ(rewritten(text, written), text);
+    EXPECT_EQ(rewritten("{ " + text.substr(1), written), text);
+    EXPECT_EQ(rewritten(spaced_store, written), text);
+  }
+}
+
+// Trusted, a revision keeps the id it is filed under and the text it was
+// read from; checked, its id is the hash of its text, so a revision filed
+// under another id shows as such to the store check.
+TEST(LibraryDocument, TrustedRevisionsAreTakenAsWritten) {
+  const std::string text = written_library();
+  const auto checked = library::read_library_document(text);
+  ASSERT_TRUE(checked.ok());
+  const auto& [key, revisions] = *checked->store.revisions().begin();
+  const std::string id = revisions.begin()->first;
+  std::string refiled = text;
+  refiled.replace(refiled.find(id), id.size(), std::string(id.size(), 'a'));
+  for (const auto written : {sync::Written::check, sync::Written::trust}) {
+    const auto read = library::read_library_document(refiled, written);
+    ASSERT_TRUE(read.ok());
+    const auto& revision = read->store.revisions().find(key)->second.begin()->second;
+    EXPECT_EQ(revision.text(), revisions.begin()->second.text());
+    EXPECT_EQ(revision.revision_id(), written == sync::Written::trust ? std::string(id.size(), 'a') : id);
+    EXPECT_EQ(read->store.first_item_failure() == nullptr, written == sync::Written::trust);
+  }
 }
 
 // Revisions nested in the document's store are bounded as the full reader
@@ -175,10 +198,11 @@ TEST(LibraryDocument, NestingInTheStoreAsTheFullReader) {
            R"("revisions":{"song:a":{"r":{"id":"song:a","actor":"x","parents":[],"x":)" + std::string(levels, '[') +
            std::string(levels, ']') + "}}}}}";
   };
-  for (const bool spaced : {false, true}) {
-    EXPECT_TRUE(library::read_library_document(document(122, spaced)).ok()) << spaced;
-    EXPECT_FALSE(library::read_library_document(document(123, spaced)).ok()) << spaced;
-  }
+  for (const auto written : {sync::Written::check, sync::Written::trust})
+    for (const bool spaced : {false, true}) {
+      EXPECT_TRUE(library::read_library_document(document(122, spaced), written).ok()) << spaced;
+      EXPECT_FALSE(library::read_library_document(document(123, spaced), written).ok()) << spaced;
+    }
 }
 
 }  // namespace

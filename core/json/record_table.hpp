@@ -15,12 +15,10 @@
 // keeps, and the canonical text writer in key order, the canonical text of
 // the value written without building the value.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,6 +144,22 @@ template <class T>
   return Value(v);
 }
 
+namespace table_detail {
+
+// The members' places in the table, in the byte order of their names: worked
+// out with the table, since a canonical text is written in that order for
+// every record.
+template <std::size_t N>
+constexpr std::array<std::size_t, N> name_order(const std::array<std::string_view, N>& names) {
+  std::array<std::size_t, N> order{};
+  for (std::size_t i = 0; i < N; ++i) order[i] = i;
+  for (std::size_t i = 1; i < N; ++i)
+    for (std::size_t j = i; j > 0 && names[order[j]] < names[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+  return order;
+}
+
+}  // namespace table_detail
+
 template <class R, class... Members>
 struct RecordTable {
   std::string_view record;
@@ -153,6 +167,7 @@ struct RecordTable {
   std::size_t min_array;
   std::tuple<Members...> members;
   std::array<std::string_view, sizeof...(Members)> names;
+  std::array<std::size_t, sizeof...(Members)> name_order;
 
   // Only for a table with static storage: the shape refers to its names.
   [[nodiscard]] constexpr RecordShape shape() const { return {record, names, unknown, min_array}; }
@@ -163,7 +178,8 @@ struct RecordTable {
 template <class R, class... Members>
 constexpr RecordTable<R, Members...> record_table(std::string_view record, Unknown unknown, std::size_t min_array,
                                                   Members... members) {
-  return {record, unknown, min_array, {members...}, {members.name...}};
+  const std::array<std::string_view, sizeof...(Members)> names{members.name...};
+  return {record, unknown, min_array, {members...}, names, table_detail::name_order(names)};
 }
 
 namespace table_detail {
@@ -340,28 +356,16 @@ template <class R, class... Members>
   return out;
 }
 
-namespace table_detail {
-
-// The members' places in the table, in the byte order of their names.
-template <std::size_t N>
-std::array<std::size_t, N> name_order(const std::array<std::string_view, N>& names) {
-  std::array<std::size_t, N> order;
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-  return order;
-}
-
-}  // namespace table_detail
-
 template <class R, class... Members>
 void append_canonical_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
   ObjectText object(out);
-  for (const std::size_t index : table_detail::name_order(table.names)) {
+  for (const std::size_t index : table.name_order) {
     std::size_t at = 0;
     std::apply(
         [&](const auto&... m) {
-          ((at++ != index || table_detail::left_out(m, record) ? void()
-                                                              : table_detail::append_member(object, m, record.*m.field)),
+          ((at++ != index || table_detail::left_out(m, record)
+                ? void()
+                : table_detail::append_member(object, m, record.*m.field)),
            ...);
         },
         table.members);

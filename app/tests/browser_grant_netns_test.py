@@ -130,6 +130,10 @@ class GrantAcrossBridges(OnboardingDevices):
         self.addCleanup(subprocess.run, ["ip", "netns", "delete", name], capture_output=True)
         port = "dvg%d" % n
         run("ip", "link", "add", port, "type", "veth", "peer", "name", "lan", "netns", name)
+        # Taken out before the namespace (cleanups run last first): a deleted
+        # namespace takes its veth pair down only later, and the next test's
+        # port of the same name would then still find it there.
+        self.addCleanup(subprocess.run, ["ip", "link", "delete", port], capture_output=True)
         run("ip", "link", "set", port, "master", LAN_BRIDGE, "up")
         inside = ("ip", "netns", "exec", name, "ip")
         run(*inside, "link", "set", "lo", "up")

@@ -29,7 +29,6 @@ enum class Written { check, trust };
 // every revision is read the quick way. `depth` is how many arrays and
 // objects hold the store in the text it came from, which leaves its
 // revisions less room than a package's.
-[[nodiscard]] std::optional<Store> read_written_store(std::string_view text, std::size_t depth,
-                                                      Written written = Written::check);
+[[nodiscard]] std::optional<Store> read_written_store(std::string_view text, std::size_t depth, Written written);
 
 }  // namespace core::sync

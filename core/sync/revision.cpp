@@ -34,17 +34,16 @@ void append_fields(std::string& out, const std::string& id, const std::string& a
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value) {
   if (value && value->is_null()) value.reset();
-  auto body =
-      std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value), {}, {}});
   // Written where the room is already there, then kept at its exact size: a
   // library loads thousands of revisions, and growing each text step by step
   // would allocate several times per revision.
   thread_local std::string written;
   written.clear();
-  append_fields(written, body->id, body->actor, body->parents, body->value ? &*body->value : nullptr);
-  body->text.assign(written);
-  body->revision_id = crypto::sha256_hex(body->text);
-  body_ = std::move(body);
+  append_fields(written, id, actor, parents, value ? &*value : nullptr);
+  std::string text(written);
+  std::string revision_id = crypto::sha256_hex(text);
+  *this = as_written(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
+                     std::move(revision_id));
 }
 
 Revision Revision::as_written(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value,

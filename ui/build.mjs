@@ -92,6 +92,7 @@ async function bundle({ entry, global }) {
 async function allFiles(coreModule) {
   const files = new Map();
   files.set(browserCore.glue, await ownModule(browserCore.glue));
+  files.set(browserCore.worker, await ownFile(browserCore.worker));
   if (coreModule) files.set(browserCore.module, await readFile(coreModule));
   for (const name of [...ownFiles, ...desktopOnly]) files.set(name, await ownFile(name));
   for (const vendor of vendorBundles) {

@@ -111,14 +111,19 @@ export const desktopOnly = [
 ];
 
 // The browser core of the LAN copy: the page's glue, built from src/ as an
-// ES module, and the WebAssembly module from the wasm build tree.
-export const browserCore = { glue: 'wasm/divadi_browser_core.js', module: 'wasm/divadi_browser_core_bg.wasm' };
+// ES module, the worker that runs the library's core jobs (a classic
+// script) and the WebAssembly module from the wasm build tree.
+export const browserCore = {
+  glue: 'wasm/divadi_browser_core.js',
+  worker: 'wasm/divadi_browser_core_worker.js',
+  module: 'wasm/divadi_browser_core_bg.wasm',
+};
 
 // Our own files the LAN copy serves as ES modules (not classic scripts).
 export const ownModules = [browserCore.glue, 'mirl-cross-web.js', 'onboarding.js'];
 
 // Files the LAN copy has and the desktop copy does not.
-export const webOnly = ['local-page.js', 'setlist.js', 'mirl-cross-web.js', 'onboarding.js', 'onboarding-scan.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
+export const webOnly = ['local-page.js', 'setlist.js', 'mirl-cross-web.js', 'onboarding.js', 'onboarding-scan.js', 'manifest.webmanifest', 'icon-192.png', browserCore.glue, browserCore.worker, browserCore.module, 'web.css', 'compat.css', 'compat.js', 'vendor-jsqr.js', 'vendor-qrcode.js', 'vendor-jsqr.LICENSE.txt', 'vendor-qrcode.LICENSE.txt'];
 
 // Each copy's page, served as /index.html (and /).
 export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
@@ -128,6 +133,6 @@ export const pages = { web: 'pages/web.html', desktop: 'pages/desktop.html' };
 export function copyFiles(copy) {
   const vendored = vendorBundles.flatMap((vendor) => [vendor.file, vendor.licence[0], ...(vendor.source ? [vendor.source.file] : [])]);
   const otherOnly = copy === 'web' ? desktopOnly : webOnly;
-  const core = [browserCore.glue, browserCore.module];
+  const core = [browserCore.glue, browserCore.worker, browserCore.module];
   return [...new Set([...ownFiles, ...desktopOnly, ...vendored, ...core])].filter((name) => !otherOnly.includes(name));
 }

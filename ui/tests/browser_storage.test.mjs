@@ -41,20 +41,29 @@ after(async () => {
   await browser?.close();
 });
 
-// A window with the storage and library modules on `window.t`.
-async function openWindow(t, allow) {
+// Where a window's library runs its core: on the page's thread, or in the
+// core's worker as the LAN page runs it.
+const hosts = ['inline', 'worker'];
+
+// A window with the storage and library modules on `window.t`; `host()`
+// makes a core host of the kind `host` names.
+async function openWindow(t, allow, host = 'inline') {
   const tab = await browser.newPage(t, { allow });
   await tab.goto(origin + '/');
-  await tab.evaluate(async () => {
-    const [{ Storage }, { Library }, core] = await Promise.all([
+  await tab.evaluate(async (kind) => {
+    const [{ Storage }, { Library }, { WorkerCore }, core] = await Promise.all([
       import('/web/storage.js'),
       import('/web/library.js'),
+      import('/web/core-host.js'),
       import('/wasm/divadi_browser_core.js'),
     ]);
     await core.default();
-    const storage = new Storage('divadi-apps-test', { timeoutMs: 10_000 });
-    window.t = { storage, library: new Library(storage, core.BrowserCore), Storage, Core: core.BrowserCore };
-  });
+    const made = { inline: () => undefined, worker: () => new WorkerCore('/wasm/divadi_browser_core_worker.js', Promise.resolve(core)) };
+    // Each kind keeps a database of its own: the tests that run once per
+    // kind each start from an empty library.
+    const storage = new Storage(kind === 'inline' ? 'divadi-apps-test' : `divadi-apps-test-${kind}`, { timeoutMs: 10_000 });
+    window.t = { storage, library: new Library(storage, core.BrowserCore, made[kind]()), Storage, Core: core.BrowserCore, host: made[kind] };
+  }, host);
   return tab;
 }
 
@@ -111,8 +120,8 @@ test('a change inside one transaction loses no change of another window and keep
   assert.deepEqual(await one.evaluate(() => window.t.storage.get('notes')), notes);
 });
 
-test('library changes run through the core and tell the other window', async (t) => {
-  const [one, two] = [await openWindow(t), await openWindow(t)];
+for (const host of hosts) test(`library changes run through the core (${host}) and tell the other window`, async (t) => {
+  const [one, two] = [await openWindow(t, [], host), await openWindow(t, [], host)];
   await two.evaluate(() => {
     window.heard = new Promise((resolve) => window.addEventListener('divadi-library', resolve, { once: true }));
   });
@@ -184,12 +193,12 @@ test('the library digest follows the stored snapshot, also after a write that kn
 // library answers right after it: after a change, after a call that leaves
 // the record as it was, and over a record whose stored digest belongs to
 // another snapshot; before any record is stored, it holds none.
-test('an answer of the library holds the digest of its snapshot', async (t) => {
-  const one = await openWindow(t);
-  const { unstored, rows } = await one.evaluate(async () => {
+for (const host of hosts) test(`an answer of the library (${host}) holds the digest of its snapshot`, async (t) => {
+  const one = await openWindow(t, [], host);
+  const { unstored, rows } = await one.evaluate(async (kind) => {
     const { answerDigest, Library } = await import('/web/library.js');
-    const storage = new window.t.Storage('divadi-apps-digest-test', { timeoutMs: 10_000 });
-    const library = new Library(storage, window.t.Core);
+    const storage = new window.t.Storage(`divadi-apps-digest-test-${kind}`, { timeoutMs: 10_000 });
+    const library = new Library(storage, window.t.Core, window.t.host());
     const generation = async () => (await storage.get('setlist'))?.generation ?? null;
     const device = () => library.request('device/initialize', { name: 'Telefoon', platform: 'Web', model: '' });
     const unstored = (await library.state())[answerDigest] ?? null;
@@ -214,7 +223,7 @@ test('an answer of the library holds the digest of its snapshot', async (t) => {
     await older(second);
     await row('stale same device', device);
     return { unstored, rows };
-  });
+  }, host);
   assert.equal(unstored, null);
   for (const { name, answered, digest } of rows) assert.equal(answered, digest, name);
   const wrote = Object.fromEntries(rows.map(({ name, wrote }) => [name, wrote]));
@@ -232,6 +241,79 @@ test('an answer of the library holds the digest of its snapshot', async (t) => {
   assert.equal(digest('stale state'), digest('change'));
   assert.equal(digest('stale same device'), digest('device'));
   assert.notEqual(digest('later change'), digest('device'));
+});
+
+// The job runs apart from the write that stores its outcome: a change that
+// another window's write overtook runs again on the newer record and loses
+// neither, and a follow that is no longer allowed once its job ran stores
+// nothing.
+test('a change overtaken by another window runs again on the newer record', async (t) => {
+  const [one, two] = [await openWindow(t), await openWindow(t)];
+  // One window's core holds each job until the test lets it go, so that
+  // the other can write meanwhile; `window.held` counts its jobs.
+  await one.evaluate(async () => {
+    const [{ Library }, { InlineCore }] = await Promise.all([import('/web/library.js'), import('/web/core-host.js')]);
+    const inline = new InlineCore(window.t.Core);
+    window.held = 0;
+    const host = {
+      async run(job) {
+        window.held += 1;
+        await new Promise((resolve) => (window.holding = resolve));
+        window.holding = null;
+        return inline.run(job);
+      },
+    };
+    window.slow = new Library(new window.t.Storage('divadi-apps-overtaken-test', { timeoutMs: 10_000 }), window.t.Core, host);
+  });
+  await two.evaluate(async () => {
+    const { Library } = await import('/web/library.js');
+    window.quick = new Library(new window.t.Storage('divadi-apps-overtaken-test', { timeoutMs: 10_000 }), window.t.Core);
+  });
+  const edit = (id, title) => ({ song: { id, title }, heads: [] });
+  const letGo = () => one.waitForFunction(() => window.holding).then(() => one.evaluate(() => window.holding()));
+  await one.evaluate((body) => {
+    window.asked = window.slow.request('song/edit', body);
+  }, edit('66666666-6666-4666-8666-666666666666', 'Eerste'));
+  await one.waitForFunction(() => window.holding);
+  await two.evaluate((body) => window.quick.request('song/edit', body), edit('77777777-7777-4777-8777-777777777777', 'Tweede'));
+  await letGo();
+  await letGo();
+  assert.equal(await one.evaluate(async () => (await window.asked, window.held)), 2);
+  const titles = await two.evaluate(async () => (await window.quick.state()).songs.map((song) => song.title).sort());
+  assert.deepEqual(titles, ['Eerste', 'Tweede']);
+
+  const before = await two.evaluate(async () => (await new window.t.Storage('divadi-apps-overtaken-test').get('setlist')).generation);
+  await one.evaluate(() => {
+    window.allowed = true;
+    window.followed = window.slow.follow('dev-a', { session: 's1', sequence: 1, position: { current: null, set: null, index: null } }, () => window.allowed);
+  });
+  await one.waitForFunction(() => window.holding);
+  await one.evaluate(() => {
+    window.allowed = false;
+    window.holding();
+  });
+  assert.equal(await one.evaluate(() => window.followed), false);
+  const after = await two.evaluate(async () => await new window.t.Storage('divadi-apps-overtaken-test').get('setlist'));
+  assert.equal(after.generation, before);
+  assert.equal(after.follower, undefined);
+});
+
+// A worker that cannot start leaves its jobs to the page, which answers
+// them as the worker would have.
+test('the core runs on the page when its worker cannot start', async (t) => {
+  const tab = await openWindow(t, [/no-such-worker/, /Browserkern-werker/]);
+  const { titles, refused } = await tab.evaluate(async () => {
+    const { Library } = await import('/web/library.js');
+    const { WorkerCore } = await import('/web/core-host.js');
+    const core = await import('/wasm/divadi_browser_core.js');
+    const storage = new window.t.Storage('divadi-apps-no-worker-test', { timeoutMs: 10_000 });
+    const library = new Library(storage, core.BrowserCore, new WorkerCore('/no-such-worker.js', Promise.resolve(core)));
+    await library.request('song/edit', { song: { id: '88888888-8888-4888-8888-888888888888', title: 'Zonder werker' }, heads: [] });
+    const refused = await library.request('song/nope', {}).then(() => null, (error) => error.message);
+    return { titles: (await library.state()).songs.map((song) => song.title), refused };
+  });
+  assert.deepEqual(titles, ['Zonder werker']);
+  assert.equal(refused, 'Onbekende zezododaactie');
 });
 
 test('a logout in one window stops the other', async (t) => {

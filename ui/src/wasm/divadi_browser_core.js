@@ -5,7 +5,8 @@
 // to store. Failing calls throw the core's user message unchanged.
 //
 // The default export loads the module (once; later calls answer the same
-// load); `initSync` takes a compiled WebAssembly.Module.
+// load); `initSync` takes a compiled WebAssembly.Module; `loadedModule`
+// answers the module loaded.
 
 import { CoreModule, Status } from '../../core/calls.mjs';
 import { Wasi, instantiate } from '../../core/wasi.mjs';
@@ -15,6 +16,7 @@ import { Wasi, instantiate } from '../../core/wasi.mjs';
 const joint = '\0';
 
 let core = null;
+let compiledModule = null;
 let loading = null;
 // The snapshot whose library the module keeps (the one a call read or
 // answered last), null when unsure: a call on it sends an empty part in its
@@ -177,6 +179,7 @@ async function load(source) {
         ? await WebAssembly.compile(source)
         : await compiled(fetched(source) ? source : fetch(String(source ?? defaultAddress()), { cache: 'no-cache' }));
   core = new CoreModule(await instantiate(module));
+  compiledModule = module;
 }
 
 // Loads the module: a compiled module, its bytes, its file's answer (or the
@@ -192,6 +195,12 @@ export default function init(source) {
   return loading;
 }
 
+// The compiled module once loaded (null before): a worker of the page
+// shares it rather than compiling its own.
+export function loadedModule() {
+  return compiledModule;
+}
+
 export function initSync(module) {
   if (core) return;
   if (!(module instanceof WebAssembly.Module)) throw new TypeError('Browserkern: initSync neemt een WebAssembly.Module.');
@@ -199,4 +208,5 @@ export function initSync(module) {
   const instance = new WebAssembly.Instance(module, wasi.importsFor(module));
   wasi.initialize(instance);
   core = new CoreModule(instance);
+  compiledModule = module;
 }

@@ -9,6 +9,7 @@ import { offerLocalMix } from './band-connection.js';
 import { claimsOf } from './bridge-rules.js';
 import { Bridge } from './bridge.js';
 import { Cloud } from './cloud.js';
+import { WorkerCore } from './core-host.js';
 import { deviceInfo } from './entry-rules.js';
 import { Exchange } from './exchange.js';
 import { Library } from './library.js';
@@ -30,6 +31,7 @@ export const wakeDelayMs = 350;
 
 const glueAddress = () => new URL('wasm/divadi_browser_core.js', document.baseURI).href;
 const coreAddress = () => new URL('wasm/divadi_browser_core_bg.wasm', document.baseURI).href;
+const workerAddress = () => new URL('wasm/divadi_browser_core_worker.js', document.baseURI).href;
 const crossAddress = () => new URL('mirl-cross-web.js', document.baseURI).href;
 
 function thisDevice() {
@@ -125,15 +127,22 @@ function loadCore() {
   return loading;
 }
 
+// The library's core jobs run in a worker where the browser has workers.
+function coreHost(loading) {
+  return typeof Worker === 'function' ? new WorkerCore(workerAddress(), loading) : undefined;
+}
+
 async function openParts(localMode) {
   const loading = loadCore();
+  const host = coreHost(loading);
   await resumePendingWebLogout(() => new Storage(), { localMode });
   const localAccess = localMode ? prepareLocalAccess() : null;
   const storage = new Storage();
   const glue = await loading;
   // Only now: fetched earlier, they would hold up the core's own files.
   preloadStartScripts();
-  const library = new Library(storage, glue.BrowserCore);
+  const library = new Library(storage, glue.BrowserCore, host);
+  if (host) library.warm().catch(() => {});
   const bridge = localMode ? new LocalBridge(storage, 'setlist') : new Bridge(storage, 'setlist', { name: deviceName });
   const cloud = new Cloud(storage, library, glue.BrowserCore);
   if (localAccess) {

@@ -1,8 +1,10 @@
 // The setlist library of this browser: the browser core's snapshot in the
 // storage record "setlist". Every change runs through a fresh core in one
-// serial queue per window; other windows hear of it on the broadcast
-// channel "divadi-library".
+// serial queue per window, on the page's thread or in the core's worker
+// (core-host.js); other windows hear of it on the broadcast channel
+// "divadi-library".
 
+import { InlineCore } from './core-host.js';
 import { generationOf, newerClaim, nextFollower, positionCounts, texts, validStamp } from './storage-rules.js';
 
 const channelName = 'divadi-library';
@@ -19,11 +21,14 @@ function storedDigest(record) {
   return stored && stored.generation === generationOf(record) ? stored.value : null;
 }
 
-// The digest of `core`'s snapshot, the one `record` stores while the core
-// still holds the record's own snapshot.
-function digestOf(core, record) {
-  const stored = core.snapshot() === record?.snapshot ? storedDigest(record) : null;
-  return stored ?? core.digest();
+// Whether a job over `record` must digest the snapshot even when it leaves
+// it as it is: the record stores no digest that still holds.
+const digestUnstored = (record) => storedDigest(record) === null;
+
+// The digest of the snapshot a job over `record` left: the stored one
+// while the job left the record's snapshot as it was.
+function digestAfter(outcome, record) {
+  return (outcome.snapshot === null ? storedDigest(record) : null) ?? outcome.digest;
 }
 
 function answered(text, digest) {
@@ -32,48 +37,43 @@ function answered(text, digest) {
   return answer;
 }
 
-// The digest a write of `core`'s snapshot over `old` stores: the new one
+// The digest a write of a job's outcome over `old` stores: the new one
 // when the snapshot changed, else the one `old` holds, if it holds one.
-function digestToStore(core, old, changed) {
-  const value = changed ? core.digest() : storedDigest(old);
+function digestToStore(outcome, old, changed) {
+  const value = changed ? outcome.digest : storedDigest(old);
   return value === null ? undefined : { value, generation: generationOf(old) + 1 };
 }
 
 export class Library {
   #storage;
   #Core;
+  #host;
   #queue = Promise.resolve();
   #paused = false;
   #epoch = 0;
   #channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(channelName) : null;
-  // The digest of the snapshot last digested in this window.
+  // The digest (a promise of it) of the snapshot last digested here.
   #digested = { snapshot: null, digest: null };
 
-  constructor(storage, Core) {
+  // `host` runs the core's jobs (core-host.js): by default on this thread.
+  constructor(storage, Core, host = new InlineCore(Core)) {
     this.#storage = storage;
     this.#Core = Core;
+    this.#host = host;
     if (this.#channel) this.#channel.onmessage = () => window.dispatchEvent(new Event(channelName));
   }
 
-  // `use(core)` on a fresh core over `record`'s snapshot, without the queue.
-  #over(record, use) {
-    const core = new this.#Core(record?.snapshot ?? '');
-    try {
-      return use(core);
-    } finally {
-      core.free();
-    }
-  }
-
-  async #read(use) {
-    return this.#over(await this.#storage.get('setlist'), use);
+  // A job of `calls` on a fresh core over `record`'s snapshot (core-jobs.js).
+  #run(record, calls, options = {}) {
+    return this.#host.run({ snapshot: record?.snapshot ?? '', calls, ...options });
   }
 
   // Without a record the core answers of a new library of its own, whose
   // digest stands for no stored one: that answer holds none.
   async state() {
     const record = await this.#storage.get('setlist');
-    return this.#over(record, (core) => answered(core.request('state', '{}'), record ? digestOf(core, record) : null));
+    const outcome = await this.#run(record, [['request', 'state', '{}']], { digest: Boolean(record) && digestUnstored(record) });
+    return answered(outcome.results[0], record ? digestAfter(outcome, record) : null);
   }
 
   // Every state view and exchange asks for the digest, and a fresh core
@@ -87,79 +87,91 @@ export class Library {
     if (stored !== null) return stored;
     const snapshot = record?.snapshot ?? '';
     if (this.#digested.snapshot !== snapshot) {
-      this.#digested = { snapshot, digest: this.#over(record, (core) => core.digest()) };
+      const digest = this.#run(record, [], { digest: true }).then((outcome) => outcome.digest);
+      this.#digested = { snapshot, digest };
+      digest.catch(() => {
+        if (this.#digested.digest === digest) this.#digested = { snapshot: null, digest: null };
+      });
     }
     return this.#digested.digest;
   }
 
-  raw() {
-    return this.#read((core) => core.raw_store());
+  async raw() {
+    const outcome = await this.#run(await this.#storage.get('setlist'), [['raw_store']]);
+    return outcome.results[0];
   }
 
-  // Runs `operation(core, record)` as one change of the library; answers its
-  // result. `members(record, result)`, when given, answers further members
-  // of the record to write with the snapshot (none: null). A change queued
-  // under an older enrolment is refused.
-  mutate(operation, members = () => null) {
+  // Has the core read the stored library and made its view ahead of the
+  // page's first call: the core keeps the library it read last and the view
+  // texts it made of it, most of a first call at 2,000 songs. The start
+  // runs this while it still loads its scripts.
+  async warm() {
+    const record = await this.#storage.get('setlist');
+    if (record) await this.#run(record, [['request', 'state', '{}']], { quiet: true });
+  }
+
+  // Queues one change of the library (see #change); a change queued under
+  // an older enrolment is refused.
+  #mutate(plan) {
     if (this.#paused) return Promise.reject(new Error(texts.enrolling));
     const epoch = this.#epoch;
-    const run = this.#queue.then(() => this.#change(operation, members, epoch));
+    const run = this.#queue.then(() => this.#change(plan, epoch));
     this.#queue = run.catch(() => {});
     return run;
   }
 
-  // `mutate` of `operation(core)`; answers its result beside the digest of
-  // the library it left, so that a caller showing or reporting both need
-  // not read the record (megabytes) back for the digest.
-  #mutateDigested(operation) {
-    return this.mutate((core, old) => ({ result: operation(core), digest: digestOf(core, old) }));
-  }
-
-  async #change(operation, members, epoch) {
+  // `plan(old)` names, for the stored record `old`, the core's `calls`,
+  // whether the caller reads the digest of the library they leave
+  // (`digested`), the further `members` of the record to write with the
+  // snapshot (none: null) and whether the calls' outcome still `stands`
+  // once they ran. The record is read, the job runs and the outcome is
+  // written by compare-and-set: a round that another window's write
+  // overtook runs again on the newer record. Answers { results, digest }.
+  async #change(plan, epoch) {
     if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
-    let result;
-    let changed = false;
-    await this.#storage.updateAtOnce('setlist', (old) => {
-      const core = new this.#Core(old?.snapshot ?? '');
-      try {
-        result = operation(core, old);
-        const snapshot = core.snapshot();
-        const extra = members(old, result);
-        changed = !old || snapshot !== old.snapshot;
-        if (!changed && !extra) return old;
-        return { ...(old || {}), ...extra, snapshot, digest: digestToStore(core, old, changed) };
-      } finally {
-        core.free();
+    let done = null;
+    await this.#storage.update('setlist', async (old) => {
+      const { calls, digested = false, members = () => null, stands = () => true } = plan(old);
+      const outcome = await this.#run(old, calls, { digest: digested && digestUnstored(old) });
+      if (!stands()) {
+        done = { results: [], digest: null, changed: false };
+        return old;
       }
+      const changed = !old || outcome.snapshot !== null;
+      done = { results: outcome.results, digest: digested ? digestAfter(outcome, old) : null, changed };
+      const extra = members();
+      if (!changed && !extra) return old;
+      const snapshot = outcome.snapshot ?? old.snapshot;
+      return { ...(old || {}), ...extra, snapshot, digest: digestToStore(outcome, old, changed) };
     });
-    if (changed) {
+    if (done.changed) {
       this.#channel?.postMessage('changed');
       window.dispatchEvent(new Event(channelName));
     }
-    return result;
+    return done;
   }
 
   async request(path, body) {
     if (path === 'state') return this.state();
-    const { result, digest } = await this.#mutateDigested((core) => core.request(path, JSON.stringify(body ?? {})));
-    return answered(result, digest);
+    const { results, digest } = await this.#mutate(() => ({ calls: [['request', path, JSON.stringify(body ?? {})]], digested: true }));
+    return answered(results[0], digest);
   }
 
   // `request` of a change whose answer the caller does not read; answers
   // the library's digest after it.
   async apply(path, body) {
-    return (await this.#mutateDigested((core) => core.apply(path, JSON.stringify(body ?? {})))).digest;
+    return (await this.#mutate(() => ({ calls: [['apply', path, JSON.stringify(body ?? {})]], digested: true }))).digest;
   }
 
   // No caller reads the import's answer (the counts and the state view).
   async import(raw) {
-    await this.mutate((core) => core.import_store(raw));
+    await this.#mutate(() => ({ calls: [['import_store', raw]] }));
   }
 
   // `import` of a package that the core imports only once it passes the
   // store check; answers as `apply` does.
   async importChecked(raw) {
-    return (await this.#mutateDigested((core) => core.import_checked(raw))).digest;
+    return (await this.#mutate(() => ({ calls: [['import_checked', raw]], digested: true }))).digest;
   }
 
   // Keeps the stored leader claim unless `incoming` is newer; answers the
@@ -173,16 +185,22 @@ export class Library {
     return record?.leadership ?? claim;
   }
 
-  // Applies a leader's stamped position from `source` while `allowed()`;
-  // answers whether the position changed.
+  // Applies a leader's stamped position from `source` while `allowed()`
+  // (asked again once the core applied it); answers whether the position
+  // changed.
   async follow(source, stamped, allowed) {
     if (!allowed()) return false;
     if (!validStamp(stamped)) throw new Error(texts.positionInvalid);
-    const counts = (old) => allowed() && positionCounts(old?.follower, source, stamped);
-    return this.mutate(
-      (core, old) => counts(old) && core.follow(JSON.stringify(stamped.position ?? {})),
-      (old) => (counts(old) ? { follower: nextFollower(old?.follower, source, stamped) } : null),
-    );
+    const position = JSON.stringify(stamped.position ?? {});
+    const { results } = await this.#mutate((old) => {
+      const counts = allowed() && positionCounts(old?.follower, source, stamped);
+      return {
+        calls: counts ? [['follow', position]] : [],
+        members: () => (counts ? { follower: nextFollower(old?.follower, source, stamped) } : null),
+        stands: () => !counts || allowed(),
+      };
+    });
+    return results[0] ?? false;
   }
 
   // Pauses changes for a new enrolment and waits for those queued to end.

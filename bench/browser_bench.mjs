@@ -1,4 +1,4 @@
-// The browser core's costs, in Node, each beside its floor from the same run:
+// The browser core's costs, each beside its floor from the same run:
 //
 //   node bench/browser_bench.mjs [core .wasm] [divadi-core-call] [songs] [divadi]
 //
@@ -9,7 +9,9 @@
 //   browser's cache on, as a phone that loaded the page before has it;
 // - loading the core as the page loads it (fetched from a loopback HTTP
 //   server, compiled while streaming, instantiated) beside a plain fetch of
-//   its bytes from the same server;
+//   its bytes from the same server: in Chromium, as the page runs
+//   (bench/core_load.mjs), and in Node, whose V8 checks the whole module
+//   before it compiles any of it;
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
 //   same request in the native build, timed inside divadi-core-call (its
@@ -25,6 +27,7 @@ import { fileURLToPath } from 'node:url';
 
 import init, { BrowserCore } from '../ui/src/wasm/divadi_browser_core.js';
 import { loadCore } from '../ui/core/calls.mjs';
+import { chromiumCoreLoad } from './core_load.mjs';
 import { lanReload } from './lan_reload.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -71,7 +74,9 @@ const served = await serveCore(bytes);
 const fetched = await timed(20, async () => (await fetch(served.url)).arrayBuffer());
 const load = await timed(20, async () => loadCore(await WebAssembly.compileStreaming(fetch(served.url))));
 served.close();
-report('core load (fetch, streaming compile, instantiate)', load, 'plain fetch of its bytes', fetched);
+const [pageLoad, pageFetched] = await chromiumCoreLoad(wasmPath);
+report('core load in Chromium (fetch, streaming compile, instantiate)', pageLoad, 'plain fetch of its bytes', pageFetched);
+report('core load in Node (fetch, streaming compile, instantiate)', load, 'plain fetch of its bytes', fetched);
 
 await init(bytes);
 const ids = Array.from({ length: songCount }, (_, i) => `${(i + 1).toString(16).padStart(8, '0')}-0000-4000-8000-000000000000`);

@@ -9,9 +9,8 @@
 //   browser's cache on, as a phone that loaded the page before has it;
 // - loading the core as the page loads it (fetched from a loopback HTTP
 //   server, compiled while streaming, instantiated) beside a plain fetch of
-//   its bytes from the same server: in Chromium, as the page runs
-//   (bench/core_load.mjs), and in Node, whose V8 checks the whole module
-//   before it compiles any of it;
+//   its bytes from the same server, in Chromium and in Node, every run
+//   compiling afresh (bench/core_load.mjs);
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
 //   same request in the native build, timed inside divadi-core-call (its
@@ -19,15 +18,13 @@
 // Each figure is the median of its runs; the ratio is figure / floor.
 
 import { spawnSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 
 import init, { BrowserCore } from '../ui/src/wasm/divadi_browser_core.js';
-import { loadCore } from '../ui/core/calls.mjs';
-import { chromiumCoreLoad } from './core_load.mjs';
+import { chromiumCoreLoad, nodeCoreLoad } from './core_load.mjs';
 import { lanReload } from './lan_reload.mjs';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -55,28 +52,12 @@ function report(name, figure, floorName, floor) {
   console.log(`${name}: ${figure.toFixed(2)} ms; ${floorName}: ${floor.toFixed(2)} ms; ratio ${(figure / floor).toFixed(2)}`);
 }
 
-// The core's file as a web server hands it out, on loopback.
-async function serveCore(bytes) {
-  const server = createServer((request, answer) => {
-    answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': bytes.length });
-    answer.end(bytes);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const close = () => {
-    server.closeAllConnections();
-    server.close();
-  };
-  return { url: `http://127.0.0.1:${server.address().port}/divadi_browser_core_bg.wasm`, close };
-}
-
 const bytes = await readFile(wasmPath);
-const served = await serveCore(bytes);
-const fetched = await timed(20, async () => (await fetch(served.url)).arrayBuffer());
-const load = await timed(20, async () => loadCore(await WebAssembly.compileStreaming(fetch(served.url))));
-served.close();
-const [pageLoad, pageFetched] = await chromiumCoreLoad(wasmPath);
-report('core load in Chromium (fetch, streaming compile, instantiate)', pageLoad, 'plain fetch of its bytes', pageFetched);
-report('core load in Node (fetch, streaming compile, instantiate)', load, 'plain fetch of its bytes', fetched);
+for (const [where, measure] of [['Chromium', chromiumCoreLoad], ['Node', nodeCoreLoad]]) {
+  const [load, fetched, blank] = await measure(wasmPath);
+  report(`core load in ${where} (fetch, streaming compile, instantiate)`, load, 'plain fetch of its bytes', fetched);
+  report(`core load in ${where}`, load, 'a module of its size without code, compiled the same way', blank);
+}
 
 await init(bytes);
 const ids = Array.from({ length: songCount }, (_, i) => `${(i + 1).toString(16).padStart(8, '0')}-0000-4000-8000-000000000000`);

@@ -1,63 +1,118 @@
-// Loading the browser core in Chromium as the LAN page loads it (fetched,
-// compiled while streaming, instantiated through the page's own loader)
-// beside a plain fetch of its bytes, both from one loopback HTTP server in
-// one page without a debugger's network agent (plain_chromium.mjs). Each
-// run asks for an address of its own, so that neither the HTTP cache nor
-// the code cache answers for a run: every load compiles afresh.
+// Loading the browser core as the LAN page loads it (fetched, compiled while
+// streaming, instantiated through the page's own loader) beside a plain
+// fetch of its bytes, from one loopback HTTP server: in Chromium, in a page
+// without a debugger's network agent (plain_chromium.mjs), and in Node.
+// The two take turns, so that both meet the same state of the JIT, the
+// collector and the connection (run one after the other, the first pays
+// for warming them up). V8 keeps the code of a module it compiled while the
+// module lives and takes it again for the same bytes, so every run asks for
+// bytes of its own (the module with a custom section naming the run): each
+// load compiles afresh, as a first visit does. A third figure compiles a
+// module of the core's size that holds no code, only a custom section: what
+// V8 and the browser take for the bytes alone, whatever the module holds.
 
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
+import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 
+import { loadCore } from '../ui/core/calls.mjs';
 import { openPlainPage } from './plain_chromium.mjs';
 
 const loader = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui', 'core');
 
+// `bytes` with a custom section named `name` (shorter than 127 bytes) at
+// its end.
+function namedCopy(bytes, name) {
+  const label = Buffer.from(name);
+  return Buffer.concat([bytes, Buffer.from([0, label.length + 1, label.length]), label]);
+}
+
+function leb128(value) {
+  const bytes = [];
+  for (let rest = value; ; rest >>>= 7) {
+    if (rest < 0x80) return Buffer.from([...bytes, rest]);
+    bytes.push((rest & 0x7f) | 0x80);
+  }
+}
+
+// A module of `size` bytes that is one custom section, "blank", of zeros.
+function blankModule(size) {
+  const head = Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+  const label = Buffer.from([5, ...Buffer.from('blank')]);
+  const fill = size - head.length - 1 - 3 - label.length;
+  return Buffer.concat([head, Buffer.from([0]), leb128(label.length + fill), label, Buffer.alloc(fill)]);
+}
+
 async function serve(wasm) {
+  const blank = blankModule(wasm.length);
   const scripts = new Map([
     ['/calls.mjs', await readFile(join(loader, 'calls.mjs'))],
     ['/wasi.mjs', await readFile(join(loader, 'wasi.mjs'))],
   ]);
   const server = createServer((request, answer) => {
-    const path = new URL(request.url, 'http://loopback').pathname;
-    if (path === '/core.wasm') {
-      answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': wasm.length, 'cache-control': 'no-store' });
-      return answer.end(wasm);
+    const { pathname, search } = new URL(request.url, 'http://loopback');
+    if (pathname === '/core.wasm' || pathname === '/blank.wasm') {
+      const body = namedCopy(pathname === '/core.wasm' ? wasm : blank, search);
+      answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': body.length, 'cache-control': 'no-store' });
+      return answer.end(body);
     }
-    const script = scripts.get(path);
+    const script = scripts.get(pathname);
     answer.writeHead(200, { 'content-type': script ? 'text/javascript' : 'text/html' });
     answer.end(script ?? '<!doctype html><title>kern</title>');
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { base: `http://127.0.0.1:${server.address().port}`, close: () => (server.closeAllConnections(), server.close()) };
+  const close = () => {
+    server.closeAllConnections();
+    server.close();
+  };
+  return { base: `http://127.0.0.1:${server.address().port}`, close };
 }
 
-// Answers [load, fetch]: the medians over `runs`, in milliseconds.
-export async function chromiumCoreLoad(wasmPath, runs = 20) {
+// The medians [load, fetch, blank] over `count` turns, in milliseconds; runs in
+// Node and in the page alike, with `loadCore` as the page's loader has it.
+async function turns({ count, base, loadCore }) {
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const timed = async (run) => {
+    const start = performance.now();
+    await run();
+    return performance.now() - start;
+  };
+  const loads = [];
+  const fetches = [];
+  const blanks = [];
+  for (let i = 0; i < count; i += 1) {
+    fetches.push(await timed(async () => (await fetch(`${base}/core.wasm?fetch-${i}`)).arrayBuffer()));
+    loads.push(await timed(async () => loadCore(await WebAssembly.compileStreaming(fetch(`${base}/core.wasm?load-${i}`)))));
+    blanks.push(await timed(() => WebAssembly.compileStreaming(fetch(`${base}/blank.wasm?${i}`))));
+  }
+  return [median(loads), median(fetches), median(blanks)];
+}
+
+async function served(wasmPath, measure) {
   const server = await serve(await readFile(wasmPath));
-  let page = null;
   try {
-    page = await openPlainPage(`${server.base}/`);
-    await page.waitFor(() => document.readyState === 'complete');
-    return await page.evaluate(async (count) => {
-      const { loadCore } = await import('/calls.mjs');
-      const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-      const timed = async (run) => {
-        const start = performance.now();
-        await run();
-        return performance.now() - start;
-      };
-      const loads = [];
-      const fetches = [];
-      for (let i = 0; i < count; i += 1) {
-        fetches.push(await timed(async () => (await fetch(`/core.wasm?fetch=${i}`)).arrayBuffer()));
-        loads.push(await timed(async () => loadCore(await WebAssembly.compileStreaming(fetch(`/core.wasm?load=${i}`)))));
-      }
-      return [median(loads), median(fetches)];
-    }, runs);
+    return await measure(server.base);
   } finally {
-    await page?.close();
     server.close();
   }
+}
+
+export function nodeCoreLoad(wasmPath, count = 20) {
+  return served(wasmPath, (base) => turns({ count, base, loadCore }));
+}
+
+export function chromiumCoreLoad(wasmPath, count = 20) {
+  return served(wasmPath, async (base) => {
+    const page = await openPlainPage(`${base}/`);
+    try {
+      await page.waitFor(() => document.readyState === 'complete');
+      // The page runs `turns` from its source, with the page's own loader.
+      const run = `async (options) => (${turns})({ ...options, loadCore: (await import('/calls.mjs')).loadCore })`;
+      return await page.evaluate(run, { count, base: '' });
+    } finally {
+      await page.close();
+    }
+  });
 }

@@ -298,22 +298,30 @@ test('a change overtaken by another window runs again on the newer record', asyn
   assert.equal(after.follower, undefined);
 });
 
-// A worker that cannot start leaves its jobs to the page, which answers
-// them as the worker would have.
-test('the core runs on the page when its worker cannot start', async (t) => {
+// A worker that cannot start, or cannot be handed the compiled module,
+// leaves its jobs to the page, which answers them as the worker would have.
+test('the core runs on the page when its worker cannot start or take the module', async (t) => {
   const tab = await openWindow(t, [/no-such-worker/, /Browserkern-werker/]);
-  const { titles, refused } = await tab.evaluate(async () => {
+  const rows = await tab.evaluate(async () => {
     const { Library } = await import('/web/library.js');
     const { WorkerCore } = await import('/web/core-host.js');
     const core = await import('/wasm/divadi_browser_core.js');
-    const storage = new window.t.Storage('divadi-apps-no-worker-test', { timeoutMs: 10_000 });
-    const library = new Library(storage, core.BrowserCore, new WorkerCore('/no-such-worker.js', Promise.resolve(core)));
-    await library.request('song/edit', { song: { id: '88888888-8888-4888-8888-888888888888', title: 'Zonder werker' }, heads: [] });
-    const refused = await library.request('song/nope', {}).then(() => null, (error) => error.message);
-    return { titles: (await library.state()).songs.map((song) => song.title), refused };
+    const causes = {
+      'no worker script': () => new WorkerCore('/no-such-worker.js', Promise.resolve(core)),
+      'no module to share': () =>
+        new WorkerCore('/wasm/divadi_browser_core_worker.js', Promise.resolve({ BrowserCore: core.BrowserCore, loadedModule: () => null })),
+    };
+    const rows = {};
+    for (const [cause, host] of Object.entries(causes)) {
+      const storage = new window.t.Storage(`divadi-apps-no-worker-${cause.replaceAll(' ', '-')}`, { timeoutMs: 10_000 });
+      const library = new Library(storage, core.BrowserCore, host());
+      await library.request('song/edit', { song: { id: '88888888-8888-4888-8888-888888888888', title: 'Zonder werker' }, heads: [] });
+      const refused = await library.request('song/nope', {}).then(() => null, (error) => error.message);
+      rows[cause] = { titles: (await library.state()).songs.map((song) => song.title), refused };
+    }
+    return rows;
   });
-  assert.deepEqual(titles, ['Zonder werker']);
-  assert.equal(refused, 'Onbekende zezododaactie');
+  for (const [cause, row] of Object.entries(rows)) assert.deepEqual(row, { titles: ['Zonder werker'], refused: 'Onbekende zezododaactie' }, cause);
 });
 
 test('a logout in one window stops the other', async (t) => {

@@ -6,8 +6,11 @@
 import { BrowserCore, initSync } from './divadi_browser_core.js';
 import { runJob } from '../web/core-jobs.js';
 
+// The module did not arrive whole.
+self.onmessageerror = () => self.postMessage({ lost: 'module' });
+
 self.onmessage = ({ data }) => {
-  if (data.module) {
+  if ('module' in data) {
     try {
       initSync(data.module);
     } catch (error) {

@@ -39,9 +39,19 @@ export class WorkerCore {
     this.#worker.onmessageerror = () => this.#lost();
     this.#loaded = loading.then((glue) => {
       this.#inline = new InlineCore(glue.BrowserCore);
-      this.#worker?.postMessage({ module: glue.loadedModule() });
+      this.#share(glue.loadedModule());
     });
     this.#loaded.catch(() => {});
+  }
+
+  // A browser that cannot hand a compiled module to a worker throws here.
+  #share(module) {
+    try {
+      if (!(module instanceof WebAssembly.Module)) throw new TypeError('no compiled module');
+      this.#worker?.postMessage({ module });
+    } catch {
+      this.#lost();
+    }
   }
 
   async run(job) {

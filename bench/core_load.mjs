@@ -107,7 +107,8 @@ export function chromiumCoreLoad(wasmPath, count = 20) {
   return served(wasmPath, async (base) => {
     const page = await openPlainPage(`${base}/`);
     try {
-      await page.waitFor(() => document.readyState === 'complete');
+      // The new page starts as about:blank, itself complete at once.
+      await page.waitFor(() => document.title === 'kern' && document.readyState === 'complete');
       // The page runs `turns` from its source, with the page's own loader.
       const run = `async (options) => (${turns})({ ...options, loadCore: (await import('/calls.mjs')).loadCore })`;
       return await page.evaluate(run, { count, base: '' });

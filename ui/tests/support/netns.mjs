@@ -19,6 +19,11 @@ function bringUpLan() {
     // program's own announcements use.
     ['link', 'add', 'lan0', 'type', 'veth', 'peer', 'name', 'lan1'],
     ['addr', 'add', `${lanAddress}/24`, 'dev', 'lan0'],
+    // No IPv6 link-local addresses: the kernel adds them a second or two
+    // after the link comes up, and Chromium, seeing the network change,
+    // fails every request the page has open at that moment.
+    ['link', 'set', 'lan0', 'addrgenmode', 'none'],
+    ['link', 'set', 'lan1', 'addrgenmode', 'none'],
     ['link', 'set', 'lan0', 'up'],
     ['link', 'set', 'lan1', 'up'],
   ];

@@ -22,13 +22,6 @@ import { openPlainPage } from './plain_chromium.mjs';
 
 const loader = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui', 'core');
 
-// `bytes` with a custom section named `name` (shorter than 127 bytes) at
-// its end.
-function namedCopy(bytes, name) {
-  const label = Buffer.from(name);
-  return Buffer.concat([bytes, Buffer.from([0, label.length + 1, label.length]), label]);
-}
-
 function leb128(value) {
   const bytes = [];
   for (let rest = value; ; rest >>>= 7) {
@@ -37,12 +30,20 @@ function leb128(value) {
   }
 }
 
-// A module of `size` bytes that is one custom section, "blank", of zeros.
+// A custom section named `name` that holds `payload`.
+function customSection(name, payload = Buffer.alloc(0)) {
+  const label = Buffer.from(name);
+  const body = Buffer.concat([leb128(label.length), label, payload]);
+  return Buffer.concat([Buffer.from([0]), leb128(body.length), body]);
+}
+
+// `bytes` with a custom section named `name` at its end.
+const namedCopy = (bytes, name) => Buffer.concat([bytes, customSection(name)]);
+
+// A module of about `size` bytes that is one custom section of zeros.
 function blankModule(size) {
   const head = Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
-  const label = Buffer.from([5, ...Buffer.from('blank')]);
-  const fill = size - head.length - 1 - 3 - label.length;
-  return Buffer.concat([head, Buffer.from([0]), leb128(label.length + fill), label, Buffer.alloc(fill)]);
+  return Buffer.concat([head, customSection('blank', Buffer.alloc(size - head.length - 16))]);
 }
 
 async function serve(wasm) {

@@ -64,7 +64,11 @@ export class Library {
   }
 
   // A job of `calls` on a fresh core over `record`'s snapshot (core-jobs.js).
-  #run(record, calls, options = {}) {
+  // A job of no calls that asks for no digest leaves a stored snapshot as it
+  // is: a follow that does not count (most of an exchange's) sends no
+  // megabyte to the worker for that.
+  async #run(record, calls, options = {}) {
+    if (record && calls.length === 0 && !options.digest) return { results: [], snapshot: null, digest: null };
     return this.#host.run({ snapshot: record?.snapshot ?? '', calls, ...options });
   }
 
@@ -122,7 +126,7 @@ export class Library {
 
   // `plan(old)` names, for the stored record `old`, the core's `calls`,
   // whether the caller reads the digest of the library they leave
-  // (`digested`), the further `members` of the record to write with the
+  // (`digested`), further `members` of the record to write with the
   // snapshot (none: null) and whether the calls' outcome still `stands`
   // once they ran. The record is read, the job runs and the outcome is
   // written by compare-and-set: a round that another window's write
@@ -131,7 +135,7 @@ export class Library {
     if (this.#paused || epoch !== this.#epoch) throw new Error(texts.stalePairing);
     let done = null;
     await this.#storage.update('setlist', async (old) => {
-      const { calls, digested = false, members = () => null, stands = () => true } = plan(old);
+      const { calls, digested = false, members = null, stands = () => true } = plan(old);
       const outcome = await this.#run(old, calls, { digest: digested && digestUnstored(old) });
       if (!stands()) {
         done = { results: [], digest: null, changed: false };
@@ -139,10 +143,9 @@ export class Library {
       }
       const changed = !old || outcome.snapshot !== null;
       done = { results: outcome.results, digest: digested ? digestAfter(outcome, old) : null, changed };
-      const extra = members();
-      if (!changed && !extra) return old;
+      if (!changed && !members) return old;
       const snapshot = outcome.snapshot ?? old.snapshot;
-      return { ...(old || {}), ...extra, snapshot, digest: digestToStore(outcome, old, changed) };
+      return { ...(old || {}), ...members, snapshot, digest: digestToStore(outcome, old, changed) };
     });
     if (done.changed) {
       this.#channel?.postMessage('changed');
@@ -196,7 +199,7 @@ export class Library {
       const counts = allowed() && positionCounts(old?.follower, source, stamped);
       return {
         calls: counts ? [['follow', position]] : [],
-        members: () => (counts ? { follower: nextFollower(old?.follower, source, stamped) } : null),
+        members: counts ? { follower: nextFollower(old?.follower, source, stamped) } : null,
         stands: () => !counts || allowed(),
       };
     });

@@ -10,7 +10,9 @@
 // - loading the core as the page loads it (fetched from a loopback HTTP
 //   server, compiled while streaming, instantiated) beside a plain fetch of
 //   its bytes from the same server, in Chromium and in Node, every run
-//   compiling afresh (bench/core_load.mjs);
+//   compiling afresh, and modules without code of the core's size and
+//   smaller, each beside a fetch of its bytes: what the engine takes for
+//   the bytes alone (bench/core_load.mjs);
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
 //   same request in the native build, timed inside divadi-core-call (its
@@ -54,9 +56,12 @@ function report(name, figure, floorName, floor) {
 
 const bytes = await readFile(wasmPath);
 for (const [where, measure] of [['Chromium', chromiumCoreLoad], ['Node', nodeCoreLoad]]) {
-  const [load, fetched, blank] = await measure(wasmPath);
-  report(`core load in ${where} (fetch, streaming compile, instantiate)`, load, 'plain fetch of its bytes', fetched);
-  report(`core load in ${where}`, load, 'a module of its size without code, compiled the same way', blank);
+  const core = await measure(wasmPath);
+  report(`core load in ${where} (fetch, streaming compile, instantiate)`, core.load, 'plain fetch of its bytes', core.fetch);
+  report(`core load in ${where}`, core.load, 'a module of its size without code, compiled the same way', core.blank);
+  for (const [size, compiled, fetched] of core.smaller) {
+    report(`a module of ${Math.round(size / 1024)} KiB without code, compiled in ${where} as the core is`, compiled, 'plain fetch of its bytes', fetched);
+  }
 }
 
 await init(bytes);

@@ -10,6 +10,9 @@
 // load compiles afresh, as a first visit does. A third figure compiles a
 // module of the core's size that holds no code, only a custom section: what
 // V8 and the browser take for the bytes alone, whatever the module holds.
+// In Chromium the same is timed for such modules of a half, a quarter and an
+// eighth of the core's size, each beside a plain fetch of its own bytes: the
+// size above which the bytes alone cost more than half a fetch of them.
 
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -46,16 +49,20 @@ function blankModule(size) {
   return Buffer.concat([head, customSection('blank', Buffer.alloc(size - head.length - 16))]);
 }
 
+// The sizes of the code-free modules: the core's, then its fractions.
+const blankSizes = (size) => [1, 2, 4, 8].map((part) => Math.round(size / part));
+
 async function serve(wasm) {
-  const blank = blankModule(wasm.length);
+  const blanks = new Map(blankSizes(wasm.length).map((size) => [`/blank/${size}.wasm`, blankModule(size)]));
   const scripts = new Map([
     ['/calls.mjs', await readFile(join(loader, 'calls.mjs'))],
     ['/wasi.mjs', await readFile(join(loader, 'wasi.mjs'))],
   ]);
   const server = createServer((request, answer) => {
     const { pathname, search } = new URL(request.url, 'http://loopback');
-    if (pathname === '/core.wasm' || pathname === '/blank.wasm') {
-      const body = namedCopy(pathname === '/core.wasm' ? wasm : blank, search);
+    const module = pathname === '/core.wasm' ? wasm : blanks.get(pathname);
+    if (module) {
+      const body = namedCopy(module, search);
       answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': body.length, 'cache-control': 'no-store' });
       return answer.end(body);
     }
@@ -68,51 +75,60 @@ async function serve(wasm) {
     server.closeAllConnections();
     server.close();
   };
-  return { base: `http://127.0.0.1:${server.address().port}`, close };
+  return { base: `http://127.0.0.1:${server.address().port}`, sizes: blankSizes(wasm.length), close };
 }
 
-// The medians [load, fetch, blank] over `count` turns, in milliseconds; runs in
-// Node and in the page alike, with `loadCore` as the page's loader has it.
-async function turns({ count, base, loadCore }) {
+// The medians over `count` turns, in milliseconds: { load, fetch, blank } for
+// the core and one [size, compile, fetch] per smaller code-free module. Runs
+// in Node and in the page alike, with `loadCore` as the page's loader has it.
+async function turns({ count, base, sizes, loadCore }) {
   const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const timed = async (run) => {
     const start = performance.now();
     await run();
     return performance.now() - start;
   };
+  const fetched = (path) => timed(async () => (await fetch(`${base}${path}`)).arrayBuffer());
+  const compiled = (path) => timed(() => WebAssembly.compileStreaming(fetch(`${base}${path}`)));
   const loads = [];
   const fetches = [];
-  const blanks = [];
+  const blanks = sizes.map(() => ({ compiles: [], fetches: [] }));
   for (let i = 0; i < count; i += 1) {
-    fetches.push(await timed(async () => (await fetch(`${base}/core.wasm?fetch-${i}`)).arrayBuffer()));
+    fetches.push(await fetched(`/core.wasm?fetch-${i}`));
     loads.push(await timed(async () => loadCore(await WebAssembly.compileStreaming(fetch(`${base}/core.wasm?load-${i}`)))));
-    blanks.push(await timed(() => WebAssembly.compileStreaming(fetch(`${base}/blank.wasm?${i}`))));
+    for (const [k, size] of sizes.entries()) {
+      blanks[k].compiles.push(await compiled(`/blank/${size}.wasm?compile-${i}`));
+      if (k > 0) blanks[k].fetches.push(await fetched(`/blank/${size}.wasm?fetch-${i}`));
+    }
   }
-  return [median(loads), median(fetches), median(blanks)];
+  const smaller = sizes.slice(1).map((size, k) => [size, median(blanks[k + 1].compiles), median(blanks[k + 1].fetches)]);
+  return { load: median(loads), fetch: median(fetches), blank: median(blanks[0].compiles), smaller };
 }
 
 async function served(wasmPath, measure) {
   const server = await serve(await readFile(wasmPath));
   try {
-    return await measure(server.base);
+    return await measure(server);
   } finally {
     server.close();
   }
 }
 
 export function nodeCoreLoad(wasmPath, count = 20) {
-  return served(wasmPath, (base) => turns({ count, base, loadCore }));
+  // Node's V8 takes next to nothing for bytes without code (the code-free
+  // module of the core's size shows it), so the smaller ones tell nothing.
+  return served(wasmPath, ({ base, sizes }) => turns({ count, base, sizes: sizes.slice(0, 1), loadCore }));
 }
 
 export function chromiumCoreLoad(wasmPath, count = 20) {
-  return served(wasmPath, async (base) => {
+  return served(wasmPath, async ({ base, sizes }) => {
     const page = await openPlainPage(`${base}/`);
     try {
       // The new page starts as about:blank, itself complete at once.
       await page.waitFor(() => document.title === 'kern' && document.readyState === 'complete');
       // The page runs `turns` from its source, with the page's own loader.
       const run = `async (options) => (${turns})({ ...options, loadCore: (await import('/calls.mjs')).loadCore })`;
-      return await page.evaluate(run, { count, base: '' });
+      return await page.evaluate(run, { count, base: '', sizes });
     } finally {
       await page.close();
     }

@@ -12,7 +12,8 @@
 //   its bytes from the same server, in Chromium and in Node, every run
 //   compiling afresh, and modules without code of the core's size and
 //   smaller, each beside a fetch of its bytes: what the engine takes for
-//   the bytes alone (bench/core_load.mjs);
+//   the bytes alone; and in Chromium the core's load and fetch over a link
+//   of a phone's Wi-Fi speed (bench/core_load.mjs);
 // - one `song/select` as the page runs it (a core over the stored snapshot,
 //   the request, the new snapshot) at the given library size, beside the
 //   same request in the native build, timed inside divadi-core-call (its
@@ -62,6 +63,7 @@ for (const [where, measure] of [['Chromium', chromiumCoreLoad], ['Node', nodeCor
   for (const [size, compiled, fetched] of core.smaller) {
     report(`a module of ${Math.round(size / 1024)} KiB without code, compiled in ${where} as the core is`, compiled, 'plain fetch of its bytes', fetched);
   }
+  if (core.paced) report(`core load in ${where} over a link of about 100 Mbit/s`, core.paced[0], 'plain fetch of its bytes over it', core.paced[1]);
 }
 
 await init(bytes);

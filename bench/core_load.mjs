@@ -13,11 +13,15 @@
 // In Chromium the same is timed for such modules of a half, a quarter and an
 // eighth of the core's size, each beside a plain fetch of its own bytes: the
 // size above which the bytes alone cost more than half a fetch of them.
+// Last, the core's load and its fetch over a link of about 100 Mbit/s (the
+// server sends 64 KiB every 5 ms), as a phone on the band's Wi-Fi gets it:
+// compiling while the bytes arrive hides most of what the engine takes.
 
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { loadCore } from '../ui/core/calls.mjs';
@@ -49,6 +53,18 @@ function blankModule(size) {
   return Buffer.concat([head, customSection('blank', Buffer.alloc(size - head.length - 16))]);
 }
 
+// The pace of the slow link: a piece of the module, then a pause.
+const pacedPiece = 64 * 1024;
+const pacedPause = 5;
+
+async function sendPaced(answer, body) {
+  for (let at = 0; at < body.length; at += pacedPiece) {
+    if (at > 0) await sleep(pacedPause);
+    answer.write(body.subarray(at, at + pacedPiece));
+  }
+  answer.end();
+}
+
 // The sizes of the code-free modules: the core's, then its fractions.
 const blankSizes = (size) => [1, 2, 4, 8].map((part) => Math.round(size / part));
 
@@ -60,11 +76,12 @@ async function serve(wasm) {
   ]);
   const server = createServer((request, answer) => {
     const { pathname, search } = new URL(request.url, 'http://loopback');
-    const module = pathname === '/core.wasm' ? wasm : blanks.get(pathname);
+    const paced = pathname === '/paced/core.wasm';
+    const module = pathname === '/core.wasm' || paced ? wasm : blanks.get(pathname);
     if (module) {
       const body = namedCopy(module, search);
       answer.writeHead(200, { 'content-type': 'application/wasm', 'content-length': body.length, 'cache-control': 'no-store' });
-      return answer.end(body);
+      return paced ? sendPaced(answer, body) : answer.end(body);
     }
     const script = scripts.get(pathname);
     answer.writeHead(200, { 'content-type': script ? 'text/javascript' : 'text/html' });
@@ -79,9 +96,11 @@ async function serve(wasm) {
 }
 
 // The medians over `count` turns, in milliseconds: { load, fetch, blank } for
-// the core and one [size, compile, fetch] per smaller code-free module. Runs
-// in Node and in the page alike, with `loadCore` as the page's loader has it.
-async function turns({ count, base, sizes, loadCore }) {
+// the core, one [size, compile, fetch] per smaller code-free module and,
+// after `pacedCount` turns over the slow link, paced: [load, fetch] (or
+// null). Runs in Node and in the page alike, with `loadCore` as the page's
+// loader has it.
+async function turns({ count, base, sizes, pacedCount, loadCore }) {
   const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const timed = async (run) => {
     const start = performance.now();
@@ -90,19 +109,31 @@ async function turns({ count, base, sizes, loadCore }) {
   };
   const fetched = (path) => timed(async () => (await fetch(`${base}${path}`)).arrayBuffer());
   const compiled = (path) => timed(() => WebAssembly.compileStreaming(fetch(`${base}${path}`)));
+  const loaded = (path) => timed(async () => loadCore(await WebAssembly.compileStreaming(fetch(`${base}${path}`))));
   const loads = [];
   const fetches = [];
   const blanks = sizes.map(() => ({ compiles: [], fetches: [] }));
   for (let i = 0; i < count; i += 1) {
     fetches.push(await fetched(`/core.wasm?fetch-${i}`));
-    loads.push(await timed(async () => loadCore(await WebAssembly.compileStreaming(fetch(`${base}/core.wasm?load-${i}`)))));
+    loads.push(await loaded(`/core.wasm?load-${i}`));
     for (const [k, size] of sizes.entries()) {
       blanks[k].compiles.push(await compiled(`/blank/${size}.wasm?compile-${i}`));
       if (k > 0) blanks[k].fetches.push(await fetched(`/blank/${size}.wasm?fetch-${i}`));
     }
   }
   const smaller = sizes.slice(1).map((size, k) => [size, median(blanks[k + 1].compiles), median(blanks[k + 1].fetches)]);
-  return { load: median(loads), fetch: median(fetches), blank: median(blanks[0].compiles), smaller };
+  const paced = { loads: [], fetches: [] };
+  for (let i = 0; i < pacedCount; i += 1) {
+    paced.fetches.push(await fetched(`/paced/core.wasm?fetch-${i}`));
+    paced.loads.push(await loaded(`/paced/core.wasm?load-${i}`));
+  }
+  return {
+    load: median(loads),
+    fetch: median(fetches),
+    blank: median(blanks[0].compiles),
+    smaller,
+    paced: pacedCount > 0 ? [median(paced.loads), median(paced.fetches)] : null,
+  };
 }
 
 async function served(wasmPath, measure) {
@@ -117,7 +148,7 @@ async function served(wasmPath, measure) {
 export function nodeCoreLoad(wasmPath, count = 20) {
   // Node's V8 takes next to nothing for bytes without code (the code-free
   // module of the core's size shows it), so the smaller ones tell nothing.
-  return served(wasmPath, ({ base, sizes }) => turns({ count, base, sizes: sizes.slice(0, 1), loadCore }));
+  return served(wasmPath, ({ base, sizes }) => turns({ count, base, sizes: sizes.slice(0, 1), pacedCount: 0, loadCore }));
 }
 
 export function chromiumCoreLoad(wasmPath, count = 20) {
@@ -128,7 +159,7 @@ export function chromiumCoreLoad(wasmPath, count = 20) {
       await page.waitFor(() => document.title === 'kern' && document.readyState === 'complete');
       // The page runs `turns` from its source, with the page's own loader.
       const run = `async (options) => (${turns})({ ...options, loadCore: (await import('/calls.mjs')).loadCore })`;
-      return await page.evaluate(run, { count, base: '', sizes });
+      return await page.evaluate(run, { count, base: '', sizes, pacedCount: 7 });
     } finally {
       await page.close();
     }

@@ -86,8 +86,11 @@ struct PeerFixture {
   std::unique_ptr<PeerShared> shared;
 
   explicit PeerFixture(BandState state = {}) {
+    // Suites of several files share this fixture and some of their test
+    // names, and CTest runs them side by side.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::path(::testing::TempDir()) /
-             ("peer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("peer-" + std::string(test->test_suite_name()) + "-" + test->name());
     std::filesystem::remove_all(folder);
     shared = std::make_unique<PeerShared>((folder / "data" / "peer.json").string(), library, inputs, std::move(state));
   }

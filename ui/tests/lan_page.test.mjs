@@ -253,13 +253,17 @@ async function withLinkedDivadi(body) {
 }
 
 // The page's first profile takes its defaults; an edit goes out once the
-// debounce has passed.
+// debounce has passed. Before the edit the clock stops and the test waits
+// out a sync of the page's own: one that a timer or the bridge started just
+// before would take the edit along at once.
 async function firstSyncAndEdit(page, service, size) {
   await profileAt(page, 1, 0);
   assert.equal((await onlineProfile(service, 1)).data.preferences.setlist.listFont, 14);
   // The replica takes its new state before it tells the panel.
   await summaryShows(page, 'Anna · Profiel bijgewerkt');
   await pauseAhead(page);
+  await page.evaluate(() => window.DivadiSetlistProfile.sync());
+  await profileAt(page, 1, 0);
   await setListFont(page, size);
   await profileAt(page, 1, 1);
   await page.clock.runFor(400);
@@ -285,6 +289,10 @@ test('a phone signed in by the band password keeps and syncs its member profile 
     opened.page = page;
     await page.goto(origin + appPath);
     await shows(page, 'webBridgeStatus', `Verbonden met ${band.host}`);
+    // The silent login tells the profile of the new access only after
+    // storing it, when a first sync may have run already; the profile then
+    // looks up its member again.
+    await page.waitForFunction(() => localStorage.getItem('divadi-access-setlist') !== null);
     await firstSyncAndEdit(page, service, 18);
     assert.equal(await text(page, 'setlistProfileStatus'), 'Profiel bijgewerkt');
 

@@ -69,7 +69,8 @@ async function sendPaced(answer, body) {
 const blankSizes = (size) => [1, 2, 4, 8].map((part) => Math.round(size / part));
 
 async function serve(wasm) {
-  const blanks = new Map(blankSizes(wasm.length).map((size) => [`/blank/${size}.wasm`, blankModule(size)]));
+  const sizes = blankSizes(wasm.length);
+  const blanks = new Map(sizes.map((size) => [`/blank/${size}.wasm`, blankModule(size)]));
   const scripts = new Map([
     ['/calls.mjs', await readFile(join(loader, 'calls.mjs'))],
     ['/wasi.mjs', await readFile(join(loader, 'wasi.mjs'))],
@@ -92,7 +93,7 @@ async function serve(wasm) {
     server.closeAllConnections();
     server.close();
   };
-  return { base: `http://127.0.0.1:${server.address().port}`, sizes: blankSizes(wasm.length), close };
+  return { base: `http://127.0.0.1:${server.address().port}`, sizes, close };
 }
 
 // The medians over `count` turns, in milliseconds: { load, fetch, blank } for

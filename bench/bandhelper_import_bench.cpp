@@ -13,62 +13,16 @@
 
 #include "bench/save_floor.hpp"
 #include "core/actions/run_action.hpp"
-#include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "core/library/document.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/import_samples.hpp"
 
 namespace {
 
-using core::json::Value;
-
-constexpr int songs = 2000;
-constexpr int setlists = 300;
-constexpr int presets = 2000;
 constexpr std::size_t max_request_bytes = 32 * 1024 * 1024;
 
-std::string song_id(int i) {
-  char id[40];
-  std::snprintf(id, sizeof id, "6f9619ff-8b86-4011-b42d-%012d", i);
-  return id;
-}
-
-Value band_export() {
-  Value preset_rows = Value::object();
-  for (int i = 0; i < presets; ++i)
-    preset_rows["P" + std::to_string(i)] = {
-        {"name", "Preset " + std::to_string(i)},
-        {"midiPrograms", "D1|0|" + std::to_string(i % 128) + "|" + std::to_string((i * 7) % 128)},
-        {"midiControllers", "D1|7|100"},
-        {"projects", "Band"}};
-  Value set_rows = Value::object();
-  for (int i = 0; i < setlists; ++i) {
-    std::string walk;
-    for (int j = 0; j < 12; ++j)
-      walk += (j > 0 ? (j == 6 ? ",-," : ",") : "") + ("s" + std::to_string((i * 13 + j) % songs));
-    set_rows["L" + std::to_string(i)] = {
-        {"name", "Set " + std::to_string(i)}, {"songs", walk}, {"songDuration", "240"}};
-  }
-  return {{"midi_device", {{"D1", {{"name", "Synth"}, {"channel", "1"}}}}},
-          {"midi_preset", std::move(preset_rows)},
-          {"set_list", std::move(set_rows)},
-          {"layout", {{"Y", {{"name", "Tekst"}}}}}};
-}
-
-const std::string& request_text() {
-  static const std::string text = [] {
-    Value list = Value::array();
-    for (int i = 0; i < songs; ++i)
-      list.push_back({{"id", song_id(i)},
-                      {"title", "Nummer " + std::to_string(i)},
-                      {"artist", "De Band"},
-                      {"source_id", "s" + std::to_string(i)},
-                      {"source_fields", {{"midi_presets", "P" + std::to_string(i % presets)}, {"key", "C"}}}});
-    return core::json::canonical_text(Value{
-        {"export", band_export()}, {"songs", std::move(list)}, {"context", {{"project", "Band"}, {"user", "Bas"}}}});
-  }();
-  return text;
-}
+const std::string& request_text() { return core::testing::bandhelper_sample_request(); }
 
 void plain_parse() {
   auto read = core::json::read_document(request_text(), max_request_bytes);

@@ -16,36 +16,13 @@
 #include <libical/ical.h>
 
 #include "bench/save_floor.hpp"
-#include "core/actions/calendar_import.hpp"
 #include "core/agenda/ics/import_ics.hpp"
-#include "core/library/feed_request.hpp"
 #include "core/library/document.hpp"
-#include "core/library/save.hpp"
+#include "core/tests/import_samples.hpp"
 
 namespace {
 
-// Appointments as a calendar program exports them: zoned, with the usual
-// bookkeeping properties, a description and an alarm; `lean` ones with their
-// times, title and place only, so that 5,000 of them fit in one library.
-std::string calendar(int events, bool lean = false, int version = 0) {
-  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Band//Agenda 1.0//NL\r\n";
-  for (int i = 0; i < events; ++i) {
-    const std::string n = std::to_string(i);
-    const std::string day = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
-    text += "BEGIN:VEVENT\r\nUID:optreden-" + n + "@band.example\r\n";
-    text += "DTSTART;TZID=Europe/Amsterdam:202406" + day + "T200000\r\n";
-    text += "DTEND;TZID=Europe/Amsterdam:202406" + day + "T233000\r\n";
-    text +=
-        "SUMMARY:Optreden " + n + " versie " + std::to_string(version) + "\r\nLOCATION:Zaal " + n + "\\, Amsterdam\r\n";
-    if (!lean) {
-      text +=
-          "DTSTAMP:20240401T100000Z\r\nDESCRIPTION:Soundcheck om 17:00\\, daarna eten.\\nParkeren achter de zaal.\r\n";
-      text += "STATUS:CONFIRMED\r\nSEQUENCE:1\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT2H\r\nEND:VALARM\r\n";
-    }
-    text += "END:VEVENT\r\n";
-  }
-  return text + "END:VCALENDAR\r\n";
-}
+using core::testing::sample_calendar;
 
 void libical_parse(const std::string& text) {
   icalcomponent* parsed = icalparser_parse_string(text.c_str());
@@ -55,7 +32,7 @@ void libical_parse(const std::string& text) {
 }
 
 void BM_IcsRefusedForSize(benchmark::State& state) {
-  const std::string text = calendar(5'000);
+  const std::string text = sample_calendar(5'000);
   const auto ours = [&] {
     const auto events = core::agenda::import_ics(text);
     if (events.ok()) std::abort();
@@ -67,7 +44,7 @@ void BM_IcsRefusedForSize(benchmark::State& state) {
 }
 
 void BM_IcsThousandEvents(benchmark::State& state) {
-  const std::string text = calendar(1'000);
+  const std::string text = sample_calendar(1'000);
   const auto ours = [&] {
     const auto events = core::agenda::import_ics(text);
     if (!events.ok() || events->size() != 1'000) std::abort();
@@ -85,18 +62,14 @@ void BM_IcsThousandEvents(benchmark::State& state) {
 void BM_IcsFiveImportsInTurn(benchmark::State& state) {
   const std::string folder = bench::bench_folder("ics-import");
   std::vector<std::string> texts;
-  for (int i = 0; i < 5; ++i) texts.push_back(calendar(1'000, true, i));
+  for (int i = 0; i < 5; ++i) texts.push_back(sample_calendar(1'000, true, i));
   const core::library::CalendarReader reader;
   std::vector<std::string> saved;  // the library file after each import, for the floor
   const auto imports = [&](bool keep_texts) {
     core::library::LibraryState library{core::library::first_start_document("pc-1"), folder + "/library.json", false};
     library.document.agenda_feed_url = "https://divadi.nl/agenda.ics";
     for (const auto& text : texts) {
-      const auto request = core::agenda::feed_request(library.document);
-      const auto body = core::agenda::feed_import_body(*request, text, "2024-05-01T10:00:00Z");
-      const auto imported = core::library::update_library(library, [&](core::library::Data& copy) {
-        return core::actions::import_calendar(copy, body, reader, 1'714'557'600'000);
-      });
+      const auto imported = core::testing::import_feed_text(library, text, reader);
       if (!imported.ok()) {
         std::fprintf(stderr, "%s\n", imported.error().message.c_str());
         std::abort();

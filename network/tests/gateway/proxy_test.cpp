@@ -43,6 +43,8 @@ TEST(GatewayProxyHead, Table) {
       {connect_line + "PROXY-AUTHORIZATION:   " + good_value + "  \r\n\r\n", Verdict::connect},
       {connect_line + "Proxy-Authorization: Basic x\r\n" + credential + "\r\n", Verdict::connect},
       {"GET /divadi-status HTTP/1.1\r\n" + credential + "\r\n", Verdict::status},
+      {"GET /divadi-status HTTP/1.1\r\n\r\n", Verdict::unauthorized},
+      {"GET /divadi-status HTTP/1.1\r\nProxy-Authorization: Basic ZHV2aXp1Ondyb25n\r\n\r\n", Verdict::unauthorized},
       {"GET /divadi-status HTTP/1.1\r\n" + credential + std::string(4000, 'x'), Verdict::status},
       {"CONNECT divadi.nl:443 HTTP/1.0\r\n" + credential + "\r\n", Verdict::forbidden},
       {"connect divadi.nl:443 HTTP/1.1\r\n" + credential + "\r\n", Verdict::forbidden},
@@ -111,6 +113,8 @@ TEST_F(GatewayProxy, RepliesOnTheWire) {
   const std::string own = "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n";
   EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:80 HTTP/1.1\r\n" + own + "\r\n"), reply_403);
   EXPECT_EQ(ask_proxy(*state, connect_line + "Proxy-Auth"), "");
+  // The status tells whether the gateway is on: only for the password's holder.
+  EXPECT_EQ(ask_proxy(*state, "GET /divadi-status HTTP/1.1\r\n\r\n"), reply_407);
   const std::string status = ask_proxy(*state, status_request(state->password));
   ASSERT_TRUE(status.starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ")) << status;
   const auto body = core::json::read(status.substr(status.find("\r\n\r\n") + 4), 8192);

@@ -161,6 +161,20 @@ TEST_F(CloudRound, ChangesOnBothSidesMergeBeforeTheUpload) {
   EXPECT_EQ(a.store().revisions().count("song:" + core::testing::song_id(2)), 1u);
 }
 
+// What was imported of a device is recorded by its snapshot's hash: the
+// device's next snapshot is new and merges.
+TEST_F(CloudRound, ADevicesNextSnapshotMergesAfterItsFirst) {
+  a.add_song(1, "Alpha");
+  ASSERT_EQ(a.round(), "");
+  ASSERT_EQ(b.round(), "");
+  ASSERT_EQ(b.store().revisions().count("song:" + core::testing::song_id(1)), 1u);
+  a.add_song(3, "Gamma");
+  ASSERT_EQ(a.round(), "");
+  ASSERT_EQ(b.round(), "");
+  EXPECT_EQ(b.store().revisions().count("song:" + core::testing::song_id(3)), 1u);
+  EXPECT_EQ(a.digest(), b.digest());
+}
+
 TEST_F(CloudRound, UnusableSnapshotIsRecordedAndSkipped) {
   b.add_song(2, "Beta");
   ASSERT_EQ(b.round(), "");

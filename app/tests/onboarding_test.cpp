@@ -550,6 +550,19 @@ TEST_F(ApprovedPoll, RefusesWhatChangedMeanwhile) {
             "sleutels blijven staan.");
 }
 
+// A device without a suite profile whose member file names another member
+// keeps that member: nothing is applied and neither file changes.
+TEST_F(ApprovedPoll, MemberFileOfAnotherMemberIsKept) {
+  const std::string member_file = R"({"applied":false,"id":"x","member":"Anna"})";
+  write_file(folder + "/onboarding-member.json", member_file);
+  const std::string pending_before = read_file(folder + "/onboarding-pending.json");
+  EXPECT_EQ(outcome(act("poll")), "Dit toestel heeft al een andere vaste gebruiker. Bestaande gegevens blijven staan.");
+  EXPECT_EQ(read_file(folder + "/onboarding-member.json"), member_file);
+  EXPECT_EQ(read_file(folder + "/onboarding-pending.json"), pending_before);
+  EXPECT_EQ(std::count(fake.events->begin(), fake.events->end(), "leader library"), 0);
+  EXPECT_FALSE(network::load_suite_profile(folder)->has_value());
+}
+
 TEST_F(ApprovedPoll, PollNeedsAPendingRequest) {
   std::filesystem::remove(folder + "/onboarding-pending.json");
   EXPECT_EQ(outcome(act("poll")), "Start eerst het koppelen");

@@ -4,37 +4,18 @@
 // that are never repeated on their own. Events: "status" on every change of
 // state, "changed" when the device's library changed.
 
-import {
-  challengeFits,
-  directoryEndpoints,
-  directoryProofText,
-  withFound,
-  claimsFit,
-  claimsOf,
-  endpoint,
-  keptFeaturesOf,
-  mergedEndpoints,
-  proofText,
-  readFrame,
-  texts,
-} from './bridge-rules.js';
+import { endpoint, keptFeaturesOf, readFrame, texts } from './bridge-rules.js';
+import { createDirectoryLookup, discoverEndpoints } from './bridge-directory.js';
+import { storeEndpoints, storedEndpoints } from './bridge-endpoints.js';
+import { shakeHands } from './bridge-handshake.js';
+import { connectFirst, connectOther } from './bridge-retry.js';
 import { BridgeSession } from './bridge-session.js';
-import { sha, signed } from './proof.js';
-import { grantRequest } from './grant-request.js';
+import { probe, socketAddress } from './bridge-socket.js';
 
-export const connectTimeoutMs = 10_000;
-export const probeTimeoutMs = 1_800;
 export const requestTimeoutMs = 12_000;
-export const probeGroup = 8;
 export const alternativeSpacingMs = 10_000;
-export const discoverySpacingMs = 60_000;
-export const directoryTimeoutMs = 4_000;
 
 export { sha } from './proof.js';
-
-function socketAddress(target, path = '/v1/ws') {
-  return `wss://${target.host}:${target.port}${path}`;
-}
 
 export class Bridge extends BridgeSession {
   token = null;
@@ -46,8 +27,7 @@ export class Bridge extends BridgeSession {
   #name;
   #socket = null;
   #lastAlternative = 0;
-  #lastDiscovery = -Infinity;
-  #discovery = null;
+  #directory = createDirectoryLookup((signal) => discoverEndpoints(this.#storage, this.recordKey, this.#service, signal));
 
   constructor(storage, service, { name = () => document.title } = {}) {
     super();
@@ -123,97 +103,50 @@ export class Bridge extends BridgeSession {
     const socket = new WebSocket(socketAddress(target));
     this.#socket = socket;
     const current = () => attempt === this.connectVersion && this.#socket === socket;
-    return new Promise((resolve, reject) => {
-      let challenge = null;
-      let grant = null;
-      let done = false;
-      const finish = (error) => {
-        if (done) return;
-        done = true;
-        clearTimeout(timer);
-        if (!error) return resolve(true);
-        try {
-          socket.close();
-        } catch {}
-        if (current()) {
-          this.#socket = null;
-          this.failed(error.message);
-        }
-        reject(error);
-      };
-      const timer = setTimeout(() => finish(new Error(texts.unreachable)), connectTimeoutMs);
-      socket.onerror = () => finish(new Error(texts.socketError));
-      socket.onclose = () => {
-        if (!done) return finish(new Error(texts.closed));
-        if (this.#socket === socket) {
-          this.#socket = null;
-          this.failed(texts.notConnected);
-        }
-      };
-      const send = (message) => socket.send(JSON.stringify(message));
-      const handshake = async (message) => {
-        if (message.type === 'challenge' && !challenge) {
-          if (!challengeFits(message, target, this.#service)) throw new Error(texts.identityWrong);
-          challenge = message;
-          if (pair) {
-            send({ type: 'pair', token: this.token, browser: identity.id, public_key: identity.public_key, name: [...String(this.#name() ?? '')].slice(0, 40).join('') });
-          } else {
-            send({ type: 'auth', grant: record?.grant ?? null });
-          }
-          return;
-        }
-        if (message.type === 'prove') {
-          if (!challenge || grant) throw new Error(texts.unexpectedProve);
-          const claims = claimsOf(message.grant);
-          const fits = claimsFit(claims, {
-            browser: identity.id,
-            publicKey: identity.public_key,
-            service: this.#service,
-            namespace: target.namespace,
-            now: Date.now(),
-          });
-          if (!fits) throw new Error(texts.notThisDevice);
-          grant = message.grant;
-          const text = proofText({ bridge: challenge.bridge, epoch: challenge.epoch, nonce: challenge.nonce, grantHash: await sha(grant.payload) });
-          send({ proof: await signed(identity, text) });
-          return;
-        }
-        if (message.type === 'ready') {
-          if (!challenge || !grant || message.epoch !== challenge.epoch || message.service !== this.#service) {
-            throw new Error(texts.unexpectedReady);
-          }
-          const claims = claimsOf(grant);
-          if (message.member !== claims.member || message.writable !== claims.writable) throw new Error(texts.rightsChanged);
-          await this.remember(message.endpoints, target, grant, expectedGrant);
-          if (!current() || socket.readyState !== WebSocket.OPEN) throw new Error(texts.closedMeanwhile);
-          Object.assign(this, {
-            acceptedGrant: grant.payload,
-            target,
-            token: null,
-            sequence: 0,
-            epoch: message.epoch,
-            member: message.member,
-            writable: message.writable === true,
-            ready: true,
-            notifications: message.notifications === true,
-            features: keptFeaturesOf(message.features),
-            error: '',
-          });
-          if (document.body) document.body.dataset.bandReady = 'yes';
-          socket.onmessage = (event) => this.#afterReady(socket, event);
-          this.status();
-          finish(null);
-          this.discoverOnline();
-          return;
-        }
-        if (message.type === 'error') throw new Error(typeof message.error === 'string' ? message.error : texts.pairingRefused);
-        throw new Error(texts.unexpectedProve);
-      };
-      let chain = Promise.resolve();
-      socket.onmessage = (event) => {
-        chain = chain.then(() => (done ? null : handshake(readFrame(event.data)))).catch((error) => finish(error));
-      };
+    const hello = () =>
+      pair
+        ? { type: 'pair', token: this.token, browser: identity.id, public_key: identity.public_key, name: [...String(this.#name() ?? '')].slice(0, 40).join('') }
+        : { type: 'auth', grant: record?.grant ?? null };
+    return shakeHands(socket, {
+      target,
+      service: this.#service,
+      identity,
+      hello,
+      ready: (message, grant) => this.#ready(socket, { message, grant, target, expectedGrant, current }),
+      failed: (error) => {
+        if (!current()) return;
+        this.#socket = null;
+        this.failed(error.message);
+      },
+      closed: () => {
+        if (this.#socket !== socket) return;
+        this.#socket = null;
+        this.failed(texts.notConnected);
+      },
     });
+  }
+
+  // Takes the session over from a handshake the device accepted.
+  async #ready(socket, { message, grant, target, expectedGrant, current }) {
+    await this.remember(message.endpoints, target, grant, expectedGrant);
+    if (!current() || socket.readyState !== WebSocket.OPEN) throw new Error(texts.closedMeanwhile);
+    Object.assign(this, {
+      acceptedGrant: grant.payload,
+      target,
+      token: null,
+      sequence: 0,
+      epoch: message.epoch,
+      member: message.member,
+      writable: message.writable === true,
+      ready: true,
+      notifications: message.notifications === true,
+      features: keptFeaturesOf(message.features),
+      error: '',
+    });
+    if (document.body) document.body.dataset.bandReady = 'yes';
+    socket.onmessage = (event) => this.#afterReady(socket, event);
+    this.status();
+    this.discoverOnline();
   }
 
   #afterReady(socket, event) {
@@ -247,13 +180,7 @@ export class Bridge extends BridgeSession {
   // Stores the band's endpoints with `target` first, re-checking that the
   // stored grant is still the one this answer was for.
   async remember(candidates, target, grant = null, expected = this.acceptedGrant) {
-    await this.#storage.update(this.recordKey, (old) => {
-      if ((old?.grant?.payload ?? null) !== expected) throw new Error(texts.otherWindow);
-      if (old && (old.root !== target.root || old.namespace !== target.namespace) && !grant) return old;
-      const sameBand = old && old.root === target.root && old.namespace === target.namespace;
-      const endpoints = mergedEndpoints(target, candidates, sameBand ? old.endpoints : [], this.#service);
-      return { grant: grant ?? old?.grant ?? null, root: target.root, namespace: target.namespace, endpoints };
-    });
+    await storeEndpoints(this.#storage, this.recordKey, this.#service, { candidates, target, grant, expected });
   }
 
   // Sends one request; answers the device's value. Never sent twice.
@@ -274,92 +201,18 @@ export class Bridge extends BridgeSession {
     });
   }
 
-  // Whether `target` answers with its own challenge within the probe time.
   probe(target) {
-    return new Promise((resolve) => {
-      let socket;
-      try {
-        socket = new WebSocket(socketAddress(target));
-      } catch {
-        return resolve(false);
-      }
-      const done = (reachable) => {
-        clearTimeout(timer);
-        try {
-          socket.close();
-        } catch {}
-        resolve(reachable);
-      };
-      const timer = setTimeout(() => done(false), probeTimeoutMs);
-      socket.onerror = () => done(false);
-      socket.onclose = () => done(false);
-      socket.onmessage = (event) => {
-        try {
-          const message = readFrame(event.data);
-          done(message.type === 'challenge' && challengeFits(message, target, this.#service));
-        } catch {
-          done(false);
-        }
-      };
-    });
+    return probe(target, this.#service);
   }
 
-  async #storedEndpoints() {
-    const record = await this.#storage.get(this.recordKey);
-    if (!record?.grant) return [];
-    const valid = [];
-    for (const entry of (record.endpoints || []).slice(0, 64)) {
-      try {
-        const checked = endpoint(entry, this.#service);
-        if (checked.root === record.root && checked.namespace === record.namespace) valid.push(checked);
-      } catch {}
-    }
-    return valid;
+  #storedEndpoints() {
+    return storedEndpoints(this.#storage, this.recordKey, this.#service);
   }
 
   // Asks the maker's service, at most once a minute, for the band's bridge
   // endpoints and merges them into the stored record. Failures are ignored.
   discoverOnline() {
-    const now = Date.now();
-    if (this.#discovery || now - this.#lastDiscovery < discoverySpacingMs) return;
-    this.#lastDiscovery = now;
-    const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), directoryTimeoutMs);
-    this.#discovery = { abort };
-    this.#discover(abort.signal)
-      .catch(() => {})
-      .finally(() => {
-        clearTimeout(timer);
-        this.#discovery = null;
-      });
-  }
-
-  async #discover(signal) {
-    const record = await this.#storage.get(this.recordKey);
-    if (!record?.grant) return;
-    const identity = await this.#storage.identity();
-    const answer = await grantRequest('/api/bandapp/v1/browser/directory', {
-      identity,
-      grant: record.grant,
-      proofText: (signature) => directoryProofText({ service: this.#service, browser: identity.id, ...signature }),
-      signal,
-    });
-    const reply = await answer.text();
-    if (!answer.ok || reply.length > 40_000) return;
-    const found = directoryEndpoints(JSON.parse(reply), record, this.#service);
-    if (!found) return;
-    let merged = null;
-    await this.#storage.update(this.recordKey, (old) => {
-      const same = old?.root === record.root && old?.namespace === record.namespace && old?.grant?.payload === record.grant.payload;
-      if (!same) return old;
-      merged = withFound(old.endpoints, found);
-      return { ...old, endpoints: merged };
-    });
-    if (!merged) return;
-    await this.#storage.update(`web-password-${this.#service}`, (old) =>
-      old && old.root === record.root && old.namespace === record.namespace ? { ...old, endpoints: merged } : old,
-    );
-    window.dispatchEvent(new Event('divadi-endpoints-changed'));
+    this.#directory.start();
   }
 
   // Finds a reachable stored endpoint and connects to it.
@@ -370,25 +223,11 @@ export class Bridge extends BridgeSession {
     this.searching = true;
     this.status();
     try {
-      return await this.#connectFirst(await this.#storedEndpoints());
+      return await connectFirst(this, await this.#storedEndpoints());
     } finally {
       this.searching = false;
       this.status();
     }
-  }
-
-  async #connectFirst(candidates) {
-    for (let at = 0; at < candidates.length; at += probeGroup) {
-      const group = candidates.slice(at, at + probeGroup);
-      const reachable = await Promise.all(group.map((target) => this.probe(target)));
-      for (const [i, target] of group.entries()) {
-        if (!reachable[i] || this.closed || this.suspended) continue;
-        try {
-          if (await this.connect(target)) return true;
-        } catch {}
-      }
-    }
-    return false;
   }
 
   // Tries another device of the band; answers whether one became ready.
@@ -399,13 +238,7 @@ export class Bridge extends BridgeSession {
     this.#lastAlternative = now;
     const old = this.target;
     const others = (await this.#storedEndpoints()).filter((entry) => entry.id !== old?.id);
-    for (const target of others) {
-      try {
-        if (await this.connect(target)) return true;
-      } catch {}
-    }
-    if (old) await this.connect(old).catch(() => {});
-    return false;
+    return connectOther(this, others, old);
   }
 
   async pair(data) {
@@ -432,7 +265,7 @@ export class Bridge extends BridgeSession {
   suspend(flag) {
     this.suspended = !!flag;
     if (!flag) return;
-    this.#discovery?.abort.abort();
+    this.#directory.abort();
     this.#closeSocket();
     this.failed(texts.asleep);
   }

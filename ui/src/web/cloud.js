@@ -7,54 +7,15 @@
 // write of its result passes the gate first, so a link changed during a sync
 // fails the sync instead of writing stale results. Event: "status".
 
-import { claimsOf } from './bridge-rules.js';
-import { base64 } from '../lib/byte-text.js';
-import { sha, signed } from './proof.js';
-import {
-  agendaFailure,
-  agendaMost,
-  agendaSpacingMs,
-  basePath,
-  bounded,
-  boundedBytes,
-  checkAgenda,
-  checkManifest,
-  checkUtf8,
-  cloudProofText,
-  failedStatus,
-  manifestMost,
-  pairingLeader,
-  smallMost,
-  snapshotMost,
-  texts,
-  tokenOfCode,
-} from './cloud-rules.js';
-import { makerOrigin } from './constants.js';
+import { messageOf } from '../lib/dom.js';
+import { sha } from './proof.js';
+import { agendaFailure, agendaMost, agendaSpacingMs, checkAgenda, checkManifest, pairingLeader, smallMost, texts, tokenOfCode } from './cloud-rules.js';
+import { importChanged } from './cloud-import.js';
+import { currentLink, linked, sameLink } from './cloud-link.js';
+import { cloudRequest } from './cloud-request.js';
 import { Signal } from './signal.js';
 
 export { bounded, onlineFragment } from './cloud-rules.js';
-
-export const requestTimeoutMs = 15_000;
-
-const encoder = new TextEncoder();
-
-function textOf(error) {
-  return error && error.message ? error.message : String(error);
-}
-
-function linked(config) {
-  return config.enabled === true && !!(config.token || config.grant);
-}
-
-// Whether `now` is still the link that `start` was.
-function sameLink(start, now) {
-  return (
-    now.enabled === true &&
-    now.generation === start.generation &&
-    (now.token ?? null) === (start.token ?? null) &&
-    (now.grant?.payload ?? null) === (start.grant?.payload ?? null)
-  );
-}
 
 export class Cloud extends Signal {
   busy = false;
@@ -83,24 +44,9 @@ export class Cloud extends Signal {
     this.#Core = Core;
   }
 
-  // The link as it holds now: the stored record, a band grant in place of
-  // a device token, a device code read-only.
   async configuration() {
-    // Both records in one read: every request of a round asks for the link.
-    const [cloud, bridge] = await this.#storage.getMany(['cloud', 'bridge-setlist']);
-    const record = cloud || { generation: 0 };
-    let config = record;
-    if (record.enabled !== false) {
-      const grant = bridge?.grant;
-      if (grant) {
-        const { token: _token, ...rest } = record;
-        config = { ...rest, enabled: true, browser: true, grant, read_only: claimsOf(grant)?.writable !== true };
-      } else if (record.token) {
-        config = { ...record, read_only: true };
-      }
-    }
-    this.#config = config;
-    return config;
+    this.#config = await currentLink(this.#storage);
+    return this.#config;
   }
 
   status() {
@@ -160,68 +106,11 @@ export class Cloud extends Signal {
     if (!sameLink(start, await this.configuration())) throw new Error(texts.changed);
   }
 
-  async #proof(config, method, path, ifMatch, body) {
-    const identity = await this.#storage.identity();
-    const claims = claimsOf(config.grant);
-    if (!claims || claims.browser !== identity.id || claims.public_key !== identity.public_key) {
-      throw new Error(texts.otherProfile);
-    }
-    const milliseconds = Date.now();
-    const nonce = crypto.randomUUID();
-    const text = cloudProofText({
-      method,
-      path,
-      ifMatch,
-      bodyHash: await sha(body),
-      browser: identity.id,
-      milliseconds,
-      nonce,
-      grantHash: await sha(config.grant.payload),
-    });
-    const proof = JSON.stringify({ grant: config.grant, milliseconds, nonce, proof: await signed(identity, text) });
-    return base64(encoder.encode(proof));
-  }
-
   // One online request under the link `config`; answers the body's text,
   // or its bytes with `raw`.
-  async #request(config, path, { method = 'GET', body, ifMatch, limit = manifestMost, raw = false } = {}) {
+  async #request(config, path, options = {}) {
     await this.#gate(config);
-    const headers = {};
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
-    if (ifMatch !== undefined) headers['If-Match'] = ifMatch;
-    if (config.grant) headers['X-Divadi-Browser'] = await this.#proof(config, method, path, ifMatch ?? '', body ?? '');
-    else headers.Authorization = `Bearer ${config.token}`;
-    const controller = new AbortController();
-    this.#controllers.add(controller);
-    const timer = setTimeout(() => controller.abort(), requestTimeoutMs);
-    try {
-      let response;
-      try {
-        response = await fetch(makerOrigin + basePath + path, {
-          method,
-          headers,
-          body,
-          cache: 'no-store',
-          credentials: 'omit',
-          redirect: 'error',
-          signal: controller.signal,
-        });
-      } catch {
-        throw new Error(this.paused ? texts.paused : texts.offline);
-      }
-      if (!response.ok) {
-        response.body?.cancel().catch(() => {});
-        if (response.status === 401) throw new Error(texts.expired);
-        if (response.status === 409) throw new Error(texts.conflict);
-        const error = new Error(failedStatus(response.status));
-        error.status = response.status;
-        throw error;
-      }
-      return await (raw ? boundedBytes : bounded)(response, limit);
-    } finally {
-      clearTimeout(timer);
-      this.#controllers.delete(controller);
-    }
+    return cloudRequest(this.#storage, config, path, options, { controllers: this.#controllers, paused: () => this.paused });
   }
 
   async sync() {
@@ -238,7 +127,7 @@ export class Cloud extends Signal {
         this.error = '';
         this.lastSuccess = Math.floor(Date.now() / 1000);
       } catch (error) {
-        this.error = textOf(error);
+        this.error = messageOf(error);
       }
     } catch {
       // Storage could not be read: nothing was started.
@@ -264,69 +153,17 @@ export class Cloud extends Signal {
     });
   }
 
-  // Imports the first usable package of `device`, current first; answers
-  // its hash, or null. `onUnusable(current)` hears of each candidate that
-  // failed its size, hash or store check.
-  async #importFrom(config, device, onUnusable) {
-    for (const entry of [device.current, device.previous]) {
-      if (!entry) continue;
-      // Size, hash and the store check read the bytes as they came, so a
-      // large package is not encoded again for each of them.
-      const bytes = await this.#request(config, `snapshots/${device.id}/${entry.hash}`, { limit: snapshotMost, raw: true });
-      // A body that is no text fails the round, as any other answer would.
-      checkUtf8(bytes);
-      if (await this.#imported(config, entry, bytes)) return entry.hash;
-      onUnusable(entry === device.current);
-    }
-    return null;
-  }
-
-  // Whether `bytes` passed size, hash and the store check and came in.
-  async #imported(config, entry, bytes) {
-    try {
-      if (bytes.length !== entry.size || (await sha(bytes)) !== entry.hash) throw new Error(texts.packageChanged);
-    } catch {
-      return false;
-    }
-    await this.#gate(config);
-    try {
-      // The core checks the package before it imports it.
-      this.#roundDigest = await this.#library.importChecked(bytes);
-      return true;
-    } catch (error) {
-      // Only the check makes a package unusable: any other failure of the
-      // import fails the round.
-      if (this.#passesCheck(bytes)) throw error;
-      return false;
-    }
-  }
-
-  #passesCheck(bytes) {
-    try {
-      this.#Core.check_store(bytes);
-      return true;
-    } catch {
-      return false;
-    }
-  }
-
   // Imports what changed online; answers whether the own copy was usable.
-  async #importChanged(config, { own, devices }, seen) {
-    let ownUsable = true;
-    for (const device of devices) {
-      if (!device.current || device.current.hash === seen[device.id]) continue;
-      const isOwn = device.id === own.id;
-      const hash = await this.#importFrom(config, device, (current) => {
-        this.warning = texts.packageUnusable;
-        if (isOwn && current) ownUsable = false;
-      });
-      if (hash === null) {
-        if (isOwn) ownUsable = false;
-        continue;
-      }
-      seen[device.id] = hash;
-    }
-    return ownUsable;
+  #importChanged(config, manifest, seen) {
+    const round = {
+      request: (path, options) => this.#request(config, path, options),
+      gate: () => this.#gate(config),
+      library: this.#library,
+      Core: this.#Core,
+      changed: (digest) => (this.#roundDigest = digest),
+      unusable: () => (this.warning = texts.packageUnusable),
+    };
+    return importChanged(round, manifest, seen);
   }
 
   async #leader(config) {
@@ -392,7 +229,7 @@ export class Cloud extends Signal {
       this.#agendaError = '';
       return true;
     } catch (error) {
-      this.#agendaError = agendaFailure(textOf(error));
+      this.#agendaError = agendaFailure(messageOf(error));
       if (force) throw new Error(this.#agendaError);
       return false;
     }

@@ -6,6 +6,7 @@
 // `request`. Without the desktop command bridge the native calls fail with
 // "Deze diagnose vraagt de app op dit toestel."
 
+import { messageOf } from './lib/dom.js';
 import { startConsentCards } from './support/consent-cards.js';
 import { startDiagnosticsPanel } from './support/diagnostics-panel.js';
 import { remembered } from './support/error-filter.js';
@@ -17,7 +18,7 @@ const invalidRequest = 'Ongeldige diagnosevraag.';
 let errors = [];
 
 function remember(error) {
-  errors = remembered(errors, error && error.message ? error.message : String(error));
+  errors = remembered(errors, messageOf(error));
 }
 
 function pageVersion() {

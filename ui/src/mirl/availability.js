@@ -8,6 +8,8 @@
 // question may be asked now, `change({usable, status, error})` hears each
 // outcome.
 
+import { messageOf } from '../lib/dom.js';
+
 export function createAvailability({ check, allowed = () => true, change = () => {} }) {
   let epoch = 0;
   let running = null;
@@ -22,7 +24,7 @@ export function createAvailability({ check, allowed = () => true, change = () =>
       .then(check)
       .then(
         (status) => ({ usable: status?.ready === true, status, error: '' }),
-        (error) => ({ usable: false, status: null, error: error?.message || String(error) }),
+        (error) => ({ usable: false, status: null, error: messageOf(error) }),
       );
     running = { epoch: asked, question };
     return question.finally(() => {

@@ -8,6 +8,7 @@
 // the connection's identity, `web` true in a browser, `diagnose(device)` the
 // diagnostics report (none while it cannot be made).
 
+import { messageOf } from '../lib/dom.js';
 import { DISPLAY, invalidResult, validate as coreValidate } from './tool-rules.js';
 
 export const texts = Object.freeze({
@@ -72,7 +73,7 @@ const failure = (content) => result(content, { is_error: true });
 
 async function bothStatuses(request) {
   const ask = (target) =>
-    request(target, { op: 'read', tool: 'app_status', input: {} }).catch((error) => ({ available: false, error: error?.message || String(error) }));
+    request(target, { op: 'read', tool: 'app_status', input: {} }).catch((error) => ({ available: false, error: messageOf(error) }));
   const [setlist, mixlane] = await Promise.all([ask('setlist'), ask('mixlane')]);
   return { setlist, mixlane };
 }

@@ -2,7 +2,7 @@
 // browser reaches a band device, direct links to the devices' local pages,
 // and the automatic move to such a page once a device there proves itself.
 
-import { $, button, el } from '../lib/dom.js';
+import { $, button, el, messageOf } from '../lib/dom.js';
 import { localDestinations } from './access-rules.js';
 import { AutoFollow } from './auto-follow.js';
 import { connectionHelp, connectionLinks, connectionStatus, lastOpenedFirst, texts } from './connection-rules.js';
@@ -10,10 +10,6 @@ import { ensureWebAccess } from './login-form.js';
 import { renewWebAccess } from './password-access.js';
 
 const panelIds = { setlist: 'localSetlistHandoff', mix: 'localMixHandoff' };
-
-function messageOf(error) {
-  return error && error.message ? error.message : String(error);
-}
 
 function buildPanel(service) {
   const status = el('p', { className: 'section-status', id: `${panelIds[service]}Status` });

@@ -5,15 +5,12 @@
 // A run started before the last `start` or `cancel` changes nothing more.
 // Event: "status".
 
+import { messageOf } from '../lib/dom.js';
 import { generationOf } from './storage-rules.js';
 import { enrolled, failureStage, pendingExpiry, pendingKey, texts } from './pairing-rules.js';
 import { Signal } from './signal.js';
 
 export { texts } from './pairing-rules.js';
-
-function textOf(error) {
-  return error && error.message ? error.message : String(error);
-}
 
 export class PairingFlow extends Signal {
   stage = 'idle';
@@ -65,7 +62,7 @@ export class PairingFlow extends Signal {
       await this.#run(pending, stale);
     } catch (error) {
       if (!stale()) {
-        this.error = textOf(error);
+        this.error = messageOf(error);
         const stage = failureStage(this.error);
         this.#enter(stage, stage === 'storage' ? this.error : texts.help);
       }

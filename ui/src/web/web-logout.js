@@ -2,7 +2,7 @@
 // apps on this browser address freezes, and this one wipes what they keep
 // here. Windows that hear of it show the logged-out screen too.
 
-import { $, button, el } from '../lib/dom.js';
+import { $, button, el, messageOf } from '../lib/dom.js';
 import { epochStamp } from './access-rules.js';
 import { logoutQuestion, logoutWarnings } from './connection-rules.js';
 import { makerOrigin } from './constants.js';
@@ -26,10 +26,6 @@ export const texts = Object.freeze({
 export const channelName = 'divadi-web-session';
 const localLogoutPendingKey = 'divadi-web-local-logout-pending';
 const startPaths = { setlist: '/apps/zezododa/', mix: '/apps/mix/' };
-
-function messageOf(error) {
-  return error && error.message ? error.message : String(error);
-}
 
 const epoch = () => localStorage.getItem(logoutKey) ?? '';
 const mayLogIn = () => epoch().startsWith('complete:') && localStorage.getItem(localLogoutPendingKey) === null;

@@ -1,15 +1,22 @@
 // The desktop's member profile in Chromium: the page is the real headless
-// program's; its `member-profile/` calls go to a fake online profile here,
-// every other call to the program. Each test runs its own browser on
+// program's. In the first suite its `member-profile/` calls go to a fake
+// online profile here, every other call to the program; in the second they
+// go through the program's own endpoint, identity checks and cache to the
+// test's stand-in of the maker's service. Each test runs its own browser on
 // Playwright's clock, so the profile's timed syncs run only when a test
 // moves the clock on.
 
 import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser } from './support/browser.mjs';
+import { launchBrowser, until } from './support/browser.mjs';
+import { startCloudService } from './support/cloud-service.mjs';
 import { startDivadi } from './support/divadi.mjs';
-import { openPage, pauseAhead } from './support/shell.mjs';
+import { openPage, pauseAhead, showApi } from './support/shell.mjs';
 
 const onlineTag = 'divadi-member-profile-1';
 const journalTag = 'divadi-member-profile-lan-1';
@@ -217,5 +224,162 @@ describe('member profile', () => {
     assert.equal(untouched, true);
     const stored = await page.evaluate(() => localStorage.getItem('member-profile:band-1:__proto__'));
     assert.match(stored, /"mix_profiles":\{"__proto__":\{"slot":\{"gain":3\}\}\}/);
+  });
+});
+
+// The program linked to the stand-in of the maker's service, which keeps
+// Anna's profile for the band's namespace; the data folder outlives a
+// restart of the program.
+const token = `divadi_token1_${'b'.repeat(64)}`;
+const bandNamespace = 'divadi';
+
+async function linkedProgram(t) {
+  const service = await startCloudService();
+  await service.command('device', { token, id: 'bbbbbbbb-0000-4000-8000-000000000001', name: 'Bandlaptop' });
+  await service.command('profile', { token, member: 'Anna', namespace: bandNamespace });
+  const folder = await mkdtemp(join(tmpdir(), 'divadi-member-profile-'));
+  const suite = { version: 1, namespace: bandNamespace, member: 'Anna', installation_id: randomUUID(), device_id: randomUUID() };
+  await writeFile(join(folder, 'suite-profile.json'), JSON.stringify(suite));
+  const program = {
+    service,
+    folder,
+    divadi: null,
+    async start() {
+      program.divadi = await startDivadi({ again: folder, env: service.environment, keep: true });
+    },
+  };
+  t.after(async () => {
+    try {
+      await program.divadi?.stop();
+      await service.stop();
+    } finally {
+      await rm(folder, { recursive: true, force: true });
+    }
+  });
+  await program.start();
+  await showApi(program.divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
+  return program;
+}
+
+async function clockedBrowser(t) {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  await browser.context.clock.install();
+  return browser;
+}
+
+// The revisions that the program's profile cache holds.
+async function cachedRevisions(program) {
+  const cache = JSON.parse(await readFile(join(program.folder, 'member-profiles-cache.json'), 'utf8'));
+  return Object.values(cache.documents).map((document) => document.revision);
+}
+
+async function writesAt(program, ifMatch) {
+  const log = await program.service.command('log');
+  return log.filter((request) => request.key === 'PUT member-profile' && request.if_match === ifMatch).length;
+}
+
+async function onlineDocument(program) {
+  const [document] = await program.service.command('profiles');
+  return document;
+}
+
+const status = (page, wanted) => waitFor(page, (text) => window.DivadiSetlistProfile.snapshot().status === text, wanted);
+const revision = (page, wanted) => waitFor(page, (at) => window.DivadiSetlistProfile.snapshot().revision === at, wanted);
+
+async function editListFont(page, size) {
+  await setListFont(page, size);
+  await waitFor(page, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+  await page.clock.runFor(pastDebounce);
+}
+
+describe('member profile through the program', () => {
+  // Edits go out as revisions; another device's write meanwhile (409) is
+  // kept apart and applied again; a refused precondition (412) keeps the
+  // edit on this device until the service takes it. Only what the service
+  // confirmed reaches the program's cache.
+  test('edits, a 409 and a 412', async (t) => {
+    const program = await linkedProgram(t);
+    const page = await profilePage(t, await clockedBrowser(t), program.divadi, 1);
+    await pauseAhead(page);
+    await editListFont(page, 18);
+    await revision(page, 2);
+    assert.equal((await onlineDocument(program)).data.preferences.setlist.listFont, 18);
+    assert.deepEqual(await cachedRevisions(program), [2]);
+
+    // The other device writes after this sync read the profile, before its
+    // write arrives.
+    const theirs = { preferences: { mix: {}, setlist: { listFont: 16, titleColors: false } }, mix_profiles: {} };
+    await program.service.command('hold', { key: 'PUT member-profile' });
+    await editListFont(page, 24);
+    await until(async () => (await writesAt(program, '"2"')) === 1, 'the write over revision 2');
+    await program.service.command('write profile', { token, data: theirs });
+    await program.service.command('release', { key: 'PUT member-profile' });
+    await status(page, 'conflict');
+    const kept = await snapshot(page);
+    assert.equal(kept.revision, 3);
+    assert.equal(kinds(kept).at(-1), 'compare-and-swap-conflict');
+    assert.deepEqual([(await preferences(page)).listFont, (await preferences(page)).titleColors], [16, false]);
+    assert.deepEqual(await cachedRevisions(program), [2]);
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.locator('.member-profile-kept button').last().evaluate((button) => button.click());
+    await waitFor(page, () => window.DivadiSetlistProfile.snapshot().dirty.length === 1);
+    await page.clock.runFor(pastDebounce);
+    await revision(page, 4);
+    assert.deepEqual((await onlineDocument(program)).data.preferences.setlist, { listFont: 24, titleColors: false });
+    assert.deepEqual(await cachedRevisions(program), [4]);
+
+    await program.service.command('answer', { key: 'PUT member-profile', status: 412, body: '{"error":"Revisie verouderd"}' });
+    await editListFont(page, 20);
+    await status(page, 'offline');
+    assert.equal((await snapshot(page)).dirty.length, 1);
+    assert.equal((await onlineDocument(program)).revision, 4);
+    assert.deepEqual(await cachedRevisions(program), [4]);
+    await program.service.command('forget', { key: 'PUT member-profile' });
+    await online(page);
+    await revision(page, 5);
+    assert.equal((await onlineDocument(program)).data.preferences.setlist.listFont, 20);
+    assert.deepEqual(await cachedRevisions(program), [5]);
+  });
+
+  // Without internet the page keeps its edit and the program answers from
+  // its cache, also after a restart to a browser that has nothing stored;
+  // a document of another member is refused and caches nothing.
+  test('offline, another member, the cache across a restart', async (t) => {
+    const program = await linkedProgram(t);
+    const first = await profilePage(t, await clockedBrowser(t), program.divadi, 1);
+    await pauseAhead(first);
+    await editListFont(first, 18);
+    await revision(first, 2);
+
+    for (const key of ['GET member-profile', 'PUT member-profile']) await program.service.command('drop', { key });
+    await editListFont(first, 20);
+    await status(first, 'offline');
+    assert.deepEqual([(await snapshot(first)).dirty.length, (await snapshot(first)).revision], [1, 2]);
+    assert.deepEqual(await cachedRevisions(program), [2]);
+
+    await program.divadi.stop();
+    await program.start();
+    const fresh = await openPage(t, await clockedBrowser(t), program.divadi);
+    await status(fresh, 'offline');
+    // The program's cache holds revision 2; the offline edit comes along
+    // through the program's band journal.
+    const cached = await snapshot(fresh);
+    assert.deepEqual([cached.member, cached.revision, cached.confirmed.data.preferences.setlist.listFont], ['Anna', 2, 18]);
+    await waitFor(fresh, () => window.DivadiSetlistProfile.snapshot().data.preferences.setlist.listFont === 20);
+
+    const other = { protocol: onlineTag, namespace: bandNamespace, member: 'Bram', revision: 7, updated_at: null, data: {} };
+    await program.service.command('answer', { key: 'GET member-profile', status: 200, body: JSON.stringify(other) });
+    await pauseAhead(fresh);
+    await online(fresh);
+    await waitFor(fresh, (text) => window.DivadiSetlistProfile.snapshot().error === text, 'Online profiel hoort bij een andere gebruiker of brug');
+    assert.equal((await snapshot(fresh)).revision, 2);
+    assert.deepEqual(await cachedRevisions(program), [2]);
+
+    for (const key of ['GET member-profile', 'PUT member-profile']) await program.service.command('forget', { key });
+    await online(fresh);
+    await revision(fresh, 3);
+    assert.equal((await onlineDocument(program)).data.preferences.setlist.listFont, 20);
+    assert.deepEqual(await cachedRevisions(program), [3]);
   });
 });

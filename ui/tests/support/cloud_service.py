@@ -109,6 +109,15 @@ def run(stand_in, command):
         stand_in.token_of_browser[command["browser"]] = command["token"]
     elif op == "answer":
         stand_in.overrides[command["key"]] = fixed(command["status"], command["body"])
+    elif op == "drop":
+        # The connection closes before any answer, as when the internet goes.
+        stand_in.overrides[command["key"]] = lambda request: "close"
+    elif op == "write profile":
+        # Another device of the member writes the profile meanwhile.
+        with stand_in.lock:
+            slot = (stand_in.device_of_token[command["token"]], None)
+            current = stand_in.profiles[slot]
+            stand_in.profiles[slot] = dict(current, revision=current["revision"] + 1, data=command["data"])
     elif op == "forget":
         stand_in.overrides.pop(command["key"], None)
     elif op == "hold":

@@ -6,11 +6,12 @@ from the song choice (show_api song/select, automatic cues) and from
 output/execute to the last datagram's arrival, p50 and p95, beside the
 plan's own delays (the last packet's at_ms), and what lies beyond them; the
 lateness of each packet on the sender's 5 ms grid against the plan (from
-the cue's first datagram); and two floors measured in the same run: the
-same 20 datagrams through a bare socket, sent to arrival, and the 41
-journal saves a cue of 20 packets makes (two per packet and one at the
-end), each a plain write, fsync, rename and folder fsync of the journal's
-bytes (its median, the ratios' floor, and its p95, the disk's own spread).
+the cue's first datagram; target p50 under 2 ms); and two floors measured
+in the same run: the same 20 datagrams through a bare socket, sent to
+arrival, and the journal saves a cue makes (one before and one after the
+packets of each step of the plan, and one at the end), each a plain write,
+fsync, rename and folder fsync of the journal's bytes: the cue's p50
+beside the floor's median, its p95 beside the floor's p95.
 
 Usage: cue_bench.py <path of the divadi executable>
 """
@@ -117,12 +118,13 @@ def floor_ms():
 
 
 def journal_floor_ms(data):
-    """41 plain saves of the journal's current bytes."""
+    """The saves of the last cue, each a plain save of the journal's current bytes."""
+    midi_at, osc_at = packet_times(last_job(data))
     with open(os.path.join(data, "output-journal.json"), "rb") as f:
         text = f.read()
     folder = os.open(data, os.O_RDONLY)
     began = time.monotonic()
-    for _ in range(2 * (MIDI + OSC) + 1):
+    for _ in range(2 * len(set(midi_at + osc_at)) + 1):
         path = os.path.join(data, "floor.tmp")
         with open(path, "wb") as f:
             f.write(text)
@@ -135,18 +137,19 @@ def journal_floor_ms(data):
 
 
 def report(name, cues, floor, save_rounds):
-    saves = statistics.median(save_rounds)
+    p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
+    saves = sorted(save_rounds)
+    saves_p50, saves_p95 = p(saves, .5), p(saves, .95)
     totals = sorted(c[0] for c in cues)
     plan = statistics.median(c[1] for c in cues)
     beyond = sorted(c[0] - c[1] for c in cues)
-    p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
     print("%-12s to last datagram p50 %6.1f ms p95 %6.1f ms; plan %4d ms; beyond the plan p50 %5.1f ms "
-          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; p50 %.2fx, p95 %.2fx the floor of 41 journal "
-          "saves, %.1f ms; its own p95 %.1f ms)"
+          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; against the floor of the journal's saves, "
+          "p50 %.1f ms and p95 %.1f ms: p50 %.2fx, p95 %.2fx)"
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
-             floor, p(beyond, .5) / saves, p(beyond, .95) / saves, saves, p(sorted(save_rounds), .95)))
+             floor, saves_p50, saves_p95, p(beyond, .5) / saves_p50, p(beyond, .95) / saves_p95))
     late = sorted(x for c in cues for x in c[2])
-    print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms"
+    print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms  (target p50 < 2 ms)"
           % (name, p(late, .5), p(late, .95), late[-1]))
 
 
@@ -175,21 +178,21 @@ def main():
         # taken between the cues, every tenth cue.
         saves, chosen = [], []
         for i in range(CUES):
-            if i % 10 == 0:
-                saves.append(journal_floor_ms(data))
             chosen.append(one_cue(client, data, responder, receiver,
                                   lambda i=i: client.call("song/select", {"id": SONGS[i % 2]})))
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
 
         client.call("midi/settings", dict(SETTINGS, selection_action=False))
         client.call("output/arm")  # a settings change switches output off
         executed = []
         for i in range(CUES):
-            if i % 10 == 0:
-                saves.append(journal_floor_ms(data))
             client.call("song/select", {"id": SONGS[i % 2]})
             job = client.call("output/prepare", {"id": SONGS[i % 2]})["job_id"]
             executed.append(one_cue(client, data, responder, receiver,
                                     lambda job=job: client.call("output/execute", {"job_id": job})))
+            if i % 10 == 0:
+                saves.append(journal_floor_ms(data))
         instance.stop()
         report("song choice", chosen, floor, saves)
         report("execute", executed, floor, saves)

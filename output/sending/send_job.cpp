@@ -77,14 +77,40 @@ core::Result<void> send_packet(const SendContext& c, const platform::Socket& osc
   return rtpmidi::send_midi(*session, p.bytes);
 }
 
-// One packet under the output lock: marked running, sent, counted.
-core::Result<void> send_marked(const SendContext& c, const platform::Socket& osc, std::size_t i) {
+core::Result<void> send_current(const SendContext& c, const platform::Socket& osc, const Packet& p) {
+  if (!is_current(c)) return refuse(msg::sending_stopped);
+  return send_packet(c, osc, p);
+}
+
+// The packets from `first` on that are due by now; `first` itself at least.
+std::size_t due_end(const SendContext& c, std::size_t first, Clock::time_point start) {
+  const auto elapsed = Clock::now() - start;
+  std::size_t end = first + 1;
+  while (end < c.job.packets.size() && std::chrono::milliseconds(c.job.packets[end].at_ms) <= elapsed) ++end;
+  return end;
+}
+
+core::Result<void> count_sent(const SendContext& c, OutputState& state, std::size_t end) {
+  return change_live_journal(state, [&](journal::Journal& j) { return journal::mark_packet_sent(j, c.job.id, end - 1); });
+}
+
+// The due packets [first, end) under one hold of the output lock: all
+// marked attempted before the first goes out, counted after the last (or
+// as far as they went out). Each packet is in the journal before it is
+// sent, as one at a time would have it, but the packets of one step do not
+// wait two durable saves apiece behind each other.
+core::Result<void> send_marked(const SendContext& c, const platform::Socket& osc, std::size_t first, std::size_t end) {
   CORE_TRY(auto state, lock(c));
   if (!is_current(c)) return refuse(msg::sending_stopped);
-  const auto& id = c.job.id;
-  CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_running(j, id, i); }));
-  CORE_CHECK(send_packet(c, osc, c.job.packets[i]));
-  return change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_packet_sent(j, id, i); });
+  CORE_CHECK(
+      change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_running(j, c.job.id, end - 1); }));
+  for (std::size_t i = first; i < end; ++i) {
+    auto sent = send_current(c, osc, c.job.packets[i]);
+    if (sent) continue;
+    if (i > first) CORE_CHECK(count_sent(c, *state, i));
+    return sent;
+  }
+  return count_sent(c, *state, end);
 }
 
 // The checks and the sessions' service run at least every step; the last
@@ -147,10 +173,12 @@ core::Result<void> send_job(const SendContext& c) {
   const auto osc = rtpmidi::bound_udp_socket({0, 0, 0, 0}, 0);
   if (!osc.valid()) return refuse(msg::osc_port_unavailable);
   const auto start = Clock::now();
-  for (std::size_t i = 0; i < c.job.packets.size(); ++i) {
+  for (std::size_t i = 0; i < c.job.packets.size();) {
     CORE_CHECK(wait_until(c, start + std::chrono::milliseconds(c.job.packets[i].at_ms)));
     CORE_CHECK(check_job_current(c));
-    CORE_CHECK(send_marked(c, osc, i));
+    const std::size_t end = due_end(c, i, start);
+    CORE_CHECK(send_marked(c, osc, i, end));
+    i = end;
   }
   return finish(c);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Sending one cue job: every packet at its time over its transport, with
-// the journal saved before and after each packet, so that a cue goes out at
-// most once. The first failed check ends the job; nothing is repeated.
+// the journal saved before and after the packets due at one step, so that
+// a cue goes out at most once. The first failed check ends the job;
+// nothing is repeated.
 //
 // Thread rule: runs on the output worker thread, which owns the session
-// table. It takes the output lock once per packet (the mark, the send, the
-// count) and never nests it with the library lock or the peer's locks.
+// table. It takes the output lock once per step's packets (the mark, the
+// sends, the count) and never nests it with the library lock or the peer's
+// locks.
 
 #include <cstdint>
 #include <memory>

@@ -11,12 +11,20 @@ arrival on the other, p50 and p95 over 50 edits (target p95 under
 100 ms), each beside its floor measured in the same run: the library's
 sync package sent once over a bare loopback TCP socket plus a plain parse
 of the same bytes (every sync carries the whole package). The edit line
-also shows a bare socket's 100-byte round trip.
+also shows a bare socket's 100-byte round trip. Then bands of 4 and 8
+devices (the first seeds the others, each of them seeds the first), 20
+edits each on the first: the slowest device's p95 (target under 100 ms).
+
+An edit's clock runs from the moment its call is sent until a device shows
+the new digest; the edit's own reply (the library's whole state) is read
+only after that, so that the bench's reading of it is not counted.
 
 Usage: band_sync_bench.py <path of the divadi executable>
 """
 
+import concurrent.futures
 import contextlib
+import http.client
 import json
 import os
 import shutil
@@ -37,6 +45,9 @@ SONGS = 2000
 IMPORT_PART = 500
 LYRICS = ("Een regel tekst van het nummer, " * 20)[:600]
 EDITS = 50
+BAND_EDITS = 20
+BANDS = (4, 8)
+MOST_SEEDS = 16  # the most seed addresses the peer settings take
 
 
 def start(executable, scratch, n, seeds):
@@ -59,6 +70,62 @@ def show(instance, path, body=None):
     answer = instance.invoke("show_api", {"path": path, "body": body or {}})
     assert "ok" in answer, answer
     return answer["ok"]
+
+
+class SentCall:
+    """A show_api call whose request has gone out at `began`. Its reply,
+    which may be the library's whole state, is taken in as bytes beside
+    whatever the bench does meanwhile and read as JSON only by `finish`."""
+
+    def __init__(self, instance, path, body):
+        self.connection = http.client.HTTPConnection("127.0.0.1", instance.port, timeout=60)
+        self.connection.connect()
+        request = json.dumps({"path": path, "body": body}).encode()
+        headers = {"Authorization": "Bearer " + instance.token, "Content-Type": "application/json"}
+        self.began = time.monotonic()
+        self.connection.request("POST", "/invoke/show_api", request, headers)
+        self.taker = threading.Thread(target=self.take_reply)
+        self.taker.start()
+
+    def take_reply(self):
+        self.reply = self.connection.getresponse().read()
+        self.answered = time.monotonic()
+
+    def finish(self):
+        """The seconds from sending to the reply's last byte."""
+        self.taker.join()
+        self.connection.close()
+        answer = json.loads(self.reply)
+        assert "ok" in answer, answer
+        return self.answered - self.began
+
+
+class Watch:
+    """One device's peer status, asked on a kept-alive connection of its own."""
+
+    def __init__(self, instance):
+        self.connection = http.client.HTTPConnection("127.0.0.1", instance.port, timeout=60)
+        self.headers = {"Authorization": "Bearer " + instance.token, "Content-Type": "application/json"}
+        self.request = json.dumps({"path": "peer/status", "body": {}}).encode()
+
+    def status(self):
+        self.connection.request("POST", "/invoke/show_api", self.request, self.headers)
+        answer = json.loads(self.connection.getresponse().read())
+        assert "ok" in answer, answer
+        return answer["ok"]
+
+    def first_instant(self, shows, limit, what):
+        deadline = time.monotonic() + limit
+        while not shows(self.status()):
+            assert time.monotonic() < deadline, what
+        return time.monotonic()
+
+
+def wait_all(watches, shows, limit, what):
+    """For each device, the monotonic instant at which its status first
+    `shows` what is awaited; all devices are asked side by side."""
+    with concurrent.futures.ThreadPoolExecutor(len(watches)) as askers:
+        return list(askers.map(lambda watch: watch.first_instant(shows, limit, what), watches))
 
 
 # The peer status carries the digest without building the library's view.
@@ -180,9 +247,7 @@ def devices(executable):
 def main(executable):
     with devices(executable) as start_device:
         a = start_device(2, [3])
-        for part in range(0, SONGS, IMPORT_PART):
-            songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, part + IMPORT_PART)]
-            show(a, "library/import_songs", {"songs": songs})
+        import_library(a, SONGS)
         text = show(a, "sync/export_text")
         package = len(text.encode())
 
@@ -197,19 +262,62 @@ def main(executable):
         print("  of which the second instance's start-up %6.1f ms, after it %8.1f ms  ratio %6.1f" %
               (b.start_up * 1000, after * 1000, after / floor))
 
-        times = []
-        for i in range(EDITS):
-            title = "Bewerking %02d" % i
-            began = time.monotonic()
-            show(a, "library/import_songs", {"songs": [{"title": title}]})
-            assert wait_level(a, b, 10.0), "edit %d did not arrive" % i
-            times.append(time.monotonic() - began)
-        p50, p95 = p50_p95(times)
         trip = bare_round_trip_seconds()
+        p50, p95 = p50_p95(edit_arrivals(a, [b], EDITS)[0])
         print("edit to arrival, %d edits: p50 %7.1f ms  p95 %7.1f ms  (target p95 < 100 ms)  floor (bare socket + "
               "plain parse) %6.2f ms  ratio p50 %5.1f  p95 %5.1f  (100-byte round trip %5.3f ms)" %
               (EDITS, p50 * 1000, p95 * 1000, floor * 1000, p50 / floor, p95 / floor, trip * 1000))
+    for size in BANDS:
+        band_edits(executable, size, floor)
 
+
+def import_library(instance, count):
+    """`count` songs with lyrics, in parts: an import is limited in size."""
+    for part in range(0, count, IMPORT_PART):
+        songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, min(part + IMPORT_PART, count))]
+        show(instance, "library/import_songs", {"songs": songs})
+
+
+def start_band(start_device, size, prepare):
+    """Device 2 seeds the first MOST_SEEDS of the others and each of them
+    seeds it; `prepare(first)` runs before the others start. Gives the
+    first and the others once every library is level with the first's."""
+    numbers = list(range(2, 2 + size))
+    first = start_device(2, numbers[1:1 + MOST_SEEDS])
+    prepare(first)
+    others = [start_device(n, [2]) for n in numbers[1:]]
+    wanted = digest(first)
+    wait_all([Watch(d) for d in others], lambda status: status["digest"] == wanted, 180,
+             "the band did not receive the songs")
+    return first, others
+
+
+def edit_arrivals(first, others, edits):
+    """Per other device, the seconds from each edit's send on `first` until
+    that device holds the edited library."""
+    own, watches = Watch(first), [Watch(d) for d in others]
+    times = [[] for _ in others]
+    for i in range(edits):
+        before = own.status()["digest"]
+        call = SentCall(first, "library/import_songs", {"songs": [{"title": "Bewerking %02d" % i}]})
+        own.first_instant(lambda status: status["digest"] != before, 10, "edit %d was not taken" % i)
+        after = own.status()["digest"]
+        arrived = wait_all(watches, lambda status: status["digest"] == after, 10, "edit %d did not arrive" % i)
+        call.finish()
+        for k, at in enumerate(arrived):
+            times[k].append(at - call.began)
+    return times
+
+
+def band_edits(executable, size, floor):
+    with devices(executable) as start_device:
+        first, others = start_band(start_device, size, lambda first: import_library(first, SONGS))
+        per_device = [p50_p95(times) for times in edit_arrivals(first, others, BAND_EDITS)]
+        p50 = max(p for p, _ in per_device)
+        p95 = max(p for _, p in per_device)
+        print("band of %d, %d edits: slowest device p50 %7.1f ms  p95 %7.1f ms  (target p95 < 100 ms)  floor "
+              "(bare socket + plain parse) %6.2f ms  ratio p95 %5.1f" %
+              (size, BAND_EDITS, p50 * 1000, p95 * 1000, floor * 1000, p95 / floor))
 
 if __name__ == "__main__":
     run_in_own_namespace(main)

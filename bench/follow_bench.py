@@ -8,10 +8,16 @@ status shows that song as its current one, p50 and p95 over 100 choices
 the leader's own song/select as it is served, the same call without the
 band in between. The choices come at random moments, as on stage.
 
-Then a band as on stage: one leader and seven followers that know its
-address, 2,000 songs, choices at random moments: every follower's p95
-(target under 100 ms) and the leader's own song/select beside its time
-alone, before the band joined (target within 1.5x).
+Then bands as on stage of 8, 16 and 24 devices: one leader that knows the
+addresses of the first 16 followers (the most the settings take) and
+followers that know its address, 2,000 songs, choices at random moments:
+the slowest follower's p50 and p95 (target p95 under 100 ms) and the
+leader's own song/select beside its time alone, before the band joined
+(target within 1.5x).
+
+A choice's clock runs from the moment its call is sent until a follower's
+peer status shows the song; the leader's reply (the library's whole state)
+is read only after that, so that the bench's reading of it is not counted.
 
 Usage: follow_bench.py <path of the divadi executable>
 """
@@ -20,27 +26,19 @@ import random
 import time
 import uuid
 
-from band_sync_bench import IMPORT_PART, LYRICS, devices, digest, p50_p95, run_in_own_namespace, show, wait_level
+from band_sync_bench import (SentCall, Watch, devices, import_library, p50_p95, run_in_own_namespace, show,
+                             start_band, wait_all, wait_level)
 
 CHOICES = 100
 SONGS = 4
 PASSES_APART = 0.075  # seconds between two passes of a device's service thread
-BAND = 8
+BANDS = (8, 16, 24)
 BAND_SONGS = 2000
 BAND_CHOICES = 40
 
 
-def current_song(instance):
-    return show(instance, "peer/status")["position"]["current"]
-
-
-def wait_shown(follower, song, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if current_song(follower) == song:
-            return True
-        time.sleep(0.001)
-    return False
+def showing(song):
+    return lambda status: status["position"]["current"] == song
 
 
 def link(leader, follower, songs):
@@ -51,62 +49,63 @@ def link(leader, follower, songs):
         show(leader, "song/edit", {"song": {"id": song, "title": "Nummer %d" % n}, "heads": []})
     assert wait_level(leader, follower), "the follower did not receive the songs"
     show(leader, "song/select", {"id": songs[0]})
-    assert wait_shown(follower, songs[0], 30.0), "the follower does not follow the leader"
+    Watch(follower).first_instant(showing(songs[0]), 30.0, "the follower does not follow the leader")
 
 
 def timed_select(leader, song):
-    began = time.monotonic()
-    show(leader, "song/select", {"id": song})
-    return began, time.monotonic() - began
+    """The leader's song/select, sent to the last byte of its reply."""
+    return SentCall(leader, "song/select", {"id": song}).finish()
 
 
-def band_of_eight(executable):
+def choice_arrivals(leader, watches, song, what):
+    """The seconds from sending the choice to each follower's showing it,
+    and the leader's own time for the call."""
+    call = SentCall(leader, "song/select", {"id": song})
+    arrived = wait_all(watches, showing(song), 20, what)
+    return [at - call.began for at in arrived], call.finish()
+
+
+def prepare_leader(leader, songs, alone):
+    """The library and the choice songs; `alone` gets the leader's own
+    song/select times before any follower runs."""
+    import_library(leader, BAND_SONGS - SONGS)
+    show(leader, "peer/mode", {"mode": "lead"})
+    for n, song in enumerate(songs):
+        show(leader, "song/edit", {"song": {"id": song, "title": "Keuze %d" % n}, "heads": []})
+    alone.extend(timed_select(leader, songs[i % SONGS]) for i in range(30))
+
+
+def band(executable, size):
     with devices(executable) as start_device:
-        numbers = range(2, 2 + BAND)
-        leader = start_device(2, [n for n in numbers if n != 2])
-        for part in range(0, BAND_SONGS - SONGS, IMPORT_PART):
-            songs = [{"title": "Nummer %04d" % i, "lyrics": LYRICS} for i in range(part, part + IMPORT_PART)]
-            show(leader, "library/import_songs", {"songs": songs[:BAND_SONGS - SONGS - part]})
         songs = [str(uuid.uuid4()) for _ in range(SONGS)]
-        show(leader, "peer/mode", {"mode": "lead"})
-        for n, song in enumerate(songs):
-            show(leader, "song/edit", {"song": {"id": song, "title": "Keuze %d" % n}, "heads": []})
-        alone = [timed_select(leader, songs[i % SONGS])[1] for i in range(30)]
-
-        followers = [start_device(n, [2]) for n in numbers if n != 2]
+        alone = []
+        leader, followers = start_band(start_device, size, lambda leader: prepare_leader(leader, songs, alone))
         for follower in followers:
             show(follower, "peer/mode", {"mode": "follow"})
-        deadline = time.monotonic() + 120
-        while len({digest(d) for d in [leader] + followers}) > 1:
-            assert time.monotonic() < deadline, "the band did not receive the songs"
-            time.sleep(0.05)
-
+        watches = [Watch(f) for f in followers]
         shown = [[] for _ in followers]
         served = []
         for i in range(1, BAND_CHOICES + 1):
             song = songs[i % SONGS]
             time.sleep(random.uniform(0, PASSES_APART))
-            began, took = timed_select(leader, song)
+            arrived, took = choice_arrivals(leader, watches, song, "choice %d did not reach every follower" % i)
             served.append(took)
-            waiting = set(range(len(followers)))
-            limit = time.monotonic() + 20
-            while waiting:
-                assert time.monotonic() < limit, "choice %d did not reach every follower" % i
-                for k in list(waiting):
-                    if current_song(followers[k]) == song:
-                        shown[k].append(time.monotonic() - began)
-                        waiting.discard(k)
-        slowest = max(p50_p95(times)[1] for times in shown)
+            for k, seconds in enumerate(arrived):
+                shown[k].append(seconds)
+        per_follower = [p50_p95(times) for times in shown]
+        slowest_p50 = max(p for p, _ in per_follower)
+        slowest = max(p for _, p in per_follower)
         band_p50, alone_p50 = p50_p95(served)[0], p50_p95(alone)[0]
-        print("band of %d, %d songs, %d choices: slowest follower p95 %7.1f ms  (target < 100 ms)  "
+        print("band of %d, %d songs, %d choices: slowest follower p50 %7.1f ms  p95 %7.1f ms  (target p95 < 100 ms)  "
               "leader's song/select p50 %6.2f ms  floor (alone) %6.2f ms  ratio %5.2f  (target < 1.5)" %
-              (BAND, BAND_SONGS, BAND_CHOICES, slowest * 1000, band_p50 * 1000, alone_p50 * 1000,
-               band_p50 / alone_p50))
+              (size, BAND_SONGS, BAND_CHOICES, slowest_p50 * 1000, slowest * 1000, band_p50 * 1000,
+               alone_p50 * 1000, band_p50 / alone_p50))
 
 
 def main(executable):
     two_devices(executable)
-    band_of_eight(executable)
+    for size in BANDS:
+        band(executable, size)
 
 
 def two_devices(executable):
@@ -115,17 +114,15 @@ def two_devices(executable):
         songs = [str(uuid.uuid4()) for _ in range(SONGS)]
         link(leader, follower, songs)
 
+        watches = [Watch(follower)]
         shown, served = [], []
         for i in range(1, CHOICES + 1):
-            song = songs[i % SONGS]
             # A pause of random length, so that the choices do not fall in
             # step with the devices' service passes.
             time.sleep(random.uniform(0, PASSES_APART))
-            began = time.monotonic()
-            show(leader, "song/select", {"id": song})
-            served.append(time.monotonic() - began)
-            assert wait_shown(follower, song, 10.0), "choice %d did not reach the follower" % i
-            shown.append(time.monotonic() - began)
+            arrived, took = choice_arrivals(leader, watches, songs[i % SONGS], "choice %d did not reach the follower" % i)
+            shown.append(arrived[0])
+            served.append(took)
         p50, p95 = p50_p95(shown)
         floor = p50_p95(served)[0]
         print("leader's choice to follower, %d choices: p50 %7.1f ms  p95 %7.1f ms  (target p50 < 25, p95 < 50 ms)  "

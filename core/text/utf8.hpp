@@ -33,10 +33,6 @@ void append(std::string& out, char32_t c);
 // character (tab and line breaks included).
 [[nodiscard]] bool has_control_characters(std::string_view text);
 
-// True when `text` is well-formed UTF-8 that is empty or white space only,
-// i.e. nothing is left of it after trimming white space.
-[[nodiscard]] bool is_blank(std::string_view text);
-
 // True when `text` is well-formed UTF-8 of `least` to `most` scalar values,
 // none of them a control character (tab and line breaks included).
 [[nodiscard]] bool valid_text(std::string_view text, std::size_t least, std::size_t most);

@@ -26,7 +26,7 @@ TEST(BrowserProof, FromWebCrypto) {
   const auto input = folder.path("input.json");
   testing::ScratchFolder::write(
       input, core::json::Value({{"payload", payload}, {"bridge", bridge}, {"epoch", epoch}, {"nonce", nonce}}).dump());
-  const std::string command = "/usr/bin/node " DIVADI_SOURCE_DIR "/browser-bridge/tests/webcrypto_proof.mjs < " + input;
+  const std::string command = "node " DIVADI_SOURCE_DIR "/browser-bridge/tests/webcrypto_proof.mjs < " + input;
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

@@ -7,6 +7,24 @@ import { songPresets } from './output/show-rules.js';
 import { buildMenu } from './presets/menu-dialog.js';
 import { hint, label, navigable, offPreset, pairField, pairLine, stepsClosed, usable } from './presets/menu-rules.js';
 
+function renderOpenButton({ shown, disabled }) {
+  const button = $('presetMenuOpen');
+  if (!button) return;
+  button.classList.toggle('hidden', !shown);
+  button.disabled = disabled;
+  button.title = 'Presets van dit nummer';
+}
+
+// One SEND for the chosen preset, or ON and OFF when it has a pair.
+function renderSendButtons(preset, off, busy) {
+  $('presetMenuSend').classList.toggle('hidden', Boolean(off));
+  $('presetMenuOn').classList.toggle('hidden', !off);
+  $('presetMenuOff').classList.toggle('hidden', !off);
+  $('presetMenuSend').disabled = busy || !usable(preset);
+  $('presetMenuOn').disabled = busy || !usable(preset);
+  $('presetMenuOff').disabled = busy || !usable(off);
+}
+
 window.initPresetControls = function initPresetControls(options) {
   const { read, status, isBusy } = options;
   const dialog = buildMenu();
@@ -46,19 +64,11 @@ window.initPresetControls = function initPresetControls(options) {
     fill($('presetMenuChoice'), list.map((preset) => [preset.id, label(preset)]));
   }
 
-  function renderOpenButton(s, list, follows) {
-    const button = $('presetMenuOpen');
-    if (!button) return;
-    button.classList.toggle('hidden', !view().current || !list.length || follows);
-    button.disabled = isBusy() || Boolean(s.active);
-    button.title = 'Presets van dit nummer';
-  }
-
   function render() {
     const s = status() || {};
     const list = songPresets(view());
     const follows = options.blocked();
-    renderOpenButton(s, list, follows);
+    renderOpenButton({ shown: Boolean(view().current) && list.length > 0 && !follows, disabled: isBusy() || Boolean(s.active) });
     if (dialog.open && (view().current !== openedFor || follows)) close();
     renderChoice(s, list);
     const steps = navigable(list);
@@ -69,12 +79,7 @@ window.initPresetControls = function initPresetControls(options) {
     $('presetMenuNext').disabled = busy || closed.next;
     const preset = chosen();
     const off = offPreset(view().presets || [], preset);
-    $('presetMenuSend').classList.toggle('hidden', Boolean(off));
-    $('presetMenuOn').classList.toggle('hidden', !off);
-    $('presetMenuOff').classList.toggle('hidden', !off);
-    $('presetMenuSend').disabled = busy || !usable(preset);
-    $('presetMenuOn').disabled = busy || !usable(preset);
-    $('presetMenuOff').disabled = busy || !usable(off);
+    renderSendButtons(preset, off, busy);
     const pairs = (s.navigation || {}).pairs || {};
     $('presetMenuPair').textContent = pairLine(off, preset ? pairs[preset.id] : undefined);
   }

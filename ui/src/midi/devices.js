@@ -33,6 +33,29 @@ export function buildDevices(host) {
   );
 }
 
+// A new destination asks for its name; one through Android gets a name
+// after the device's.
+function destinationChanged() {
+  const value = $('deviceDestination').value;
+  $('deviceDestinationNameRow').classList.toggle('hidden', value !== 'new:rtp_midi' && value !== 'new:android_midi');
+  if (value === 'new:android_midi') $('deviceDestinationName').value = ($('deviceName').value.trim() || 'MIDI') + texts.viaAndroid;
+}
+
+// The device to save from the form; `loaded`: the device being edited with
+// its heads, null for a new one.
+function deviceBody(loaded, library) {
+  const channel = deviceChannel($('deviceChannel').value);
+  return {
+    id: loaded ? loaded.device.id : crypto.randomUUID(),
+    name: $('deviceName').value.trim(),
+    channel,
+    numbering: $('deviceNumbering').value,
+    enabled: $('deviceEnabled').checked,
+    destination: destinationOf($('deviceDestination').value, $('deviceDestinationName').value, library.devices(), crypto.randomUUID()),
+    heads: loaded ? loaded.heads : [],
+  };
+}
+
 export function deviceEditor({ library, action, isBusy }) {
   // The device being edited with the heads its save must name; null for a
   // new one.
@@ -46,12 +69,6 @@ export function deviceEditor({ library, action, isBusy }) {
     listKey = key;
     fill($('deviceChoice'), [['', 'Nieuw apparaat'], ...list.map((device) => [device.id, deviceLabel(device)])]);
     fill($('deviceDestination'), destinationChoices(list));
-  }
-
-  function destinationChanged() {
-    const value = $('deviceDestination').value;
-    $('deviceDestinationNameRow').classList.toggle('hidden', value !== 'new:rtp_midi' && value !== 'new:android_midi');
-    if (value === 'new:android_midi') $('deviceDestinationName').value = ($('deviceName').value.trim() || 'MIDI') + texts.viaAndroid;
   }
 
   function load(id) {
@@ -68,23 +85,10 @@ export function deviceEditor({ library, action, isBusy }) {
     $('devicePort').textContent = portText(device);
   }
 
-  function body() {
-    const channel = deviceChannel($('deviceChannel').value);
-    return {
-      id: loaded ? loaded.device.id : crypto.randomUUID(),
-      name: $('deviceName').value.trim(),
-      channel,
-      numbering: $('deviceNumbering').value,
-      enabled: $('deviceEnabled').checked,
-      destination: destinationOf($('deviceDestination').value, $('deviceDestinationName').value, library.devices(), crypto.randomUUID()),
-      heads: loaded ? loaded.heads : [],
-    };
-  }
-
   async function save() {
     let device;
     try {
-      device = body();
+      device = deviceBody(loaded, library);
     } catch (error) {
       setText('deviceResult', messageOf(error));
       return;

@@ -38,17 +38,18 @@ export function presetFoot() {
 
 // `management()` is the device screen with the preset options and deletes,
 // when it runs.
+// What the draft's steps need said, and whether a repair can be offered.
+function renderNotice(draft) {
+  const { text, repairable } = presetNotice(draft);
+  const line = $('presetNotice');
+  line.textContent = text;
+  line.classList.toggle('hidden', !text);
+  $('presetRepairRow').classList.toggle('hidden', !repairable);
+  if (!repairable) $('presetRepair').checked = false;
+}
+
 export function presetForm({ library, action, isBusy, management }) {
   let draft = emptyDraft();
-
-  function renderNotice() {
-    const { text, repairable } = presetNotice(draft);
-    const line = $('presetNotice');
-    line.textContent = text;
-    line.classList.toggle('hidden', !text);
-    $('presetRepairRow').classList.toggle('hidden', !repairable);
-    if (!repairable) $('presetRepair').checked = false;
-  }
 
   function renderDraft() {
     $('presetName').value = draft.name;
@@ -58,7 +59,7 @@ export function presetForm({ library, action, isBusy, management }) {
       renderDraft();
     };
     orderedList($('presetSteps'), draft.steps, describeStep, reorder, isBusy());
-    renderNotice();
+    renderNotice(draft);
     if (management()) management().renderOptions();
   }
 

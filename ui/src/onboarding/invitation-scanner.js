@@ -50,15 +50,22 @@ function buildDialog() {
   return { dialog, close, video, status, photo };
 }
 
+// Only one of our addresses counts.
+function invitationText(text) {
+  parse(text);
+  return text;
+}
+
+// Tab and Shift+Tab stay between the close button and the photo input.
+function keepFocus(event, { close, photo }) {
+  if (event.key !== 'Tab') return;
+  event.preventDefault();
+  (document.activeElement === close ? photo : close).focus();
+}
+
 export function createInvitationScanner(done) {
   let parts = null;
   let session = null;
-
-  // Only one of our addresses counts.
-  function read(text) {
-    parse(text);
-    return text;
-  }
 
   async function camera(own, decoder) {
     let media;
@@ -105,19 +112,12 @@ export function createInvitationScanner(done) {
     }
   }
 
-  // Tab and Shift+Tab stay between the close button and the photo input.
-  function keepFocus(event) {
-    if (event.key !== 'Tab') return;
-    event.preventDefault();
-    (document.activeElement === parts.close ? parts.photo : parts.close).focus();
-  }
-
   function wire() {
     parts = buildDialog();
-    session = createQrSession(parts, { frameSpacingMs, read, hand: done });
+    session = createQrSession(parts, { frameSpacingMs, read: invitationText, hand: done });
     parts.close.addEventListener('click', session.close);
     parts.dialog.addEventListener('close', session.stop);
-    parts.dialog.addEventListener('keydown', keepFocus);
+    parts.dialog.addEventListener('keydown', (event) => keepFocus(event, parts));
     parts.photo.addEventListener('change', photo);
     document.addEventListener('visibilitychange', () => {
       if (document.hidden) session.close();

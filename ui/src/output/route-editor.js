@@ -7,19 +7,70 @@ import { show } from './panel.js';
 import { defaultPort, endpointOf, isOscSource, networkRoute, routeSources, routesWith } from './routes.js';
 import { routeLine, texts } from './texts.js';
 
+function endpointChanged() {
+  show($('outputManualFields'), $('outputEndpoint').value === 'manual');
+}
+
+// The route the fields describe: an Android one through the Android routes
+// screen, else a network route.
+function typedRoute(android, status, key, name) {
+  const androidRoute = android ? android.build(key, name) : null;
+  if (androidRoute) return { route: androidRoute, done: texts.androidSaved };
+  const input = { endpoint: $('outputEndpoint').value, host: $('outputHost').value, port: $('outputPort').value, broadcast: $('outputBroadcast').checked };
+  return { route: networkRoute(key, name, input, status.current().discovered || []), done: texts.routeSaved };
+}
+
+// A route whose source is no longer offered is still shown as its own.
+function fillFields(route, discovered) {
+  const source = $('outputSource');
+  if (![...source.options].some((option) => option.value === route.key)) source.append(new Option(route.name, route.key));
+  source.value = route.key;
+  $('outputRouteName').value = route.name;
+  $('outputHost').value = route.host || '';
+  $('outputPort').value = route.port ? String(route.port) : '';
+  $('outputBroadcast').checked = Boolean(route.broadcast);
+  $('outputEndpoint').value = endpointOf(route, discovered);
+}
+
+function clearFields() {
+  $('outputRouteName').value = '';
+  $('outputHost').value = '';
+  $('outputPort').value = '';
+  $('outputBroadcast').checked = false;
+}
+
+// The routes with BEWERKEN and WISSEN, drawn again only when they or the
+// busy state changed; `save(routes)` sends the list without the one wiped.
+function routeList(ctx, edit, save) {
+  let routesKey = '';
+  const routeRow = (route, routes, busy) =>
+    el('li', {}, [
+      el('span', { textContent: routeLine(route) }),
+      button('', 'BEWERKEN', { disabled: busy, onclick: () => edit(route) }),
+      button('', 'WISSEN', {
+        className: 'small-button danger',
+        disabled: busy,
+        onclick: () => save(routes.filter((entry) => entry.key !== route.key)),
+      }),
+    ]);
+  return (s) => {
+    const routes = s.routes || [];
+    const busy = ctx.isBusy();
+    const key = JSON.stringify([routes, busy]);
+    if (key === routesKey) return;
+    routesKey = key;
+    $('outputRoutes').replaceChildren(...routes.map((route) => routeRow(route, routes, busy)));
+  };
+}
+
 export function createRouteEditor(ctx, status) {
   let editingKey = null;
   let sourcesKey = '';
-  let routesKey = '';
   const android = () => ctx.screens.android;
 
   function routeBySource() {
     const key = $('outputSource').value;
     return (status.current().routes || []).find((route) => route.key === key) || null;
-  }
-
-  function endpointChanged() {
-    show($('outputManualFields'), $('outputEndpoint').value === 'manual');
   }
 
   // An Android source shows the Android fields instead of the network
@@ -47,17 +98,10 @@ export function createRouteEditor(ctx, status) {
     return Boolean(reply);
   }
 
-  function typedRoute(key, name) {
-    const androidRoute = android() ? android().build(key, name) : null;
-    if (androidRoute) return { route: androidRoute, done: texts.androidSaved };
-    const input = { endpoint: $('outputEndpoint').value, host: $('outputHost').value, port: $('outputPort').value, broadcast: $('outputBroadcast').checked };
-    return { route: networkRoute(key, name, input, status.current().discovered || []), done: texts.routeSaved };
-  }
-
   async function saveRoute() {
     let typed;
     try {
-      typed = typedRoute($('outputSource').value, $('outputRouteName').value.trim());
+      typed = typedRoute(android(), status, $('outputSource').value, $('outputRouteName').value.trim());
     } catch (error) {
       ctx.result(messageOf(error));
       return;
@@ -68,24 +112,14 @@ export function createRouteEditor(ctx, status) {
 
   function loadRoute(route) {
     editingKey = route.key;
-    const source = $('outputSource');
-    if (![...source.options].some((option) => option.value === route.key)) source.append(new Option(route.name, route.key));
-    source.value = route.key;
-    $('outputRouteName').value = route.name;
-    $('outputHost').value = route.host || '';
-    $('outputPort').value = route.port ? String(route.port) : '';
-    $('outputBroadcast').checked = Boolean(route.broadcast);
-    $('outputEndpoint').value = endpointOf(route, status.current().discovered || []);
+    fillFields(route, status.current().discovered || []);
     if (android()) android().load(route);
     sourceChanged();
   }
 
   function newRoute() {
     editingKey = null;
-    $('outputRouteName').value = '';
-    $('outputHost').value = '';
-    $('outputPort').value = '';
-    $('outputBroadcast').checked = false;
+    clearFields();
     sourceChanged();
   }
 
@@ -100,31 +134,11 @@ export function createRouteEditor(ctx, status) {
     sourceChanged();
   }
 
-  function routeRow(route, routes, busy) {
-    return el('li', {}, [
-      el('span', { textContent: routeLine(route) }),
-      button('', 'BEWERKEN', { disabled: busy, onclick: () => loadRoute(route) }),
-      button('', 'WISSEN', {
-        className: 'small-button danger',
-        disabled: busy,
-        onclick: () => saveRoutes(routes.filter((entry) => entry.key !== route.key), texts.routeSaved),
-      }),
-    ]);
-  }
-
-  function renderList(s) {
-    const routes = s.routes || [];
-    const busy = ctx.isBusy();
-    const key = JSON.stringify([routes, busy]);
-    if (key === routesKey) return;
-    routesKey = key;
-    $('outputRoutes').replaceChildren(...routes.map((route) => routeRow(route, routes, busy)));
-  }
-
   $('outputSource').addEventListener('change', sourceChanged);
   $('outputEndpoint').addEventListener('change', endpointChanged);
   $('outputSaveRoute').addEventListener('click', saveRoute);
   $('outputNewRoute').addEventListener('click', newRoute);
 
+  const renderList = routeList(ctx, loadRoute, (routes) => saveRoutes(routes, texts.routeSaved));
   return { endpointChanged, renderSources, renderList };
 }

@@ -20,14 +20,63 @@ function build(host) {
   return { links, draft, inputs: inputs.map((row) => row.querySelector('input')) };
 }
 
+// The links between songs that follow each other directly; the rows are
+// made again only when the titles or the links changed.
+function linkBoxes(host, positions) {
+  let linksKey = '';
+  const linkRow = (index, songs, titleOf) => {
+    const box = el('input', { type: 'checkbox', checked: positions.linked.includes(index), data: { link: String(index) } });
+    return el('label', { className: 'timing-link' }, [box, document.createTextNode(' ' + linkLabel(index, titleOf, songs))]);
+  };
+  return (songs, titleOf, disabled) => {
+    const key = JSON.stringify([songs.map(titleOf), positions.linked]);
+    if (key !== linksKey) {
+      linksKey = key;
+      const rows = [];
+      for (let index = 1; index < songs.length; index += 1) rows.push(linkRow(index, songs, titleOf));
+      host.replaceChildren(host.querySelector('legend'), ...rows);
+    }
+    for (const box of host.querySelectorAll('input')) box.disabled = disabled;
+  };
+}
+
+// The draft's planned playing time, asked only when the set or a song's
+// length changed; only the latest answer shows.
+function draftTime(api, host) {
+  const latest = latestOnly();
+  let askedKey = null;
+  return {
+    ask(set, durations) {
+      const key = JSON.stringify([set, durations]);
+      if (key === askedKey) return;
+      askedKey = key;
+      const current = latest.ask();
+      api('set/plan', { set }).then(
+        (reply) => {
+          if (current()) host.textContent = texts.draftTime + describe(reply.total);
+        },
+        (error) => {
+          if (current()) host.textContent = texts.draftFailed + messageOf(error);
+        },
+      );
+    },
+    // A timing that cannot be planned: its problem shows, and the next
+    // valid one is asked again.
+    refuse(error) {
+      askedKey = null;
+      latest.drop();
+      host.textContent = messageOf(error);
+    },
+  };
+}
+
 // `onChange` is told of every edit of a field or a link.
 export function timingControls({ api, read, container, onChange }) {
   const parts = build(container);
   // The live positions: the set editor shifts them when songs move.
   const positions = { linked: [], completed: [] };
-  const latest = latestOnly();
-  let askedKey = null;
-  let linksKey = '';
+  const renderLinks = linkBoxes(parts.links, positions);
+  const planned = draftTime(api, parts.draft);
 
   function changed() {
     if (typeof onChange === 'function') onChange();
@@ -51,37 +100,6 @@ export function timingControls({ api, read, container, onChange }) {
     return timingValue(typed, positions);
   }
 
-  function linkRow(index, songs, titleOf) {
-    const box = el('input', { type: 'checkbox', checked: positions.linked.includes(index), data: { link: String(index) } });
-    return el('label', { className: 'timing-link' }, [box, document.createTextNode(' ' + linkLabel(index, titleOf, songs))]);
-  }
-
-  function renderLinks(songs, titleOf, disabled) {
-    const key = JSON.stringify([songs.map(titleOf), positions.linked]);
-    if (key !== linksKey) {
-      linksKey = key;
-      const rows = [];
-      for (let index = 1; index < songs.length; index += 1) rows.push(linkRow(index, songs, titleOf));
-      parts.links.replaceChildren(parts.links.querySelector('legend'), ...rows);
-    }
-    for (const box of parts.links.querySelectorAll('input')) box.disabled = disabled;
-  }
-
-  function askDraft(set, durations) {
-    const key = JSON.stringify([set, durations]);
-    if (key === askedKey) return;
-    askedKey = key;
-    const current = latest.ask();
-    api('set/plan', { set }).then(
-      (reply) => {
-        if (current()) parts.draft.textContent = texts.draftTime + describe(reply.total);
-      },
-      (error) => {
-        if (current()) parts.draft.textContent = texts.draftFailed + messageOf(error);
-      },
-    );
-  }
-
   // `draft` is the set being edited without its timing; `titleOf` gives a
   // song id's title, or nothing for a missing song.
   function renderDraft(draft, titleOf, disabled) {
@@ -91,12 +109,10 @@ export function timingControls({ api, read, container, onChange }) {
     try {
       timing = value();
     } catch (error) {
-      askedKey = null;
-      latest.drop();
-      parts.draft.textContent = messageOf(error);
+      planned.refuse(error);
       return;
     }
-    askDraft({ ...draft, timing }, lengths(read() || {}, draft.songs));
+    planned.ask({ ...draft, timing }, lengths(read() || {}, draft.songs));
   }
 
   parts.links.addEventListener('change', (event) => {

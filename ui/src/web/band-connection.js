@@ -42,6 +42,36 @@ function undisturbed(bridge) {
   );
 }
 
+// A link to one of the band's local pages; opening it remembers it as the
+// last one opened.
+function destinationLink(storage, service, entry) {
+  const anchor = el('a', { href: entry.url, textContent: entry.text, rel: 'noreferrer', referrerPolicy: 'no-referrer' });
+  anchor.addEventListener('click', () => {
+    storage.update(`web-local-${service}`, () => ({ id: entry.id })).catch(() => {});
+  });
+  return el('li', {}, [anchor]);
+}
+
+// The band's local pages, the last one opened first, and whether the
+// member chose to browse on their own.
+async function destinationsOf(storage, service) {
+  const [record, follow, last] = await Promise.all([
+    storage.get(`web-password-${service}`),
+    storage.get('web-follow'),
+    storage.get(`web-local-${service}`),
+  ]);
+  const selfChosen = service === 'setlist' && follow?.enabled === false;
+  return { selfChosen, destinations: lastOpenedFirst(localDestinations(record, service, Date.now()), last?.id) };
+}
+
+function showDestinations(parts, service, { selfChosen, destinations }, link) {
+  parts.help.textContent = connectionHelp(service, { selfChosen, known: destinations.length > 0 });
+  const { main, other } = connectionLinks(destinations);
+  parts.links.replaceChildren(...main.map(link));
+  parts.otherLinks.replaceChildren(...other.map(link));
+  parts.other.classList.toggle('hidden', other.length === 0);
+}
+
 // Options: `bridge` (its `ready`, `target`, `pendingRequests`, `reconnect`
 // and "status" events) and `connected()`. Only on HTTPS pages, once a page.
 export function offerLocalMix(storage, service, { bridge = null, connected = () => !!bridge?.ready } = {}) {
@@ -58,27 +88,10 @@ export function offerLocalMix(storage, service, { bridge = null, connected = () 
   const render = () =>
     show(connectionStatus({ connected: connected(), targetName: bridge?.target?.name, selfChosen, phase, destinationName }));
 
-  const link = (entry) => {
-    const anchor = el('a', { href: entry.url, textContent: entry.text, rel: 'noreferrer', referrerPolicy: 'no-referrer' });
-    anchor.addEventListener('click', () => {
-      storage.update(`web-local-${service}`, () => ({ id: entry.id })).catch(() => {});
-    });
-    return el('li', {}, [anchor]);
-  };
-
   async function refresh() {
-    const [record, follow, last] = await Promise.all([
-      storage.get(`web-password-${service}`),
-      storage.get('web-follow'),
-      storage.get(`web-local-${service}`),
-    ]);
-    selfChosen = service === 'setlist' && follow?.enabled === false;
-    const destinations = lastOpenedFirst(localDestinations(record, service, Date.now()), last?.id);
-    parts.help.textContent = connectionHelp(service, { selfChosen, known: destinations.length > 0 });
-    const { main, other } = connectionLinks(destinations);
-    parts.links.replaceChildren(...main.map(link));
-    parts.otherLinks.replaceChildren(...other.map(link));
-    parts.other.classList.toggle('hidden', other.length === 0);
+    const found = await destinationsOf(storage, service);
+    selfChosen = found.selfChosen;
+    showDestinations(parts, service, found, (entry) => destinationLink(storage, service, entry));
     render();
   }
 
@@ -96,7 +109,7 @@ export function offerLocalMix(storage, service, { bridge = null, connected = () 
     },
   });
 
-  parts.retry.addEventListener('click', async () => {
+  async function retry() {
     phase = 'searching';
     render();
     try {
@@ -109,7 +122,8 @@ export function offerLocalMix(storage, service, { bridge = null, connected = () 
       phase = 'offline';
       show({ state: 'offline', text: `${connectionStatus({ phase }).text} · ${messageOf(error)}` });
     }
-  });
+  }
+  parts.retry.addEventListener('click', retry);
   parts.whoAmI?.addEventListener('click', async () => {
     if (await ensureWebAccess(storage, service, { force: true, changeMember: true })) location.reload();
   });

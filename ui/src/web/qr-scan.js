@@ -42,6 +42,32 @@ function buildDialog() {
   return { dialog, video, status, retry, photo, close };
 }
 
+// The back camera at a size fit for codes, or any camera where that size
+// is refused.
+function cameraStream() {
+  const preferred = { video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } }, audio: false };
+  return navigator.mediaDevices.getUserMedia(preferred).catch((error) => {
+    if (error?.name !== 'OverconstrainedError') throw error;
+    return navigator.mediaDevices.getUserMedia({ video: true, audio: false });
+  });
+}
+
+// A chosen photo as a picture, or the text of why it is `refused`.
+async function photoPicture(file) {
+  if (file.size > photoMostBytes) return { refused: texts.photoTooLarge };
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch {
+    return { refused: texts.photoUnreadable };
+  }
+  try {
+    return { picture: await createImageBitmap(new Blob([bytes], { type: file.type })) };
+  } catch {
+    return { refused: texts.photoNotImage };
+  }
+}
+
 export function createScanner(service, onPair) {
   let parts = null;
   let session = null;
@@ -49,13 +75,9 @@ export function createScanner(service, onPair) {
 
   async function camera(own) {
     if (!navigator.mediaDevices?.getUserMedia) return session.say(texts.noCamera);
-    const preferred = { video: { facingMode: { ideal: 'environment' }, width: { ideal: 1280 }, height: { ideal: 720 } }, audio: false };
     let media;
     try {
-      media = await navigator.mediaDevices.getUserMedia(preferred).catch((error) => {
-        if (error?.name !== 'OverconstrainedError') throw error;
-        return navigator.mediaDevices.getUserMedia({ video: true, audio: false });
-      });
+      media = await cameraStream();
     } catch (error) {
       if (own !== session.epoch()) return;
       parts.retry.classList.remove('hidden');
@@ -80,19 +102,8 @@ export function createScanner(service, onPair) {
     const file = parts.photo.files?.[0];
     parts.photo.value = '';
     if (!file) return;
-    if (file.size > photoMostBytes) return session.say(texts.photoTooLarge);
-    let bytes;
-    try {
-      bytes = await file.arrayBuffer();
-    } catch {
-      return own === session.epoch() && session.say(texts.photoUnreadable);
-    }
-    let picture;
-    try {
-      picture = await createImageBitmap(new Blob([bytes], { type: file.type }));
-    } catch {
-      return own === session.epoch() && session.say(texts.photoNotImage);
-    }
+    const { picture, refused } = await photoPicture(file);
+    if (refused) return own === session.epoch() && session.say(refused);
     try {
       decoder ??= await loadDecoder();
     } catch (error) {

@@ -153,6 +153,9 @@ def serve(folder):
     count = 0
     while True:
         raw, _ = listener.accept()
+        # Sends at once, as a real service does: the head of a reply must not
+        # wait 40 ms for the client's delayed acknowledgement of the last one.
+        raw.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         count += 1
         emit({"connection": count})
         try:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "cloud/constants.hpp"
 #include "cloud/library_calls.hpp"
@@ -37,9 +38,11 @@ core::Result<void> merge(SharedState& shared, std::uint64_t generation, const st
   bool changed = false;
   {
     CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
+    // As "sync/import" takes it in, without writing the store out as a
+    // value for the action to read back, or the state view of its reply.
     CORE_CHECK(with_library(shared, [&](core::view::LibraryAccess& library) -> core::Result<Value> {
       const std::string before = library.library_digest();
-      CORE_CHECK(library.run_action("sync/import", Value{{"store", core::sync::export_package(store)}}));
+      CORE_CHECK(library.import_store(store));
       locked->imported[id] = hash;
       changed = library.library_digest() != before;
       return Value();
@@ -49,11 +52,24 @@ core::Result<void> merge(SharedState& shared, std::uint64_t generation, const st
   return core::ok();
 }
 
+// The library's store as it stands (sharing its items), none where there is
+// no library: most of a band's snapshot is what the library holds already,
+// and a snapshot read beside it shares those revisions and their checks.
+std::optional<core::sync::Store> library_store(SharedState& shared) {
+  std::optional<core::sync::Store> store;
+  (void)with_library(shared, [&](core::view::LibraryAccess& library) -> core::Result<Value> {
+    if (const auto* live = library.live_library()) store = live->document().store;
+    return Value();
+  });
+  return store;
+}
+
 // One reference of a device: merged, found unusable, or the round's end.
 enum class Outcome { merged, unusable };
 core::Result<Outcome> fetch_and_merge(SharedState& shared, const Config& settings, std::uint64_t generation,
                                       const std::string& id, const Snapshot& reference) {
-  auto download = download_snapshot(shared, settings, id, reference);
+  const auto known = library_store(shared);
+  auto download = download_snapshot(shared, settings, id, reference, known ? &*known : nullptr);
   if (auto* failure = std::get_if<core::Failure>(&download)) return core::unexpected(std::move(*failure));
   if (std::holds_alternative<Unusable>(download)) return Outcome::unusable;
   CORE_CHECK(merge(shared, generation, id, reference.hash, std::get<core::sync::Store>(download)));
@@ -112,17 +128,18 @@ core::Result<void> confirm_upload(Reply reply, const std::string& hash) {
 }  // namespace
 
 Download download_snapshot(SharedState& shared, const Config& settings, const std::string& device_id,
-                           const Snapshot& reference) {
+                           const Snapshot& reference, const core::sync::Store* known) {
   const std::string route = "snapshots/" + device_id + "/" + reference.hash;
   auto reply = shared.round_client().send(service_request("GET", settings, route), snapshot_most + 1);
   if (!reply) return core::Failure{std::string(messages::storage_unreachable)};
   auto body = read_response(std::move(*reply), snapshot_most);
   if (!body) return body.take_error();
   if (body->size() != reference.size || core::crypto::sha256_hex(*body) != reference.hash) return Unusable{};
-  auto document = parse_json_body(*body);
-  if (!document) return Unusable{};
-  auto store = core::sync::package_from_value(std::move(document->value));
-  if (!store || !core::library::validate_and_import(*store)) return Unusable{};
+  auto store = core::sync::package_from_text(*body, known);
+  if (!store) return Unusable{};
+  const auto checked =
+      known ? core::library::import_values(*store, *known) : core::library::validate_and_import(*store);
+  if (!checked) return Unusable{};
   return std::move(store).value();
 }
 

@@ -24,11 +24,12 @@ struct RoundValues {
 
 // The download of one snapshot: its store (checked by core), unusable (its
 // size, hash or content is not what the manifest says; no message), or the
-// message of a failed fetch.
+// message of a failed fetch. Read beside `known` (the library's store, or
+// null), whose revisions the store read shares; the outcome is the same.
 struct Unusable {};
 using Download = std::variant<core::sync::Store, Unusable, core::Failure>;
 [[nodiscard]] Download download_snapshot(SharedState& shared, const Config& settings, const std::string& device_id,
-                                         const Snapshot& reference);
+                                         const Snapshot& reference, const core::sync::Store* known = nullptr);
 
 [[nodiscard]] core::Result<void> merge_snapshots(SharedState& shared, const Config& settings, std::uint64_t generation,
                                                  RoundValues& round);

@@ -5,6 +5,7 @@
 #include "cloud/tests/cloud_fixture.hpp"
 #include "cloud/tests/fake_service.hpp"
 #include "core/following/library_digest.hpp"
+#include "core/json/canonical.hpp"
 #include "core/sync/store.hpp"
 
 namespace cloud {
@@ -159,6 +160,10 @@ TEST_F(CloudRound, ChangesOnBothSidesMergeBeforeTheUpload) {
   ASSERT_EQ(a.round(), "");
   EXPECT_EQ(if_match_of_last_upload(), own_before);
   EXPECT_EQ(a.store().revisions().count("song:" + core::testing::song_id(2)), 1u);
+  // What goes up is the library's "sync/export" value written out, byte for byte.
+  const auto exported = a.link.library->run_action("sync/export", Value::object());
+  ASSERT_TRUE(exported.ok());
+  EXPECT_EQ(service.requests("PUT snapshot").back().body, core::json::canonical_text(*exported));
 }
 
 // What was imported of a device is recorded by its snapshot's hash: the

@@ -17,6 +17,63 @@ function hasChoice(select, value) {
   return [...select.options].some((option) => option.value === value);
 }
 
+// The fields of a route's Android side; a device no longer found is not
+// chosen.
+function fillFields(a) {
+  $('androidBleName').value = a.ble_name || '';
+  $('androidBleChoice').value = a.ble_address && hasChoice($('androidBleChoice'), a.ble_address) ? a.ble_address : '';
+  const usb = usbChoice(a);
+  $('androidUsbChoice').value = hasChoice($('androidUsbChoice'), usb) ? usb : '';
+  $('androidPort').value = String(a.port || 0);
+}
+
+function typedInput() {
+  return { port: $('androidPort').value, bleName: $('androidBleName').value, bleAddress: $('androidBleChoice').value, usb: $('androidUsbChoice').value };
+}
+
+// One reading at a time. A refresh wanted meanwhile runs after it, as the
+// answer in flight was asked for before the caller's reason to ask.
+function oneReading(read) {
+  let reading = false;
+  let wanted = false;
+  function refresh() {
+    if (reading) {
+      wanted = true;
+      return;
+    }
+    reading = true;
+    read().finally(() => {
+      reading = false;
+      if (!wanted) return;
+      wanted = false;
+      refresh();
+    });
+  }
+  return { refresh, running: () => reading };
+}
+
+function outputShown() {
+  const panel = $('outputPanel');
+  return !document.hidden && Boolean(panel && panel.open);
+}
+
+// The parts only the Android host has: the accompanying devices, and its
+// MIDI permission, asked once when native output is on.
+function hostParts(devices, view) {
+  const host = androidHost();
+  let askedAccess = false;
+  return () => {
+    const inHost = Boolean(androidHost());
+    $('androidAccompany').classList.toggle('hidden', !inHost);
+    if (inHost) devices.render();
+    const native = (view().output || {}).native_connection || {};
+    if (host && native.enabled && !askedAccess && typeof host.requestMidiAccess === 'function') {
+      askedAccess = true;
+      host.requestMidiAccess();
+    }
+  };
+}
+
 window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
   const { read, api, isBusy, container } = options;
   if (!container) return null;
@@ -38,11 +95,7 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
     stored = route || stored;
     const a = androidDefaults(stored, view().devices || [], sourceKey);
     fillChoices();
-    $('androidBleName').value = a.ble_name || '';
-    $('androidBleChoice').value = a.ble_address && hasChoice($('androidBleChoice'), a.ble_address) ? a.ble_address : '';
-    const usb = usbChoice(a);
-    $('androidUsbChoice').value = hasChoice($('androidUsbChoice'), usb) ? usb : '';
-    $('androidPort').value = String(a.port || 0);
+    fillFields(a);
   }
 
   function sourceChanged(key, route) {
@@ -53,11 +106,7 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
     return isAndroid;
   }
 
-  function buildRoute(key, name) {
-    if (!isAndroid) return null;
-    const input = { port: $('androidPort').value, bleName: $('androidBleName').value, bleAddress: $('androidBleChoice').value, usb: $('androidUsbChoice').value };
-    return androidRoute(key, name, input);
-  }
+  const buildRoute = (key, name) => (isAndroid ? androidRoute(key, name, typedInput()) : null);
 
   // Every message counts, so that an answer asked for before a newer
   // message leaves that message standing.
@@ -83,23 +132,8 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
     if (said === asked) say(line);
   }
 
-  // One reading at a time. A refresh wanted meanwhile runs after it, as the
-  // answer in flight was asked for before the caller's reason to ask.
-  let reading = false;
-  let wanted = false;
-  function refreshStatus() {
-    if (reading) {
-      wanted = true;
-      return;
-    }
-    reading = true;
-    readStatus().finally(() => {
-      reading = false;
-      if (!wanted) return;
-      wanted = false;
-      refreshStatus();
-    });
-  }
+  const reading = oneReading(readStatus);
+  const refreshStatus = reading.refresh;
 
   $('androidRefresh').addEventListener('click', refreshStatus);
   $('androidScan').addEventListener('click', () => scan(say, refreshStatus));
@@ -108,26 +142,13 @@ window.initAndroidMidiRoutes = function initAndroidMidiRoutes(options) {
     if (device) $('androidBleName').value = device.name;
   });
   setInterval(() => {
-    const panel = $('outputPanel');
-    if (isAndroid && !document.hidden && panel && panel.open && !isBusy() && !reading) refreshStatus();
+    if (isAndroid && outputShown() && !isBusy() && !reading.running()) refreshStatus();
   }, statusMs);
-  const host = androidHost();
-  let askedAccess = false;
-
   return {
     build: buildRoute,
     fields: () => container,
     load,
     sourceChanged,
-    render() {
-      const inHost = Boolean(androidHost());
-      $('androidAccompany').classList.toggle('hidden', !inHost);
-      if (inHost) devices.render();
-      const native = (view().output || {}).native_connection || {};
-      if (host && native.enabled && !askedAccess && typeof host.requestMidiAccess === 'function') {
-        askedAccess = true;
-        host.requestMidiAccess();
-      }
-    },
+    render: hostParts(devices, view),
   };
 };

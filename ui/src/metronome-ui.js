@@ -10,6 +10,53 @@ import { storedMode, watchPresses } from './reader/metronome-press.js';
 import { buttonText, periodOf, tempoOf } from './reader/metronome-timing.js';
 import { shown } from './reader/shown.js';
 
+function notice(text) {
+  const line = $('notice');
+  if (line) line.textContent = text;
+}
+
+function showButton(button, tempo, on) {
+  const texts = buttonText(tempo, on);
+  button.classList.toggle('metronome-on', on);
+  button.setAttribute('aria-pressed', on ? 'true' : 'false');
+  button.title = texts.tooltip;
+  button.textContent = texts.text;
+  button.setAttribute('aria-label', texts.label);
+  // Marked for the shell, which enables every other button after an
+  // action.
+  button.dataset.unavailable = String(tempo === null);
+  button.disabled = tempo === null;
+}
+
+function startVisual({ overlay, pulse, button }, run, period) {
+  overlay.classList.remove('hidden');
+  overlay.querySelector('.metronome-visual-controls').prepend(button);
+  startFlashes(run, period, pulse);
+}
+
+// Escape closes the options, else the overlay; while the options are
+// open the arrow keys must not step songs.
+function watchKeys({ dialog, overlay }, closeOptions, running, stop) {
+  window.addEventListener('keydown', (event) => {
+    if (dialog.open) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        closeOptions();
+      }
+      if (/^Arrow/.test(event.key)) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+      return;
+    }
+    if (event.key === 'Escape' && running() && shown(overlay)) {
+      event.preventDefault();
+      event.stopPropagation();
+      stop();
+    }
+  }, true);
+}
+
 window.initMetronome = function initMetronome(options) {
   const { read } = options;
   const button = $('metronomeButton');
@@ -21,25 +68,7 @@ window.initMetronome = function initMetronome(options) {
   let generation = 0;
   let running = null;
   let shownSong = { id: null, tempo: null };
-
-  function notice(text) {
-    const line = $('notice');
-    if (line) line.textContent = text;
-  }
-
-  function label(tempo) {
-    const on = Boolean(running);
-    const texts = buttonText(tempo, on);
-    button.classList.toggle('metronome-on', on);
-    button.setAttribute('aria-pressed', on ? 'true' : 'false');
-    button.title = texts.tooltip;
-    button.textContent = texts.text;
-    button.setAttribute('aria-label', texts.label);
-    // Marked for the shell, which enables every other button after an
-    // action.
-    button.dataset.unavailable = String(tempo === null);
-    button.disabled = tempo === null;
-  }
+  const label = (tempo) => showButton(button, tempo, Boolean(running));
 
   function stop() {
     generation += 1;
@@ -59,12 +88,6 @@ window.initMetronome = function initMetronome(options) {
     notice(messageOf(error));
   }
 
-  function startVisual(run, period) {
-    overlay.classList.remove('hidden');
-    overlay.querySelector('.metronome-visual-controls').prepend(button);
-    startFlashes(run, period, pulse);
-  }
-
   function start() {
     const tempo = shownSong.tempo;
     if (tempo === null || !shown(reader)) return;
@@ -75,7 +98,7 @@ window.initMetronome = function initMetronome(options) {
     const period = periodOf(tempo);
     try {
       if (storedMode() === 'audio') startAudio(run, period, fail);
-      else startVisual(run, period);
+      else startVisual({ overlay, pulse, button }, run, period);
     } catch (error) {
       return fail(error);
     }
@@ -88,27 +111,8 @@ window.initMetronome = function initMetronome(options) {
     stop,
   });
   $('metronomeStop').addEventListener('click', stop);
+  watchKeys({ dialog, overlay }, closeOptions, () => Boolean(running), stop);
 
-  // Escape closes the options, else the overlay; while the options are
-  // open the arrow keys must not step songs.
-  window.addEventListener('keydown', (event) => {
-    if (dialog.open) {
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        closeOptions();
-      }
-      if (/^Arrow/.test(event.key)) {
-        event.preventDefault();
-        event.stopPropagation();
-      }
-      return;
-    }
-    if (event.key === 'Escape' && running && shown(overlay)) {
-      event.preventDefault();
-      event.stopPropagation();
-      stop();
-    }
-  }, true);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') stop();
   });

@@ -28,27 +28,12 @@ function holdChoice(live) {
   for (const control of document.querySelectorAll('#songs button, #previous, #next, #setSelect')) control.disabled = true;
 }
 
-function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
-  const panel = $('peerPanel');
-  if (!panel) return { render() {} };
-  buildPeerPanel(panel);
-  let polled = null;
-  let polledView = null;
-  let shownConfiguration = null;
+// The leader notice shows for a while whenever the band's leadership
+// changed after the first look.
+function leaderNotices() {
   let seenLeadership;
   let noticeTimer = null;
-  let connectionMode = null;
-  const view = () => read() || {};
-  const current = () => (polled && read() === polledView ? polled : view().network || null);
-  const result = (text) => setText('peerResult', text);
-
-  async function setMode(mode) {
-    if (await action('peer/mode', { mode })) result(texts.saved);
-    shownConfiguration = null;
-    render();
-  }
-
-  function showNotice(network) {
+  return (network) => {
     const key = leadershipKey(network);
     if (seenLeadership === undefined || key === seenLeadership) {
       seenLeadership = key;
@@ -61,9 +46,14 @@ function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
     notice.classList.remove('hidden');
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => notice.classList.add('hidden'), noticeMs);
-  }
+  };
+}
 
-  function hostHooks(network) {
+// The Android host keeps its connection while anything syncs or sends,
+// and offers local network access while the band network is on.
+function androidHooks(view) {
+  let connectionMode = null;
+  return (network) => {
     const host = androidHost();
     if (!host) return;
     if (typeof host.setConnectionMode === 'function') {
@@ -75,15 +65,39 @@ function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
     if (typeof host.localAccessGranted === 'function') {
       $('peerGrantAccess').classList.toggle('hidden', !network.enabled || host.localAccessGranted() !== false);
     }
+  };
+}
+
+function renderBanner(network) {
+  const banner = $('peerBanner');
+  banner.textContent = statusText(network);
+  banner.classList.toggle('hidden', !network.enabled);
+}
+
+function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
+  const panel = $('peerPanel');
+  if (!panel) return { render() {} };
+  buildPeerPanel(panel);
+  let polled = null;
+  let polledView = null;
+  let shownConfiguration = null;
+  const view = () => read() || {};
+  const showNotice = leaderNotices();
+  const hostHooks = androidHooks(view);
+  const current = () => (polled && read() === polledView ? polled : view().network || null);
+  const result = (text) => setText('peerResult', text);
+
+  async function setMode(mode) {
+    if (await action('peer/mode', { mode })) result(texts.saved);
+    shownConfiguration = null;
+    render();
   }
 
   function render() {
     const network = current();
     if (!network) return;
     setText('peerState', stateLine(network));
-    const banner = $('peerBanner');
-    banner.textContent = statusText(network);
-    banner.classList.toggle('hidden', !network.enabled);
+    renderBanner(network);
     const key = configurationKey(network);
     if (key !== shownConfiguration) {
       shownConfiguration = key;

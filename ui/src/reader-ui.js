@@ -13,6 +13,67 @@ import { createReadingSettings } from './reader/reading-settings.js';
 import { shown } from './reader/shown.js';
 import { watchTouch } from './reader/touch.js';
 
+function renderHead(song) {
+  const title = $('lyricsTitle');
+  title.textContent = song.title || '';
+  markTitle(title, song);
+  songMeta($('lyricsMeta'), song);
+}
+
+function wireButtons({ open, close, autoScroll, stepFont, settings, full }) {
+  const on = (id, type, handler) => $(id).addEventListener(type, handler);
+  on('openLyrics', 'click', open);
+  on('closeLyrics', 'click', close);
+  on('autoScroll', 'click', autoScroll);
+  on('fullscreenAutoScroll', 'click', autoScroll);
+  on('toggleChords', 'click', () => settings.setChords(!settings.chords, true));
+  on('fullscreenChords', 'click', () => settings.setChords(!settings.chords, true));
+  on('fontSmaller', 'click', () => stepFont(-fontRange.step));
+  on('fontLarger', 'click', () => stepFont(fontRange.step));
+  on('lyricsFullscreen', 'click', full.enter);
+  on('closeFullscreen', 'click', full.leave);
+}
+
+// Pinch for the font, swipes for the neighbouring songs; a swipe counts
+// only in the show context it began in.
+function watchGestures(panel, scroller, { settings, stopScroll, isBusy, data }) {
+  watchTouch(panel, scroller, {
+    get font() {
+      return settings.font;
+    },
+    setFont: (value) => settings.setFont(value, true),
+    stopScroll,
+    isBusy,
+    context() {
+      const d = data();
+      return JSON.stringify([d.active_set || '', d.current || '', d.current_index]);
+    },
+  });
+}
+
+// `window.DivadiReader`: the preferences a member profile carries, and the
+// scrolling the assistant may switch.
+function readerApi(settings, scroll, autoScroll) {
+  return {
+    get font() {
+      return settings.font;
+    },
+    setFont: (value) => settings.setFont(Number(value), true),
+    get chords() {
+      return settings.chords;
+    },
+    setChords: (flag) => settings.setChords(flag, true),
+    get scrolling() {
+      return scroll.running;
+    },
+    setScrolling(flag) {
+      if (Boolean(flag) !== scroll.running) autoScroll();
+    },
+    profile: () => ({ lyricFont: settings.font, showChords: settings.chords }),
+    applyProfile: settings.applyProfile,
+  };
+}
+
 window.initReader = function initReader(options) {
   const { read, isBusy, workspaces } = options;
   const panel = $('lyricsPanel');
@@ -29,13 +90,6 @@ window.initReader = function initReader(options) {
     if (song && shown(panel)) renderSong(song, true, !byUser);
     else settings.chordLabels();
   });
-
-  function renderHead(song) {
-    const title = $('lyricsTitle');
-    title.textContent = song.title || '';
-    markTitle(title, song);
-    songMeta($('lyricsMeta'), song);
-  }
 
   // The text is drawn again only when what it shows changed; `keepPlace`
   // keeps the reading position (a profile that switched chords).
@@ -86,54 +140,15 @@ window.initReader = function initReader(options) {
     settings.setFont(settings.font + by, true);
   }
 
-  const on = (id, type, handler) => $(id).addEventListener(type, handler);
-  on('openLyrics', 'click', open);
-  on('closeLyrics', 'click', close);
-  on('autoScroll', 'click', autoScroll);
-  on('fullscreenAutoScroll', 'click', autoScroll);
-  on('toggleChords', 'click', () => settings.setChords(!settings.chords, true));
-  on('fullscreenChords', 'click', () => settings.setChords(!settings.chords, true));
-  on('fontSmaller', 'click', () => stepFont(-fontRange.step));
-  on('fontLarger', 'click', () => stepFont(fontRange.step));
-  on('lyricsFullscreen', 'click', full.enter);
-  on('closeFullscreen', 'click', full.leave);
+  wireButtons({ open, close, autoScroll, stepFont, settings, full });
   scroller.addEventListener('wheel', stopScroll, { passive: true });
-  watchTouch(panel, scroller, {
-    get font() {
-      return settings.font;
-    },
-    setFont: (value) => settings.setFont(value, true),
-    stopScroll,
-    isBusy,
-    context() {
-      const d = data();
-      return JSON.stringify([d.active_set || '', d.current || '', d.current_index]);
-    },
-  });
+  watchGestures(panel, scroller, { settings, stopScroll, isBusy, data });
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') stopScroll();
   });
   window.addEventListener('divadi-idle', stopScroll);
   scroll.labels();
 
-  window.DivadiReader = {
-    get font() {
-      return settings.font;
-    },
-    setFont: (value) => settings.setFont(Number(value), true),
-    get chords() {
-      return settings.chords;
-    },
-    setChords: (flag) => settings.setChords(flag, true),
-    get scrolling() {
-      return scroll.running;
-    },
-    setScrolling(flag) {
-      if (Boolean(flag) !== scroll.running) autoScroll();
-    },
-    profile: () => ({ lyricFont: settings.font, showChords: settings.chords }),
-    applyProfile: settings.applyProfile,
-  };
-
+  window.DivadiReader = readerApi(settings, scroll, autoScroll);
   return { render };
 };

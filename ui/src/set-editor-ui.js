@@ -51,6 +51,56 @@ function songIndex(read) {
   };
 }
 
+// The editor's state for `set` (null: a new set) with the heads its save
+// must name.
+function editorOf(set, heads) {
+  return {
+    id: set ? set.id : null,
+    loaded: set ? jsonCopy(set) : null,
+    heads,
+    songs: set ? (set.songs || []).slice() : [],
+    breaks: set ? jsonCopy(set.breaks || []) : [],
+    editing: null,
+    pendingDelete: null,
+  };
+}
+
+// The set shown first: the active one, else the first.
+function firstSet(view, setOf) {
+  if (view.active_set && setOf(view.active_set)) return view.active_set;
+  return (view.sets || [])[0] ? view.sets[0].id : null;
+}
+
+// The set as it is being edited, for its planned time.
+function draftOf(editor) {
+  const name = $('setName').value.trim();
+  return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: jsonCopy(editor.breaks) };
+}
+
+function renderInputs(editor, busy) {
+  for (const input of $('setEditor').querySelectorAll('input, select')) input.disabled = busy;
+  for (const press of $('setDraft').querySelectorAll('button')) press.disabled = busy || press.dataset.unavailable === 'true';
+  $('addPause').disabled = busy || editor.breaks.length >= limits.breaks;
+}
+
+// Saves the set, or a copy of it as a new set, and loads what was saved.
+async function saveSet(asCopy, { editor, timing, action, load, setResult }) {
+  if (editor.songs.length > limits.songs) return setResult(texts.tooManySongs);
+  let times;
+  try {
+    times = timing.value();
+  } catch (error) {
+    return setResult(error.message);
+  }
+  const id = asCopy || !editor.id ? crypto.randomUUID() : editor.id;
+  const typed = { name: $('setName').value.trim(), songs: editor.songs, breaks: editor.breaks, timing: times };
+  const set = setToSave(editor.loaded, typed, asCopy, id);
+  const reply = await action('set/save', { set, heads: asCopy ? [] : editor.heads });
+  if (!reply) return setResult($('notice').textContent);
+  load(id);
+  setResult(texts.saved);
+}
+
 function initSetEditor({ read, api, action, isBusy, workspaces }) {
   const container = build($('setsWorkspace'));
   const timing = window.initTimingControls({ api, read, container, onChange: drawDraft });
@@ -73,15 +123,7 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
 
   function load(id) {
     const set = id ? setOf(id) : null;
-    Object.assign(editor, {
-      id: set ? set.id : null,
-      loaded: set ? jsonCopy(set) : null,
-      heads: set ? headsOf(set.id) : [],
-      songs: set ? (set.songs || []).slice() : [],
-      breaks: set ? jsonCopy(set.breaks || []) : [],
-      editing: null,
-      pendingDelete: null,
-    });
+    Object.assign(editor, editorOf(set, set ? headsOf(set.id) : []));
     $('setName').value = set ? set.name : '';
     $('setEditorSelect').value = editor.id || '';
     timing.load(set ? set.timing : null);
@@ -90,45 +132,13 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
     drawDraft();
   }
 
-  function firstChoice() {
-    const d = data();
-    if (d.active_set && setOf(d.active_set)) return d.active_set;
-    return (d.sets || [])[0] ? d.sets[0].id : null;
-  }
-
-  function draft() {
-    const name = $('setName').value.trim();
-    return { id: editor.id || draftId, name: name || 'Concept', songs: editor.songs.slice(), breaks: jsonCopy(editor.breaks) };
-  }
-
-  function renderInputs() {
-    const busy = isBusy();
-    for (const input of $('setEditor').querySelectorAll('input, select')) input.disabled = busy;
-    for (const press of $('setDraft').querySelectorAll('button')) press.disabled = busy || press.dataset.unavailable === 'true';
-    $('addPause').disabled = busy || editor.breaks.length >= limits.breaks;
-  }
+  const firstChoice = () => firstSet(data(), setOf);
+  const draft = () => draftOf(editor);
 
   function drawDraft() {
     list.draw();
-    renderInputs();
+    renderInputs(editor, isBusy());
     timing.renderDraft(draft(), titleOf, isBusy());
-  }
-
-  async function save(asCopy) {
-    if (editor.songs.length > limits.songs) return setResult(texts.tooManySongs);
-    let times;
-    try {
-      times = timing.value();
-    } catch (error) {
-      return setResult(error.message);
-    }
-    const id = asCopy || !editor.id ? crypto.randomUUID() : editor.id;
-    const typed = { name: $('setName').value.trim(), songs: editor.songs, breaks: editor.breaks, timing: times };
-    const set = setToSave(editor.loaded, typed, asCopy, id);
-    const reply = await action('set/save', { set, heads: asCopy ? [] : editor.heads });
-    if (!reply) return setResult($('notice').textContent);
-    load(id);
-    setResult(texts.saved);
   }
 
   function afterDelete() {
@@ -163,6 +173,7 @@ function initSetEditor({ read, api, action, isBusy, workspaces }) {
     setResult('');
   });
   $('setName').addEventListener('input', () => timing.renderDraft(draft(), titleOf, isBusy()));
+  const save = (asCopy) => saveSet(asCopy, { editor, timing, action, load, setResult });
   $('saveSet').addEventListener('click', () => save(false));
   $('copySet').addEventListener('click', () => save(true));
 

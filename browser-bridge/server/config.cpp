@@ -168,4 +168,11 @@ std::size_t live_grant_count(const Config& config, std::uint64_t now) {
       std::count_if(config.issued.begin(), config.issued.end(), [&](const auto& e) { return e.second.expires > now; }));
 }
 
+std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now) {
+  std::vector<std::string> ids;
+  for (const auto& [id, issued] : config.issued)
+    if (issued.expires > now && !is_revoked(config, id, config.identity.id)) ids.push_back(id);
+  return ids;
+}
+
 }  // namespace browser_bridge::server

@@ -115,4 +115,8 @@ inline constexpr std::uint64_t revocation_kept = 15'552'300;
 // The grants that still count toward the limit of 128: those not ended by `now`.
 [[nodiscard]] std::size_t live_grant_count(const Config& config, std::uint64_t now);
 
+// The ids of the grants this bridge issued that have not ended by `now`
+// and that it has not withdrawn itself, in key order.
+[[nodiscard]] std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now);
+
 }  // namespace browser_bridge::server

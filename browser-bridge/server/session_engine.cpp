@@ -7,7 +7,6 @@
 #include "browser-bridge/server/pairing.hpp"
 #include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/session_pairing.hpp"
-#include "browser-bridge/server/start.hpp"
 #include "core/json/canonical.hpp"
 
 namespace browser_bridge::server {

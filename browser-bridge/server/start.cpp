@@ -78,13 +78,6 @@ core::Result<void> check_identity(const Identity& identity, std::uint64_t now) {
   return accept_bundle(copy, *identity.bundle, std::min(now, end == 0 ? 0 : end - 1));
 }
 
-std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now) {
-  std::vector<std::string> ids;
-  for (const auto& [id, issued] : config.issued)
-    if (issued.expires > now && !is_revoked(config, id, config.identity.id)) ids.push_back(id);
-  return ids;
-}
-
 core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path, std::shared_ptr<BridgeHooks> hooks,
                                                  std::optional<SocketAddress> test_bind, UnixClock clock,
                                                  BrowserSession session) {

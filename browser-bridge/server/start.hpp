@@ -63,10 +63,6 @@ void set_bridge_sleeping(BridgeShared& bridge, bool asleep);
 // does not stop the start (the certificate worker renews it).
 [[nodiscard]] core::Result<void> check_identity(const Identity& identity, std::uint64_t now);
 
-// The ids of the grants this bridge issued that have not ended by `now`
-// and that it has not withdrawn itself, in key order.
-[[nodiscard]] std::vector<std::string> live_grant_ids(const Config& config, std::uint64_t now);
-
 [[nodiscard]] core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path,
                                                                std::shared_ptr<BridgeHooks> hooks,
                                                                std::optional<SocketAddress> test_bind,

@@ -193,6 +193,31 @@ describe('member profile', () => {
     assert.equal((await preferences(page)).listFont, 24);
   });
 
+  // A renewal makes the profile look its member up again; an edit made
+  // before the lookup has ended is kept, survives the stored profile
+  // applied back, and is written once.
+  test('an edit right after a renewal is kept', async (t) => {
+    const profile = onlineProfile('Anna', { preferences: { mix: {}, setlist: { listFont: 16 } }, mix_profiles: {} });
+    const browser = await profileBrowser(profile);
+    t.after(() => browser.close());
+    const page = await profilePage(t, browser, divadi, 1);
+    await pauseAhead(page);
+
+    await page.evaluate(() => window.dispatchEvent(new Event('divadi-access-changed')));
+    await setListFont(page, 22);
+    await page.clock.runFor(pastDebounce);
+    // The first page's seed stays kept apart: the sync ends in "recovery".
+    await waitFor(page, () => {
+      const { member, status } = window.DivadiSetlistProfile.snapshot();
+      return member === 'Anna' && (status === 'ready' || status === 'recovery');
+    });
+    const taken = await snapshot(page);
+    assert.deepEqual([taken.revision, taken.dirty], [2, []]);
+    assert.equal(profile.puts.length, 1);
+    assert.equal(profile.data.preferences.setlist.listFont, 22);
+    assert.equal((await preferences(page)).listFont, 22);
+  });
+
   // A member called "__proto__" whose mixer data holds a "__proto__" key:
   // both are plain names through storage, an edit and the write back, and
   // no prototype of the page changes.

@@ -54,6 +54,7 @@ export function createProfileController(options) {
   const { onChange = () => {}, onStatus = () => {}, recoveryLimit, identityChangedText = uiTexts.identityChanged } = options;
   let current = null;
   let context = 0;
+  let lookedUp = -1;
   let closed = false;
   let applying = false;
   let lastApplied = null;
@@ -90,6 +91,7 @@ export function createProfileController(options) {
       found = validIdentity(await identity());
     } catch {}
     if (asked !== context) return;
+    lookedUp = asked;
     if (!found) {
       if (current) {
         current = null;
@@ -157,11 +159,24 @@ export function createProfileController(options) {
     schedule();
   }
 
+  // After a login or a renewal the member is looked up again; an edit made
+  // meanwhile waits for that instead of being lost and then undone by the
+  // profile applied back.
+  function memberKnown() {
+    if (current) return switching;
+    return lookedUp === context ? null : observe();
+  }
+
   function onPreferenceEdit(event) {
     const detail = isObject(event.detail) ? event.detail : {};
-    if (applying || !current || (detail.app && detail.app !== app) || (detail.owner && detail.owner !== current.member)) return;
-    if (typeof detail.field !== 'string') return;
-    edit(detail.field, detail.value).catch(() => {});
+    if (applying || (detail.app && detail.app !== app) || typeof detail.field !== 'string') return;
+    const known = memberKnown();
+    if (!known) return;
+    known
+      .then(() => {
+        if (current && (!detail.owner || detail.owner === current.member)) return edit(detail.field, detail.value);
+      })
+      .catch(() => {});
   }
 
   function recovery() {

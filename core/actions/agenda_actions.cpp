@@ -91,14 +91,15 @@ live::ActionResult agenda_link_set(live::ActionCall& call) {
 live::ActionResult agenda_preview_ics(live::ActionCall& call) {
   const library::CalendarReader refusing;
   library::Data working = library::clone_library_document(call.document());
-  CORE_TRY(const auto events, import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms()));
+  CORE_TRY(const auto events,
+           import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms(), call.document().store));
   return json::Value{{"events", events}, {"validated", true}};
 }
 
 live::ActionResult agenda_import_ics(live::ActionCall& call) {
   const library::CalendarReader refusing;
   CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) {
-    return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms());
+    return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms(), call.document().store);
   }));
   return state_view(call);
 }

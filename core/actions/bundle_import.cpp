@@ -106,11 +106,12 @@ Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotati
   return out;
 }
 
-Result<void> apply_bundle(library::Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms,
+                          const sync::Store& held) {
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
-  for (const auto& [key, value] : bundle.items)
-    CORE_CHECK(commit_item(working, key, value, expected_heads(bundle, key), wall_clock_ms));
-  CORE_CHECK(library::import_values(working.store));
+  for (auto& [key, value] : bundle.items)
+    CORE_CHECK(commit_item(working, key, std::move(value), expected_heads(bundle, key), wall_clock_ms));
+  CORE_CHECK(library::import_values(working.store, held));
   if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
   return ok();
 }

@@ -44,11 +44,14 @@ struct CheckedBundle {
 
 // Puts the local profile's settings and controls in place, commits every
 // item in key order over the heads the bundle names for it (none: a new
-// item), checks the whole store, and requires every reference to land on an
+// item), checks the whole store (the revisions of `held`, the store
+// `working` was copied from, passed that check when they came in), and
+// requires every reference to land on an
 // item with one current version that is no deletion ("Import verwijst naar
-// ontbrekende of conflicterende gegevens"). On failure `working` is left
-// half changed; the caller drops it.
-[[nodiscard]] Result<void> apply_bundle(library::Data& working, const CheckedBundle& bundle,
-                                        std::uint64_t wall_clock_ms);
+// ontbrekende of conflicterende gegevens"). The items' values move into
+// their revisions, so the bundle serves one call. On failure `working` is
+// left half changed; the caller drops it.
+[[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle,
+                                        std::uint64_t wall_clock_ms, const sync::Store& held);
 
 }  // namespace core::actions

@@ -81,7 +81,8 @@ Result<void> write_event(library::Data& working, const agenda::Event& event, con
 }  // namespace
 
 Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
-                                    const library::CalendarReader& reader, std::uint64_t wall_clock_ms) {
+                                    const library::CalendarReader& reader, std::uint64_t wall_clock_ms,
+                                    const sync::Store& held) {
   const json::Value* ics = live::body_member(body, "ics");
   if (ics == nullptr || !ics->is_string()) return fail(messages::ics_missing);
   CORE_TRY(auto events, reader.import_ics(ics->get_ref<const std::string&>()));
@@ -98,7 +99,7 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   CORE_CHECK(no_agenda_conflicts(working.store));
   for (const auto& event : appointments) CORE_CHECK(write_event(working, event, *expected, wall_clock_ms));
   working.agenda_refreshed_at = std::move(refreshed_at);
-  CORE_CHECK(library::import_values(working.store));
+  CORE_CHECK(library::import_values(working.store, held));
   return count;
 }
 

@@ -29,18 +29,20 @@ const json::Value& bundle_of(const json::Value& outcome) {
 }
 
 live::ActionResult import_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const CheckedBundle bundle, check_bundle(body, notes));
+  CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
   const std::uint64_t now = call.wall_clock_ms();
+  const sync::Store& held = call.document().store;
   CORE_CHECK(library::update_library(call.live.library,
-                                     [&](library::Data& working) { return apply_bundle(working, bundle, now); }));
+                                     [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now, held); }));
   return state_view(call);
 }
 
 live::ActionResult preview_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(const CheckedBundle bundle, check_bundle(body, notes));
+  CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
+  const std::size_t items = bundle.items.size();
   library::Data working = library::clone_library_document(call.document());
-  CORE_CHECK(apply_bundle(working, bundle, call.wall_clock_ms()));
-  return json::Value{{"items", bundle.items.size()}, {"validated", true}};
+  CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms(), call.document().store));
+  return json::Value{{"items", items}, {"validated", true}};
 }
 
 }  // namespace

@@ -199,6 +199,23 @@ TEST_F(Worker, DisarmBetweenPackets) {
   EXPECT_EQ(gear.all().size(), 1u);
 }
 
+// A send that fails among the packets of one step (port 0 is refused by
+// the system): the packets of that step were all in the journal before the
+// first went out, the count shows what did go out, nothing after the
+// failure is sent, and the job ends "uncertain", never to be repeated.
+TEST_F(Worker, FailureInsideOneStep) {
+  Receiver gear;
+  put({queued(1, {osc(0, gear.port, 'a'), osc(0, 0, 'b'), osc(0, gear.port, 'c'), osc(30, gear.port, 'd')})});
+  ASSERT_EQ(worker_.cycle(), worker_wait);
+  const auto job = stored(1);
+  EXPECT_EQ(job.phase, "uncertain");
+  EXPECT_EQ(job.error, msg::osc_send_broken);
+  EXPECT_EQ(std::make_pair(job.attempted, job.sent), std::make_pair(3ul, 1ul));
+  const auto got = gear.all();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].back(), 'a');
+}
+
 // A job that went out whole stays "sent" when the step after the last
 // packet fails; the error is kept and output goes off.
 TEST_F(Worker, SentJobStaysSent) {

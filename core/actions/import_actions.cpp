@@ -13,11 +13,12 @@ namespace core::actions {
 namespace {
 
 // The outside export read and converted into its outcome, by the converter
-// the application handed in, else by core's own.
+// the application handed in, else by core's own, which takes the export out
+// of the body: nothing reads the body after it.
 Result<json::Value> convert_export(live::ActionCall& call) {
   if (const library::Converter* converter = call.inputs.bandhelper_converter)
     return converter->convert(call.body, call.notes, call.path);
-  return bandhelper::convert_request(call.body, call.notes, live::unix_time_now(call.inputs.platform));
+  return bandhelper::convert_request(std::move(call.body), call.notes, live::unix_time_now(call.inputs.platform));
 }
 
 // The outcome's bundle; null, which no bundle reader takes, when it has none.

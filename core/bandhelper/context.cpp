@@ -78,13 +78,12 @@ json::Read<std::vector<records::Song>> songs_from_value(const json::Value& value
   return json::list_from_value<records::Song>(value, notes, records::song_from_value, "songs");
 }
 
-}  // namespace
-
-json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes) {
+// Every member but the export, which is left where `exported` points.
+json::Read<Request> read_request(const json::Value& body, const json::Annotations* notes,
+                                 const json::Value*& exported) {
   CORE_TRY(const auto r, json::RecordReader::open(body, request_shape, notes));
   Request q;
-  CORE_TRY(const json::Value* exported, r.required(export_member));
-  q.export_value = *exported;
+  CORE_TRY(exported, r.required(export_member));
   CORE_TRY(q.songs, r.nested<std::vector<records::Song>>(songs, songs_from_value));
   CORE_TRY(q.context, r.nested<Context>(context, context_from_value));
   CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, sync::heads_map_from_value, sync::HeadsMap{}));
@@ -92,6 +91,23 @@ json::Read<Request> request_from_json(const json::Value& body, const json::Annot
            r.optional_nested<presets::TriggerSettings>(confirmed_midi_settings, presets::trigger_settings_from_value));
   CORE_TRY(q.source_device, r.optional_text(source_device));
   CORE_TRY(q.device_preferences, r.nested<TextMap>(device_preferences, text_map, TextMap{}));
+  return q;
+}
+
+}  // namespace
+
+json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes) {
+  const json::Value* exported = nullptr;
+  CORE_TRY(Request q, read_request(body, notes, exported));
+  q.export_value = *exported;
+  return q;
+}
+
+json::Read<Request> request_from_json(json::Value&& body, const json::Annotations* notes) {
+  const json::Value* exported = nullptr;
+  CORE_TRY(Request q, read_request(body, notes, exported));
+  // A member of `body`, which the caller handed over.
+  q.export_value = std::move(*const_cast<json::Value*>(exported));
   return q;
 }
 

@@ -61,6 +61,12 @@ Result<void> finish(Request& request, ImportOutcome& outcome) {
   return ok();
 }
 
+Result<json::Value> convert_read(json::Read<Request> request, std::uint64_t now) {
+  if (!request) return fail(messages::request_invalid);
+  CORE_TRY(ImportOutcome outcome, import_export(std::move(*request), now));
+  return outcome_to_json(std::move(outcome));
+}
+
 }  // namespace
 
 Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
@@ -84,10 +90,11 @@ Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
 }
 
 Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes, std::uint64_t now) {
-  auto request = request_from_json(body, notes);
-  if (!request) return fail(messages::request_invalid);
-  CORE_TRY(ImportOutcome outcome, import_export(std::move(*request), now));
-  return outcome_to_json(std::move(outcome));
+  return convert_read(request_from_json(body, notes), now);
+}
+
+Result<json::Value> convert_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
+  return convert_read(request_from_json(std::move(body), notes), now);
 }
 
 json::Value outcome_to_json(ImportOutcome outcome) {

@@ -43,6 +43,9 @@ struct ImportOutcome {
 [[nodiscard]] Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes,
                                                   std::uint64_t now);
 
+// The same for a body handed over, whose export is taken instead of copied.
+[[nodiscard]] Result<json::Value> convert_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now);
+
 // The object of `bundle`, `warnings`, `layouts`, `trigger_defaults` and
 // `settings_provenance`.
 [[nodiscard]] json::Value outcome_to_json(ImportOutcome outcome);

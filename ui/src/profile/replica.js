@@ -5,13 +5,14 @@
 // applied is kept as a recovery record, never dropped.
 
 import { frameOf, readFrame } from './journal.js';
-import { joinRecovery, knowledge, mergeRecords, readRecord, recoveryRecord, remember } from './records.js';
+import { ingestFrame } from './lan-frames.js';
+import { joinRecovery, knowledge, mergeRecords, readRecord, remember } from './records.js';
 import {
-  applyPatch, applyPatches, canInitialise, checkPath, checkSection, emptyData, envelopeOrNull, fieldValue, holds,
-  identityPart, localValue, onlineTag, pendingLimit, readData, readEnvelope, recordKey, sameEffect, sameField,
+  applyPatch, applyPatches, checkPath, checkSection, emptyData, identityPart, localValue, pendingLimit, readData, readEnvelope, recordKey, sameField,
 } from './rules.js';
+import { reconcile, syncFailed } from './sync-round.js';
 import { texts } from './texts.js';
-import { hollow, mergeMissing, sameJson, tree } from './tree.js';
+import { mergeMissing, tree } from './tree.js';
 import { changeStore } from './replica-store.js';
 
 let patchCounter = 0;
@@ -20,15 +21,6 @@ function localPatchId(now) {
   const random = crypto.getRandomValues(new Uint32Array(2));
   patchCounter += 1;
   return `local-${patchCounter}-${now}-${random[0].toString(36)}${random[1].toString(36)}`;
-}
-
-function unverified(record) {
-  return record.baseRevision === null && !hollow(record.data);
-}
-
-function conflictEnvelope(error) {
-  const body = error.body && typeof error.body === 'object' ? error.body : {};
-  return error.envelope || error.remote || body.envelope;
 }
 
 export class MemberProfileReplica {
@@ -189,13 +181,29 @@ export class MemberProfileReplica {
       const answer = await this.#transport.get(namespace, member);
       if (generation !== this.#generation) return this.snapshot();
       remote = readEnvelope(answer, namespace, member);
-      await this.#reconcile(remote, generation);
+      await reconcile(this.#handle(generation), remote);
     } catch (error) {
       if (generation !== this.#generation) return this.snapshot();
-      this.#failed(error, remote);
+      syncFailed(this.#handle(generation), error, remote);
     }
     if (generation === this.#generation) await this.#changed();
     return this.snapshot();
+  }
+
+  // What a sync round or a journal frame works on: the record of the
+  // identity that holds while `current()` says so.
+  #handle(generation = this.#generation) {
+    return {
+      identity: this.#identity,
+      transport: this.#transport,
+      current: () => generation === this.#generation,
+      record: () => this.#record,
+      setRecord: (record) => (this.#record = record),
+      takeBase: (envelope, source, patches) => this.#takeBase(envelope, source, patches),
+      keep: (records) => this.#keep(records),
+      set: (state, error) => this.#set(state, error),
+      settle: (kept) => this.#settle(kept),
+    };
   }
 
   #takeBase(envelope, source, patches = []) {
@@ -216,96 +224,6 @@ export class MemberProfileReplica {
     else this.#set('ready');
   }
 
-  async #reconcile(remote, generation) {
-    const record = this.#record;
-    const { dirty, seedData } = record;
-    const base = record.baseRevision;
-    if (dirty.length && base !== null && remote.revision !== base && dirty.every((patch) => holds(remote.data, patch))) {
-      this.#takeBase(remote, 'cloud');
-      this.#settle(false);
-      return;
-    }
-    const initialisable = canInitialise(remote);
-    const localOnly = unverified(record);
-    if (dirty.length && (base === remote.revision || (base === null && initialisable))) {
-      let start = tree(remote.data);
-      const kept = [];
-      if (base === null && initialisable) {
-        if (seedData) start = mergeMissing(start, seedData);
-        else if (localOnly) kept.push(recoveryRecord('unverified-local-cache', { remoteRevision: remote.revision, data: record.data }, Date.now()));
-      }
-      await this.#write(remote, applyPatches(start, dirty), dirty, kept, generation);
-      return;
-    }
-    if (!dirty.length && initialisable && seedData) {
-      await this.#write(remote, mergeMissing(remote.data, seedData), [], [], generation);
-      return;
-    }
-    const kind = dirty.length ? 'remote-changed' : seedData ? 'seed-not-applied' : localOnly ? 'unverified-local-cache' : null;
-    const data = seedData || (localOnly ? record.data : null);
-    const revisions = { baseRevision: base, remoteRevision: remote.revision };
-    this.#takeBase(remote, 'cloud');
-    if (kind) this.#keep([recoveryRecord(kind, { ...revisions, patches: dirty, data }, Date.now())]);
-    this.#settle(Boolean(kind));
-  }
-
-  async #write(remote, data, sent, kept, generation) {
-    const { namespace, member } = this.#identity;
-    const envelope = { protocol: onlineTag, namespace, member, revision: remote.revision, updated_at: remote.updated_at, data };
-    const answer = await this.#transport.put(namespace, member, envelope, { ifMatch: `"${remote.revision}"` });
-    if (generation !== this.#generation) return;
-    const confirmed = readEnvelope(answer, namespace, member);
-    if (confirmed.revision <= remote.revision) throw new Error(texts.noNewRevision);
-    const sentIds = new Set(sent.map((patch) => patch.id));
-    const remaining = this.#record.dirty.filter((patch) => !sentIds.has(patch.id));
-    this.#takeBase(confirmed, 'cloud', remaining);
-    if (kept.length) this.#keep(kept);
-    if (remaining.length) this.#set('local-dirty');
-    else if (this.#record.recovery.length) this.#set('recovery', texts.stillKept);
-    else this.#set('ready');
-  }
-
-  #failed(error, remote) {
-    const { namespace, member } = this.#identity;
-    const record = this.#record;
-    if (remote && remote.revision !== record.baseRevision) {
-      this.#record = { ...record, baseRevision: remote.revision, baseData: tree(remote.data), baseSource: 'cloud' };
-    }
-    if (error && (error.status === 409 || error.status === 412)) {
-      const current = envelopeOrNull(conflictEnvelope(error), namespace, member);
-      if (current) return this.#conflict(current);
-    }
-    const cached = error && envelopeOrNull(error.cached, namespace, member);
-    if (cached) this.#takeCached(cached);
-    this.#set('offline', (error && error.message) || texts.syncFailed);
-  }
-
-  #conflict(current) {
-    const record = this.#record;
-    const { dirty, seedData } = record;
-    const revisions = { baseRevision: record.baseRevision, remoteRevision: current.revision };
-    let kept = null;
-    if (unverified(record)) kept = recoveryRecord('unverified-local-cache', { ...revisions, data: record.data }, Date.now());
-    else if (dirty.length && !dirty.every((patch) => holds(current.data, patch))) {
-      kept = recoveryRecord('compare-and-swap-conflict', { ...revisions, patches: dirty, data: seedData }, Date.now());
-    } else if (seedData) kept = recoveryRecord('seed-not-applied', { ...revisions, data: seedData }, Date.now());
-    this.#takeBase(current, 'cloud');
-    if (kept) {
-      this.#keep([kept]);
-      this.#set('conflict', texts.keptApart);
-    } else this.#settle(false);
-  }
-
-  #takeCached(cached) {
-    const record = this.#record;
-    const newer = !record.dirty.length && cached.revision > record.baseRevision;
-    if (record.baseRevision !== null && !newer) return;
-    const { seedData } = record;
-    const revisions = { baseRevision: record.baseRevision, remoteRevision: cached.revision };
-    this.#takeBase(cached, 'bridge-cache', record.dirty);
-    if (seedData) this.#keep([recoveryRecord('offline-seed-not-applied', { ...revisions, data: seedData }, Date.now())]);
-  }
-
   exportLan() {
     this.#need();
     return frameOf(this.#record);
@@ -313,61 +231,8 @@ export class MemberProfileReplica {
 
   async ingestLan(raw) {
     const { namespace, member } = this.#need();
-    const frame = readFrame(raw, namespace, member);
-    const kept = [];
-    const keep = (kind, extra) => kept.push(recoveryRecord(kind, { baseRevision: this.#record.baseRevision, ...extra }, Date.now()));
-    let changed = false;
-    const { confirmed } = frame;
-    const record = this.#record;
-    if (confirmed && (record.baseRevision === null || confirmed.revision > record.baseRevision)) {
-      const lost = record.dirty.filter((patch) => !holds(confirmed.data, patch));
-      const revisions = { remoteRevision: confirmed.revision };
-      if (lost.length) keep('lan-confirmed-advanced', { ...revisions, patches: lost });
-      if (record.seedData) keep('lan-seed-advanced', { ...revisions, data: record.seedData });
-      this.#takeBase(confirmed, 'trusted-lan');
-      changed = true;
-    } else if (confirmed && confirmed.revision === record.baseRevision && !sameJson(confirmed.data, record.baseData)) {
-      const revisions = { remoteRevision: confirmed.revision };
-      keep('lan-confirmed-revision-collision', { ...revisions, data: confirmed.data });
-      for (const patch of frame.patches) {
-        if (!this.#knownAlike(patch)) keep('lan-confirmed-revision-collision', { ...revisions, patches: [patch] });
-      }
-      return this.#shared(kept, false);
-    }
-    for (const patch of frame.patches) {
-      const kind = this.#takeLanPatch(patch);
-      if (kind === true) changed = true;
-      else if (kind) keep(kind, { remoteRevision: patch.base_revision, patches: [patch] });
-    }
+    const { kept, changed } = ingestFrame(this.#handle(), readFrame(raw, namespace, member));
     return this.#shared(kept, changed);
-  }
-
-  #knownPatch(patch) {
-    const { dirty, recovery } = this.#record;
-    return dirty.find((own) => own.id === patch.id) || recovery.flatMap((kept) => kept.patches || []).find((own) => own.id === patch.id);
-  }
-
-  #knownAlike(patch) {
-    const known = this.#knownPatch(patch);
-    return Boolean(known && sameField(known, patch) && sameEffect(known, patch));
-  }
-
-  // True when taken, a recovery kind when kept, null when skipped.
-  #takeLanPatch(patch) {
-    const record = this.#record;
-    const known = this.#knownPatch(patch);
-    if (known) return sameField(known, patch) && sameEffect(known, patch) ? null : 'lan-operation-id-collision';
-    if (patch.base_revision !== record.baseRevision) return 'lan-base-mismatch';
-    const own = record.dirty.find((pending) => sameField(pending, patch));
-    if (own) return sameEffect(own, patch) ? null : 'lan-conflict';
-    const base = record.baseData || emptyData();
-    if (holds(base, patch)) return null;
-    if (!sameJson(fieldValue(record.data, patch), fieldValue(base, patch))) return 'lan-conflict';
-    if (record.dirty.length >= pendingLimit) return 'lan-dirty-limit';
-    const taken = { id: patch.id, at: patch.at, section: patch.section, path: patch.path, remove: patch.remove };
-    if (!patch.remove) taken.value = patch.value;
-    this.#record = { ...record, dirty: [...record.dirty, taken], data: applyPatch(record.data, taken) };
-    return true;
   }
 
   async #shared(kept, changed) {

@@ -4,142 +4,59 @@
 // the journal over the band Wi-Fi. Every wait is followed by a check that
 // the identity it was asked for still holds.
 
+import { createIdentityWatch } from './identity-watch.js';
+import { createLanShare } from './lan-share.js';
+import { createApplier } from './profile-apply.js';
+import { createProfileEdits } from './profile-edits.js';
 import { MemberProfileReplica } from './replica.js';
 import { statusText } from './status-text.js';
-import { texts } from './texts.js';
-import { canonical, hollow, isObject, tree } from './tree.js';
 import { uiTexts } from './ui-texts.js';
 
 export const syncDelayMs = 350;
 export const syncEveryMs = 15_000;
 export const shareEveryMs = 5_000;
 
-function sameIdentity(a, b) {
-  return Boolean(a && b && a.namespace === b.namespace && a.member === b.member);
-}
-
-function validIdentity(value) {
-  return isObject(value) && typeof value.namespace === 'string' && typeof value.member === 'string' && value.namespace && value.member
-    ? { namespace: value.namespace, member: value.member }
-    : null;
-}
-
 function asleep() {
   const watch = window.DivadiActivity;
   return Boolean(watch && watch.sleeping);
 }
 
-// One run at a time; a request during a run queues one more.
-function serial(run) {
-  let running = null;
-  let again = false;
-  const go = async () => {
-    if (running) {
-      again = true;
-      return running;
-    }
-    running = (async () => {
-      do {
-        again = false;
-        await run();
-      } while (again);
-    })().finally(() => (running = null));
-    return running;
+// The replica with the pieces around it: the screens it applies to, the
+// member it belongs to and the band Wi-Fi it is shared over.
+function profileParts(options, closed) {
+  const { storage, transport, identity, lan = null, app = 'setlist', seed = () => null, apply = () => {} } = options;
+  const { onChange = () => {}, onStatus = () => {}, recoveryLimit } = options;
+  const applier = createApplier({ app, apply, onChange });
+  const onEvent = ({ status, snapshot }) => {
+    if (snapshot.member && snapshot.data) applier.applyChanged(snapshot);
+    onStatus({ ...status, text: statusText(status) });
   };
-  return go;
+  const replica = new MemberProfileReplica({ storage, transport, onEvent, recoveryLimit });
+  const sharing = createLanShare({ lan, replica, current: () => watch.current(), closed });
+  const watch = createIdentityWatch({
+    identity,
+    replica,
+    seed,
+    left: sharing.forget,
+    entered: () => {
+      sharing.forget();
+      applier.forget();
+    },
+  });
+  return { app, applier, replica, shareLan: sharing.share, watch };
 }
 
 export function createProfileController(options) {
-  const { storage, transport, identity, lan = null, app = 'setlist', seed = () => null, apply = () => {} } = options;
-  const { onChange = () => {}, onStatus = () => {}, recoveryLimit, identityChangedText = uiTexts.identityChanged } = options;
-  let current = null;
-  let context = 0;
-  let lookedUp = -1;
+  const { identityChangedText = uiTexts.identityChanged } = options;
   let closed = false;
-  let applying = false;
-  let lastApplied = null;
-  let lastSent = null;
-  let switching = Promise.resolve();
   let timer = null;
-
-  function applyChanged(snapshot) {
-    const preferences = snapshot.data.preferences;
-    const own = isObject(preferences[app]) ? preferences[app] : Object.create(null);
-    const key = canonical([snapshot.namespace, snapshot.member, own, preferences.mix || null, snapshot.data.mix_profiles]);
-    if (key === lastApplied || (snapshot.revision === null && hollow(own))) return;
-    lastApplied = key;
-    applying = true;
-    try {
-      apply(tree(own), snapshot.member);
-    } finally {
-      applying = false;
-    }
-    onChange(snapshot);
-  }
-
-  function onEvent({ status, snapshot }) {
-    if (snapshot.member && snapshot.data) applyChanged(snapshot);
-    onStatus({ ...status, text: statusText(status) });
-  }
-
-  const replica = new MemberProfileReplica({ storage, transport, onEvent, recoveryLimit });
-
-  async function switchTo() {
-    const asked = context;
-    let found = null;
-    try {
-      found = validIdentity(await identity());
-    } catch {}
-    if (asked !== context) return;
-    lookedUp = asked;
-    if (!found) {
-      if (current) {
-        current = null;
-        lastSent = null;
-        replica.clearIdentity();
-      }
-      return;
-    }
-    if (sameIdentity(found, current)) return;
-    current = found;
-    lastSent = null;
-    lastApplied = null;
-    await replica.setIdentity(found.namespace, found.member);
-    if (asked !== context || replica.snapshot().revision !== null) return;
-    let offered = null;
-    try {
-      offered = await seed(found);
-    } catch {}
-    if (asked === context && isObject(offered) && !hollow(offered)) await replica.seed(offered);
-  }
-
-  function observe() {
-    switching = switching.then(switchTo).catch(() => {});
-    return switching;
-  }
-
-  const shareLan = serial(async () => {
-    const at = current;
-    if (!lan || !at || closed) return;
-    let frame;
-    try {
-      frame = replica.exportLan();
-    } catch {
-      return;
-    }
-    const text = canonical(frame);
-    try {
-      const answer = await lan.exchange(at, text === lastSent ? null : frame);
-      if (!sameIdentity(at, current)) return;
-      lastSent = text;
-      await replica.ingestLan(answer);
-    } catch {}
-  });
+  const { app, applier, replica, shareLan, watch } = profileParts(options, () => closed);
+  const { observe } = watch;
 
   async function sync() {
     if (closed || asleep() || document.hidden) return;
     await observe();
-    if (!current) return;
+    if (!watch.current()) return;
     try {
       await replica.sync();
     } catch {}
@@ -151,61 +68,14 @@ export function createProfileController(options) {
     timer = setTimeout(sync, syncDelayMs);
   }
 
-  async function edit(field, value) {
-    const at = current;
-    if (!at) throw new Error(texts.noIdentity);
-    await replica.edit('preferences', [app, field], value);
+  const changed = () => {
     shareLan();
     schedule();
-  }
-
-  // After a login or a renewal the member is looked up again; an edit made
-  // meanwhile waits for that instead of being lost and then undone by the
-  // profile applied back.
-  function memberKnown() {
-    if (current) return switching;
-    return lookedUp === context ? null : observe();
-  }
-
-  function onPreferenceEdit(event) {
-    const detail = isObject(event.detail) ? event.detail : {};
-    if (applying || (detail.app && detail.app !== app) || typeof detail.field !== 'string') return;
-    const known = memberKnown();
-    if (!known) return;
-    known
-      .then(() => {
-        if (current && (!detail.owner || detail.owner === current.member)) return edit(detail.field, detail.value);
-      })
-      .catch(() => {});
-  }
-
-  function recovery() {
-    return replica.snapshot().recovery.slice().reverse();
-  }
-
-  // `index` counts from the newest record.
-  async function restoreRecovery(index) {
-    const at = current;
-    if (!at) throw new Error(texts.noIdentity);
-    const record = recovery()[index];
-    if (!record) throw new Error(uiTexts.recoveryMissing);
-    const own = record.data && isObject(record.data.preferences) ? record.data.preferences[app] : null;
-    const edits = record.patches
-      ? record.patches.map((patch) => [patch.section, patch.path, patch.remove ? undefined : patch.value])
-      : Object.keys(isObject(own) ? own : {}).map((field) => ['preferences', [app, field], own[field]]);
-    for (const [section, path, value] of edits) {
-      if (!sameIdentity(at, current)) throw new Error(identityChangedText);
-      await replica.edit(section, path, value);
-    }
-    if (!sameIdentity(at, current)) throw new Error(identityChangedText);
-    schedule();
-  }
+  };
+  const edits = createProfileEdits({ app, replica, watch, applier, changed, schedule, identityChangedText });
 
   function accessChanged() {
-    context += 1;
-    current = null;
-    lastSent = null;
-    replica.clearIdentity();
+    watch.accessChanged();
     schedule();
   }
 
@@ -214,7 +84,7 @@ export function createProfileController(options) {
   }
 
   const listeners = [
-    ['divadi-preference-edit', onPreferenceEdit],
+    ['divadi-preference-edit', edits.onPreferenceEdit],
     ['divadi-access-changed', accessChanged],
     ['online', sync],
     ['divadi-wake', sync],
@@ -234,16 +104,17 @@ export function createProfileController(options) {
   }
 
   const ready = observe();
+  const current = watch.current;
   return {
     ready,
-    current: () => (current ? { ...current } : null),
+    current: () => (current() ? { ...current() } : null),
     observe,
     sync,
     schedule,
     shareLan,
-    edit,
-    restoreRecovery,
-    recovery,
+    edit: edits.edit,
+    restoreRecovery: edits.restoreRecovery,
+    recovery: edits.recovery,
     snapshot: () => replica.snapshot(),
     close,
   };

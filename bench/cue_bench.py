@@ -117,14 +117,19 @@ def floor_ms():
     return statistics.median(rounds)
 
 
+def save_count(data):
+    """The saves of the last cue: one before and one after each step's packets, one at the end."""
+    midi_at, osc_at = packet_times(last_job(data))
+    return 2 * len(set(midi_at + osc_at)) + 1
+
+
 def journal_floor_ms(data):
     """The saves of the last cue, each a plain save of the journal's current bytes."""
-    midi_at, osc_at = packet_times(last_job(data))
     with open(os.path.join(data, "output-journal.json"), "rb") as f:
         text = f.read()
     folder = os.open(data, os.O_RDONLY)
     began = time.monotonic()
-    for _ in range(2 * len(set(midi_at + osc_at)) + 1):
+    for _ in range(save_count(data)):
         path = os.path.join(data, "floor.tmp")
         with open(path, "wb") as f:
             f.write(text)
@@ -136,7 +141,7 @@ def journal_floor_ms(data):
     return (time.monotonic() - began) * 1000
 
 
-def report(name, cues, floor, save_rounds):
+def report(name, cues, floor, save_rounds, save_count):
     p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
     saves = sorted(save_rounds)
     saves_p50, saves_p95 = p(saves, .5), p(saves, .95)
@@ -149,8 +154,10 @@ def report(name, cues, floor, save_rounds):
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
              floor, saves_p50, saves_p95, p(beyond, .5) / saves_p50, p(beyond, .95) / saves_p95))
     late = sorted(x for c in cues for x in c[2])
+    one_save = saves_p50 / save_count
     print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms  (target p50 < 2 ms)"
-          % (name, p(late, .5), p(late, .95), late[-1]))
+          "  floor (the one save before a step's packets) %4.1f ms  ratio p50 %4.2f"
+          % (name, p(late, .5), p(late, .95), late[-1], one_save, p(late, .5) / one_save))
 
 
 def main():
@@ -194,8 +201,9 @@ def main():
             if i % 10 == 0:
                 saves.append(journal_floor_ms(data))
         instance.stop()
-        report("song choice", chosen, floor, saves)
-        report("execute", executed, floor, saves)
+        count = save_count(data)
+        report("song choice", chosen, floor, saves, count)
+        report("execute", executed, floor, saves, count)
         responder.process.terminate()
 
 

@@ -128,7 +128,8 @@ bool build_headers(CurlHandle& handle, const ClientSettings& settings, const Req
     if (!append_header(handle.headers, header)) return false;
   const bool typed =
       has_header(settings.default_headers, "Content-Type") || has_header(request.headers, "Content-Type");
-  if (!request.body.empty() && !typed) handle.headers = curl_slist_append(handle.headers, "Content-Type:");
+  // curl gives a POST a form type of its own, an empty one too.
+  if (!typed) handle.headers = curl_slist_append(handle.headers, "Content-Type:");
   handle.headers = curl_slist_append(handle.headers, "Expect:");
   return handle.headers != nullptr;
 }

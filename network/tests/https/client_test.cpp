@@ -78,6 +78,23 @@ TEST_F(HttpsClient, SendsTheRequestAsGiven) {
   EXPECT_EQ(request["body_start"], std::string(64, 'b'));
 }
 
+// Without a body no Content-Type goes out, whatever the method; a method
+// that carries a body announces it as empty.
+TEST_F(HttpsClient, NoBodyNoType) {
+  const struct {
+    const char* method;
+    bool announced;
+  } cases[] = {{"POST", true}, {"PUT", true}, {"PATCH", true}, {"DELETE", false}, {"GET", false}};
+  for (const auto& c : cases) {
+    const auto reply = send(ClientSettings{}, Request{c.method, origin + "/size/1", {}, {}, {}});
+    ASSERT_TRUE(reply) << c.method << " " << reply.error().detail;
+    const std::string head = test::next_head(service.child);
+    EXPECT_TRUE(head.starts_with(std::string(c.method) + " /size/1 ")) << head;
+    EXPECT_EQ(head.find("Content-Type"), std::string::npos) << head;
+    EXPECT_EQ(has_line(head, "Content-Length: 0"), c.announced) << head;
+  }
+}
+
 // The raw header block is the final reply's, and header() finds values.
 TEST_F(HttpsClient, RawHeaders) {
   const auto reply = send(ClientSettings{}, get("/size/4"));

@@ -7,9 +7,9 @@
 namespace cloud {
 namespace {
 
-// The body is taken piece by piece, so that a reply that broke off after
-// its head is told apart from one that never came, and reading stops one
-// piece past the caller's bound.
+// A reply that broke off after its head is told apart from one that never
+// came; the body is taken piece by piece, so that reading stops one piece
+// past the caller's bound.
 class HttpsTransport final : public Transport {
  public:
   explicit HttpsTransport(network::https::ClientSettings settings) : client_(std::move(settings)) {}
@@ -20,9 +20,12 @@ class HttpsTransport final : public Transport {
     network::https::Request outgoing{request.method, request.url, {}, request.body, {}};
     outgoing.headers.push_back({"Authorization", "Bearer " + request.token});
     for (const auto& [name, value] : request.headers) outgoing.headers.push_back({name, value});
-    outgoing.on_body = [&](long status, std::string_view piece) {
+    outgoing.on_head = [&](const network::https::Response& head) {
       answered = true;
-      reply.status = status;
+      reply.status = head.status;
+      return true;
+    };
+    outgoing.on_body = [&](long, std::string_view piece) {
       reply.body.append(piece.substr(0, body_cap - std::min(body_cap, reply.body.size())));
       return reply.body.size() < body_cap;
     };

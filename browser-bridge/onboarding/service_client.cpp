@@ -40,7 +40,8 @@ core::Result<Value> failed_exchange(ErrorKind kind) {
     case ErrorKind::connect:
     case ErrorKind::proxy_refused:
     case ErrorKind::tls:
-    case ErrorKind::timeout: break;
+    case ErrorKind::timeout:
+    case ErrorKind::no_response: break;
   }
   return fail(messages::needs_internet);
 }

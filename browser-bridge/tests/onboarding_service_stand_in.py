@@ -14,7 +14,9 @@ the body carries it.
 The reply follows the body's "reply" member (the payload's, for a signed
 action): "echo" (200, the body back), "404", "500-error", "500-text",
 "200-text", "302", "size-N" (200, a JSON string of exactly N bytes),
-"stall" (no answer for 30 s), "cut" (a body cut short).
+"stall" (no answer for 30 s), "cut" (a body cut short), "head-cut" (the
+head alone, then the connection closes), "close" (the connection closes
+without an answer).
 """
 import base64
 import hashlib
@@ -99,12 +101,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200, b'"' + b"x" * (int(reply[5:]) - 2) + b'"')
         elif reply == "stall":
             time.sleep(30)
-        elif reply == "cut":
+        elif reply in ("cut", "head-cut"):
             self.send_response(200)
             self.send_header("Content-Length", "100")
             self.end_headers()
-            self.wfile.write(b'{"a":')
+            if reply == "cut":
+                self.wfile.write(b'{"a":')
             self.wfile.flush()
+            self.close_connection = True
+        elif reply == "close":
             self.close_connection = True
 
 

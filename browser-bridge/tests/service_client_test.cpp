@@ -48,6 +48,9 @@ TEST_F(OnboardingService, RepliesBecomeValuesOrMessages) {
       {"size-262144", "ok"},
       {"size-262145", std::string(messages::reply_too_large)},
       {"cut", std::string(messages::reply_interrupted)},
+      {"head-cut", std::string(messages::reply_interrupted)},
+      // Taken and never answered: no reply came, so none was cut off.
+      {"close", std::string(messages::needs_internet)},
   };
   for (const auto& [reply, expected] : cases) {
     EXPECT_EQ(verdict(call_onboarding_service("status", std::nullopt, {{"reply", reply}})), expected) << reply;

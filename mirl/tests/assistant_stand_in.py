@@ -16,7 +16,9 @@ byte offsets (inside a character, too), each chunk flushed on its own;
 stays open after the body until the client closes it. With "gate":
 {"at": offset, "file": name} the chunks from that byte offset on wait until
 PLAN_DIR/name exists; when it does not appear within 30 s the connection is
-dropped there.
+dropped there. "unanswered": true closes the connection without an answer;
+"drop_after": n (with "length") closes it after the head and n bytes of the
+body.
 Prints one JSON line per request ({"method", "path", "headers", "body"}, the
 header names in lower case) and one per finished connection ({"closed": n}).
 """
@@ -67,12 +69,17 @@ def gate_opens(plan_dir, gate):
 
 
 def send_reply(conn, reply, plan_dir):
+    if reply.get("unanswered"):
+        raise OSError("closed unanswered")
     body = reply.get("body", "").encode("utf-8")
     head = "HTTP/1.1 %d Stand-in\r\n" % reply.get("status", 200)
     for name, value in reply.get("headers", []):
         head += "%s: %s\r\n" % (name, value)
     if reply.get("length"):
-        conn.sendall((head + "Content-Length: %d\r\n\r\n" % len(body)).encode("latin-1") + body)
+        cut = reply.get("drop_after")
+        conn.sendall((head + "Content-Length: %d\r\n\r\n" % len(body)).encode("latin-1") + body[:cut])
+        if cut is not None:
+            raise OSError("cut short")
         return
     conn.sendall((head + "Transfer-Encoding: chunked\r\n\r\n").encode("latin-1"))
     gate = reply.get("gate")

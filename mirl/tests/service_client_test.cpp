@@ -137,6 +137,29 @@ TEST_F(MirlServiceRequests, ErrorAnswersAndRedirectsAreNotFollowed) {
   for (const auto& path : {base, base, base + "/memory"}) EXPECT_EQ(service.next_request()["path"], path);
 }
 
+// An answer that never came is the offline message; one whose head came
+// and whose body broke off is an interrupted answer, or the service's error
+// for a failed status.
+TEST_F(MirlServiceRequests, FailuresByWhereTheyHappen) {
+  const auto cut = [](int status, int after) {
+    Value cut = reply(status, R"({"used":3})");
+    cut["drop_after"] = after;
+    return cut;
+  };
+  const std::pair<Value, std::string> cases[] = {
+      {Value{{"unanswered", true}}, unreachable},
+      {cut(200, 0), "Antwoord van Mirl onderbroken"},
+      {cut(200, 4), "Antwoord van Mirl onderbroken"},
+      {cut(500, 0), "Mirl gaf een fout (HTTP 500)"},
+  };
+  for (const auto& [planned, message] : cases) {
+    service.plan({{"GET " + base + "/usage", {planned}}});
+    const auto answer = desktop("GET", "/usage");
+    ASSERT_FALSE(answer) << planned.dump();
+    EXPECT_EQ(answer.error()["error"], message) << planned.dump();
+  }
+}
+
 TEST_F(MirlServiceRequests, AnInvalidMethodTokenIsRefused) {
   const auto answer = mirl::web::post_json(origin, "t", "GE T", "", std::nullopt, key);
   ASSERT_FALSE(answer);

@@ -31,15 +31,18 @@ struct Reply {
   bool broken = false;
 };
 
-// The body is taken piece by piece, so that an answer that broke off after
-// its head is told apart from one that never came, and reading stops one
+// An answer that broke off after its head is told apart from one that
+// never came; the body is taken piece by piece, so that reading stops one
 // byte past the limit.
 std::optional<Reply> send_capped(const network::https::Client& client, network::https::Request request) {
   Reply reply;
   bool answered = false;
-  request.on_body = [&](long status, std::string_view piece) {
+  request.on_head = [&](const network::https::Response& head) {
     answered = true;
-    reply.status = status;
+    reply.status = head.status;
+    return true;
+  };
+  request.on_body = [&](long, std::string_view piece) {
     reply.body.append(piece.substr(0, answer_limit + 1 - std::min(answer_limit + 1, reply.body.size())));
     return reply.body.size() <= answer_limit;
   };

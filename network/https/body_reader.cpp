@@ -55,7 +55,7 @@ std::optional<Error> BodyReader::State::start() {
     return detail::failure(ErrorKind::setup, "no transfer").error;
   run_until([this] { return transfer.head_seen; });
   if (transfer.stopped || !transfer.head_seen)
-    return error ? error : detail::failure(ErrorKind::transfer, "no reply").error;
+    return error ? error : detail::failure(ErrorKind::no_response, "no reply").error;
   head.status = transfer.response.status;
   head.raw_headers = transfer.response.raw_headers;
   // It has been called; what it refers to need not outlive `open`.

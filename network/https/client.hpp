@@ -136,7 +136,10 @@ enum class ErrorKind {
   tls,
   // A time-out of `Timeouts` passed.
   timeout,
-  // The connection broke or the reply was not HTTP.
+  // The connection closed or broke before the reply's head was in (the
+  // server took the request and never answered it, or not as HTTP).
+  no_response,
+  // The connection broke after the reply's head: the body is cut off.
   transfer,
   // `Request::on_head` or `Request::on_body` asked to stop.
   stopped,

@@ -307,7 +307,12 @@ std::optional<Error> transfer_error(CURL* curl, CURLcode code, const Transfer& t
   curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connect_status);
   if (connect_status != 0 && (connect_status < 200 || connect_status > 299))
     return failure(ErrorKind::proxy_refused, curl_easy_strerror(code), connect_status).error;
-  return failure(kind_of(code), curl_easy_strerror(code)).error;
+  const ErrorKind kind = kind_of(code);
+  // curl names a connection that closed before any answer as it names one
+  // that broke off midway; only the head tells them apart.
+  if (kind == ErrorKind::transfer && !transfer.head_seen)
+    return failure(ErrorKind::no_response, curl_easy_strerror(code)).error;
+  return failure(kind, curl_easy_strerror(code)).error;
 }
 
 core::Expected<Response, Error> finish(CURL* curl, CURLcode code, Transfer& transfer) {

@@ -17,28 +17,23 @@ Fetched fetch_once(const FetchRequest& request, const PieceSink& sink) {
   settings.timeouts.total = std::chrono::milliseconds(0);
   settings.timeouts.idle = request.timeout;
   int status = 0;
-  bool received = false;
+  // A head that came tells a reply cut off from one that never came.
+  bool answered = false;
   network::https::Request get{.method = "GET", .url = request.url, .headers = {{"Accept", request.accept}}};
-  if (request.head_check)
-    get.on_head = [&](const network::https::Response& head) {
-      status = static_cast<int>(head.status);
-      return request.head_check(status, head.content_length());
-    };
-  get.on_body = [&](long answer_status, std::string_view piece) {
-    status = static_cast<int>(answer_status);
-    received = true;
-    return sink(status, piece);
+  get.on_head = [&](const network::https::Response& head) {
+    status = static_cast<int>(head.status);
+    answered = true;
+    return !request.head_check || request.head_check(status, head.content_length());
   };
+  get.on_body = [&](long, std::string_view piece) { return sink(status, piece); };
   const auto answer = network::https::send(settings, get);
   if (answer.ok()) return {.outcome = Fetched::Outcome::complete, .status = static_cast<int>(answer->status)};
   switch (answer.error().kind) {
     case ErrorKind::setup: return {.outcome = Fetched::Outcome::no_client};
     case ErrorKind::stopped: return {.outcome = Fetched::Outcome::stopped, .status = status};
-    case ErrorKind::timeout:
-    case ErrorKind::transfer:
-      if (received) return {.outcome = Fetched::Outcome::broken, .status = status};
+    default:
+      if (answered) return {.outcome = Fetched::Outcome::broken, .status = status};
       return {.outcome = Fetched::Outcome::no_answer};
-    default: return {.outcome = Fetched::Outcome::no_answer};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "network/https/body_reader.hpp"
 #include "network/https/service_test_hooks.hpp"
 #include "network/tests/https/stand_ins.hpp"
+#include "network/tests/loopback.hpp"
 
 namespace network::https {
 namespace {
@@ -365,6 +367,50 @@ TEST_F(HttpsClient, OpenReadsTheBodyAsItArrives) {
   ASSERT_FALSE(n);
   EXPECT_EQ(n.error().kind, ErrorKind::transfer);
   EXPECT_EQ(before_cut, 500u);
+}
+
+// Where a request fails decides its kind: an answer that never came (no
+// connection, TLS refused, closed unanswered, silent) is told apart from one
+// cut off after its head, with or without some of its body.
+TEST_F(HttpsClient, FailuresByWhereTheyHappen) {
+  auto [listener, closed_port] = test::listen_on_loopback();
+  listener.close();
+  using std::chrono::milliseconds;
+  const struct {
+    const char* point;
+    std::function<std::string()> path;
+    ErrorKind kind;
+    milliseconds total = milliseconds(30'000);
+  } cases[] = {
+      {"no connection",
+       [&] {
+         test::point_service_at(environment, closed_port);
+         return "/size/1";
+       },
+       ErrorKind::connect},
+      {"TLS refused",
+       [&] {
+         environment.set("DIVADI_SERVICE_TEST_CA", test::certificate_folder() + "/other-ca.pem");
+         return "/size/1";
+       },
+       ErrorKind::tls},
+      {"closed before any answer", [] { return "/close"; }, ErrorKind::no_response},
+      {"no answer in time", [] { return "/silent"; }, ErrorKind::timeout, milliseconds(500)},
+      {"cut after the head", [] { return test::cut_sample_reply(1); }, ErrorKind::transfer},
+      {"cut in the body", [] { return test::cut_sample_reply(1000); }, ErrorKind::transfer},
+  };
+  for (const auto& c : cases) {
+    test::point_service_at(environment, service.port);
+    ClientSettings settings;
+    settings.timeouts.total = c.total;
+    const auto reply = send(settings, get(c.path()));
+    ASSERT_FALSE(reply) << c.point;
+    EXPECT_EQ(reply.error().kind, c.kind) << c.point << ": " << reply.error().detail;
+  }
+  test::point_service_at(environment, service.port);
+  auto opened = Client(ClientSettings{}).open(get("/close"));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().kind, ErrorKind::no_response) << opened.error().detail;
 }
 
 // Through a proxy: one CONNECT to the service host with the credentials

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,14 @@ struct OpensslServer {
     return 0;
   }
 };
+
+// Makes tls_stand_in.py answer its samples path with 200 and `body_size`
+// bytes announced, cut after half of them; answers that path.
+inline std::string cut_sample_reply(int body_size) {
+  std::ofstream(certificate_folder() + "/sample-reply")
+      << R"({"status": 200, "body_size": )" << body_size << R"(, "length": )" << body_size << R"(, "framing": "cut"})";
+  return "/api/bandapp/v1/samples/a.wav";
+}
 
 // The test variables that send the web service host to a stand-in.
 inline void point_service_at(ScopedEnvironment& environment, std::uint16_t port) {

@@ -8,6 +8,7 @@ serve DIR      an HTTPS server with that certificate on 127.0.0.1; prints its
                port, then one JSON line per connection ({"connection": n})
                and per request ({"head", "body_size", "body_start"}). Replies by path:
                /size/N (N bytes), /status/N, /redirect, /silent (no answer),
+               /close (the connection closed without an answer),
                /stream/N (N chunks of 4 bytes, one every 50 ms); any path with
                /samples/ as DIR/sample-reply says ({"status", "body_size",
                "length"}: the Content-Length, none to leave it out; and
@@ -114,6 +115,8 @@ def reply(conn, path, folder):
         conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: /size/1\r\nContent-Length: 0\r\n\r\n")
     elif path == "/silent":
         time.sleep(30)
+    elif path == "/close":
+        conn.close()
     elif path.startswith("/stream/"):
         conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
         for _ in range(int(path[8:])):

@@ -1,6 +1,7 @@
 // The download over the real HTTPS adapter against the loopback stand-in:
 // the answer's head reaches the download before its body, so a wrong
-// announced length is refused before any file is made.
+// announced length is refused before any file is made, and an answer that
+// never came is told apart from one cut off after its head.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ TEST(HttpsDownload, RefusesTheAnnouncedLengthBeforeAnyFile) {
   // No other process's proxy: requests go out directly.
   environment.set(companion::override_variable(companion::CompanionApp::setlist), folder.path());
   test::point_service_at(environment, service.port);
+  // The samples path: the head announcing one byte, then the connection closes.
+  const std::string head_alone = test::cut_sample_reply(1);
 
   const struct {
     std::string path;
@@ -37,7 +40,9 @@ TEST(HttpsDownload, RefusesTheAnnouncedLengthBeforeAnyFile) {
       {"/size/70000", std::string(70'000, 'x'), 70'001, "De ontvangen bestandsgrootte wijkt af; update niet bewaard"},
       {"/size/70000", std::string(70'000, 'x'), 69'999, "De ontvangen bestandsgrootte wijkt af; update niet bewaard"},
       {"/status/404", "no", 2, "Downloadserver tijdelijk niet beschikbaar"},
-      {"/redirect", "", 1, "Downloadserver tijdelijk niet beschikbaar"}};
+      {"/redirect", "", 1, "Downloadserver tijdelijk niet beschikbaar"},
+      {"/close", "", 1, "Update downloaden mislukt. Probeer het later opnieuw."},
+      {head_alone, "s", 1, "Download onderbroken"}};
   for (const auto& c : cases) {
     testing::ScratchFolder managed{"https-download-managed"};
     const DownloadRequest request{

@@ -8,34 +8,19 @@ import { routeOf, showContext } from './rules.js';
 const pollMs = 1800;
 const freshMs = 5000;
 
-export function createSampleStatus(options, render) {
-  const { api, read } = options;
-  const kept = { status: null, lastError: '', acting: false };
-  let readAt = 0;
-  let version = 0;
-  let contextKey = '';
+function panelOpen() {
+  const panel = $('samplesPanel');
+  return Boolean(panel && panel.open);
+}
+
+// One read at a time; one asked for meanwhile follows it. With an external
+// sampler nothing here plays, so only the open panel needs the status then.
+// `clock.version` drops an answer that an action or a new context
+// overtook.
+function statusReader({ api, read, render, kept, clock, route, take }) {
   let reading = false;
   let rereadQueued = false;
-  const view = () => read() || {};
-
-  function panelOpen() {
-    const panel = $('samplesPanel');
-    return Boolean(panel && panel.open);
-  }
-
-  function route() {
-    return routeOf(kept.status, view().trigger_settings || {});
-  }
-
-  function take(answer) {
-    kept.status = answer;
-    readAt = Date.now();
-    kept.lastError = '';
-  }
-
-  // With an external sampler nothing here plays, so only the open panel
-  // needs the status then.
-  async function readStatus() {
+  return async function readStatus() {
     if (reading) {
       rereadQueued = true;
       return;
@@ -43,12 +28,12 @@ export function createSampleStatus(options, render) {
     if (kept.acting || document.hidden || !read() || (window.DivadiActivity && window.DivadiActivity.sleeping)) return;
     if (!panelOpen() && route() === 'midi') return;
     reading = true;
-    const asked = version;
+    const asked = clock.version;
     try {
       const answer = await api('output/samples_status');
-      if (asked === version) take(answer);
+      if (asked === clock.version) take(answer);
     } catch (error) {
-      if (asked === version) kept.lastError = messageOf(error);
+      if (asked === clock.version) kept.lastError = messageOf(error);
     } finally {
       reading = false;
       render();
@@ -57,13 +42,30 @@ export function createSampleStatus(options, render) {
         readStatus();
       }
     }
+  };
+}
+
+export function createSampleStatus(options, render) {
+  const { api, read } = options;
+  const kept = { status: null, lastError: '', acting: false };
+  const clock = { version: 0, readAt: 0 };
+  let contextKey = '';
+  const view = () => read() || {};
+  const route = () => routeOf(kept.status, view().trigger_settings || {});
+
+  function take(answer) {
+    kept.status = answer;
+    clock.readAt = Date.now();
+    kept.lastError = '';
   }
+
+  const readStatus = statusReader({ api, read, render, kept, clock, route, take });
 
   // One action at a time; its answer replaces the status.
   async function act(path, body) {
     if (kept.acting) return undefined;
     kept.acting = true;
-    version += 1;
+    clock.version += 1;
     render();
     try {
       const reply = await api(path, body);
@@ -85,12 +87,12 @@ export function createSampleStatus(options, render) {
     const key = showContext(view());
     if (key === contextKey) return;
     contextKey = key;
-    version += 1;
+    clock.version += 1;
     readStatus();
   }
 
   function fresh() {
-    return Boolean(kept.status) && Date.now() - readAt < freshMs;
+    return Boolean(kept.status) && Date.now() - clock.readAt < freshMs;
   }
 
   function start() {

@@ -1,11 +1,11 @@
 #include "app/companion/companion_link.hpp"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "app/show_api/show_api.hpp"
 #include "app/tests/fakes.hpp"
+#include "network/companion/ensure.hpp"
+#include "network/tests/companion/environment.hpp"
 
 namespace {
 
@@ -75,6 +75,10 @@ TEST(CompanionLink, OpenAndWakeCheckWhatTheyReach) {
 // companion/ensure checks its body before anything is woken or started,
 // and is carried out while the app sleeps.
 TEST(CompanionLink, EnsureChecksTheAppChoice) {
+  // A test-environment variable, set before the app's threads start: with
+  // it nothing is started.
+  network::test::ScopedEnvironment environment;
+  environment.set("MIXLANE_NATIVE_DATA", ::testing::TempDir());
   FakeApp fake;
   struct Case {
     std::optional<Value> body;
@@ -94,12 +98,10 @@ TEST(CompanionLink, EnsureChecksTheAppChoice) {
     ASSERT_FALSE(reply.ok()) << (c.body ? c.body->dump() : "absent");
     EXPECT_EQ(reply.error().message, c.message);
   }
-  // With a test-environment variable set nothing is started; the
-  // operation's own message is the reply.
-  ::setenv("MIXLANE_NATIVE_DATA", ::testing::TempDir().c_str(), 1);
+  // The operation's own message is the reply.
   fake.fall_asleep();
   const auto reply = app::show_api(*fake.context, "companion/ensure", Value{{"app", "mixlane"}});
-  ::unsetenv("MIXLANE_NATIVE_DATA");
+  forget_failed_starts();
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(
       reply.error().message,

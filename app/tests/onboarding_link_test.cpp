@@ -7,6 +7,7 @@
 #include "app/messages.hpp"
 #include "app/setup.hpp"
 #include "app/tests/fakes.hpp"
+#include "app/tests/gateway_slot.hpp"
 #include "browser-bridge/onboarding_local/link_file.hpp"
 #include "network/companion/loopback.hpp"
 #include "network/wire/labels.hpp"
@@ -22,7 +23,10 @@ using core::json::Value;
 class OnboardingLink : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::remove_all(folder); }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void TearDown() override {
+    testing::stop_gateway_in_slot();
+    std::filesystem::remove_all(folder);
+  }
 
   // The reply of the link at `endpoint` to one request.
   static core::Result<Value> ask(const Endpoint& endpoint, const Value& body) {

@@ -6,6 +6,7 @@
 
 #include "app/services/cloud_link.hpp"
 #include "app/tests/fakes.hpp"
+#include "app/tests/gateway_slot.hpp"
 #include "mirl/local/endpoint.hpp"
 #include "network/gateway/slot.hpp"
 #include "network/local_link/readiness.hpp"
@@ -17,9 +18,14 @@ namespace {
 
 using app::testing::Events;
 
+class Setup : public ::testing::Test {
+ protected:
+  void TearDown() override { app::testing::stop_gateway_in_slot(); }
+};
+
 // A loader that refuses the library stops set-up with its message; nothing
 // is started.
-TEST(Setup, ADamagedLibraryStopsTheStart) {
+TEST_F(Setup, ADamagedLibraryStopsTheStart) {
   struct DamagedLibrary final : app::LibraryLoader {
     core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string&) const override {
       return core::fail("Bibliotheek beschadigd; origineel bewaard");
@@ -34,7 +40,7 @@ TEST(Setup, ADamagedLibraryStopsTheStart) {
 // Set-up with this version's loader gives a context whose library answers
 // the unknown-action message, whose missing services say so and whose
 // running bridge reads its own requests.
-TEST(Setup, TheStartWithoutALibraryRuns) {
+TEST_F(Setup, TheStartWithoutALibraryRuns) {
   app::testing::FakeClock clock;
   const std::string folder = ::testing::TempDir() + "divadi-setup-runs";
   auto running = app::setup(folder, app::no_library_loader(), clock);
@@ -54,7 +60,7 @@ TEST(Setup, TheStartWithoutALibraryRuns) {
 
 // A band bridge newly found asks the cloud worker for a sync while it runs,
 // and nothing once it is gone.
-TEST(Setup, ANewBridgeAsksTheCloudWorkerForASync) {
+TEST_F(Setup, ANewBridgeAsksTheCloudWorkerForASync) {
   auto events = std::make_shared<Events>();
   auto cloud = std::make_shared<app::testing::FakeCloud>(events);
   const auto listener = app::sync_on_new_bridge(cloud);
@@ -67,7 +73,7 @@ TEST(Setup, ANewBridgeAsksTheCloudWorkerForASync) {
 
 // Sleep switches the output off and pauses the services; waking resumes
 // them, raises the changed flag and asks for a sync.
-TEST(Setup, TheSleepCallbackReachesEveryService) {
+TEST_F(Setup, TheSleepCallbackReachesEveryService) {
   auto events = std::make_shared<Events>();
   const auto on_change = app::on_activity_change(std::make_shared<app::testing::FakeOutput>(events),
                                                  std::make_shared<app::testing::FakePeer>(events),
@@ -80,7 +86,7 @@ TEST(Setup, TheSleepCallbackReachesEveryService) {
 }
 
 // Falling asleep reaches the running bridge, and so does waking.
-TEST(Setup, SleepReachesTheBridge) {
+TEST_F(Setup, SleepReachesTheBridge) {
   app::testing::FakeClock clock;
   auto running = app::setup(::testing::TempDir() + "divadi-setup-sleeps", app::no_library_loader(), clock);
   ASSERT_TRUE(running.ok()) << running.error().message;
@@ -100,7 +106,7 @@ TEST(Setup, SleepReachesTheBridge) {
 // The assistant's tool link of a started app withdraws while the app
 // sleeps: its file goes and its port answers no more. Awake, the same text
 // is back and the same port answers.
-TEST(Setup, TheToolLinkWithdrawsWhileAsleep) {
+TEST_F(Setup, TheToolLinkWithdrawsWhileAsleep) {
   using platform::test::eventually;
   app::testing::FakeClock clock;
   network::test::ScratchFolder folder;

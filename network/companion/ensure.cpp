@@ -95,4 +95,8 @@ core::Result<void> ensure_app_running(CompanionApp app) {
   return core::fail(outer(app, started.error().message));
 }
 
+void forget_failed_starts() {
+  for (const auto app : all_apps) slot_of(app).lock()->reset();
+}
+
 }  // namespace network::companion

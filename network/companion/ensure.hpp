@@ -39,4 +39,8 @@ inline constexpr std::chrono::seconds start_backoff{3};
 // callers start an app at most once). Never call it on the main thread.
 [[nodiscard]] core::Result<void> ensure_app_running(CompanionApp app);
 
+// Forgets the failed starts of every app, as a successful wake of each
+// would: a test that fails a start leaves the next test an app it may start.
+void forget_failed_starts();
+
 }  // namespace network::companion

@@ -30,6 +30,11 @@ std::shared_ptr<GatewayState> fill_slot(std::shared_ptr<GatewayState> state) {
   return slot();
 }
 
+void release_slot(const std::shared_ptr<GatewayState>& state) {
+  const std::lock_guard lock(slot_lock());
+  if (slot() == state) slot().reset();
+}
+
 bool bridge_role_on() {
   const auto gateway = gateway_in_slot();
   return gateway != nullptr && is_bridge_enabled(*gateway);

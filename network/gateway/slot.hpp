@@ -1,7 +1,8 @@
 #pragma once
 // `GatewaySlot`: the process-wide cell that holds the first gateway started
-// in the process, set at most once and never emptied. Readers that find it
-// empty act as if no gateway runs here (another process's proxy may).
+// in the process, set at most once while that gateway serves. Readers that
+// find it empty act as if no gateway runs here (another process's proxy
+// may).
 
 #include <memory>
 
@@ -15,6 +16,11 @@ namespace network::gateway {
 // Puts `state` in the slot when it is empty; answers the gateway the slot
 // holds afterwards (`state` or the one that was there).
 [[nodiscard]] std::shared_ptr<GatewayState> fill_slot(std::shared_ptr<GatewayState> state);
+
+// Empties the slot when it holds `state`, whose gateway stops: its proxy
+// answers no more, and a test that filled the slot leaves the process as it
+// found it.
+void release_slot(const std::shared_ptr<GatewayState>& state);
 
 // Whether the bridge role of this process's gateway is on (false without a
 // gateway): the peer service, the output and the cloud worker stay idle

@@ -39,6 +39,7 @@ class SiblingStart : public ::testing::Test {
   void TearDown() override {
     for (const pid_t pid : started()) ::kill(pid, SIGTERM);
     for (const pid_t pid : started()) EXPECT_TRUE(ends(pid)) << "stand-in " << pid << " left behind";
+    forget_failed_starts();
   }
 
   void install_recorder() {
@@ -112,12 +113,15 @@ TEST_F(SiblingStart, AStaleEntryLeadsToAStart) {
 }
 
 // Not installed: the message names the program; a second call within 3 s
-// does not try again.
+// does not try again, unless the failure is forgotten.
 TEST_F(SiblingStart, AMissingProgramIsReportedAndNotRetriedAtOnce) {
   EXPECT_EQ(ensure_app_running(CompanionApp::mixlane).error().message,
             "DIVADI Mixlane: DIVADI Mixlane is niet geïnstalleerd op dit toestel");
   EXPECT_EQ(ensure_app_running(CompanionApp::mixlane).error().message,
             "Mixlane; kon nog niet starten; probeer over enkele seconden opnieuw");
+  forget_failed_starts();
+  EXPECT_EQ(ensure_app_running(CompanionApp::mixlane).error().message,
+            "DIVADI Mixlane: DIVADI Mixlane is niet geïnstalleerd op dit toestel");
 }
 
 // With a test-environment variable set nothing is started, but a running

@@ -8,7 +8,10 @@ import time
 import urllib.error
 import urllib.request
 
-READY_WITHIN = 20.0
+# How long a start may take to announce itself: a bound for a loaded machine
+# and the sanitizer builds' slow starts, never a timing a test asserts; a
+# program that ends early fails at once.
+READY_WITHIN = 120.0
 
 
 def base_environment(**overrides):

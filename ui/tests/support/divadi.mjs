@@ -8,7 +8,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-const readyWithin = 20_000;
+// How long a start may take to announce itself: a bound for a loaded
+// machine and the sanitizer builds' slow starts; one that ends early fails
+// at once.
+const readyWithin = 120_000;
 // How long one command or the stop may take.
 const answerWithin = 10_000;
 

@@ -7,7 +7,6 @@
 namespace platform::mdns {
 namespace {
 
-constexpr std::uint64_t first_interval_ms = 1000;
 constexpr std::uint64_t longest_interval_ms = 60'000;
 // Bounds on what a busy or hostile network can make the browse hold; far
 // above what a band's network announces.

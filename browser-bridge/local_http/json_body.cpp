@@ -1,5 +1,6 @@
 #include "browser-bridge/local_http/json_body.hpp"
 
+#include "browser-bridge/local_http/guard.hpp"
 #include "core/text/ascii.hpp"
 #include "core/text/unicode.hpp"
 
@@ -19,6 +20,7 @@ bool json_content_type(const Headers& headers) {
   const auto found = headers.find(http::field::content_type);
   if (found == headers.end()) return false;
   const std::string_view value = found->value();
+  if (!visible_header_text(value)) return false;
   const auto media = core::text::unicode::trim_white_space(value.substr(0, value.find(';')));
   const auto slash = media.find('/');
   if (slash == std::string_view::npos) return false;

@@ -92,6 +92,10 @@ TEST(JsonBody, MediaTypes) {
   EXPECT_FALSE(json_content_type(content_type("application/jsonx")));
   EXPECT_FALSE(json_content_type(content_type("json")));
   EXPECT_FALSE(json_content_type(Headers{}));
+  // Bytes beyond visible ASCII, broken UTF-8 or not, make no media type.
+  for (const std::string value : {"\xE9", "\xCD", "application/json\xCD", "\xC9" "application/json",
+                                  "application/\xE9json", "application/json\xC2\xA0", "application/json;\xE9"})
+    EXPECT_FALSE(json_content_type(content_type(value))) << value;
 }
 
 // The status and the opening of the reader's answer for each kind of body.

@@ -150,6 +150,14 @@ TEST_F(LocalApi, RouterAnswers) {
   const auto text = curl("-H '" + origin + "' -H 'Content-Type: text/plain' -d '{}'", "/local/session");
   EXPECT_EQ(text.status, 415);
   EXPECT_EQ(text.body, "Expected request with `Content-Type: application/json`");
+  // Broken UTF-8 in the type gets the same answer, not a dropped connection.
+  for (const std::string type : {"\xE9", "application/json\xCD", "\xC2"}) {
+    const auto header = live.folder.path("type.txt");
+    testing::ScratchFolder::write(header, "Content-Type: " + type + "\n");
+    const auto broken = curl("-H '" + origin + "' -H @" + header + " -d '{}'", "/local/session");
+    EXPECT_EQ(broken.status, 415) << broken.headers;
+    EXPECT_EQ(broken.body, text.body);
+  }
 
   const auto big = live.folder.path("big.json");
   testing::ScratchFolder::write(big, std::string(32'769, ' '));

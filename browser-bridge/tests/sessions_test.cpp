@@ -42,6 +42,8 @@ TEST(SessionCookie, ReadTable) {
       {"name in other case", cookies({"DIVADI_local_setlist_v1=" + token}), std::nullopt},
       {"byte above 0x7e in another header", cookies({cookie_name + "=" + token, "x=\xc3\xa9"}), std::nullopt},
       {"no cookie", cookies({}), std::nullopt},
+      {"broken UTF-8 before it", cookies({"\xCD; " + cookie_name + "=" + token}), std::nullopt},
+      {"broken UTF-8 after it", cookies({cookie_name + "=" + token + " \xE9"}), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(read_cookie(c.headers, cookie_name), c.expected) << c.name;
   const std::string upper(64, 'A');

@@ -39,6 +39,10 @@ TEST_F(CloudActions, DeviceCodeTable) {
       {"divadi-cloud-2|https://divadi.nl|" + token, full},
       {"https://divadi.nl|" + token, full},
       {"", full},
+      // Broken UTF-8 is no white space, wherever it stands.
+      {" \xC9", full},
+      {"\xE9" + device_code, full},
+      {device_code.substr(0, 14) + "\xCD" + device_code.substr(14), full},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(message("cloud/connect", Value{{"code", c.code}}), c.expected) << c.code;

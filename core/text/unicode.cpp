@@ -91,8 +91,9 @@ std::string_view trim_white_space(std::string_view text) {
   while (end > begin) {
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    // A broken sequence may end before `end`: the bytes after it are no part of it.
     std::size_t probe = start;
-    if (!is_white_space(utf8::next(text, probe))) break;
+    if (!is_white_space(utf8::next(text, probe)) || probe != end) break;
     end = start;
   }
   return text.substr(begin, end - begin);

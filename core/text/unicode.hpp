@@ -20,7 +20,8 @@ namespace core::text::unicode {
 // is left of it after trimming.
 [[nodiscard]] bool is_blank(std::string_view text);
 
-// The text without leading and trailing white space.
+// The text without leading and trailing white space; a byte that is not
+// well-formed UTF-8 is no white space and stays.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text);
 
 }  // namespace core::text::unicode

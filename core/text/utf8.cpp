@@ -5,35 +5,43 @@
 namespace core::text {
 namespace utf8 {
 
+namespace {
+
+// The length of the well-formed sequence that starts at `at`, or 0: no
+// overlong forms, no surrogates, nothing past U+10FFFF, nothing cut short.
+std::size_t sequence_length(const unsigned char* s, std::size_t n, std::size_t at) {
+  const unsigned char c = s[at];
+  if (c < 0x80) return 1;
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;  // overlong
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;  // overlong
+    if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (len > n - at) return 0;
+  if (s[at + 1] < lo || s[at + 1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (s[at + k] < 0x80 || s[at + k] > 0xBF) return 0;
+  return len;
+}
+
+const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+}  // namespace
+
 bool is_valid(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;  // overlong
-      if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;  // overlong
-      if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k)
-      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = sequence_length(bytes(text), text.size(), i);
+    if (len == 0) return false;
     i += len;
   }
   return true;
@@ -45,23 +53,15 @@ std::size_t count_scalars(std::string_view text) {
 }
 
 char32_t next(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  const unsigned char c = byte(0);
-  char32_t cp = 0;
-  std::size_t len = 1;
-  if (c < 0x80) {
-    cp = c;
-  } else if (c < 0xE0) {
-    cp = c & 0x1F;
-    len = 2;
-  } else if (c < 0xF0) {
-    cp = c & 0x0F;
-    len = 3;
-  } else {
-    cp = c & 0x07;
-    len = 4;
+  const unsigned char* s = bytes(text);
+  const std::size_t len = sequence_length(s, text.size(), at);
+  if (len == 0) {
+    ++at;
+    return replacement;
   }
-  for (std::size_t k = 1; k < len && at + k < text.size(); ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+  static constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = s[at] & lead_bits[len];
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[at + k] & 0x3F);
   at += len;
   return cp;
 }

@@ -17,8 +17,14 @@ namespace utf8 {
 // that do not continue a sequence).
 [[nodiscard]] std::size_t count_scalars(std::string_view text);
 
-// Decodes the scalar value that starts at `at` in well-formed text and moves
-// `at` past it.
+// What `next` reads a byte as that starts no well-formed sequence.
+inline constexpr char32_t replacement = 0xFFFD;
+
+// Decodes the scalar value that starts at `at` (before the end of `text`)
+// and moves `at` past it. A byte that starts no well-formed sequence (a
+// stray continuation, a lead cut short or followed by the wrong bytes) is
+// read alone as `replacement`, so outside bytes never move `at` past the
+// end nor read as another character.
 [[nodiscard]] char32_t next(std::string_view text, std::size_t& at);
 
 // Appends the UTF-8 bytes of a scalar value.

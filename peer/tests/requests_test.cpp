@@ -33,6 +33,15 @@ TEST(PeerRequests, SeedAddressRules) {
       {"fe80::1", messages::seed_unreadable},
       {"192.168.1.20:2000x", messages::seed_unreadable},
       {"192.168.1.20:70000", messages::seed_unreadable},
+      // Broken UTF-8 at the start, in the middle or at the end is no white space.
+      {" \xCD", messages::seed_unreadable},
+      {"\xC9"
+       "10.0.0.1",
+       messages::seed_unreadable},
+      {"10.0.\xE9"
+       "0.1",
+       messages::seed_unreadable},
+      {"10.0.0.1\xCD", messages::seed_unreadable},
   };
   for (const auto& c : cases) {
     auto seeds = parse_seed_addresses({c.text});

@@ -43,6 +43,33 @@ TEST(WhiteSpace, PropertyAndTrim) {
   EXPECT_EQ(text::unicode::trim_white_space(""), "");
 }
 
+// Broken UTF-8 at the start, in the middle and at the end is no white space
+// and stays as it is; a blank text around it never trims past its end.
+TEST(TrimWhiteSpace, BrokenSequences) {
+  const struct {
+    std::string text;
+    std::string trimmed;
+  } cases[] = {
+      {"\xE9", "\xE9"},
+      {"\xCD", "\xCD"},
+      {" \xC9 ", "\xC9"},
+      {"\xC9 a ", "\xC9 a"},
+      {"\xE2\x80 a", "\xE2\x80 a"},
+      {"a \xC9 b", "a \xC9 b"},
+      {" a\x80\x80"
+       "b ",
+       "a\x80\x80"
+       "b"},
+      {" a\xCD", "a\xCD"},
+      {"a\xE3\x80", "a\xE3\x80"},
+      {"\xE3\x80\x80\x80", "\x80"},
+      {"\x80\xE3\x80\x80", "\x80"},
+      {"\xC2\x85\xC2", "\xC2"},
+      {"\xC2\xC2\x85", "\xC2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::unicode::trim_white_space(c.text), c.trimmed) << c.text;
+}
+
 // Blank means empty or only white space; any other character, or broken UTF-8, is not blank.
 TEST(IsBlank, WhiteSpaceOnly) {
   for (const char* text : {"", " ", "   ", "\t\n\r\v\f", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x8A",

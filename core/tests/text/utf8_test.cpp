@@ -116,6 +116,42 @@ TEST(Utf8, Decoding) {
   EXPECT_EQ(decoded, (std::u32string{U'a', 0xE9, 0x20AC, 0x1F3B8}));
 }
 
+// A byte that starts no well-formed sequence reads alone as the replacement
+// character, wherever it stands: never past the end, never as white space
+// (a lone C9 once read as a tab and stepped two bytes on).
+TEST(Utf8, BrokenSequencesReadAsOneByte) {
+  const char32_t bad = text::utf8::replacement;
+  const struct {
+    std::string text;
+    std::size_t from;
+    char32_t read;
+    std::size_t to;
+  } cases[] = {
+      {"\xC9", 0, bad, 1},
+      {"\xCD", 0, bad, 1},
+      {"\xE9", 0, bad, 1},
+      {"a\xE2\x82", 1, bad, 2},
+      {"\xE2\x82"
+       "a",
+       0, bad, 1},
+      {"\xC9 ", 0, bad, 1},
+      {"\x80\x80", 1, bad, 2},
+      {"\xC0\x80", 0, bad, 1},
+      {"\xED\xA0\x80", 0, bad, 1},
+      {"\xF4\x90\x80\x80", 0, bad, 1},
+      {"\xF0\x9F\x8E", 0, bad, 1},
+      {"\xFF", 0, bad, 1},
+      {"\xE2\x80\xA8\xC9", 0, 0x2028, 3},
+      {"\xE2\x80\xA8\xC9", 3, bad, 4},
+      {"\xEF\xBF\xBD", 0, bad, 3},
+  };
+  for (const auto& c : cases) {
+    std::size_t at = c.from;
+    EXPECT_EQ(text::utf8::next(c.text, at), c.read) << c.text << " at " << c.from;
+    EXPECT_EQ(at, c.to) << c.text << " at " << c.from;
+  }
+}
+
 // Identity texts: ASCII letters, digits, '-', ':' and '_' within a byte range.
 TEST(IdentityText, Table) {
   EXPECT_TRUE(text::is_identity_text("song:0b8e-AZ_z"));

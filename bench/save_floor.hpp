@@ -51,24 +51,33 @@ double seconds_per_run(F f, int runs = 5) {
 
 // The median over `pairs` of how many times `floor` one call of `f` takes,
 // each pair run back to back so that both meet the same moment of a noisy
-// machine; which of the two goes first alternates.
-template <class F, class Floor>
-double median_ratio(F f, Floor floor, int pairs = 15) {
+// machine; which of the two goes first alternates. `untimed` runs after each
+// call of `f`, outside the clock: for the bench's own clearing up, such as
+// freeing a library that the program would have kept.
+template <class F, class Floor, class Untimed>
+double median_ratio(F f, Floor floor, int pairs, Untimed untimed) {
   std::vector<double> ratios;
   for (int i = 0; i < pairs; ++i) {
     double ours = 0;
     double plain = 0;
     if (i % 2 == 0) {
       ours = seconds_per_run(f, 1);
+      untimed();
       plain = seconds_per_run(floor, 1);
     } else {
       plain = seconds_per_run(floor, 1);
       ours = seconds_per_run(f, 1);
+      untimed();
     }
     ratios.push_back(ours / plain);
   }
   std::nth_element(ratios.begin(), ratios.begin() + pairs / 2, ratios.end());
   return ratios[pairs / 2];
+}
+
+template <class F, class Floor>
+double median_ratio(F f, Floor floor, int pairs = 15) {
+  return median_ratio(f, floor, pairs, [] {});
 }
 
 }  // namespace bench

@@ -9,21 +9,12 @@
 #include "app/onboarding/messages.hpp"
 #include "app/onboarding/onboarding_log.hpp"
 #include "browser-bridge/onboarding/qr_svg.hpp"
-#include "browser-bridge/server/records.hpp"
 
 namespace app::onboarding {
 namespace {
 
 constexpr std::array<std::string_view, 7> operations = {"status", "invite", "accept-request", "approve",
                                                         "revoke", "log",    "cleanup-preview"};
-
-std::optional<std::string> issued_grant_id(const Value& delivery) {
-  const Value::json_pointer payload("/grant/payload");
-  if (!delivery.contains(payload) || !delivery.at(payload).is_string()) return std::nullopt;
-  auto claims = browser_bridge::server::parse_claims(delivery.at(payload).get_ref<const std::string&>());
-  if (!claims) return std::nullopt;
-  return std::move(claims->id);
-}
 
 struct Host {
   OnboardingServices& services;
@@ -34,24 +25,23 @@ struct Host {
     return services.online.call_service("detail", token, Value{{"id", id}});
   }
 
-  // Delivers the approved browser's access and adds it to `input`; answers
-  // the id of a grant this bridge issued for it.
-  core::Result<std::optional<std::string>> prepare_approve(Value& input) const {
+  // Delivers the approved browser's access and adds it to `input`.
+  core::Result<void> prepare_approve(Value& input) const {
     CORE_TRY(const Value found, detail(input));
     const std::string* state = core::json::text_member(found, "state");
     if (state == nullptr || *state != "pending") return core::fail(messages::request_changed);
     const std::string* service = core::json::text_member(found, "service");
-    if (service != nullptr && *service == "native") return std::optional<std::string>();
+    if (service != nullptr && *service == "native") return core::ok();
     if (!input.is_object() && !input.is_null()) return core::fail(messages::input_not_object);
     if (service != nullptr && *service == "setlist") {
       if (!services.bridge.running) return core::fail(messages::bridge_not_ready);
       CORE_TRY(input["delivery"], services.bridge.running->grant_browser_access(text_or_empty(found, "browser_id"),
                                                                                 text_or_empty(found, "public_key"),
                                                                                 text_or_empty(found, "name")));
-      return issued_grant_id(input["delivery"]);
+      return core::ok();
     }
     CORE_TRY(input["delivery"], services.online.mixer(Value{{"op", "bridge"}, {"input", found}}));
-    return std::optional<std::string>();
+    return core::ok();
   }
 
   // Withdraws the request's browser grant, if it has one.
@@ -105,21 +95,13 @@ core::Result<Value> host_operation(OnboardingServices& services, const Value& bo
   if (op == nullptr) return core::fail(messages::operation_missing);
   Value input = body.is_object() && body.contains("input") ? body["input"] : Value(nullptr);
   const Host host{services, std::move(*token)};
-  std::optional<std::string> issued;
-  if (*op == "approve") {
-    CORE_TRY(issued, host.prepare_approve(input));
-  }
+  if (*op == "approve") CORE_CHECK(host.prepare_approve(input));
   if (*op == "revoke") CORE_CHECK(host.prepare_revoke(input));
   if (std::find(operations.begin(), operations.end(), *op) == operations.end())
     return core::fail(messages::unknown_operation);
-  auto answered = services.online.call_service(*op, host.token, input);
-  if (!answered.ok()) {
-    // A grant for an approval the service did not take is withdrawn: no
-    // browser may hold access that no approval stands behind.
-    if (issued) (void)bridge_api(services.bridge, "bridge/revoke", Value{{"id", *issued}});
-    return answered;
-  }
-  Value reply = std::move(answered).value();
+  // A grant issued for a failed approval stays: the answer may be what was
+  // lost, with the approval taken and the grant handed on to the browser.
+  CORE_TRY(Value reply, services.online.call_service(*op, host.token, input));
   if (*op == "status") return add_nearby(services, std::move(reply));
   if (*op == "invite") return invitation_picture(std::move(reply));
   if (*op == "log") return keep_log(services.data_folder, std::move(reply));

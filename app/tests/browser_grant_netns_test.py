@@ -8,9 +8,10 @@ web service (cloud_stand_in.py).
 
 The browser is python3-websockets with a key of its own (Browser of
 browser_session_test.py). A's administrator approves it as a browser of
-this app: the service first refuses the approval, and the grant A issued
-for it is refused at A; then the service takes it, and with A's grant the
-browser is admitted at A, and at B and C, which it finds in the endpoints
+this app: the service first takes the approval but its answer is lost,
+and the grant A issued for it still admits the browser at A; then the
+service takes it and answers, and with A's grant the browser is admitted
+at A, and at B and C, which it finds in the endpoints
 of A's "ready". A revokes: the session open at A ends, A refuses the grant
 at once, B and C once their revocation pulls took A's withdrawal.
 
@@ -251,11 +252,14 @@ class GrantAcrossBridges(OnboardingDevices):
     async def grant_across_bridges(self):
         a, ((id_a, host_a), (id_b, host_b), (id_c, host_c)) = self.band_of_three()
 
-        # A service that refuses the approval leaves no grant standing behind it.
-        self.service.overrides["POST onboarding/approve"] = answer({"error": "verlopen"}, 409)
-        refused, reply = self.approve(a)
+        # The service takes the approval and its answer is lost: A reports the
+        # failure, and the grant it handed on still lets the browser in.
+        self.service.overrides["POST onboarding/approve"] = lambda request: "close"
+        lost, reply = self.approve(a)
         self.assertIn("err", reply, reply)
-        self.assertEqual((await self.session(id_a, host_a, refused["grant"]))[1], WITHDRAWN)
+        kept, reason = await self.session(id_a, host_a, lost["grant"])
+        self.assertIsNotNone(kept, reason)
+        await kept.close()
 
         self.service.overrides["POST onboarding/approve"] = answer({"state": "approved"})
         delivered, reply = self.approve(a)

@@ -406,16 +406,17 @@ struct IssuingBridge final : app::BridgeGuard {
   }
 };
 
-// An approval the service refuses withdraws the grant the bridge issued for
-// it; one the service takes keeps it.
-TEST_F(Onboarding, ARefusedApprovalWithdrawsItsGrant) {
+// The grant the bridge issued for an approval stays, whether the service's
+// "approve" failed (its answer may be what was lost) or took it.
+TEST_F(Onboarding, AFailedApprovalKeepsItsGrant) {
   cloud->token = token;
   auto bridge = std::make_shared<IssuingBridge>();
   fake.context->bridge.running = bridge;
   answers["detail"] = {{"state", "pending"}, {"service", "setlist"}, {"browser_id", "b"}, {"public_key", "k"}};
   refused.insert("approve");
   EXPECT_EQ(outcome(act("host", {{"op", "approve"}, {"input", {{"id", "r"}}}})), "Dienst weigert");
-  EXPECT_EQ(bridge->calls, (std::vector<std::pair<std::string, Value>>{{"bridge/revoke", {{"id", "grant-1"}}}}));
+  EXPECT_TRUE(bridge->calls.empty());
+  EXPECT_TRUE(sent.back().second.contains("delivery"));
 
   refused.clear();
   bridge->calls.clear();

@@ -93,7 +93,8 @@ TOP_FOLDERS = {
     "mirl": {"core", "platform", "network"},
     "app": None,
     "bench": None,
-    "fuzz": {"core", "platform", "output", "network", "peer"},
+    # The fuzz targets drive readers of every folder below the app.
+    "fuzz": {"core", "platform", "output", "network", "peer", "cloud", "browser-bridge", "mirl"},
 }
 
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}

@@ -115,9 +115,13 @@ class Watch:
         return answer["ok"]
 
     def first_instant(self, shows, limit, what):
+        """The instant of the first answer that `shows` what is awaited. A
+        millisecond between asks keeps a band's worth of askers from taking
+        the processors the devices need."""
         deadline = time.monotonic() + limit
         while not shows(self.status()):
             assert time.monotonic() < deadline, what
+            time.sleep(0.001)
         return time.monotonic()
 
 

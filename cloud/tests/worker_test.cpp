@@ -149,7 +149,10 @@ TEST_F(CloudWorker, TimeOutsAskForAutomaticRoundsThroughTheDirectClient) {
   auto worker = start(50ms);
   link(*worker);
   direct_gate->wait_for_manifests(1);
-  EXPECT_EQ(direct_gate->manifests, 1);
+  // Further time-outs may have asked more by now; only the link's own
+  // round went through the other client.
+  std::lock_guard held(gate->mutex);
+  EXPECT_EQ(gate->manifests, 1);
 }
 
 // While online work is paused a time-out asks for no round, so the direct

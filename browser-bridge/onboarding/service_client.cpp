@@ -36,7 +36,8 @@ core::Result<Value> failed_exchange(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::setup: return fail(messages::client_unavailable);
     case ErrorKind::transfer:
-    case ErrorKind::stopped: return fail(messages::reply_interrupted);
+    case ErrorKind::stopped:
+    case ErrorKind::cancelled: return fail(messages::reply_interrupted);
     case ErrorKind::connect:
     case ErrorKind::proxy_refused:
     case ErrorKind::tls:

@@ -10,8 +10,6 @@ namespace {
 
 // Enough to fill one read of a file writer without holding a body.
 constexpr std::size_t waiting_bytes = 65'536;
-// curl shortens a wait to its own next time-out.
-constexpr int longest_wait_ms = 1'000;
 
 }  // namespace
 
@@ -22,20 +20,15 @@ struct BodyReader::State {
   }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() {
-    if (multi == nullptr) return;
-    curl_multi_remove_handle(multi, handle.curl);
-    curl_multi_cleanup(multi);
-  }
 
   // Declared in the order they must outlive each other: the share outlives
-  // the handle, the request the transfer's record.
+  // the handle, the handle its driver, the request the transfer's record.
   ClientSettings settings;
   std::shared_ptr<detail::Pool> pool;
   Request request;
   detail::CurlHandle handle;
   detail::Transfer transfer{request, waiting_bytes, {}};
-  CURLM* multi = nullptr;
+  detail::Multi multi;
   Response head;
   bool ended = false;
   std::optional<Error> error;
@@ -50,11 +43,9 @@ struct BodyReader::State {
 
 std::optional<Error> BodyReader::State::start() {
   if (auto failed = detail::prepare(handle, settings, *pool, request, transfer)) return failed;
-  multi = curl_multi_init();
-  if (multi == nullptr || curl_multi_add_handle(multi, handle.curl) != CURLM_OK)
-    return detail::failure(ErrorKind::setup, "no transfer").error;
+  if (!multi.add(handle.curl)) return detail::failure(ErrorKind::setup, "no transfer").error;
   run_until([this] { return transfer.head_seen; });
-  if (transfer.stopped || !transfer.head_seen)
+  if (transfer.stopped || transfer.cancelled || !transfer.head_seen)
     return error ? error : detail::failure(ErrorKind::no_response, "no reply").error;
   head.status = transfer.response.status;
   head.raw_headers = transfer.response.raw_headers;
@@ -73,21 +64,15 @@ void BodyReader::State::run_until(Ready ready, std::optional<std::chrono::steady
       curl_easy_pause(handle.curl, CURLPAUSE_CONT);
       continue;
     }
-    int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) return end(CURLE_RECV_ERROR);
-    if (running == 0) {
-      int left = 0;
-      const CURLMsg* done = curl_multi_info_read(multi, &left);
-      return end(done != nullptr && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR);
-    }
+    if (const auto ended = detail::advance(multi, *settings.stop, transfer)) return end(*ended);
     if (ready()) return;
-    auto wait = milliseconds(longest_wait_ms);
+    auto wait = milliseconds(detail::longest_wait_ms);
     if (until) {
       const auto left = std::chrono::ceil<milliseconds>(*until - std::chrono::steady_clock::now());
       if (left <= milliseconds::zero()) return;
       wait = std::min(wait, left);
     }
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    detail::wait_for_sockets(multi, *settings.stop, static_cast<int>(wait.count()));
   }
 }
 

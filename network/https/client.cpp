@@ -54,7 +54,7 @@ core::Expected<Response, Error> Client::send(const Request& request) const {
   detail::CurlHandle handle;
   detail::Transfer transfer{request, settings_.reply_limit + 1, {}};
   if (auto error = detail::prepare(handle, settings_, *pool_, request, transfer)) return core::unexpected(*error);
-  const CURLcode code = curl_easy_perform(handle.curl);
+  const CURLcode code = detail::perform(handle, *settings_.stop, transfer);
   return detail::finish(handle.curl, code, transfer);
 }
 

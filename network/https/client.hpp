@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "network/https/transfer_stop.hpp"
 
 namespace network::https {
 
@@ -86,6 +87,8 @@ struct ClientSettings {
   std::optional<Proxy> proxy;
   // Sent with every request, before the request's own headers.
   std::vector<Header> default_headers;
+  // Raised, it ends the client's transfers at once (transfer_stop.hpp).
+  std::shared_ptr<const platform::StopDescriptor> stop = program_transfer_stop();
 };
 
 struct Response;
@@ -143,6 +146,8 @@ enum class ErrorKind {
   transfer,
   // `Request::on_head` or `Request::on_body` asked to stop.
   stopped,
+  // The client's stop was raised: the program is stopping.
+  cancelled,
 };
 
 struct Error {

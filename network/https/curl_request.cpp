@@ -267,6 +267,45 @@ CurlHandle::~CurlHandle() {
   curl_slist_free_all(connect_to);
 }
 
+Multi::~Multi() {
+  if (curl != nullptr) curl_multi_remove_handle(multi, curl);
+  if (multi != nullptr) curl_multi_cleanup(multi);
+}
+
+bool Multi::add(CURL* handle) {
+  if (multi == nullptr || curl_multi_add_handle(multi, handle) != CURLM_OK) return false;
+  curl = handle;
+  return true;
+}
+
+std::optional<CURLcode> advance(Multi& multi, const platform::StopDescriptor& stop, Transfer& transfer) {
+  if (stop.raised()) {
+    transfer.cancelled = true;
+    return CURLE_ABORTED_BY_CALLBACK;
+  }
+  int running = 0;
+  if (curl_multi_perform(multi.multi, &running) != CURLM_OK) return CURLE_RECV_ERROR;
+  if (running != 0) return std::nullopt;
+  int left = 0;
+  const CURLMsg* done = curl_multi_info_read(multi.multi, &left);
+  return done != nullptr && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR;
+}
+
+void wait_for_sockets(Multi& multi, const platform::StopDescriptor& stop, int wait_ms) {
+  curl_waitfd watched{stop.fd(), CURL_WAIT_POLLIN, 0};
+  const unsigned count = stop.valid() ? 1 : 0;
+  curl_multi_poll(multi.multi, count == 0 ? nullptr : &watched, count, wait_ms, nullptr);
+}
+
+CURLcode perform(CurlHandle& handle, const platform::StopDescriptor& stop, Transfer& transfer) {
+  Multi multi;
+  if (!multi.add(handle.curl)) return CURLE_OUT_OF_MEMORY;
+  for (;;) {
+    if (const auto ended = advance(multi, stop, transfer)) return *ended;
+    wait_for_sockets(multi, stop, longest_wait_ms);
+  }
+}
+
 core::Unexpected<Error> failure(ErrorKind kind, std::string detail, long proxy_status) {
   return core::unexpected(Error{kind, proxy_status, std::move(detail)});
 }
@@ -301,6 +340,7 @@ std::optional<Error> prepare(CurlHandle& handle, const ClientSettings& settings,
 }
 
 std::optional<Error> transfer_error(CURL* curl, CURLcode code, const Transfer& transfer) {
+  if (transfer.cancelled) return failure(ErrorKind::cancelled, "the program is stopping").error;
   if (transfer.stopped) return failure(ErrorKind::stopped, "stopped by the reader").error;
   if (code == CURLE_OK || transfer.capped) return std::nullopt;
   long connect_status = 0;

@@ -49,10 +49,40 @@ struct Transfer {
   bool head_seen = false;
   bool capped = false;
   bool stopped = false;
+  // The client's stop ended it.
+  bool cancelled = false;
   // The body waits in `response.body` until its reader takes it.
   bool streamed = false;
   bool paused = false;
 };
+
+// The longest wait between two moves of a transfer; curl shortens it to
+// its own next time-out, and the stop ends it at once.
+inline constexpr int longest_wait_ms = 1'000;
+
+// A multi handle that drives one transfer, so that its waits can watch
+// the client's stop beside the transfer's sockets.
+struct Multi {
+  CURLM* multi = curl_multi_init();
+  CURL* curl = nullptr;
+  Multi() = default;
+  Multi(const Multi&) = delete;
+  Multi& operator=(const Multi&) = delete;
+  ~Multi();
+  // False when the handle cannot be driven.
+  [[nodiscard]] bool add(CURL* handle);
+};
+
+// Moves a transfer on: none while it runs, else the code it ended with. A
+// raised stop marks the transfer cancelled and ends it.
+[[nodiscard]] std::optional<CURLcode> advance(Multi& multi, const platform::StopDescriptor& stop, Transfer& transfer);
+
+// Waits up to `wait_ms` for the transfer's sockets, or less when the stop
+// is raised meanwhile.
+void wait_for_sockets(Multi& multi, const platform::StopDescriptor& stop, int wait_ms);
+
+// Runs a whole transfer to its end (or the stop).
+[[nodiscard]] CURLcode perform(CurlHandle& handle, const platform::StopDescriptor& stop, Transfer& transfer);
 
 [[nodiscard]] core::Unexpected<Error> failure(ErrorKind kind, std::string detail, long proxy_status = 0);
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/maker_origin.hpp"
 #include "network/https/body_reader.hpp"
@@ -411,6 +412,41 @@ TEST_F(HttpsClient, FailuresByWhereTheyHappen) {
   auto opened = Client(ClientSettings{}).open(get("/close"));
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().kind, ErrorKind::no_response) << opened.error().detail;
+}
+
+// The client's stop ends a whole reply and an opened one as soon as it is
+// raised, however long the server stays silent; once raised, a request
+// fails at once and never reaches the server.
+TEST_F(HttpsClient, StopEndsTransfersAtOnce) {
+  ClientSettings settings;
+  settings.timeouts.total = std::chrono::milliseconds(0);
+  const auto stop = std::make_shared<platform::StopDescriptor>();
+  settings.stop = stop;
+  std::ofstream(test::certificate_folder() + "/sample-reply")
+      << R"({"status": 200, "body_size": 1000, "length": 1000, "framing": "hold"})";
+  auto held = Client(settings).open(get("/api/bandapp/v1/samples/b.wav"));
+  ASSERT_TRUE(held) << held.error().detail;
+  ASSERT_FALSE(test::next_head(service.child).empty());
+  char buffer[2000];
+  ASSERT_EQ(*(*held)->read(buffer), 500u);
+
+  std::optional<core::Expected<Response, Error>> silent;
+  std::thread waiting([&] { silent = send(settings, get("/silent")); });
+  ASSERT_FALSE(test::next_head(service.child).empty());
+  stop->raise();
+  waiting.join();
+  ASSERT_FALSE(*silent);
+  EXPECT_EQ(silent->error().kind, ErrorKind::cancelled);
+  const auto rest = (*held)->read(buffer);
+  ASSERT_FALSE(rest);
+  EXPECT_EQ(rest.error().kind, ErrorKind::cancelled);
+
+  const auto later = send(settings, get("/size/1"));
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().kind, ErrorKind::cancelled);
+  EXPECT_EQ(Client(settings).open(get("/size/1")).error().kind, ErrorKind::cancelled);
+  ASSERT_TRUE(send(ClientSettings{}, get("/size/2")));
+  EXPECT_TRUE(test::next_head(service.child).starts_with("GET /size/2 ")) << "the stopped requests never went out";
 }
 
 // Through a proxy: one CONNECT to the service host with the credentials

@@ -11,6 +11,7 @@
 #include "app/library/file_loader.hpp"
 #include "app/messages.hpp"
 #include "app/setup.hpp"
+#include "app/stop.hpp"
 #include "app/webui/content_policy.hpp"
 #include "app/webui/embedded_asset.hpp"
 #include "network/companion/ask.hpp"
@@ -81,9 +82,16 @@ core::Result<RunningApp> start_services(const std::string& folder) {
   return setup(folder, *loader, system_activity_clock());
 }
 
-// The command table as the window and the loopback listener call it.
-std::function<bool(platform::Call&)> command_table(std::shared_ptr<AppContext> context, platform::TaskPool& pool) {
-  return [context = std::move(context), &pool](platform::Call& call) { return invoke_handler(context, pool, call); };
+// The command table as the window and the loopback listener call it. It
+// holds the context weakly, so that the stop releases the services however
+// long the window or the server keeps the table; a call after that is
+// dropped unanswered, as one that comes while the pool stops.
+std::function<bool(platform::Call&)> command_table(const std::shared_ptr<AppContext>& context,
+                                                   platform::TaskPool& pool) {
+  return [weak = std::weak_ptr(context), &pool](platform::Call& call) {
+    const auto context = weak.lock();
+    return context == nullptr || invoke_handler(context, pool, call);
+  };
 }
 
 // From set-up to the stop signal.
@@ -108,8 +116,7 @@ int serve(const std::string& folder) {
 
   (void)platform::wait_for_stop_signal();
   file->remove();
-  pool.stop();
-  server->stop();
+  stop_app(std::move(*running), pool, [&server] { server->stop(); });
   return 0;
 }
 
@@ -160,9 +167,11 @@ int serve_window(const std::string& folder, std::unique_ptr<platform::window::De
 
   // Ends on a stop signal too (the loop takes them, see `run`).
   const int code = window->run();
-  running->companion->set_window({});
-  target = {};
-  pool.stop();
+  const auto companion = running->companion;
+  stop_app(std::move(*running), pool, [&] {
+    companion->set_window({});
+    target = {};
+  });
   return code;
 }
 

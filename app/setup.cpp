@@ -80,7 +80,7 @@ core::Result<RunningApp> setup(const std::string& data_folder, const LibraryLoad
            start_onboarding_local_link(data_folder, context->activity,
                                        {context->library, context->cloud, context->peer, context->bridge.running}));
   slot->publish(context);
-  return RunningApp{std::move(slot), std::move(context), std::move(ticker)};
+  return RunningApp{std::move(gateway), std::move(slot), std::move(context), std::move(ticker)};
 }
 
 }  // namespace app

@@ -20,12 +20,15 @@
 #include "app/context.hpp"
 #include "app/library/loader.hpp"
 #include "core/result.hpp"
+#include "network/gateway/state.hpp"
 
 namespace app {
 
 // What set-up started. Releasing it stops the ticker first, then lets go of
-// the context (whose last release stops the companion endpoint).
+// the context (whose last release stops the companion endpoint). The
+// gateway outlives it in its process-wide slot: `stop_app` stops it last.
 struct RunningApp {
+  std::shared_ptr<network::gateway::GatewayState> gateway;
   std::shared_ptr<CompanionSlot> companion;
   std::shared_ptr<AppContext> context;
   std::unique_ptr<ActivityTicker> ticker;

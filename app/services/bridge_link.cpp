@@ -8,6 +8,7 @@
 #include "app/webui/embedded_asset.hpp"
 #include "app/webui/library_credentials.hpp"
 #include "app/webui/member_profile.hpp"
+#include "mirl/web/admission.hpp"
 #include "mirl/web/grant_records.hpp"
 
 namespace app {
@@ -23,6 +24,10 @@ webui::SessionGrant session_grant(const browser_bridge::server::Claims& claims) 
 }
 
 }  // namespace
+
+AppBridgeLink::~AppBridgeLink() {
+  if (services_.assistant) mirl::web::join_turn_workers(*services_.assistant);
+}
 
 std::optional<platform::WebFile> AppBridgeLink::asset(std::string_view path) { return webui::embedded_asset(path); }
 

@@ -6,8 +6,9 @@
 // that service's "gestopt" message when it is gone.
 //
 // The browser assistant's state, when its store could be loaded, is held
-// strongly: it lives as long as the bridge. Without it the assistant's
-// requests are refused and the grant notices change nothing.
+// strongly: it lives as long as the bridge, and the bridge's end joins its
+// turn workers. Without it the assistant's requests are refused and the
+// grant notices change nothing.
 
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ struct BridgeServices {
 class AppBridgeLink final : public browser_bridge::server::BridgeHooks {
  public:
   explicit AppBridgeLink(BridgeServices services) : services_(std::move(services)) {}
+  AppBridgeLink(const AppBridgeLink&) = delete;
+  AppBridgeLink& operator=(const AppBridgeLink&) = delete;
+  ~AppBridgeLink() override;
 
   std::optional<platform::WebFile> asset(std::string_view path) override;
   std::vector<std::string> features() override;

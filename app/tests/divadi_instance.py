@@ -43,7 +43,11 @@ def start_band_device(executable, scratch, n, service_environment, peer_bind, ba
             json.dump({"name": "Device %d" % n, "key": band_key, "enabled": True, "publish": True}, f)
     env = base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1", DIVADI_PEER_TEST_BIND=peer_bind,
                            DIVADI_PEER_TEST_DISCOVERY="0", **service_environment)
-    instance = Instance(executable, env, os.path.join(data, "headless-ipc.json"))
+    return started(Instance(executable, env, os.path.join(data, "headless-ipc.json")), data)
+
+
+def started(instance, data):
+    """`instance` once ready, its data folder as `instance.data`; ended when it never gets ready."""
     instance.data = data
     try:
         instance.wait_ready()

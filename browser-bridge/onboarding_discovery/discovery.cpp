@@ -30,7 +30,7 @@ OnboardingDiscovery::~OnboardingDiscovery() {
   stop();
   daemon_->shutdown();
   events_->close();
-  (void)browse_->join_for(platform::OwnedThread::default_join_wait);
+  browse_->join_for(platform::OwnedThread::default_join_wait);
 }
 
 core::Result<void> OnboardingDiscovery::advertise_request(std::string_view request, std::string_view name,

@@ -44,7 +44,7 @@ std::optional<Advertisement> start_advertisement(const Identity& identity, std::
 void end_advertisement(std::optional<Advertisement> advertisement) {
   if (!advertisement) return;
   advertisement->responder->shutdown();
-  (void)advertisement->discovery.join_for(platform::OwnedThread::default_join_wait);
+  advertisement->discovery.join_for(platform::OwnedThread::default_join_wait);
 }
 
 }  // namespace browser_bridge::server

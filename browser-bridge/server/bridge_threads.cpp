@@ -40,7 +40,7 @@ void BridgeThreads::start(std::string_view name, std::weak_ptr<BridgeShared> bri
   if (!started) std::abort();
 }
 
-bool BridgeThreads::join() { return group_.join_for(bridge_pass_limit); }
+void BridgeThreads::join() { group_.join_for(bridge_pass_limit); }
 
 void rest_between_passes(const std::weak_ptr<BridgeShared>& bridge, std::chrono::milliseconds pause) {
   std::shared_ptr<platform::StopDescriptor> closing;

@@ -18,7 +18,7 @@ namespace browser_bridge::server {
 using BridgeThreadBody = std::function<void(std::weak_ptr<BridgeShared>)>;
 
 // Longer than the slowest loop pass of a bridge thread (a revocation pull
-// waits up to 5 s for its peer).
+// waits up to 5 s for its peer, but drops the wait when the bridge closes).
 inline constexpr std::chrono::milliseconds bridge_pass_limit{6000};
 
 class BridgeThreads {
@@ -29,7 +29,7 @@ class BridgeThreads {
   void start(std::string_view name, std::weak_ptr<BridgeShared> bridge, BridgeThreadBody body);
 
   // Waits up to `bridge_pass_limit` in all for every thread to end.
-  bool join();
+  void join();
 
  private:
   platform::ThreadGroup group_;

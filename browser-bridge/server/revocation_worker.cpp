@@ -32,9 +32,23 @@ struct Answer {
   std::string body;
 };
 
+// How often a pull looks at the bridge's closing while it waits for its peer.
+constexpr auto closing_check = std::chrono::milliseconds(50);
+
+// Runs the pull's handlers until they are done, or drops them when the
+// bridge closes meanwhile (false).
+bool run_unless_closing(net::io_context& io, const platform::StopDescriptor& closing) {
+  while (!io.stopped()) {
+    io.run_for(closing_check);
+    if (closing.raised()) return false;
+  }
+  return true;
+}
+
 // GET /v1/revocations of `peer`: its first address, its host for SNI and
 // the certificate check against `root` alone.
-core::Result<Answer> fetch(const BridgeEndpoint& peer, const std::string& root) {
+core::Result<Answer> fetch(const BridgeEndpoint& peer, const std::string& root,
+                           const platform::StopDescriptor& closing) {
   net::ssl::context tls(net::ssl::context::tls_client);
   boost::system::error_code error;
   tls.add_certificate_authority(net::buffer(root), error);
@@ -73,7 +87,7 @@ core::Result<Answer> fetch(const BridgeEndpoint& peer, const std::string& root) 
       });
     });
   });
-  io.run();
+  if (!run_unless_closing(io, closing)) return core::fail(messages::other_bridge_offline);
   if (failure) return core::fail(*failure);
   return Answer{parser.get().result_int(), std::move(parser.get().body())};
 }
@@ -118,7 +132,7 @@ core::Result<void> pull_revocations(BridgeShared& bridge, std::uint64_t& picks) 
   ++picks;
   const auto& peer = peers[picks % peers.size()];
   if (!parse_certificate_pem(config.identity.bundle->root)) return core::fail(messages::authority_invalid);
-  CORE_TRY(const auto answer, fetch(peer, config.identity.bundle->root));
+  CORE_TRY(const auto answer, fetch(peer, config.identity.bundle->root, *bridge.closing));
   if (answer.status < 200 || answer.status > 299) return {};
   CORE_TRY(auto list, read_answer(answer.body));
   return merge_revocations(bridge, std::move(list));

@@ -44,7 +44,7 @@ void resume_access(BridgeShared& bridge) {
 BridgeGuard::~BridgeGuard() {
   close_bridge(*shared_);
   shared_.reset();
-  (void)threads_.join();
+  threads_.join();
 }
 
 void BridgeGuard::start_thread(std::string_view name, BridgeThreadBody body) {

@@ -197,15 +197,17 @@ TEST_F(LinkServer, ReleaseRemovesItsFileAndAnswersWhatRuns) {
   });
   ASSERT_TRUE(eventually([this] { return app->calls() == 1; }));
   const Endpoint endpoint = server->endpoint();
-  server.reset();
-  EXPECT_FALSE(std::filesystem::exists(link_path()));
+  auto released = std::async(std::launch::async, [this] { server.reset(); });
+  // The listener closes at once; the release then waits for the request
+  // that runs, which still answers.
+  EXPECT_TRUE(
+      eventually([&] { return !network::companion::connect_loopback(endpoint.port, std::chrono::seconds(1)); }));
   app->set_gate(true);
+  released.get();
+  EXPECT_FALSE(std::filesystem::exists(link_path()));
   const auto reply = running.get();
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->contains("value")) << reply->dump();
-  // The server thread closes its listener at its next pass.
-  EXPECT_TRUE(
-      eventually([&] { return !network::companion::connect_loopback(endpoint.port, std::chrono::seconds(1)); }));
 }
 
 TEST(LinkServerStart, AFolderThatCannotBeMadeStopsTheStart) {

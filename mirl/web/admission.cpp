@@ -1,12 +1,10 @@
 #include "mirl/web/admission.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "core/crypto/sha256.hpp"
 #include "mirl/web/messages.hpp"
 #include "mirl/web/web_errors.hpp"
-#include "platform/threads/thread_name.hpp"
 
 namespace mirl::web {
 namespace {
@@ -16,6 +14,8 @@ constexpr std::size_t hourly_limit = 30;
 constexpr std::size_t daily_limit = 150;
 constexpr std::uint64_t hour = 3'600;
 constexpr std::uint64_t day = 86'400;
+// A cancelled request, the worker's last events and its slot's release.
+constexpr std::chrono::milliseconds turn_worker_join_wait{900};
 
 std::uint64_t age(std::uint64_t time, std::uint64_t now) { return time > now ? 0 : now - time; }
 
@@ -74,16 +74,17 @@ void turn_worker(TurnWorkerData data) {
 }
 
 core::Result<void> spawn_turn_worker(TurnWorkerData data) {
-  auto owned = std::make_unique<TurnWorkerData>(std::move(data));
-  try {
-    std::thread([worker = std::move(owned)]() mutable {
-      platform::name_this_thread("mirl-web");
-      turn_worker(std::move(*worker));
-    }).detach();
-  } catch (const std::system_error&) {
+  const auto state = data.state;
+  auto owned = std::make_shared<TurnWorkerData>(std::move(data));
+  const std::lock_guard lock(state->workers_lock);
+  if (!state->workers.start("mirl-web", [owned] { turn_worker(std::move(*owned)); }))
     return core::fail(messages::task_start_failed);
-  }
   return core::ok();
+}
+
+void join_turn_workers(WebAssistantState& state) {
+  const std::lock_guard lock(state.workers_lock);
+  state.workers.join_for(turn_worker_join_wait);
 }
 
 std::optional<std::string> next_issuer_record(const std::map<std::string, Record>& records, std::string_view issuer,

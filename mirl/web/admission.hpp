@@ -9,12 +9,15 @@
 // `TurnSlot` until its release, which happens exactly once: by `release`
 // or, at the latest, when the slot is destroyed.
 //
-// `spawn_turn_worker` starts the detached thread "mirl-web"; when no thread
-// can be made the worker's data is released at once (slot freed, browser
-// stream closed without an event) and the answer is "Mirl-taak kon niet
-// starten". The worker releases its slot before its final events, so the
-// requester may go on as soon as the browser learns the work ended: an
-// error outcome goes out as "error", then always "end".
+// `spawn_turn_worker` starts the thread "mirl-web" among the state's
+// workers; when no thread can be made the worker's data is released at once
+// (slot freed, browser stream closed without an event) and the answer is
+// "Mirl-taak kon niet starten". The worker releases its slot before its
+// final events, so the requester may go on as soon as the browser learns the
+// work ended: an error outcome goes out as "error", then always "end".
+// `join_turn_workers` waits for the running workers at the assistant's stop;
+// a worker ends once its service request does, which the program's stop of
+// its HTTPS transfers ends at once.
 
 #include <cstdint>
 #include <deque>
@@ -67,6 +70,7 @@ struct TurnWorkerData {
 
 void turn_worker(TurnWorkerData data);
 [[nodiscard]] core::Result<void> spawn_turn_worker(TurnWorkerData data);
+void join_turn_workers(WebAssistantState& state);
 
 // The next record key, in key order, whose issuer hash is the hash of
 // `issuer` and which `skip` does not hold.

@@ -2,6 +2,7 @@
 // `WebAssistantState`: the browser assistant's shared state, one per running
 // browser bridge, shared by reference counting between the bridge's
 // assistant handler, the request workers and the store's upkeep thread.
+// It owns the workers and the upkeep thread; the last release joins them.
 //
 // One lock guards the web store together with the service-status cache and
 // the admission bookkeeping; it is never held across a network request or a
@@ -23,6 +24,7 @@
 #include "platform/threads/guarded.hpp"
 #include "platform/threads/owned_thread.hpp"
 #include "platform/threads/stop_descriptor.hpp"
+#include "platform/threads/thread_group.hpp"
 
 namespace mirl::web {
 
@@ -82,6 +84,9 @@ struct WebAssistantState {
   std::atomic<bool> paused{false};
   // The store's upkeep (maintenance.hpp), which rests on `released`.
   const std::shared_ptr<platform::StopDescriptor> released = std::make_shared<platform::StopDescriptor>();
+  // The turn workers (admission.hpp): any thread starts one, under the lock.
+  std::mutex workers_lock;
+  platform::ThreadGroup workers;
   std::optional<platform::OwnedThread> maintenance;
 };
 

@@ -15,6 +15,7 @@
 #include "network/companion/serve_connection.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/net/blocking.hpp"
+#include "platform/net/open_sockets.hpp"
 #include "platform/threads/owned_thread.hpp"
 #include "platform/threads/stop_descriptor.hpp"
 #include "platform/threads/thread_group.hpp"
@@ -42,8 +43,10 @@ constexpr std::string_view accept_thread_name = "divadi-endpoint";
 constexpr std::string_view connection_thread_name = "divadi-ep-conn";
 
 // Waits on the listener and the stop at once; each loopback connection gets
-// a thread of its own while fewer than four run, any other is closed.
+// a thread of its own while fewer than four run, any other is closed. At
+// the stop the connections are shut down, so that none waits on its caller.
 void accept_loop(const std::shared_ptr<Endpoint>& endpoint, const platform::StopDescriptor& stop, Socket listener) {
+  platform::OpenSockets sockets;  // outlives the threads that use it
   platform::ThreadGroup connections;
   while (!stop.raised()) {
     if (!stop.wait_readable(listener.get(), platform::StopDescriptor::no_limit)) continue;
@@ -52,11 +55,16 @@ void accept_loop(const std::shared_ptr<Endpoint>& endpoint, const platform::Stop
     Socket connection(::accept4(listener.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
     if (!connection.valid() || !is_loopback(peer) || connections.running() >= max_connections) continue;
     // A thread's body is copyable: the connection goes in shared.
-    (void)connections.start(connection_thread_name,
-                            [endpoint, connection = std::make_shared<Socket>(std::move(connection))] {
-                              serve_connection(*endpoint, std::move(*connection));
-                            });
+    const auto watched = sockets.watch(connection.get());
+    const bool started =
+        connections.start(connection_thread_name,
+                          [endpoint, &sockets, watched, connection = std::make_shared<Socket>(std::move(connection))] {
+                            serve_connection(*endpoint, std::move(*connection));
+                            sockets.forget(watched);
+                          });
+    if (!started) sockets.forget(watched);
   }
+  sockets.shut_all();
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <system_error>
-#include <thread>
-
 #include "network/gateway/discovery.hpp"
 #include "network/gateway/proxy.hpp"
 #include "network/gateway/responder.hpp"
@@ -16,6 +13,7 @@ namespace {
 
 constexpr auto tick = std::chrono::milliseconds(30);
 constexpr auto band_refresh = std::chrono::seconds(1);
+constexpr auto service_join_wait = tick + 2 * platform::OwnedThread::default_join_wait;
 
 using Serve = void (*)(std::shared_ptr<GatewayState>, Socket);
 
@@ -29,10 +27,9 @@ void accept_connection(const std::shared_ptr<GatewayState>& state, platform::Thr
     --state->live_connections;
     return;
   }
-  const bool started =
-      connections.start("gw-connection", [state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] {
-        serve(state, std::move(*accepted));
-      });
+  const bool started = connections.start(
+      "gw-connection",
+      [state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] { serve(state, std::move(*accepted)); });
   if (!started) --state->live_connections;
 }
 
@@ -93,13 +90,22 @@ bool BandWatch::refresh(GatewayState& state, const std::optional<BandIdentity>& 
   return true;
 }
 
-core::Result<void> spawn_service(std::shared_ptr<GatewayState> state, Socket listener) {
-  try {
-    std::thread(run_service, std::move(state), std::move(listener)).detach();
-  } catch (const std::system_error&) {
-    return core::fail("Brug startte niet");
-  }
+core::Result<void> spawn_service(const std::shared_ptr<GatewayState>& state, Socket listener) {
+  auto thread = platform::OwnedThread::start(
+      "divadi-gateway",
+      [state, listener = std::make_shared<Socket>(std::move(listener))] { run_service(state, std::move(*listener)); });
+  if (!thread) return core::fail("Brug startte niet");
+  state->service.emplace(std::move(*thread));
   return core::ok();
+}
+
+void stop_service(GatewayState& state) {
+  state.closing = true;
+  ++state.generation;
+  clear_route(state);
+  close_connections(state);
+  // One tick, then the connection threads' own wait.
+  if (state.service) state.service->join_for(service_join_wait);
 }
 
 }  // namespace network::gateway

@@ -7,8 +7,9 @@
 // a bridge connection is taken while fewer than 8 are served, a proxy
 // connection while fewer than 16, at most one of each per tick. It waits
 // in poll on the listeners for at most 30 ms per tick, so a connection is
-// taken at once. It ends when the state's `closing` is set (a duplicate
-// start); the bridges found stay listed.
+// taken at once. It ends when `stop_service` sets the state's `closing`
+// (at the program's stop, or for a duplicate start); the bridges found stay
+// listed.
 //
 // On this platform the bridge role stays off: nothing is advertised and no
 // bridge listener (TCP 17776) is bound.
@@ -23,10 +24,14 @@ namespace network::gateway {
 inline constexpr std::uint64_t most_live_connections = 16;
 inline constexpr std::uint64_t most_bridge_connections = 8;
 
-// Starts the service thread; "Brug startte niet" when it cannot. It is not
-// joined: it serves for as long as the process keeps its gateway, and ends
-// by itself on `closing`.
-[[nodiscard]] core::Result<void> spawn_service(std::shared_ptr<GatewayState> state, Socket listener);
+// Starts the service thread into the state's `service`; "Brug startte
+// niet" when it cannot.
+[[nodiscard]] core::Result<void> spawn_service(const std::shared_ptr<GatewayState>& state, Socket listener);
+
+// Ends the carried tunnels and the service thread, and joins it (its
+// connection threads joined within their own wait). Not from the service
+// thread itself.
+void stop_service(GatewayState& state);
 
 // The band refresh of one tick: a new key or group makes earlier routes
 // stale; a new group also ends carried tunnels and forgets the bridges, and

@@ -111,10 +111,7 @@ core::Result<std::shared_ptr<GatewayState>> start_gateway(const std::string& dat
     gateway = fill_slot(created);
     if (gateway != created) {
       // Another start won meanwhile: this one stops its own thread.
-      created->closing = true;
-      ++created->generation;
-      clear_route(*created);
-      close_connections(*created);
+      stop_service(*created);
     }
   }
   CORE_CHECK(switch_bridge_role_off(*gateway));

@@ -29,6 +29,7 @@
 #include "core/result.hpp"
 #include "platform/mdns/responder.hpp"
 #include "platform/net/socket.hpp"
+#include "platform/threads/owned_thread.hpp"
 
 namespace network::gateway {
 
@@ -151,6 +152,9 @@ struct GatewayState {
   std::atomic<bool> sleeping{false};
   std::atomic<bool> via_bridge{false};
   std::atomic<bool> direct_ok{false};
+
+  // The service thread (service_loop.hpp), set once at creation.
+  std::optional<platform::OwnedThread> service;
 };
 
 [[nodiscard]] bool is_bridge_enabled(GatewayState& state);

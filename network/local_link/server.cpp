@@ -80,12 +80,16 @@ bool reopen(ServerContext& server) {
 // When the system has no thread to give, only this connection is dropped:
 // the link stays served and its file stays true.
 void spawn_connection(const ServerContext& server, platform::ThreadGroup& connections, Socket connection) {
+  const auto watched = server.flags->sockets.watch(connection.get());
   const bool started = connections.start(
       "link-connection", [connection = std::make_shared<Socket>(std::move(connection)), flags = server.flags,
-                          service = server.service, key = server.endpoint.key] {
+                          service = server.service, key = server.endpoint.key, watched] {
         handle_connection(std::move(*connection), *flags, *service, key);
+        flags->sockets.forget(watched);
       });
-  if (!started) --server.flags->open_connections;
+  if (started) return;
+  --server.flags->open_connections;
+  server.flags->sockets.forget(watched);
 }
 
 void run_server(ServerContext server) {
@@ -110,10 +114,8 @@ void run_server(ServerContext server) {
       // interval, so that the activity check is seen in time. A failing
       // accept (out of descriptors, say) waits the whole interval.
       const bool none_waiting = errno == EAGAIN || errno == EWOULDBLOCK;
-      if (none_waiting)
-        (void)stop.wait_readable(server.listener.get(), accept_poll);
-      else
-        (void)stop.wait(accept_poll);
+      if (none_waiting) (void)stop.wait_readable(server.listener.get(), accept_poll);
+      else (void)stop.wait(accept_poll);
       continue;
     }
     if (!network::companion::is_loopback(peer)) continue;
@@ -123,6 +125,10 @@ void run_server(ServerContext server) {
     }
     spawn_connection(server, connections, std::move(connection));
   }
+  // No new connection from here on; the open ones read their end, and a
+  // reply under way still goes out before they are joined.
+  server.listener.close();
+  server.flags->sockets.shut_all();
 }
 
 }  // namespace
@@ -130,7 +136,7 @@ void run_server(ServerContext server) {
 LocalLinkServer::~LocalLinkServer() {
   flags_->stop.raise();
   // Joined before the file goes, so that a last pass cannot publish it again.
-  if (thread_) (void)thread_->join_for(2 * platform::OwnedThread::default_join_wait);
+  if (thread_) thread_->join_for(2 * platform::OwnedThread::default_join_wait);
   remove_link_file_if_ours(path_, endpoint_.key);
 }
 

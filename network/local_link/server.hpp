@@ -27,6 +27,7 @@
 #include "core/result.hpp"
 #include "network/local_link/link_file.hpp"
 #include "network/wire/socket.hpp"
+#include "platform/net/open_sockets.hpp"
 #include "platform/threads/owned_thread.hpp"
 #include "platform/threads/stop_descriptor.hpp"
 
@@ -59,6 +60,8 @@ struct LinkSetup {
 struct SharedFlags {
   platform::StopDescriptor stop;
   std::atomic<int> open_connections{0};
+  // Shut down at the stop, so that no connection's read holds it.
+  platform::OpenSockets sockets;
 };
 
 // A started server. Its destruction is the release.

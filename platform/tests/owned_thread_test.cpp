@@ -27,21 +27,33 @@ TEST(OwnedThread, NamedAndJoined) {
     seen = name;
   });
   ASSERT_TRUE(thread);
-  EXPECT_TRUE(thread->join_for(2s));
+  thread->join_for(2s);
   EXPECT_EQ(seen, "divadi-a-very-l");
 }
 
-// A body that does not end in time is left to itself: the wait is bounded.
-TEST(OwnedThread, BoundedWait) {
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  auto thread = OwnedThread::start("divadi-slow", [release] {
-    while (!release->load()) std::this_thread::sleep_for(1ms);
-  });
-  ASSERT_TRUE(thread);
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_FALSE(thread->join_for(50ms));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
-  release->store(true);
+// A body still running when its wait is over, alone or in a group, ends
+// the process at once with its name on the error output: the wait is
+// bounded, and nothing runs on beside the static destructors.
+TEST(OwnedThreadDeathTest, StuckThreadEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto never = [] {
+    std::promise<void> forever;
+    forever.get_future().wait();
+  };
+  EXPECT_EXIT(
+      {
+        auto thread = OwnedThread::start("divadi-stuck", never);
+        thread->join_for(50ms);
+      },
+      ::testing::ExitedWithCode(stuck_thread_status), "thread divadi-stuck did not end within 50 ms");
+  EXPECT_EXIT(
+      {
+        ThreadGroup group;
+        (void)group.start("divadi-quick", [] {});
+        (void)group.start("divadi-stuck2", never);
+        group.join_for(100ms);
+      },
+      ::testing::ExitedWithCode(stuck_thread_status), "thread divadi-stuck2 did not end");
 }
 
 // An owner whose last reference the body's own captures hold is released on
@@ -65,10 +77,11 @@ TEST(OwnedThread, ReleasedOnItsOwnThread) {
   owner.reset();
   placed.set_value();
   EXPECT_EQ(gone.wait_for(10s), std::future_status::ready);
+  join_released_threads();
 }
 
 // A group counts the bodies still running, joins the ended ones as it goes
-// and waits for the rest within one bounded wait.
+// and the rest within one bounded wait.
 TEST(ThreadGroup, CountsAndJoinsWithinOneWait) {
   auto release = std::make_shared<std::atomic<bool>>(false);
   ThreadGroup group;
@@ -78,14 +91,9 @@ TEST(ThreadGroup, CountsAndJoinsWithinOneWait) {
       while (!release->load()) std::this_thread::sleep_for(1ms);
     }));
   EXPECT_TRUE(test::eventually([&] { return group.running() == 3; }));
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_FALSE(group.join_for(100ms));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
-  EXPECT_EQ(group.running(), 0u);
   release->store(true);
-
-  ASSERT_TRUE(group.start("divadi-quick", [] {}));
-  EXPECT_TRUE(group.join_for(10s));
+  group.join_for(10s);
+  EXPECT_EQ(group.running(), 0u);
 }
 
 }  // namespace

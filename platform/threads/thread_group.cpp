@@ -16,19 +16,21 @@ bool ThreadGroup::start(std::string_view name, std::function<void()> body) {
 }
 
 std::size_t ThreadGroup::running() {
-  std::erase_if(threads_, [](OwnedThread& thread) { return thread.ended() && thread.join_for({}); });
+  std::erase_if(threads_, [](OwnedThread& thread) {
+    if (!thread.ended()) return false;
+    thread.join_for({});
+    return true;
+  });
   return threads_.size();
 }
 
-bool ThreadGroup::join_for(std::chrono::milliseconds limit) {
+void ThreadGroup::join_for(std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
-  bool all = true;
   for (auto& thread : threads_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    all = thread.join_for(std::max(left, std::chrono::milliseconds{0})) && all;
+    thread.join_for(std::max(left, std::chrono::milliseconds{0}));
   }
   threads_.clear();
-  return all;
 }
 
 }  // namespace platform

@@ -30,10 +30,9 @@ class ThreadGroup {
   // The threads whose body has not returned yet; the ended ones are joined.
   [[nodiscard]] std::size_t running();
 
-  // Waits up to `limit` in all for every body to return: true when all did.
-  // The ones still running then are left to end by themselves, as
-  // `OwnedThread::join_for` leaves them.
-  bool join_for(std::chrono::milliseconds limit);
+  // Waits up to `limit` in all for every body to return and joins them; one
+  // still running then ends the process, as `OwnedThread::join_for` does.
+  void join_for(std::chrono::milliseconds limit);
 
  private:
   std::list<OwnedThread> threads_;  // a list: an OwnedThread is never assigned

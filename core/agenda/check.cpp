@@ -67,7 +67,10 @@ Result<void> check_times(const Event& e) {
 Result<void> validate_event(const Event& event) {
   if (!valid_fields(event)) return fail(messages::event_invalid);
   CORE_CHECK(event.all_day ? check_dates(event) : check_times(event));
-  std::string text;
+  // Only the size is wanted: written where the room is already there, as
+  // every event of an import is checked in turn.
+  thread_local std::string text;
+  text.clear();
   event_to_text(event, text);
   if (text.size() > max_event_text) return fail(messages::event_too_large);
   return ok();

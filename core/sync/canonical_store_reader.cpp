@@ -68,15 +68,63 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-// A revision written by this program is its own canonical text: read fast
-// and written again, it comes out the same, and the reading found where it
-// ends. Any other goes through the full reader, which alone says where a
-// text is wrong.
+// One past the closing quote of the JSON string that opens `text`; zero
+// when it does not close.
+std::size_t string_end(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return i + 1;
+  }
+  return 0;
+}
+
+// Whether `text` starts with `revision` in the value form of a package,
+// whose canonical text orders the members by key: the revision's own text
+// puts "id" before "actor", the value form "actor" before "id", and the rest
+// of the two is the same writer's. A package of the web service is that
+// form.
+bool starts_with_value_form(std::string_view text, const Revision& revision) {
+  constexpr std::string_view id_key = "{\"id\":";
+  constexpr std::string_view actor_key = ",\"actor\":";
+  std::string_view own = revision.text();
+  if (!own.starts_with(id_key)) return false;
+  own.remove_prefix(id_key.size());
+  const std::size_t id_size = string_end(own);
+  const std::string_view id = own.substr(0, id_size);
+  own.remove_prefix(id_size);
+  if (id_size == 0 || !own.starts_with(actor_key)) return false;
+  own.remove_prefix(actor_key.size());
+  const std::size_t actor_size = string_end(own);
+  if (actor_size == 0) return false;
+  const std::string_view actor = own.substr(0, actor_size);
+  for (const std::string_view piece : {std::string_view("{\"actor\":"), actor, std::string_view(",\"id\":"), id,
+                                       own.substr(actor_size)}) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  return true;
+}
+
+// The known revision, in either form, taken from the text.
+bool take_held(Cursor& cursor, const Revision& held) {
+  if (cursor.take(held.text())) return true;
+  if (!starts_with_value_form(cursor.rest(), held)) return false;
+  cursor.skip(held.text_size());
+  return true;
+}
+
+// A revision written by this program is its own canonical text, or its
+// value form's: read fast and written again, it comes out the same, and the
+// reading found where it ends. Any other goes through the full reader,
+// which alone says where a text is wrong.
 std::optional<Revision> fast_revision(Cursor& cursor, const Revision* held) {
   auto read = read_canonical_prefix(cursor.rest());
   if (!read) return std::nullopt;
   auto revision = revision_from_value(read->value, nullptr, held);
-  if (!revision || revision->text() != cursor.rest().substr(0, read->size)) return std::nullopt;
+  const std::string_view written = cursor.rest().substr(0, read->size);
+  if (!revision || (revision->text() != written && !(revision->text_size() == written.size() &&
+                                                     starts_with_value_form(written, *revision))))
+    return std::nullopt;
   cursor.skip(read->size);
   return std::move(*revision);
 }
@@ -125,7 +173,7 @@ std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* know
     const Revision* held = nullptr;
     if (known != nullptr)
       if (const auto found = known->find(*id); found != known->end()) held = &found->second;
-    if (held != nullptr && cursor.take(held->text())) {
+    if (held != nullptr && take_held(cursor, *held)) {
       item.emplace_hint(item.end(), std::move(*id), *held);
       ++shared;
     } else {

@@ -2,7 +2,8 @@
 // The quick way to read a package that is mostly what the reader holds:
 // the canonical text that this program writes, read against a known store.
 // A revision whose bytes are those of the revision that the known store
-// files under the same item and id is that revision; only the others are
+// files under the same item and id (its own text, or its value form as a
+// package's canonical text has it) is that revision; only the others are
 // parsed. Anything but the canonical framing (white space, escapes or
 // bytes outside printable ASCII in keys and ids, keys out of order) gives
 // none, and the caller reads the text the full way, whose errors are the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
+#include "core/sync/package.hpp"
 #include "core/sync/canonical_store_reader.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/tests/read_text.hpp"
@@ -146,6 +148,11 @@ TEST(ReadStore, KnownRevisionsAreSharedOnlyWhenTheSame) {
   };
   const Case cases[] = {
       {"the same text", item(one, one.text()), true},
+      {"its value form", item(one, R"({"actor":"pc:w1-0","id":"song:a","parents":[],"value":1})"), true},
+      {"the value form of a null one", item(gone, R"({"actor":"pc:w1-0","id":"song:b","parents":[],"value":null})"),
+       true},
+      {"another actor in the value form", item(one, R"({"actor":"pc:w2-0","id":"song:a","parents":[],"value":1})"),
+       false},
       {"another form", item(one, R"(["song:a","pc:w1-0",[],1])"), true},
       {"no value for a null one", item(gone, R"({"id":"song:b","actor":"pc:w1-0","parents":[]})"), true},
       {"1.0 for 1", item(one, R"({"id":"song:a","actor":"pc:w1-0","parents":[],"value":1.0})"), false},
@@ -241,7 +248,11 @@ TEST(ReadStore, AgainstAKnownStoreAsWithout) {
     const std::string canonical = sync::store_to_text(store);
     const bool ascii = canonical.find('\xC3') == std::string::npos;
     EXPECT_EQ(sync::read_canonical_store(canonical, known).has_value(), ascii) << "this program's own text";
-    for (const auto& text : texts_near(canonical, random)) {
+    const std::string value_form = json::canonical_text(sync::export_package(store));
+    EXPECT_EQ(sync::read_canonical_store(value_form, known).has_value(), ascii) << "a package's value form";
+    auto texts = texts_near(canonical, random);
+    for (auto& text : texts_near(value_form, random)) texts.push_back(std::move(text));
+    for (const auto& text : texts) {
       const auto plain = sync::read_store(text, core::testing::fixture_json_bytes);
       const auto against = sync::read_store(text, core::testing::fixture_json_bytes, &known);
       ASSERT_EQ(against.ok(), plain.ok()) << text;

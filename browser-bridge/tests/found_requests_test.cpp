@@ -33,6 +33,9 @@ TEST(FoundRequests, ValidityRule) {
   EXPECT_FALSE(with([](Announcement& a) { a.name = "a\nb"; }));
   EXPECT_FALSE(with([](Announcement& a) { a.name = "a\xc2\x85"; }));  // U+0085
   EXPECT_FALSE(with([](Announcement& a) { a.name = "\xff"; }));
+  // Broken UTF-8 at the start, in the middle and at the end of a name.
+  for (const std::string name : {"\xC9" "Anna", "An\xCDna", "Anna\xE9", "Anna\xE2\x80"})
+    EXPECT_FALSE(with([&](Announcement& a) { a.name = name; })) << name;
   EXPECT_FALSE(with([](Announcement& a) { a.proof = "0a1b2c3"; }));
   EXPECT_FALSE(with([](Announcement& a) { a.proof = "0a1b2c3d4"; }));
   EXPECT_FALSE(with([](Announcement& a) { a.proof = "0a1b2c3g"; }));

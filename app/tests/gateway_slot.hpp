@@ -4,6 +4,7 @@
 // end and empties the slot, so that the next set-up starts a gateway of its
 // own and the tests without one find none.
 
+#include "network/gateway/service_loop.hpp"
 #include "network/gateway/slot.hpp"
 
 namespace app::testing {
@@ -11,7 +12,7 @@ namespace app::testing {
 inline void stop_gateway_in_slot() {
   const auto gateway = network::gateway::gateway_in_slot();
   if (gateway == nullptr) return;
-  gateway->closing = true;
+  network::gateway::stop_service(*gateway);
   network::gateway::release_slot(gateway);
 }
 

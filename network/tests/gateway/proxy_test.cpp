@@ -8,6 +8,7 @@
 
 #include "core/json/reader.hpp"
 #include "network/gateway/http_client.hpp"
+#include "network/gateway/service_loop.hpp"
 #include "network/gateway/sockets.hpp"
 #include "network/gateway/start.hpp"
 #include "network/gateway/status.hpp"
@@ -87,14 +88,14 @@ class GatewayProxy : public ::testing::Test {
     network::test::point_service_at(environment, service.port);
   }
   // The gateway's threads read the environment, so a test changes it before
-  // this and never after.
+  // this, and the test's end joins them before it puts the environment back.
   void start() {
     auto created = Gateway::create(folder.path(), system_parts());
     ASSERT_TRUE(created) << created.error().message;
     state = *created;
   }
   void TearDown() override {
-    if (state) state->closing = true;
+    if (state) stop_service(*state);
   }
   std::string curl(const std::string& proxy_password, const std::string& path, const std::string& extra = "") {
     return test::curl_through(*state, proxy_password, network::test::certificate_folder() + "/ca.pem", path, extra);

@@ -1,9 +1,12 @@
 // A browser session of the test band's bridge on a fixed clock, fed the
-// browser's messages of the input (one JSON text a line; "$EPOCH" and
-// "$NONCE" stand for the session's own). The first byte picks the road:
-// even, the LAN handshake from the first message on; odd, a browser that
-// the harness admitted with its own grant and proof, whose further messages
-// are requests. Beside it, the request log alone takes the same lines.
+// browser's messages of the input: one JSON text a line, where "$EPOCH" and
+// "$NONCE" stand for the session's own and "$KEY" for the browser key's
+// public point. The first byte picks the road: even, the LAN handshake from
+// the first message on; odd, a browser that the harness admitted with its
+// own grant and proof, whose further messages are requests; its second bit
+// puts a pairing code of 64 "c" on offer (a code taken saves the bridge's
+// file, so only some inputs pay for it). Beside it, the request log alone
+// takes the same lines.
 //
 // Without the browser key's proof nothing is served; a request id runs at
 // most once; every text sent is a JSON object with a type; an ended session
@@ -17,6 +20,7 @@
 
 #include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/tests/session_harness.hpp"
+#include "core/crypto/sha256.hpp"
 #include "core/json/reader.hpp"
 #include "fuzz/fuzz_support.hpp"
 
@@ -56,7 +60,7 @@ std::vector<std::string> lines_of(std::string_view text) {
 
 class Session {
  public:
-  Session() {
+  explicit Session(bool pairing_offered) {
     auto& band = test_band();
     shared_.path = band.folder.path("browser-bridge.json");
     *shared_.state.lock() = server::Config{testing::identity_of(band.band, band.issued)};
@@ -66,6 +70,9 @@ class Session {
     shared_.hooks = hooks_;
     shared_.clock = [] { return std::uint64_t(testing::test_now); };
     shared_.interface_addresses = [] { return std::optional(std::vector<core::text::Ipv4>{{127, 0, 0, 1}}); };
+    if (pairing_offered)
+      *shared_.pairing.lock() = server::PendingPairing{core::crypto::sha256_hex(std::string(64, 'c')), std::nullopt,
+                                                       std::nullopt, testing::test_now + 600, true};
     apply(engine_.start());
   }
 
@@ -151,14 +158,15 @@ class LogModel {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 64 * 1024) return 0;
   const bool admitted = (data[0] & 1) != 0;
-  Session session;
+  Session session((data[0] & 2) != 0);
   if (admitted) session.admit();
   LogModel model;
   bool log_open = true;
   std::set<std::string> ids;
   for (const auto& line : lines_of(fuzz::text_of(data + 1, size - 1))) {
-    const auto with_nonce = replaced(replaced(line, "$EPOCH", session.engine().epoch()), "$NONCE",
-                                     session.engine().nonce());
+    const auto with_nonce = replaced(replaced(replaced(line, "$EPOCH", session.engine().epoch()), "$NONCE",
+                                              session.engine().nonce()),
+                                     "$KEY", test_band().key.public_key);
     const auto message = core::json::read(with_nonce, with_nonce.size());
     if (!message) continue;
     if (const auto* id = core::json::text_member(*message, "id")) ids.insert(*id);

@@ -4,12 +4,12 @@
 #  address: the program, every test binary and the fuzz targets (with our
 #    own driver) under AddressSanitizer and UndefinedBehaviorSanitizer in
 #    build/sanitize, and every test there: unit, fuzz and process tests;
-#  thread: the test binaries of the folders that run threads (platform,
-#    network, cloud, mirl, browser-bridge, output, peer, app) under
-#    ThreadSanitizer in build/tsan.
+#  thread (or tsan): the test binaries of the folders that run threads
+#    (platform, network, cloud, mirl, browser-bridge, output, peer, app)
+#    under ThreadSanitizer in build/tsan, each test in a process of its own.
 # A finding fails its test; the report is in the test's output
 # (build/<tree>/Testing/Temporary/LastTest.log).
-# usage: scripts/sanitize.sh [address|thread]   (both when none is given)
+# usage: scripts/sanitize.sh [address|thread|tsan]   (both when none is given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -23,14 +23,14 @@ for run in "${runs[@]}"; do
       cmake --build --preset sanitize -j "$jobs"
       ctest --preset sanitize -j "$jobs"
       ;;
-    thread)
+    thread | tsan)
       cmake --preset tsan >/dev/null
       cmake --build --preset tsan -j "$jobs" --target platform_tests network_tests cloud_tests mirl_tests \
         browser_bridge_tests output_tests peer_tests app_tests
       ctest --preset tsan -j "$jobs"
       ;;
     *)
-      echo "usage: scripts/sanitize.sh [address|thread]" >&2
+      echo "usage: scripts/sanitize.sh [address|thread|tsan]" >&2
       exit 2
       ;;
   esac

@@ -49,32 +49,61 @@ function recordStatusAsks() {
   };
 }
 
-// Counts the page's requests still open, so that the clock moves on only
-// once an ask that the last step set off has had its answer or failure. A
-// session socket counts until the device's "ready" or its end: its connect
-// time-out runs on the page's clock, the device's answer in real time.
-function openRequests(page) {
-  const open = new Set();
-  page.on('request', (request) => open.add(request));
-  for (const settled of ['requestfinished', 'requestfailed']) page.on(settled, (request) => open.delete(request));
-  page.on('websocket', (socket) => {
-    open.add(socket);
-    const settle = () => open.delete(socket);
-    socket.on('framereceived', ({ payload }) => {
-      if (/"type"\s*:\s*"ready"/.test(String(payload))) settle();
-    });
-    socket.on('close', settle);
-    socket.on('socketerror', settle);
-  });
-  return () => open.size;
+// Runs in the page before its scripts: counts the page's work that runs in
+// real time, not on its clock, so that the clock moves on only once the page
+// has taken what the last step set off. A fetch counts until the page has
+// its answer or failure (the browser reports a request's end before the
+// page's own code has seen it), a body until it is read, an IndexedDB
+// transaction until it ends (each poll reads the page's store first), and a
+// session socket until the device's "ready" or its end: its connect time-out
+// runs on the page's clock, the device's answer in real time.
+function countPageWork() {
+  window.workInFlight = 0;
+  const counted = (promise) => {
+    window.workInFlight += 1;
+    const ended = () => (window.workInFlight -= 1);
+    promise.then(ended, ended);
+    return promise;
+  };
+  const fetchOriginal = window.fetch;
+  window.fetch = function (input, init) {
+    return counted(fetchOriginal.call(this, input, init));
+  };
+  const textOriginal = Response.prototype.text;
+  Response.prototype.text = function () {
+    return counted(textOriginal.call(this));
+  };
+  const transactionOriginal = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    const transaction = transactionOriginal.apply(this, args);
+    counted(
+      new Promise((ended) => {
+        for (const end of ['complete', 'abort']) transaction.addEventListener(end, ended);
+      }),
+    );
+    return transaction;
+  };
+  window.WebSocket = class extends WebSocket {
+    constructor(...args) {
+      super(...args);
+      counted(
+        new Promise((settle) => {
+          this.addEventListener('message', ({ data }) => {
+            if (/"type"\s*:\s*"ready"/.test(String(data))) settle();
+          });
+          for (const end of ['close', 'error']) this.addEventListener(end, settle);
+        }),
+      );
+    }
+  };
 }
 
 // Runs the paused clock on in steps until `done()` holds, each step once
-// the page's requests are settled; at most `limit` ms of page time.
-async function stepUntil(page, pending, done, limit, what) {
+// the page's work is settled; at most `limit` ms of page time.
+async function stepUntil(page, done, limit, what) {
   for (let ran = 0; !(await done()); ran += clockStep) {
     if (ran > limit) throw new Error(`${what}: not within ${limit} ms of page time`);
-    await until(() => pending() === 0, 'requests settled');
+    await until(() => page.evaluate(() => window.workInFlight === 0), "the page's work settled");
     await page.clock.runFor(clockStep);
   }
 }
@@ -108,9 +137,9 @@ if (inOwnNetwork(import.meta.url, 'local mode on a private address')) {
       const away = new RegExp(`(failed request: |ERR_CONNECTION_REFUSED \\()${origin.replaceAll('.', '\\.')}/local/(status|logout|member-profile)\\b`);
       page = await browser.newPage(t, { allow: [away, /\/local\/member-profile\)?$/] });
       await page.addInitScript(recordStatusAsks);
+      await page.addInitScript(countPageWork);
       const sockets = [];
       page.on('websocket', (socket) => sockets.push(socket.url()));
-      const pending = openRequests(page);
 
       await page.goto(`${origin}/#local=${encodeURIComponent(JSON.stringify(band.ticket))}`);
       await shows(page, 'title', 'Bravo');
@@ -128,7 +157,7 @@ if (inOwnNetwork(import.meta.url, 'local mode on a private address')) {
       const before = (await statusAsks(page)).length;
       await divadi.stop();
       await page.waitForFunction(() => document.body.dataset.bandReady === 'no');
-      await stepUntil(page, pending, async () => (await statusAsks(page)).length >= before + backOff.length + 1, 130_000, 'the back-off');
+      await stepUntil(page, async () => (await statusAsks(page)).length >= before + backOff.length + 1, 130_000, 'the back-off');
       const asks = (await statusAsks(page)).slice(before);
       const gaps = asks.slice(1).map((at, i) => at - asks[i]);
       for (const [i, wait] of backOff.entries()) {
@@ -142,7 +171,7 @@ if (inOwnNetwork(import.meta.url, 'local mode on a private address')) {
       // next asks: a device still starting up may refuse the first.
       divadi = await startDivadi({ again: folder, keep: true });
       await localApi(divadi);
-      await stepUntil(page, pending, () => page.evaluate(() => document.body.dataset.bandReady === 'yes'), 64_000, 'the device found again');
+      await stepUntil(page, () => page.evaluate(() => document.body.dataset.bandReady === 'yes'), 64_000, 'the device found again');
       await page.clock.resume();
       await select(divadi, 'Bravo');
       await shows(page, 'title', 'Bravo');

@@ -93,8 +93,8 @@ TOP_FOLDERS = {
     "mirl": {"core", "platform", "network"},
     "app": None,
     "bench": None,
-    # The fuzz targets drive readers of every folder below the app.
-    "fuzz": {"core", "platform", "output", "network", "peer", "cloud", "browser-bridge", "mirl"},
+    # The fuzz targets drive readers of every folder, the app's endpoints among them.
+    "fuzz": {"core", "platform", "output", "network", "peer", "cloud", "browser-bridge", "mirl", "app"},
 }
 
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".cc"}

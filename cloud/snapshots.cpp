@@ -108,6 +108,11 @@ core::Result<std::string> export_bytes(SharedState& shared, std::uint64_t genera
   CORE_TRY(auto locked, lock_if_unchanged(shared, generation));
   std::string bytes;
   CORE_CHECK(with_library(shared, [&](core::view::LibraryAccess& library) -> core::Result<Value> {
+    // The "sync/export" value written out, made from the texts the store keeps.
+    if (const auto* live = library.live_library()) {
+      bytes = core::sync::export_value_text(live->document().store);
+      return Value();
+    }
     CORE_TRY(const Value package, library.run_action("sync/export", Value::object()));
     bytes = core::json::canonical_text(package);
     return Value();

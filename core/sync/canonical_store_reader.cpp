@@ -68,37 +68,12 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-// One past the closing quote of the JSON string that opens `text`; zero
-// when it does not close.
-std::size_t string_end(std::string_view text) {
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if (text[i] == '\\') ++i;
-    else if (text[i] == '"') return i + 1;
-  }
-  return 0;
-}
-
-// Whether `text` starts with `revision` in the value form of a package,
-// whose canonical text orders the members by key: the revision's own text
-// puts "id" before "actor", the value form "actor" before "id", and the rest
-// of the two is the same writer's. A package of the web service is that
-// form.
+// Whether `text` starts with `revision` in the value form of a package
+// (`value_form_pieces`), as the web service's snapshots hold it.
 bool starts_with_value_form(std::string_view text, const Revision& revision) {
-  constexpr std::string_view id_key = "{\"id\":";
-  constexpr std::string_view actor_key = ",\"actor\":";
-  std::string_view own = revision.text();
-  if (!own.starts_with(id_key)) return false;
-  own.remove_prefix(id_key.size());
-  const std::size_t id_size = string_end(own);
-  const std::string_view id = own.substr(0, id_size);
-  own.remove_prefix(id_size);
-  if (id_size == 0 || !own.starts_with(actor_key)) return false;
-  own.remove_prefix(actor_key.size());
-  const std::size_t actor_size = string_end(own);
-  if (actor_size == 0) return false;
-  const std::string_view actor = own.substr(0, actor_size);
-  for (const std::string_view piece : {std::string_view("{\"actor\":"), actor, std::string_view(",\"id\":"), id,
-                                       own.substr(actor_size)}) {
+  const auto pieces = value_form_pieces(revision);
+  if (!pieces) return false;
+  for (const std::string_view piece : *pieces) {
     if (!text.starts_with(piece)) return false;
     text.remove_prefix(piece.size());
   }

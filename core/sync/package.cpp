@@ -1,5 +1,6 @@
 #include "core/sync/package.hpp"
 
+#include "core/json/canonical.hpp"
 #include "core/sync/store_reader.hpp"
 
 namespace core::sync {
@@ -35,6 +36,34 @@ json::Value export_package(const Store& store) {
 }
 
 std::string export_text(const Store& store) { return store_to_text(store); }
+
+std::string export_value_text(const Store& store) {
+  std::string out;
+  out.reserve(store.text_size() + 64);
+  out += "{\"format\":";
+  json::append_string(out, store.format());
+  out += ",\"library\":";
+  json::append_string(out, store.library());
+  out += ",\"revisions\":{";
+  // The maps' order is the canonical one: ascending bytes.
+  for (const auto& [key, item] : store.revisions()) {
+    if (out.back() != '{') out.push_back(',');
+    json::append_string(out, key);
+    out += ":{";
+    for (const auto& [id, revision] : item) {
+      if (out.back() != '{') out.push_back(',');
+      json::append_string(out, id);
+      out.push_back(':');
+      if (const auto pieces = value_form_pieces(revision))
+        for (const std::string_view piece : *pieces) out += piece;
+      else
+        json::append_canonical(out, revision_to_value(revision));
+    }
+    out.push_back('}');
+  }
+  out += "}}";
+  return out;
+}
 
 json::Read<Store> package_from_value(json::Value value, const Store* known) {
   return store_from_value(std::move(value), nullptr, known);

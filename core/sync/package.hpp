@@ -23,6 +23,10 @@ namespace core::sync {
 // file holds it.
 [[nodiscard]] std::string export_text(const Store& store);
 
+// The canonical text of the value form (`export_package` written out), made
+// from the revisions' kept texts without building the value.
+[[nodiscard]] std::string export_value_text(const Store& store);
+
 // The longest text form that is read at all.
 inline constexpr std::size_t max_package_text_bytes = 6'291'456;
 

@@ -103,4 +103,35 @@ std::string revision_to_text(const Revision& revision) {
   return out;
 }
 
+namespace {
+
+// The JSON string that opens `text`, as far as its closing quote; empty
+// when there is none.
+std::string_view leading_string(std::string_view text) {
+  if (!text.starts_with('"')) return {};
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return text.substr(0, i + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<ValueFormPieces> value_form_pieces(const Revision& revision) {
+  constexpr std::string_view id_key = "{\"id\":";
+  constexpr std::string_view actor_key = ",\"actor\":";
+  std::string_view rest = revision.text();
+  if (!rest.starts_with(id_key)) return std::nullopt;
+  rest.remove_prefix(id_key.size());
+  const std::string_view id = leading_string(rest);
+  rest.remove_prefix(id.size());
+  if (id.empty() || !rest.starts_with(actor_key)) return std::nullopt;
+  rest.remove_prefix(actor_key.size());
+  const std::string_view actor = leading_string(rest);
+  if (actor.empty()) return std::nullopt;
+  rest.remove_prefix(actor.size());
+  return ValueFormPieces{"{\"actor\":", actor, ",\"id\":", id, rest};
+}
+
 }  // namespace core::sync

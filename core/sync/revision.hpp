@@ -6,6 +6,7 @@
 // when it is made, and every check reads them from there; copies share one
 // immutable body, so copying a store copies no item values.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -86,5 +87,12 @@ void append_heads_member(std::string& out, std::string_view key, const ItemRevis
 // and `value` (null when there is none), without white space.
 [[nodiscard]] std::string revision_to_text(const Revision& revision);
 void append_revision(std::string& out, const Revision& revision);
+
+// The same revision as the canonical text of its value form: the members in
+// key order put `actor` before `id`, and the rest is the same writer's. In
+// pieces that follow one another, taken from the revision's own text; none
+// for a text that is not laid out as this program writes it.
+using ValueFormPieces = std::array<std::string_view, 5>;
+[[nodiscard]] std::optional<ValueFormPieces> value_form_pieces(const Revision& revision);
 
 }  // namespace core::sync

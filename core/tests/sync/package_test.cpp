@@ -6,6 +6,7 @@
 
 #include "core/json/canonical.hpp"
 #include "core/tests/sync/item_values.hpp"
+#include "core/tests/sync/random_history.hpp"
 
 namespace core::sync {
 namespace {
@@ -31,6 +32,27 @@ TEST(Package, TwoForms) {
             std::string::npos);
   EXPECT_EQ(export_text(Store(std::string(store_format), "leeg")),
             R"({"format":"divadi-sync-1","library":"leeg","revisions":{}})");
+}
+
+// The value form's text, made from the kept texts, is the value written out
+// byte for byte: keys past ASCII and with escapes, deletions, items of
+// several revisions.
+TEST(Package, ValueTextIsTheValueWrittenOut) {
+  EXPECT_EQ(export_value_text(sample_store()), json::canonical_text(export_package(sample_store())));
+  const Store empty(std::string(store_format), "leeg");
+  EXPECT_EQ(export_value_text(empty), json::canonical_text(export_package(empty)));
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomHistory random(seed);
+    Store store(std::string(store_format), "lib \"\xC3\xA9\"");
+    for (int i = 0; i < 40; ++i) {
+      const std::string key = "song:" + std::to_string(random.below(60)) + (random.chance(20) ? "\xC3\xA9\\\"" : "");
+      ItemRevisions item;
+      random.grow(key, item, 1 + random.below(3));
+      store.set_item(key, std::move(item));
+    }
+    EXPECT_EQ(export_value_text(store), json::canonical_text(export_package(store)));
+  }
 }
 
 // Text read back and written again is byte for byte the same; the value

@@ -1,5 +1,8 @@
 #include "cloud/https_transport.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "cloud/constants.hpp"
 #include "network/gateway/http_client.hpp"
 #include "network/https/client.hpp"
@@ -23,6 +26,9 @@ class HttpsTransport final : public Transport {
     outgoing.on_head = [&](const network::https::Response& head) {
       answered = true;
       reply.status = head.status;
+      // A body of announced length is kept in one piece of memory, not moved
+      // to a larger one again and again as it grows; never past the cap.
+      if (const auto length = head.content_length()) reply.body.reserve(std::min<std::uint64_t>(*length, body_cap));
       return true;
     };
     outgoing.on_body = [&](long, std::string_view piece) {

@@ -113,14 +113,22 @@ class Connection:
         return self.streams[request_id]
 
 
+def assistant_service(scratch, open_conversation):
+    """The web service stand-in with this device linked ("Carla"), whose
+    assistant is ready for the web channel and opens conversations by
+    `open_conversation`."""
+    service = StandIn(scratch)
+    service.add_device(TOKEN, DEVICE, "Carla")
+    service.overrides["GET " + BASE] = lambda r: (200, json.dumps(
+        {"channel": "web", "role": "member", "ready": True}).encode())
+    service.overrides["POST " + BASE + "/conversations"] = open_conversation
+    return service
+
+
 class BrowserAssistant(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="divadi-browser-assistant-")
-        self.service = StandIn(self.scratch)
-        self.service.add_device(TOKEN, DEVICE, "Carla")
-        self.service.overrides["GET " + BASE] = lambda r: (200, json.dumps(
-            {"channel": "web", "role": "member", "ready": True}).encode())
-        self.service.overrides["POST " + BASE + "/conversations"] = self.open_conversation
+        self.service = assistant_service(self.scratch, self.open_conversation)
         self.turns = {}  # conversation id -> answers still to give, in turn
         self.data = os.path.join(self.scratch, "data")
         self.bridge_id, self.host, root_file = write_band(self.data)

@@ -26,14 +26,11 @@ import uuid
 import websockets
 
 from band_pki import Band
-from browser_assistant_test import BASE, Connection, held_turn
+from browser_assistant_test import BASE, TOKEN, Connection, assistant_service, held_turn
 from browser_session_test import ORIGIN, Browser, free_port, pairing_code, write_band
-from cloud_stand_in import StandIn
 from divadi_instance import Instance, base_environment, started, wait_until
 from mirl_turn_test import EventReader
 
-TOKEN = "divadi_token1_" + "c" * 64
-DEVICE = "cccccccc-0000-4000-8000-000000000003"
 BAND_KEY = "5f0e1d2c3b4a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0"
 LOCAL_COOKIE = "divadi_local_setlist_v1"
 WITHIN = 40.0
@@ -73,11 +70,7 @@ class BusyBand:
     def __init__(self, divadi):
         self.divadi = divadi
         self.scratch = tempfile.mkdtemp(prefix="divadi-busy-stop-")
-        self.service = StandIn(self.scratch)
-        self.service.add_device(TOKEN, DEVICE, "Carla")
-        self.service.overrides["GET " + BASE] = lambda r: (200, json.dumps(
-            {"channel": "web", "role": "member", "ready": True}).encode())
-        self.service.overrides["POST " + BASE + "/conversations"] = self.open_conversation
+        self.service = assistant_service(self.scratch, self.open_conversation)
         self.held = {}  # conversation id -> its held turn
         self.band = Band()
         self.peer = start_device(divadi, os.path.join(self.scratch, "peer"), 3, [2], self.service.environment())

@@ -450,6 +450,16 @@ TEST_F(Onboarding, StartSendsARequest) {
   EXPECT_EQ(sent.back().second["invitation"], std::string(64, 'a'));
 }
 
+// A reply the pending file could not hold is refused before anything is
+// kept or shown: a poll could never read it back.
+TEST_F(Onboarding, StartRefusesAReplyTooLargeToKeep) {
+  answers["request"] = {{"id", request_id}, {"state", "pending"}, {"request", std::string(64, 'b')},
+                        {"note", std::string(48000, 'x')}};
+  EXPECT_EQ(outcome(act("start")), "Koppelstatus niet opgeslagen");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/onboarding-pending.json"));
+  EXPECT_EQ(discovery_starts, 0);
+}
+
 // A stored token the service still accepts needs no join; a refused one
 // (401) may join anew.
 TEST_F(Onboarding, StartChecksAnExistingLink) {

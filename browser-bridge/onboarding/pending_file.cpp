@@ -25,6 +25,8 @@ std::string in_folder(const std::string& folder, const char* name) {
 
 core::Result<void> save_pending(const std::string& folder, const core::json::Value& value) {
   const std::string text = core::json::canonical_text(value);
+  // A record that the next load would refuse is not kept: the old one stays.
+  if (text.size() > max_pending_file_bytes) return fail(messages::pending_not_saved);
   const std::lock_guard turn(save_turns);
   if (!core::files::replace_file(in_folder(folder, "onboarding-pending.json"),
                                  in_folder(folder, "onboarding-pending.tmp"), text))

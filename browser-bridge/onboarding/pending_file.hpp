@@ -15,7 +15,8 @@ inline constexpr std::size_t max_pending_file_bytes = 48000;
 
 // Writes `value` compactly to `onboarding-pending.tmp` in `folder` and
 // renames it over `onboarding-pending.json`; the folder is not made here.
-// "Koppelstatus niet opgeslagen" when a step fails; the old file then stays.
+// "Koppelstatus niet opgeslagen" when a step fails or the text is over
+// 48,000 bytes; the old file then stays.
 [[nodiscard]] core::Result<void> save_pending(const std::string& folder, const core::json::Value& value);
 
 // The stored value; null when there is no file. "Koppelstatus niet

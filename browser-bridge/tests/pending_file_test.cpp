@@ -65,6 +65,21 @@ TEST(PendingFile, AFailedSaveKeepsTheOldFile) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path("missing")));
 }
 
+// A reply of the service may be larger than a pending file may be: what is
+// saved must load again, else the join could never be polled.
+TEST(PendingFile, SavesNothingTheLoadWouldRefuse) {
+  const ScratchFolder scratch;
+  const std::string folder = scratch.path("");
+  ASSERT_TRUE(save_pending(folder, Value("old")));
+  const Value at_limit = std::string(47998, 'x');
+  for (const Value& over : {Value(std::string(47999, 'x')), Value{{"id", "r1"}, {"note", std::string(48000, 'x')}}}) {
+    EXPECT_EQ(save_pending(folder, over).error().message, messages::pending_not_saved);
+    EXPECT_EQ(verdict(load_pending(folder)), "\"old\"");
+  }
+  ASSERT_TRUE(save_pending(folder, at_limit));
+  EXPECT_EQ(*load_pending(folder), at_limit);
+}
+
 // The saves share one temporary file; taking turns keeps each text whole.
 TEST(PendingFile, ConcurrentSavesLeaveOneWholeValue) {
   const ScratchFolder scratch;

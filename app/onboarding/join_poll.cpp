@@ -15,6 +15,7 @@
 #include "core/files/read_limited.hpp"
 #include "core/json/reader.hpp"
 #include "network/suite/members.hpp"
+#include "network/suite/profile.hpp"
 #include "network/suite/store.hpp"
 
 namespace app::onboarding {
@@ -87,9 +88,18 @@ core::Result<BandLink> delivered_band_link(PeerService& peer, const Value& deliv
   return BandLink{*code, *leader};
 }
 
+// The band identity that completing the join stores.
+network::Profile band_identity(const DeviceFacts& facts, const std::string& member, const std::string& id) {
+  return network::Profile{1, 0, std::string(network::suite::profile_namespace), member, facts.id, id};
+}
+
 // Checks the approval, then carries it out with the cloud worker held.
 core::Result<void> apply_approval(OnboardingServices& services, const Value& delivery, const std::string& member,
                                   const std::string& id, Value& pending) {
+  // An identity the suite profile would refuse must stop the join before it
+  // imports, links or records anything: once applied, no poll could finish.
+  CORE_TRY(const DeviceFacts facts, device_facts(*services.library));
+  CORE_CHECK(network::validate_suite_profile(band_identity(facts, member, id)));
   CORE_TRY(const auto leader_library, services.online.leader_library(delivery));
   const std::string* code = core::json::text_member(delivery, "code");
   if (code == nullptr) return core::fail(messages::code_missing);
@@ -113,9 +123,7 @@ core::Result<void> apply_approval(OnboardingServices& services, const Value& del
 core::Result<void> finish_join(OnboardingServices& services, const std::string& member, const std::string& id,
                                Value& pending) {
   CORE_TRY(const DeviceFacts facts, device_facts(*services.library));
-  CORE_CHECK(network::save_suite_profile(
-      services.data_folder,
-      network::Profile{1, 0, std::string(network::suite::profile_namespace), member, facts.id, id}));
+  CORE_CHECK(network::save_suite_profile(services.data_folder, band_identity(facts, member, id)));
   CORE_TRY(const DeviceFacts after, device_facts(*services.library));
   CORE_CHECK(services.online.run_action(
       services.data_folder, "complete",

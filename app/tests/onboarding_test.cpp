@@ -574,6 +574,29 @@ TEST_F(ApprovedPoll, MemberFileOfAnotherMemberIsKept) {
   EXPECT_FALSE(network::load_suite_profile(folder)->has_value());
 }
 
+// An approval whose band identity the suite profile would refuse stops
+// before anything is carried out; applied, no later poll could finish it.
+TEST_F(ApprovedPoll, AnIdentityThatCannotBeStoredChangesNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"aaaaaaaa-b4-bbcbcc-8ddd-eeeeeeeeeeee", "Joris"},  // the request id is no UUID
+      {request_id, "joris"},                              // not a fixed member name
+      {request_id, "Zorro"},
+  };
+  for (const auto& [id, member] : cases) {
+    answers["request"]["id"] = id;
+    ASSERT_TRUE(act("start"));
+    answers["poll"]["delivery"]["member"] = member;
+    fake.events->clear();
+    const std::string pending_before = read_file(folder + "/onboarding-pending.json");
+    EXPECT_EQ(outcome(act("poll")), "De bandtoegang hoort niet bij een geldige vaste gebruiker") << id << " " << member;
+    EXPECT_EQ(read_file(folder + "/onboarding-pending.json"), pending_before);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/onboarding-member.json"));
+    EXPECT_FALSE(network::load_suite_profile(folder)->has_value());
+    for (const std::string& event : *fake.events)
+      EXPECT_FALSE(event == "leader library" || event == "cloud held" || event.starts_with("join band")) << event;
+  }
+}
+
 TEST_F(ApprovedPoll, PollNeedsAPendingRequest) {
   std::filesystem::remove(folder + "/onboarding-pending.json");
   EXPECT_EQ(outcome(act("poll")), "Start eerst het koppelen");

@@ -92,14 +92,14 @@ live::ActionResult agenda_preview_ics(live::ActionCall& call) {
   const library::CalendarReader refusing;
   library::Data working = library::clone_library_document(call.document());
   CORE_TRY(const auto events,
-           import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms(), call.document().store));
+           import_calendar(working, call.body, reader_of(call, refusing), call.wall_clock_ms()));
   return json::Value{{"events", events}, {"validated", true}};
 }
 
 live::ActionResult agenda_import_ics(live::ActionCall& call) {
   const library::CalendarReader refusing;
   CORE_CHECK(library::update_library(call.live.library, [&](library::Data& copy) {
-    return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms(), call.document().store);
+    return import_calendar(copy, call.body, reader_of(call, refusing), call.wall_clock_ms());
   }));
   return state_view(call);
 }

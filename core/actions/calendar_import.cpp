@@ -15,8 +15,8 @@
 #include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
-#include "core/library/item_check.hpp"
 #include "core/library/store_items.hpp"
+#include "core/sync/store_check.hpp"
 #include "core/text/date_time.hpp"
 
 namespace core::actions {
@@ -64,9 +64,10 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   return ok();
 }
 
+// `checked`: the event is known to pass the event check already.
 Result<void> write_event(library::Data& working, const agenda::Event& event, const HeadsMap& expected,
-                         std::uint64_t wall_clock_ms) {
-  CORE_CHECK(agenda::validate_event(event));
+                         std::uint64_t wall_clock_ms, bool checked) {
+  if (!checked) CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
   const auto current = sync::item_heads(working.store.revisions(), key);
   const auto listed = expected.find(key);
@@ -81,8 +82,7 @@ Result<void> write_event(library::Data& working, const agenda::Event& event, con
 }  // namespace
 
 Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
-                                    const library::CalendarReader& reader, std::uint64_t wall_clock_ms,
-                                    const sync::Store& held) {
+                                    const library::CalendarReader& reader, std::uint64_t wall_clock_ms) {
   const json::Value* ics = live::body_member(body, "ics");
   if (ics == nullptr || !ics->is_string()) return fail(messages::ics_missing);
   CORE_TRY(auto events, reader.import_ics(ics->get_ref<const std::string&>()));
@@ -95,11 +95,22 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   if (!expected) return fail(messages::revisions_missing);
 
   const std::size_t count = distinct_ids(events);
+  const std::size_t read = events.size();
   const auto appointments = merged_agenda(std::move(events), library::collect_events(working));
   CORE_CHECK(no_agenda_conflicts(working.store));
-  for (const auto& event : appointments) CORE_CHECK(write_event(working, event, *expected, wall_clock_ms));
+  for (std::size_t i = 0; i < appointments.size(); ++i) {
+    // The reader's events passed the event check. One that took no set list
+    // link is such an event unchanged; a link adds to its text, which can
+    // then pass the size limit, and gathered events changed their flags.
+    const bool checked = i < read && !appointments[i].set_id;
+    CORE_CHECK(write_event(working, appointments[i], *expected, wall_clock_ms, checked));
+  }
   working.agenda_refreshed_at = std::move(refreshed_at);
-  CORE_CHECK(library::import_values(working.store, held));
+  // What the item check would look at beyond the store check are the
+  // revisions written above, each the value form of an event that passed
+  // the event check under its own key, which reads back as that event: the
+  // item check cannot fail on them, and the store check is what is left.
+  CORE_CHECK(sync::validate_store(working.store));
   return count;
 }
 

@@ -11,7 +11,6 @@
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
 #include "core/result.hpp"
-#include "core/sync/store.hpp"
 
 namespace core::actions {
 
@@ -20,11 +19,8 @@ namespace core::actions {
 // Appointments that left the calendar stay with `source_present` false, set
 // list links stay with their appointments, unchanged appointments are not
 // committed again, and heads in the body that differ from an appointment's
-// current heads refuse the whole import. `held` is the store `working` was
-// copied from: its revisions passed the item check when they came in, so
-// only the import's own are checked again.
+// current heads refuse the whole import.
 [[nodiscard]] Result<std::size_t> import_calendar(library::Data& working, const json::Value& body,
-                                                  const library::CalendarReader& reader, std::uint64_t wall_clock_ms,
-                                                  const sync::Store& held);
+                                                  const library::CalendarReader& reader, std::uint64_t wall_clock_ms);
 
 }  // namespace core::actions

@@ -19,8 +19,9 @@ class CalendarReader {
  public:
   virtual ~CalendarReader() = default;
 
-  // The appointments of one iCalendar text in import order (ids unique), or
-  // the import's message. Reads nothing else; by default agenda::import_ics.
+  // The appointments of one iCalendar text in import order (ids unique, each
+  // passing agenda::validate_event), or the import's message. Reads nothing
+  // else; by default agenda::import_ics.
   [[nodiscard]] virtual Result<std::vector<agenda::Event>> import_ics(std::string_view text) const;
 
   // Nothing when `url` may be linked as the band's agenda feed, else the

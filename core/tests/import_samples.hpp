@@ -97,7 +97,7 @@ inline Result<std::size_t> import_feed_text(library::LibraryState& library, cons
   CORE_TRY(const auto request, agenda::feed_request(library.document));
   const auto body = agenda::feed_import_body(request, text, "2024-05-01T10:00:00Z");
   return library::update_library(library, [&](library::Data& copy) {
-    return actions::import_calendar(copy, body, reader, 1'714'557'600'000, library.document.store);
+    return actions::import_calendar(copy, body, reader, 1'714'557'600'000);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/agenda/event.hpp"
+#include "core/agenda/event_json.hpp"
 #include "core/agenda/ics/import_ics.hpp"
 #include "core/library/feed_request.hpp"
 #include "core/tests/file_text.hpp"
@@ -27,6 +28,29 @@ std::string calendar_of(std::initializer_list<std::string_view> uids) {
             "\r\nDTSTART;TZID=Europe/Amsterdam:20240501T200000\r\nSUMMARY:Optreden " + std::string(uid) +
             "\r\nEND:VEVENT\r\n";
   return text + "END:VCALENDAR\r\n";
+}
+
+// One appointment "lang" whose properties carry `padding` letters in all.
+std::string padded_calendar(std::size_t padding) {
+  std::string text = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:lang\r\nDTSTART:20240501T200000Z\r\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t n = padding / 3 + (i == 0 ? padding % 3 : 0);
+    text += "X-PAD" + std::to_string(i) + ":" + std::string(n, 'x') + "\r\n";
+  }
+  return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+std::size_t text_size(const agenda::Event& event) {
+  std::string text;
+  agenda::event_to_text(event, text);
+  return text.size();
+}
+
+// The calendar whose appointment "lang" is `bytes` long in its text form
+// (each letter of padding adds one byte).
+std::string calendar_of_size(std::size_t bytes) {
+  const auto small = agenda::import_ics(padded_calendar(3));
+  return padded_calendar(3 + bytes - text_size(small->front()));
 }
 
 class CalendarActions : public ::testing::Test {
@@ -96,6 +120,46 @@ TEST_F(CalendarActions, RefusalsLeaveTheFile) {
     }
   }
   EXPECT_FALSE(h.document.online_agenda);
+}
+
+// The import checks again what it changes of the calendar's appointments:
+// a set list link taken over, or a listing the calendar dropped, makes the
+// text longer, which may take it past the 60,000 bytes an appointment has.
+TEST_F(CalendarActions, ChangedAppointmentsAreCheckedAgain) {
+  const agenda::Event small = agenda::import_ics(padded_calendar(3))->front();
+  agenda::Event linked = small;
+  linked.set_id = "5e1a0c2b-7d3e-4f60-9a1b-000000000001";
+  const std::size_t link_bytes = text_size(linked) - text_size(small);
+  const std::size_t drop_bytes = 1;  // "false" for "true"
+  const struct {
+    const char* name;
+    bool dropped;         // linked to a set list before the import, or left out by a later calendar
+    std::size_t bytes;    // the appointment's text form as the calendar gives it
+    const char* message;  // empty: the import passes
+  } cases[] = {
+      {"linked, at the limit", false, 60'000 - link_bytes, ""},
+      {"linked, past it", false, 60'001 - link_bytes, "Agenda-afspraak is te groot"},
+      {"dropped, at the limit", true, 60'000 - drop_bytes, ""},
+      {"dropped, past it", true, 60'001 - drop_bytes, "Agenda-afspraak is te groot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(text_size(agenda::import_ics(calendar_of_size(c.bytes))->front()), c.bytes);
+    const auto file = folder.path() / (std::string(c.name) + ".json");
+    LiveFixture fresh;
+    fresh.save_to(file);
+    const auto import = [&](const std::string& ics) {
+      library::Data linked_feed = library::clone_library_document(fresh.document);
+      linked_feed.agenda_feed_url = "https://divadi.nl/agenda.ics";
+      const auto request = agenda::feed_request(linked_feed);
+      return fresh.run("agenda/import_ics", agenda::feed_import_body(*request, ics, "2024-04-20T10:00:00Z"));
+    };
+    ASSERT_TRUE(import(c.dropped ? calendar_of_size(c.bytes) : padded_calendar(3)).ok());
+    if (!c.dropped) fresh.put(agenda::item_key(linked), agenda::event_to_json(linked));
+    const std::string before = file_text(file);
+    EXPECT_EQ(message_of(import(c.dropped ? calendar_of({"ander"}) : calendar_of_size(c.bytes))), c.message);
+    EXPECT_EQ(file_text(file) == before, *c.message != '\0');
+  }
 }
 
 TEST_F(CalendarActions, OnlineAgendaFromText) {

@@ -102,6 +102,10 @@ bool has_control_characters(std::string_view text) {
 }
 
 bool valid_text(std::string_view text, std::size_t least, std::size_t most) {
+  // Names, ids and titles are mostly printable ASCII: valid UTF-8 without
+  // control characters, a character a byte.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return text.size() >= least && text.size() <= most;
   if (!utf8::is_valid(text)) return false;
   const auto count = utf8::count_scalars(text);
   if (count < least || count > most) return false;

@@ -82,18 +82,34 @@ json::Value text_value_pair(const ics::Parameter& parameter) {
   return json::Value::array({parameter.name, parameter.values});
 }
 
+namespace {
+
+// The canonical text of {"params":…,"value":…}, written as it goes rather
+// than built as a value first: every property of every event has one.
+std::string source_field_text(const ics::Property& property) {
+  std::string text = "{\"params\":";
+  if (property.params.empty()) text += "null";
+  else {
+    text.push_back('[');
+    for (const auto& parameter : property.params) {
+      if (text.back() != '[') text.push_back(',');
+      json::append_canonical(text, text_value_pair(parameter));
+    }
+    text.push_back(']');
+  }
+  text += ",\"value\":";
+  if (property.value) json::append_string(text, *property.value);
+  else text += "null";
+  text.push_back('}');
+  return text;
+}
+
+}  // namespace
+
 records::SourceFields event_source_fields(const ics::Properties& properties) {
   records::SourceFields fields;
-  for (std::size_t i = 0; i < properties.size(); ++i) {
-    const auto& p = properties[i];
-    json::Value params;
-    if (!p.params.empty()) {
-      params = json::Value::array();
-      for (const auto& parameter : p.params) params.push_back(text_value_pair(parameter));
-    }
-    const json::Value entry{{"params", std::move(params)}, {"value", json::text_or_null(p.value)}};
-    fields.emplace(p.name + ':' + std::to_string(i), json::canonical_text(entry));
-  }
+  for (std::size_t i = 0; i < properties.size(); ++i)
+    fields.emplace(properties[i].name + ':' + std::to_string(i), source_field_text(properties[i]));
   return fields;
 }
 

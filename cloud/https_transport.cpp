@@ -10,6 +10,49 @@
 namespace cloud {
 namespace {
 
+// The reply as its head and the pieces of its body come in.
+class Receiving {
+ public:
+  Receiving(const Request& request, std::size_t body_cap) : request_(request), cap_(body_cap) {
+    if (request.hash_body) hash_.emplace();
+  }
+
+  bool head(const network::https::Response& head) {
+    answered_ = true;
+    reply_.status = head.status;
+    if (request_.body_room != nullptr) {
+      reply_.body.swap(*request_.body_room);
+      reply_.body.clear();
+    }
+    // A body of announced length is kept in one piece of memory, not moved
+    // to a larger one again and again as it grows; never past the cap.
+    if (const auto length = head.content_length()) reply_.body.reserve(std::min<std::uint64_t>(*length, cap_));
+    return true;
+  }
+
+  // Takes the piece, as far as the cap lets; false once the cap is reached.
+  bool piece(std::string_view piece) {
+    const auto kept = piece.substr(0, cap_ - std::min(cap_, reply_.body.size()));
+    reply_.body.append(kept);
+    if (hash_) hash_->update(kept);
+    return reply_.body.size() < cap_;
+  }
+
+  [[nodiscard]] bool answered() const { return answered_; }
+
+  Reply finish() {
+    if (hash_) reply_.body_sha256 = hash_->finish();
+    return std::move(reply_);
+  }
+
+ private:
+  const Request& request_;
+  std::size_t cap_;
+  Reply reply_;
+  std::optional<core::crypto::Sha256> hash_;
+  bool answered_ = false;
+};
+
 // A reply that broke off after its head is told apart from one that never
 // came; the body is taken piece by piece, so that reading stops one piece
 // past the caller's bound.
@@ -18,32 +61,22 @@ class HttpsTransport final : public Transport {
   explicit HttpsTransport(network::https::ClientSettings settings) : client_(std::move(settings)) {}
 
   std::optional<Reply> send(const Request& request, std::size_t body_cap) override {
-    Reply reply;
-    bool answered = false;
+    Receiving receiving(request, body_cap);
     network::https::Request outgoing{request.method, request.url, {}, request.body, {}};
     outgoing.headers.push_back({"Authorization", "Bearer " + request.token});
     for (const auto& [name, value] : request.headers) outgoing.headers.push_back({name, value});
-    outgoing.on_head = [&](const network::https::Response& head) {
-      answered = true;
-      reply.status = head.status;
-      // A body of announced length is kept in one piece of memory, not moved
-      // to a larger one again and again as it grows; never past the cap.
-      if (const auto length = head.content_length()) reply.body.reserve(std::min<std::uint64_t>(*length, body_cap));
-      return true;
-    };
-    outgoing.on_body = [&](long, std::string_view piece) {
-      reply.body.append(piece.substr(0, body_cap - std::min(body_cap, reply.body.size())));
-      return reply.body.size() < body_cap;
-    };
+    outgoing.on_head = [&](const network::https::Response& head) { return receiving.head(head); };
+    outgoing.on_body = [&](long, std::string_view piece) { return receiving.piece(piece); };
     auto response = client_.send(outgoing);
+    if (!response && response.error().kind != network::https::ErrorKind::stopped && !receiving.answered())
+      return std::nullopt;
+    Reply reply = receiving.finish();
     if (response) {
       reply.status = response->status;
       reply.declared_length = response->content_length();
-      return reply;
+    } else if (response.error().kind != network::https::ErrorKind::stopped) {
+      reply.broken = true;
     }
-    if (response.error().kind == network::https::ErrorKind::stopped) return reply;
-    if (!answered) return std::nullopt;
-    reply.broken = true;
     return reply;
   }
 

@@ -91,6 +91,9 @@ struct SharedState {
   std::atomic<bool> stopping{false};
   std::atomic<bool> held{false};
   std::atomic<bool> round_automatic{false};
+  // The worker thread's alone: the memory of the last snapshot downloaded,
+  // which the next one is read into.
+  std::string snapshot_room;
 
   // Adds 1 to `wake` and wakes the worker.
   void raise_wake();

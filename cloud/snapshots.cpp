@@ -64,6 +64,19 @@ std::optional<core::sync::Store> library_store(SharedState& shared) {
   return store;
 }
 
+// Gives a body's memory back to the room it came from, once it is read.
+class KeptRoom {
+ public:
+  KeptRoom(std::string& room, std::string& body) : room_(room), body_(body) {}
+  KeptRoom(const KeptRoom&) = delete;
+  KeptRoom& operator=(const KeptRoom&) = delete;
+  ~KeptRoom() { room_ = std::move(body_); }
+
+ private:
+  std::string& room_;
+  std::string& body_;
+};
+
 // One reference of a device: merged, found unusable, or the round's end.
 enum class Outcome { merged, unusable };
 core::Result<Outcome> fetch_and_merge(SharedState& shared, const Config& settings, std::uint64_t generation,
@@ -134,12 +147,19 @@ core::Result<void> confirm_upload(Reply reply, const std::string& hash) {
 
 Download download_snapshot(SharedState& shared, const Config& settings, const std::string& device_id,
                            const Snapshot& reference, const core::sync::Store* known) {
-  const std::string route = "snapshots/" + device_id + "/" + reference.hash;
-  auto reply = shared.round_client().send(service_request("GET", settings, route), snapshot_most + 1);
+  Request request = service_request("GET", settings, "snapshots/" + device_id + "/" + reference.hash);
+  request.hash_body = true;
+  request.body_room = &shared.snapshot_room;
+  auto reply = shared.round_client().send(request, snapshot_most + 1);
   if (!reply) return core::Failure{std::string(messages::storage_unreachable)};
+  const auto digest = reply->body_sha256;
   auto body = read_response(std::move(*reply), snapshot_most);
   if (!body) return body.take_error();
-  if (body->size() != reference.size || core::crypto::sha256_hex(*body) != reference.hash) return Unusable{};
+  // The body's memory serves the next download too.
+  const KeptRoom kept(shared.snapshot_room, *body);
+  if (body->size() != reference.size ||
+      core::crypto::to_hex(digest ? *digest : core::crypto::sha256(*body)) != reference.hash)
+    return Unusable{};
   auto store = core::sync::package_from_text(*body, known);
   if (!store) return Unusable{};
   const auto checked =

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/crypto/sha256.hpp"
+
 namespace cloud {
 
 struct Request {
@@ -18,6 +20,12 @@ struct Request {
   std::string token;                                         // sent as "Authorization: Bearer <token>", never logged
   std::vector<std::pair<std::string, std::string>> headers;  // sent byte for byte
   std::string body;
+  // A large body read whole: hashed piece by piece while the rest is still
+  // on its way, and read into this string's memory (kept by the caller from
+  // one request to the next), whose pages are already backed, instead of
+  // fresh memory that faults page by page.
+  bool hash_body = false;
+  std::string* body_room = nullptr;
 };
 
 struct Reply {
@@ -25,6 +33,9 @@ struct Reply {
   std::optional<std::uint64_t> declared_length;  // the reply's own content length
   std::string body;                              // at most the cap the request was sent with
   bool broken = false;                           // the body broke off
+  // The SHA-256 of `body`, when the request asked for it and the transport
+  // took it as the body came; none leaves the hashing to the caller.
+  std::optional<core::crypto::Digest> body_sha256;
 };
 
 class Transport {

@@ -103,17 +103,29 @@ bool held_revision(const sync::ItemRevisions* kept, const std::string& id, const
   return found != kept->end() && found->second.shares_body(revision);
 }
 
+Result<void> check_item_values(const std::string& key, const sync::ItemRevisions& revisions,
+                               const sync::ItemRevisions* kept) {
+  for (const auto& [id, revision] : revisions)
+    if (const json::Value* value = revision.value(); value != nullptr && !held_revision(kept, id, revision))
+      CORE_CHECK(check_value(key, *value));
+  return ok();
+}
+
 Result<void> check_values(const sync::Store& store, const sync::Store* held) {
   CORE_CHECK(sync::validate_store(store));
-  for (const auto& [key, revisions] : store.revisions()) {
-    const sync::ItemRevisions* kept = nullptr;
-    if (held != nullptr)
-      if (const auto item = held->revisions().find(key); item != held->revisions().end()) kept = &item->second;
-    for (const auto& [id, revision] : revisions)
-      if (const json::Value* value = revision.value(); value != nullptr && !held_revision(kept, id, revision))
-        CORE_CHECK(check_value(key, *value));
+  if (held == nullptr) {
+    for (const auto& [key, revisions] : store.revisions()) CORE_CHECK(check_item_values(key, revisions, nullptr));
+    return ok();
   }
-  return ok();
+  // A package read against the library shares most of its items with it.
+  Result<void> checked = ok();
+  store.revisions().for_each_not_shared(held->revisions(), [&](const auto& entry) {
+    const auto item = held->revisions().find(entry.first);
+    checked = check_item_values(entry.first, entry.second,
+                                item == held->revisions().end() ? nullptr : &item->second);
+    return checked.ok();
+  });
+  return checked;
 }
 
 }  // namespace

@@ -116,6 +116,19 @@ class ChunkedMap {
   // held chunk that equals one of the map's holds the same entries.
   [[nodiscard]] std::size_t chunk_count() const { return chunks_.size(); }
   [[nodiscard]] std::shared_ptr<const Chunk> chunk(std::size_t i) const { return chunks_[i]; }
+  // Calls `f(entry)`, in key order until it answers false, for each entry
+  // outside the chunks this map shares with `other`: a shared chunk holds
+  // `other`'s very entries, which a walk comparing the two maps passes over.
+  template <class F>
+  void for_each_not_shared(const ChunkedMap& other, F&& f) const {
+    for (const auto& chunk : chunks_) {
+      const std::size_t at = other.chunk_for(chunk->begin()->first);
+      if (at < other.chunks_.size() && other.chunks_[at] == chunk) continue;
+      for (const auto& entry : *chunk)
+        if (!f(entry)) return;
+    }
+  }
+
   // The chunk where the keys from `key` on begin; `chunk_count()` when none.
   template <class K>
   [[nodiscard]] std::size_t chunk_index(const K& key) const {

@@ -22,6 +22,24 @@ const Revision* find_revision(const ItemRevisions* item, const std::string& id) 
   return found == item->end() ? nullptr : &found->second;
 }
 
+// The held item with the revisions of `theirs` that it lacks, none when it
+// lacks none (mostly every revision is held already, and the item is copied
+// only when one is not); a held id with another revision fails.
+Result<std::optional<ItemRevisions>> joined_item(const ItemRevisions* held, const ItemRevisions& theirs,
+                                                 std::size_t& added) {
+  std::optional<ItemRevisions> item;
+  for (const auto& [id, revision] : theirs) {
+    if (const Revision* kept = find_revision(held, id)) {
+      if (!same_revision(*kept, revision)) return fail(messages::revision_conflict_same_hash);
+      continue;
+    }
+    if (!item) item = held != nullptr ? *held : ItemRevisions{};
+    item->emplace(id, revision);
+    ++added;
+  }
+  return item;
+}
+
 // The first 64 heads: the most that one revision may follow.
 RevisionIds merge_parents(const RevisionIds& current) {
   RevisionIds parents;
@@ -69,23 +87,19 @@ Result<std::size_t> check_same_library(Store& store, const Store& incoming) {
   }
   ItemChanges changes;
   std::size_t added = 0;
-  for (const auto& [key, theirs] : incoming.revisions()) {
-    const auto mine = store.revisions().find(key);
-    const ItemRevisions* held = mine == store.revisions().end() ? nullptr : &mine->second;
-    // Mostly every revision is held already: the item is copied only when
-    // one is not.
-    std::optional<ItemRevisions> item;
-    for (const auto& [id, revision] : theirs) {
-      if (const Revision* kept = find_revision(held, id)) {
-        if (!same_revision(*kept, revision)) return fail(messages::revision_conflict_same_hash);
-        continue;
-      }
-      if (!item) item = held != nullptr ? *held : ItemRevisions{};
-      item->emplace(id, revision);
-      ++added;
+  bool conflict = false;
+  // The items of chunks that both share are the store's own: nothing to join.
+  incoming.revisions().for_each_not_shared(store.revisions(), [&](const auto& entry) {
+    const auto mine = store.revisions().find(entry.first);
+    auto item = joined_item(mine == store.revisions().end() ? nullptr : &mine->second, entry.second, added);
+    if (!item) {
+      conflict = true;
+      return false;
     }
-    if (item) changes.emplace_back(key, std::move(*item));
-  }
+    if (*item) changes.emplace_back(entry.first, std::move(**item));
+    return true;
+  });
+  if (conflict) return fail(messages::revision_conflict_same_hash);
   CORE_CHECK(set_items_checked(store, std::move(changes)));
   return added;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -94,6 +95,58 @@ TEST(ChunkedMap, CopiesAreIndependent) {
   }
   expect_same(map, oracle);
   expect_same(copy, copied);
+}
+
+// The walk beside another map visits, in key order, every entry that the
+// other does not hold as it is, and passes over the chunks the two share: a
+// copy with a few changes visits a few chunks, an equal map built on its own
+// visits everything.
+TEST(ChunkedMap, WalkBesideAnotherPassesOverSharedChunks) {
+  Map original;
+  Map separate;
+  for (unsigned n = 0; n < 2000; n += 2) {
+    original.put(key_of(n), static_cast<int>(n));
+    separate.put(key_of(n), static_cast<int>(n));
+  }
+  const auto visited = [](const Map& map, const Map& other) {
+    std::vector<Map::value_type> seen;
+    map.for_each_not_shared(other, [&](const Map::value_type& entry) {
+      seen.push_back(entry);
+      return true;
+    });
+    return seen;
+  };
+  EXPECT_TRUE(visited(Map(original), original).empty());
+  EXPECT_EQ(visited(separate, original).size(), original.size());
+  EXPECT_EQ(visited(original, Map()).size(), original.size());
+  EXPECT_TRUE(visited(Map(), original).empty());
+
+  std::mt19937 random(11);
+  for (int round = 0; round < 30; ++round) {
+    Map copy = original;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      const std::string key = key_of(random() % 2001);
+      switch (random() % 3) {
+        case 0: copy.put(key, -1); break;
+        case 1: (void)copy.take(key); break;
+        default:
+          if (int* value = copy.changing(key)) *value += 1;
+      }
+    }
+    const auto seen = visited(copy, original);
+    ASSERT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(changes) * 2 * Map::max_chunk);
+    for (const auto& entry : copy) {
+      const auto held = original.find(entry.first);
+      if (held != original.end() && held->second == entry.second) continue;
+      EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), entry)) << entry.first;
+    }
+  }
+
+  int calls = 0;
+  separate.for_each_not_shared(original, [&](const Map::value_type&) { return ++calls < 3; });
+  EXPECT_EQ(calls, 3);
 }
 
 // Lookups of absent keys, before the first, past the last and between.

@@ -151,6 +151,28 @@ TEST(CheckSameLibrary, SameIdDifferentRevision) {
   EXPECT_EQ(store_to_text(mine), before);
 }
 
+// Copies of one large store share most of what they hold, and the join
+// still sees the one item in which a copy differs.
+TEST(CheckSameLibrary, CopiesOfALargeStore) {
+  const auto null_in_array = make("song:a", "pc:w1-0", {}, json::Value::array({nullptr}));
+  const auto nan_in_array = make("song:a", "pc:w1-0", {}, json::Value::array({std::nan("")}));
+  Store mine(std::string(store_format), "lib");
+  for (int i = 0; i < 1'000; ++i) fixtures::add(mine, make("song:m" + std::to_string(i), "pc:w1-0"));
+  fixtures::add(mine, null_in_array);
+  const auto before = store_to_text(mine);
+
+  auto same_id = mine;
+  same_id.set_item("song:a", ItemRevisions{{nan_in_array.revision_id(), nan_in_array}});
+  EXPECT_EQ(check_same_library(mine, same_id).error().message, "Revisieconflict bij dezelfde hash");
+  EXPECT_EQ(store_to_text(mine), before);
+
+  auto one_more = mine;
+  fixtures::add(one_more, make("song:m500x", "tab:w1-0"));
+  EXPECT_EQ(check_same_library(mine, Store(mine)).value(), 0u);
+  ASSERT_EQ(check_same_library(mine, one_more).value(), 1u);
+  EXPECT_EQ(store_to_text(mine), store_to_text(one_more));
+}
+
 // A union beyond the store limits is refused as a whole.
 TEST(CheckSameLibrary, UnionOverTheLimits) {
   Store mine(std::string(store_format), "lib");

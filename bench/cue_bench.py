@@ -4,14 +4,15 @@ For a cue of 16 MIDI messages (to the RTP-MIDI responder of the tests) and
 4 OSC messages (to a socket of this script), 200 cues each way: the time
 from the song choice (show_api song/select, automatic cues) and from
 output/execute to the last datagram's arrival, p50 and p95, beside the
-plan's own delays (the last packet's at_ms), and what lies beyond them; the
+plan's own delays (the last packet's at_ms), and what lies beyond them,
+beside the floor of the journal's saves that must come before the last
+datagram (the queued job's and the mark of its packets), each a plain
+write, fsync, rename and folder fsync of the journal's bytes: the cue's p50
+beside the floor's median, its p95 beside the floor's p95. Then the
 lateness of each packet on the sender's 5 ms grid against the plan (from
-the cue's first datagram; target p50 under 2 ms); and two floors measured
-in the same run: the same 20 datagrams through a bare socket, sent to
-arrival, and the journal saves a cue makes (one before and one after the
-packets of each step of the plan, and one at the end), each a plain write,
-fsync, rename and folder fsync of the journal's bytes: the cue's p50
-beside the floor's median, its p95 beside the floor's p95.
+the cue's first datagram; target p50 under 2 ms), beside the lateness of a
+bare sender of this script that sleeps until each packet of the same plan
+is due, both as the kernel stamped the arrivals.
 
 Usage: cue_bench.py <path of the divadi executable>
 """
@@ -117,19 +118,17 @@ def floor_ms():
     return statistics.median(rounds)
 
 
-def save_count(data):
-    """The saves of the last cue: one before and one after each step's packets, one at the end."""
-    midi_at, osc_at = packet_times(last_job(data))
-    return 2 * len(set(midi_at + osc_at)) + 1
+# The queued job's save, and the one that marks its packets attempted.
+SAVES_BEFORE_LAST_DATAGRAM = 2
 
 
 def journal_floor_ms(data):
-    """The saves of the last cue, each a plain save of the journal's current bytes."""
+    """The saves before a cue's last datagram, each a plain save of the journal's current bytes."""
     with open(os.path.join(data, "output-journal.json"), "rb") as f:
         text = f.read()
     folder = os.open(data, os.O_RDONLY)
     began = time.monotonic()
-    for _ in range(save_count(data)):
+    for _ in range(SAVES_BEFORE_LAST_DATAGRAM):
         path = os.path.join(data, "floor.tmp")
         with open(path, "wb") as f:
             f.write(text)
@@ -141,8 +140,32 @@ def journal_floor_ms(data):
     return (time.monotonic() - began) * 1000
 
 
-def report(name, cues, floor, save_rounds, save_count):
-    p = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))]  # noqa: E731
+def grid_floor(plan):
+    """The lateness of each datagram of `plan` (at_ms) sent by this script
+    as it falls due, as the kernel stamped their arrival, over CUES // 4
+    rounds."""
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
+    plan = sorted(plan)
+    late = []
+    for _ in range(CUES // 4):
+        began = time.monotonic()
+        for at in plan:
+            time.sleep(max(0.0, began + at / 1000 - time.monotonic()))
+            sender.sendto(b"/a\0\0,i\0\0\0\0\0\1", listener.getsockname())
+        arrived = osc_arrivals(listener, len(plan))
+        late += [(t - arrived[0]) * 1000 - (at - plan[0]) for t, at in zip(arrived, plan)]
+    return sorted(late)
+
+
+def percentile(xs, q):
+    return xs[min(len(xs) - 1, int(q * len(xs)))]
+
+
+def report(name, cues, floor, save_rounds, grid):
+    p = percentile
     saves = sorted(save_rounds)
     saves_p50, saves_p95 = p(saves, .5), p(saves, .95)
     totals = sorted(c[0] for c in cues)
@@ -154,10 +177,12 @@ def report(name, cues, floor, save_rounds, save_count):
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
              floor, saves_p50, saves_p95, p(beyond, .5) / saves_p50, p(beyond, .95) / saves_p95))
     late = sorted(x for c in cues for x in c[2])
-    one_save = saves_p50 / save_count
     print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms  (target p50 < 2 ms)"
-          "  floor (the one save before a step's packets) %4.1f ms  ratio p50 %4.2f"
-          % (name, p(late, .5), p(late, .95), late[-1], one_save, p(late, .5) / one_save))
+          "  floor (a bare sender on the same plan) p50 %4.2f ms p95 %4.2f ms  ratio p50 %4.2f p95 %4.2f;"
+          "  one journal save %4.1f ms"
+          % (name, p(late, .5), p(late, .95), late[-1], p(grid, .5), p(grid, .95),
+             p(late, .5) / max(p(grid, .5), 1e-3), p(late, .95) / max(p(grid, .95), 1e-3),
+             saves_p50 / SAVES_BEFORE_LAST_DATAGRAM))
 
 
 def main():
@@ -201,9 +226,10 @@ def main():
             if i % 10 == 0:
                 saves.append(journal_floor_ms(data))
         instance.stop()
-        count = save_count(data)
-        report("song choice", chosen, floor, saves, count)
-        report("execute", executed, floor, saves, count)
+        midi_at, osc_at = packet_times(last_job(data))
+        grid = grid_floor(midi_at + osc_at)
+        report("song choice", chosen, floor, saves, grid)
+        report("execute", executed, floor, saves, grid)
         responder.process.terminate()
 
 

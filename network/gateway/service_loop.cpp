@@ -6,7 +6,7 @@
 #include "network/gateway/discovery.hpp"
 #include "network/gateway/proxy.hpp"
 #include "network/gateway/responder.hpp"
-#include "platform/threads/thread_group.hpp"
+#include "platform/threads/worker_threads.hpp"
 
 namespace network::gateway {
 namespace {
@@ -17,9 +17,16 @@ constexpr auto service_join_wait = tick + 2 * platform::OwnedThread::default_joi
 
 using Serve = void (*)(std::shared_ptr<GatewayState>, Socket);
 
+// Serves one connection, watched so that the stop ends it.
+void serve_watched(const std::shared_ptr<GatewayState>& state, Serve serve, Socket socket) {
+  const auto watched = state->served.watch(socket.get());
+  serve(state, std::move(socket));
+  state->served.forget(watched);
+}
+
 // One waiting connection, served on a thread of `connections` while fewer
 // than `limit` are; one over the limit is closed without a reply.
-void accept_connection(const std::shared_ptr<GatewayState>& state, platform::ThreadGroup& connections, int listener,
+void accept_connection(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections, int listener,
                        std::uint64_t limit, Serve serve) {
   Socket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
   if (!accepted.valid()) return;
@@ -27,15 +34,15 @@ void accept_connection(const std::shared_ptr<GatewayState>& state, platform::Thr
     --state->live_connections;
     return;
   }
-  const bool started = connections.start(
-      "gw-connection",
-      [state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] { serve(state, std::move(*accepted)); });
+  const bool started = connections.run([state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] {
+    serve_watched(state, serve, std::move(*accepted));
+  });
   if (!started) --state->live_connections;
 }
 
 // Waits at most one tick for either listener (the bridge's, -1 when none);
 // the bridge connection is taken first.
-void serve_listeners(const std::shared_ptr<GatewayState>& state, platform::ThreadGroup& connections, int proxy,
+void serve_listeners(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections, int proxy,
                      int bridge) {
   pollfd ready[2] = {{bridge, POLLIN, 0}, {proxy, POLLIN, 0}};
   if (::poll(ready, 2, static_cast<int>(tick.count())) <= 0) return;
@@ -46,8 +53,10 @@ void serve_listeners(const std::shared_ptr<GatewayState>& state, platform::Threa
 }
 
 // Its connection threads are joined, with a bounded wait, when it ends.
+// They stay for the next connection once theirs ended: the one a CONNECT
+// finds is already running.
 void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
-  platform::ThreadGroup connections;
+  platform::WorkerThreads connections("gw-connection", most_live_connections);
   BandWatch band;
   Discovery discovery;
   std::optional<BandIdentity> link;
@@ -104,6 +113,7 @@ void stop_service(GatewayState& state) {
   ++state.generation;
   clear_route(state);
   close_connections(state);
+  state.served.shut_all();
   // One tick, then the connection threads' own wait.
   if (state.service) state.service->join_for(service_join_wait);
 }

@@ -2,8 +2,9 @@
 // The gateway's service thread: it keeps the band identity fresh (once a
 // second), runs bridge discovery and the advertisement (discovery.hpp), and
 // serves the local proxy listener and the bridge listener, each accepted
-// connection on a thread of its own, which the service thread joins (with
-// a bounded wait, its tunnels shut down) when it ends. Both kinds share one count:
+// connection on a thread of its own (one kept from an earlier connection
+// when there is one), which the service thread joins (with a bounded wait,
+// its connections and tunnels shut down) when it ends. Both kinds share one count:
 // a bridge connection is taken while fewer than 8 are served, a proxy
 // connection while fewer than 16, at most one of each per tick. It waits
 // in poll on the listeners for at most 30 ms per tick, so a connection is

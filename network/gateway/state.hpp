@@ -28,6 +28,7 @@
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "platform/mdns/responder.hpp"
+#include "platform/net/open_sockets.hpp"
 #include "platform/net/socket.hpp"
 #include "platform/threads/owned_thread.hpp"
 
@@ -153,6 +154,8 @@ struct GatewayState {
   std::atomic<bool> via_bridge{false};
   std::atomic<bool> direct_ok{false};
 
+  // The proxy and bridge connections being served, which the stop ends.
+  platform::OpenSockets served;
   // The service thread (service_loop.hpp), set once at creation.
   std::optional<platform::OwnedThread> service;
 };

@@ -1,14 +1,9 @@
 #include "network/gateway/tunnel.hpp"
 
 #include <netdb.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "core/maker_origin.hpp"
 #include "core/text/uuid.hpp"
@@ -31,9 +26,6 @@ using core::fail;
 constexpr auto connect_timeout = std::chrono::seconds(2);
 constexpr std::uint32_t channel_seconds = 15;
 constexpr std::string_view no_road = "Geen internet en geen brug";
-// Per direction of a plain tunnel: with 16 proxy connections at most, 4 MiB
-// in all.
-constexpr std::size_t relay_bytes = 131'072;
 
 core::crypto::Digest fingerprint(const BandIdentity& identity) {
   return core::crypto::sha256(
@@ -164,30 +156,6 @@ core::Result<void> uplink_road(GatewayState& state, int client, TunnelLimits lim
   return core::ok();
 }
 
-// What the two copies of a plain pump share: when a byte last moved.
-struct PumpActivity {
-  std::atomic<Monotonic::rep> last{Monotonic::now().time_since_epoch().count()};
-  void moved() { last = Monotonic::now().time_since_epoch().count(); }
-  [[nodiscard]] Monotonic::time_point since() const { return Monotonic::time_point(Monotonic::duration(last)); }
-};
-
-// Copies `from` to `to` until the end, a shut-down or an error (then 0).
-// A read takes what waits up to `relay_bytes`; with 8 KiB a 1 MiB body took
-// 128 reads and writes each way, and every write woke the reader once more.
-std::uint64_t copy(int from, int to, PumpActivity& activity) {
-  std::uint64_t carried = 0;
-  const auto buffer = std::make_unique<char[]>(relay_bytes);
-  for (;;) {
-    const auto got = ::recv(from, buffer.get(), relay_bytes, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return 0;
-    if (got == 0) return carried;
-    if (!send_all(to, std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return 0;
-    activity.moved();
-    carried += static_cast<std::uint64_t>(got);
-  }
-}
-
 }  // namespace
 
 TunnelLimits tunnel_limits(bool mirl) { return {mirl ? std::chrono::seconds(180) : std::chrono::seconds(60)}; }
@@ -249,55 +217,6 @@ void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridg
   const std::lock_guard lock(state.route_lock);
   if (!unchanged()) return;
   state.route = GatewayRoute{identity.group, fingerprint(identity), bridge, at, snapshot, generation};
-}
-
-core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits) {
-  const auto idle = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.idle));
-  const auto cap = std::chrono::milliseconds(wire::tunnel_timeout_ms(limits.cap));
-  if (idle.count() == 0 || cap.count() == 0) return fail(messages::tunnel_closed);
-  for (const int fd : {client.get(), upstream.get()}) {
-    if (!set_blocking(fd, true) || !wire::set_socket_timeouts(fd, cap)) return fail(messages::tunnel_closed);
-    // A relay sends what it got at once; waiting to fill a segment only adds delay.
-    const int on = 1;
-    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
-  Socket up_client = second_handle(client.get());
-  Socket up_upstream = second_handle(upstream.get());
-  if (!up_client.valid() || !up_upstream.valid()) return fail(messages::tunnel_closed);
-
-  std::mutex lock;
-  std::condition_variable wake;
-  bool done = false;
-  const auto finish = [&] {
-    {
-      const std::lock_guard held(lock);
-      done = true;
-    }
-    wake.notify_all();
-  };
-  PumpActivity activity;
-  const auto end = Monotonic::now() + cap;
-  std::uint64_t up = 0;
-  // Ends the pump at its cap, or once neither direction moved a byte for
-  // the idle limit.
-  std::thread watchdog([&] {
-    std::unique_lock held(lock);
-    while (!wake.wait_until(held, std::min(end, activity.since() + idle), [&] { return done; })) {
-      const auto now = Monotonic::now();
-      if (now >= end || now >= activity.since() + idle) break;
-    }
-    (void)::shutdown(client.get(), SHUT_RDWR);
-    (void)::shutdown(upstream.get(), SHUT_RDWR);
-  });
-  std::thread upload([&] {
-    up = copy(up_client.get(), up_upstream.get(), activity);
-    finish();
-  });
-  const std::uint64_t down = copy(upstream.get(), client.get(), activity);
-  finish();
-  watchdog.join();
-  upload.join();
-  return PumpCounts{up, down};
 }
 
 std::shared_ptr<Connector> desktop_connector() { return std::make_shared<DesktopConnector>(); }

@@ -17,6 +17,7 @@
 
 #include "core/result.hpp"
 #include "network/gateway/proxy_head.hpp"
+#include "network/gateway/pump.hpp"
 #include "network/gateway/state.hpp"
 #include "network/wire/session.hpp"
 
@@ -26,10 +27,6 @@ inline constexpr std::string_view connect_established = "HTTP/1.1 200 Connection
 static_assert(connect_established.size() == 39);
 inline constexpr std::size_t most_admitted = 4;
 
-struct TunnelLimits {
-  std::chrono::nanoseconds idle{std::chrono::seconds(60)};
-  std::chrono::nanoseconds cap{std::chrono::hours(1)};
-};
 [[nodiscard]] TunnelLimits tunnel_limits(bool mirl);
 
 struct TunnelReport {
@@ -65,14 +62,6 @@ class TunnelGuard {
 // Stores the route when nothing changed since `generation` was noted.
 void remember_route(GatewayState& state, const std::optional<BridgeEntry>& bridge, const BandIdentity& identity,
                     const NetworkStatus& snapshot, std::uint64_t generation, Monotonic::time_point at);
-
-struct PumpCounts {
-  std::uint64_t up = 0;
-  std::uint64_t down = 0;
-};
-// Copies both ways until either direction ends; "Tunnel gesloten" when it
-// cannot start. Takes over both sockets.
-[[nodiscard]] core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits limits);
 
 // The desktop connector: a direct TCP connection to the web service host
 // (or DIVADI_SERVICE_TEST_ADDRESS), 2 s per resolved address; no uplink.

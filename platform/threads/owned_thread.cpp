@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <system_error>
@@ -98,6 +99,15 @@ void OwnedThread::join_for(std::chrono::milliseconds limit) {
   lock.unlock();
   if (!ended) end_for_stuck_thread(done_->name, limit);
   thread_.join();
+}
+
+void join_all_for(std::list<OwnedThread>& threads, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (auto& thread : threads) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    thread.join_for(std::max(left, std::chrono::milliseconds{0}));
+  }
+  threads.clear();
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,10 @@ class OwnedThread {
   std::thread thread_;
   std::shared_ptr<Done> done_;
 };
+
+// Joins every one of `threads` within `limit` in all, each as
+// `OwnedThread::join_for` does, and empties the list.
+void join_all_for(std::list<OwnedThread>& threads, std::chrono::milliseconds limit);
 
 // Joins, each within `OwnedThread::default_join_wait`, the threads whose
 // owners were released on the threads themselves. Called on the main thread

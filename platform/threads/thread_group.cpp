@@ -1,6 +1,5 @@
 #include "platform/threads/thread_group.hpp"
 
-#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -25,12 +24,7 @@ std::size_t ThreadGroup::running() {
 }
 
 void ThreadGroup::join_for(std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (auto& thread : threads_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    thread.join_for(std::max(left, std::chrono::milliseconds{0}));
-  }
-  threads_.clear();
+  join_all_for(threads_, limit);
 }
 
 }  // namespace platform

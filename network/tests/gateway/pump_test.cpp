@@ -1,6 +1,7 @@
 // The gateway's plain pump between a proxy client and its upstream.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -72,6 +73,71 @@ TEST(GatewayPump, IdleLimitEndsOnlySilence) {
   drain.join();
   ASSERT_TRUE(counts);
   EXPECT_GT(counts->up, 0u);
+}
+
+// Bytes of every value, not text: the pump never reads what it carries.
+std::string pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 256);
+  return bytes;
+}
+
+// Whichever side ends its sending ends the tunnel, but only after what it
+// sent before (more than one read and more than the sockets hold) reached
+// the other side; both sides then see the end.
+TEST(GatewayPump, EitherEndEndsAfterItsBytes) {
+  for (const bool client_ends : {true, false}) {
+    auto [client, client_far] = socket_pair();
+    auto [upstream, service] = socket_pair();
+    auto pump = std::async(std::launch::async, [&, c = std::move(client_far), u = std::move(upstream)]() mutable {
+      return pump_plain(std::move(c), std::move(u), TunnelLimits{60s, 60s});
+    });
+    const int ender = client_ends ? client.get() : service.get();
+    const int other = client_ends ? service.get() : client.get();
+    const std::string last = pattern(3 << 20, client_ends ? 1 : 2);
+    std::thread writer([&] {
+      EXPECT_TRUE(send_all(ender, last));
+      ::shutdown(ender, SHUT_WR);
+    });
+    EXPECT_EQ(read_to_close(other, 8 << 20), last) << client_ends;
+    writer.join();
+    EXPECT_EQ(read_to_close(ender, 1), "") << client_ends;
+    const auto counts = pump.get();
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(client_ends ? counts->up : counts->down, last.size());
+    EXPECT_EQ(client_ends ? counts->down : counts->up, 0u);
+  }
+}
+
+// A client that does not read holds the service's sending back instead of
+// the pump taking all it sends into memory; once the client reads, every
+// byte arrives in order.
+TEST(GatewayPump, SlowReaderHoldsTheSenderBack) {
+  auto [client, client_far] = socket_pair();
+  auto [upstream, service] = socket_pair();
+  auto pump = std::async(std::launch::async, [&, c = std::move(client_far), u = std::move(upstream)]() mutable {
+    return pump_plain(std::move(c), std::move(u), TunnelLimits{60s, 60s});
+  });
+  const std::string body = pattern(64 << 20, 3);
+  // The service sends until nothing more goes for a second: the pump has
+  // stopped reading. Taking the whole body would be a pump without a bound.
+  std::size_t sent = 0;
+  pollfd out{service.get(), POLLOUT, 0};
+  while (sent < body.size()) {
+    const auto n = ::send(service.get(), body.data() + sent, body.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    else if (::poll(&out, 1, 1000) == 0) break;
+  }
+  EXPECT_LT(sent, std::size_t{8} << 20) << "held in the pump";
+  std::thread rest([&, fd = service.get()] {
+    EXPECT_TRUE(send_all(fd, std::string_view(body).substr(sent)));
+    ::shutdown(fd, SHUT_WR);
+  });
+  EXPECT_TRUE(read_to_close(client.get(), body.size()) == body);
+  rest.join();
+  const auto counts = pump.get();
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->down, body.size());
 }
 
 // A zero idle limit cannot start.

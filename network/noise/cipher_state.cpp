@@ -127,23 +127,22 @@ bool CipherState::encrypt_into(ByteView ad, std::initializer_list<ByteView> plai
   return encrypt_into(ad, std::span<const ByteView>(plaintext.begin(), plaintext.size()), out);
 }
 
+// The pieces are joined in `out` and encrypted there in one update: a
+// message of thousands of small pieces (a store's revision texts) would pay
+// OpenSSL's cost per update, and the rest of a keystream block a byte at a
+// time, for every piece; that is several times the cost of the copy.
 bool CipherState::encrypt_into(ByteView ad, std::span<const ByteView> plaintext, std::span<std::uint8_t> out) {
   std::size_t total = 0;
   for (ByteView piece : plaintext) total += piece.size();
   if (out.size() != total + tag_length || !start(1, ad)) return false;
+  std::size_t joined = 0;
+  for (ByteView piece : plaintext) {
+    if (!piece.empty()) std::memcpy(out.data() + joined, piece.data(), piece.size());
+    joined += piece.size();
+  }
   int length = 0;
-  std::size_t written = 0;
-  auto encrypt = [&](ByteView piece) {
-    if (EVP_EncryptUpdate(ctx_, out.data() + written, &length, piece.data(), static_cast<int>(piece.size())) != 1)
-      return false;
-    written += static_cast<std::size_t>(length);
-    return true;
-  };
-  FirstBlock first;
-  const std::size_t gathered = gathered_length(plaintext, total);
-  gather(plaintext, gathered, first);
-  bool fine = gathered == 0 || encrypt(ByteView(first).first(gathered));
-  fine = fine && each_after(plaintext, gathered, encrypt);
+  bool fine = total == 0 || EVP_EncryptUpdate(ctx_, out.data(), &length, out.data(), static_cast<int>(total)) == 1;
+  const std::size_t written = total == 0 ? 0 : static_cast<std::size_t>(length);
   fine = fine && EVP_EncryptFinal_ex(ctx_, out.data() + written, &length) == 1;
   fine = fine && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_GET_TAG, tag_length, out.data() + total) == 1;
   if (!fine) return false;

@@ -40,8 +40,8 @@ class CipherState {
   // when OpenSSL fails.
   [[nodiscard]] bool encrypt(ByteView ad, std::initializer_list<ByteView> plaintext, Bytes& out);
   // The same into `out`, which must be exactly the joined plaintext's size
-  // plus the tag's; what was written there is no ciphertext unless this
-  // returns true.
+  // plus the tag's and must not overlap the pieces; what was written there
+  // is no ciphertext unless this returns true.
   [[nodiscard]] bool encrypt_into(ByteView ad, std::initializer_list<ByteView> plaintext, std::span<std::uint8_t> out);
   [[nodiscard]] bool encrypt_into(ByteView ad, std::span<const ByteView> plaintext, std::span<std::uint8_t> out);
   // Checks and decrypts `ciphertext` (at least the 16-byte tag) and appends

@@ -4,8 +4,8 @@
 // the piece that ends the message, 0 before it) and sealed into one frame
 // body; and back, frame body by frame body.
 //
-// Both directions keep to the one copy the cipher makes: a piece is sealed
-// from the text into the frame body, and a body read into the memory that
+// Both directions keep to one copy: a piece is joined from the text into the
+// frame body and sealed there, and a body read into the memory that
 // IncomingMessage gives for it is opened where it lies, its data already at
 // the end of the text.
 
@@ -27,9 +27,9 @@ class OutgoingMessage {
   // gegevens ongeldig" for an empty one. `text` is
   // not copied: it must outlive the message.
   [[nodiscard]] static core::Result<OutgoingMessage> of(std::string_view text);
-  // The same for the text that `pieces` make when joined, sealed straight
-  // from them: the bytes they view are not copied and must outlive the
-  // message.
+  // The same for the text that `pieces` make when joined, sealed from them
+  // frame by frame: the message keeps no copy of the bytes they view, which
+  // must outlive it.
   [[nodiscard]] static core::Result<OutgoingMessage> of(std::vector<std::string_view> pieces);
 
   [[nodiscard]] bool done() const { return done_; }

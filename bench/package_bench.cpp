@@ -2,9 +2,10 @@
 // under 6 MiB: importing the package as text, as value and as the store a
 // band session reads, into the library that holds all of it (adds nothing)
 // and into one that lacks 500 songs, reading it as a new device's first
-// sync does, and exporting it in both forms. The library is held without a
-// file, so the import's save only writes the document text and checks its
-// size.
+// sync does, reading and taking in a peer's answer that holds nothing new
+// (beside comparing its bytes), and exporting it in both forms. The library
+// is held without a file, so the import's save only writes the document text
+// and checks its size.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,13 @@ core::library::LibraryState library_lacking(int missing_songs) {
   state.document.store = package_store();
   for (int i = 0; i < missing_songs; ++i) state.document.store.remove_item(bench::song_key(i));
   return state;
+}
+
+template <class Work>
+double seconds_of(const Work& work) {
+  const auto began = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 void BM_ImportText(benchmark::State& state) {
@@ -88,19 +96,35 @@ void BM_ImportStore(benchmark::State& state) {
 // the plain value read of the same text, which is its floor.
 void BM_ReadNewStore(benchmark::State& state) {
   const core::library::LibraryState empty = library_lacking(5'000);
-  const auto seconds = [](const auto& read) {
-    const auto began = std::chrono::steady_clock::now();
-    read();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  };
   double store_seconds = 0;
   double floor_seconds = 0;
   for (auto _ : state) {
-    store_seconds += seconds([&] {
+    store_seconds += seconds_of([&] {
       benchmark::DoNotOptimize(
           core::sync::read_store(package_text(), core::sync::max_package_text_bytes, &empty.document.store));
     });
-    floor_seconds += seconds([&] { benchmark::DoNotOptimize(core::json::read(package_text(), package_text().size())); });
+    floor_seconds += seconds_of([&] { benchmark::DoNotOptimize(core::json::read(package_text(), package_text().size())); });
+  }
+  state.counters["floor_ms"] = floor_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = store_seconds / floor_seconds;
+}
+
+// A band session's answer mostly holds nothing new: the package read
+// against the store that holds all of it and taken in, beside the floor of
+// comparing its bytes with a copy of them.
+void BM_ReadHeldStore(benchmark::State& state) {
+  const core::library::LibraryState held = library_lacking(0);
+  const std::string copy = package_text();
+  double store_seconds = 0;
+  double floor_seconds = 0;
+  for (auto _ : state) {
+    store_seconds += seconds_of([&] {
+      core::library::LibraryState library{held.document, "", true};
+      const auto read = core::sync::read_store(package_text(), core::sync::max_package_text_bytes,
+                                               &library.document.store);
+      if (!read || !core::library::import_store(library, *read)) state.SkipWithError("package not taken in");
+    });
+    floor_seconds += seconds_of([&] { benchmark::DoNotOptimize(copy == package_text()); });
   }
   state.counters["floor_ms"] = floor_seconds * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio"] = store_seconds / floor_seconds;
@@ -121,6 +145,7 @@ BENCHMARK(BM_ImportText)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportValue)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportStore)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNewStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHeldStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportValue)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "core/sync/canonical_store_reader.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -133,8 +134,37 @@ struct ReadItem {
   bool as_known = false;
 };
 
+// An id that the text holds between quotes as it stands, as `plain_string`
+// reads it back.
+bool is_plain(std::string_view id) {
+  return std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; });
+}
+
+// Takes the rest of an item (after its opening brace) when it is the known
+// item as written, revision by revision, without making any of it again:
+// most items of a package are. Else the cursor stays where it was.
+bool take_known_item(Cursor& cursor, const ItemRevisions& known) {
+  const Cursor start = cursor;
+  bool first = true;
+  for (const auto& [id, revision] : known) {
+    if (!cursor.take(first ? "\"" : ",\"") || !is_plain(id) || !cursor.take(id) || !cursor.take("\":") ||
+        !take_held(cursor, revision)) {
+      cursor = start;
+      return false;
+    }
+    first = false;
+  }
+  if (cursor.take("}")) return true;
+  cursor = start;
+  return false;
+}
+
 std::optional<ReadItem> canonical_item(Cursor& cursor, const ItemRevisions* known, Written written) {
   ReadItem read;
+  if (known != nullptr && take_known_item(cursor, *known)) {
+    read.as_known = true;
+    return read;
+  }
   ItemRevisions& item = read.revisions;
   std::size_t shared = 0;
   const auto finished = [&] {

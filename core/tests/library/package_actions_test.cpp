@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/sync/commit.hpp"
@@ -138,6 +139,49 @@ TEST(ImportPackage, FailedSaveRestores) {
   const auto result = library::import_package(target, json::Value{{"store", library::export_library(source.document)}});
   EXPECT_EQ(message_of(result), "Opslagmap ontbreekt");
   EXPECT_TRUE(target.document.store.revisions().empty());
+}
+
+std::string numbered_song_id(int n) {
+  char id[37];
+  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
+  return id;
+}
+
+// Read against the library's own store, as a band session reads a peer's
+// answer, a package shares every item it leaves as it was, across the many
+// parts a large store is kept in. The items it changes are still checked
+// and taken in; the library's own text adds nothing and leaves the store
+// itself in place.
+TEST(ImportPackage, ReadAgainstTheLibraryChecksWhatItChanges) {
+  library::LibraryState state = library_with_songs({});
+  for (int n = 0; n < 400; ++n) {
+    const std::string id = numbered_song_id(n);
+    ASSERT_TRUE(commit_change(state.document.store, "song:" + id, "pc", song_value(id), {}, 1'000 + n).ok());
+  }
+  const std::string changed_key = "song:" + numbered_song_id(250);
+  const auto with_change = [&](json::Value value) {
+    Store changed = state.document.store;
+    const auto heads = item_heads(changed.revisions(), changed_key);
+    EXPECT_TRUE(commit_change(changed, changed_key, "tab", std::move(value), heads, 9'000).ok());
+    return export_text(changed);
+  };
+  const std::string own = export_text(state.document.store);
+  const std::string forged = with_change(song_value(numbered_song_id(251)));
+  const std::string edited = with_change(records::song_to_value(sample_song(numbered_song_id(250), "Nieuw")));
+  const Store before = state.document.store;
+
+  const auto same = library::import_package_text(state, own);
+  ASSERT_TRUE(same.ok()) << message_of(same);
+  EXPECT_EQ(same->added, 0u);
+  EXPECT_TRUE(state.document.store.stamp() == before.stamp());
+
+  EXPECT_EQ(message_of(library::import_package_text(state, forged)), "Nummeridentiteit wijkt af");
+  EXPECT_TRUE(state.document.store.stamp() == before.stamp());
+
+  const auto taken = library::import_package_text(state, edited);
+  ASSERT_TRUE(taken.ok()) << message_of(taken);
+  EXPECT_EQ(taken->added, 1u);
+  EXPECT_EQ(export_text(state.document.store), edited);
 }
 
 // The reply lists the counts and the state view.

@@ -264,6 +264,32 @@ TEST(ReadStore, AgainstAKnownStoreAsWithout) {
   }
 }
 
+// A store's own text read against it, in either form, is the store itself,
+// left in place: nothing of it is made again, and what takes it in can see
+// that it adds nothing. A text one byte away is read anew.
+TEST(ReadStore, ItsOwnTextAgainstItIsTheStoreItself) {
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    sync::fixtures::RandomHistory random(seed);
+    const sync::Store store = random_pair(random).second;
+    const std::string canonical = sync::store_to_text(store);
+    if (canonical.find('\xC3') != std::string::npos) continue;  // not this program's quick form
+    for (const std::string& text : {canonical, json::canonical_text(sync::export_package(store))}) {
+      const auto read = sync::read_canonical_store(text, store);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_TRUE(read->stamp() == store.stamp());
+    }
+    const std::size_t title = canonical.find("\"title\":\"");
+    if (title == std::string::npos) continue;
+    std::string other = canonical;
+    other[title + 9] = other[title + 9] == 'x' ? 'y' : 'x';
+    const auto read = sync::read_store(other, core::testing::fixture_json_bytes, &store);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->stamp() == store.stamp());
+    EXPECT_EQ(sync::store_to_text(*read), sync::store_to_text(*sync::read_store(other, core::testing::fixture_json_bytes)));
+  }
+}
+
 // A package without items, as a new device sends it, reads against a large
 // known store as it reads alone; text after it is still refused.
 TEST(ReadStore, EmptyPackageAgainstAKnownStore) {

@@ -8,7 +8,8 @@
 // is what the same 7 MiB take through a bare socket, without any cipher: the
 // share of the session's time that the socket alone costs; `cipher_us` is
 // the other way round for the round trip: its four seals and opens without
-// any socket.
+// any socket. A store's package, sealed from its many pieces, is measured
+// beside the same text sealed joined.
 //
 // A session lives 15 s, so each measurement opens its own.
 
@@ -26,9 +27,12 @@
 #include <sys/socket.h>
 
 #include "bench/save_floor.hpp"
+#include "bench/store_fixture.hpp"
+#include "core/json/piece_text.hpp"
 #include "network/tests/loopback.hpp"
 #include "network/wire/labels.hpp"
 #include "network/wire/limits.hpp"
+#include "network/wire/pieces.hpp"
 #include "network/wire/session.hpp"
 
 namespace {
@@ -230,7 +234,49 @@ void BM_SessionRoundTrip100Bytes(benchmark::State& state) {
                                 }) * 1e6 / round_trips_per_run;
 }
 
+// A band session's package goes out as the pieces of its store's text (a
+// revision's kept text, the punctuation between): 2,000 songs of 600 bytes
+// of lyrics sealed frame by frame, beside OpenSSL sealing the same text,
+// joined, in frames of the same size.
+void BM_SealStorePieces(benchmark::State& state) {
+  static const core::sync::Store store = bench::song_store(2'000, 600);
+  core::json::PieceText text;
+  core::sync::append_store_text(text, store);
+  const std::vector<std::string_view> pieces = text.views();
+  const std::string joined = text.text();
+  noise::CipherPair keys;
+  keys.first.initialize_key(wire::Key{0x5e});
+  keys.second.initialize_key(wire::Key{0x5f});
+  wire::Transport transport(std::move(keys), true);
+  std::vector<std::uint8_t> room(1 + wire::piece_data + wire::tag_bytes);
+  const auto seal_pieces = [&] {
+    auto message = wire::OutgoingMessage::of(pieces);
+    assert(message.ok());
+    while (!message->done()) benchmark::DoNotOptimize(message->next(transport, room).ok());
+  };
+  EVP_CIPHER_CTX* raw = EVP_CIPHER_CTX_new();
+  const unsigned char key[32] = {0x5e}, nonce[12] = {};
+  EVP_EncryptInit_ex(raw, EVP_chacha20_poly1305(), nullptr, key, nonce);
+  const auto seal_joined = [&] {
+    for (std::size_t at = 0; at < joined.size(); at += wire::piece_data) {
+      int length = 0;
+      const auto n = static_cast<int>(std::min(wire::piece_data, joined.size() - at));
+      EVP_EncryptInit_ex(raw, nullptr, nullptr, nullptr, nonce);
+      EVP_EncryptUpdate(raw, room.data(), &length, reinterpret_cast<const unsigned char*>(joined.data()) + at, n);
+      EVP_EncryptFinal_ex(raw, room.data() + length, &length);
+      EVP_CIPHER_CTX_ctrl(raw, EVP_CTRL_AEAD_GET_TAG, 16, room.data() + n);
+    }
+  };
+  for (auto _ : state) seal_pieces();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * joined.size()));
+  state.counters["ratio"] = bench::median_ratio(seal_pieces, seal_joined);
+  state.counters["floor_ms"] = seconds_per_run(seal_joined) * 1e3;
+  state.counters["pieces"] = static_cast<double>(pieces.size());
+  EVP_CIPHER_CTX_free(raw);
+}
+
 BENCHMARK(BM_SessionLargeMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SealStorePieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionRoundTrip100Bytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

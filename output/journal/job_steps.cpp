@@ -98,7 +98,9 @@ core::Result<void> account_sending(Journal& journal, std::string_view id, std::s
 
 void record_failure(Journal& journal, std::string_view id, std::string_view error) {
   Job* job = find(journal, id);
-  if (job == nullptr) return;
+  // A job that STOP or a new song closed meanwhile keeps that end: the
+  // sender's failure is only the echo of it.
+  if (job == nullptr || (!is_open_phase(job->phase) && job->phase != phase::sent)) return;
   job->error = error;
   if (all_went_out(*job)) job->phase = phase::sent;
   else if (job->attempted > job->sent) job->phase = phase::uncertain;

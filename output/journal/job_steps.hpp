@@ -55,7 +55,8 @@ void cancel_prepared_jobs(Journal& journal);
 // A job whose sending failed with `error` ends "uncertain" when a packet
 // was handed over without a reported success, "failed" when none went out,
 // "cancelled" when the rest was left out, and stays "sent" when it is
-// recorded so or every packet went out; a job that is gone changes nothing.
+// recorded so or every packet went out; a job that is gone or was closed
+// otherwise changes nothing.
 void record_failure(Journal& journal, std::string_view id, std::string_view error);
 
 }  // namespace output::journal

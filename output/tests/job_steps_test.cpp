@@ -150,5 +150,20 @@ TEST(JobSteps, RecordFailure) {
   EXPECT_EQ(other, before);
 }
 
+// STOP closed the job while its sender was between packets; the sender's
+// "Uitvoer gestopt" that follows must not turn it into another end.
+TEST(JobSteps, RecordFailureLeavesAJobClosedMeanwhile) {
+  for (const auto closed : {phase::cancelled, phase::uncertain, phase::failed}) {
+    Journal j;
+    j.jobs = {job(1, closed)};
+    j.jobs[0].packets.assign(5, testing::packet(0));
+    j.jobs[0].attempted = closed == phase::uncertain ? 2 : 0;
+    j.jobs[0].error = "Uitvoer gestopt; niet automatisch herhaald";
+    const Journal before = j;
+    record_failure(j, uuid(1), "Uitvoer gestopt");
+    EXPECT_EQ(j, before) << closed;
+  }
+}
+
 }  // namespace
 }  // namespace output::journal

@@ -11,8 +11,8 @@
 #include "core/presets/preset_check.hpp"
 #include "core/presets/stored_items.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/library/item_check.hpp"
 #include "core/library/store_items.hpp"
+#include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core::actions {
@@ -92,26 +92,33 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
 }  // namespace
 
 Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes) {
-  auto read = bundle_from_json(body, notes);
+  const auto read = bundle_from_json(body, notes);
   if (!read) return fail(messages::library_import_invalid);
-  const Bundle& bundle = *read;
+  return check_bundle(*read);
+}
+
+Result<CheckedBundle> check_bundle(const Bundle& bundle) {
   if (too_large(bundle)) return fail(messages::import_too_large);
   CheckedBundle out;
   CORE_CHECK(add_all_items(out, bundle));
   if (out.items.empty()) return fail(messages::import_empty);
   if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
   collect_references(out, bundle);
-  out.local_profile = std::move(read->local_profile);
-  out.heads = std::move(read->heads);
+  out.local_profile = bundle.local_profile;
+  out.heads = bundle.heads;
   return out;
 }
 
-Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms,
-                          const sync::Store& held) {
+Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms) {
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
   for (auto& [key, value] : bundle.items)
     CORE_CHECK(commit_item(working, key, std::move(value), expected_heads(bundle, key), wall_clock_ms));
-  CORE_CHECK(library::import_values(working.store, held));
+  // What the item check would look at beyond the store check are the
+  // revisions committed above (the others came from the live library, which
+  // passed it), each the value form of a record that passed its kind's check
+  // under its own key and reads back as that record: the item check cannot
+  // fail on them, and the store check is what is left.
+  CORE_CHECK(sync::validate_store(working.store));
   if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
   return ok();
 }

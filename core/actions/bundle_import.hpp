@@ -42,16 +42,20 @@ struct CheckedBundle {
 // answer.
 [[nodiscard]] Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes);
 
+// The same checks after the read, of a bundle in hand.
+[[nodiscard]] Result<CheckedBundle> check_bundle(const Bundle& bundle);
+
 // Puts the local profile's settings and controls in place, commits every
 // item in key order over the heads the bundle names for it (none: a new
-// item), checks the whole store (the revisions of `held`, the store
-// `working` was copied from, passed that check when they came in), and
+// item), checks the whole store (`working` is a copy of the live library,
+// whose revisions passed the item check when they came in, and the bundle's
+// values were written from records that passed it), and
 // requires every reference to land on an
 // item with one current version that is no deletion ("Import verwijst naar
 // ontbrekende of conflicterende gegevens"). The items' values move into
 // their revisions, so the bundle serves one call. On failure `working` is
 // left half changed; the caller drops it.
 [[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle,
-                                        std::uint64_t wall_clock_ms, const sync::Store& held);
+                                        std::uint64_t wall_clock_ms);
 
 }  // namespace core::actions

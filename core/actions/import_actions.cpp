@@ -32,9 +32,8 @@ const json::Value& bundle_of(const json::Value& outcome) {
 live::ActionResult import_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
   CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
   const std::uint64_t now = call.wall_clock_ms();
-  const sync::Store& held = call.document().store;
   CORE_CHECK(library::update_library(call.live.library,
-                                     [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now, held); }));
+                                     [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
   return state_view(call);
 }
 
@@ -42,7 +41,7 @@ live::ActionResult preview_checked(live::ActionCall& call, const json::Value& bo
   CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
   const std::size_t items = bundle.items.size();
   library::Data working = library::clone_library_document(call.document());
-  CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms(), call.document().store));
+  CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
   return json::Value{{"items", items}, {"validated", true}};
 }
 

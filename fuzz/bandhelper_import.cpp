@@ -1,7 +1,8 @@
 // A BandHelper import request (library/preview_bandhelper and
 // library/import_bandhelper) read from JSON text with its annotations. What
-// the conversion answers reads as a bundle, and converting again gives the
-// same answer; a refused import leaves the band library as it was.
+// the conversion answers reads as a bundle, the very records that an import
+// takes in, and converting again gives the same answer; a refused import
+// leaves the band library as it was.
 
 #include "core/actions/bundle.hpp"
 #include "core/bandhelper/import_export.hpp"
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::uint64_t now = 1'714'000'000;
   const auto outcome = core::bandhelper::convert_request(body->value, &body->notes, now);
   if (outcome) {
-    fuzz::require(core::actions::bundle_from_json((*outcome)["bundle"]).ok(), "the outcome's bundle reads");
+    const auto read = core::actions::bundle_from_json((*outcome)["bundle"]);
+    fuzz::require(read.ok(), "the outcome's bundle reads");
+    const auto records = core::bandhelper::import_request(core::json::Value(body->value), &body->notes, now);
+    fuzz::require(records && *read == records->bundle, "the import takes the records that bundle reads as");
     const auto again = core::bandhelper::convert_request(body->value, &body->notes, now);
     fuzz::require(again && *again == *outcome, "the conversion answers the same twice");
   }

@@ -12,33 +12,34 @@
 namespace core::actions {
 namespace {
 
-// The outside export read and converted into its outcome, by the converter
-// the application handed in, else by core's own, which takes the export out
-// of the body: nothing reads the body after it.
-Result<json::Value> convert_export(live::ActionCall& call) {
-  if (const library::Converter* converter = call.inputs.bandhelper_converter)
-    return converter->convert(call.body, call.notes, call.path);
-  return bandhelper::convert_request(std::move(call.body), call.notes, live::unix_time_now(call.inputs.platform));
+// A converter that the application handed in answers the outcome as JSON.
+Result<json::Value> converted(const library::Converter& converter, const live::ActionCall& call) {
+  return converter.convert(call.body, call.notes, call.path);
 }
 
-// The outcome's bundle; null, which no bundle reader takes, when it has none.
-// Read in place: a copy of thousands of items is a good part of a preview.
+// That outcome's bundle, read as any bundle body; null, which no bundle
+// reader takes, when it has none. Read in place: a copy of thousands of items
+// is a good part of a preview.
 const json::Value& bundle_of(const json::Value& outcome) {
   static const json::Value none;
   const json::Value* bundle = live::body_member(outcome, "bundle");
   return bundle != nullptr ? *bundle : none;
 }
 
-live::ActionResult import_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
+// Core's own conversion takes the export out of the body (nothing reads the
+// body after it) and hands its bundle over as records.
+Result<bandhelper::ImportOutcome> own_conversion(live::ActionCall& call) {
+  return bandhelper::import_request(std::move(call.body), call.notes, live::unix_time_now(call.inputs.platform));
+}
+
+live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) {
   const std::uint64_t now = call.wall_clock_ms();
   CORE_CHECK(library::update_library(call.live.library,
                                      [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
   return state_view(call);
 }
 
-live::ActionResult preview_checked(live::ActionCall& call, const json::Value& body, const json::Annotations* notes) {
-  CORE_TRY(CheckedBundle bundle, check_bundle(body, notes));
+live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle) {
   const std::size_t items = bundle.items.size();
   library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
@@ -59,21 +60,40 @@ live::ActionResult import_titles(live::ActionCall& call) {
   return state_view(call);
 }
 
-live::ActionResult import_bundle(live::ActionCall& call) { return import_checked(call, call.body, call.notes); }
+live::ActionResult import_bundle(live::ActionCall& call) {
+  CORE_TRY(CheckedBundle bundle, check_bundle(call.body, call.notes));
+  return import_checked(call, std::move(bundle));
+}
 
-live::ActionResult preview_bundle(live::ActionCall& call) { return preview_checked(call, call.body, call.notes); }
+live::ActionResult preview_bundle(live::ActionCall& call) {
+  CORE_TRY(CheckedBundle bundle, check_bundle(call.body, call.notes));
+  return preview_checked(call, std::move(bundle));
+}
 
 // The outcome's bundle is one the converter made, with no notes of a reader.
 live::ActionResult import_bandhelper(live::ActionCall& call) {
-  CORE_TRY(const json::Value outcome, convert_export(call));
-  return import_checked(call, bundle_of(outcome), nullptr);
+  if (const library::Converter* converter = call.inputs.bandhelper_converter) {
+    CORE_TRY(const json::Value outcome, converted(*converter, call));
+    CORE_TRY(CheckedBundle bundle, check_bundle(bundle_of(outcome), nullptr));
+    return import_checked(call, std::move(bundle));
+  }
+  CORE_TRY(const bandhelper::ImportOutcome outcome, own_conversion(call));
+  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
+  return import_checked(call, std::move(bundle));
 }
 
 // The outcome is answered only when its bundle would import as it stands.
 live::ActionResult preview_bandhelper(live::ActionCall& call) {
-  CORE_TRY(json::Value outcome, convert_export(call));
-  CORE_CHECK(preview_checked(call, bundle_of(outcome), nullptr));
-  return outcome;
+  if (const library::Converter* converter = call.inputs.bandhelper_converter) {
+    CORE_TRY(json::Value outcome, converted(*converter, call));
+    CORE_TRY(CheckedBundle bundle, check_bundle(bundle_of(outcome), nullptr));
+    CORE_CHECK(preview_checked(call, std::move(bundle)));
+    return outcome;
+  }
+  CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
+  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
+  CORE_CHECK(preview_checked(call, std::move(bundle)));
+  return bandhelper::outcome_to_json(std::move(outcome));
 }
 
 }  // namespace core::actions

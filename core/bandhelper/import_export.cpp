@@ -42,8 +42,8 @@ Result<void> finish(Request& request, ImportOutcome& outcome) {
   CORE_CHECK(presets::validate_trigger_settings(outcome.trigger_defaults));
   if (!confirmed) outcome.warnings.emplace_back(messages::settings_unconfirmed);
   CORE_TRY(const Rows layout_rows, read_table(request.export_value, "layout"));
-  outcome.bundle["source_layouts"] = json::list_to_value<records::source_layout_to_value>(source_layouts(layout_rows));
-  outcome.bundle["heads"] = sync::heads_map_to_value(request.heads);
+  outcome.bundle.source_layouts = source_layouts(layout_rows);
+  outcome.bundle.heads = std::move(request.heads);
   library::LocalProfile profile;
   if (request.source_device) {
     CORE_TRY(profile.controls, device_controls(*request.source_device, request.device_preferences));
@@ -52,7 +52,7 @@ Result<void> finish(Request& request, ImportOutcome& outcome) {
     profile.settings = request.confirmed_midi_settings;
     profile.provenance = std::string(confirmed ? profile_confirmed : profile_device_only);
     CORE_CHECK(library::validate_local_profile(profile));
-    outcome.bundle["local_profile"] = local_profile_to_json(profile);
+    outcome.bundle.local_profile = std::move(profile);
     outcome.warnings.emplace_back(messages::local_profile_included);
   }
   outcome.settings_provenance = std::string(confirmed ? provenance_confirmed : provenance_static);
@@ -61,10 +61,25 @@ Result<void> finish(Request& request, ImportOutcome& outcome) {
   return ok();
 }
 
-Result<json::Value> convert_read(json::Read<Request> request, std::uint64_t now) {
+Result<ImportOutcome> convert_read(json::Read<Request> request, std::uint64_t now) {
   if (!request) return fail(messages::request_invalid);
-  CORE_TRY(ImportOutcome outcome, import_export(std::move(*request), now));
-  return outcome_to_json(std::move(outcome));
+  return import_export(std::move(*request), now);
+}
+
+Result<json::Value> outcome_json(Result<ImportOutcome> outcome) {
+  if (!outcome) return unexpected(outcome.take_error());
+  return outcome_to_json(std::move(outcome).value());
+}
+
+json::Value bundle_to_json(const library::Bundle& bundle) {
+  json::Value out{{"songs", json::list_to_value<records::song_to_value>(bundle.songs)},
+                  {"sets", json::list_to_value<records::setlist_to_value>(bundle.sets)},
+                  {"devices", json::list_to_value<presets::device_to_value>(bundle.devices)},
+                  {"presets", json::list_to_value<presets::preset_to_value>(bundle.presets)},
+                  {"source_layouts", json::list_to_value<records::source_layout_to_value>(bundle.source_layouts)},
+                  {"heads", sync::heads_map_to_value(bundle.heads)}};
+  if (bundle.local_profile) out["local_profile"] = local_profile_to_json(*bundle.local_profile);
+  return out;
 }
 
 }  // namespace
@@ -74,33 +89,32 @@ Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
   const json::Value& exported = request.export_value;
   const Context& context = request.context;
   ImportOutcome outcome;
-  CORE_TRY(const auto devices, import_devices(exported, context, outcome.warnings));
-  CORE_TRY(const ImportedPresets presets, import_presets(exported, devices, context, outcome.warnings));
+  CORE_TRY(auto devices, import_devices(exported, context, outcome.warnings));
+  CORE_TRY(ImportedPresets presets, import_presets(exported, devices, context, outcome.warnings));
   CORE_TRY(const SongSourceMap sources, link_songs(request.songs, presets.preset_map));
   CORE_TRY(auto setlists, convert_set_lists(exported, context, sources, outcome.warnings));
   CORE_CHECK(convert_smart_lists(exported, context, request.songs, now, setlists, outcome.warnings));
   if (request.songs.empty() && !setlists.empty()) return fail(messages::empty_song_export);
-  outcome.bundle = json::Value::object();
-  outcome.bundle["songs"] = json::list_to_value<records::song_to_value>(request.songs);
-  outcome.bundle["sets"] = json::list_to_value<records::setlist_to_value>(setlists);
-  outcome.bundle["devices"] = json::list_to_value<presets::device_to_value>(devices);
-  outcome.bundle["presets"] = json::list_to_value<presets::preset_to_value>(presets.presets);
+  outcome.bundle.songs = std::move(request.songs);
+  outcome.bundle.sets = std::move(setlists);
+  outcome.bundle.devices = std::move(devices);
+  outcome.bundle.presets = std::move(presets.presets);
   CORE_CHECK(finish(request, outcome));
   return outcome;
 }
 
 Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes, std::uint64_t now) {
-  return convert_read(request_from_json(body, notes), now);
+  return outcome_json(convert_read(request_from_json(body, notes), now));
 }
 
-Result<json::Value> convert_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
+Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
   return convert_read(request_from_json(std::move(body), notes), now);
 }
 
 json::Value outcome_to_json(ImportOutcome outcome) {
   json::Value warnings = json::Value::array();
   for (std::string& warning : outcome.warnings) warnings.push_back(std::move(warning));
-  return {{"bundle", std::move(outcome.bundle)},
+  return {{"bundle", bundle_to_json(outcome.bundle)},
           {"warnings", std::move(warnings)},
           {"layouts", std::move(outcome.layouts)},
           {"trigger_defaults", presets::trigger_settings_to_value(outcome.trigger_defaults)},

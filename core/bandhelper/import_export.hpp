@@ -12,6 +12,7 @@
 #include "core/bandhelper/context.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
+#include "core/library/bundle.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
@@ -29,7 +30,7 @@ struct ImportOutcome {
   std::vector<std::string> warnings;  // in the order the steps added them
   presets::TriggerSettings trigger_defaults;
   std::string settings_provenance;
-  json::Value bundle;   // a library bundle body
+  library::Bundle bundle;
   json::Value layouts;  // the export's `layout` member as sent, null without one
 };
 
@@ -43,11 +44,15 @@ struct ImportOutcome {
 [[nodiscard]] Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes,
                                                   std::uint64_t now);
 
-// The same for a body handed over, whose export is taken instead of copied.
-[[nodiscard]] Result<json::Value> convert_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now);
+// The same conversion of a body handed over, whose export is taken instead
+// of copied, answering the outcome itself: its bundle's records need not be
+// written and read back to be imported.
+[[nodiscard]] Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes,
+                                                   std::uint64_t now);
 
-// The object of `bundle`, `warnings`, `layouts`, `trigger_defaults` and
-// `settings_provenance`.
+// The object of `bundle` (the bundle body: every list, `heads`, and
+// `local_profile` when there is one), `warnings`, `layouts`,
+// `trigger_defaults` and `settings_provenance`.
 [[nodiscard]] json::Value outcome_to_json(ImportOutcome outcome);
 
 }  // namespace core::bandhelper

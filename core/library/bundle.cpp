@@ -1,9 +1,9 @@
-#include "core/actions/bundle.hpp"
+#include "core/library/bundle.hpp"
 
 #include <array>
 #include <string_view>
 
-namespace core::actions {
+namespace core::library {
 namespace {
 
 enum Member : std::size_t { songs, sets, presets, devices, source_layouts, local_profile, heads };
@@ -36,10 +36,10 @@ json::Read<Bundle> bundle_from_json(const json::Value& value, const json::Annota
   CORE_TRY(b.source_layouts, records<records::SourceLayout>(r, source_layouts, records::load_source_layout,
                                                             std::vector<records::SourceLayout>()));
   if (const json::Value* v = r.member(local_profile)) {
-    CORE_TRY(b.local_profile, library::local_profile_from_value(*v, r.notes()));
+    CORE_TRY(b.local_profile, local_profile_from_value(*v, r.notes()));
   }
-  CORE_TRY(b.heads, r.nested<HeadsMap>(heads, sync::heads_map_from_value));
+  CORE_TRY(b.heads, r.nested<sync::HeadsMap>(heads, sync::heads_map_from_value));
   return b;
 }
 
-}  // namespace core::actions
+}  // namespace core::library

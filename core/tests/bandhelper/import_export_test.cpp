@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/json/reader.hpp"
+#include "core/library/bundle.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/tests/bandhelper/export_fixture.hpp"
 #include "core/tests/helpers.hpp"
+#include "core/tests/import_samples.hpp"
 
 namespace core::bandhelper {
 namespace {
@@ -165,6 +167,27 @@ TEST(BandhelperImport, LayoutsAndHeads) {
   EXPECT_EQ((*out)["bundle"]["heads"], (Value{{"song:a", {"r1", "r2"}}}));
   EXPECT_EQ(convert_message(body(Value{{"layout", {{"L", 1}}}})),
             "Ongeldige exporttabel layout: stringvelden verwacht");
+}
+
+// An import takes the outcome's records as they stand, without writing its
+// bundle out and reading it back: they must be the records that the
+// answer's bundle reads as, every kind and the local profile and heads too.
+TEST(BandhelperImport, RecordsAreWhatTheAnswerReadsAs) {
+  Value profile = body(Value{{"layout", {{"L", {{"name", "Tekst"}, {"projects", "Band"}}}}}});
+  profile["confirmed_midi_settings"] = settings();
+  profile["source_device"] = "iPad";
+  profile["device_preferences"] = {{"midiInput1", "6"}};
+  profile["heads"] = {{"song:a", {"r2", "r1"}}};
+  auto sample = json::read_document(testing::bandhelper_sample_request(), 1 << 24);
+  ASSERT_TRUE(sample.ok());
+  for (const Value& request : {profile, sample->value}) {
+    const auto outcome = import_request(Value(request), nullptr, now);
+    ASSERT_TRUE(outcome.ok()) << message_of(outcome);
+    const auto read = library::bundle_from_json(outcome_to_json(*outcome)["bundle"]);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, outcome->bundle);
+    EXPECT_EQ(outcome_to_json(*outcome), *convert_request(request, nullptr, now));
+  }
 }
 
 }  // namespace

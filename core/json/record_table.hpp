@@ -30,6 +30,7 @@
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/json/record.hpp"
+#include "core/json/sorted_object.hpp"
 #include "core/json/u8_list.hpp"
 
 namespace core::json {
@@ -122,7 +123,9 @@ constexpr Nested<R, T> nested(std::string_view name, T R::*field,
 template <auto write, class T>
 [[nodiscard]] Value list_to_value(const std::vector<T>& items) {
   Value out = Value::array();
-  for (const auto& item : items) out.push_back(write(item));
+  auto& list = out.get_ref<Value::array_t&>();
+  list.reserve(items.size());
+  for (const auto& item : items) list.push_back(write(item));
   return out;
 }
 
@@ -342,34 +345,38 @@ template <class R, class... Members>
   return out;
 }
 
+namespace table_detail {
+
+// Calls `f` with each member of `table` that `record` writes, in the byte
+// order of the members' names.
+template <class R, class... Members, class F>
+void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F f) {
+  for (const std::size_t index : table.name_order) {
+    std::size_t at = 0;
+    std::apply([&](const auto&... m) { ((at++ != index || left_out(m, record) ? void() : f(m)), ...); },
+               table.members);
+  }
+}
+
+}  // namespace table_detail
+
+// Members go in in the byte order of their names, each at the end of the
+// object's map: records are written by the thousand, and a search of the map
+// for every member was a good part of the writing.
 template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, const R& record) {
-  Value out = Value::object();
-  std::apply(
-      [&](const auto&... m) {
-        ((table_detail::left_out(m, record)
-              ? void()
-              : void(out[std::string(m.name)] = table_detail::member_value(m, record.*m.field))),
-         ...);
-      },
-      table.members);
-  return out;
+  SortedObject out;
+  table_detail::written_in_name_order(table, record, [&](const auto& m) {
+    out.add(m.name, table_detail::member_value(m, record.*m.field));
+  });
+  return out.take();
 }
 
 template <class R, class... Members>
 void append_canonical_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
   ObjectText object(out);
-  for (const std::size_t index : table.name_order) {
-    std::size_t at = 0;
-    std::apply(
-        [&](const auto&... m) {
-          ((at++ != index || table_detail::left_out(m, record)
-                ? void()
-                : table_detail::append_member(object, m, record.*m.field)),
-           ...);
-        },
-        table.members);
-  }
+  table_detail::written_in_name_order(
+      table, record, [&](const auto& m) { table_detail::append_member(object, m, record.*m.field); });
   object.close();
 }
 

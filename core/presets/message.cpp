@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/json/record_table.hpp"
+#include "core/json/sorted_object.hpp"
 
 namespace core::presets {
 namespace {
@@ -119,20 +120,29 @@ json::Read<std::vector<Step>> steps_from_value(const json::Value& value, const j
 }
 
 json::Value message_to_value(const Message& message) {
+  json::SortedObject out;
   if (const auto* m = std::get_if<Message::Program>(&message.kind))
-    return {{"kind", "program"},
-            {"channel", m->channel},
-            {"bank_msb", optional_byte_value(m->bank_msb)},
-            {"bank_lsb", optional_byte_value(m->bank_lsb)},
-            {"program", m->program}};
+    return out.add("bank_lsb", optional_byte_value(m->bank_lsb))
+        .add("bank_msb", optional_byte_value(m->bank_msb))
+        .add("channel", m->channel)
+        .add("kind", "program")
+        .add("program", m->program)
+        .take();
   if (const auto* m = std::get_if<Message::Bank>(&message.kind))
-    return {{"kind", "bank"},
-            {"channel", m->channel},
-            {"bank_msb", optional_byte_value(m->bank_msb)},
-            {"bank_lsb", optional_byte_value(m->bank_lsb)}};
+    return out.add("bank_lsb", optional_byte_value(m->bank_lsb))
+        .add("bank_msb", optional_byte_value(m->bank_msb))
+        .add("channel", m->channel)
+        .add("kind", "bank")
+        .take();
   if (const auto* m = std::get_if<Message::Control>(&message.kind))
-    return {{"kind", "control"}, {"channel", m->channel}, {"controller", m->controller}, {"value", m->value}};
-  return {{"kind", "raw"}, {"bytes", json::u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes)}};
+    return out.add("channel", m->channel)
+        .add("controller", m->controller)
+        .add("kind", "control")
+        .add("value", m->value)
+        .take();
+  return out.add("bytes", json::u8_list_to_value(std::get_if<Message::Raw>(&message.kind)->bytes))
+      .add("kind", "raw")
+      .take();
 }
 
 json::Value step_to_value(const Step& step) { return json::record_to_value(step_table, step); }

@@ -125,7 +125,6 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
         return;
       }
       self->busy_ = true;
-      self->ticker_.cancel();
       self->apply(self->engine_.received(std::move(got), Clock::now()));
     });
   }
@@ -141,8 +140,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
           return;
         self->busy_ = true;
         self->transport_->abandon_receive();
-        ++self->tick_wait_;
-        self->ticker_.cancel();
+        self->drop_tick_wait();
         self->forward_stream();
       });
     });
@@ -154,15 +152,29 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
     apply(engine_.stream_value(std::move(*value), Clock::now()));
   }
 
+  // A wait for the next tick stays armed while the session handles a
+  // request: setting it anew on every request would cost the runtime two
+  // timer updates each time. One that fires while the session is busy does
+  // nothing; the next pass finds the tick due.
   void wait_for_tick() {
+    if (tick_armed_ && ticker_.expiry() == ticks_.next()) return;
+    tick_armed_ = true;
     const auto wait = ++tick_wait_;
     ticker_.expires_at(ticks_.next());
     ticker_.async_wait([self = shared_from_this(), wait](const boost::system::error_code& error) {
-      if (error || self->ended_ || self->busy_ || wait != self->tick_wait_) return;
+      if (wait != self->tick_wait_) return;
+      self->tick_armed_ = false;
+      if (error || self->ended_ || self->busy_) return;
       self->busy_ = true;
       self->transport_->abandon_receive();
       self->tick();
     });
+  }
+
+  void drop_tick_wait() {
+    ++tick_wait_;
+    tick_armed_ = false;
+    ticker_.cancel();
   }
 
   void tick() {
@@ -212,6 +224,7 @@ class SessionDriver : public std::enable_shared_from_this<SessionDriver> {
   bool busy_ = true;  // handling an event; false only while a pass waits
   SessionTicker ticks_{tick_period};
   std::uint64_t tick_wait_ = 0;
+  bool tick_armed_ = false;  // the wait numbered `tick_wait_` is pending
   std::minstd_rand random_{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick_{0, source_count - 1};
 };

@@ -75,7 +75,7 @@ SessionStep SessionEngine::received(core::Result<Value> message, SessionInstant 
     case Phase::serving: {
       if (auto open = check_web_connection(*bridge_, claims_, local_key_, bridge_->clock()); !open)
         return ended(open.error().message);
-      return request(*message);
+      return request(std::move(*message));
     }
     default: return {};
   }
@@ -142,11 +142,11 @@ SessionStep SessionEngine::admit(SessionInstant now) {
                        {"endpoints", endpoint_to_json(*endpoints)}});
 }
 
-SessionStep SessionEngine::request(const Value& message) {
+SessionStep SessionEngine::request(Value message) {
   auto intake = log_.take(message, epoch_);
   if (intake.kind == Intake::Kind::end) return ended(std::move(intake.text));
   if (intake.kind == Intake::Kind::answer) return {{std::move(intake.text)}, std::nullopt, std::nullopt};
-  auto dispatched = dispatch_request(scope(), message, intake.text);
+  auto dispatched = dispatch_request(scope(), std::move(message), intake.text);
   if (!dispatched) return ended(dispatched.error().message);
   if (dispatched->call) {
     phase_ = Phase::calling;

@@ -89,7 +89,7 @@ class SessionEngine {
   SessionStep proof(const core::json::Value& message, SessionInstant now);
   SessionStep check_grant(core::Result<Grant> grant);
   SessionStep admit(SessionInstant now);
-  SessionStep request(const core::json::Value& message);
+  SessionStep request(core::json::Value message);
   SessionStep ended(std::string reason);
   [[nodiscard]] RequestScope scope() const { return {*bridge_, claims_, local_key_, stream_}; }
 

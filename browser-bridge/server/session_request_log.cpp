@@ -4,6 +4,7 @@
 
 #include "browser-bridge/server/session_messages.hpp"
 #include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
 #include "core/text/uuid.hpp"
 
 namespace browser_bridge::server {
@@ -32,10 +33,13 @@ Intake RequestLog::take(const Value& message, std::string_view epoch) {
   last_seq_ = seq;
   const auto* id = core::json::text_member(message, "id");
   if (id == nullptr || !core::text::is_uuid_text(*id)) return end(messages::request_id_invalid);
-  const auto stored = std::ranges::find(replies_, *id, &std::pair<std::string, std::string>::first);
-  if (stored != replies_.end()) return {Intake::Kind::answer, stored->second};
-  if (seen_ids_.contains(*id)) return {Intake::Kind::answer, refusal_text(*id, messages::already_handled)};
-  seen_ids_.insert(*id);
+  // Every stored reply's id is among the seen ones, so a new id needs no
+  // look through the stored replies.
+  if (!seen_ids_.insert(*id).second) {
+    const auto stored = std::ranges::find(replies_, *id, &std::pair<std::string, std::string>::first);
+    if (stored != replies_.end()) return {Intake::Kind::answer, stored->second};
+    return {Intake::Kind::answer, refusal_text(*id, messages::already_handled)};
+  }
   if (seen_ids_.size() > most_request_ids) return end(messages::renew_connection);
   return {Intake::Kind::dispatch, *id};
 }
@@ -49,8 +53,21 @@ void RequestLog::store(std::string id, std::string reply) {
   }
 }
 
+std::string reply_text(std::string_view id, const core::Result<Value>& result, const Value* endpoints) {
+  std::string out;
+  core::json::ObjectText reply(out);
+  if (endpoints != nullptr) core::json::append_canonical(reply.member("endpoints"), *endpoints);
+  if (!result) reply.text("error", result.error().message);
+  reply.text("id", id);
+  reply.flag("ok", static_cast<bool>(result));
+  reply.text("type", "reply");
+  if (result) core::json::append_canonical(reply.member("value"), *result);
+  reply.close();
+  return out;
+}
+
 std::string refusal_text(std::string_view id, std::string_view error) {
-  return core::json::canonical_text(Value{{"type", "reply"}, {"id", id}, {"ok", false}, {"error", error}});
+  return reply_text(id, core::fail(error));
 }
 
 }  // namespace browser_bridge::server

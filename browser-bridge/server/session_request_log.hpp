@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/json/value.hpp"
+#include "core/result.hpp"
 
 namespace browser_bridge::server {
 
@@ -48,6 +49,12 @@ class RequestLog {
   std::deque<std::pair<std::string, std::string>> replies_;
   std::size_t reply_bytes_ = 0;
 };
+
+// A reply as text, written straight from `result` without a copy of its
+// value: {"type":"reply","id","ok":true,"value"} or {…,"ok":false,"error"},
+// with `endpoints` when given, members in byte order of their keys.
+[[nodiscard]] std::string reply_text(std::string_view id, const core::Result<core::json::Value>& result,
+                                     const core::json::Value* endpoints = nullptr);
 
 // {"type":"reply","id","ok":false,"error"} as text.
 [[nodiscard]] std::string refusal_text(std::string_view id, std::string_view error);

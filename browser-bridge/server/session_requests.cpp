@@ -17,11 +17,6 @@ using core::json::Value;
 
 constexpr std::size_t most_cloud_profile_reply = 524'288;
 
-Value reply_of(const std::string& id, const core::Result<Value>& result) {
-  if (!result) return Value{{"type", "reply"}, {"id", id}, {"ok", false}, {"error", result.error().message}};
-  return Value{{"type", "reply"}, {"id", id}, {"ok", true}, {"value", *result}};
-}
-
 core::Result<Identity> identity_copy(BridgeShared& bridge) {
   CORE_TRY(auto state, lock_state(bridge.state));
   return state->identity;
@@ -31,13 +26,20 @@ core::Result<void> check(const RequestScope& scope) {
   return check_web_connection(scope.bridge, scope.claims, scope.local_key, scope.bridge.clock());
 }
 
-core::Result<void> add_endpoints(const RequestScope& scope, Value& reply) {
-  CORE_TRY(const auto identity, identity_copy(scope.bridge));
-  if (!identity.bundle) return fail(messages::bridge_not_arranged);
-  CORE_TRY(const auto endpoints, list_band_endpoints(scope.bridge, identity.bundle->root_hash,
-                                                     identity.bundle->namespace_, scope.claims.service));
-  reply["endpoints"] = endpoint_to_json(endpoints);
-  return {};
+// The band's endpoints for a reply; of the identity only the two texts the
+// look-up needs are copied.
+core::Result<Value> band_endpoints(const RequestScope& scope) {
+  std::string root;
+  std::string namespace_;
+  {
+    CORE_TRY(auto state, lock_state(scope.bridge.state));
+    const auto& bundle = state->identity.bundle;
+    if (!bundle) return fail(messages::bridge_not_arranged);
+    root = bundle->root_hash;
+    namespace_ = bundle->namespace_;
+  }
+  CORE_TRY(const auto endpoints, list_band_endpoints(scope.bridge, root, namespace_, scope.claims.service));
+  return endpoint_to_json(endpoints);
 }
 
 // The app's activity record waits for its command gate, which a running
@@ -71,7 +73,7 @@ core::Result<Dispatched> assistant(const RequestScope& scope, const Value& messa
   auto admitted = scope.bridge.hooks->assistant_request(scope.claims, name, message.at("path").get<std::string>(),
                                                         body, std::move(sender));
   if (!admitted) return Dispatched{refusal_text(id, admitted.error().message)};
-  return Dispatched{core::json::canonical_text(reply_of(id, Value{{"accepted", true}, {"stream", id}}))};
+  return Dispatched{reply_text(id, Value{{"accepted", true}, {"stream", id}})};
 }
 
 bool only_ticket_and_snapshot(const Value& body) {
@@ -132,9 +134,11 @@ core::Result<Dispatched> cloud_profile(const RequestScope& scope, const Value& b
   return Dispatched{{}, true, std::move(call), CallKind::cloud_profile};
 }
 
-Dispatched route(const RequestScope& scope, const Value& message) {
+// The body moves into the call: a library exchange can be megabytes.
+Dispatched route(const RequestScope& scope, Value message) {
   const auto* context = core::json::text_member(message, "context");
-  AppCall call = [claims = scope.claims, path = message.at("path").get<std::string>(), body = message.at("body"),
+  AppCall call = [claims = scope.claims, path = message.at("path").get<std::string>(),
+                  body = std::move(message.at("body")),
                   context = context ? std::optional(*context) : std::nullopt](BridgeHooks& hooks) {
     return hooks.route(claims, path, body, context);
   };
@@ -153,7 +157,7 @@ std::string_view interrupted_text(CallKind kind) {
 
 }  // namespace
 
-core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value& message, const std::string& id) {
+core::Result<Dispatched> dispatch_request(const RequestScope& scope, Value message, const std::string& id) {
   const auto* path = core::json::text_member(message, "path");
   if (path == nullptr || path->size() >= path_limit) return fail(messages::function_missing);
   const auto body = message.find("body");
@@ -162,17 +166,16 @@ core::Result<Dispatched> dispatch_request(const RequestScope& scope, const Value
   if (path->starts_with("mirl/")) return assistant(scope, message, id);
   if (*path == "member-profile/lan") return lan_profile(scope, *body);
   if (*path == "member-profile/cloud") return cloud_profile(scope, *body);
-  return route(scope, message);
+  return route(scope, std::move(message));
 }
 
 core::Result<std::string> finish_call(const RequestScope& scope, CallKind kind, const std::string& id,
                                       std::optional<core::Result<Value>> result) {
   if (!result) return fail(interrupted_text(kind));
-  if (kind == CallKind::touch) return core::json::canonical_text(reply_of(id, *result));
+  if (kind == CallKind::touch) return reply_text(id, *result);
   if (kind != CallKind::route) CORE_CHECK(check(scope));
-  auto reply = reply_of(id, *result);
-  CORE_CHECK(add_endpoints(scope, reply));
-  auto text = core::json::canonical_text(reply);
+  CORE_TRY(const auto endpoints, band_endpoints(scope));
+  auto text = reply_text(id, *result, &endpoints);
   if (kind == CallKind::cloud_profile && text.size() > most_cloud_profile_reply)
     return refusal_text(id, messages::profile_answer_too_large);
   return text;

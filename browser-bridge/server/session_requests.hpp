@@ -58,8 +58,8 @@ struct Dispatched {
 };
 
 // Checks path and body and dispatches; a failure is the reason the
-// session ends for.
-[[nodiscard]] core::Result<Dispatched> dispatch_request(const RequestScope& scope, const core::json::Value& message,
+// session ends for. A routed call takes the message's body with it.
+[[nodiscard]] core::Result<Dispatched> dispatch_request(const RequestScope& scope, core::json::Value message,
                                                         const std::string& id);
 
 // The reply to a call's result; none as result: the work was interrupted.

@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "browser-bridge/server/session_sources.hpp"
 #include "browser-bridge/server/start.hpp"
+#include "browser-bridge/stream/send_event.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
 #include "browser-bridge/tests/session_client.hpp"
 
@@ -168,6 +170,62 @@ TEST(SessionDriver, LateTicksAreCaughtUp) {
   }
   EXPECT_EQ(burst, 6);  // the ticks of 150 ms to 900 ms
   EXPECT_EQ(ticks.next(), t0 + 1050ms);
+}
+
+// Hooks that accept an assistant request and keep its stream.
+class StreamHooks : public testing::FakeHooks {
+ public:
+  core::Result<void> assistant_request(const Claims&, const std::optional<std::string>&, std::string_view,
+                                       const core::json::Value&, std::shared_ptr<stream::StreamSender> sender) override {
+    auto held = lock();
+    stream_ = std::move(sender);
+    return {};
+  }
+  [[nodiscard]] std::shared_ptr<stream::StreamSender> stream() {
+    auto held = lock();
+    return stream_;
+  }
+
+ private:
+  std::shared_ptr<stream::StreamSender> stream_;
+};
+
+// Withdraws the browser's grant; the session's next tick ends it.
+void withdraw_and_see_the_end(LiveSessions& sessions, SessionClient& client) {
+  const auto claims = *parse_claims(sessions.browser.grant.payload);
+  sessions.live.shared().state.lock()->revoked.push_back({claims.id, claims.issuer, unix_seconds(), "", "", ""});
+  EXPECT_EQ(client.read(), R"({"error":")" + std::string(messages::connection_stopped) + R"(","type":"error"})");
+}
+
+// A tick that falls due while a route waits on the pool is handled once the
+// reply is out, and the ticks go on after it.
+TEST(SessionDriver, TicksGoOnAfterARouteOutlastsOne) {
+  auto hooks = std::make_shared<GatedHooks>();
+  LiveSessions sessions(hooks);
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  client->write(sessions.browser.request("library/exchange"));
+  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
+  std::this_thread::sleep_for(2 * tick_period);  // at least one tick falls due meanwhile
+  hooks->open();
+  EXPECT_NE(client->read().find(R"("error":"Route ontbreekt")"), std::string::npos);
+  withdraw_and_see_the_end(sessions, *client);
+}
+
+// A stream value that wakes a waiting pass takes the place of its tick
+// wait; the ticks go on after it.
+TEST(SessionDriver, TicksGoOnAfterAStreamValue) {
+  auto hooks = std::make_shared<StreamHooks>();
+  LiveSessions sessions(hooks);
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  EXPECT_NE(client->round_trip(sessions.browser.request("mirl/turn")).find(R"("accepted":true)"), std::string::npos);
+  // Most often the pass waits by then; a value that comes earlier is found
+  // by the next pass, which the test shows too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(stream::send_event(*hooks->stream(), "text", core::json::Value{{"text", "Hoi"}}));
+  EXPECT_NE(client->read().find(R"("type":"mirl")"), std::string::npos);
+  withdraw_and_see_the_end(sessions, *client);
 }
 
 // A route still running when its serving run ends has no session to answer:

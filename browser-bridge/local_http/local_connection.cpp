@@ -42,6 +42,11 @@ LocalConnection::~LocalConnection() { mailbox_->close(); }
 
 void LocalConnection::start(platform::http::ConnectionSlots::Slot slot) {
   slot_ = std::move(slot);
+  // Answers are first written without waiting: a browser that reads slowly
+  // must not hold the local API's thread.
+  beast::error_code error;
+  stream_.socket().non_blocking(true, error);
+  if (error) return close();
   read_request();
 }
 
@@ -156,8 +161,18 @@ void LocalConnection::answer(Response response) {
   // The length of the GET answer stays in the header.
   if (request.method() == http::verb::head) response_.body().clear();
   reader_.release();
+  send_answer();
+}
+
+// Most answers fit the socket's send room: written at once, they skip the
+// runtime's timed write, which costs more than making the answer.
+void LocalConnection::send_answer() {
+  serializer_.emplace(response_);
+  beast::error_code error;
+  http::write(stream_.socket(), *serializer_, error);
+  if (error != boost::asio::error::would_block) return on_write(error);
   stream_.expires_after(run_->write_time);
-  http::async_write(stream_, response_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
+  http::async_write(stream_, *serializer_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
     self->on_write(error);
   });
 }
@@ -178,6 +193,7 @@ void LocalConnection::upgrade() {
 }
 
 void LocalConnection::on_write(const beast::error_code& error) {
+  serializer_.reset();
   response_ = {};
   if (error) return close();
   if (body_unread_) {

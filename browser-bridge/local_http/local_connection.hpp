@@ -6,7 +6,8 @@
 // its GET handler and sends the headers alone. An admitted `/local/ws`
 // upgrade leaves this object for the socket task. Work for the app runs on
 // the run's blocking pool, its answer coming back through a mailbox that
-// closes with the connection.
+// closes with the connection. An answer goes out at once as far as the
+// socket takes it; only the rest waits, within the write time.
 //
 // It holds a connection slot, as the bridge's HTTPS connections do: a
 // connection waiting for a request gives way to a newer one when all are
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -68,6 +70,7 @@ class LocalConnection : public std::enable_shared_from_this<LocalConnection> {
   // True when the body came whole; else the connection has answered or closed.
   bool body_read(const boost::beast::error_code& error);
   void answer(Response response);
+  void send_answer();
   void upgrade();
   void relay(std::string_view body);
   void hand_to_app(AppWork work);
@@ -79,6 +82,7 @@ class LocalConnection : public std::enable_shared_from_this<LocalConnection> {
   platform::http::ConnectionSlots::Slot slot_;
   platform::http::RequestReader reader_;
   Response response_;
+  std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializer_;
   // Holds the connection while the app works; the runtime's end drops it.
   boost::asio::steady_timer app_wait_;
   std::shared_ptr<server::SessionMailbox> mailbox_;

@@ -12,10 +12,14 @@ Response error_reply(unsigned status, std::string_view message) {
 }
 
 Response json_reply(unsigned status, const core::json::Value& value) {
+  return json_text_reply(status, core::json::canonical_text(value));
+}
+
+Response json_text_reply(unsigned status, std::string text) {
   Response response{static_cast<http::status>(status), 11};
   response.set(http::field::content_type, "application/json");
   add_security_headers(response);
-  response.body() = core::json::canonical_text(value);
+  response.body() = std::move(text);
   return response;
 }
 

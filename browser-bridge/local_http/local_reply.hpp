@@ -20,6 +20,8 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 // `value` as canonical JSON with the security headers.
 [[nodiscard]] Response json_reply(unsigned status, const core::json::Value& value);
+// `text`, already canonical JSON, with the security headers.
+[[nodiscard]] Response json_text_reply(unsigned status, std::string text);
 
 // A plain-text answer without the security headers.
 [[nodiscard]] Response plain_reply(unsigned status, std::string text);

@@ -3,6 +3,7 @@
 #include "browser-bridge/constants.hpp"
 #include "browser-bridge/local_http/guard.hpp"
 #include "browser-bridge/messages.hpp"
+#include "core/json/object_text.hpp"
 
 namespace browser_bridge::local_http {
 
@@ -12,8 +13,43 @@ namespace http = boost::beast::http;
 using core::json::Value;
 
 // A setlist ticket's member is the library role, no person: pages see none.
+bool member_shown(const server::LocalClaims& claims) { return claims.service != setlist_service; }
+
 Value member_value(const server::LocalClaims& claims) {
-  return claims.service == setlist_service ? Value(nullptr) : Value(claims.member);
+  return member_shown(claims) ? Value(claims.member) : Value(nullptr);
+}
+
+// What the status names of the bridge, copied under the state lock.
+struct BridgeNames {
+  std::string id;
+  std::string namespace_;
+  std::string root;
+  std::string service;
+};
+
+// Written straight into text, members in byte order of their keys: pages
+// ask for the status often, and a JSON value built first costs several
+// times the writing.
+std::string status_text(const BridgeNames& names, const core::Result<SessionClaims>& session) {
+  std::string out;
+  core::json::ObjectText answer(out);
+  answer.flag("authenticated", static_cast<bool>(session));
+  answer.text("id", names.id);
+  if (session) {
+    if (member_shown(session->claims)) {
+      answer.text("member", session->claims.member);
+    } else {
+      answer.member("member") += "null";
+    }
+  }
+  answer.text("namespace", names.namespace_);
+  answer.text("protocol", local_browser_protocol);
+  answer.flag("ready", true);
+  answer.text("root", names.root);
+  answer.text("service", names.service);
+  if (session) answer.flag("writable", session->claims.writable);
+  answer.close();
+  return out;
 }
 
 Response with_cookie(Response response, const std::string& cookie) {
@@ -42,27 +78,16 @@ Response session_opening(server::BridgeShared& bridge, const Headers& headers, c
 Response status(server::BridgeShared& bridge, const Headers& headers, std::uint64_t now) {
   if (const auto guarded = guard_request(bridge, headers, false, now); !guarded)
     return error_reply(403, guarded.error().message);
-  Value answer;
+  BridgeNames names;
   {
     auto state = server::lock_state(bridge.state);
     if (!state) return error_reply(503, state.error().message);
     const auto& identity = (*state)->identity;
     if (!identity.bundle) return error_reply(503, messages::bridge_not_arranged);
-    answer = {{"authenticated", false},
-              {"id", identity.id},
-              {"namespace", identity.bundle->namespace_},
-              {"protocol", local_browser_protocol},
-              {"ready", true},
-              {"root", identity.bundle->root_hash},
-              {"service", identity.service}};
+    names = {identity.id, identity.bundle->namespace_, identity.bundle->root_hash, identity.service};
   }
   // After the state lock is released: the session check takes it again.
-  if (const auto session = session_claims(bridge, headers, now)) {
-    answer["authenticated"] = true;
-    answer["member"] = member_value(session->claims);
-    answer["writable"] = session->claims.writable;
-  }
-  return json_reply(200, answer);
+  return json_text_reply(200, status_text(names, session_claims(bridge, headers, now)));
 }
 
 Response logout(server::BridgeShared& bridge, const Headers& headers, std::uint64_t now) {

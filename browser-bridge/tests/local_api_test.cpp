@@ -397,6 +397,42 @@ class ProfileHooks : public testing::FakeHooks {
   std::vector<std::string> tickets_;
 };
 
+// Hooks whose every front-end file is 8 MiB of numbered lines: more than a
+// socket takes at once.
+class LargeFileHooks : public testing::FakeHooks {
+ public:
+  std::optional<platform::WebFile> asset(std::string_view) override { return platform::WebFile{"text/html", bytes}; }
+
+  static std::string numbered_lines() {
+    std::string text;
+    for (int n = 0; text.size() < 8 * 1024 * 1024; ++n) text += std::to_string(n) + "\n";
+    return text;
+  }
+  const std::string bytes = numbered_lines();
+};
+
+struct LargeFileHooksFirst {
+  std::shared_ptr<LargeFileHooks> hooks = std::make_shared<LargeFileHooks>();
+};
+
+struct LocalLargeAnswer : LargeFileHooksFirst, LocalApi {
+  LocalLargeAnswer() : LocalApi(server::end_at_once(), hooks) {}
+};
+
+// A browser that reads slowly gets a large answer whole and in order, the
+// part the socket took at once and the rest after it, on a connection that
+// then serves its next request.
+TEST_F(LocalLargeAnswer, ComesWholeToASlowReader) {
+  const auto page = curl("--limit-rate 16M", "/");
+  EXPECT_EQ(page.status, 200) << page.headers;
+  EXPECT_EQ(page.header("Content-Length"), std::to_string(hooks->bytes.size()));
+  EXPECT_TRUE(page.body == hooks->bytes) << page.body.size();
+
+  const auto twice = run("curl -sS --limit-rate 16M --max-time 20 -o /dev/null -w '%{http_code} %{size_download} ' '" +
+                         base + "/' -o /dev/null '" + base + "/local/status'");
+  EXPECT_TRUE(twice.text.starts_with("200 " + std::to_string(hooks->bytes.size()) + " 200 ")) << twice.text;
+}
+
 // Made before the bridge that `LocalApi` starts with them.
 struct ProfileHooksFirst {
   std::shared_ptr<ProfileHooks> hooks = std::make_shared<ProfileHooks>();

@@ -15,7 +15,8 @@ constexpr auto event_table = json::record_table<Event>(
     json::member("cancelled", &Event::cancelled), json::member("source_present", &Event::source_present),
     json::member("set_id", &Event::set_id),
     json::nested("source_fields", &Event::source_fields, records::source_fields_from_value,
-                 records::source_fields_to_value));
+                 records::source_fields_to_value)
+        .text_by(records::append_source_fields_text));
 
 enum CacheMember : std::size_t { m_events, m_fetched_at };
 constexpr std::string_view cache_names[] = {"events", "fetched_at"};

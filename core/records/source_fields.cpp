@@ -62,6 +62,18 @@ json::Value source_fields_to_value(const SourceFields& fields) {
   return out;
 }
 
+// The map's order is the byte order of the names, the order of a value's members.
+void append_source_fields_text(std::string& out, const SourceFields& fields) {
+  out.push_back('{');
+  for (const auto& [name, value] : fields) {
+    if (out.back() != '{') out.push_back(',');
+    json::append_string(out, name);
+    out.push_back(':');
+    json::append_string(out, value);
+  }
+  out.push_back('}');
+}
+
 json::Value source_id_to_value(const std::optional<std::string>& source_id) {
   if (!source_id) return nullptr;
   return *source_id;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/tests/read_text.hpp"
@@ -98,6 +99,23 @@ TEST(SourceFields, ReadingTakesTextsOnly) {
   for (auto text : {R"({"source_fields":null})", R"({"source_fields":{"a":1}})", R"({"source_fields":{"a":null}})",
                     R"({"source_fields":{"a":{}}})", R"({"source_fields":["a"]})"})
     EXPECT_FALSE(read_member(text).ok()) << text;
+}
+
+// The text written straight from the map is the canonical text of its value:
+// names in byte order (bytes above 0x7F after ASCII), escapes as the
+// canonical writer makes them.
+TEST(SourceFields, TextIsTheValuesCanonicalText) {
+  const records::SourceFields cases[] = {
+      {},
+      {{"a", ""}},
+      {{"Z", "1"}, {"a", "2"}, {std::string(e_acute), "3"}, {"DTSTART:1", R"({"params":null,"value":"x"})"}},
+      {{"quote\"", "tab\tline\nback\\slash\x01"}, {"é", std::string(e_acute) + "\x7f"}},
+  };
+  for (const auto& fields : cases) {
+    std::string text = "x";
+    records::append_source_fields_text(text, fields);
+    EXPECT_EQ(text, "x" + json::canonical_text(records::source_fields_to_value(fields)));
+  }
 }
 
 }  // namespace

@@ -59,10 +59,15 @@ class BusyStop(unittest.TestCase):
 
     def check_channels_closed(self, busy):
         """Both turns end with their channels: the desktop's with at most its
-        closing message, the browser's connection closed."""
+        closing message, the browser's connection closed. The held turn's
+        keep-alive pings may reach the desktop before the stop, never after
+        its closing message."""
         after = [data for name, data in busy.desktop.all() if name == ""]
-        self.assertLessEqual(len(after), 1, after)
-        self.assertTrue(all(message["event"] in ("fail", "end") for message in after), after)
+        closing = [message for message in after if message["event"] != "ping"]
+        self.assertLessEqual(len(closing), 1, after)
+        self.assertTrue(all(message["event"] in ("fail", "end") for message in closing), after)
+        if closing:
+            self.assertIs(after[-1], closing[0], after)
         busy.run(busy.browser.until(lambda: False))
         self.assertTrue(busy.browser.socket.closed)
         self.assertNotIn("end", busy.browser.names(busy.turn_stream))

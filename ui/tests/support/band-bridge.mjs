@@ -38,16 +38,20 @@ export async function certifyBridge(divadi, { ticketFor } = {}) {
 
 // Asks "bridge/status" until `pick` answers something of it; that answer.
 export function bridgeStatusWhen(divadi, pick, what) {
+  let last = null;
   return limited(
     (async () => {
       for (;;) {
-        const found = pick(await showApi(divadi, 'bridge/status'));
+        last = await showApi(divadi, 'bridge/status');
+        const found = pick(last);
         if (found) return found;
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
     })(),
     what,
-  );
+  ).catch((error) => {
+    throw new Error(`${error.message}; last status ${JSON.stringify(last)}`);
+  });
 }
 
 // The desktop page's KOPPEL EEN BROWSER: its QR code as a screenshot in

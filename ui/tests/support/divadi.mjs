@@ -42,15 +42,23 @@ async function announced(file, child) {
   throw new Error(`no ${file}`);
 }
 
-// A loopback port nobody listens on now, for a service the test binds.
-export function freePort() {
-  return new Promise((resolve, reject) => {
+// A loopback port nobody listens on now, for a service the test binds and
+// binds again. It is drawn below the kernel's ephemeral range (32768 and
+// up): a port from that range, once let go, is soon taken again by another
+// test's outgoing connection or listener on port 0, and the program's bind
+// of it then fails.
+export async function freePort() {
+  for (;;) {
+    const port = 20_000 + Math.floor(Math.random() * 12_000);
+    if (await canListen(port)) return port;
+  }
+}
+
+function canListen(port) {
+  return new Promise((resolve) => {
     const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
+    server.once('error', () => resolve(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ios>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,9 +37,15 @@ std::string wait_for_text(const std::string& path) {
 }
 
 // The state letter of /proc/<pid>/stat ('Z': a zombie), or none once the
-// process is gone.
+// process is gone. A process reaped between the open and the read fails the
+// read with ESRCH, which the stream throws: gone, too.
 std::optional<char> process_state(const std::string& pid) {
-  const std::string stat = file_text("/proc/" + pid + "/stat");
+  std::string stat;
+  try {
+    stat = file_text("/proc/" + pid + "/stat");
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
   const auto close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return std::nullopt;
   return stat[close + 2];

@@ -18,8 +18,8 @@
 namespace core::actions {
 namespace {
 
-constexpr std::string_view preset_key_prefix = "preset:";
-constexpr std::string_view device_key_prefix = "device:";
+using library::device_key_prefix;
+using library::preset_key_prefix;
 
 bool too_large(const Bundle& b) {
   return b.songs.size() > max_bundle_songs || b.sets.size() > max_bundle_sets ||
@@ -89,6 +89,13 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
   return true;
 }
 
+// The value of an item that a commit just made: its one head follows every
+// other revision of the item.
+json::Value head_value(sync::ItemRevisions revisions) {
+  const auto head = revisions.find(*sync::heads(revisions).begin());
+  return std::move(head->second).take_value();
+}
+
 }  // namespace
 
 Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes) {
@@ -121,6 +128,20 @@ Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::u
   CORE_CHECK(sync::validate_store(working.store));
   if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
   return ok();
+}
+
+Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
+                                             std::uint64_t wall_clock_ms) {
+  std::vector<std::string> keys;
+  keys.reserve(bundle.items.size());
+  for (const auto& [key, value] : bundle.items) keys.push_back(key);
+  CORE_CHECK(apply_bundle(working, std::move(bundle), wall_clock_ms));
+  library::ItemValues values;
+  for (auto& key : keys) {
+    auto revisions = working.store.remove_item(key);
+    values.emplace_hint(values.end(), std::move(key), head_value(std::move(*revisions)));
+  }
+  return values;
 }
 
 }  // namespace core::actions

@@ -58,4 +58,10 @@ struct CheckedBundle {
 [[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle,
                                         std::uint64_t wall_clock_ms);
 
+// `apply_bundle` on `working`, which is then dropped, answering the value of
+// every item as it was committed: a preview that answers the bundle's items
+// takes them back instead of writing each record again.
+[[nodiscard]] Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
+                                                           std::uint64_t wall_clock_ms);
+
 }  // namespace core::actions

@@ -92,8 +92,9 @@ live::ActionResult preview_bandhelper(live::ActionCall& call) {
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
   CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  CORE_CHECK(preview_checked(call, std::move(bundle)));
-  return bandhelper::outcome_to_json(std::move(outcome));
+  CORE_TRY(library::ItemValues values, committed_values(library::clone_library_document(call.document()),
+                                                        std::move(bundle), call.wall_clock_ms()));
+  return bandhelper::outcome_to_json(std::move(outcome), std::move(values));
 }
 
 }  // namespace core::actions

@@ -8,6 +8,7 @@
 #include "core/presets/device_check.hpp"
 #include "core/actions/item_uses.hpp"
 #include "core/actions/management_requests.hpp"
+#include "core/library/bundle.hpp"
 #include "core/library/store_items.hpp"
 #include "core/text/unicode.hpp"
 #include "core/text/uuid.hpp"
@@ -15,8 +16,8 @@
 namespace core::actions {
 namespace {
 
-constexpr std::string_view device_prefix = "device:";
-constexpr std::string_view preset_prefix = "preset:";
+constexpr std::string_view device_prefix = library::device_key_prefix;
+constexpr std::string_view preset_prefix = library::preset_key_prefix;
 
 // The device that an edit starts from: the stored one, or a new one with no
 // port and no source fields when the item is missing or deleted.

@@ -71,15 +71,47 @@ Result<json::Value> outcome_json(Result<ImportOutcome> outcome) {
   return outcome_to_json(std::move(outcome).value());
 }
 
-json::Value bundle_to_json(const library::Bundle& bundle) {
-  json::Value out{{"songs", json::list_to_value<records::song_to_value>(bundle.songs)},
-                  {"sets", json::list_to_value<records::setlist_to_value>(bundle.sets)},
-                  {"devices", json::list_to_value<presets::device_to_value>(bundle.devices)},
-                  {"presets", json::list_to_value<presets::preset_to_value>(bundle.presets)},
-                  {"source_layouts", json::list_to_value<records::source_layout_to_value>(bundle.source_layouts)},
-                  {"heads", sync::heads_map_to_value(bundle.heads)}};
+// Each record's value as `values` holds it under the record's item key,
+// moved out; written anew where `values` is null or lacks it.
+template <auto write, class Record>
+json::Value list_value(const std::vector<Record>& records, std::string_view prefix, library::ItemValues* values) {
+  json::Value out = json::Value::array();
+  auto& list = out.get_ref<json::Array&>();
+  list.reserve(records.size());
+  std::string key(prefix);
+  for (const Record& record : records) {
+    json::Value* kept = nullptr;
+    if (values != nullptr) {
+      key.resize(prefix.size());
+      key += record.id;
+      if (const auto found = values->find(key); found != values->end()) kept = &found->second;
+    }
+    list.push_back(kept != nullptr ? std::move(*kept) : write(record));
+  }
+  return out;
+}
+
+json::Value bundle_to_json(const library::Bundle& bundle, library::ItemValues* values) {
+  json::Value out{
+      {"songs", list_value<records::song_to_value>(bundle.songs, records::song_key_prefix, values)},
+      {"sets", list_value<records::setlist_to_value>(bundle.sets, records::setlist_key_prefix, values)},
+      {"devices", list_value<presets::device_to_value>(bundle.devices, library::device_key_prefix, values)},
+      {"presets", list_value<presets::preset_to_value>(bundle.presets, library::preset_key_prefix, values)},
+      {"source_layouts", list_value<records::source_layout_to_value>(bundle.source_layouts,
+                                                                      records::source_layout_prefix, values)},
+      {"heads", sync::heads_map_to_value(bundle.heads)}};
   if (bundle.local_profile) out["local_profile"] = local_profile_to_json(*bundle.local_profile);
   return out;
+}
+
+json::Value outcome_value(ImportOutcome outcome, library::ItemValues* values) {
+  json::Value warnings = json::Value::array();
+  for (std::string& warning : outcome.warnings) warnings.push_back(std::move(warning));
+  return {{"bundle", bundle_to_json(outcome.bundle, values)},
+          {"warnings", std::move(warnings)},
+          {"layouts", std::move(outcome.layouts)},
+          {"trigger_defaults", presets::trigger_settings_to_value(outcome.trigger_defaults)},
+          {"settings_provenance", std::move(outcome.settings_provenance)}};
 }
 
 }  // namespace
@@ -111,14 +143,10 @@ Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations
   return convert_read(request_from_json(std::move(body), notes), now);
 }
 
-json::Value outcome_to_json(ImportOutcome outcome) {
-  json::Value warnings = json::Value::array();
-  for (std::string& warning : outcome.warnings) warnings.push_back(std::move(warning));
-  return {{"bundle", bundle_to_json(outcome.bundle)},
-          {"warnings", std::move(warnings)},
-          {"layouts", std::move(outcome.layouts)},
-          {"trigger_defaults", presets::trigger_settings_to_value(outcome.trigger_defaults)},
-          {"settings_provenance", std::move(outcome.settings_provenance)}};
+json::Value outcome_to_json(ImportOutcome outcome) { return outcome_value(std::move(outcome), nullptr); }
+
+json::Value outcome_to_json(ImportOutcome outcome, library::ItemValues&& values) {
+  return outcome_value(std::move(outcome), &values);
 }
 
 }  // namespace core::bandhelper

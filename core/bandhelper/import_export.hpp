@@ -54,5 +54,8 @@ struct ImportOutcome {
 // `local_profile` when there is one), `warnings`, `layouts`,
 // `trigger_defaults` and `settings_provenance`.
 [[nodiscard]] json::Value outcome_to_json(ImportOutcome outcome);
+// The same, with the value of each of the bundle's items as `values` holds
+// it by item key (taken from there, not written again).
+[[nodiscard]] json::Value outcome_to_json(ImportOutcome outcome, library::ItemValues&& values);
 
 }  // namespace core::bandhelper

@@ -5,7 +5,11 @@
 // conversion send their items in this form; core's own conversion hands its
 // records over as they are.
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/reader.hpp"
@@ -20,6 +24,14 @@
 #include "core/presets/preset.hpp"
 
 namespace core::library {
+
+// The item keys of presets and devices; those of the other lists are their
+// records' own (`records::song_key_prefix` and its siblings).
+inline constexpr std::string_view preset_key_prefix = "preset:";
+inline constexpr std::string_view device_key_prefix = "device:";
+
+// The value of each item of a bundle as it was committed, by item key.
+using ItemValues = std::map<std::string, json::Value, std::less<>>;
 
 // The lists keep the order they were sent in.
 struct Bundle {

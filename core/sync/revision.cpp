@@ -55,6 +55,14 @@ Revision Revision::as_written(std::string id, std::string actor, RevisionIds par
   return revision;
 }
 
+json::Value Revision::take_value() && {
+  const std::shared_ptr<const Body> body = std::move(body_);
+  if (!body || !body->value) return json::Value();
+  if (body.use_count() != 1) return *body->value;
+  // Nothing else sees the body, which was made as a changeable object.
+  return std::move(*const_cast<Body&>(*body).value);
+}
+
 RevisionIds heads(const ItemRevisions& revisions) {
   // The parents named, as sorted views: an item's history can hold hundreds
   // of revisions, and a set of copied ids costs an allocation each. Both

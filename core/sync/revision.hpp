@@ -52,6 +52,11 @@ class Revision {
   // True when both are the same made revision (not merely equal ones).
   [[nodiscard]] bool shares_body(const Revision& other) const { return body_ == other.body_; }
 
+  // The value (null for a deletion), and the revision is spent: moved out
+  // when no copy of the revision is left elsewhere, as in a working copy
+  // about to be dropped, and copied otherwise.
+  [[nodiscard]] json::Value take_value() &&;
+
  private:
   struct Body {
     std::string id;

@@ -103,6 +103,19 @@ TEST(BandhelperImportAction, PreviewImportAndAgain) {
   for (const auto& [key, item] : device.document.store.revisions()) heads[key] = device.heads(key);
   const auto again = device.run("library/import_bandhelper", request(heads));
   EXPECT_TRUE(again.ok()) << message_of(again);
+
+  // Previewed over the items it would replace, the outcome is the same and
+  // the library keeps every value it held.
+  heads = Value::object();
+  for (const auto& [key, item] : device.document.store.revisions()) heads[key] = device.heads(key);
+  const std::string held = device.document_text();
+  const auto over = device.run("library/preview_bandhelper", request(heads));
+  ASSERT_TRUE(over.ok()) << message_of(over);
+  EXPECT_EQ((*over)["bundle"]["songs"], bundle["songs"]);
+  EXPECT_EQ((*over)["bundle"]["presets"], bundle["presets"]);
+  EXPECT_EQ((*over)["bundle"]["sets"], bundle["sets"]);
+  EXPECT_EQ(device.document_text(), held);
+  EXPECT_EQ((*device.current(set_key))["songs"], (Value{testing::song_id(1), testing::song_id(2), testing::song_id(3)}));
 }
 
 // Refusals of the conversion and of the bundle check change nothing.

@@ -71,6 +71,21 @@ TEST(RevisionValue, Equality) {
   EXPECT_FALSE(same_value(make("a", "b", {}, std::nullopt), make("a", "b", {}, json::Value::object())));
 }
 
+// Taking the value out of a revision never reaches into a copy kept
+// elsewhere: a shared revision gives a copy, the last holder its own value.
+TEST(RevisionValue, TakenOnlyFromTheLastHolder) {
+  const json::Value value{{"title", "Hallo"}, {"bpm", 120}};
+  auto shared = make("song:a", "pc-1:w1-0", {}, value);
+  const Revision kept = shared;
+  EXPECT_EQ(std::move(shared).take_value(), value);
+  ASSERT_NE(kept.value(), nullptr);
+  EXPECT_EQ(*kept.value(), value);
+  EXPECT_EQ(Revision(kept).take_value(), value);
+  EXPECT_EQ(*kept.value(), value);
+  EXPECT_EQ(make("song:a", "pc-1:w2-0", {}, value).take_value(), value);
+  EXPECT_TRUE(make("song:a", "pc-1:w3-0", {}, std::nullopt).take_value().is_null());
+}
+
 // The heads of drawn histories (forks, joins, revisions that name no longer
 // heads and parents that are not in the item) are exactly the ids that no
 // revision of the item names as a parent.

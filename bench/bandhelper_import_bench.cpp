@@ -1,9 +1,11 @@
 // A BandHelper export of 2,000 songs, 300 set lists and 2,000 presets
-// through the library actions: the preview beside a plain parse of the same
-// request bytes (floor), and the import into a library saved to a real file
-// beside that parse plus a plain write, fsync and rename of the library file
-// the import leaves (floor). The `ratio` counter says how many times the
-// floor ours takes (goal: within 2 each).
+// through the library actions as the program answers them (the state view
+// from the texts of a kept view cache, the answer written as text): the
+// preview beside a plain parse of the same request bytes (floor), and the
+// import into a library saved to a real file beside that parse plus a plain
+// write, fsync and rename of the library file the import leaves (floor). The
+// `ratio` counter says how many times the floor ours takes (goal: within 2
+// each).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 
 #include "bench/save_floor.hpp"
 #include "core/actions/run_action.hpp"
+#include "core/browser/view_texts.hpp"
 #include "core/json/reader.hpp"
 #include "core/library/document.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
@@ -30,10 +33,15 @@ void plain_parse() {
   benchmark::DoNotOptimize(read);
 }
 
-// Reads the request and runs `path` on `live`; aborts when it is refused.
+// Reads the request, runs `path` on `live` and writes the answer's text;
+// aborts when it is refused. The view cache lives as long as the library
+// does in the program.
 void run(core::live::LiveLibrary& live, const char* path) {
   static core::testing::FakeInputs platform(1'714'000'000'000);
-  static core::live::ActionInputs inputs{platform, nullptr};
+  static core::view::ViewCache cache;
+  core::browser::ViewTexts views(cache);
+  core::live::ActionInputs inputs{platform, nullptr};
+  inputs.state_views = &views;
   auto read = core::json::read_document(request_text(), max_request_bytes);
   if (!read) std::abort();
   const auto reply = core::run_action(live, path, std::move(read->value), inputs, &read->notes);
@@ -41,7 +49,9 @@ void run(core::live::LiveLibrary& live, const char* path) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
     std::abort();
   }
-  benchmark::DoNotOptimize(reply);
+  std::string answer;
+  views.append_text_of(answer, *reply);
+  benchmark::DoNotOptimize(answer);
 }
 
 core::live::LiveLibrary fresh_library(const std::string& folder) {

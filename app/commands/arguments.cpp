@@ -4,7 +4,7 @@
 
 namespace app {
 
-core::Result<Arguments> Arguments::of(std::string_view command, const core::json::Value& args,
+core::Result<Arguments> Arguments::of(std::string_view command, core::json::Value& args,
                                       std::shared_ptr<platform::CallChannel> channel) {
   if (!args.is_object()) return core::fail(message::arguments_not_object(command));
   return Arguments(command, args, std::move(channel));
@@ -45,6 +45,12 @@ std::optional<core::json::Value> Arguments::optional_value(std::string_view name
   const auto* value = find(name);
   if (value == nullptr || value->is_null()) return std::nullopt;
   return *value;
+}
+
+std::optional<core::json::Value> Arguments::take_optional_value(std::string_view name) const {
+  const auto found = args_.find(name);
+  if (found == args_.end() || found->is_null()) return std::nullopt;
+  return std::move(*found);
 }
 
 core::Result<std::shared_ptr<platform::CallChannel>> Arguments::channel(std::string_view name) const {

@@ -18,7 +18,7 @@ class Arguments {
  public:
   // Fails unless `args` is a JSON object. Both views must outlive the
   // arguments. `channel` is the call's channel, when the transport made one.
-  [[nodiscard]] static core::Result<Arguments> of(std::string_view command, const core::json::Value& args,
+  [[nodiscard]] static core::Result<Arguments> of(std::string_view command, core::json::Value& args,
                                                   std::shared_ptr<platform::CallChannel> channel = nullptr);
 
   // A JSON string.
@@ -29,18 +29,21 @@ class Arguments {
   [[nodiscard]] core::Result<core::json::Value> value(std::string_view name) const;
   // Any JSON value; absent and null both give none.
   [[nodiscard]] std::optional<core::json::Value> optional_value(std::string_view name) const;
+  // The same, moved out of the call's arguments, which then lack it: for an
+  // argument read once that can be large, such as a request body.
+  [[nodiscard]] std::optional<core::json::Value> take_optional_value(std::string_view name) const;
   // The call's channel, named by this argument.
   [[nodiscard]] core::Result<std::shared_ptr<platform::CallChannel>> channel(std::string_view name) const;
 
  private:
-  Arguments(std::string_view command, const core::json::Value& args, std::shared_ptr<platform::CallChannel> channel)
+  Arguments(std::string_view command, core::json::Value& args, std::shared_ptr<platform::CallChannel> channel)
       : command_(command), args_(args), channel_(std::move(channel)) {}
   [[nodiscard]] const core::json::Value* find(std::string_view name) const;
   [[nodiscard]] core::Failure missing(std::string_view name) const;
   [[nodiscard]] core::Failure wrong_kind(std::string_view name) const;
 
   std::string_view command_;
-  const core::json::Value& args_;
+  core::json::Value& args_;
   std::shared_ptr<platform::CallChannel> channel_;
 };
 

@@ -33,7 +33,7 @@ Reply unavailable(std::string_view message) { return core::fail(std::string(mess
 // front end gets it unchanged.
 Reply show_api_command(AppContext& context, const Arguments& args) {
   CORE_TRY(const auto path, args.text("path"));
-  auto reply = show_api(context, path, args.optional_value("body"));
+  auto reply = show_api(context, path, args.take_optional_value("body"));
   if (!reply.ok()) network::diagnostics::capture_log(reply.error().message);
   return reply;
 }
@@ -163,7 +163,7 @@ constexpr std::array<Command, 13> commands{{
     {"qa_window", true, qa_window_command},
 }};
 
-Reply run_command(const Command& command, AppContext& context, const platform::Call& call) {
+Reply run_command(const Command& command, AppContext& context, platform::Call& call) {
   return platform::run_task([&]() -> Reply {
     CORE_TRY(const auto args, Arguments::of(call.command, call.args, call.channel));
     return command.run(context, args);

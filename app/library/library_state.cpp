@@ -16,12 +16,12 @@ core::Result<core::json::Value> LibraryState::with_lock(const Work& work) {
 }
 
 core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
-                                                const core::json::Value& body, bool watch_digest) {
+                                                core::json::Value body, bool watch_digest) {
   auto live = library.lock();
   if (live.poisoned()) return core::fail(std::string(message::restart_library));
   std::optional<std::string> before;
   if (watch_digest) before = (*live)->library_digest();
-  CORE_TRY(auto reply, (*live)->run_action(path, body));
+  CORE_TRY(auto reply, (*live)->run_action(path, std::move(body)));
   const bool changed = before && *before != (*live)->library_digest();
   return LibraryOutcome{std::move(reply), changed};
 }

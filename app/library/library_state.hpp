@@ -41,7 +41,7 @@ struct LibraryOutcome {
 // digest before and after. A poisoned lock answers "Herstart de
 // zezododa-app" and nothing runs.
 [[nodiscard]] core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
-                                                              const core::json::Value& body, bool watch_digest);
+                                                              core::json::Value body, bool watch_digest);
 
 // Frees what the last action replaced, outside the library lock.
 void free_replaced(LibraryState& library);

@@ -27,8 +27,8 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     core::following::start_show_time(live_, platform);
   }
 
-  core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
-    auto reply = keeping_replaced([&] { return core::run_action(live_, path, body, inputs_); });
+  core::Result<core::json::Value> run_action(std::string_view path, core::json::Value body) override {
+    auto reply = keeping_replaced([&] { return core::run_action(live_, path, std::move(body), inputs_); });
     // A view built while a save was on its way is of a change that did not
     // hold when the save failed.
     if (!reply.ok()) action_view_.reset();

@@ -7,7 +7,7 @@ namespace {
 
 class NoLibrary final : public core::view::LibraryAccess {
  public:
-  core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
+  core::Result<core::json::Value> run_action(std::string_view, core::json::Value) override {
     return core::fail(core::actions::messages::unknown_setlist_action);
   }
   // Nothing ever changes, so one fixed text serves as the digest.

@@ -54,8 +54,8 @@ core::Result<void> refuse_while_following(PeerService& peer) {
   return core::ok();
 }
 
-core::Result<Value> library_path(AppContext& context, std::string_view path, const Value& body, bool read_only) {
-  CORE_TRY(auto outcome, run_library_action(*context.library, path, body, !read_only));
+core::Result<Value> library_path(AppContext& context, std::string_view path, Value body, bool read_only) {
+  CORE_TRY(auto outcome, run_library_action(*context.library, path, std::move(body), !read_only));
   signal_change(context, path, outcome.changed);
   return std::move(outcome.reply);
 }
@@ -90,9 +90,11 @@ core::Result<Value> device_initialize(AppContext& context, const std::optional<V
   return std::move(outcome.reply);
 }
 
-core::Result<Value> run_target(AppContext& context, std::string_view path, const std::optional<Value>& given,
+// The body moves on to its target: an import's can hold megabytes.
+core::Result<Value> run_target(AppContext& context, std::string_view path, std::optional<Value> given,
                                const Route& route) {
-  const Value body = given ? *given : Value::object();
+  if (route.target == Target::device_initialize) return device_initialize(context, given);
+  Value body = given ? std::move(*given) : Value::object();
   switch (route.target) {
     case Target::band_agenda_page: return open_band_agenda_page();
     case Target::output: return context.output->handle_action(path, body);
@@ -113,8 +115,8 @@ core::Result<Value> run_target(AppContext& context, std::string_view path, const
       CORE_CHECK(refuse_while_following(*context.peer));
       return library_path(context, path, body, route.read_only);
     case Target::agenda_refresh: std::abort();  // answered before, without the command lock
-    case Target::device_initialize: return device_initialize(context, given);
-    case Target::library: return library_path(context, path, body, route.read_only);
+    case Target::device_initialize: std::abort();  // answered before, from the body as given
+    case Target::library: return library_path(context, path, std::move(body), route.read_only);
   }
   std::abort();  // every target is handled above
 }
@@ -122,13 +124,13 @@ core::Result<Value> run_target(AppContext& context, std::string_view path, const
 }  // namespace
 
 core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::string_view path,
-                                                    const std::optional<Value>& body, std::uint64_t epoch) {
+                                                    std::optional<Value> body, std::uint64_t epoch) {
   CORE_TRY(auto permit, context.activity->check_activity_epoch(epoch));
   const auto route = dispatch_route(path);
   if (route.target == Target::agenda_refresh) return agenda_refresh(context, std::move(permit), epoch);
   if (route.output_off == OutputOff::best_effort) (void)context.output->disarm();
   if (route.output_off == OutputOff::required) CORE_CHECK(context.output->disarm());
-  CORE_TRY(const auto value, run_target(context, path, body, route));
+  CORE_TRY(const auto value, run_target(context, path, std::move(body), route));
   return shaped(context, route.reply, value);
 }
 

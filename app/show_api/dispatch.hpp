@@ -22,7 +22,7 @@ namespace app {
 
 // `epoch` is the activity epoch that `show_api` read when the call began.
 [[nodiscard]] core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::string_view path,
-                                                                  const std::optional<core::json::Value>& body,
+                                                                  std::optional<core::json::Value> body,
                                                                   std::uint64_t epoch);
 
 }  // namespace app

@@ -48,8 +48,7 @@ core::Result<platform::ReplyText> as_text(core::Result<Value> value) {
 
 }  // namespace
 
-core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view path,
-                                           const std::optional<Value>& body) {
+core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view path, std::optional<Value> body) {
   AppActivity& activity = *context.activity;
   const auto route = command_route(path);
   if (route != CommandRoute::bridge && route != CommandRoute::dispatcher)
@@ -58,7 +57,7 @@ core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view
   if (activity.is_suspended()) return core::fail(std::string(message::app_paused));
   const auto epoch = activity.epoch();
   if (route == CommandRoute::bridge) return as_text(bridge_path(context, path, body, epoch));
-  return show_api_dispatch(context, path, body, epoch);
+  return show_api_dispatch(context, path, std::move(body), epoch);
 }
 
 }  // namespace app

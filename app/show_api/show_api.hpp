@@ -18,6 +18,6 @@ namespace app {
 
 // `body` absent or null: no body. The reply is its JSON text.
 [[nodiscard]] core::Result<platform::ReplyText> show_api(AppContext& context, std::string_view path,
-                                                         const std::optional<core::json::Value>& body);
+                                                         std::optional<core::json::Value> body);
 
 }  // namespace app

@@ -29,7 +29,7 @@ class ExchangeLibrary final : public core::view::LibraryAccess {
  public:
   explicit ExchangeLibrary(std::shared_ptr<Events> events) : events_(std::move(events)) {}
 
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
+  core::Result<Value> run_action(std::string_view path, Value body) override {
     events_->push_back(std::string(path));
     if (path == "sync/import_text") {
       if (body.at("text") == "bad") return core::fail("Synchronisatiepakket ongeldig");

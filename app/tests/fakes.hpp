@@ -48,7 +48,7 @@ class FakeLibrary final : public core::view::LibraryAccess {
   explicit FakeLibrary(std::shared_ptr<Events> events) : events_(std::move(events)) {}
   ~FakeLibrary() override { events_->push_back("library released"); }
 
-  core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
+  core::Result<core::json::Value> run_action(std::string_view path, core::json::Value body) override {
     events_->push_back("library " + std::string(path) + " " + body.dump());
     if (body.is_object() && body.contains("fail")) return core::fail(body["fail"].get_ref<const std::string&>());
     if (body.is_object() && body.contains("change")) ++version_;

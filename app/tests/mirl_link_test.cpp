@@ -26,7 +26,7 @@ class ShowLibrary final : public core::view::LibraryAccess {
  public:
   explicit ShowLibrary(std::shared_ptr<Events> events) : events_(std::move(events)) {}
 
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
+  core::Result<Value> run_action(std::string_view path, Value body) override {
     events_->push_back("library " + std::string(path) + " " + body.dump());
     if (path == "song/select") current_ = body["id"];
     return Value{{"done", std::string(path)}};

@@ -42,7 +42,7 @@ class TestLibrary final : public core::view::SharedLibrary, public core::view::L
     std::lock_guard held(mutex);
     return items.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
-  core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
+  core::Result<core::json::Value> run_action(std::string_view path, core::json::Value body) override {
     return core::run_action(items.live, path, body, inputs);
   }
   std::string library_digest() const override { return core::following::library_digest(items.live.document()); }

@@ -54,8 +54,7 @@ class LibraryAccess {
   // Runs one library action (a path such as "song/edit" and its body). A
   // changing action leaves the document either changed and saved or exactly
   // as it was; a user message means it did not change.
-  [[nodiscard]] virtual core::Result<core::json::Value> run_action(std::string_view path,
-                                                                   const core::json::Value& body) = 0;
+  [[nodiscard]] virtual core::Result<core::json::Value> run_action(std::string_view path, core::json::Value body) = 0;
 
   // The library digest of the live document (equal texts: same library).
   [[nodiscard]] virtual std::string library_digest() const = 0;

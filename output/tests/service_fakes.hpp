@@ -34,7 +34,7 @@ class TestLibrary final : public core::view::SharedLibrary, public core::view::L
     if (refuse && refuse()) return core::fail("Herstart de app");
     return show.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
-  core::Result<Value> run_action(std::string_view path, const Value& body) override {
+  core::Result<Value> run_action(std::string_view path, Value body) override {
     return core::run_action(show.live, path, body, inputs);
   }
   std::string library_digest() const override { return core::following::library_digest(show.live.document()); }

@@ -35,7 +35,7 @@ class LiveSeam final : public core::view::SharedLibrary, public core::view::Libr
     std::lock_guard held(mutex);
     return items.with_live([&](core::live::LiveLibrary&) { return work(*this); });
   }
-  core::Result<core::json::Value> run_action(std::string_view path, const core::json::Value& body) override {
+  core::Result<core::json::Value> run_action(std::string_view path, core::json::Value body) override {
     if (before_action) before_action(path);
     return core::run_action(items.live, path, body, inputs);
   }

@@ -32,7 +32,7 @@ class MemoryBinding : public core::view::SharedLibrary, public core::view::Libra
     if (poisoned) return core::fail("Herstart de app");
     return work(*this);
   }
-  core::Result<core::json::Value> run_action(std::string_view, const core::json::Value&) override {
+  core::Result<core::json::Value> run_action(std::string_view, core::json::Value) override {
     return core::fail("Onbekende actie");
   }
   std::string library_digest() const override { return facts.digest; }

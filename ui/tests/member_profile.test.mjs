@@ -372,7 +372,8 @@ describe('member profile through the program', () => {
   // a document of another member is refused and caches nothing.
   test('offline, another member, the cache across a restart', async (t) => {
     const program = await linkedProgram(t);
-    const first = await profilePage(t, await clockedBrowser(t), program.divadi, 1);
+    const firstBrowser = await clockedBrowser(t);
+    const first = await profilePage(t, firstBrowser, program.divadi, 1);
     await pauseAhead(first);
     await editListFont(first, 18);
     await revision(first, 2);
@@ -383,6 +384,9 @@ describe('member profile through the program', () => {
     assert.deepEqual([(await snapshot(first)).dirty.length, (await snapshot(first)).revision], [1, 2]);
     assert.deepEqual(await cachedRevisions(program), [2]);
 
+    // Finished before the program it talks to stops: a call it makes then
+    // would find no one listening.
+    await firstBrowser.finish(first);
     await program.divadi.stop();
     await program.start();
     const fresh = await openPage(t, await clockedBrowser(t), program.divadi);

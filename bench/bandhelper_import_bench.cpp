@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "bench/save_floor.hpp"
@@ -33,18 +34,22 @@ void plain_parse() {
   benchmark::DoNotOptimize(read);
 }
 
-// Reads the request, runs `path` on `live` and writes the answer's text;
-// aborts when it is refused. The view cache lives as long as the library
-// does in the program.
-void run(core::live::LiveLibrary& live, const char* path) {
+// A library as the program holds it, with the view cache kept beside it.
+struct Held {
+  core::live::LiveLibrary live;
+  core::view::ViewCache cache;
+};
+
+// Reads the request, runs `path` on `held` and writes the answer's text;
+// aborts when it is refused.
+void run(Held& held, const char* path) {
   static core::testing::FakeInputs platform(1'714'000'000'000);
-  static core::view::ViewCache cache;
-  core::browser::ViewTexts views(cache);
+  core::browser::ViewTexts views(held.cache);
   core::live::ActionInputs inputs{platform, nullptr};
   inputs.state_views = &views;
   auto read = core::json::read_document(request_text(), max_request_bytes);
   if (!read) std::abort();
-  const auto reply = core::run_action(live, path, std::move(read->value), inputs, &read->notes);
+  const auto reply = core::run_action(held.live, path, std::move(read->value), inputs, &read->notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
     std::abort();
@@ -54,17 +59,20 @@ void run(core::live::LiveLibrary& live, const char* path) {
   benchmark::DoNotOptimize(answer);
 }
 
-core::live::LiveLibrary fresh_library(const std::string& folder) {
-  core::live::LiveLibrary live;
-  live.library =
+// A first-start library and a view cache that holds none of the import's
+// items: the import's clock is fixed, so a cache kept from an earlier run
+// would hold every text of this one, which the program's never does.
+std::unique_ptr<Held> fresh_library(const std::string& folder) {
+  auto held = std::make_unique<Held>();
+  held->live.library =
       core::library::LibraryState{core::library::first_start_document("pc-1"), folder + "/library.json", false};
-  return live;
+  return held;
 }
 
 void BM_BandhelperPreview(benchmark::State& state) {
-  core::live::LiveLibrary live = fresh_library(bench::bench_folder("bandhelper-preview"));
-  live.library.no_file = true;
-  const auto ours = [&] { run(live, "library/preview_bandhelper"); };
+  const auto held = fresh_library(bench::bench_folder("bandhelper-preview"));
+  held->live.library.no_file = true;
+  const auto ours = [&] { run(*held, "library/preview_bandhelper"); };
   for (auto _ : state) ours();
   state.counters["request_bytes"] = static_cast<double>(request_text().size());
   state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 5);
@@ -75,11 +83,11 @@ void BM_BandhelperPreview(benchmark::State& state) {
 // library.
 void BM_BandhelperImport(benchmark::State& state) {
   const std::string folder = bench::bench_folder("bandhelper-import");
-  core::live::LiveLibrary live = fresh_library(folder);
-  const auto renew = [&] { live = fresh_library(folder); };
-  const auto ours = [&] { run(live, "library/import_bandhelper"); };
+  auto held = fresh_library(folder);
+  const auto renew = [&] { held = fresh_library(folder); };
+  const auto ours = [&] { run(*held, "library/import_bandhelper"); };
   ours();
-  const std::string saved = core::library::library_document_to_text(live.document());
+  const std::string saved = core::library::library_document_to_text(held->live.document());
   renew();
   const auto floor = [&] {
     plain_parse();

@@ -8,10 +8,11 @@ program is started headless with the two test variables, once towards each,
 so its proxy dials them. For GETs of 1 KiB and 1 MiB, on fresh connections
 (a TLS set-up per request, and a CONNECT through the proxy) and on one
 reused connection, it prints the median of 200 requests through the proxy
-beside the median of 200 direct ones (the floor, measured in the same run)
-and their ratio (target at most 1.2). Every socket of the bench sends at
-once (TCP_NODELAY), as the program's own do: a segment held back for the
-other side's delayed acknowledgement costs 40 ms on Linux.
+beside the median of 200 direct ones (the floor), taken in turns in the same
+run so that a change of the machine's load meets both alike, and their ratio
+(target at most 1.2). Every socket of the bench sends at once (TCP_NODELAY),
+as the program's own do: a segment held back for the other side's delayed
+acknowledgement costs 40 ms on Linux.
 
 Usage: gateway_bench.py <path of the divadi executable>
 """
@@ -82,20 +83,23 @@ def get(conn, size):
     assert reply.status == 200 and len(body) == size
 
 
-def median_ms(context, port, proxy, size, fresh):
-    times = []
-    conn = None if fresh else connection(context, port, proxy)
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        if fresh:
-            conn = connection(context, port, proxy)
-        get(conn, size)
-        if fresh:
-            conn.close()
-        times.append((time.perf_counter() - start) * 1000)
-    if not fresh:
+def medians_ms(context, port, proxy, size, fresh):
+    """The median of RUNS direct and RUNS proxied requests, taken in turns
+    (which goes first alternates), so that both meet the same machine."""
+    times = {False: [], True: []}
+    kept = {} if fresh else {through: connection(context, port, proxy if through else None)
+                             for through in (False, True)}
+    for run in range(RUNS):
+        for through in ((False, True) if run % 2 == 0 else (True, False)):
+            start = time.perf_counter()
+            conn = connection(context, port, proxy if through else None) if fresh else kept[through]
+            get(conn, size)
+            if fresh:
+                conn.close()
+            times[through].append((time.perf_counter() - start) * 1000)
+    for conn in kept.values():
         conn.close()
-    return statistics.median(times)
+    return statistics.median(times[False]), statistics.median(times[True])
 
 
 def openssl_www(folder):
@@ -139,8 +143,7 @@ def measure(executable, folder, name, port, fresh):
         proxy = ("127.0.0.1", client["port"], client["password"])
         context = ssl.create_default_context(cafile=os.path.join(folder, "ca.pem"))
         for size in SIZES:
-            direct = median_ms(context, port, None, size, fresh)
-            proxied = median_ms(context, port, proxy, size, fresh)
+            direct, proxied = medians_ms(context, port, proxy, size, fresh)
             print("GET %7d B, %s connection: proxy %.3f ms, direct (floor) %.3f ms, ratio %.2f (target 1.2)"
                   % (size, "fresh " if fresh else "reused", proxied, direct, proxied / direct))
     finally:

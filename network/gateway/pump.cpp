@@ -17,16 +17,27 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// With 16 proxy connections at most, 4 MiB held in all. A read takes what
+// With 16 connection threads at most, 4 MiB held in all. A read takes what
 // waits up to this: with 8 KiB a 1 MiB body took 128 reads and writes.
 constexpr std::size_t relay_bytes = 131'072;
+
+// The two relay buffers of the calling thread, kept for its next tunnel
+// (the proxy's connection threads are kept too). Freed after each tunnel,
+// they went back to the system and every tunnel paid for them again: a
+// heap grown, a page fault per page touched, and a release that interrupts
+// every processor running one of the program's threads.
+char* relay_buffer(std::size_t which) {
+  thread_local std::unique_ptr<char[]> kept[2];
+  if (!kept[which]) kept[which] = std::make_unique_for_overwrite<char[]>(relay_bytes);
+  return kept[which].get();
+}
 
 bool would_wait() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
 // One direction of the pump: what was read from `from` and waits for `to`.
 class Direction {
  public:
-  Direction(int from, int to) : from_(from), to_(to), buffer_(std::make_unique_for_overwrite<char[]>(relay_bytes)) {}
+  Direction(int from, int to, char* buffer) : from_(from), to_(to), buffer_(buffer) {}
   // Poll `from` for reading / `to` for writing.
   [[nodiscard]] bool reading() const { return open_ && held_ == 0 && !failed_; }
   [[nodiscard]] bool writing() const { return held_ > 0 && !failed_; }
@@ -37,7 +48,7 @@ class Direction {
   bool step(bool readable, bool writable) {
     bool moved = writing() && writable && send_held();
     if (!reading() || !readable) return moved;
-    const auto got = ::recv(from_, buffer_.get(), relay_bytes, MSG_DONTWAIT);
+    const auto got = ::recv(from_, buffer_, relay_bytes, MSG_DONTWAIT);
     if (got == 0) {
       open_ = false;
     } else if (got < 0) {
@@ -53,7 +64,7 @@ class Direction {
 
  private:
   bool send_held() {
-    const auto sent = ::send(to_, buffer_.get() + start_, held_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const auto sent = ::send(to_, buffer_ + start_, held_, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       failed_ = !would_wait();
       return false;
@@ -66,7 +77,7 @@ class Direction {
 
   int from_;
   int to_;
-  std::unique_ptr<char[]> buffer_;
+  char* buffer_;  // relay_bytes
   std::size_t start_ = 0;
   std::size_t held_ = 0;
   bool open_ = true;
@@ -98,8 +109,8 @@ core::Result<PumpCounts> pump_plain(Socket client, Socket upstream, TunnelLimits
     const int on = 1;
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
-  Direction up(client.get(), upstream.get());
-  Direction down(upstream.get(), client.get());
+  Direction up(client.get(), upstream.get(), relay_buffer(0));
+  Direction down(upstream.get(), client.get(), relay_buffer(1));
   const auto end = Monotonic::now() + cap;
   auto last_moved = Monotonic::now();
   while (!up.ended() && !down.ended()) {

@@ -6,7 +6,8 @@
 // sent the moment the 200 reply arrives) cross at once. Each direction
 // holds at most one read (128 KiB) until the other side takes it and reads
 // no more meanwhile: a slow reader slows its sender down through TCP
-// instead of filling memory.
+// instead of filling memory. The two buffers stay with the calling thread
+// for its next tunnel.
 //
 // A tunnel ends as soon as either side ends its sending (after what that
 // side sent has gone on; there is no half-close), fails, or once no byte

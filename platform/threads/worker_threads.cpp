@@ -7,16 +7,20 @@ namespace platform {
 WorkerThreads::~WorkerThreads() { join_for(OwnedThread::default_join_wait); }
 
 bool WorkerThreads::run(std::function<void()> job) {
+  bool handed = false;
   {
     const std::lock_guard lock(mutex_);
     if (joining_) return false;
     jobs_.push_back(std::move(job));
     // A waiting thread counts until it takes a job, so a second job handed
     // before the first was taken starts a thread of its own.
-    if (waiting_ >= jobs_.size() || threads_.size() >= most_) {
-      handed_.notify_one();
-      return true;
-    }
+    handed = waiting_ >= jobs_.size() || threads_.size() >= most_;
+  }
+  if (handed) {
+    // Woken while the lock was still held here, the thread would wake only
+    // to wait for it and need a second wake: one costs a scheduler's wake-up.
+    handed_.notify_one();
+    return true;
   }
   auto thread = OwnedThread::start(name_, [this] { serve(); });
   const std::lock_guard lock(mutex_);

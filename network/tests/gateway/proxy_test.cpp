@@ -60,6 +60,9 @@ TEST(GatewayProxyHead, Table) {
       {connect_line + credential + "x-divadi-mirl:1\r\n\r\n", Verdict::connect},
       {connect_line + credential + "x-divadi-direct-only: 1\r\nx-divadi-mirl: 1\r\n\r\n", Verdict::connect, true, true},
       {connect_line + credential + "X-Bad: \xff\r\n\r\n", Verdict::silent},
+      {"CONNECT divadi.nl:443 HTTP/1.1\xc3\r\n" + credential + "\r\n", Verdict::silent},
+      {"\r\n\r\n", Verdict::unauthorized},
+      {"\r\n" + credential + "\r\n", Verdict::forbidden},
   };
   for (const auto& c : cases) {
     const auto reading = read_head(c.head, password);
@@ -107,13 +110,16 @@ class GatewayProxy : public ::testing::Test {
   std::shared_ptr<GatewayState> state;
 };
 
-// The fixed replies, byte for byte; a half head gets no reply at all.
+// The fixed replies, byte for byte; a half head, or one that is not UTF-8,
+// gets no reply at all.
 TEST_F(GatewayProxy, RepliesOnTheWire) {
   ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_EQ(ask_proxy(*state, connect_line + "\r\n"), reply_407);
   const std::string own = "Proxy-Authorization: " + proxy_credential(state->password) + "\r\n";
   EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:80 HTTP/1.1\r\n" + own + "\r\n"), reply_403);
   EXPECT_EQ(ask_proxy(*state, connect_line + "Proxy-Auth"), "");
+  EXPECT_EQ(ask_proxy(*state, "\r\n\r\n"), reply_407);
+  EXPECT_EQ(ask_proxy(*state, connect_line + own + "X-Bad: \xff\r\n\r\n"), "") << "not UTF-8: no reply";
   // The status tells whether the gateway is on: only for the password's holder.
   EXPECT_EQ(ask_proxy(*state, "GET /divadi-status HTTP/1.1\r\n\r\n"), reply_407);
   const std::string status = ask_proxy(*state, status_request(state->password));

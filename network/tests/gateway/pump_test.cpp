@@ -140,6 +140,37 @@ TEST(GatewayPump, SlowReaderHoldsTheSenderBack) {
   EXPECT_EQ(counts->down, body.size());
 }
 
+// Tunnels one after another on one thread carry only their own bytes: what
+// an earlier one held unsent when its client left never reaches a later one.
+TEST(GatewayPump, NextTunnelOnTheThreadStartsEmpty) {
+  std::string later_got;
+  std::thread carrier([&] {
+    {
+      auto [client, client_far] = socket_pair();
+      auto [upstream, service] = socket_pair();
+      std::thread stuffer([fd = service.get()] { (void)send_all(fd, pattern(8 << 20, 4)); });
+      // The pump holds a read the client never takes, then the client goes.
+      std::thread leaver([&, fd = client.get()] {
+        char byte = 0;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 1);
+        ::shutdown(fd, SHUT_RDWR);
+      });
+      const auto counts = pump_plain(std::move(client_far), std::move(upstream), TunnelLimits{60s, 60s});
+      EXPECT_TRUE(counts);
+      leaver.join();
+      stuffer.join();
+    }
+    auto [client, client_far] = socket_pair();
+    auto [upstream, service] = socket_pair();
+    ASSERT_TRUE(send_all(service.get(), "own"));
+    ::shutdown(service.get(), SHUT_WR);
+    EXPECT_TRUE(pump_plain(std::move(client_far), std::move(upstream), TunnelLimits{60s, 60s}));
+    later_got = read_to_close(client.get(), 1 << 20).value_or("(failed)");
+  });
+  carrier.join();
+  EXPECT_EQ(later_got, "own");
+}
+
 // A zero idle limit cannot start.
 TEST(GatewayPump, ZeroLimitRefused) {
   auto [a, b] = socket_pair();

@@ -181,5 +181,19 @@ TEST_F(GatewayTunnels, ClientGoneBeforeAnyAnswer) {
   }
 }
 
+// An upstream gone before any answer ends its tunnel: the client, past its
+// 200 reply, sees the close; nothing stays counted; the next request is
+// served.
+TEST_F(GatewayTunnels, UpstreamGoneBeforeAnyAnswer) {
+  Tunnel tunnel = open();
+  ASSERT_TRUE(tunnel.upstream.valid());
+  tunnel.upstream.close();
+  EXPECT_EQ(read_to_close(tunnel.client.get(), 1), "");
+  EXPECT_TRUE(idle());
+  Socket next = connect_proxy();
+  ASSERT_TRUE(send_all(next.get(), status_request(state->password)));
+  EXPECT_TRUE(read_to_close(next.get(), 1 << 16).value_or("").starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
 }  // namespace
 }  // namespace network::gateway

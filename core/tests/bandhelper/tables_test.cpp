@@ -52,6 +52,21 @@ TEST(RowField, TwinFirstThenAsWritten) {
   EXPECT_EQ(row_field(Row{{"time_between_linked_songs", "7"}}, "timeBetweenLinkedSongs"), "7");
 }
 
+// Names whose twin is longer than any of BandHelper's are looked up the same
+// way, at every length around the longest.
+TEST(RowField, LongNames) {
+  for (std::size_t capitals = 20; capitals <= 30; ++capitals) {
+    std::string name, twin;
+    for (std::size_t i = 0; i < capitals; ++i) {
+      name += "aB";
+      twin += "a_b";
+    }
+    EXPECT_EQ(row_field(Row{{twin, "twin"}, {name, "as written"}}, name), "twin") << name;
+    EXPECT_EQ(row_field(Row{{name, "as written"}}, name), "as written") << name;
+    EXPECT_EQ(row_field(Row{{twin + "x", "other"}}, name), "") << name;
+  }
+}
+
 // Projects and users are comma lists compared piece by piece, untrimmed;
 // an empty list takes everyone; only "0" marks a row inactive.
 TEST(RowTests, BelongingAndActive) {

@@ -347,15 +347,26 @@ template <class R, class... Members>
 
 namespace table_detail {
 
+template <std::size_t I, class Table, class R, class F>
+void write_if_kept(const Table& table, const R& record, F& f) {
+  const auto& m = std::get<I>(table.members);
+  if (!left_out(m, record)) f(m);
+}
+
+template <class R, class... Members, class F, std::size_t... I>
+void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F& f, std::index_sequence<I...>) {
+  using Table = RecordTable<R, Members...>;
+  // One writer a member, reached by its place: n calls for a record of n
+  // members, where a walk over the members for each place makes n² tests.
+  static constexpr void (*writers[])(const Table&, const R&, F&) = {&write_if_kept<I, Table, R, F>...};
+  for (const std::size_t index : table.name_order) writers[index](table, record, f);
+}
+
 // Calls `f` with each member of `table` that `record` writes, in the byte
 // order of the members' names.
 template <class R, class... Members, class F>
 void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F f) {
-  for (const std::size_t index : table.name_order) {
-    std::size_t at = 0;
-    std::apply([&](const auto&... m) { ((at++ != index || left_out(m, record) ? void() : f(m)), ...); },
-               table.members);
-  }
+  written_in_name_order(table, record, f, std::index_sequence_for<Members...>());
 }
 
 }  // namespace table_detail

@@ -147,7 +147,7 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
 std::vector<std::string> linked_preset_ids(std::string_view list, const RowKeys& preset_map) {
   std::vector<std::string> ids;
   if (list.empty()) return ids;
-  for (const std::string_view piece : split(list, ','))
+  for (const std::string_view piece : Pieces(list, ','))
     if (preset_map.contains(piece)) ids.push_back(text::derived_id("preset", piece));
   return ids;
 }

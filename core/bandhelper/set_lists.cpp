@@ -99,7 +99,7 @@ Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const 
   CORE_TRY(s.timing.default_song, read_duration(row_field(row, "songDuration"), context.default_song_seconds));
   CORE_TRY(s.timing.between_songs, read_gap(row_field(row, "timeBetweenSongs"), context.between_songs_seconds));
   CORE_TRY(s.timing.between_linked, read_gap(row_field(row, "timeBetweenLinkedSongs"), context.between_linked_seconds));
-  for (const std::string_view piece : split(row_field(row, "songs"), ','))
+  for (const std::string_view piece : Pieces(row_field(row, "songs"), ','))
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
   mark_completed(s, row_field(row, "completedSongs"), warnings);

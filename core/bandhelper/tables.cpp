@@ -46,7 +46,7 @@ std::string_view snake_case(std::string_view name, std::array<char, N>& buffer, 
 
 bool listed(std::string_view list, std::string_view wanted) {
   if (list.empty()) return true;
-  for (const std::string_view piece : split(list, ','))
+  for (const std::string_view piece : Pieces(list, ','))
     if (piece == wanted) return true;
   return false;
 }
@@ -55,16 +55,20 @@ bool listed(std::string_view list, std::string_view wanted) {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
+  for (const std::string_view piece : Pieces(text, separator)) pieces.push_back(piece);
+  return pieces;
+}
+
+Pieces::Iterator& Pieces::Iterator::operator++() {
+  if (!rest_) {
+    done_ = true;
+    return *this;
   }
+  const std::size_t end = rest_->find(separator_);
+  piece_ = rest_->substr(0, end);
+  if (end == std::string_view::npos) rest_.reset();
+  else rest_->remove_prefix(end + 1);
+  return *this;
 }
 
 Result<Rows> read_table(const json::Value& exported, std::string_view name) {

@@ -67,6 +67,33 @@ TEST(RowField, LongNames) {
   }
 }
 
+// Empty pieces are kept at either end and between separators, and the walk
+// gives what the list holds; exactly N pieces or none.
+TEST(Split, PiecesListsAndExactCounts) {
+  const struct {
+    std::string_view text;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"", {""}},
+      {",", {"", ""}},
+      {"a", {"a"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a,", {"", "a", ""}},
+      {"a|b,c", {"a|b", "c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(split(c.text, ','), c.pieces) << c.text;
+    std::vector<std::string_view> walked;
+    for (const std::string_view piece : Pieces(c.text, ',')) walked.push_back(piece);
+    EXPECT_EQ(walked, c.pieces) << c.text;
+    const auto two = split_exactly<2>(c.text, ',');
+    EXPECT_EQ(two.has_value(), c.pieces.size() == 2) << c.text;
+    if (two) {
+      EXPECT_EQ(std::vector<std::string_view>(two->begin(), two->end()), c.pieces) << c.text;
+    }
+  }
+}
+
 // Projects and users are comma lists compared piece by piece, untrimmed;
 // an empty list takes everyone; only "0" marks a row inactive.
 TEST(RowTests, BelongingAndActive) {

@@ -284,6 +284,28 @@ Value member_value(const Custom<R, T>& m, const T& v) {
   return m.write(v);
 }
 
+// A plain member goes into the object as it is, made into a Value there.
+template <class T>
+void add_plain(SortedObject& out, std::string_view name, const T& v) {
+  if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) out.add(name, u8_list_to_value(v));
+  else out.add(name, v);
+}
+
+template <class R, class T>
+void add_member(SortedObject& out, const Member<R, T>& m, const T& v) {
+  if constexpr (is_optional<T>) {
+    if (v) add_plain(out, m.name, *v);
+    else out.add(m.name, nullptr);
+  } else {
+    add_plain(out, m.name, v);
+  }
+}
+
+template <class R, class M, class T>
+void add_member(SortedObject& out, const M& m, const T& v) {
+  out.add(m.name, member_value(m, v));
+}
+
 template <class R, class M>
 bool left_out(const M& m, const R& record) {
   return m.written == Written::unless_default && record.*m.field == defaults<R>().*m.field;
@@ -377,9 +399,8 @@ void written_in_name_order(const RecordTable<R, Members...>& table, const R& rec
 template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, const R& record) {
   SortedObject out;
-  table_detail::written_in_name_order(table, record, [&](const auto& m) {
-    out.add(m.name, table_detail::member_value(m, record.*m.field));
-  });
+  table_detail::written_in_name_order(
+      table, record, [&](const auto& m) { table_detail::add_member<R>(out, m, record.*m.field); });
   return out.take();
 }
 

@@ -52,18 +52,23 @@ TEST(RowField, TwinFirstThenAsWritten) {
   EXPECT_EQ(row_field(Row{{"time_between_linked_songs", "7"}}, "timeBetweenLinkedSongs"), "7");
 }
 
-// Names whose twin is longer than any of BandHelper's are looked up the same
-// way, at every length around the longest.
+// Names whose twin is far longer than any of BandHelper's are looked up the
+// same way, at every length from 42 to 91 bytes.
 TEST(RowField, LongNames) {
-  for (std::size_t capitals = 20; capitals <= 30; ++capitals) {
+  for (std::size_t length = 42; length <= 91; ++length) {
     std::string name, twin;
-    for (std::size_t i = 0; i < capitals; ++i) {
+    while (twin.size() + 3 <= length) {
       name += "aB";
       twin += "a_b";
+    }
+    while (twin.size() < length) {
+      name += "c";
+      twin += "c";
     }
     EXPECT_EQ(row_field(Row{{twin, "twin"}, {name, "as written"}}, name), "twin") << name;
     EXPECT_EQ(row_field(Row{{name, "as written"}}, name), "as written") << name;
     EXPECT_EQ(row_field(Row{{twin + "x", "other"}}, name), "") << name;
+    EXPECT_EQ(row_field(Row{{twin.substr(0, length - 1), "cut"}}, name), "") << name;
   }
 }
 

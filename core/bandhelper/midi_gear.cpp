@@ -19,8 +19,11 @@ std::string device_warning(std::string_view key, std::string_view rest) {
   return std::string(messages::source_device_prefix) + std::string(key) + std::string(rest);
 }
 
-Result<presets::Device> device_of(const std::string& key, const Row& row, const Context& context) {
+// The row goes into the device's source fields, and is read there.
+Result<presets::Device> device_of(const std::string& key, Row&& taken, const Context& context) {
   presets::Device device;
+  device.source_fields = std::move(taken);
+  const Row& row = device.source_fields;
   const std::string_view numbering = row_field(row, "numbering");
   if (numbering.empty() || numbering == "1") device.numbering = "0..127";
   else if (numbering == "2") device.numbering = "1..128";
@@ -34,7 +37,6 @@ Result<presets::Device> device_of(const std::string& key, const Row& row, const 
   if (const auto it = context.port_destinations.find(device.port); it != context.port_destinations.end())
     device.destination = it->second;
   device.source_id = key;
-  device.source_fields = row;
   CORE_CHECK(presets::validate_device(device));
   return device;
 }
@@ -55,14 +57,17 @@ void pair_preset(presets::Preset& preset, const std::string& key, const Row& row
   if (!preset.blocked_reason) preset.blocked_reason = std::string(messages::paired_preset_unresolved);
 }
 
-Result<presets::Preset> preset_of(const std::string& key, const Row& row, const std::vector<presets::Device>& devices,
+// The row goes into the preset's source fields, and is read there: the
+// paired preset is the only field added, after every read.
+Result<presets::Preset> preset_of(const std::string& key, Row&& taken, const std::vector<presets::Device>& devices,
                                   const Rows& osc_devices, const RowKeys& preset_map, const Context& context,
                                   std::vector<std::string>& warnings) {
   presets::Preset preset;
+  preset.source_fields = std::move(taken);
+  const Row& row = preset.source_fields;
   preset.id = text::derived_id("preset", key);
   preset.name = std::string(row_field(row, "name"));
   preset.source_id = key;
-  preset.source_fields = row;
   preset.trigger.active = row_is_active(row, context);
   preset.trigger.pinned = flag(row, "pinned");
   preset.trigger.pinned_breaks = flag(row, "pinnedBreaks");
@@ -100,11 +105,11 @@ Result<void> check_port_destinations(const Context& context) {
 
 Result<std::vector<presets::Device>> import_devices(const json::Value& exported, const Context& context,
                                                     std::vector<std::string>& warnings) {
-  CORE_TRY(const Rows rows, read_table(exported, "midi_device"));
+  CORE_TRY(Rows rows, read_table(exported, "midi_device"));
   std::vector<presets::Device> devices;
-  for (const auto& [key, row] : rows) {
+  for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(presets::Device device, device_of(key, row, context));
+    CORE_TRY(presets::Device device, device_of(key, std::move(row), context));
     if (device.port.empty()) warnings.push_back(device_warning(key, messages::all_ports_used));
     else if (!device.destination) warnings.push_back(device_warning(key, messages::port_unlinked));
     devices.push_back(std::move(device));
@@ -119,13 +124,15 @@ Result<std::vector<presets::Device>> import_devices(const json::Value& exported,
 
 Result<ImportedPresets> import_presets(const json::Value& exported, const std::vector<presets::Device>& devices,
                                        const Context& context, std::vector<std::string>& warnings) {
-  CORE_TRY(const Rows rows, read_table(exported, "midi_preset"));
+  CORE_TRY(Rows rows, read_table(exported, "midi_preset"));
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
   out.preset_map = taken_row_keys(rows, context);
-  for (const auto& [key, row] : rows) {
+  out.presets.reserve(out.preset_map.size());
+  for (auto& [key, row] : rows) {
     if (!out.preset_map.contains(key)) continue;
-    CORE_TRY(presets::Preset preset, preset_of(key, row, devices, osc_devices, out.preset_map, context, warnings));
+    CORE_TRY(presets::Preset preset,
+             preset_of(key, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
     out.presets.push_back(std::move(preset));
   }
   return out;
@@ -140,7 +147,7 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
 std::vector<std::string> linked_preset_ids(std::string_view list, const RowKeys& preset_map) {
   std::vector<std::string> ids;
   if (list.empty()) return ids;
-  for (const std::string_view piece : split(list, ','))
+  for (const std::string_view piece : Pieces(list, ','))
     if (preset_map.contains(piece)) ids.push_back(text::derived_id("preset", piece));
   return ids;
 }

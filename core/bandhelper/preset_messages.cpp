@@ -40,13 +40,13 @@ std::optional<std::string> port_target(const Row& row) {
 }
 
 bool legacy_programs(std::string_view programs) {
-  return !programs.empty() && split(programs.substr(0, programs.find(',')), '|').size() == 3;
+  return !programs.empty() && split_exactly<3>(programs.substr(0, programs.find(',')), '|');
 }
 
 // The bank and program pieces (MSB, LSB, program) as a step on `channel`;
 // no step without values.
 Result<void> add_program(std::vector<Step>& steps, std::string target, std::uint8_t channel,
-                         std::span<const std::string_view> pieces) {
+                         std::span<const std::string_view, 3> pieces) {
   CORE_TRY(const Number msb, number_piece(pieces[0]));
   CORE_TRY(const Number lsb, number_piece(pieces[1]));
   CORE_TRY(const Number program, number_piece(pieces[2]));
@@ -63,39 +63,34 @@ Result<void> add_programs(const Row& row, const std::vector<presets::Device>& de
   if (legacy && entries.size() != 16) return fail(messages::program_list_channels);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].empty()) continue;
-    const auto pieces = split(entries[i], '|');
-    std::string target;
-    std::uint8_t channel = 0;
-    std::size_t first = 0;
     if (legacy) {
-      if (pieces.size() != 3) return fail(messages::legacy_program_invalid);
+      const auto pieces = split_exactly<3>(entries[i], '|');
+      if (!pieces) return fail(messages::legacy_program_invalid);
       auto port = port_target(row);
       if (!port) continue;
-      target = std::move(*port);
-      channel = static_cast<std::uint8_t>(i + 1);
+      CORE_CHECK(add_program(steps, std::move(*port), static_cast<std::uint8_t>(i + 1), *pieces));
     } else {
-      if (pieces.size() != 4) return fail(messages::program_layout);
-      const presets::Device* device = find_source_device(pieces[0], devices);
+      const auto pieces = split_exactly<4>(entries[i], '|');
+      if (!pieces) return fail(messages::program_layout);
+      const presets::Device* device = find_source_device((*pieces)[0], devices);
       if (device == nullptr) continue;
-      target = device->id;
-      channel = device->channel;
-      first = 1;
+      CORE_CHECK(add_program(steps, device->id, device->channel, std::span(*pieces).subspan<1>()));
     }
-    CORE_CHECK(add_program(steps, std::move(target), channel, std::span(pieces).subspan(first, 3)));
   }
   return ok();
 }
 
 Result<void> add_controllers(const Row& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
-  for (const std::string_view entry : split(row_field(row, "midiControllers"), ',')) {
+  for (const std::string_view entry : Pieces(row_field(row, "midiControllers"), ',')) {
     if (entry.empty()) continue;
-    const auto pieces = split(entry, '|');
-    if (pieces.size() != 3) return fail(messages::controller_layout);
-    const presets::Device* device = find_source_device(pieces[0], devices);
+    const auto pieces = split_exactly<3>(entry, '|');
+    if (!pieces) return fail(messages::controller_layout);
+    const auto& [source, controller_piece, value_piece] = *pieces;
+    const presets::Device* device = find_source_device(source, devices);
     if (device == nullptr) continue;
-    CORE_TRY(const Number controller, number_piece(pieces[1]));
-    if (text::unicode::is_blank(pieces[2])) continue;
-    CORE_TRY(const Number value, number_piece(pieces[2]));
+    CORE_TRY(const Number controller, number_piece(controller_piece));
+    if (text::unicode::is_blank(value_piece)) continue;
+    CORE_TRY(const Number value, number_piece(value_piece));
     if (!controller) continue;
     steps.push_back(Step{device->id, 0, Message{presets::ControlMessage{device->channel, *controller, *value}}});
   }
@@ -200,7 +195,7 @@ Result<PresetMessages> convert_preset_messages(const Row& row, const std::vector
   CORE_CHECK(add_programs(row, devices, out.steps));
   CORE_CHECK(add_controllers(row, devices, out.steps));
   CORE_CHECK(add_raw(row, devices, out.steps));
-  for (const std::string_view entry : split(row_field(row, "oscMessages"), ',')) {
+  for (const std::string_view entry : Pieces(row_field(row, "oscMessages"), ',')) {
     if (entry.empty()) continue;
     CORE_TRY(auto osc, osc_entry(entry, osc_devices, context, out.warnings));
     if (osc) out.osc.push_back(std::move(*osc));

@@ -13,9 +13,9 @@ struct NameTables {
   Rows pause_names;
 };
 
-// The walk's state while the pieces of one row are read.
+// The walk's state while the pieces of one row are read; the row is the set
+// list's source fields.
 struct Walk {
-  const Row& row;
   const Context& context;
   const NameTables& names;
   const SongSourceMap& songs;
@@ -37,7 +37,7 @@ Result<void> add_break(Walk& walk, std::string_view piece) {
   }
   const Context& c = walk.context;
   CORE_TRY(entry.duration_seconds,
-           read_duration(row_field(walk.row, set_break ? "timeDuringBreaks" : "timeDuringPauses"),
+           read_duration(row_field(walk.setlist.source_fields, set_break ? "timeDuringBreaks" : "timeDuringPauses"),
                          set_break ? c.default_break_seconds : c.default_pause_seconds));
   if (name_row != nullptr) {
     CORE_TRY(const std::uint16_t named, read_break_duration(*name_row, set_break, 0));
@@ -85,20 +85,21 @@ void mark_completed(records::Setlist& setlist, std::string_view marks, std::vect
     if (pieces[i] == "1") setlist.timing.completed.push_back(i);
 }
 
-Result<records::Setlist> convert_row(const std::string& key, const Row& row, const Context& context,
+Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
                                      const NameTables& names, const SongSourceMap& songs,
                                      std::vector<std::string>& warnings) {
-  Walk walk{row, context, names, songs, {}, false};
+  Walk walk{context, names, songs, {}, false};
   records::Setlist& s = walk.setlist;
+  s.source_fields = std::move(taken);
+  const Row& row = s.source_fields;
   const auto existing = context.existing_set_ids.find(key);
   s.id = existing != context.existing_set_ids.end() ? existing->second : text::derived_id("set", key);
   s.name = std::string(row_field(row, "name"));
   s.source_id = key;
-  s.source_fields = row;
   CORE_TRY(s.timing.default_song, read_duration(row_field(row, "songDuration"), context.default_song_seconds));
   CORE_TRY(s.timing.between_songs, read_gap(row_field(row, "timeBetweenSongs"), context.between_songs_seconds));
   CORE_TRY(s.timing.between_linked, read_gap(row_field(row, "timeBetweenLinkedSongs"), context.between_linked_seconds));
-  for (const std::string_view piece : split(row_field(row, "songs"), ','))
+  for (const std::string_view piece : Pieces(row_field(row, "songs"), ','))
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
   mark_completed(s, row_field(row, "completedSongs"), warnings);
@@ -114,11 +115,11 @@ Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& expor
   NameTables names;
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
-  CORE_TRY(const Rows rows, read_table(exported, "set_list"));
+  CORE_TRY(Rows rows, read_table(exported, "set_list"));
   std::vector<records::Setlist> setlists;
-  for (const auto& [key, row] : rows) {
+  for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(records::Setlist setlist, convert_row(key, row, context, names, songs, warnings));
+    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, songs, warnings));
     setlists.push_back(std::move(setlist));
   }
   return setlists;

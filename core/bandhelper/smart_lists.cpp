@@ -24,13 +24,13 @@ Result<std::uint8_t> field_code(std::string_view text, std::uint8_t fallback) {
 }
 
 Result<smartlists::Rule> filter_rule(std::string_view piece) {
-  const auto parts = split(piece, '|');
-  if (parts.size() != 3) return fail(messages::filter_layout_unknown);
-  CORE_TRY(const std::uint8_t field, field_code(parts[0], 0));
-  CORE_TRY(const std::uint8_t operator_, field_code(parts[1], 0));
+  const auto parts = split_exactly<3>(piece, '|');
+  if (!parts) return fail(messages::filter_layout_unknown);
+  CORE_TRY(const std::uint8_t field, field_code((*parts)[0], 0));
+  CORE_TRY(const std::uint8_t operator_, field_code((*parts)[1], 0));
   if (operator_ == 7 || operator_ == 8) return fail(messages::included_in_unconfirmed);
   if (field == 12) return fail(messages::frequency_unconfirmed);
-  return smartlists::Rule{field, operator_, std::string(parts[2])};
+  return smartlists::Rule{field, operator_, std::string((*parts)[2])};
 }
 
 // The set list of one row, with its definition and songs or the reason why not.
@@ -67,7 +67,7 @@ Result<smartlists::Spec> smart_list_spec(const Row& row) {
   CORE_TRY(const std::uint8_t direction, field_code(row_field(row, "sortDirection"), 1));
   if (direction != 1 && direction != 2) return fail(messages::sort_direction_unknown);
   spec.descending = direction == 2;
-  for (const std::string_view piece : split(row_field(row, "filters"), ',')) {
+  for (const std::string_view piece : Pieces(row_field(row, "filters"), ',')) {
     if (piece.empty()) continue;
     CORE_TRY(smartlists::Rule rule, filter_rule(piece));
     spec.rules.push_back(std::move(rule));

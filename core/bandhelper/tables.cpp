@@ -1,5 +1,6 @@
 #include "core/bandhelper/tables.hpp"
 
+#include <array>
 #include <optional>
 
 #include "core/bandhelper/messages.hpp"
@@ -15,28 +16,37 @@ std::optional<Row> read_row(const json::Value& value) {
   for (const auto& [name, field] : value.get_ref<const json::Object&>()) {
     const auto* text = field.get_ptr<const std::string*>();
     if (text == nullptr) return std::nullopt;
-    row.emplace(name, *text);
+    row.emplace_hint(row.end(), name, *text);
   }
   return row;
 }
 
-std::string snake_case(std::string_view name) {
-  std::string out;
-  out.reserve(name.size() + 4);
+// Field names are BandHelper's own and short, and they are looked up a few
+// times for every row: the twin is written into `buffer`, and only a name too
+// long for it goes into `spilled`.
+template <std::size_t N>
+std::string_view snake_case(std::string_view name, std::array<char, N>& buffer, std::string& spilled) {
+  std::size_t length = 0;
+  const auto put = [&](char c) {
+    if (length < N) buffer[length] = c;
+    else if (length == N) spilled.assign(buffer.data(), N).push_back(c);
+    else spilled.push_back(c);
+    ++length;
+  };
   for (const char c : name) {
     if (c >= 'A' && c <= 'Z') {
-      out += '_';
-      out += static_cast<char>(c - 'A' + 'a');
+      put('_');
+      put(static_cast<char>(c - 'A' + 'a'));
     } else {
-      out += c;
+      put(c);
     }
   }
-  return out;
+  return length <= N ? std::string_view(buffer.data(), length) : std::string_view(spilled);
 }
 
 bool listed(std::string_view list, std::string_view wanted) {
   if (list.empty()) return true;
-  for (const std::string_view piece : split(list, ','))
+  for (const std::string_view piece : Pieces(list, ','))
     if (piece == wanted) return true;
   return false;
 }
@@ -45,16 +55,20 @@ bool listed(std::string_view list, std::string_view wanted) {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
+  for (const std::string_view piece : Pieces(text, separator)) pieces.push_back(piece);
+  return pieces;
+}
+
+Pieces::Iterator& Pieces::Iterator::operator++() {
+  if (!rest_) {
+    done_ = true;
+    return *this;
   }
+  const std::size_t end = rest_->find(separator_);
+  piece_ = rest_->substr(0, end);
+  if (end == std::string_view::npos) rest_.reset();
+  else rest_->remove_prefix(end + 1);
+  return *this;
 }
 
 Result<Rows> read_table(const json::Value& exported, std::string_view name) {
@@ -70,13 +84,15 @@ Result<Rows> read_table(const json::Value& exported, std::string_view name) {
   for (const auto& [key, value] : table->get_ref<const json::Object&>()) {
     auto row = read_row(value);
     if (!row) return refused();
-    rows.emplace(key, std::move(*row));
+    rows.emplace_hint(rows.end(), key, std::move(*row));
   }
   return rows;
 }
 
 std::string_view row_field(const Row& row, std::string_view name) {
-  const std::string twin = snake_case(name);
+  std::array<char, 48> buffer;
+  std::string spilled;
+  const std::string_view twin = snake_case(name, buffer, spilled);
   if (const auto it = row.find(twin); it != row.end()) return it->second;
   if (twin != name)
     if (const auto it = row.find(name); it != row.end()) return it->second;

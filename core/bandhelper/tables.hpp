@@ -3,7 +3,10 @@
 // lookup by BandHelper's names, the project, user and active tests that
 // decide which rows an import takes, and the layout table as source layouts.
 
+#include <array>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -50,5 +53,45 @@ using RowKeys = std::set<std::string, std::less<>>;
 
 // The text cut at every `separator`, empty pieces kept; the pieces point into `text`.
 [[nodiscard]] std::vector<std::string_view> split(std::string_view text, char separator);
+
+// The pieces of split(text, separator) one at a time, for the walks over a
+// field that need no list of them: rows are read by the thousand.
+class Pieces {
+ public:
+  class Iterator {
+   public:
+    Iterator(std::string_view text, char separator) : rest_(text), separator_(separator) { ++*this; }
+    [[nodiscard]] std::string_view operator*() const { return piece_; }
+    Iterator& operator++();
+    [[nodiscard]] bool operator==(std::default_sentinel_t) const { return done_; }
+
+   private:
+    std::optional<std::string_view> rest_;  // none once the last piece is cut
+    std::string_view piece_;
+    char separator_;
+    bool done_ = false;
+  };
+
+  Pieces(std::string_view text, char separator) : text_(text), separator_(separator) {}
+  [[nodiscard]] Iterator begin() const { return {text_, separator_}; }
+  [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+ private:
+  std::string_view text_;
+  char separator_;
+};
+
+// The pieces of split(text, separator) when there are exactly N of them.
+template <std::size_t N>
+[[nodiscard]] std::optional<std::array<std::string_view, N>> split_exactly(std::string_view text, char separator) {
+  std::array<std::string_view, N> pieces;
+  std::size_t count = 0;
+  for (const std::string_view piece : Pieces(text, separator)) {
+    if (count == N) return std::nullopt;
+    pieces[count++] = piece;
+  }
+  if (count != N) return std::nullopt;
+  return pieces;
+}
 
 }  // namespace core::bandhelper

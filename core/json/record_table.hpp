@@ -284,6 +284,28 @@ Value member_value(const Custom<R, T>& m, const T& v) {
   return m.write(v);
 }
 
+// A plain member goes into the object as it is, made into a Value there.
+template <class T>
+void add_plain(SortedObject& out, std::string_view name, const T& v) {
+  if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) out.add(name, u8_list_to_value(v));
+  else out.add(name, v);
+}
+
+template <class R, class T>
+void add_member(SortedObject& out, const Member<R, T>& m, const T& v) {
+  if constexpr (is_optional<T>) {
+    if (v) add_plain(out, m.name, *v);
+    else out.add(m.name, nullptr);
+  } else {
+    add_plain(out, m.name, v);
+  }
+}
+
+template <class R, class M, class T>
+void add_member(SortedObject& out, const M& m, const T& v) {
+  out.add(m.name, member_value(m, v));
+}
+
 template <class R, class M>
 bool left_out(const M& m, const R& record) {
   return m.written == Written::unless_default && record.*m.field == defaults<R>().*m.field;
@@ -347,15 +369,26 @@ template <class R, class... Members>
 
 namespace table_detail {
 
+template <std::size_t I, class Table, class R, class F>
+void write_if_kept(const Table& table, const R& record, F& f) {
+  const auto& m = std::get<I>(table.members);
+  if (!left_out(m, record)) f(m);
+}
+
+template <class R, class... Members, class F, std::size_t... I>
+void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F& f, std::index_sequence<I...>) {
+  using Table = RecordTable<R, Members...>;
+  // One writer a member, reached by its place: n calls for a record of n
+  // members, where a walk over the members for each place makes n² tests.
+  static constexpr void (*writers[])(const Table&, const R&, F&) = {&write_if_kept<I, Table, R, F>...};
+  for (const std::size_t index : table.name_order) writers[index](table, record, f);
+}
+
 // Calls `f` with each member of `table` that `record` writes, in the byte
 // order of the members' names.
 template <class R, class... Members, class F>
 void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F f) {
-  for (const std::size_t index : table.name_order) {
-    std::size_t at = 0;
-    std::apply([&](const auto&... m) { ((at++ != index || left_out(m, record) ? void() : f(m)), ...); },
-               table.members);
-  }
+  written_in_name_order(table, record, f, std::index_sequence_for<Members...>());
 }
 
 }  // namespace table_detail
@@ -366,9 +399,8 @@ void written_in_name_order(const RecordTable<R, Members...>& table, const R& rec
 template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, const R& record) {
   SortedObject out;
-  table_detail::written_in_name_order(table, record, [&](const auto& m) {
-    out.add(m.name, table_detail::member_value(m, record.*m.field));
-  });
+  table_detail::written_in_name_order(
+      table, record, [&](const auto& m) { table_detail::add_member<R>(out, m, record.*m.field); });
   return out.take();
 }
 

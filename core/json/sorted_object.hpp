@@ -15,9 +15,12 @@ namespace core::json {
 
 class SortedObject {
  public:
-  SortedObject& add(std::string_view name, Value value) {
+  // `value` is anything a Value is made from; it is made in its place in the
+  // map, with no Value between to move and destroy.
+  template <class V>
+  SortedObject& add(std::string_view name, V&& value) {
     auto& members = out_.get_ref<Object&>();
-    members.emplace_hint(members.end(), std::string(name), std::move(value));
+    members.emplace_hint(members.end(), std::string(name), std::forward<V>(value));
     return *this;
   }
   [[nodiscard]] Value take() { return std::move(out_); }

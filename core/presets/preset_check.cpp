@@ -22,8 +22,10 @@ constexpr std::size_t most_links = 128;
 constexpr std::size_t most_steps = 128;
 constexpr std::uint16_t most_delay_ms = 10'000;
 
+// valid_text has checked the UTF-8, which is_blank would check again for
+// every preset and step.
 bool valid_name(const std::string& name, std::size_t most) {
-  return text::valid_text(name, 1, most) && !text::unicode::is_blank(name);
+  return text::valid_text(name, 1, most) && !text::unicode::trim_white_space(name).empty();
 }
 
 Result<void> check_links(const PresetOptions& trigger) {

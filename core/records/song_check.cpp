@@ -1,7 +1,8 @@
 #include "core/records/song_check.hpp"
 
-#include <set>
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "core/records/messages.hpp"
 #include "core/text/utf8.hpp"
@@ -30,12 +31,16 @@ bool valid_numbers(const Song& s) {
          within(s.auto_scroll_duration_seconds, 1, 10800);
 }
 
+// Most songs link one preset or none, which cannot repeat: only a longer
+// list is sorted to look for a repeat.
 bool valid_presets(const std::vector<std::string>& presets) {
   if (presets.size() > max_song_presets) return false;
-  std::set<std::string_view> seen;
-  for (const auto& id : presets)
-    if (!seen.insert(id).second || !text::is_uuid_text(id)) return false;
-  return true;
+  if (!std::all_of(presets.begin(), presets.end(), [](const std::string& id) { return text::is_uuid_text(id); }))
+    return false;
+  if (presets.size() < 2) return true;
+  std::vector<std::string_view> sorted(presets.begin(), presets.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 }  // namespace

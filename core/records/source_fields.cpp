@@ -6,18 +6,24 @@
 namespace core::records {
 namespace {
 
+// The bytes json::append_string writes for `text`, counted without writing
+// them: the quotes, two for a quote, a backslash or a control byte with a
+// short escape, six for any other control byte (\u00XX).
+std::size_t string_bytes(std::string_view text) {
+  std::size_t total = 2 + text.size();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') total += 1;
+    else if (byte < 0x20) total += byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 ? 1 : 5;
+  }
+  return total;
+}
+
 // The size of the fields as the library file writes them: a compact object
 // whose escapes (a line feed or a quote counts two bytes) are part of it.
 std::size_t json_bytes(const SourceFields& fields) {
-  std::string scratch;
   std::size_t total = 2 + (fields.empty() ? 0 : fields.size() - 1);
-  for (const auto& [name, value] : fields) {
-    scratch.clear();
-    json::append_string(scratch, name);
-    scratch.push_back(':');
-    json::append_string(scratch, value);
-    total += scratch.size();
-  }
+  for (const auto& [name, value] : fields) total += string_bytes(name) + 1 + string_bytes(value);
   return total;
 }
 
@@ -58,7 +64,8 @@ json::Read<SourceFields> source_fields_member(const json::RecordReader& record, 
 
 json::Value source_fields_to_value(const SourceFields& fields) {
   json::Value out = json::Value::object();
-  for (const auto& [name, value] : fields) out[name] = value;
+  auto& members = out.get_ref<json::Object&>();
+  for (const auto& [name, value] : fields) members.emplace_hint(members.end(), name, value);
   return out;
 }
 

@@ -72,6 +72,7 @@ TEST(ImportDevices, RowsDestinationsAndWarnings) {
   EXPECT_EQ(synth.numbering, "1..128");
   EXPECT_EQ(synth.destination, destination());
   EXPECT_EQ(synth.source_id, "1");
+  EXPECT_EQ(synth.source_fields, (Row{{"channel", "kanaal 5"}, {"name", "Synth"}, {"numbering", "2"}, {"port", "Studio"}}));
   EXPECT_EQ((*devices)[1].numbering, "0..127");
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
@@ -143,7 +144,14 @@ TEST(ImportPresets, LinksPairsAndBlocks) {
   EXPECT_EQ(p[0].trigger.attached, (std::vector<std::string>{p2, p2}));
   EXPECT_TRUE(p[0].trigger.pinned);
   EXPECT_FALSE(p[0].trigger.pinned_breaks);
-  EXPECT_EQ(p[0].source_fields.at("divadi.paired_preset"), p2);
+  // The whole row is kept, the pairing beside it.
+  EXPECT_EQ(p[0].source_fields, (Row{{"divadi.paired_preset", p2},
+                                     {"midiPresets", "P2,P9,P2"},
+                                     {"midiPrograms", "D1|||3"},
+                                     {"name", "Een"},
+                                     {"pairedPreset", "P2"},
+                                     {"pinned", "1"}}));
+  EXPECT_EQ(p[2].source_fields, (Row{{"name", "Drie"}, {"pairedPreset", "P4"}}));
   EXPECT_EQ(p[0].steps.size(), 1u);
   EXPECT_EQ(p[0].blocked_reason, std::nullopt);
   EXPECT_EQ(p[1].blocked_reason, "SMF-bestand bewaard; afspeelondersteuning ontbreekt");

@@ -49,6 +49,7 @@ TEST(SetLists, Walk) {
   EXPECT_EQ(s.breaks[2].name, "Koffie");
   EXPECT_EQ(s.breaks[2].duration_seconds, 120);  // the name row's 0 keeps the row's length
   EXPECT_EQ(s.breaks[2].before_index, 3u);
+  EXPECT_EQ(s.source_fields, (Row{{"name", "Avond"}, {"songs", "a,/,b,-1,~,c,,~p"}, {"timeDuringPauses", "120"}}));
   EXPECT_EQ(s.source_id, "L1");
 }
 

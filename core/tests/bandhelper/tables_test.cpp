@@ -52,6 +52,53 @@ TEST(RowField, TwinFirstThenAsWritten) {
   EXPECT_EQ(row_field(Row{{"time_between_linked_songs", "7"}}, "timeBetweenLinkedSongs"), "7");
 }
 
+// Names whose twin is far longer than any of BandHelper's are looked up the
+// same way, at every length from 42 to 91 bytes.
+TEST(RowField, LongNames) {
+  for (std::size_t length = 42; length <= 91; ++length) {
+    std::string name, twin;
+    while (twin.size() + 3 <= length) {
+      name += "aB";
+      twin += "a_b";
+    }
+    while (twin.size() < length) {
+      name += "c";
+      twin += "c";
+    }
+    EXPECT_EQ(row_field(Row{{twin, "twin"}, {name, "as written"}}, name), "twin") << name;
+    EXPECT_EQ(row_field(Row{{name, "as written"}}, name), "as written") << name;
+    EXPECT_EQ(row_field(Row{{twin + "x", "other"}}, name), "") << name;
+    EXPECT_EQ(row_field(Row{{twin.substr(0, length - 1), "cut"}}, name), "") << name;
+  }
+}
+
+// Empty pieces are kept at either end and between separators, and the walk
+// gives what the list holds; exactly N pieces or none.
+TEST(Split, PiecesListsAndExactCounts) {
+  const struct {
+    std::string_view text;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"", {""}},
+      {",", {"", ""}},
+      {"a", {"a"}},
+      {"a,,b", {"a", "", "b"}},
+      {",a,", {"", "a", ""}},
+      {"a|b,c", {"a|b", "c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(split(c.text, ','), c.pieces) << c.text;
+    std::vector<std::string_view> walked;
+    for (const std::string_view piece : Pieces(c.text, ',')) walked.push_back(piece);
+    EXPECT_EQ(walked, c.pieces) << c.text;
+    const auto two = split_exactly<2>(c.text, ',');
+    EXPECT_EQ(two.has_value(), c.pieces.size() == 2) << c.text;
+    if (two) {
+      EXPECT_EQ(std::vector<std::string_view>(two->begin(), two->end()), c.pieces) << c.text;
+    }
+  }
+}
+
 // Projects and users are comma lists compared piece by piece, untrimmed;
 // an empty list takes everyone; only "0" marks a row inactive.
 TEST(RowTests, BelongingAndActive) {

@@ -127,6 +127,26 @@ TEST(PresetWrite, WritesEveryMember) {
       R"("trigger":{"active":true,"attached":[],"osc":[],"pinned":false,"pinned_breaks":false,"pinned_pauses":false}})");
 }
 
+// A preset with every optional member set and each number at its widest:
+// every member in name order, every integer as an integer.
+TEST(PresetWrite, WritesAFullPresetExactly) {
+  using presets::Message;
+  presets::Preset p{"p", "n", {}, "src", {{"b", "2"}, {"a", "1"}}, "kapot", presets::PresetOptions{}};
+  p.steps = {{"d", 65535, Message{Message::Program{16, 0, 127, 255}}},
+             {"e", 0, Message{Message::Bank{1, std::nullopt, 0}}},
+             {"f", 1, Message{Message::Control{255, 0, 127}}},
+             {"g", 2, Message{Message::Raw{{0, 255}}}}};
+  p.trigger = {false, true, true, true, {"x", "y"}, {presets::Osc{"o", "/go", presets::OscValue{std::int32_t{-1}}, {}}}};
+  EXPECT_EQ(json::canonical_text(presets::preset_to_value(p)),
+            R"({"blocked_reason":"kapot","id":"p","name":"n","source_fields":{"a":"1","b":"2"},"source_id":"src",)"
+            R"("steps":[{"delay_ms":65535,"device":"d","message":{"bank_lsb":127,"bank_msb":0,"channel":16,)"
+            R"("kind":"program","program":255}},{"delay_ms":0,"device":"e","message":{"bank_lsb":0,"bank_msb":null,)"
+            R"("channel":1,"kind":"bank"}},{"delay_ms":1,"device":"f","message":{"channel":255,"controller":0,)"
+            R"("kind":"control","value":127}},{"delay_ms":2,"device":"g","message":{"bytes":[0,255],"kind":"raw"}}],)"
+            R"("trigger":{"active":false,"attached":["x","y"],"osc":[{"address":"/go","device":"o",)"
+            R"("value":{"type":"integer","value":-1}}],"pinned":true,"pinned_breaks":true,"pinned_pauses":true}})");
+}
+
 // Reading what the writer wrote gives the same preset.
 TEST(PresetWrite, RoundTrips) {
   const auto p = read_preset(full_preset);

@@ -130,6 +130,17 @@ TEST(SongCheck, PresetsAndSourcePair) {
          s.presets = {preset_id(1), preset_id(1)};
        },
        false},
+      {"a repeat apart",
+       [](records::Song& s) {
+         s.presets = {preset_id(2), preset_id(1), preset_id(3), preset_id(2)};
+       },
+       false},
+      {"no presets", [](records::Song& s) { s.presets = {}; }, true},
+      {"the same UUID braced",
+       [](records::Song& s) {
+         s.presets = {"6f9619ff-8b86-d011-b42d-00c04fc964ff", "{6f9619ff-8b86-d011-b42d-00c04fc964ff}"};
+       },
+       true},
       {"braced id", [](records::Song& s) { s.presets = {"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"}; }, true},
       {"no UUID", [](records::Song& s) { s.presets = {"preset-1"}; }, false},
       {"source id", [](records::Song& s) { s.source_id = "bh:12"; }, true},

@@ -81,6 +81,23 @@ TEST(SourceFields, WholeMapLimitCountsEscapes) {
   EXPECT_FALSE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\"", 3993))));
 }
 
+// Every byte a field may hold counts as the canonical text writes it.
+TEST(SourceFields, WholeMapLimitIsTheCanonicalSize) {
+  int held = 0;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    records::SourceFields fields{
+        {"a", repeat("x", 16000)}, {"b\"\\", std::string(1, static_cast<char>(byte))}, {"c", ""}};
+    if (!records::validate_source_fields(std::nullopt, fields)) continue;  // a byte no field may hold
+    const std::size_t size = json::canonical_text(records::source_fields_to_value(fields)).size();
+    fields["c"] = repeat("x", 24000 - size);
+    EXPECT_TRUE(records::validate_source_fields(std::nullopt, fields)) << byte;
+    fields["c"] += "x";
+    EXPECT_FALSE(records::validate_source_fields(std::nullopt, fields)) << byte;
+    ++held;
+  }
+  EXPECT_EQ(held, 0x80 - 0x20 - 1 + 3);  // the printable bytes, tab, line feed and return
+}
+
 json::Read<records::SourceFields> read_member(std::string_view text) {
   static constexpr std::string_view names[] = {"source_fields"};
   static constexpr json::RecordShape shape{"Test", names};

@@ -15,7 +15,6 @@
 #include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
-#include "core/library/store_items.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/date_time.hpp"
 
@@ -56,25 +55,36 @@ std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, std::
   return fresh;
 }
 
+// An item has no head only when it has no revisions: a revision cannot
+// name a later one as its parent, whose id is the digest of a text that
+// names its own parents. More than one head the store knows as a conflict.
 Result<void> no_agenda_conflicts(const sync::Store& store) {
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);
        it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it)
-    if (sync::heads(it->second).size() != 1) return fail(messages::agenda_has_conflicts);
+    if (it->second.empty() || store.conflicted().contains(it->first)) return fail(messages::agenda_has_conflicts);
   return ok();
 }
 
-// `checked`: the event is known to pass the event check already.
-Result<void> write_event(library::Data& working, const agenda::Event& event, const HeadsMap& expected,
+// The item's one current value, or nullptr when it has none or several.
+const json::Value* single_current_value(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
+  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
+}
+
+// `checked`: the event is known to pass the event check already. The event
+// is used up: its texts move into the value that is stored.
+Result<void> write_event(library::Data& working, agenda::Event event, const HeadsMap& expected,
                          std::uint64_t wall_clock_ms, bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
-  const auto current = sync::item_heads(working.store.revisions(), key);
+  const auto& revisions = working.store.revisions();
+  const auto item = revisions.find(key);
+  auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
     return fail(messages::agenda_changed_meanwhile);
-  json::Value value = agenda::event_to_json(event);
-  const json::Value* stored = presets::single_current_value(library::StoreItems(working.store), key);
+  json::Value value = agenda::moved_event_to_json(std::move(event));
+  const json::Value* stored = item != revisions.end() ? single_current_value(item->second, current) : nullptr;
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
   return commit_item(working, key, std::move(value), current, wall_clock_ms);
 }
@@ -96,14 +106,14 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
 
   const std::size_t count = distinct_ids(events);
   const std::size_t read = events.size();
-  const auto appointments = merged_agenda(std::move(events), library::collect_events(working));
+  auto appointments = merged_agenda(std::move(events), library::collect_events(working));
   CORE_CHECK(no_agenda_conflicts(working.store));
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list
     // link is such an event unchanged; a link adds to its text, which can
     // then pass the size limit, and gathered events changed their flags.
     const bool checked = i < read && !appointments[i].set_id;
-    CORE_CHECK(write_event(working, appointments[i], *expected, wall_clock_ms, checked));
+    CORE_CHECK(write_event(working, std::move(appointments[i]), *expected, wall_clock_ms, checked));
   }
   working.agenda_refreshed_at = std::move(refreshed_at);
   // What the item check would look at beyond the store check are the

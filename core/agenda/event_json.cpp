@@ -1,5 +1,7 @@
 #include "core/agenda/event_json.hpp"
 
+#include <utility>
+
 #include "core/json/canonical.hpp"
 #include "core/json/record_table.hpp"
 
@@ -39,6 +41,8 @@ json::Read<Cache> read_cache_record(const json::Value& value, const json::Annota
 }  // namespace
 
 json::Value event_to_json(const Event& event) { return json::record_to_value(event_table, event); }
+
+json::Value moved_event_to_json(Event&& event) { return json::record_to_value(event_table, std::move(event)); }
 
 json::Read<Event> event_from_json(const json::Value& value) { return read_event(value, nullptr); }
 

@@ -284,6 +284,19 @@ Value member_value(const Custom<R, T>& m, const T& v) {
   return m.write(v);
 }
 
+// The value of a member of a record that is used up: texts move into it.
+template <class R, class T>
+Value taken_member_value(const Member<R, T>& m, T& v) {
+  if constexpr (std::is_same_v<T, std::string>) return Value(std::move(v));
+  else if constexpr (std::is_same_v<T, std::optional<std::string>>) return v ? Value(std::move(*v)) : Value();
+  else return member_value(m, std::as_const(v));
+}
+
+template <class M, class T>
+Value taken_member_value(const M& m, T& v) {
+  return member_value(m, std::as_const(v));
+}
+
 template <class R, class M>
 bool left_out(const M& m, const R& record) {
   return m.written == Written::unless_default && record.*m.field == defaults<R>().*m.field;
@@ -368,6 +381,17 @@ template <class R, class... Members>
   SortedObject out;
   table_detail::written_in_name_order(table, record, [&](const auto& m) {
     out.add(m.name, table_detail::member_value(m, record.*m.field));
+  });
+  return out.take();
+}
+
+// The same from a record that is used up, whose texts move into the value:
+// a value made to be stored need not copy them.
+template <class R, class... Members>
+[[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, R&& record) {
+  SortedObject out;
+  table_detail::written_in_name_order(table, record, [&](const auto& m) {
+    out.add(m.name, table_detail::taken_member_value(m, record.*m.field));
   });
   return out.take();
 }

@@ -78,8 +78,15 @@ Result<std::string> unescape_text(std::string_view value) {
 
 bool is_cancelled(std::string_view value) { return equal_ignoring_case(value, "cancelled"); }
 
-json::Value text_value_pair(const ics::Parameter& parameter) {
-  return json::Value::array({parameter.name, parameter.values});
+void append_parameter_pair(std::string& out, const ics::Parameter& parameter) {
+  out.push_back('[');
+  json::append_string(out, parameter.name);
+  out += ",[";
+  for (std::size_t i = 0; i < parameter.values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    json::append_string(out, parameter.values[i]);
+  }
+  out += "]]";
 }
 
 namespace {
@@ -87,13 +94,15 @@ namespace {
 // The canonical text of {"params":…,"value":…}, written as it goes rather
 // than built as a value first: every property of every event has one.
 std::string source_field_text(const ics::Property& property) {
-  std::string text = "{\"params\":";
+  std::string text;
+  text.reserve(64 + (property.value ? property.value->size() : 0));
+  text += "{\"params\":";
   if (property.params.empty()) text += "null";
   else {
     text.push_back('[');
-    for (const auto& parameter : property.params) {
-      if (text.back() != '[') text.push_back(',');
-      json::append_canonical(text, text_value_pair(parameter));
+    for (std::size_t i = 0; i < property.params.size(); ++i) {
+      if (i > 0) text.push_back(',');
+      append_parameter_pair(text, property.params[i]);
     }
     text.push_back(']');
   }

@@ -9,7 +9,6 @@
 
 #include "core/agenda/event.hpp"
 #include "core/agenda/ics/calendar_parser.hpp"
-#include "core/json/value.hpp"
 #include "core/result.hpp"
 
 namespace core::agenda {
@@ -40,8 +39,9 @@ namespace core::agenda {
 // True for "cancelled" in any ASCII letter case, nothing around it.
 [[nodiscard]] bool is_cancelled(std::string_view value);
 
-// [name, [values...]] of one parameter, values as written.
-[[nodiscard]] json::Value text_value_pair(const ics::Parameter& parameter);
+// Appends the compact JSON text of [name, [values...]] of one parameter,
+// values as written.
+void append_parameter_pair(std::string& out, const ics::Parameter& parameter);
 
 // The `source_fields` of an event: "NAME:position" to the compact JSON of
 // {"params": null or [pairs], "value": the value as written or null}.

@@ -1,6 +1,5 @@
 #include "core/actions/calendar_import.hpp"
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,25 +29,22 @@ std::optional<std::string> date_time_text(std::string text) {
   return text;
 }
 
-std::size_t distinct_ids(const std::vector<agenda::Event>& events) {
-  std::set<std::string_view> ids;
+using Ids = std::set<std::string_view, std::less<>>;
+
+Ids ids_of(const std::vector<agenda::Event>& events) {
+  Ids ids;
   for (const auto& event : events) ids.insert(event.id);
-  return ids.size();
+  return ids;
 }
 
 // The calendar's appointments with the set list links of the agenda as it
 // stands, then the agenda's appointments that the calendar no longer holds.
-std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, std::vector<agenda::Event> current) {
-  std::map<std::string_view, const agenda::Event*> by_id;
-  for (const auto& event : current) by_id.emplace(event.id, &event);
-  std::set<std::string> fresh_ids;
+std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, library::GatheredAgenda current) {
   for (auto& event : fresh) {
-    const auto found = by_id.find(event.id);
-    event.set_id = found != by_id.end() ? found->second->set_id : std::nullopt;
-    fresh_ids.insert(event.id);
+    const auto found = current.links.find(event.id);
+    event.set_id = found != current.links.end() ? std::optional<std::string>(found->second) : std::nullopt;
   }
-  for (auto& event : current) {
-    if (fresh_ids.contains(event.id)) continue;
+  for (auto& event : current.rest) {
     event.source_present = false;
     fresh.push_back(std::move(event));
   }
@@ -104,9 +100,10 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
   if (!expected) return fail(messages::revisions_missing);
 
-  const std::size_t count = distinct_ids(events);
   const std::size_t read = events.size();
-  auto appointments = merged_agenda(std::move(events), library::collect_events(working));
+  const Ids ids = ids_of(events);  // views of the calendar's ids, not used once the appointments move
+  const std::size_t count = ids.size();
+  auto appointments = merged_agenda(std::move(events), library::gather_agenda(working, ids));
   CORE_CHECK(no_agenda_conflicts(working.store));
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list

@@ -12,6 +12,7 @@
 #include "core/actions/request_readers.hpp"
 #include "core/agenda/check.hpp"
 #include "core/library/collect_events.hpp"
+#include "core/library/item_values.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
 #include "core/sync/store_check.hpp"
@@ -62,8 +63,8 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   return ok();
 }
 
-// The item's one current value, or nullptr when it has none or several.
-const json::Value* single_current_value(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
+// The value of the item's one head, or nullptr when it has none or several.
+const json::Value* value_of_single_head(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
   return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
 }
 
@@ -75,12 +76,12 @@ Result<void> write_event(library::Data& working, agenda::Event event, const Head
   const std::string key = agenda::item_key(event);
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
-  auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
+  auto current = item != revisions.end() ? library::current_heads(item->second) : sync::RevisionIds();
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
     return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
-  const json::Value* stored = item != revisions.end() ? single_current_value(item->second, current) : nullptr;
+  const json::Value* stored = item != revisions.end() ? value_of_single_head(item->second, current) : nullptr;
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
   return commit_item(working, key, std::move(value), current, wall_clock_ms);
 }

@@ -13,6 +13,11 @@ void for_each_item_heads(const sync::Store& store, std::string_view prefix,
 
 }  // namespace
 
+sync::RevisionIds current_heads(const sync::ItemRevisions& item) {
+  if (item.size() == 1) return {item.begin()->first};
+  return sync::heads(item);
+}
+
 const json::Value* current_value(const sync::ItemRevisions& item) {
   if (item.empty()) return nullptr;
   // An item of one revision has it as its head, without working out heads.

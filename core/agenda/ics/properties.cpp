@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "core/agenda/ics/messages.hpp"
 #include "core/json/canonical.hpp"
@@ -123,8 +124,19 @@ records::SourceFields event_source_fields(const ics::Properties& properties) {
 }
 
 void sort_events(std::vector<Event>& events) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; });
+  // Positions are sorted and each event is then moved once: an event is
+  // large to move about.
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Event& x = events[a];
+    const Event& y = events[b];
+    return x.start != y.start ? x.start < y.start : x.id < y.id;
+  });
+  std::vector<Event> sorted;
+  sorted.reserve(events.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(events[i]));
+  events = std::move(sorted);
 }
 
 }  // namespace core::agenda

@@ -18,7 +18,8 @@ constexpr auto event_table = json::record_table<Event>(
     json::member("set_id", &Event::set_id),
     json::nested("source_fields", &Event::source_fields, records::source_fields_from_value,
                  records::source_fields_to_value)
-        .text_by(records::append_source_fields_text));
+        .text_by(records::append_source_fields_text)
+        .take_by(records::moved_source_fields_to_value));
 
 enum CacheMember : std::size_t { m_events, m_fetched_at };
 constexpr std::string_view cache_names[] = {"events", "fetched_at"};

@@ -86,11 +86,19 @@ struct Nested {
   void (*append)(std::string&, const Inner&) = nullptr;
   Missing missing = Missing::refuse;
   Written written = Written::always;
+  // `write` for a record that is used up; when none, `write`.
+  Value (*take)(Inner&&) = nullptr;
 
   // The same member with the text form `text`.
   [[nodiscard]] constexpr Nested text_by(void (*text)(std::string&, const Inner&)) const {
     Nested with = *this;
     with.append = text;
+    return with;
+  }
+  // The same member, written from a used-up record by `taking`.
+  [[nodiscard]] constexpr Nested take_by(Value (*taking)(Inner&&)) const {
+    Nested with = *this;
+    with.take = taking;
     return with;
   }
 };
@@ -290,6 +298,14 @@ Value taken_member_value(const Member<R, T>& m, T& v) {
   if constexpr (std::is_same_v<T, std::string>) return Value(std::move(v));
   else if constexpr (std::is_same_v<T, std::optional<std::string>>) return v ? Value(std::move(*v)) : Value();
   else return member_value(m, std::as_const(v));
+}
+
+template <class R, class T>
+Value taken_member_value(const Nested<R, T>& m, T& v) {
+  if constexpr (!is_optional<T>) {
+    if (m.take != nullptr) return m.take(std::move(v));
+  }
+  return member_value(m, std::as_const(v));
 }
 
 template <class M, class T>

@@ -37,16 +37,16 @@ Result<std::optional<std::string_view>> property_text(const ics::Properties& pro
   return std::optional<std::string_view>(*p->value);
 }
 
-Result<std::optional<std::string>> find_parameter(const ics::Property& property, std::string_view name) {
+Result<std::optional<std::string_view>> find_parameter(const ics::Property& property, std::string_view name) {
   const ics::Parameter* found = nullptr;
   for (const auto& p : property.params) {
     if (!equal_ignoring_case(p.name, name)) continue;
     if (found != nullptr) return fail(ics::messages::bad_parameter);
     found = &p;
   }
-  if (found == nullptr) return std::optional<std::string>();
+  if (found == nullptr) return std::optional<std::string_view>();
   if (found->values.size() != 1 || found->values.front().empty()) return fail(ics::messages::bad_parameter);
-  return std::optional<std::string>(without_quotes(found->values.front()));
+  return std::optional<std::string_view>(without_quotes(found->values.front()));
 }
 
 bool has_recurrence(const ics::Properties& properties) {

@@ -26,7 +26,8 @@ namespace core::agenda {
 // aside) with its leading and trailing double quotes removed; none without
 // such a parameter. Two such parameters, or one with an empty or several
 // values, give "Dubbele/ongeldige agendaparameter".
-[[nodiscard]] Result<std::optional<std::string>> find_parameter(const ics::Property& property, std::string_view name);
+[[nodiscard]] Result<std::optional<std::string_view>> find_parameter(const ics::Property& property,
+                                                                  std::string_view name);
 
 // True when a property is named exactly (upper case) RRULE, RDATE, EXDATE,
 // DURATION or RECURRENCE-ID.

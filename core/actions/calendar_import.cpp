@@ -52,9 +52,9 @@ std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, libra
   return fresh;
 }
 
-// An item has no head only when it has no revisions: a revision cannot
-// name a later one as its parent, whose id is the digest of a text that
-// names its own parents. More than one head the store knows as a conflict.
+// An item has no head only when it has no revisions: a revision id is the
+// digest of a text that names the revision's parents, so parents never
+// form a ring. More than one head the store knows as a conflict.
 Result<void> no_agenda_conflicts(const sync::Store& store) {
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);

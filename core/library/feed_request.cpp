@@ -15,7 +15,7 @@ Result<FeedRequest> feed_request(const library::Data& document) {
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(item_key_prefix);
        it != revisions.end() && it->first.starts_with(item_key_prefix); ++it)
-    request.heads.emplace(it->first, library::current_heads(it->second));
+    request.heads.emplace(it->first, library::current_heads(document.store, it->first, it->second));
   return request;
 }
 

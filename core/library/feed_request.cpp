@@ -20,8 +20,10 @@ Result<FeedRequest> feed_request(const library::Data& document) {
 }
 
 json::Value feed_import_body(const FeedRequest& request, std::string ics, std::string fetched_at) {
+  // Both maps keep byte order, so each key goes in at the end.
   json::Value heads = json::Value::object();
-  for (const auto& [key, ids] : request.heads) heads[key] = ids;
+  auto& members = heads.get_ref<json::Object&>();
+  for (const auto& [key, ids] : request.heads) members.emplace_hint(members.end(), key, json::Value(ids));
   return json::Value{{"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(heads)}};
 }
 

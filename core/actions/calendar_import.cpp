@@ -1,6 +1,5 @@
 #include "core/actions/calendar_import.hpp"
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,9 +12,9 @@
 #include "core/actions/request_readers.hpp"
 #include "core/agenda/check.hpp"
 #include "core/library/collect_events.hpp"
+#include "core/library/item_values.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
-#include "core/library/store_items.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/date_time.hpp"
 
@@ -31,50 +30,59 @@ std::optional<std::string> date_time_text(std::string text) {
   return text;
 }
 
-std::size_t distinct_ids(const std::vector<agenda::Event>& events) {
-  std::set<std::string_view> ids;
+using Ids = std::set<std::string_view, std::less<>>;
+
+Ids ids_of(const std::vector<agenda::Event>& events) {
+  Ids ids;
   for (const auto& event : events) ids.insert(event.id);
-  return ids.size();
+  return ids;
 }
 
 // The calendar's appointments with the set list links of the agenda as it
 // stands, then the agenda's appointments that the calendar no longer holds.
-std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, std::vector<agenda::Event> current) {
-  std::map<std::string_view, const agenda::Event*> by_id;
-  for (const auto& event : current) by_id.emplace(event.id, &event);
-  std::set<std::string> fresh_ids;
+std::vector<agenda::Event> merged_agenda(std::vector<agenda::Event> fresh, library::GatheredAgenda current) {
   for (auto& event : fresh) {
-    const auto found = by_id.find(event.id);
-    event.set_id = found != by_id.end() ? found->second->set_id : std::nullopt;
-    fresh_ids.insert(event.id);
+    const auto found = current.links.find(event.id);
+    event.set_id = found != current.links.end() ? std::optional<std::string>(found->second) : std::nullopt;
   }
-  for (auto& event : current) {
-    if (fresh_ids.contains(event.id)) continue;
+  for (auto& event : current.rest) {
     event.source_present = false;
     fresh.push_back(std::move(event));
   }
   return fresh;
 }
 
+// An item has no head only when it has no revisions: a revision id is the
+// digest of a text that names the revision's parents, so parents never
+// form a ring. More than one head the store knows as a conflict.
 Result<void> no_agenda_conflicts(const sync::Store& store) {
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);
        it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it)
-    if (sync::heads(it->second).size() != 1) return fail(messages::agenda_has_conflicts);
+    if (it->second.empty() || store.conflicted().contains(it->first)) return fail(messages::agenda_has_conflicts);
   return ok();
 }
 
-// `checked`: the event is known to pass the event check already.
-Result<void> write_event(library::Data& working, const agenda::Event& event, const HeadsMap& expected,
+// The value of the item's one head, or nullptr when it has none or several.
+const json::Value* value_of_single_head(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
+  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
+}
+
+// `checked`: the event is known to pass the event check already. The event
+// is used up: its texts move into the value that is stored.
+Result<void> write_event(library::Data& working, agenda::Event event, const HeadsMap& expected,
                          std::uint64_t wall_clock_ms, bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
-  const auto current = sync::item_heads(working.store.revisions(), key);
+  const auto& revisions = working.store.revisions();
+  const auto item = revisions.find(key);
+  auto current =
+      item != revisions.end() ? library::current_heads(working.store, key, item->second) : sync::RevisionIds();
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
     return fail(messages::agenda_changed_meanwhile);
-  json::Value value = agenda::event_to_json(event);
-  const json::Value* stored = presets::single_current_value(library::StoreItems(working.store), key);
+  json::Value value = agenda::moved_event_to_json(std::move(event));
+  const json::Value* stored = item != revisions.end() ? value_of_single_head(item->second, current) : nullptr;
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
   return commit_item(working, key, std::move(value), current, wall_clock_ms);
 }
@@ -94,16 +102,17 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
   if (!expected) return fail(messages::revisions_missing);
 
-  const std::size_t count = distinct_ids(events);
   const std::size_t read = events.size();
-  const auto appointments = merged_agenda(std::move(events), library::collect_events(working));
+  const Ids ids = ids_of(events);  // views of the calendar's ids, not used once the appointments move
+  const std::size_t count = ids.size();
+  auto appointments = merged_agenda(std::move(events), library::gather_agenda(working, ids));
   CORE_CHECK(no_agenda_conflicts(working.store));
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list
     // link is such an event unchanged; a link adds to its text, which can
     // then pass the size limit, and gathered events changed their flags.
     const bool checked = i < read && !appointments[i].set_id;
-    CORE_CHECK(write_event(working, appointments[i], *expected, wall_clock_ms, checked));
+    CORE_CHECK(write_event(working, std::move(appointments[i]), *expected, wall_clock_ms, checked));
   }
   working.agenda_refreshed_at = std::move(refreshed_at);
   // What the item check would look at beyond the store check are the

@@ -62,11 +62,23 @@ Result<void> check_times(const Event& e) {
   return ok();
 }
 
+// True when the event's text form cannot pass the size limit: no byte of a
+// text takes more than six in JSON (\u00XX), and what lies around the texts
+// is far less than `around` (names, quotes, flags, nulls).
+bool surely_small(const Event& e) {
+  constexpr std::size_t around = 512;
+  std::size_t bytes = e.id.size() + e.uid.size() + e.title.size() + e.location.size() + e.description.size() +
+                      e.start.size() + e.end.size() + e.zone.size() + (e.set_id ? e.set_id->size() : 0);
+  for (const auto& [name, text] : e.source_fields) bytes += name.size() + text.size() + 1;
+  return 6 * bytes + around + 6 * e.source_fields.size() <= max_event_text;
+}
+
 }  // namespace
 
 Result<void> validate_event(const Event& event) {
   if (!valid_fields(event)) return fail(messages::event_invalid);
   CORE_CHECK(event.all_day ? check_dates(event) : check_times(event));
+  if (surely_small(event)) return ok();
   // Only the size is wanted: written where the room is already there, as
   // every event of an import is checked in turn.
   thread_local std::string text;

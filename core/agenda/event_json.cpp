@@ -1,5 +1,7 @@
 #include "core/agenda/event_json.hpp"
 
+#include <utility>
+
 #include "core/json/canonical.hpp"
 #include "core/json/record_table.hpp"
 
@@ -16,7 +18,8 @@ constexpr auto event_table = json::record_table<Event>(
     json::member("set_id", &Event::set_id),
     json::nested("source_fields", &Event::source_fields, records::source_fields_from_value,
                  records::source_fields_to_value)
-        .text_by(records::append_source_fields_text));
+        .text_by(records::append_source_fields_text)
+        .take_by(records::moved_source_fields_to_value));
 
 enum CacheMember : std::size_t { m_events, m_fetched_at };
 constexpr std::string_view cache_names[] = {"events", "fetched_at"};
@@ -39,6 +42,8 @@ json::Read<Cache> read_cache_record(const json::Value& value, const json::Annota
 }  // namespace
 
 json::Value event_to_json(const Event& event) { return json::record_to_value(event_table, event); }
+
+json::Value moved_event_to_json(Event&& event) { return json::record_to_value(event_table, std::move(event)); }
 
 json::Read<Event> event_from_json(const json::Value& value) { return read_event(value, nullptr); }
 

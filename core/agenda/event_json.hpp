@@ -23,6 +23,8 @@ namespace core::agenda {
 
 // The value form: an object of all 13 members, `set_id` null when absent.
 [[nodiscard]] json::Value event_to_json(const Event& event);
+// The same from an event that is used up: its texts move into the value.
+[[nodiscard]] json::Value moved_event_to_json(Event&& event);
 
 // Readers of values that were not read from text: a member given twice in
 // the text they came from can no longer be seen.

@@ -86,11 +86,19 @@ struct Nested {
   void (*append)(std::string&, const Inner&) = nullptr;
   Missing missing = Missing::refuse;
   Written written = Written::always;
+  // `write` for a record that is used up; when none, `write`.
+  Value (*take)(Inner&&) = nullptr;
 
   // The same member with the text form `text`.
   [[nodiscard]] constexpr Nested text_by(void (*text)(std::string&, const Inner&)) const {
     Nested with = *this;
     with.append = text;
+    return with;
+  }
+  // The same member, written from a used-up record by `taking`.
+  [[nodiscard]] constexpr Nested take_by(Value (*taking)(Inner&&)) const {
+    Nested with = *this;
+    with.take = taking;
     return with;
   }
 };
@@ -306,6 +314,27 @@ void add_member(SortedObject& out, const M& m, const T& v) {
   out.add(m.name, member_value(m, v));
 }
 
+// The value of a member of a record that is used up: texts move into it.
+template <class R, class T>
+Value taken_member_value(const Member<R, T>& m, T& v) {
+  if constexpr (std::is_same_v<T, std::string>) return Value(std::move(v));
+  else if constexpr (std::is_same_v<T, std::optional<std::string>>) return v ? Value(std::move(*v)) : Value();
+  else return member_value(m, std::as_const(v));
+}
+
+template <class R, class T>
+Value taken_member_value(const Nested<R, T>& m, T& v) {
+  if constexpr (!is_optional<T>) {
+    if (m.take != nullptr) return m.take(std::move(v));
+  }
+  return member_value(m, std::as_const(v));
+}
+
+template <class M, class T>
+Value taken_member_value(const M& m, T& v) {
+  return member_value(m, std::as_const(v));
+}
+
 template <class R, class M>
 bool left_out(const M& m, const R& record) {
   return m.written == Written::unless_default && record.*m.field == defaults<R>().*m.field;
@@ -401,6 +430,17 @@ template <class R, class... Members>
   SortedObject out;
   table_detail::written_in_name_order(
       table, record, [&](const auto& m) { table_detail::add_member<R>(out, m, record.*m.field); });
+  return out.take();
+}
+
+// The same from a record that is used up, whose texts move into the value:
+// a value made to be stored need not copy them.
+template <class R, class... Members>
+[[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, R&& record) {
+  SortedObject out;
+  table_detail::written_in_name_order(table, record, [&](const auto& m) {
+    out.add(m.name, table_detail::taken_member_value(m, record.*m.field));
+  });
   return out.take();
 }
 

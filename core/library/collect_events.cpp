@@ -1,25 +1,59 @@
 #include "core/library/collect_events.hpp"
 
-#include <map>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "core/agenda/event_json.hpp"
+#include "core/json/value.hpp"
+#include "core/library/item_values.hpp"
 #include "core/library/library_lists.hpp"
 
 namespace core::library {
+namespace {
 
-std::vector<agenda::Event> collect_events(const Data& document) {
-  std::vector<agenda::Event> events;
-  events_from_library(document, [&](agenda::Event event) { events.push_back(std::move(event)); });
-  if (!document.online_agenda) return events;
+// The `set_id` of a stored event; an object is asked for the member alone,
+// any other form is read whole.
+std::optional<std::string> stored_link(const json::Value& value) {
+  if (!value.is_object()) {
+    auto event = agenda::event_from_json(value);
+    return event ? event->set_id : std::nullopt;
+  }
+  const std::string* link = json::text_member(value, "set_id");
+  return link != nullptr ? std::optional<std::string>(*link) : std::nullopt;
+}
 
+// Library appointments first, as collect_events takes them: `settled` gets
+// the ids of `ids` that have a library appointment.
+void gather_library(const Data& document, const std::set<std::string_view, std::less<>>& ids, GatheredAgenda& out,
+                    std::set<std::string_view, std::less<>>& settled) {
+  const auto& revisions = document.store.revisions();
+  for (auto it = revisions.lower_bound(agenda::item_key_prefix);
+       it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it) {
+    const json::Value* value = current_value(it->second);
+    if (value == nullptr) continue;
+    const auto id = ids.find(std::string_view(it->first).substr(agenda::item_key_prefix.size()));
+    if (id == ids.end()) {
+      if (auto event = agenda::event_from_json(*value)) out.rest.push_back(std::move(*event));
+      continue;
+    }
+    settled.insert(*id);
+    if (auto link = stored_link(*value)) out.links.emplace(*id, std::move(*link));
+  }
+}
+
+// Puts the online agenda into `events`, the library's appointments, as
+// collect_events does; an online appointment that `claim` takes is left to
+// the caller.
+void merge_online(const Data& document, std::vector<agenda::Event>& events,
+                  const std::function<bool(const agenda::Event&)>& claim) {
   std::map<std::string, std::size_t, std::less<>> position;
   for (std::size_t i = 0; i < events.size(); ++i) {
     events[i].source_present = false;
     position.emplace(events[i].id, i);
   }
-  const auto& revisions = document.store.revisions();
   for (const agenda::Event& online : document.online_agenda->events) {
-    if (sync::item_heads(revisions, agenda::item_key(online)).size() >= 2) continue;
+    if (document.store.conflicted().contains(agenda::item_key(online)) || claim(online)) continue;
     const auto it = position.find(online.id);
     if (it == position.end()) {
       events.push_back(online);
@@ -29,7 +63,29 @@ std::vector<agenda::Event> collect_events(const Data& document) {
     merged.set_id = events[it->second].set_id;
     events[it->second] = std::move(merged);
   }
+}
+
+}  // namespace
+
+std::vector<agenda::Event> collect_events(const Data& document) {
+  std::vector<agenda::Event> events;
+  events_from_library(document, [&](agenda::Event event) { events.push_back(std::move(event)); });
+  if (document.online_agenda) merge_online(document, events, [](const agenda::Event&) { return false; });
   return events;
+}
+
+GatheredAgenda gather_agenda(const Data& document, const std::set<std::string_view, std::less<>>& ids) {
+  GatheredAgenda out;
+  std::set<std::string_view, std::less<>> settled;  // the first appointment of an id decides its link
+  gather_library(document, ids, out, settled);
+  if (!document.online_agenda) return out;
+  merge_online(document, out.rest, [&](const agenda::Event& online) {
+    const auto id = ids.find(online.id);
+    if (id == ids.end()) return false;
+    if (settled.insert(*id).second && online.set_id) out.links.emplace(*id, *online.set_id);
+    return true;
+  });
+  return out;
 }
 
 }  // namespace core::library

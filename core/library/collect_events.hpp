@@ -2,6 +2,10 @@
 // The agenda the band sees: the library's own appointments (which carry the
 // set list links) merged with the cached online agenda.
 
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/agenda/event.hpp"
@@ -16,5 +20,16 @@ namespace core::library {
 // appointments it lacks show `source_present` false. An appointment whose
 // library item is in conflict is left out, online version included.
 [[nodiscard]] std::vector<agenda::Event> collect_events(const Data& document);
+
+// collect_events' list as an import that brings the appointments `ids`
+// needs it, without reading their library items: `links` the `set_id` of
+// each of them that the list holds with one, `rest` the list without them.
+// Every agenda value of a library passed the item check, so it reads as an
+// event and stands under its own id.
+struct GatheredAgenda {
+  std::map<std::string, std::string, std::less<>> links;
+  std::vector<agenda::Event> rest;
+};
+[[nodiscard]] GatheredAgenda gather_agenda(const Data& document, const std::set<std::string_view, std::less<>>& ids);
 
 }  // namespace core::library

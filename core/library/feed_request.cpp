@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/agenda/event.hpp"
+#include "core/library/item_values.hpp"
 #include "core/library/messages.hpp"
 #include "core/sync/store.hpp"
 
@@ -14,13 +15,15 @@ Result<FeedRequest> feed_request(const library::Data& document) {
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(item_key_prefix);
        it != revisions.end() && it->first.starts_with(item_key_prefix); ++it)
-    request.heads.emplace(it->first, sync::heads(it->second));
+    request.heads.emplace(it->first, library::current_heads(document.store, it->first, it->second));
   return request;
 }
 
 json::Value feed_import_body(const FeedRequest& request, std::string ics, std::string fetched_at) {
+  // Both maps keep byte order, so each key goes in at the end.
   json::Value heads = json::Value::object();
-  for (const auto& [key, ids] : request.heads) heads[key] = ids;
+  auto& members = heads.get_ref<json::Object&>();
+  for (const auto& [key, ids] : request.heads) members.emplace_hint(members.end(), key, json::Value(ids));
   return json::Value{{"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(heads)}};
 }
 

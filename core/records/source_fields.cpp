@@ -62,10 +62,21 @@ json::Read<SourceFields> source_fields_member(const json::RecordReader& record, 
   return source_fields_from_value(*v, record.notes());
 }
 
+// Both maps keep byte order, so each member goes in at the end.
 json::Value source_fields_to_value(const SourceFields& fields) {
   json::Value out = json::Value::object();
   auto& members = out.get_ref<json::Object&>();
   for (const auto& [name, value] : fields) members.emplace_hint(members.end(), name, value);
+  return out;
+}
+
+json::Value moved_source_fields_to_value(SourceFields&& fields) {
+  json::Value out = json::Value::object();
+  auto& members = out.get_ref<json::Object&>();
+  while (!fields.empty()) {
+    auto field = fields.extract(fields.begin());
+    members.emplace_hint(members.end(), std::move(field.key()), std::move(field.mapped()));
+  }
   return out;
 }
 

@@ -37,6 +37,8 @@ inline constexpr std::size_t max_source_fields_json_bytes = 24000;
 [[nodiscard]] json::Read<SourceFields> source_fields_member(const json::RecordReader& record, std::size_t index);
 
 [[nodiscard]] json::Value source_fields_to_value(const SourceFields& fields);
+// The same from fields that are used up: their texts move into the value.
+[[nodiscard]] json::Value moved_source_fields_to_value(SourceFields&& fields);
 // Appends the canonical text of `source_fields_to_value(fields)`, without
 // building the value.
 void append_source_fields_text(std::string& out, const SourceFields& fields);

@@ -1,5 +1,7 @@
 #include "core/agenda/ics/content_line.hpp"
 
+#include <algorithm>
+
 #include "core/text/ascii.hpp"
 #include "core/text/utf8.hpp"
 
@@ -84,6 +86,7 @@ class LineReader {
 
 std::vector<std::string> unfold(std::string_view text) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find('\n', at);

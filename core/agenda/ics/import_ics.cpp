@@ -100,7 +100,8 @@ Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, 
   return ok();
 }
 
-Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone, std::set<std::string>& uids) {
+// `uids`: those of the events before, as views of the calendar's texts.
+Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone, std::set<std::string_view>& uids) {
   if (has_recurrence(properties)) return fail(ics::messages::recurrence);
   CORE_TRY(const auto uid, property_text(properties, "UID"));
   if (!uid || uid->empty()) return fail(ics::messages::no_uid);
@@ -131,7 +132,7 @@ Result<std::vector<Event>> import_ics(std::string_view text) {
   CORE_TRY(const ZoneRow* zone, calendar_zone(calendar.properties));
   std::vector<Event> events;
   events.reserve(calendar.events.size());
-  std::set<std::string> uids;
+  std::set<std::string_view> uids;
   for (const auto& properties : calendar.events) {
     CORE_TRY(auto event, read_event(properties, *zone, uids));
     events.push_back(std::move(event));

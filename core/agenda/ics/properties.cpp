@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "core/agenda/ics/messages.hpp"
 #include "core/json/canonical.hpp"
@@ -36,16 +37,16 @@ Result<std::optional<std::string_view>> property_text(const ics::Properties& pro
   return std::optional<std::string_view>(*p->value);
 }
 
-Result<std::optional<std::string>> find_parameter(const ics::Property& property, std::string_view name) {
+Result<std::optional<std::string_view>> find_parameter(const ics::Property& property, std::string_view name) {
   const ics::Parameter* found = nullptr;
   for (const auto& p : property.params) {
     if (!equal_ignoring_case(p.name, name)) continue;
     if (found != nullptr) return fail(ics::messages::bad_parameter);
     found = &p;
   }
-  if (found == nullptr) return std::optional<std::string>();
+  if (found == nullptr) return std::optional<std::string_view>();
   if (found->values.size() != 1 || found->values.front().empty()) return fail(ics::messages::bad_parameter);
-  return std::optional<std::string>(without_quotes(found->values.front()));
+  return std::optional<std::string_view>(without_quotes(found->values.front()));
 }
 
 bool has_recurrence(const ics::Properties& properties) {
@@ -78,8 +79,15 @@ Result<std::string> unescape_text(std::string_view value) {
 
 bool is_cancelled(std::string_view value) { return equal_ignoring_case(value, "cancelled"); }
 
-json::Value text_value_pair(const ics::Parameter& parameter) {
-  return json::Value::array({parameter.name, parameter.values});
+void append_parameter_pair(std::string& out, const ics::Parameter& parameter) {
+  out.push_back('[');
+  json::append_string(out, parameter.name);
+  out += ",[";
+  for (std::size_t i = 0; i < parameter.values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    json::append_string(out, parameter.values[i]);
+  }
+  out += "]]";
 }
 
 namespace {
@@ -87,13 +95,15 @@ namespace {
 // The canonical text of {"params":…,"value":…}, written as it goes rather
 // than built as a value first: every property of every event has one.
 std::string source_field_text(const ics::Property& property) {
-  std::string text = "{\"params\":";
+  std::string text;
+  text.reserve(64 + (property.value ? property.value->size() : 0));
+  text += "{\"params\":";
   if (property.params.empty()) text += "null";
   else {
     text.push_back('[');
-    for (const auto& parameter : property.params) {
-      if (text.back() != '[') text.push_back(',');
-      json::append_canonical(text, text_value_pair(parameter));
+    for (std::size_t i = 0; i < property.params.size(); ++i) {
+      if (i > 0) text.push_back(',');
+      append_parameter_pair(text, property.params[i]);
     }
     text.push_back(']');
   }
@@ -114,8 +124,19 @@ records::SourceFields event_source_fields(const ics::Properties& properties) {
 }
 
 void sort_events(std::vector<Event>& events) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; });
+  // Positions are sorted and each event is then moved once: an event is
+  // large to move about.
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Event& x = events[a];
+    const Event& y = events[b];
+    return x.start != y.start ? x.start < y.start : x.id < y.id;
+  });
+  std::vector<Event> sorted;
+  sorted.reserve(events.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(events[i]));
+  events = std::move(sorted);
 }
 
 }  // namespace core::agenda

@@ -9,7 +9,6 @@
 
 #include "core/agenda/event.hpp"
 #include "core/agenda/ics/calendar_parser.hpp"
-#include "core/json/value.hpp"
 #include "core/result.hpp"
 
 namespace core::agenda {
@@ -27,7 +26,8 @@ namespace core::agenda {
 // aside) with its leading and trailing double quotes removed; none without
 // such a parameter. Two such parameters, or one with an empty or several
 // values, give "Dubbele/ongeldige agendaparameter".
-[[nodiscard]] Result<std::optional<std::string>> find_parameter(const ics::Property& property, std::string_view name);
+[[nodiscard]] Result<std::optional<std::string_view>> find_parameter(const ics::Property& property,
+                                                                  std::string_view name);
 
 // True when a property is named exactly (upper case) RRULE, RDATE, EXDATE,
 // DURATION or RECURRENCE-ID.
@@ -40,8 +40,9 @@ namespace core::agenda {
 // True for "cancelled" in any ASCII letter case, nothing around it.
 [[nodiscard]] bool is_cancelled(std::string_view value);
 
-// [name, [values...]] of one parameter, values as written.
-[[nodiscard]] json::Value text_value_pair(const ics::Parameter& parameter);
+// Appends the compact JSON text of [name, [values...]] of one parameter,
+// values as written.
+void append_parameter_pair(std::string& out, const ics::Parameter& parameter);
 
 // The `source_fields` of an event: "NAME:position" to the compact JSON of
 // {"params": null or [pairs], "value": the value as written or null}.

@@ -11,6 +11,9 @@
 #include "core/agenda/event_json.hpp"
 #include "core/agenda/ics/import_ics.hpp"
 #include "core/library/feed_request.hpp"
+#include "core/library/item_values.hpp"
+#include "core/constants.hpp"
+#include "core/text/derived_id.hpp"
 #include "core/tests/file_text.hpp"
 #include "core/tests/live_fixture.hpp"
 
@@ -160,6 +163,47 @@ TEST_F(CalendarActions, ChangedAppointmentsAreCheckedAgain) {
     EXPECT_EQ(message_of(import(c.dropped ? calendar_of({"ander"}) : calendar_of_size(c.bytes))), c.message);
     EXPECT_EQ(file_text(file) == before, *c.message != '\0');
   }
+}
+
+// A refresh with an empty calendar keeps every appointment, unlisted, with
+// its link; a calendar that brings an appointment back takes the link of
+// the appointment as it stood, a library one's or, without a library item,
+// the online agenda's; a text that is not UTF-8 changes nothing.
+TEST_F(CalendarActions, LinksAcrossRefreshes) {
+  const std::string link = "5e1a0c2b-7d3e-4f60-9a1b-000000000001";
+  const std::string online_link = "5e1a0c2b-7d3e-4f60-9a1b-000000000002";
+  const auto stored = [&](std::string_view uid) {
+    const auto key = "agenda:" + text::derived_id(agenda_kind, uid);
+    const auto item = h.document.store.revisions().find(key);
+    const json::Value* value = item != h.document.store.revisions().end() ? library::current_value(item->second) : nullptr;
+    return value != nullptr ? agenda::event_from_json(*value).value() : agenda::Event{};
+  };
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  agenda::Event linked = stored("a");
+  linked.set_id = link;
+  h.put(agenda::item_key(linked), agenda::event_to_json(linked));
+
+  const auto empty = h.run("agenda/preview_ics", body("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+  EXPECT_EQ(*empty, (json::Value{{"events", 0}, {"validated", true}}));
+  ASSERT_TRUE(h.run("agenda/import_ics", body("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n")).ok());
+  EXPECT_EQ(agenda_items(), 2u);
+  for (const char* uid : {"a", "b"}) EXPECT_FALSE(stored(uid).source_present) << uid;
+  EXPECT_EQ(stored("a").set_id, link);
+
+  agenda::Event online = agenda::import_ics(calendar_of({"c"}))->front();
+  online.set_id = online_link;
+  h.document.online_agenda = agenda::Cache{{online}, "2024-04-19T10:00:00Z"};
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "c"}))).ok());
+  EXPECT_TRUE(stored("a").source_present);
+  EXPECT_EQ(stored("a").set_id, link);
+  EXPECT_EQ(stored("c").set_id, online_link);
+  EXPECT_EQ(stored("b").set_id, std::nullopt);
+
+  const std::string before = file_text(folder.path() / "library.json");
+  std::string broken = calendar_of({"d"});
+  broken.replace(broken.find("Optreden d"), 10, "Optreden \xff");
+  EXPECT_EQ(message_of(h.run("agenda/import_ics", body(broken))), "ICS-agenda ongeldig");
+  EXPECT_EQ(file_text(folder.path() / "library.json"), before);
 }
 
 TEST_F(CalendarActions, OnlineAgendaFromText) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,41 @@ TEST(CollectEvents, MergesLibraryAndOnlineAgenda) {
   std::vector<std::string> expected{"A online+set-a", "B-", "Z+set-z", "Y+"};
   if (item_key(own[1]) < item_key(own[0])) std::swap(expected[0], expected[1]);
   EXPECT_EQ(titles(library::collect_events(f.document)), expected);
+}
+
+// What an import takes of the agenda for the appointments it brings is what
+// collect_events gives for them: their links, and the list without them.
+TEST(CollectEvents, GatheredForAnImportAsCollected) {
+  core::testing::LibraryFixture f;
+  const std::vector<Event> own{titled("a", "A", "5e1a0c2b-7d3e-4f60-9a1b-00000000000a"), titled("b", "B"),
+                               titled("c", "C"), titled("d", "D", "5e1a0c2b-7d3e-4f60-9a1b-00000000000d")};
+  for (const auto& e : own) f.put(item_key(e), event_to_json(e));
+  f.fork(item_key(own[2]), event_to_json(own[2]), event_to_json(titled("c", "C2")));
+  f.put(item_key(own[3]), std::nullopt);  // deleted: its online version stands alone
+  const Event z = titled("z", "Z", "5e1a0c2b-7d3e-4f60-9a1b-00000000001a");
+  const std::vector<Event> online{z, titled("a", "A online", "5e1a0c2b-7d3e-4f60-9a1b-0000000000ff"),
+                                  titled("c", "C online", "5e1a0c2b-7d3e-4f60-9a1b-0000000000cc"),
+                                  titled("d", "D online", "5e1a0c2b-7d3e-4f60-9a1b-0000000000dd"),
+                                  titled("b", "B online", "5e1a0c2b-7d3e-4f60-9a1b-0000000000bb")};
+  const std::vector<std::vector<std::string>> id_sets{
+      {}, {own[0].id}, {own[0].id, z.id}, {own[2].id, own[3].id}, {own[0].id, own[1].id, own[3].id, z.id}};
+  for (const bool with_online : {false, true}) {
+    if (with_online) f.document.online_agenda = Cache{online, "2024-04-01T10:00:00Z"};
+    const auto all = library::collect_events(f.document);
+    for (const auto& id_set : id_sets) {
+      SCOPED_TRACE(::testing::PrintToString(id_set) + (with_online ? " online" : ""));
+      const std::set<std::string_view, std::less<>> ids(id_set.begin(), id_set.end());
+      std::vector<Event> rest;
+      std::map<std::string, std::string, std::less<>> links;
+      for (const auto& e : all) {
+        if (!ids.contains(e.id)) rest.push_back(e);
+        else if (e.set_id) links.emplace(e.id, *e.set_id);
+      }
+      const auto gathered = library::gather_agenda(f.document, ids);
+      EXPECT_EQ(gathered.rest, rest);
+      EXPECT_EQ(gathered.links, links);
+    }
+  }
 }
 
 }  // namespace

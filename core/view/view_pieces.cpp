@@ -68,7 +68,7 @@ void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document
 const std::vector<ChunkHeads>& store_heads(const library::Data& document, ViewCache::Kept& kept) {
   KeptStoreHeads& heads = kept.store_heads;
   if (heads.store != document.store.stamp()) {
-    refresh_chunk_heads(document.store.revisions(), heads.chunks);
+    refresh_chunk_heads(document.store, heads.chunks);
     heads.store = document.store.stamp();
   }
   return heads.chunks;

@@ -114,6 +114,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   const json::Value plain = plain_view_members(live, events);
   json::ObjectPieces view;
   view.set_members(plain);
+  add_listing_pieces(view, document, kept);
   const ViewSongs& songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
   const json::TextParts& songs_text = song_list_text(songs, kept);

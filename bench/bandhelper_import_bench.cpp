@@ -5,7 +5,8 @@
 // import into a library saved to a real file beside that parse plus a plain
 // write, fsync and rename of the library file the import leaves (floor). The
 // `ratio` counter says how many times the floor ours takes (goal: within 2
-// each).
+// each). Song choices in the library the import leaves are measured beside
+// a plain copy of their answers' bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "core/browser/view_texts.hpp"
 #include "core/json/reader.hpp"
 #include "core/library/document.hpp"
+#include "core/library/library_lists.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/import_samples.hpp"
 
@@ -40,23 +42,28 @@ struct Held {
   core::view::ViewCache cache;
 };
 
-// Reads the request, runs `path` on `held` and writes the answer's text;
-// aborts when it is refused.
-void run(Held& held, const char* path) {
+// Runs `path` on `held` with `body` and gives the answer's text; aborts when
+// it is refused.
+std::string answer_of(Held& held, const char* path, core::json::Value body, const core::json::Annotations* notes) {
   static core::testing::FakeInputs platform(1'714'000'000'000);
   core::browser::ViewTexts views(held.cache);
   core::live::ActionInputs inputs{platform, nullptr};
   inputs.state_views = &views;
-  auto read = core::json::read_document(request_text(), max_request_bytes);
-  if (!read) std::abort();
-  const auto reply = core::run_action(held.live, path, std::move(read->value), inputs, &read->notes);
+  const auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
     std::abort();
   }
   std::string answer;
   views.append_text_of(answer, *reply);
-  benchmark::DoNotOptimize(answer);
+  return answer;
+}
+
+// Reads the request, runs `path` on `held` and writes the answer's text.
+void run(Held& held, const char* path) {
+  auto read = core::json::read_document(request_text(), max_request_bytes);
+  if (!read) std::abort();
+  benchmark::DoNotOptimize(answer_of(held, path, std::move(read->value), &read->notes));
 }
 
 // A first-start library and a view cache that holds none of the import's
@@ -103,7 +110,34 @@ void BM_BandhelperImport(benchmark::State& state) {
   state.counters["ratio"] = bench::median_ratio(ours, floor, 5, renew);
 }
 
+// Song choices in the library the import leaves, with the view cache its
+// answer filled, as a performer goes through the show: each answer beside a
+// plain copy of the same number of bytes (floor).
+void BM_BandhelperSongChoice(benchmark::State& state) {
+  const auto held = fresh_library(bench::bench_folder("bandhelper-choice"));
+  held->live.library.no_file = true;
+  run(*held, "library/import_bandhelper");
+  const auto songs = core::library::all_songs(held->live.document());
+  if (songs.size() < 2) std::abort();
+  std::size_t turn = 0;
+  std::string answer;
+  const auto ours = [&] {
+    const std::string& id = songs[turn++ % 2].id;
+    answer = answer_of(*held, "song/select", core::json::Value{{"id", id}}, nullptr);
+  };
+  ours();
+  const std::string copied = answer;
+  const auto floor = [&] {
+    std::string copy = copied;
+    benchmark::DoNotOptimize(copy);
+  };
+  for (auto _ : state) ours();
+  state.counters["answer_bytes"] = static_cast<double>(answer.size());
+  state.counters["ratio"] = bench::median_ratio(ours, floor, 15);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BandhelperPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BandhelperImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BandhelperSongChoice)->Unit(benchmark::kMillisecond);

@@ -25,9 +25,9 @@ struct ChunkHeads {
   std::string text;
 };
 
-// Makes `kept` hold the heads of every chunk of `items`, in order; a chunk
-// it already held keeps its text.
-void refresh_chunk_heads(const sync::Revisions& items, std::vector<ChunkHeads>& kept);
+// Makes `kept` hold the heads of every chunk of `store`'s items, in order; a
+// chunk it already held keeps its text.
+void refresh_chunk_heads(const sync::Store& store, std::vector<ChunkHeads>& kept);
 
 // The canonical text of `item_head_map(document)`, written without the value,
 // where `chunks` are the library store's heads as `refresh_chunk_heads`

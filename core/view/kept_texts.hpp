@@ -73,6 +73,13 @@ struct KeptSets {
   std::vector<records::Setlist> shown;
 };
 
+// A listing member that only the current items under one key prefix
+// decide (`devices`, `presets`), with those items.
+struct KeptListing {
+  CurrentRevisions items;
+  json::SharedText text;
+};
+
 // The heads of the library store's chunks, which both the digest and
 // `item_heads` are made of.
 struct KeptStoreHeads {
@@ -144,6 +151,8 @@ struct ViewCache::Kept {
   std::optional<KeptViewSongs> view_songs;
   std::optional<KeptSongList> song_list;
   std::optional<KeptSets> sets;
+  std::optional<KeptListing> devices;
+  std::optional<KeptListing> presets;
   KeptStoreHeads store_heads;
   std::optional<KeptDigest> digest;
   std::optional<KeptHeads> heads;
@@ -172,6 +181,10 @@ struct DisplayPieces {
 };
 [[nodiscard]] DisplayPieces display_pieces(const library::Data& document, const ViewSongs& songs,
                                            const json::TextParts& list, ViewCache::Kept& kept);
+
+// `devices` and `presets`, each written again only when the current items
+// under its key prefix changed.
+void add_listing_pieces(json::ObjectPieces& view, const library::Data& document, ViewCache::Kept& kept);
 
 // `sets`, `smart_lists` and the set lists in display form.
 [[nodiscard]] const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs,

@@ -21,6 +21,8 @@ json::Value library_view(const live::LiveLibrary& live, std::uint64_t now) {
   const auto events = core::library::collect_events(document);
   auto displays = show::setlist_displays(setlists, songs, events, now);
   json::Value view = view::plain_view_members(live, events);
+  view["devices"] = view::devices_value(document);
+  view["presets"] = view::presets_value(document);
   view["smart_lists"] = show::smart_lists_value(setlists, displays);
   const auto shown = show::shown_setlists(setlists, std::move(displays));
   auto playback = show::current_song_position(document, songs, shown);

@@ -53,9 +53,15 @@ json::Value plain_view_members(const live::LiveLibrary& live, const std::vector<
   add_agenda_members(view, document, events);
   view["events"] = array_value(live.events, event_value);
   view["preset_index"] = optional_number_value(live.preset_cursor);
-  view["devices"] = array_value(library::all_devices(document), presets::device_to_value);
-  view["presets"] = array_value(library::all_presets(document), presets::preset_to_value);
   return view;
+}
+
+json::Value devices_value(const library::Data& document) {
+  return array_value(library::all_devices(document), presets::device_to_value);
+}
+
+json::Value presets_value(const library::Data& document) {
+  return array_value(library::all_presets(document), presets::preset_to_value);
 }
 
 json::Value conflict_members(const library::Data& document, const std::vector<records::Song>& songs) {

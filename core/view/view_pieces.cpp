@@ -68,7 +68,7 @@ void add_conflict_pieces(json::ObjectPieces& view, const library::Data& document
 const std::vector<ChunkHeads>& store_heads(const library::Data& document, ViewCache::Kept& kept) {
   KeptStoreHeads& heads = kept.store_heads;
   if (heads.store != document.store.stamp()) {
-    refresh_chunk_heads(document.store.revisions(), heads.chunks);
+    refresh_chunk_heads(document.store, heads.chunks);
     heads.store = document.store.stamp();
   }
   return heads.chunks;
@@ -114,6 +114,7 @@ json::ObjectPieces view_pieces(const live::LiveLibrary& live, std::uint64_t now,
   const json::Value plain = plain_view_members(live, events);
   json::ObjectPieces view;
   view.set_members(plain);
+  add_listing_pieces(view, document, kept);
   const ViewSongs& songs = view_songs(document, kept);
   const KeptSongList& list = song_list(songs, kept);
   const json::TextParts& songs_text = song_list_text(songs, kept);

@@ -48,7 +48,7 @@ TEST(HeadMaps, TextFromKeptChunks) {
   std::vector<view::ChunkHeads> kept;
   const auto check = [&](const char* step) {
     std::string text;
-    view::refresh_chunk_heads(document.store.revisions(), kept);
+    view::refresh_chunk_heads(document.store, kept);
     view::append_item_heads(text, document, kept);
     EXPECT_EQ(text, json::canonical_text(view::item_head_map(document))) << step;
   };

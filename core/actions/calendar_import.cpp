@@ -76,8 +76,7 @@ Result<void> write_event(library::Data& working, agenda::Event event, const Head
   const std::string key = agenda::item_key(event);
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
-  auto current =
-      item != revisions.end() ? library::current_heads(working.store, key, item->second) : sync::RevisionIds();
+  auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
   const auto listed = expected.find(key);
   if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
     return fail(messages::agenda_changed_meanwhile);

@@ -28,6 +28,18 @@ bool any_escaped(const char* at) {
 
 }  // namespace
 
+std::size_t string_text_size(std::string_view text) {
+  std::size_t size = 2 + text.size();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!escaped(byte)) continue;
+    // The escapes of append_string: \" \\ \b \t \n \f \r, else \u00XX.
+    const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);
+    size += short_escape ? 1 : 5;
+  }
+  return size;
+}
+
 void append_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');

@@ -3,6 +3,7 @@
 // a fixed number form. Revision ids hash this text and size limits measure it,
 // so every byte here is part of what devices must agree on.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ void append_canonical(std::string& out, const Value& value);
 
 // The pieces, for writers that put records straight into text.
 void append_string(std::string& out, std::string_view text);
+// The length of what append_string appends for `text`, without writing it.
+[[nodiscard]] std::size_t string_text_size(std::string_view text);
 void append_unsigned(std::string& out, std::uint64_t n);
 void append_signed(std::string& out, std::int64_t n);
 // Zero as 0.0, the shortest round-trip digits otherwise, plain decimal for

@@ -314,25 +314,34 @@ void add_member(SortedObject& out, const M& m, const T& v) {
   out.add(m.name, member_value(m, v));
 }
 
-// The value of a member of a record that is used up: texts move into it.
+// A member of a record that is used up: texts move into the object, the
+// rest goes in as `add_member` puts it.
 template <class R, class T>
-Value taken_member_value(const Member<R, T>& m, T& v) {
-  if constexpr (std::is_same_v<T, std::string>) return Value(std::move(v));
-  else if constexpr (std::is_same_v<T, std::optional<std::string>>) return v ? Value(std::move(*v)) : Value();
-  else return member_value(m, std::as_const(v));
-}
-
-template <class R, class T>
-Value taken_member_value(const Nested<R, T>& m, T& v) {
-  if constexpr (!is_optional<T>) {
-    if (m.take != nullptr) return m.take(std::move(v));
+void add_taken_member(SortedObject& out, const Member<R, T>& m, T& v) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    out.add(m.name, std::move(v));
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    if (v) out.add(m.name, std::move(*v));
+    else out.add(m.name, nullptr);
+  } else {
+    add_member<R>(out, m, std::as_const(v));
   }
-  return member_value(m, std::as_const(v));
 }
 
-template <class M, class T>
-Value taken_member_value(const M& m, T& v) {
-  return member_value(m, std::as_const(v));
+template <class R, class T>
+void add_taken_member(SortedObject& out, const Nested<R, T>& m, T& v) {
+  if constexpr (!is_optional<T>) {
+    if (m.take != nullptr) {
+      out.add(m.name, m.take(std::move(v)));
+      return;
+    }
+  }
+  add_member<R>(out, m, std::as_const(v));
+}
+
+template <class R, class M, class T>
+void add_taken_member(SortedObject& out, const M& m, T& v) {
+  add_member<R>(out, m, std::as_const(v));
 }
 
 template <class R, class M>
@@ -438,9 +447,8 @@ template <class R, class... Members>
 template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, R&& record) {
   SortedObject out;
-  table_detail::written_in_name_order(table, record, [&](const auto& m) {
-    out.add(m.name, table_detail::taken_member_value(m, record.*m.field));
-  });
+  table_detail::written_in_name_order(
+      table, record, [&](const auto& m) { table_detail::add_taken_member<R>(out, m, record.*m.field); });
   return out.take();
 }
 

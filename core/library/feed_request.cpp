@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/agenda/event.hpp"
-#include "core/library/item_values.hpp"
 #include "core/library/messages.hpp"
 #include "core/sync/store.hpp"
 
@@ -15,7 +14,7 @@ Result<FeedRequest> feed_request(const library::Data& document) {
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(item_key_prefix);
        it != revisions.end() && it->first.starts_with(item_key_prefix); ++it)
-    request.heads.emplace(it->first, library::current_heads(document.store, it->first, it->second));
+    request.heads.emplace(it->first, sync::heads(it->second));
   return request;
 }
 

@@ -1,7 +1,5 @@
 #include "core/library/item_values.hpp"
 
-#include <algorithm>
-
 namespace core::library {
 namespace {
 
@@ -14,18 +12,6 @@ void for_each_item_heads(const sync::Store& store, std::string_view prefix,
 }
 
 }  // namespace
-
-sync::RevisionIds current_heads(const sync::Store& store, std::string_view key, const sync::ItemRevisions& item) {
-  constexpr std::size_t few = 8;  // each revision is looked for among the parents of all
-  if (item.size() == 1) return {item.begin()->first};
-  if (item.size() > few || store.conflicted().contains(key)) return sync::heads(item);
-  const auto named = [&](const std::string& id) {
-    return std::any_of(item.begin(), item.end(), [&](const auto& other) { return other.second.parents().contains(id); });
-  };
-  for (const auto& [id, revision] : item)
-    if (!named(id)) return {id};
-  return {};
-}
 
 const json::Value* current_value(const sync::ItemRevisions& item) {
   if (item.empty()) return nullptr;

@@ -18,12 +18,6 @@ namespace core::library {
 void for_each_current_value(const sync::Store& store, std::string_view prefix,
                             const std::function<void(const json::Value&)>& visit);
 
-// The heads of `item`, the store's item `key`. An item of one revision has
-// it as its head, and an item of a few that the store does not know to be
-// in conflict has one head: these are found without working out heads.
-[[nodiscard]] sync::RevisionIds current_heads(const sync::Store& store, std::string_view key,
-                                              const sync::ItemRevisions& item);
-
 // The value of the one head of `item`, as `for_each_current_value` visits
 // it; nullptr when it has no head or several, or its head is a deletion.
 [[nodiscard]] const json::Value* current_value(const sync::ItemRevisions& item);

@@ -6,24 +6,11 @@
 namespace core::records {
 namespace {
 
-// The bytes json::append_string writes for `text`, counted without writing
-// them: the quotes, two for a quote, a backslash or a control byte with a
-// short escape, six for any other control byte (\u00XX).
-std::size_t string_bytes(std::string_view text) {
-  std::size_t total = 2 + text.size();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') total += 1;
-    else if (byte < 0x20) total += byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 ? 1 : 5;
-  }
-  return total;
-}
-
 // The size of the fields as the library file writes them: a compact object
 // whose escapes (a line feed or a quote counts two bytes) are part of it.
 std::size_t json_bytes(const SourceFields& fields) {
   std::size_t total = 2 + (fields.empty() ? 0 : fields.size() - 1);
-  for (const auto& [name, value] : fields) total += string_bytes(name) + 1 + string_bytes(value);
+  for (const auto& [name, value] : fields) total += json::string_text_size(name) + 1 + json::string_text_size(value);
   return total;
 }
 

@@ -64,6 +64,18 @@ json::Value Revision::take_value() && {
 }
 
 RevisionIds heads(const ItemRevisions& revisions) {
+  if (revisions.size() == 1) return {revisions.begin()->first};
+  // Most items hold a few revisions: each is looked for among the parents
+  // of all, without a list of the named parents to sort.
+  constexpr std::size_t few = 8;
+  if (revisions.size() <= few) {
+    RevisionIds out;
+    for (const auto& [id, revision] : revisions) {
+      const auto names = [&](const auto& other) { return other.second.parents().contains(id); };
+      if (std::none_of(revisions.begin(), revisions.end(), names)) out.insert(out.end(), id);
+    }
+    return out;
+  }
   // The parents named, as sorted views: an item's history can hold hundreds
   // of revisions, and a set of copied ids costs an allocation each. Both
   // lists are then in ascending order and are compared in one walk.

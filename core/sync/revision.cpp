@@ -70,7 +70,8 @@ RevisionIds heads(const ItemRevisions& revisions) {
   constexpr std::size_t few = 8;
   if (revisions.size() <= few) {
     RevisionIds out;
-    for (const auto& [id, revision] : revisions) {
+    for (const auto& entry : revisions) {
+      const std::string& id = entry.first;
       const auto names = [&](const auto& other) { return other.second.parents().contains(id); };
       if (std::none_of(revisions.begin(), revisions.end(), names)) out.insert(out.end(), id);
     }

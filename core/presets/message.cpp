@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
 #include "core/json/record_table.hpp"
 #include "core/json/sorted_object.hpp"
 
@@ -23,7 +25,7 @@ constexpr json::RecordShape raw_shape{"Message", raw_names, json::Unknown::refus
 
 constexpr auto step_table = json::record_table<Step>(
     "Step", json::Unknown::refuse, 3, json::member("device", &Step::device), json::member("delay_ms", &Step::delay_ms),
-    json::nested("message", &Step::message, message_from_value, message_to_value));
+    json::nested("message", &Step::message, message_from_value, message_to_value).text_by(append_message_text));
 
 // The kind text, from the member `kind` or the first array element.
 json::Read<std::string_view> kind_of(const json::Value& value, const json::Annotations* notes) {
@@ -94,6 +96,20 @@ json::Read<Step> step_from_value(const json::Value& value, const json::Annotatio
 
 json::Value optional_byte_value(const std::optional<std::uint8_t>& n) { return n ? json::Value(*n) : json::Value(); }
 
+void append_optional_byte(std::string& out, const std::optional<std::uint8_t>& n) {
+  if (n) json::append_unsigned(out, *n);
+  else out += "null";
+}
+
+void append_byte(std::string& out, std::uint8_t n) { json::append_unsigned(out, n); }
+
+template <class Banked>
+void append_bank_members(json::ObjectText& object, const Banked& m) {
+  append_optional_byte(object.member("bank_lsb"), m.bank_lsb);
+  append_optional_byte(object.member("bank_msb"), m.bank_msb);
+  object.number("channel", m.channel);
+}
+
 }  // namespace
 
 json::Read<Message> message_from_value(const json::Value& value, const json::Annotations* notes) {
@@ -145,6 +161,31 @@ json::Value message_to_value(const Message& message) {
       .take();
 }
 
+// The canonical text of `message_to_value(message)`, written without the
+// value: presets are listed by the thousand.
+void append_message_text(std::string& out, const Message& message) {
+  json::ObjectText object(out);
+  if (const auto* m = std::get_if<Message::Program>(&message.kind)) {
+    append_bank_members(object, *m);
+    object.text("kind", "program");
+    object.number("program", m->program);
+  } else if (const auto* m = std::get_if<Message::Bank>(&message.kind)) {
+    append_bank_members(object, *m);
+    object.text("kind", "bank");
+  } else if (const auto* m = std::get_if<Message::Control>(&message.kind)) {
+    object.number("channel", m->channel);
+    object.number("controller", m->controller);
+    object.text("kind", "control");
+    object.number("value", m->value);
+  } else {
+    json::append_array(object.member("bytes"), std::get_if<Message::Raw>(&message.kind)->bytes, append_byte);
+    object.text("kind", "raw");
+  }
+  object.close();
+}
+
 json::Value step_to_value(const Step& step) { return json::record_to_value(step_table, step); }
+
+void append_step_text(std::string& out, const Step& step) { json::append_canonical_record_text(step_table, out, step); }
 
 }  // namespace core::presets

@@ -80,5 +80,8 @@ struct Step {
 // Unset bank values as null.
 [[nodiscard]] json::Value message_to_value(const Message& message);
 [[nodiscard]] json::Value step_to_value(const Step& step);
+// The canonical texts of the two values above.
+void append_message_text(std::string& out, const Message& message);
+void append_step_text(std::string& out, const Step& step);
 
 }  // namespace core::presets

@@ -58,5 +58,8 @@ struct Preset {
 [[nodiscard]] json::Value preset_trigger_to_value(const PresetOptions& trigger);
 // All seven members; `source_id` and `blocked_reason` as null when absent.
 [[nodiscard]] json::Value preset_to_value(const Preset& preset);
+// The canonical texts of the two values above, written without them.
+void append_preset_trigger_text(std::string& out, const PresetOptions& trigger);
+void append_preset_text(std::string& out, const Preset& preset);
 
 }  // namespace core::presets

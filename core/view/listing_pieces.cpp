@@ -4,28 +4,44 @@
 // its text.
 
 #include "core/json/canonical.hpp"
+#include "core/json/object_text.hpp"
 #include "core/library/bundle.hpp"
+#include "core/library/library_lists.hpp"
+#include "core/presets/preset.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/view_parts.hpp"
 
 namespace core::view {
 namespace {
 
-using ListingValue = json::Value (*)(const library::Data&);
+using ListingText = void (*)(std::string&, const library::Data&);
 
-const json::SharedText& listing_text(const library::Data& document, std::string_view prefix, ListingValue listing,
+const json::SharedText& listing_text(const library::Data& document, std::string_view prefix, ListingText listing,
                                      std::optional<KeptListing>& kept) {
   auto items = current_revisions(document.store, prefix);
-  if (!kept || !same_revisions(kept->items, items))
-    kept = KeptListing{std::move(items), std::make_shared<const std::string>(json::canonical_text(listing(document)))};
+  if (!kept || !same_revisions(kept->items, items)) {
+    std::string text;
+    listing(text, document);
+    kept = KeptListing{std::move(items), std::make_shared<const std::string>(std::move(text))};
+  }
   return kept->text;
+}
+
+void append_devices(std::string& out, const library::Data& document) {
+  json::append_canonical(out, devices_value(document));
+}
+
+// A library holds presets by the thousand: each is written as text from its
+// record, without a value of its own.
+void append_presets(std::string& out, const library::Data& document) {
+  json::append_array(out, library::all_presets(document), presets::append_preset_text);
 }
 
 }  // namespace
 
 void add_listing_pieces(json::ObjectPieces& view, const library::Data& document, ViewCache::Kept& kept) {
-  view.set_text("devices", listing_text(document, library::device_key_prefix, devices_value, kept.devices));
-  view.set_text("presets", listing_text(document, library::preset_key_prefix, presets_value, kept.presets));
+  view.set_text("devices", listing_text(document, library::device_key_prefix, append_devices, kept.devices));
+  view.set_text("presets", listing_text(document, library::preset_key_prefix, append_presets, kept.presets));
 }
 
 }  // namespace core::view

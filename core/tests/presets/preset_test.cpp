@@ -118,11 +118,20 @@ TEST(PresetOptionsRead, Refused) {
       << unknown.error().what;
 }
 
+// The preset's canonical text, which the text writer must give byte for byte
+// as the value writer's.
+std::string written(const presets::Preset& p) {
+  std::string text;
+  presets::append_preset_text(text, p);
+  EXPECT_EQ(text, json::canonical_text(presets::preset_to_value(p)));
+  return text;
+}
+
 // The writer gives all seven members, nulls for absent texts, and the full trigger.
 TEST(PresetWrite, WritesEveryMember) {
   const presets::Preset p{"p", "n", {}, std::nullopt, {}, std::nullopt, presets::PresetOptions{}};
   EXPECT_EQ(
-      json::canonical_text(presets::preset_to_value(p)),
+      written(p),
       R"({"blocked_reason":null,"id":"p","name":"n","source_fields":{},"source_id":null,"steps":[],)"
       R"("trigger":{"active":true,"attached":[],"osc":[],"pinned":false,"pinned_breaks":false,"pinned_pauses":false}})");
 }
@@ -137,7 +146,7 @@ TEST(PresetWrite, WritesAFullPresetExactly) {
              {"f", 1, Message{Message::Control{255, 0, 127}}},
              {"g", 2, Message{Message::Raw{{0, 255}}}}};
   p.trigger = {false, true, true, true, {"x", "y"}, {presets::Osc{"o", "/go", presets::OscValue{std::int32_t{-1}}, {}}}};
-  EXPECT_EQ(json::canonical_text(presets::preset_to_value(p)),
+  EXPECT_EQ(written(p),
             R"({"blocked_reason":"kapot","id":"p","name":"n","source_fields":{"a":"1","b":"2"},"source_id":"src",)"
             R"("steps":[{"delay_ms":65535,"device":"d","message":{"bank_lsb":127,"bank_msb":0,"channel":16,)"
             R"("kind":"program","program":255}},{"delay_ms":0,"device":"e","message":{"bank_lsb":0,"bank_msb":null,)"

@@ -129,5 +129,31 @@ TEST(CanonicalText, ValuesFromText) {
   }
 }
 
+// The size counted without writing is the written text's length, for every
+// kind of value, escapes and number forms at their edges included.
+TEST(CanonicalText, SizeWithoutWriting) {
+  const Value values[] = {
+      nullptr,
+      true,
+      false,
+      Value::array(),
+      Value::object(),
+      0u,
+      std::numeric_limits<std::uint64_t>::max(),
+      std::numeric_limits<std::int64_t>::min(),
+      -1,
+      0.0,
+      -0.0,
+      1e-6,
+      1.7976931348623157e308,
+      std::nan(""),
+      std::string("\"\\\b\t\n\f\r\x01\x1f\x7f caf\xc3\xa9"),
+      std::string(1, '\0'),
+      Value{{"", Value::array()}, {"a\nb", {1, 2.5, "x"}}, {"z", {{"y", Value::object()}}}},
+      Value::array({Value::array(), Value::object(), nullptr}),
+  };
+  for (const auto& v : values) EXPECT_EQ(canonical_size(v), canonical_text(v).size()) << canonical_text(v);
+}
+
 }  // namespace
 }  // namespace core::json

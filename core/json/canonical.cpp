@@ -30,8 +30,10 @@ bool any_escaped(const char* at) {
 
 std::size_t string_text_size(std::string_view text) {
   std::size_t size = 2 + text.size();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    while (i + 8 <= text.size() && !any_escaped(text.data() + i)) i += 8;
+    if (i == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (!escaped(byte)) continue;
     // The escapes of append_string: \" \\ \b \t \n \f \r, else \u00XX.
     const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);

@@ -84,7 +84,8 @@ TEST(CanonicalString, Escapes) {
 }
 
 // Long texts are scanned several bytes at a time: each kind of byte, escaped
-// or not, is written the same at every place in a run of plain bytes.
+// or not, is written and counted the same at every place in a run of plain
+// bytes.
 TEST(CanonicalString, EveryPlaceInLongRuns) {
   const struct {
     std::string byte;
@@ -103,6 +104,7 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
         std::string out;
         append_string(out, in);
         EXPECT_EQ(out, "\"" + expected + "\"") << c.written << " at " << at << " of " << length;
+        EXPECT_EQ(string_text_size(in), out.size()) << c.written << " at " << at << " of " << length;
       }
     }
   }

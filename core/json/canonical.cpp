@@ -26,20 +26,27 @@ bool any_escaped(const char* at) {
   return (found & highs) != 0;
 }
 
+// What the escapes of append_string add to the bytes: one for \" \\ \b \t
+// \n \f \r, five for \u00XX.
+std::size_t escape_growth(std::string_view bytes) {
+  std::size_t growth = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!escaped(byte)) continue;
+    const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);
+    growth += short_escape ? 1 : 5;
+  }
+  return growth;
+}
+
 }  // namespace
 
 std::size_t string_text_size(std::string_view text) {
   std::size_t size = 2 + text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    while (i + 8 <= text.size() && !any_escaped(text.data() + i)) i += 8;
-    if (i == text.size()) break;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!escaped(byte)) continue;
-    // The escapes of append_string: \" \\ \b \t \n \f \r, else \u00XX.
-    const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);
-    size += short_escape ? 1 : 5;
-  }
-  return size;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (any_escaped(text.data() + i)) size += escape_growth(text.substr(i, 8));
+  return size + escape_growth(text.substr(i));
 }
 
 void append_string(std::string& out, std::string_view text) {

@@ -20,7 +20,7 @@ namespace core::bandhelper {
 namespace {
 
 Result<void> check_choices(const Request& request) {
-  if (!request.export_value.is_object() || json::canonical_text(request.export_value).size() > max_export_bytes)
+  if (!request.export_value.is_object() || json::canonical_size(request.export_value) > max_export_bytes)
     return fail(messages::export_invalid_or_too_large);
   const Context& c = request.context;
   CORE_CHECK(check_port_destinations(c));

@@ -44,12 +44,12 @@ Result<presets::Device> device_of(const std::string& key, Row&& taken, const Con
 bool flag(const Row& row, std::string_view name) { return row_field(row, name) == "1"; }
 
 // The row's paired preset into its source fields, or the warning and block.
-void pair_preset(presets::Preset& preset, const std::string& key, const Row& row, const RowKeys& preset_map,
+void pair_preset(presets::Preset& preset, const std::string& key, const Row& row, const RowIds& preset_map,
                  std::vector<std::string>& warnings) {
   const std::string_view paired = row_field(row, "pairedPreset");
   if (paired.empty() || paired == "0") return;
-  if (paired != key && preset_map.contains(paired)) {
-    preset.source_fields["divadi.paired_preset"] = text::derived_id("preset", paired);
+  if (const auto found = preset_map.find(paired); paired != key && found != preset_map.end()) {
+    preset.source_fields["divadi.paired_preset"] = found->second;
     return;
   }
   warnings.push_back(std::string(messages::preset_prefix) + key + ": " +
@@ -59,13 +59,14 @@ void pair_preset(presets::Preset& preset, const std::string& key, const Row& row
 
 // The row goes into the preset's source fields, and is read there: the
 // paired preset is the only field added, after every read.
-Result<presets::Preset> preset_of(const std::string& key, Row&& taken, const std::vector<presets::Device>& devices,
-                                  const Rows& osc_devices, const RowKeys& preset_map, const Context& context,
+Result<presets::Preset> preset_of(const std::string& key, const std::string& id, Row&& taken,
+                                  const std::vector<presets::Device>& devices, const Rows& osc_devices,
+                                  const RowIds& preset_map, const Context& context,
                                   std::vector<std::string>& warnings) {
   presets::Preset preset;
   preset.source_fields = std::move(taken);
   const Row& row = preset.source_fields;
-  preset.id = text::derived_id("preset", key);
+  preset.id = id;
   preset.name = std::string(row_field(row, "name"));
   preset.source_id = key;
   preset.trigger.active = row_is_active(row, context);
@@ -127,12 +128,13 @@ Result<ImportedPresets> import_presets(const json::Value& exported, const std::v
   CORE_TRY(Rows rows, read_table(exported, "midi_preset"));
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
-  out.preset_map = taken_row_keys(rows, context);
+  out.preset_map = taken_row_ids(rows, context, "preset");
   out.presets.reserve(out.preset_map.size());
   for (auto& [key, row] : rows) {
-    if (!out.preset_map.contains(key)) continue;
+    const auto id = out.preset_map.find(key);
+    if (id == out.preset_map.end()) continue;
     CORE_TRY(presets::Preset preset,
-             preset_of(key, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
+             preset_of(key, id->second, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
     out.presets.push_back(std::move(preset));
   }
   return out;
@@ -144,11 +146,11 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
     warnings.push_back(std::string(messages::preset_prefix) + std::string(key) + ": " + warning);
 }
 
-std::vector<std::string> linked_preset_ids(std::string_view list, const RowKeys& preset_map) {
+std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& preset_map) {
   std::vector<std::string> ids;
   if (list.empty()) return ids;
   for (const std::string_view piece : Pieces(list, ','))
-    if (preset_map.contains(piece)) ids.push_back(text::derived_id("preset", piece));
+    if (const auto found = preset_map.find(piece); found != preset_map.end()) ids.push_back(found->second);
   return ids;
 }
 

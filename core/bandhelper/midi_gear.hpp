@@ -33,7 +33,7 @@ inline constexpr std::size_t max_port_destinations = 128;
 
 struct ImportedPresets {
   std::vector<presets::Preset> presets;  // in row key order
-  RowKeys preset_map;                    // keys of the taken `midi_preset` rows
+  RowIds preset_map;                     // the taken `midi_preset` rows' keys and preset ids
 };
 
 // One checked preset per taken `midi_preset` row, with its links, pairing
@@ -48,6 +48,6 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
 
 // The preset ids of the pieces of `list` (split at commas, untrimmed) that
 // are keys of `preset_map`, in order, repeats kept.
-[[nodiscard]] std::vector<std::string> linked_preset_ids(std::string_view list, const RowKeys& preset_map);
+[[nodiscard]] std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& preset_map);
 
 }  // namespace core::bandhelper

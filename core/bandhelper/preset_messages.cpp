@@ -1,5 +1,6 @@
 #include "core/bandhelper/preset_messages.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -59,18 +60,19 @@ Result<void> add_program(std::vector<Step>& steps, std::string target, std::uint
 Result<void> add_programs(const Row& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
   const std::string_view list = row_field(row, "midiPrograms");
   const bool legacy = legacy_programs(list);
-  const auto entries = split(list, ',');
-  if (legacy && entries.size() != 16) return fail(messages::program_list_channels);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].empty()) continue;
+  if (legacy && std::count(list.begin(), list.end(), ',') != 15) return fail(messages::program_list_channels);
+  std::size_t place = 0;  // counted from 1: a legacy entry's channel
+  for (const std::string_view entry : Pieces(list, ',')) {
+    ++place;
+    if (entry.empty()) continue;
     if (legacy) {
-      const auto pieces = split_exactly<3>(entries[i], '|');
+      const auto pieces = split_exactly<3>(entry, '|');
       if (!pieces) return fail(messages::legacy_program_invalid);
       auto port = port_target(row);
       if (!port) continue;
-      CORE_CHECK(add_program(steps, std::move(*port), static_cast<std::uint8_t>(i + 1), *pieces));
+      CORE_CHECK(add_program(steps, std::move(*port), static_cast<std::uint8_t>(place), *pieces));
     } else {
-      const auto pieces = split_exactly<4>(entries[i], '|');
+      const auto pieces = split_exactly<4>(entry, '|');
       if (!pieces) return fail(messages::program_layout);
       const presets::Device* device = find_source_device((*pieces)[0], devices);
       if (device == nullptr) continue;

@@ -117,6 +117,7 @@ Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& expor
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
   CORE_TRY(Rows rows, read_table(exported, "set_list"));
   std::vector<records::Setlist> setlists;
+  setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
     CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, songs, warnings));

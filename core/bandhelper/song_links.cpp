@@ -15,7 +15,7 @@ const std::string* preset_list(const records::Song& song) {
 
 }  // namespace
 
-Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowKeys& preset_map) {
+Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowIds& preset_map) {
   SongSourceMap sources;
   for (records::Song& song : songs) {
     if (song.source_id && !sources.emplace(*song.source_id, song.id).second)

@@ -18,6 +18,6 @@ using SongSourceMap = std::map<std::string, std::string, std::less<>>;  // sourc
 // for one taken before), replaces its presets with the keys of
 // `preset_map` named in its `midi_presets` (else `midiPresets`) source field
 // when it has one, and checks the song. Answers the source map.
-[[nodiscard]] Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowKeys& preset_map);
+[[nodiscard]] Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowIds& preset_map);
 
 }  // namespace core::bandhelper

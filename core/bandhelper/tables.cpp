@@ -111,11 +111,11 @@ bool row_taken(const Row& row, const Context& context) {
   return context.include_inactive ? row_belongs(row, context) : row_is_active(row, context);
 }
 
-RowKeys taken_row_keys(const Rows& rows, const Context& context) {
-  RowKeys keys;
+RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
+  RowIds ids;
   for (const auto& [key, row] : rows)
-    if (row_taken(row, context)) keys.insert(keys.end(), key);
-  return keys;
+    if (row_taken(row, context)) ids.emplace_hint(ids.end(), key, text::derived_id(kind, key));
+  return ids;
 }
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {

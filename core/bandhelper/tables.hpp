@@ -7,7 +7,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
-using RowKeys = std::set<std::string, std::less<>>;
+using RowIds = std::map<std::string, std::string, std::less<>>;  // row key → derived id
 
 // The rows of table `name` of `exported`. No table, a null one or an export
 // that is no object give no rows; a table that is no object, a row that is no
@@ -45,7 +44,9 @@ using RowKeys = std::set<std::string, std::less<>>;
 // The row belongs and, unless inactive rows are included, is active.
 [[nodiscard]] bool row_taken(const Row& row, const Context& context);
 
-[[nodiscard]] RowKeys taken_row_keys(const Rows& rows, const Context& context);
+// The keys of the taken rows, each with its derived id of kind `kind`: the
+// id is made once, however often other rows and songs name the key.
+[[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
 
 // Every row, whatever its project, user or mark, as a source layout with the
 // derived id of kind "layout", in row key order.

@@ -26,18 +26,27 @@ bool any_escaped(const char* at) {
   return (found & highs) != 0;
 }
 
+// What the escapes of append_string add to the bytes: one for \" \\ \b \t
+// \n \f \r, five for \u00XX.
+std::size_t escape_growth(std::string_view bytes) {
+  std::size_t growth = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!escaped(byte)) continue;
+    const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);
+    growth += short_escape ? 1 : 5;
+  }
+  return growth;
+}
+
 }  // namespace
 
 std::size_t string_text_size(std::string_view text) {
   std::size_t size = 2 + text.size();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!escaped(byte)) continue;
-    // The escapes of append_string: \" \\ \b \t \n \f \r, else \u00XX.
-    const bool short_escape = byte == '"' || byte == '\\' || (byte >= 8 && byte <= 13 && byte != 11);
-    size += short_escape ? 1 : 5;
-  }
-  return size;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (any_escaped(text.data() + i)) size += escape_growth(text.substr(i, 8));
+  return size + escape_growth(text.substr(i));
 }
 
 void append_string(std::string& out, std::string_view text) {
@@ -166,6 +175,49 @@ void append_canonical(std::string& out, const Value& value) {
       return;
     }
   }
+}
+
+namespace {
+
+template <class N>
+std::size_t digits_size(N n) {
+  std::array<char, 24> buf{};
+  return static_cast<std::size_t>(std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr - buf.data());
+}
+
+// Between the brackets of a list of n items or members: the n - 1 commas.
+std::size_t commas(std::size_t n) { return n == 0 ? 0 : n - 1; }
+
+}  // namespace
+
+std::size_t canonical_size(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+    case Value::value_t::binary: return 4;
+    case Value::value_t::boolean: return value.get_ref<const bool&>() ? 4 : 5;
+    case Value::value_t::number_unsigned: return digits_size(value.get_ref<const std::uint64_t&>());
+    case Value::value_t::number_integer: return digits_size(value.get_ref<const std::int64_t&>());
+    case Value::value_t::number_float: {
+      std::string text;
+      append_float(text, value.get_ref<const double&>());
+      return text.size();
+    }
+    case Value::value_t::string: return string_text_size(value.get_ref<const std::string&>());
+    case Value::value_t::array: {
+      const auto& items = value.get_ref<const Array&>();
+      std::size_t size = 2 + commas(items.size());
+      for (const auto& item : items) size += canonical_size(item);
+      return size;
+    }
+    case Value::value_t::object: {
+      const auto& members = value.get_ref<const Object&>();
+      std::size_t size = 2 + commas(members.size());
+      for (const auto& [key, member] : members) size += string_text_size(key) + 1 + canonical_size(member);
+      return size;
+    }
+  }
+  return 0;
 }
 
 std::string canonical_text(const Value& value) {

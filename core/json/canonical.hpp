@@ -15,6 +15,9 @@ namespace core::json {
 // Appends the canonical text of `value`.
 void append_canonical(std::string& out, const Value& value);
 [[nodiscard]] std::string canonical_text(const Value& value);
+// The length of the canonical text of `value`, without writing it: a size
+// limit on a large value need not hold a copy of its text.
+[[nodiscard]] std::size_t canonical_size(const Value& value);
 
 // The pieces, for writers that put records straight into text.
 void append_string(std::string& out, std::string_view text);

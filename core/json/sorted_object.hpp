@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/json/value.hpp"
@@ -20,7 +21,8 @@ class SortedObject {
   template <class V>
   SortedObject& add(std::string_view name, V&& value) {
     auto& members = out_.get_ref<Object&>();
-    members.emplace_hint(members.end(), std::string(name), std::forward<V>(value));
+    members.emplace_hint(members.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                         std::forward_as_tuple(std::forward<V>(value)));
     return *this;
   }
   [[nodiscard]] Value take() { return std::move(out_); }

@@ -24,8 +24,14 @@ bool valid_field(const std::string& name, const std::string& value) {
 bool validate_source_fields(const std::optional<std::string>& source_id, const SourceFields& fields) {
   if (source_id && !text::is_identity_text(*source_id, 1, max_source_id_bytes)) return false;
   if (fields.size() > max_source_fields) return false;
-  for (const auto& [name, value] : fields)
+  std::size_t bytes = 0;
+  for (const auto& [name, value] : fields) {
     if (!valid_field(name, value)) return false;
+    bytes += name.size() + value.size();
+  }
+  // No byte is written longer than six ("\u00XX"), and a field adds six
+  // around its texts: a map within the limit even so needs no exact count.
+  if (2 + 6 * (fields.size() + bytes) <= max_source_fields_json_bytes) return true;
   return json_bytes(fields) <= max_source_fields_json_bytes;
 }
 

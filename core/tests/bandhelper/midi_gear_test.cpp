@@ -137,7 +137,10 @@ TEST(ImportPresets, LinksPairsAndBlocks) {
                                {"P5", {{"name", "Vijf"}, {"oscMessages", "Weg|/x"}, {"pairedPreset", "0"}}}},
                               warnings);
   ASSERT_TRUE(out.ok()) << message_of(out);
-  EXPECT_EQ(out->preset_map, (RowKeys{"P1", "P2", "P3", "P5"}));
+  const auto id = [](const char* key) {
+    return std::pair<const std::string, std::string>(key, text::derived_id("preset", key));
+  };
+  EXPECT_EQ(out->preset_map, (RowIds{id("P1"), id("P2"), id("P3"), id("P5")}));
   const auto& p = out->presets;
   ASSERT_EQ(p.size(), 4u);
   const std::string p2 = text::derived_id("preset", "P2");

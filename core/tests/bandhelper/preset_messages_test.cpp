@@ -56,6 +56,9 @@ TEST(PresetMessages, Programs) {
   EXPECT_EQ(steps_of({{"midiPrograms", "||,1|2|3" + std::string(14, ',')}, {"port", "Studio"}}),
             (std::vector<Step>{{"port:Studio", 0, Message{ProgramMessage{2, 1, 2, 3}}}}));
   EXPECT_TRUE(steps_of({{"midiPrograms", sixteen("0|0|5")}, {"port", "0"}}).empty());
+  EXPECT_EQ(steps_of({{"midiPrograms", "0|0|1" + std::string(15, ',') + "||7"}}),
+            (std::vector<Step>{{"All Ports", 0, Message{ProgramMessage{1, 0, 0, 1}}},
+                               {"All Ports", 0, Message{ProgramMessage{16, std::nullopt, std::nullopt, 7}}}}));
   EXPECT_EQ(steps_of({{"midiPrograms", "D1|||12,D1|0|3|,D1|||,Geen|999|x|y"}}),
             (std::vector<Step>{{d1, 0, Message{ProgramMessage{3, std::nullopt, std::nullopt, 12}}},
                                {d1, 0, Message{BankMessage{3, 0, 3}}}}));
@@ -102,6 +105,7 @@ TEST(PresetMessages, Messages) {
     const char* message;
   } cases[] = {
       {{{"midiPrograms", "1|2|3"}}, "De geïmporteerde programmalijst moet 16 kanalen hebben."},
+      {{{"midiPrograms", sixteen("1|2|3") + ","}}, "De geïmporteerde programmalijst moet 16 kanalen hebben."},
       {{{"midiPrograms", "1|2|3" + std::string(14, ',') + ",1|2"}}, "Ongeldig legacy-programma"},
       {{{"midiPrograms", "D1|||1,D1|1|2"}}, "Programma verwacht apparaat|MSB|LSB|programma"},
       {{{"midiPrograms", "D1|128||"}}, "De MIDI-bronwaarde moet tussen 0 en 127 liggen."},

@@ -22,7 +22,7 @@ TEST(LinkSongs, PresetLinksAndSourceMap) {
   songs[2].source_fields = {{"midiPresets", ""}};
   songs[2].presets = {text::derived_id("preset", "13")};
   songs[3].presets = {text::derived_id("preset", "13")};
-  const auto sources = link_songs(songs, RowKeys{"13"});
+  const auto sources = link_songs(songs, RowIds{{"13", text::derived_id("preset", "13")}});
   ASSERT_TRUE(sources.ok()) << message_of(sources);
   EXPECT_EQ(*sources, (SongSourceMap{{"s1", songs[0].id}, {"s2", songs[1].id}, {"s3", songs[2].id}}));
   EXPECT_EQ(songs[0].presets, (std::vector<std::string>{text::derived_id("preset", "13")}));

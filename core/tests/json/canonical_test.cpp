@@ -84,7 +84,8 @@ TEST(CanonicalString, Escapes) {
 }
 
 // Long texts are scanned several bytes at a time: each kind of byte, escaped
-// or not, is written the same at every place in a run of plain bytes.
+// or not, is written and counted the same at every place in a run of plain
+// bytes.
 TEST(CanonicalString, EveryPlaceInLongRuns) {
   const struct {
     std::string byte;
@@ -103,6 +104,7 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
         std::string out;
         append_string(out, in);
         EXPECT_EQ(out, "\"" + expected + "\"") << c.written << " at " << at << " of " << length;
+        EXPECT_EQ(string_text_size(in), out.size()) << c.written << " at " << at << " of " << length;
       }
     }
   }
@@ -127,6 +129,32 @@ TEST(CanonicalText, ValuesFromText) {
     ASSERT_TRUE(v.ok()) << c.in;
     EXPECT_EQ(canonical_text(*v), c.out) << c.in;
   }
+}
+
+// The size counted without writing is the written text's length, for every
+// kind of value, escapes and number forms at their edges included.
+TEST(CanonicalText, SizeWithoutWriting) {
+  const Value values[] = {
+      nullptr,
+      true,
+      false,
+      Value::array(),
+      Value::object(),
+      0u,
+      std::numeric_limits<std::uint64_t>::max(),
+      std::numeric_limits<std::int64_t>::min(),
+      -1,
+      0.0,
+      -0.0,
+      1e-6,
+      1.7976931348623157e308,
+      std::nan(""),
+      std::string("\"\\\b\t\n\f\r\x01\x1f\x7f caf\xc3\xa9"),
+      std::string(1, '\0'),
+      Value{{"", Value::array()}, {"a\nb", {1, 2.5, "x"}}, {"z", {{"y", Value::object()}}}},
+      Value::array({Value::array(), Value::object(), nullptr}),
+  };
+  for (const auto& v : values) EXPECT_EQ(canonical_size(v), canonical_text(v).size()) << canonical_text(v);
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ TEST(SourceFields, WholeMapLimitCountsEscapes) {
   // A line feed and a quote are written as two bytes each.
   EXPECT_TRUE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\n", 3992) + "x")));
   EXPECT_FALSE(records::validate_source_fields(std::nullopt, pair(repeat("x", 16000), repeat("\"", 3993))));
+  // Either side of the size below which no escapes could reach the limit,
+  // and at the limit itself.
+  for (const std::size_t quotes : {3997u, 3998u, 11992u})
+    EXPECT_TRUE(records::validate_source_fields(std::nullopt, pair(repeat("\"", quotes), ""))) << quotes;
+  EXPECT_FALSE(records::validate_source_fields(std::nullopt, pair(repeat("\"", 11993), "")));
 }
 
 // Every byte a field may hold counts as the canonical text writes it.

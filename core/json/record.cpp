@@ -43,17 +43,18 @@ ReadError value_error(const Value& value, const Annotations* notes, std::string 
 }
 
 Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& shape, const Annotations* notes) {
-  const std::string record(shape.record);
+  // Records are read by the thousand: the name becomes a text only for a message.
+  const auto record = [&] { return std::string(shape.record); };
   if (value.is_array()) {
     const auto n = value.get_ref<const Array&>().size();
     if (n < shape.min_array || n > shape.names.size())
       return unexpected(value_error(value, notes,
-                                    "invalid length " + std::to_string(n) + ", expected " + record + " with " +
+                                    "invalid length " + std::to_string(n) + ", expected " + record() + " with " +
                                         std::to_string(shape.names.size()) + " elements"));
     return RecordReader(value, shape, notes);
   }
   if (!value.is_object())
-    return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record));
+    return unexpected(value_error(value, notes, "invalid type: " + type_name(value) + ", expected " + record()));
   if (notes != nullptr) {
     // A skipped member may repeat; only a declared one refuses the record.
     const auto* dup =

@@ -23,7 +23,7 @@ Mark mark_of(const Property& p) {
 
 }  // namespace
 
-CalendarParser::CalendarParser(std::string_view text) : lines_(unfold(text)) {}
+CalendarParser::CalendarParser(std::string_view text) : lines_(unfold(text, joined_)) {}
 
 CalendarParser::Item CalendarParser::next() {
   const auto error = [this] {
@@ -34,7 +34,7 @@ CalendarParser::Item CalendarParser::next() {
   if (at_ == lines_.size()) return Item{};
 
   Calendar calendar;
-  std::vector<std::string> open;  // component names, outermost first
+  std::vector<std::string_view> open;  // component names, outermost first
   Properties* event = nullptr;
   for (; at_ < lines_.size(); ++at_) {
     if (lines_[at_].empty()) continue;
@@ -45,7 +45,7 @@ CalendarParser::Item CalendarParser::next() {
     if (open.empty() && (mark != Mark::begin || !equal_ignoring_case(*property->value, "VCALENDAR"))) return error();
     if (mark == Mark::begin) {
       if (open.size() == 1 && equal_ignoring_case(*property->value, "VEVENT")) event = &calendar.events.emplace_back();
-      open.push_back(std::move(*property->value));
+      open.push_back(*property->value);
     } else if (mark == Mark::end) {
       if (!equal_ignoring_case(open.back(), *property->value)) return error();
       open.pop_back();

@@ -117,5 +117,25 @@ TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {
   EXPECT_EQ(CalendarParser("\n\n").next().kind, CalendarParser::Kind::end);
 }
 
+// Folded lines are read from the parser's own copy of them: every one of
+// many keeps its text while the parser goes on, in the calendar and its event.
+TEST(IcsCalendarParser, KeepsFoldedLines) {
+  std::string text = "BEGIN:VCALENDAR\r\nX-WR-CAL\r\n NAME:Band\r\nBEGIN:VEVENT\r\n";
+  for (int i = 0; i < 200; ++i) text += "X-" + std::to_string(i) + ":" + std::string(70, 'a') + "\r\n b" + std::to_string(i) + "\r\n";
+  text += "SUMMARY:Re\r\n pe\r\n\ttitie\r\nEND:VEVENT\r\nEND:VCALENDAR";
+  CalendarParser parser(text);
+  const auto item = parser.next();
+  ASSERT_EQ(item.kind, CalendarParser::Kind::calendar);
+  ASSERT_EQ(item.calendar.properties.size(), 1u);
+  EXPECT_EQ(item.calendar.properties[0].name, "X-WR-CALNAME");
+  EXPECT_EQ(item.calendar.properties[0].value, "Band");
+  ASSERT_EQ(item.calendar.events.size(), 1u);
+  const Properties& event = item.calendar.events[0];
+  ASSERT_EQ(event.size(), 201u);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(event[i].value, std::string(70, 'a') + "b" + std::to_string(i)) << i;
+  EXPECT_EQ(event[200].value, "Repetitie");
+}
+
 }  // namespace
 }  // namespace core::agenda::ics

@@ -1,5 +1,6 @@
 #include "core/actions/calendar_import.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,7 +10,6 @@
 #include "core/actions/messages.hpp"
 #include "core/live/action_call.hpp"
 #include "core/actions/item_commit.hpp"
-#include "core/actions/request_readers.hpp"
 #include "core/agenda/check.hpp"
 #include "core/library/collect_events.hpp"
 #include "core/library/item_values.hpp"
@@ -68,18 +68,41 @@ const json::Value* value_of_single_head(const sync::ItemRevisions& item, const s
   return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
 }
 
+// The body's heads are read where an appointment is written rather than
+// gathered into a map first: a feed refresh names every appointment.
+bool is_heads_object(const json::Value& heads) {
+  if (!heads.is_object()) return false;
+  return std::all_of(heads.begin(), heads.end(), [](const json::Value& ids) {
+    return ids.is_array() && std::all_of(ids.begin(), ids.end(), [](const json::Value& id) { return id.is_string(); });
+  });
+}
+
+// Whether the ids that `expected` lists for `key` (none when it has no such
+// member) are `current`, as sets: an id may be listed twice.
+bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::RevisionIds& current) {
+  const auto& members = expected.get_ref<const json::Object&>();
+  const auto listed = members.find(key);
+  if (listed == members.end()) return current.empty();
+  const auto& ids = listed->second.get_ref<const json::Array&>();
+  const auto names = [&](const std::string& id) {
+    return std::any_of(ids.begin(), ids.end(), [&](const json::Value& v) { return v.get_ref<const std::string&>() == id; });
+  };
+  return std::all_of(ids.begin(), ids.end(),
+                     [&](const json::Value& v) { return current.contains(v.get_ref<const std::string&>()); }) &&
+         std::all_of(current.begin(), current.end(), names);
+}
+
 // `checked`: the event is known to pass the event check already. The event
-// is used up: its texts move into the value that is stored.
-Result<void> write_event(library::Data& working, agenda::Event event, const HeadsMap& expected,
+// is used up: its texts move into the value that is stored. `expected` is
+// a heads object.
+Result<void> write_event(library::Data& working, agenda::Event event, const json::Value& expected,
                          std::uint64_t wall_clock_ms, bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
   auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
-  const auto listed = expected.find(key);
-  if (current != (listed != expected.end() ? listed->second : sync::RevisionIds()))
-    return fail(messages::agenda_changed_meanwhile);
+  if (!listed_heads_are(expected, key, current)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
   const json::Value* stored = item != revisions.end() ? value_of_single_head(item->second, current) : nullptr;
   if (stored != nullptr && json::same_value(*stored, value)) return ok();
@@ -97,9 +120,8 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   if (fetched_at == nullptr || !fetched_at->is_string()) return fail(messages::fetched_at_missing);
   auto refreshed_at = date_time_text(fetched_at->get_ref<const std::string&>());
   if (!refreshed_at) return fail(messages::fetched_at_invalid);
-  const json::Value* heads_member = live::body_member(body, "heads");
-  const auto expected = heads_member != nullptr ? json_object_map_from_value(*heads_member) : std::nullopt;
-  if (!expected) return fail(messages::revisions_missing);
+  const json::Value* expected = live::body_member(body, "heads");
+  if (expected == nullptr || !is_heads_object(*expected)) return fail(messages::revisions_missing);
 
   const std::size_t read = events.size();
   const Ids ids = ids_of(events);  // views of the calendar's ids, not used once the appointments move

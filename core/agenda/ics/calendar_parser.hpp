@@ -6,6 +6,7 @@
 // lines are passed over too.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +21,13 @@ struct Calendar {
   std::vector<Properties> events;
 };
 
+// The texts of the calendars it gives are views of `text` and of the
+// parser: both must outlive them.
 class CalendarParser {
  public:
   explicit CalendarParser(std::string_view text);
+  CalendarParser(const CalendarParser&) = delete;
+  CalendarParser& operator=(const CalendarParser&) = delete;
 
   enum class Kind { calendar, error, end };
   struct Item {
@@ -37,7 +42,8 @@ class CalendarParser {
   [[nodiscard]] Item next();
 
  private:
-  std::vector<std::string> lines_;
+  std::string joined_;  // the lines that folds continued
+  std::vector<std::string_view> lines_;
   std::size_t at_ = 0;
 };
 

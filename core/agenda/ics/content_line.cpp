@@ -27,7 +27,7 @@ class LineReader {
 
   std::optional<Property> property() {
     Property p;
-    p.name = std::string(name());
+    p.name = name();
     if (p.name.empty()) return std::nullopt;
     while (take(';')) {
       auto param = parameter();
@@ -35,7 +35,7 @@ class LineReader {
       p.params.push_back(std::move(*param));
     }
     if (!take(':')) return std::nullopt;
-    if (at_ < line_.size()) p.value = std::string(line_.substr(at_));
+    if (at_ < line_.size()) p.value = line_.substr(at_);
     return p;
   }
 
@@ -84,18 +84,31 @@ class LineReader {
 
 }  // namespace
 
-std::vector<std::string> unfold(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> unfold(std::string_view text, std::string& joined) {
+  joined.clear();
+  std::vector<std::string_view> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t last_joined = std::string::npos;  // where the last line starts in `joined`, if it is there
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!lines.empty() && !line.empty() && (line.front() == ' ' || line.front() == '\t'))
-      lines.back().append(line.substr(1));
-    else lines.emplace_back(line);
+    if (!lines.empty() && !line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      // Joined lines hold fewer bytes than the text, so this one reserve
+      // keeps every view of `joined` in place.
+      if (joined.capacity() < text.size()) joined.reserve(text.size());
+      if (last_joined == std::string::npos) {
+        last_joined = joined.size();
+        joined.append(lines.back());
+      }
+      joined.append(line.substr(1));
+      lines.back() = std::string_view(joined).substr(last_joined);
+    } else {
+      lines.push_back(line);
+      last_joined = std::string::npos;
+    }
     at = end + 1;
   }
   return lines;

@@ -10,22 +10,26 @@
 
 namespace core::agenda::ics {
 
+// A property's texts are views of the line it was read from.
 struct Parameter {
-  std::string name;                 // upper case
-  std::vector<std::string> values;  // split at commas, as written: quotes kept
+  std::string name;                      // upper case
+  std::vector<std::string_view> values;  // split at commas, as written: quotes kept
 };
 
 struct Property {
-  std::string name;                  // as written
-  std::vector<Parameter> params;     // in text order; empty when the line has none
-  std::optional<std::string> value;  // as written; none when nothing follows the colon
+  std::string_view name;                  // as written
+  std::vector<Parameter> params;          // in text order; empty when the line has none
+  std::optional<std::string_view> value;  // as written; none when nothing follows the colon
 };
 
 // The logical lines of `text`: split at line feeds, one carriage return
 // before each dropped, and a line that begins with a space or a tab joined
 // to the one before without that character. Folds are undone on bytes, so
-// a character that a fold split comes back whole.
-[[nodiscard]] std::vector<std::string> unfold(std::string_view text);
+// a character that a fold split comes back whole. A line that no fold
+// continues is a view of `text`; a joined one is a view of `joined`, which
+// the call empties and gives room for every joined line at once, so that
+// both must outlive the lines and `joined` stay untouched meanwhile.
+[[nodiscard]] std::vector<std::string_view> unfold(std::string_view text, std::string& joined);
 
 // One logical line as a property: name, ";"-parameters, ":", value. Nothing
 // when the line is not UTF-8, holds a control character other than tab, or

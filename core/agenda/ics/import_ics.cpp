@@ -58,8 +58,7 @@ bool framed(std::string_view text) {
          equal_ignoring_case(without_cr(text.substr(last_start + 1)), "END:VCALENDAR");
 }
 
-Result<ics::Calendar> only_calendar(std::string_view text) {
-  ics::CalendarParser parser(text);
+Result<ics::Calendar> only_calendar(ics::CalendarParser& parser) {
   auto first = parser.next();
   if (first.kind == ics::CalendarParser::Kind::end) return fail(ics::messages::no_calendar);
   if (first.kind == ics::CalendarParser::Kind::error) return fail(ics::messages::syntax_error);
@@ -128,7 +127,8 @@ Result<std::vector<Event>> import_ics(std::string_view text) {
   if (text.size() > max_ics_bytes) return fail(ics::messages::text_too_large);
   text = trimmed(text);
   if (!framed(text)) return fail(ics::messages::incomplete_text);
-  CORE_TRY(const ics::Calendar calendar, only_calendar(text));
+  ics::CalendarParser parser(text);  // what the calendar holds are views of it
+  CORE_TRY(const ics::Calendar calendar, only_calendar(parser));
   CORE_TRY(const ZoneRow* zone, calendar_zone(calendar.properties));
   std::vector<Event> events;
   events.reserve(calendar.events.size());

@@ -118,8 +118,12 @@ std::string source_field_text(const ics::Property& property) {
 
 records::SourceFields event_source_fields(const ics::Properties& properties) {
   records::SourceFields fields;
-  for (std::size_t i = 0; i < properties.size(); ++i)
-    fields.emplace(properties[i].name + ':' + std::to_string(i), source_field_text(properties[i]));
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    std::string name(properties[i].name);
+    name += ':';
+    name += std::to_string(i);
+    fields.emplace(std::move(name), source_field_text(properties[i]));
+  }
   return fields;
 }
 

@@ -222,6 +222,14 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
     return json::Value{
         {"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(with_heads)}};
   };
+  const std::string own_key = agenda::item_key(own);
+  const std::string own_head = heads[own_key][0];
+  // Heads compare as sets: each must be the item's, and each of the item's listed.
+  const auto heads_with = [&](json::Value own_heads) {
+    json::Value changed = heads;
+    changed[own_key] = std::move(own_heads);
+    return changed;
+  };
   const std::string before = h.document_text();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
             "Kies een compleet ICS-agendabestand");
@@ -237,7 +245,13 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
       {body("x", "2024-04-01T10:00:00", heads), "Bijwerktijd ongeldig"},
       {body("x", "2024-04-01T10:00:00Z", json::Value::array()), "Revisies ontbreken"},
       {body("x", "2024-04-01T10:00:00Z", json::Value{{"agenda:x", 5}}), "Revisies ontbreken"},
+      {body("x", "2024-04-01T10:00:00Z", heads_with({own_head, 5})), "Revisies ontbreken"},
+      {body("x", "2024-04-01T10:00:00Z", heads_with(nullptr)), "Revisies ontbreken"},
       {body("x", "2024-04-01T10:00:00Z", json::Value::object()), "Agenda is intussen gewijzigd; probeer opnieuw"},
+      {body("x", "2024-04-01T10:00:00Z", heads_with(json::Value::array())),
+       "Agenda is intussen gewijzigd; probeer opnieuw"},
+      {body("x", "2024-04-01T10:00:00Z", heads_with({own_head, std::string(64, 'a')})),
+       "Agenda is intussen gewijzigd; probeer opnieuw"},
   };
   for (const auto& c : cases)
     for (const char* path : {"agenda/preview_ics", "agenda/import_ics"}) {

@@ -92,7 +92,10 @@ TEST_F(CalendarActions, PreviewImportAndReimport) {
   EXPECT_EQ(agenda_items(), 2u);
   EXPECT_EQ(h.document.agenda_refreshed_at, "2024-04-20T10:00:00Z");
   const std::size_t revisions = h.document.store.revision_count();
-  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  // A head named twice is still the item's one head.
+  auto again = body(calendar_of({"a", "b"}));
+  for (auto& [key, ids] : again["heads"].items()) ids.push_back(ids[0]);
+  ASSERT_TRUE(h.run("agenda/import_ics", again).ok());
   EXPECT_EQ(h.document.store.revision_count(), revisions);
 
   // An appointment the calendar dropped stays, no longer listed by it.

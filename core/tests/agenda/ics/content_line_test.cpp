@@ -8,6 +8,13 @@ namespace core::agenda::ics {
 namespace {
 
 using Lines = std::vector<std::string>;
+using Views = std::vector<std::string_view>;
+
+Lines unfolded(std::string_view text) {
+  std::string joined;
+  const auto lines = unfold(text, joined);
+  return Lines(lines.begin(), lines.end());
+}
 
 TEST(IcsUnfold, FoldsJoinOnBytes) {
   const struct {
@@ -22,8 +29,9 @@ TEST(IcsUnfold, FoldsJoinOnBytes) {
       {"SUMMARY:Caf\xc3\r\n \xa9", {"SUMMARY:Caf\xc3\xa9"}},  // a fold inside "é"
       {"A:1\r\n\r\n B", {"A:1", "B"}},                        // the fold continues the empty line
       {"A:x\ry", {"A:x\ry"}},                                 // a carriage return inside a line stays
+      {"A:1\r\n 2\r\nB:3\r\n 4\r\n\t5\r\nC:6", {"A:12", "B:345", "C:6"}},  // joined lines side by side
   };
-  for (const auto& c : cases) EXPECT_EQ(unfold(c.text), c.lines) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(unfolded(c.text), c.lines) << c.text;
 }
 
 TEST(IcsContentLine, ReadsNameParametersAndValue) {
@@ -32,16 +40,16 @@ TEST(IcsContentLine, ReadsNameParametersAndValue) {
   EXPECT_EQ(p->name, "DTSTART");
   ASSERT_EQ(p->params.size(), 2u);
   EXPECT_EQ(p->params[0].name, "TZID");
-  EXPECT_EQ(p->params[0].values, Lines{"\"Europe/Amsterdam\""});
+  EXPECT_EQ(p->params[0].values, Views{"\"Europe/Amsterdam\""});
   EXPECT_EQ(p->params[1].name, "X-A");
-  EXPECT_EQ(p->params[1].values, (Lines{"a", "\"b:;,c\"", ""}));
+  EXPECT_EQ(p->params[1].values, (Views{"a", "\"b:;,c\"", ""}));
   EXPECT_EQ(p->value, "20240501T200000");
 }
 
 TEST(IcsContentLine, ValuesKeepWhatFollowsTheFirstColon) {
   const struct {
     std::string_view line;
-    std::optional<std::string> value;
+    std::optional<std::string_view> value;
   } cases[] = {
       {"SUMMARY:", std::nullopt},
       {"summary:Zaal\\, 2", "Zaal\\, 2"},
@@ -107,6 +115,26 @@ TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {
     EXPECT_EQ(p.next().kind, CalendarParser::Kind::end) << text;
   }
   EXPECT_EQ(CalendarParser("\n\n").next().kind, CalendarParser::Kind::end);
+}
+
+// Folded lines are read from the parser's own copy of them: every one of
+// many keeps its text while the parser goes on, in the calendar and its event.
+TEST(IcsCalendarParser, KeepsFoldedLines) {
+  std::string text = "BEGIN:VCALENDAR\r\nX-WR-CAL\r\n NAME:Band\r\nBEGIN:VEVENT\r\n";
+  for (int i = 0; i < 200; ++i) text += "X-" + std::to_string(i) + ":" + std::string(70, 'a') + "\r\n b" + std::to_string(i) + "\r\n";
+  text += "SUMMARY:Re\r\n pe\r\n\ttitie\r\nEND:VEVENT\r\nEND:VCALENDAR";
+  CalendarParser parser(text);
+  const auto item = parser.next();
+  ASSERT_EQ(item.kind, CalendarParser::Kind::calendar);
+  ASSERT_EQ(item.calendar.properties.size(), 1u);
+  EXPECT_EQ(item.calendar.properties[0].name, "X-WR-CALNAME");
+  EXPECT_EQ(item.calendar.properties[0].value, "Band");
+  ASSERT_EQ(item.calendar.events.size(), 1u);
+  const Properties& event = item.calendar.events[0];
+  ASSERT_EQ(event.size(), 201u);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(event[i].value, std::string(70, 'a') + "b" + std::to_string(i)) << i;
+  EXPECT_EQ(event[200].value, "Repetitie");
 }
 
 }  // namespace

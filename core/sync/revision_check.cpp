@@ -4,7 +4,6 @@
 #include "core/text/utf8.hpp"
 
 namespace core::sync {
-namespace {
 
 Result<void> check_stored(std::string_view key, std::string_view stored_as, const Revision& revision,
                           const ItemRevisions& revisions) {
@@ -16,8 +15,6 @@ Result<void> check_stored(std::string_view key, std::string_view stored_as, cons
     return fail(messages::package_unknown_or_too_large);
   return ok();
 }
-
-}  // namespace
 
 Result<void> check_revision(const Revision& revision) {
   if (!text::is_identity_text(revision.id()) || !text::is_identity_text(revision.actor()))

@@ -62,6 +62,17 @@ class Store {
   // Takes the item out of the store; returns what it held, if anything.
   std::optional<ItemRevisions> remove_item(std::string_view key);
 
+  // Files `revision` under its revision id in the item `key`, adding the
+  // item when the store has none. Its parents must be the item's heads
+  // (`item_heads`), as a commit makes it. Answers false, changing nothing,
+  // when the item holds that id already. Over an item whose history passed,
+  // an ordinary revision later than all of it costs about itself, without a
+  // walk of the item's history.
+  bool add_head(std::string_view key, const Revision& revision);
+  // Takes back the revision `id` that `add_head` just filed in the item
+  // `key`, leaving the item as it was before.
+  void take_back_head(std::string_view key, std::string_view id);
+
   [[nodiscard]] std::size_t revision_count() const { return contents_->revision_count; }
   // The length of `store_to_text(*this)`.
   [[nodiscard]] std::size_t text_size() const;
@@ -114,10 +125,15 @@ class Store {
     ChunkedMap<ChangeClock, std::size_t> clocks;  // each item's greatest clock, counted
   };
 
-  [[nodiscard]] static Facts facts_of(const std::string& key, const ItemRevisions& revisions);
+  [[nodiscard]] static Facts facts_of(std::string_view key, const ItemRevisions& revisions);
+  // Brings `facts` up to date after `added` joined `revisions` as their one
+  // head, from what they said before; false, changing nothing, where only
+  // the full check can tell.
+  [[nodiscard]] static bool add_head_facts(Facts& facts, std::string_view key, const ItemRevisions& revisions,
+                                           ItemRevisions::const_iterator added);
   // The contents to change: copied first while another store shares them.
   Contents& own();
-  static void count_in(Contents& c, const std::string& key, const Facts& facts);
+  static void count_in(Contents& c, std::string_view key, const Facts& facts);
   static void count_out(Contents& c, std::string_view key, const Facts& facts);
 
   std::string format_;

@@ -62,6 +62,16 @@ class Store {
   // Takes the item out of the store; returns what it held, if anything.
   std::optional<ItemRevisions> remove_item(std::string_view key);
 
+  // Empties the store, calling `f(key, revisions)` for each item in key
+  // order as `ChunkedMap::drain` does: for a store about to be dropped, whose
+  // revisions' values can then be moved out (`Revision::take_value`) where
+  // no copy of the store shares them.
+  template <class F>
+  void drain(F&& f) {
+    own().revisions.drain(f);
+    contents_ = std::make_shared<Contents>();
+  }
+
   // Files `revision` under its revision id in the item `key`, adding the
   // item when the store has none. Its parents must be the item's heads
   // (`item_heads`), as a commit makes it. Answers false, changing nothing,

@@ -4,11 +4,13 @@
 // Beside its revisions a store keeps what the store check and the commit need
 // to know of each item: its store-check result, whether its history passes
 // and the newest clock in it, and the length of its text. These are worked out
-// again for one item whenever its revisions are replaced, and the store sums
-// them up, so checking a store after a change costs about the changed items,
-// not the whole store, and gives exactly the answer of a check that reads
-// every revision again. Revisions reach a store only through `set_item`, so
-// what it keeps cannot fall behind what it holds.
+// again for one item whenever its revisions are replaced (or, for a commit's
+// new head over a history that passed, brought up to date from what they
+// were), and the store sums them up, so checking a store after a change costs
+// about the changed items, not the whole store, and gives exactly the answer
+// of a check that reads every revision again. Revisions reach a store only
+// through `set_item` and `add_head`, so what it keeps cannot fall behind what
+// it holds.
 //
 // Const use from several threads at once is safe; a change needs the store to
 // itself. Copies are independent values: a copy shares what it holds with

@@ -5,9 +5,8 @@
 
 namespace core::sync {
 
-Result<void> check_stored(std::string_view key, std::string_view stored_as, const Revision& revision,
-                          const ItemRevisions& revisions) {
-  CORE_CHECK(check_revision(revision));
+Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                         const ItemRevisions& revisions) {
   if (revision.id() != key || revision.revision_id() != stored_as) return fail(messages::history_altered);
   for (const auto& parent : revision.parents())
     if (!revisions.contains(parent)) return fail(messages::history_altered);
@@ -26,7 +25,10 @@ Result<void> check_revision(const Revision& revision) {
 
 Result<void> check_item(std::string_view key, const ItemRevisions& revisions, const Result<HistoryRecords>& history) {
   if (revisions.empty()) return fail(messages::empty_history_item);
-  for (const auto& [stored_as, revision] : revisions) CORE_CHECK(check_stored(key, stored_as, revision, revisions));
+  for (const auto& [stored_as, revision] : revisions) {
+    CORE_CHECK(check_revision(revision));
+    CORE_CHECK(check_filed(key, stored_as, revision, revisions));
+  }
   if (heads(revisions).empty()) return fail(messages::history_without_current);
   if (!history) return unexpected(history.error());
   return ok();

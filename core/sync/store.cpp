@@ -146,7 +146,7 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);
   facts.conflicted = false;
-  if (auto checked = check_stored(key, id, revision, revisions); !checked) facts.check = checked.error();
+  if (auto checked = check_filed(key, id, revision, revisions); !checked) facts.check = checked.error();
   facts.greatest = clock;
   return true;
 }

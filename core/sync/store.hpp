@@ -75,8 +75,8 @@ class Store {
   }
 
   // Files `revision` under its revision id in the item `key`, adding the
-  // item when the store has none. Its parents must be the item's heads
-  // (`item_heads`), as a commit makes it. Answers false, changing nothing,
+  // item when the store has none. It must pass `check_revision`, and its
+  // parents must be the item's heads (`item_heads`), as a commit makes it. Answers false, changing nothing,
   // when the item holds that id already. Over an item whose history passed,
   // an ordinary revision later than all of it costs about itself, without a
   // walk of the item's history.

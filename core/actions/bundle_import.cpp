@@ -92,7 +92,7 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
 // The value of an item that a commit just made: its one head follows every
 // other revision of the item.
 json::Value head_value(sync::ItemRevisions revisions) {
-  const auto head = revisions.find(*sync::heads(revisions).begin());
+  const auto head = revisions.size() == 1 ? revisions.begin() : revisions.find(*sync::heads(revisions).begin());
   return std::move(head->second).take_value();
 }
 
@@ -136,11 +136,13 @@ Result<library::ItemValues> committed_values(library::Data working, CheckedBundl
   keys.reserve(bundle.items.size());
   for (const auto& [key, value] : bundle.items) keys.push_back(key);
   CORE_CHECK(apply_bundle(working, std::move(bundle), wall_clock_ms));
+  // The store holds every key of the bundle, both in key order.
   library::ItemValues values;
-  for (auto& key : keys) {
-    auto revisions = working.store.remove_item(key);
-    values.emplace_hint(values.end(), std::move(key), head_value(std::move(*revisions)));
-  }
+  auto key = keys.begin();
+  working.store.drain([&](const std::string& held, auto&& revisions) {
+    if (key == keys.end() || *key != held) return;
+    values.emplace_hint(values.end(), std::move(*key++), head_value(std::forward<decltype(revisions)>(revisions)));
+  });
   return values;
 }
 

@@ -163,6 +163,23 @@ class ChunkedMap {
     return std::nullopt;
   }
 
+  // Empties the map, calling `f(key, value)` in key order for each entry:
+  // the value as an rvalue out of a chunk that only this map holds, as a
+  // const reference into one that it shares, so that `f` copies only what it
+  // keeps of those.
+  template <class F>
+  void drain(F&& f) {
+    for (auto& chunk : chunks_) {
+      const bool shared = chunk.use_count() > 1;
+      for (auto& [key, value] : *chunk) {
+        if (shared) f(key, std::as_const(value));
+        else f(key, std::move(value));
+      }
+    }
+    chunks_.clear();
+    size_ = 0;
+  }
+
   // Takes the entry under `key` out of the map; returns its value, if any.
   template <class K>
   std::optional<Value> take(const K& key) {

@@ -1,6 +1,9 @@
 #include "core/sync/commit.hpp"
 
+#include <algorithm>
+
 #include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
 #include "core/sync/history.hpp"
 #include "core/sync/messages.hpp"
 #include "core/sync/revision_check.hpp"
@@ -24,9 +27,15 @@ Result<ChangeClock> next_clock(ChangeClock greatest, std::uint64_t wall_clock_ms
 // The device part keeps the actor within 100 bytes: a device id longer than
 // 50 bytes stands as the first 50 hexadecimal digits of its SHA-256.
 std::string commit_actor(std::string_view device, ChangeClock clock) {
-  std::string actor =
-      device.size() <= max_device_part ? std::string(device) : crypto::sha256_hex(device).substr(0, max_device_part);
-  actor += ":w" + std::to_string(clock.milliseconds) + "-" + std::to_string(clock.counter);
+  constexpr std::size_t max_clock_text = 2 + 20 + 1 + 20;  // ":w", two 64-bit numbers and the dash
+  std::string actor;
+  actor.reserve(std::min(device.size(), max_device_part) + max_clock_text);
+  if (device.size() <= max_device_part) actor = device;
+  else actor = std::string_view(crypto::sha256_hex(device)).substr(0, max_device_part);
+  actor += ":w";
+  json::append_unsigned(actor, clock.milliseconds);
+  actor.push_back('-');
+  json::append_unsigned(actor, clock.counter);
   return actor;
 }
 
@@ -42,14 +51,8 @@ Result<std::string> commit_change(Store& store, std::string_view key, std::strin
   CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
   Revision revision(std::string(key), commit_actor(device, clock), std::move(current), std::move(value));
   CORE_CHECK(check_revision(revision));
-  std::string id = revision.revision_id();
-  const auto existing = store.revisions().find(key);
-  ItemRevisions item = existing == store.revisions().end() ? ItemRevisions{} : existing->second;
-  item.emplace(id, std::move(revision));
-  ItemChanges changes;
-  changes.emplace_back(std::string(key), std::move(item));
-  CORE_CHECK(set_items_checked(store, std::move(changes)));
-  return id;
+  CORE_CHECK(add_head_checked(store, key, revision));
+  return revision.revision_id();
 }
 
 }  // namespace core::sync

@@ -94,14 +94,19 @@ RevisionIds heads(const ItemRevisions& revisions) {
   return out;
 }
 
-void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions) {
+void append_heads_member(std::string& out, std::string_view key, std::string_view head) {
+  out.reserve(out.size() + key.size() + head.size() + 8);  // quotes, colon, brackets, with room for an escape
   json::append_string(out, key);
   out += ":[";
-  if (revisions.size() == 1) {  // the common case, without working out the heads
-    json::append_string(out, revisions.begin()->first);
-    out.push_back(']');
-    return;
-  }
+  json::append_string(out, head);
+  out.push_back(']');
+}
+
+void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions) {
+  // The common case, without working out the heads.
+  if (revisions.size() == 1) return append_heads_member(out, key, revisions.begin()->first);
+  json::append_string(out, key);
+  out += ":[";
   bool first = true;
   for (const auto& head : heads(revisions)) {
     if (!first) out.push_back(',');

@@ -81,6 +81,8 @@ using ItemRevisions = std::map<std::string, Revision, std::less<>>;
 // Appends `"key":["head",...]`: the item key and its heads as one member of
 // a JSON object.
 void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions);
+// The same for an item whose one head is `head`.
+void append_heads_member(std::string& out, std::string_view key, std::string_view head);
 
 // True when both carry JSON-equal values (1 and 1.0 differ), or both none.
 [[nodiscard]] bool same_value(const Revision& a, const Revision& b);

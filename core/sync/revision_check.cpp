@@ -4,11 +4,9 @@
 #include "core/text/utf8.hpp"
 
 namespace core::sync {
-namespace {
 
-Result<void> check_stored(std::string_view key, std::string_view stored_as, const Revision& revision,
-                          const ItemRevisions& revisions) {
-  CORE_CHECK(check_revision(revision));
+Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                         const ItemRevisions& revisions) {
   if (revision.id() != key || revision.revision_id() != stored_as) return fail(messages::history_altered);
   for (const auto& parent : revision.parents())
     if (!revisions.contains(parent)) return fail(messages::history_altered);
@@ -16,8 +14,6 @@ Result<void> check_stored(std::string_view key, std::string_view stored_as, cons
     return fail(messages::package_unknown_or_too_large);
   return ok();
 }
-
-}  // namespace
 
 Result<void> check_revision(const Revision& revision) {
   if (!text::is_identity_text(revision.id()) || !text::is_identity_text(revision.actor()))
@@ -29,7 +25,10 @@ Result<void> check_revision(const Revision& revision) {
 
 Result<void> check_item(std::string_view key, const ItemRevisions& revisions, const Result<HistoryRecords>& history) {
   if (revisions.empty()) return fail(messages::empty_history_item);
-  for (const auto& [stored_as, revision] : revisions) CORE_CHECK(check_stored(key, stored_as, revision, revisions));
+  for (const auto& [stored_as, revision] : revisions) {
+    CORE_CHECK(check_revision(revision));
+    CORE_CHECK(check_filed(key, stored_as, revision, revisions));
+  }
   if (heads(revisions).empty()) return fail(messages::history_without_current);
   if (!history) return unexpected(history.error());
   return ok();

@@ -19,6 +19,12 @@ inline constexpr std::size_t max_parents = 64;
 // there are at most 64 parents ("Revisie is te groot").
 [[nodiscard]] Result<void> check_revision(const Revision& revision);
 
+// The part of the item check below that one revision of the item `key`
+// answers for itself beyond the revision check: `revision`, stored under
+// `stored_as` among `revisions`.
+[[nodiscard]] Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                                       const ItemRevisions& revisions);
+
 // The store check of the item `key`, in its order: the item has revisions;
 // each of them, in ascending id order, passes the revision check, belongs to
 // the item, is stored under its own id, names only parents of the item and

@@ -1,10 +1,32 @@
 #include "core/sync/store.hpp"
 
+#include <iterator>
+
 #include "core/json/canonical.hpp"
 #include "core/sync/revision_check.hpp"
 #include "core/sync/store_frame.hpp"
 
 namespace core::sync {
+namespace {
+
+// The text before a revision's own text in its item's text: the item key
+// and the opening brace before the first revision, a comma before any other.
+std::string between_part(std::string_view key, std::string_view id, bool first) {
+  std::string part;
+  part.reserve(key.size() + id.size() + 8);
+  if (first) {
+    json::append_string(part, key);
+    part += ":{";
+  } else {
+    part.push_back(',');
+  }
+  json::append_string(part, id);
+  part.push_back(':');
+  return part;
+}
+
+}  // namespace
+
 Store::Store(std::string format, std::string library)
     : format_(std::move(format)),
       library_(std::move(library)),
@@ -37,7 +59,9 @@ Store::Contents& Store::own() {
   // Only this store can hold the contents when the count is one, so no other
   // thread can start sharing them meanwhile.
   if (contents_.use_count() > 1) contents_ = std::make_shared<Contents>(*contents_);
-  stamp_ = std::make_shared<const char>();
+  // A stamp that no one else holds can be compared with nothing: keeping it
+  // spares an allocation on each of many changes in a row.
+  if (stamp_.use_count() > 1) stamp_ = std::make_shared<const char>();
   return *contents_;
 }
 
@@ -57,23 +81,88 @@ std::optional<ItemRevisions> Store::remove_item(std::string_view key) {
   return c.revisions.take(key);
 }
 
-Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisions) {
+bool Store::add_head(std::string_view key, const Revision& revision) {
+  const std::string& id = revision.revision_id();
+  const auto held = contents_->revisions.find(key);
+  const bool new_item = held == contents_->revisions.end();
+  if (!new_item && held->second.contains(id)) return false;
+  Contents& c = own();
+  if (new_item) {
+    ItemRevisions revisions{{id, revision}};
+    Facts facts;
+    if (!add_head_facts(facts, key, revisions, revisions.begin())) facts = facts_of(key, revisions);
+    count_in(c, key, facts);
+    c.facts.put(std::string(key), std::move(facts));
+    (void)c.revisions.put(std::string(key), std::move(revisions));
+    return true;
+  }
+  ItemRevisions& revisions = *c.revisions.changing(key);
+  const auto added = revisions.emplace(id, revision).first;
+  Facts& facts = *c.facts.changing(key);
+  count_out(c, key, facts);
+  if (!add_head_facts(facts, key, revisions, added)) facts = facts_of(key, revisions);
+  count_in(c, key, facts);
+  return true;
+}
+
+void Store::take_back_head(std::string_view key, std::string_view id) {
+  Contents& c = own();
+  ItemRevisions& revisions = *c.revisions.changing(key);
+  Facts& facts = *c.facts.changing(key);
+  count_out(c, key, facts);
+  revisions.erase(revisions.find(id));
+  if (revisions.empty()) {
+    (void)c.facts.take(key);
+    (void)c.revisions.take(key);
+    return;
+  }
+  facts = facts_of(key, revisions);
+  count_in(c, key, facts);
+}
+
+bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisions& revisions,
+                           ItemRevisions::const_iterator added) {
+  const auto& [id, revision] = *added;
+  if (facts.check || facts.history || actor_kind(revision.actor()) != ActorKind::ordinary) return false;
+  // Below a revision that follows every head, a history that passed keeps
+  // every record; the new one's is its own clock when that comes after the
+  // item's every clock (else it would be raised, which the walk decides).
+  const ChangeClock clock = actor_clock(revision.actor());
+  if (facts.greatest && clock <= *facts.greatest) return false;
+  const auto at = static_cast<std::size_t>(std::distance(revisions.begin(), added));
+  facts.between.reserve(revisions.size() + 1);
+  if (facts.between.empty()) {  // a new item
+    facts.between.emplace_back("}");
+    facts.text_size += 1;
+  } else if (at == 0) {  // the item's first revision becomes its second
+    facts.text_size -= facts.between.front().size();
+    facts.between.front() = between_part(key, std::next(added)->first, false);
+    facts.text_size += facts.between.front().size();
+  }
+  auto part = between_part(key, id, at == 0);
+  facts.text_size += part.size() + revision.text_size();
+  facts.between.insert(facts.between.begin() + static_cast<std::ptrdiff_t>(at), std::move(part));
+  facts.revisions = revisions.size();
+  facts.heads.clear();
+  append_heads_member(facts.heads, key, id);
+  facts.conflicted = false;
+  if (auto checked = check_filed(key, id, revision, revisions); !checked) facts.check = checked.error();
+  facts.greatest = clock;
+  return true;
+}
+
+Store::Facts Store::facts_of(std::string_view key, const ItemRevisions& revisions) {
   Facts facts;
   facts.revisions = revisions.size();
   append_heads_member(facts.heads, key, revisions);
   facts.conflicted = revisions.size() > 1 && heads(revisions).size() > 1;
-  std::string part;
-  json::append_string(part, key);
-  part += ":{";
-  for (const auto& [id, revision] : revisions) {
-    if (!facts.between.empty()) part.push_back(',');
-    json::append_string(part, id);
-    part.push_back(':');
-    facts.between.push_back(std::move(part));
-    part.clear();
+  for (const auto& [id, revision] : revisions) facts.between.push_back(between_part(key, id, facts.between.empty()));
+  if (facts.between.empty()) {
+    json::append_string(facts.between.emplace_back(), key);
+    facts.between.back() += ":{}";
+  } else {
+    facts.between.emplace_back("}");
   }
-  part.push_back('}');
-  facts.between.push_back(std::move(part));
   // The item's text is what lies between its revisions and their texts.
   for (const auto& text : facts.between) facts.text_size += text.size();
   for (const auto& [id, revision] : revisions) facts.text_size += revision.text_size();
@@ -88,12 +177,12 @@ Store::Facts Store::facts_of(const std::string& key, const ItemRevisions& revisi
   return facts;
 }
 
-void Store::count_in(Contents& c, const std::string& key, const Facts& facts) {
+void Store::count_in(Contents& c, std::string_view key, const Facts& facts) {
   c.items_size += facts.text_size;
   c.revision_count += facts.revisions;
-  if (facts.check) c.failing.insert(key);
-  if (facts.history) c.broken_histories.insert(key);
-  if (facts.conflicted) c.conflicted.insert(key);
+  if (facts.check) c.failing.emplace(key);
+  if (facts.history) c.broken_histories.emplace(key);
+  if (facts.conflicted) c.conflicted.emplace(key);
   if (!facts.greatest) return;
   if (std::size_t* count = c.clocks.changing(*facts.greatest)) {
     ++*count;

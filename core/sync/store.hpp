@@ -4,11 +4,13 @@
 // Beside its revisions a store keeps what the store check and the commit need
 // to know of each item: its store-check result, whether its history passes
 // and the newest clock in it, and the length of its text. These are worked out
-// again for one item whenever its revisions are replaced, and the store sums
-// them up, so checking a store after a change costs about the changed items,
-// not the whole store, and gives exactly the answer of a check that reads
-// every revision again. Revisions reach a store only through `set_item`, so
-// what it keeps cannot fall behind what it holds.
+// again for one item whenever its revisions are replaced (or, for a commit's
+// new head over a history that passed, brought up to date from what they
+// were), and the store sums them up, so checking a store after a change costs
+// about the changed items, not the whole store, and gives exactly the answer
+// of a check that reads every revision again. Revisions reach a store only
+// through `set_item` and `add_head`, so what it keeps cannot fall behind what
+// it holds.
 //
 // Const use from several threads at once is safe; a change needs the store to
 // itself. Copies are independent values: a copy shares what it holds with
@@ -62,6 +64,27 @@ class Store {
   // Takes the item out of the store; returns what it held, if anything.
   std::optional<ItemRevisions> remove_item(std::string_view key);
 
+  // Empties the store, calling `f(key, revisions)` for each item in key
+  // order as `ChunkedMap::drain` does: for a store about to be dropped, whose
+  // revisions' values can then be moved out (`Revision::take_value`) where
+  // no copy of the store shares them.
+  template <class F>
+  void drain(F&& f) {
+    own().revisions.drain(f);
+    contents_ = std::make_shared<Contents>();
+  }
+
+  // Files `revision` under its revision id in the item `key`, adding the
+  // item when the store has none. It must pass `check_revision`, and its
+  // parents must be the item's heads (`item_heads`), as a commit makes it. Answers false, changing nothing,
+  // when the item holds that id already. Over an item whose history passed,
+  // an ordinary revision later than all of it costs about itself, without a
+  // walk of the item's history.
+  bool add_head(std::string_view key, const Revision& revision);
+  // Takes back the revision `id` that `add_head` just filed in the item
+  // `key`, leaving the item as it was before.
+  void take_back_head(std::string_view key, std::string_view id);
+
   [[nodiscard]] std::size_t revision_count() const { return contents_->revision_count; }
   // The length of `store_to_text(*this)`.
   [[nodiscard]] std::size_t text_size() const;
@@ -114,10 +137,15 @@ class Store {
     ChunkedMap<ChangeClock, std::size_t> clocks;  // each item's greatest clock, counted
   };
 
-  [[nodiscard]] static Facts facts_of(const std::string& key, const ItemRevisions& revisions);
+  [[nodiscard]] static Facts facts_of(std::string_view key, const ItemRevisions& revisions);
+  // Brings `facts` up to date after `added` joined `revisions` as their one
+  // head, from what they said before; false, changing nothing, where only
+  // the full check can tell.
+  [[nodiscard]] static bool add_head_facts(Facts& facts, std::string_view key, const ItemRevisions& revisions,
+                                           ItemRevisions::const_iterator added);
   // The contents to change: copied first while another store shares them.
   Contents& own();
-  static void count_in(Contents& c, const std::string& key, const Facts& facts);
+  static void count_in(Contents& c, std::string_view key, const Facts& facts);
   static void count_out(Contents& c, std::string_view key, const Facts& facts);
 
   std::string format_;

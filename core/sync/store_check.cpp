@@ -25,4 +25,11 @@ Result<void> set_items_checked(Store& store, ItemChanges changes) {
   return checked;
 }
 
+Result<void> add_head_checked(Store& store, std::string_view key, const Revision& revision) {
+  const bool added = store.add_head(key, revision);
+  auto checked = validate_store(store);
+  if (!checked && added) store.take_back_head(key, revision.revision_id());
+  return checked;
+}
+
 }  // namespace core::sync

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,5 +29,12 @@ using ItemChanges = std::vector<std::pair<std::string, ItemRevisions>>;
 // otherwise the store is left as it was and the check's message is the result.
 // Costs about the changed items, not the whole store.
 [[nodiscard]] Result<void> set_items_checked(Store& store, ItemChanges changes);
+
+// Files `revision`, which passed `check_revision` and whose parents are the
+// heads of the item `key`, under its revision id in that item
+// (`Store::add_head`) and keeps it only when the store then passes
+// `validate_store`; otherwise the store is left as it was and the check's
+// message is the result.
+[[nodiscard]] Result<void> add_head_checked(Store& store, std::string_view key, const Revision& revision);
 
 }  // namespace core::sync

@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace core::sync {
@@ -95,6 +97,37 @@ TEST(ChunkedMap, CopiesAreIndependent) {
   }
   expect_same(map, oracle);
   expect_same(copy, copied);
+}
+
+// Draining gives every entry in key order and leaves the map empty; only the
+// chunk that the map no longer shares with its copy gives its values to move,
+// so the copy keeps reading as it did.
+TEST(ChunkedMap, DrainMovesOnlyWhatNoCopyShares) {
+  using Texts = ChunkedMap<std::string, std::string>;
+  Texts map;
+  std::map<std::string, std::string, std::less<>> oracle;
+  for (unsigned n = 0; n < 500; ++n) {
+    map.put(key_of(n), std::string(40, 'a') + key_of(n));
+    oracle.emplace(key_of(n), std::string(40, 'a') + key_of(n));
+  }
+  const Texts copy = map;
+  *map.changing(key_of(10)) = "changed";
+  std::vector<std::pair<std::string, std::string>> seen;
+  std::vector<std::string> movable;
+  const auto keep = [&](const std::string& key, std::string value) { seen.emplace_back(key, std::move(value)); };
+  map.drain([&]<class V>(const std::string& key, V&& value) {
+    if constexpr (!std::is_const_v<std::remove_reference_t<V>>) movable.push_back(key);
+    keep(key, std::forward<V>(value));
+  });
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.begin(), map.end());
+  oracle[key_of(10)] = "changed";
+  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), oracle.begin(), oracle.end(),
+                         [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
+  ASSERT_FALSE(movable.empty());
+  EXPECT_LE(movable.size(), Texts::max_chunk);
+  EXPECT_NE(std::find(movable.begin(), movable.end(), key_of(10)), movable.end());
+  for (unsigned n = 0; n < 500; ++n) EXPECT_EQ(copy.at(key_of(n)), std::string(40, 'a') + key_of(n));
 }
 
 // The walk beside another map visits, in key order, every entry that the

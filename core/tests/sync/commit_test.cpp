@@ -80,6 +80,7 @@ TEST(CommitChange, JoinsHeadsAndDeletes) {
   EXPECT_EQ(deletion.parents(), (RevisionIds{left.revision_id(), right.revision_id()}));
   EXPECT_EQ(deletion.value(), nullptr);
   EXPECT_NE(revision_to_text(deletion).find("\"value\":null}"), std::string::npos);
+  EXPECT_TRUE(store.conflicted().empty());
 
   ASSERT_TRUE(commit_change(store, "song:a", "pc", json::Value("weer"), {*joined}, 1).ok());
   EXPECT_EQ(*only_head(store, "song:a").value(), json::Value("weer"));
@@ -139,6 +140,17 @@ TEST(CommitChange, RefusedRevisionOrStore) {
   EXPECT_EQ(commit_message(broken, "song:a", "pc", {}), "Leeg historie-item");
   EXPECT_EQ(validate_store(broken).error().message, "Leeg historie-item");
   EXPECT_FALSE(broken.revisions().contains("song:a"));
+}
+
+// A device id that makes the actor read as an automatic merge's is judged by
+// the history check like any such revision.
+TEST(CommitChange, DeviceIdOfAMergeActor) {
+  const std::string device = std::string(latest_merge_prefix) + "x";
+  Store store(std::string(store_format), "lib");
+  EXPECT_EQ(commit_message(store, "song:a", device, {}), "Automatische versie mist voorgangers");
+  const auto first = commit_change(store, "song:a", "pc", json::Value(1), {}, 5);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(commit_message(store, "song:a", device, {*first}), "Automatische versie verwijst niet naar de laatste wijziging");
 }
 
 // A broken history anywhere in the library stops every commit.

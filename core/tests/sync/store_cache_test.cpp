@@ -168,6 +168,24 @@ TEST(StoreCache, MatchesTheFullCheck) {
   }
 }
 
+// What a store keeps of its items, against what a store given the same items
+// afresh works out from them.
+void expect_kept_facts(const Store& store) {
+  Store afresh(store.format(), store.library());
+  for (const auto& [key, item] : store.revisions()) afresh.set_item(key, item);
+  EXPECT_EQ(store.text_size(), store_to_text(store).size());
+  EXPECT_EQ(outcome(validate_store(store)), outcome(validate_store(afresh)));
+  EXPECT_EQ(outcome(store.greatest_clock()), outcome(afresh.greatest_clock()));
+  EXPECT_EQ(store.revision_count(), afresh.revision_count());
+  EXPECT_EQ(store.conflicted(), afresh.conflicted());
+  const auto heads_text = [](const Store& s) {
+    std::string out;
+    s.for_each_heads_member([&](const auto&, const std::string& member) { out += member + ";"; });
+    return out;
+  };
+  EXPECT_EQ(heads_text(store), heads_text(afresh));
+}
+
 // Commits on random stores give what the commit gives with the full checks:
 // the same id or message, and the same store afterwards.
 TEST(StoreCache, CommitsMatchTheFullCheck) {
@@ -194,7 +212,57 @@ TEST(StoreCache, CommitsMatchTheFullCheck) {
       ASSERT_EQ(outcome(a), outcome(b)) << seed << "/" << step;
       ASSERT_EQ(store_to_text(cached), store_to_text(full)) << seed << "/" << step;
       ASSERT_EQ(outcome(validate_store(cached)), outcome(full_store_check(full)));
+      expect_kept_facts(cached);
     }
+  }
+}
+
+// A commit refused by the store check after its revision was filed (past
+// the revision count, past the size, a clock past its range) takes the
+// revision back: the store keeps what it kept before, and the next commit
+// gives what it gives on an untouched copy.
+TEST(StoreCache, RefusedCommitsTakeTheirRevisionBack) {
+  constexpr auto refused = "Onbekend of te groot synchronisatiepakket";
+  constexpr std::uint64_t past_the_clocks = 253'402'300'800'000;
+  const auto filled = [](std::size_t items, std::size_t value_bytes) {
+    Store store(std::string(store_format), "lib");
+    for (std::size_t i = 0; i < items; ++i)
+      fixtures::add(store, fixtures::make("song:" + std::to_string(i), "tab:w5-0", {},
+                                          json::Value(std::string(value_bytes, 'x'))));
+    return store;
+  };
+  const Store full_count = filled(10'000, 1);
+  const Store full_size = filled(104, 60'000);
+  ASSERT_TRUE(validate_store(full_count).ok());
+  ASSERT_TRUE(validate_store(full_size).ok());
+  ASSERT_GT(full_size.text_size() + 61'000, max_store_bytes);
+  const Store small = filled(3, 1);
+  const struct {
+    const char* name;
+    const Store& store;
+    std::string key;
+    std::size_t value_bytes;
+    std::uint64_t now;
+  } cases[] = {
+      {"a new item past the revision count", full_count, "song:a", 1, 10},
+      {"a change past the revision count", full_count, "song:5", 1, 10},
+      {"a new item past the size", full_size, "song:a", 60'000, 10},
+      {"a change past the size", full_size, "song:0", 60'000, 10},
+      {"a new item with a clock past its range", small, "song:a", 1, past_the_clocks},
+      {"a change with a clock past its range", small, "song:0", 1, past_the_clocks},
+  };
+  for (const auto& c : cases) {
+    Store store = c.store;
+    const auto heads = item_heads(store.revisions(), c.key);
+    const auto refusal = commit_change(store, c.key, "pc", json::Value(std::string(c.value_bytes, 'y')), heads, c.now);
+    ASSERT_EQ(outcome(refusal), refused) << c.name;
+    EXPECT_EQ(store_to_text(store), store_to_text(c.store)) << c.name;
+    expect_kept_facts(store);
+    Store untouched = c.store;
+    const auto after_refusal = commit_change(store, c.key, "pc", std::nullopt, heads, 20);
+    EXPECT_EQ(outcome(after_refusal), outcome(commit_change(untouched, c.key, "pc", std::nullopt, heads, 20))) << c.name;
+    EXPECT_EQ(store_to_text(store), store_to_text(untouched)) << c.name;
+    expect_kept_facts(store);
   }
 }
 

@@ -85,7 +85,8 @@ bool listed_heads_are(const json::Value& expected, const std::string& key, const
   if (listed == members.end()) return current.empty();
   const auto& ids = listed->second.get_ref<const json::Array&>();
   const auto names = [&](const std::string& id) {
-    return std::any_of(ids.begin(), ids.end(), [&](const json::Value& v) { return v.get_ref<const std::string&>() == id; });
+    return std::any_of(ids.begin(), ids.end(),
+                       [&](const json::Value& v) { return v.get_ref<const std::string&>() == id; });
   };
   return std::all_of(ids.begin(), ids.end(),
                      [&](const json::Value& v) { return current.contains(v.get_ref<const std::string&>()); }) &&

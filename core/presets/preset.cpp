@@ -25,8 +25,7 @@ constexpr auto preset_table = json::record_table<Preset>(
                  records::source_fields_to_value, Missing::keep_default)
         .text_by(records::append_source_fields_text),
     json::member("blocked_reason", &Preset::blocked_reason),
-    json::nested("trigger", &Preset::trigger, preset_options_from_value, preset_trigger_to_value,
-                 Missing::keep_default)
+    json::nested("trigger", &Preset::trigger, preset_options_from_value, preset_trigger_to_value, Missing::keep_default)
         .text_by(append_preset_trigger_text));
 
 }  // namespace

@@ -76,10 +76,10 @@ class Store {
 
   // Files `revision` under its revision id in the item `key`, adding the
   // item when the store has none. It must pass `check_revision`, and its
-  // parents must be the item's heads (`item_heads`), as a commit makes it. Answers false, changing nothing,
-  // when the item holds that id already. Over an item whose history passed,
-  // an ordinary revision later than all of it costs about itself, without a
-  // walk of the item's history.
+  // parents must be the item's heads (`item_heads`), as a commit makes it.
+  // Answers false, changing nothing, when the item holds that id already.
+  // Over an item whose history passed, an ordinary revision later than all
+  // of it costs about itself, without a walk of the item's history.
   bool add_head(std::string_view key, const Revision& revision);
   // Takes back the revision `id` that `add_head` just filed in the item
   // `key`, leaving the item as it was before.

@@ -150,7 +150,8 @@ TEST(CommitChange, DeviceIdOfAMergeActor) {
   EXPECT_EQ(commit_message(store, "song:a", device, {}), "Automatische versie mist voorgangers");
   const auto first = commit_change(store, "song:a", "pc", json::Value(1), {}, 5);
   ASSERT_TRUE(first.ok());
-  EXPECT_EQ(commit_message(store, "song:a", device, {*first}), "Automatische versie verwijst niet naar de laatste wijziging");
+  EXPECT_EQ(commit_message(store, "song:a", device, {*first}),
+            "Automatische versie verwijst niet naar de laatste wijziging");
 }
 
 // A broken history anywhere in the library stops every commit.

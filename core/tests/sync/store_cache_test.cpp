@@ -260,7 +260,8 @@ TEST(StoreCache, RefusedCommitsTakeTheirRevisionBack) {
     expect_kept_facts(store);
     Store untouched = c.store;
     const auto after_refusal = commit_change(store, c.key, "pc", std::nullopt, heads, 20);
-    EXPECT_EQ(outcome(after_refusal), outcome(commit_change(untouched, c.key, "pc", std::nullopt, heads, 20))) << c.name;
+    EXPECT_EQ(outcome(after_refusal), outcome(commit_change(untouched, c.key, "pc", std::nullopt, heads, 20)))
+        << c.name;
     EXPECT_EQ(store_to_text(store), store_to_text(untouched)) << c.name;
     expect_kept_facts(store);
   }

@@ -25,10 +25,10 @@ TEST(IcsUnfold, FoldsJoinOnBytes) {
       {"A:1\nB:2\n", {"A:1", "B:2", ""}},
       {"SUMMARY:Repe\r\n titie", {"SUMMARY:Repetitie"}},
       {"SUMMARY:Repe\n\ttitie", {"SUMMARY:Repetitie"}},
-      {"SUMMARY:a\r\n  b", {"SUMMARY:a b"}},                  // only the first blank is the fold's
-      {"SUMMARY:Caf\xc3\r\n \xa9", {"SUMMARY:Caf\xc3\xa9"}},  // a fold inside "é"
-      {"A:1\r\n\r\n B", {"A:1", "B"}},                        // the fold continues the empty line
-      {"A:x\ry", {"A:x\ry"}},                                 // a carriage return inside a line stays
+      {"SUMMARY:a\r\n  b", {"SUMMARY:a b"}},                               // only the first blank is the fold's
+      {"SUMMARY:Caf\xc3\r\n \xa9", {"SUMMARY:Caf\xc3\xa9"}},               // a fold inside "é"
+      {"A:1\r\n\r\n B", {"A:1", "B"}},                                     // the fold continues the empty line
+      {"A:x\ry", {"A:x\ry"}},                                              // a carriage return inside a line stays
       {"A:1\r\n 2\r\nB:3\r\n 4\r\n\t5\r\nC:6", {"A:12", "B:345", "C:6"}},  // joined lines side by side
   };
   for (const auto& c : cases) EXPECT_EQ(unfolded(c.text), c.lines) << c.text;
@@ -121,7 +121,8 @@ TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {
 // many keeps its text while the parser goes on, in the calendar and its event.
 TEST(IcsCalendarParser, KeepsFoldedLines) {
   std::string text = "BEGIN:VCALENDAR\r\nX-WR-CAL\r\n NAME:Band\r\nBEGIN:VEVENT\r\n";
-  for (int i = 0; i < 200; ++i) text += "X-" + std::to_string(i) + ":" + std::string(70, 'a') + "\r\n b" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += "X-" + std::to_string(i) + ":" + std::string(70, 'a') + "\r\n b" + std::to_string(i) + "\r\n";
   text += "SUMMARY:Re\r\n pe\r\n\ttitie\r\nEND:VEVENT\r\nEND:VCALENDAR";
   CalendarParser parser(text);
   const auto item = parser.next();
@@ -132,8 +133,7 @@ TEST(IcsCalendarParser, KeepsFoldedLines) {
   ASSERT_EQ(item.calendar.events.size(), 1u);
   const Properties& event = item.calendar.events[0];
   ASSERT_EQ(event.size(), 201u);
-  for (int i = 0; i < 200; ++i)
-    EXPECT_EQ(event[i].value, std::string(70, 'a') + "b" + std::to_string(i)) << i;
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(event[i].value, std::string(70, 'a') + "b" + std::to_string(i)) << i;
   EXPECT_EQ(event[200].value, "Repetitie");
 }
 

@@ -72,9 +72,8 @@ void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
   platform::WorkerThreads bridge_connections("gw-bridge", most_bridge_connections);
   // One more than the limit, so that a connection over it is still taken,
   // and closed at once.
-  platform::AcceptingThreads proxy_connections(
-      "gw-connection", listener.get(), most_live_connections + 1,
-      [state](Socket socket) { take_proxy_connection(state, std::move(socket)); });
+  platform::AcceptingThreads proxy_connections("gw-connection", listener.get(), most_live_connections + 1,
+                                               [state](Socket socket) { take_proxy_connection(state, std::move(socket)); });
   BandWatch band;
   Discovery discovery;
   std::optional<BandIdentity> link;

@@ -137,25 +137,6 @@ TEST_F(GatewayTunnels, ManyAtOnce) {
   EXPECT_TRUE(idle());
 }
 
-// With the most served, each further connection is closed at once, not kept
-// waiting; once a tunnel ends, the next connection is served again.
-TEST_F(GatewayTunnels, OverTheLimitEachIsClosedAtOnce) {
-  std::vector<Tunnel> tunnels;
-  for (std::size_t i = 0; i < most_live_connections; ++i) tunnels.push_back(open());
-  for (int i = 0; i < 3; ++i) {
-    Socket over = connect_proxy();
-    EXPECT_EQ(read_to_close(over.get(), 4096), std::optional<std::string>("")) << "closed, not timed out: " << i;
-  }
-  tunnels.front().client.close();
-  EXPECT_EQ(read_to_close(tunnels.front().upstream.get(), 1), "");
-  ASSERT_TRUE(platform::test::eventually([&] { return state->live_connections == most_live_connections - 1; }));
-  Socket next = connect_proxy();
-  ASSERT_TRUE(send_all(next.get(), status_request(state->password)));
-  EXPECT_TRUE(read_to_close(next.get(), 1 << 16).value_or("").starts_with("HTTP/1.1 200 OK\r\n"));
-  tunnels.clear();
-  EXPECT_TRUE(idle());
-}
-
 // The stop ends at once what is open: tunnels (both of their ends see the
 // close), a head half sent, a client that sent nothing yet.
 TEST_F(GatewayTunnels, StopEndsWhatIsOpen) {

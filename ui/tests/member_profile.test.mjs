@@ -203,8 +203,18 @@ describe('member profile', () => {
     const page = await profilePage(t, browser, divadi, 1);
     await pauseAhead(page);
 
-    await page.evaluate(() => window.dispatchEvent(new Event('divadi-access-changed')));
-    await setListFont(page, 22);
+    // Both in one turn of the page, so the edit comes before the lookup
+    // can end; the clock runs only once the edit is recorded, since each
+    // edit starts the debounce again.
+    await page.locator('#listFontSize').evaluate((input) => {
+      window.dispatchEvent(new Event('divadi-access-changed'));
+      input.value = '22';
+      input.dispatchEvent(new Event('change'));
+    });
+    await waitFor(page, () => {
+      const { member, dirty } = window.DivadiSetlistProfile.snapshot();
+      return member === 'Anna' && dirty.length === 1;
+    });
     await page.clock.runFor(pastDebounce);
     // The first page's seed stays kept apart: the sync ends in "recovery".
     await waitFor(page, () => {
@@ -265,6 +275,7 @@ async function linkedProgram(t) {
   const folder = await mkdtemp(join(tmpdir(), 'divadi-member-profile-'));
   const suite = { version: 1, namespace: bandNamespace, member: 'Anna', installation_id: randomUUID(), device_id: randomUUID() };
   await writeFile(join(folder, 'suite-profile.json'), JSON.stringify(suite));
+  const browsers = [];
   const program = {
     service,
     folder,
@@ -272,25 +283,32 @@ async function linkedProgram(t) {
     async start() {
       program.divadi = await startDivadi({ again: folder, env: service.environment, keep: true });
     },
+    // A browser on its own clock whose pages are finished before the
+    // program stops: a call a page makes after that would find no one
+    // listening.
+    async browser() {
+      const browser = await launchBrowser();
+      t.after(() => browser.close());
+      await browser.context.clock.install();
+      browsers.push(browser);
+      return browser;
+    },
   };
   t.after(async () => {
     try {
-      await program.divadi?.stop();
-      await service.stop();
+      for (const browser of browsers) await browser.finishAll();
     } finally {
-      await rm(folder, { recursive: true, force: true });
+      try {
+        await program.divadi?.stop();
+        await service.stop();
+      } finally {
+        await rm(folder, { recursive: true, force: true });
+      }
     }
   });
   await program.start();
   await showApi(program.divadi, 'cloud/connect', { code: `divadi-cloud-1|https://divadi.nl|${token}` });
   return program;
-}
-
-async function clockedBrowser(t) {
-  const browser = await launchBrowser();
-  t.after(() => browser.close());
-  await browser.context.clock.install();
-  return browser;
 }
 
 // The revisions that the program's profile cache holds.
@@ -325,7 +343,7 @@ describe('member profile through the program', () => {
   // confirmed reaches the program's cache.
   test('edits, a 409 and a 412', async (t) => {
     const program = await linkedProgram(t);
-    const page = await profilePage(t, await clockedBrowser(t), program.divadi, 1);
+    const page = await profilePage(t, await program.browser(), program.divadi, 1);
     await pauseAhead(page);
     await editListFont(page, 18);
     await revision(page, 2);
@@ -372,7 +390,7 @@ describe('member profile through the program', () => {
   // a document of another member is refused and caches nothing.
   test('offline, another member, the cache across a restart', async (t) => {
     const program = await linkedProgram(t);
-    const firstBrowser = await clockedBrowser(t);
+    const firstBrowser = await program.browser();
     const first = await profilePage(t, firstBrowser, program.divadi, 1);
     await pauseAhead(first);
     await editListFont(first, 18);
@@ -389,7 +407,7 @@ describe('member profile through the program', () => {
     await firstBrowser.finish(first);
     await program.divadi.stop();
     await program.start();
-    const fresh = await openPage(t, await clockedBrowser(t), program.divadi);
+    const fresh = await openPage(t, await program.browser(), program.divadi);
     await status(fresh, 'offline');
     // The program's cache holds revision 2; the offline edit comes along
     // through the program's band journal.

@@ -110,6 +110,10 @@ export async function launchBrowser({ hasTouch = false, args = [], env = process
       return page;
     },
     finish,
+    // Every page still watched, as `finish` does each.
+    async finishAll() {
+      for (const page of [...watches.keys()]) await finish(page);
+    },
     async close() {
       await context.close();
       if (!kept) await rm(profile, { recursive: true, force: true });

@@ -6,6 +6,7 @@
 #include "network/gateway/discovery.hpp"
 #include "network/gateway/proxy.hpp"
 #include "network/gateway/responder.hpp"
+#include "platform/threads/accepting_threads.hpp"
 #include "platform/threads/worker_threads.hpp"
 
 namespace network::gateway {
@@ -13,7 +14,9 @@ namespace {
 
 constexpr auto tick = std::chrono::milliseconds(30);
 constexpr auto band_refresh = std::chrono::seconds(1);
-constexpr auto service_join_wait = tick + 2 * platform::OwnedThread::default_join_wait;
+constexpr auto connections_join_wait = platform::OwnedThread::default_join_wait;
+// One tick, then the waits of the two connection sets, and room for the rest.
+constexpr auto service_join_wait = tick + 3 * connections_join_wait;
 
 using Serve = void (*)(std::shared_ptr<GatewayState>, Socket);
 
@@ -24,56 +27,75 @@ void serve_watched(const std::shared_ptr<GatewayState>& state, Serve serve, Sock
   state->served.forget(watched);
 }
 
-// One waiting connection, served on a thread of `connections` while fewer
-// than `limit` are; one over the limit is closed without a reply.
-void accept_connection(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections, int listener,
-                       std::uint64_t limit, Serve serve) {
-  Socket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-  if (!accepted.valid()) return;
-  if (state->live_connections.fetch_add(1) >= limit) {
+// A proxy connection, taken on its own thread (an accepting one) while
+// fewer than the most are served; one over the limit is closed without a
+// reply.
+void take_proxy_connection(const std::shared_ptr<GatewayState>& state, Socket socket) {
+  if (state->live_connections.fetch_add(1) >= most_live_connections) {
     --state->live_connections;
     return;
   }
-  const bool started = connections.run([state, serve, accepted = std::make_shared<Socket>(std::move(accepted))] {
-    serve_watched(state, serve, std::move(*accepted));
+  serve_watched(state, serve_proxy_connection, std::move(socket));
+}
+
+// A waiting bridge connection, served on a thread of `connections` while
+// fewer than its limit are served (proxy connections count too); one over
+// the limit is closed without a reply.
+void accept_bridge_connection(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections,
+                              int listener) {
+  Socket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+  if (!accepted.valid()) return;
+  if (state->live_connections.fetch_add(1) >= most_bridge_connections) {
+    --state->live_connections;
+    return;
+  }
+  const bool started = connections.run([state, accepted = std::make_shared<Socket>(std::move(accepted))] {
+    serve_watched(state, serve_bridge_connection, std::move(*accepted));
   });
   if (!started) --state->live_connections;
 }
 
-// Waits at most one tick for either listener (the bridge's, -1 when none);
-// the bridge connection is taken first.
-void serve_listeners(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections, int proxy,
-                     int bridge) {
-  pollfd ready[2] = {{bridge, POLLIN, 0}, {proxy, POLLIN, 0}};
-  if (::poll(ready, 2, static_cast<int>(tick.count())) <= 0) return;
-  if ((ready[0].revents & POLLIN) != 0)
-    accept_connection(state, connections, bridge, most_bridge_connections, serve_bridge_connection);
-  if ((ready[1].revents & POLLIN) != 0)
-    accept_connection(state, connections, proxy, most_live_connections, serve_proxy_connection);
+// Waits one tick, or less when the bridge listener (-1 when none) has a
+// connection.
+void serve_bridge_listener(const std::shared_ptr<GatewayState>& state, platform::WorkerThreads& connections,
+                           int bridge) {
+  pollfd ready{bridge, POLLIN, 0};
+  if (::poll(&ready, 1, static_cast<int>(tick.count())) <= 0) return;
+  if ((ready.revents & POLLIN) != 0) accept_bridge_connection(state, connections, bridge);
 }
 
-// Its connection threads are joined, with a bounded wait, when it ends.
-// They stay for the next connection once theirs ended: the one a CONNECT
-// finds is already running.
+// Proxy connections are taken by threads of their own that wait in accept;
+// bridge connections by this thread, each handed to a thread kept from an
+// earlier one when there is one. Both sets are joined, with a bounded wait,
+// when it ends.
 void run_service(std::shared_ptr<GatewayState> state, Socket listener) {
-  platform::WorkerThreads connections("gw-connection", most_live_connections);
+  platform::WorkerThreads bridge_connections("gw-bridge", most_bridge_connections);
+  // One more than the limit, so that a connection over it is still taken,
+  // and closed at once.
+  platform::AcceptingThreads proxy_connections(
+      "gw-connection", std::move(listener), most_live_connections + 1,
+      [state](Socket socket) { take_proxy_connection(state, std::move(socket)); });
   BandWatch band;
   Discovery discovery;
   std::optional<BandIdentity> link;
   auto next_refresh = state->clocks.monotonic();
   while (!state->closing) {
+    // Again at every tick until the first thread runs.
+    (void)proxy_connections.start();
     if (state->clocks.monotonic() >= next_refresh) {
       link = state->band_identity();
       next_refresh = state->clocks.monotonic() + band_refresh;
       if (band.refresh(*state, link)) discovery.forget_group();
     }
     discovery.tick(*state, link, state->sleeping);
-    serve_listeners(state, connections, listener.get(), discovery.listener());
+    serve_bridge_listener(state, bridge_connections, discovery.listener());
   }
   discovery.stop();
   ++state->generation;
   clear_route(*state);
   close_connections(*state);
+  proxy_connections.stop(connections_join_wait);
+  bridge_connections.join_for(connections_join_wait);
 }
 
 }  // namespace
@@ -114,7 +136,7 @@ void stop_service(GatewayState& state) {
   clear_route(state);
   close_connections(state);
   state.served.shut_all();
-  // One tick, then the connection threads' own wait.
+  // One tick, then the connection sets' own waits.
   if (state.service) state.service->join_for(service_join_wait);
 }
 

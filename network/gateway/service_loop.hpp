@@ -1,16 +1,19 @@
 #pragma once
 // The gateway's service thread: it keeps the band identity fresh (once a
 // second), runs bridge discovery and the advertisement (discovery.hpp), and
-// serves the local proxy listener and the bridge listener, each accepted
-// connection on a thread of its own (one kept from an earlier connection
-// when there is one), which the service thread joins (with a bounded wait,
-// its connections and tunnels shut down) when it ends. Both kinds share one count:
-// a bridge connection is taken while fewer than 8 are served, a proxy
-// connection while fewer than 16, at most one of each per tick. It waits
-// in poll on the listeners for at most 30 ms per tick, so a connection is
-// taken at once. It ends when `stop_service` sets the state's `closing`
-// (at the program's stop, or for a duplicate start); the bridges found stay
-// listed.
+// serves the bridge listener, each accepted connection on a thread of its
+// own (one kept from an earlier connection when there is one). The proxy
+// listener is served by connection threads that each accept their own next
+// connection (platform/threads/accepting_threads.hpp), so a connection is
+// taken at once by a thread that then serves it. The service thread joins
+// both sets of threads (with a bounded wait, their connections and tunnels
+// shut down) when it ends, and then closes the proxy listener, which
+// resets a connection still queued on it. Both kinds share one count: a bridge connection
+// is taken while fewer than 8 are served, a proxy connection while fewer
+// than 16 (one more is closed at once without a reply). It waits in poll on
+// the bridge listener for at most 30 ms per tick. It ends when
+// `stop_service` sets the state's `closing` (at the program's stop, or for
+// a duplicate start); the bridges found stay listed.
 //
 // On this platform the bridge role stays off: nothing is advertised and no
 // bridge listener (TCP 17776) is bound.

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 #include <utility>
@@ -137,6 +139,25 @@ TEST_F(GatewayTunnels, ManyAtOnce) {
   EXPECT_TRUE(idle());
 }
 
+// With the most served, each further connection is closed at once, not kept
+// waiting; once a tunnel ends, the next connection is served again.
+TEST_F(GatewayTunnels, OverTheLimitEachIsClosedAtOnce) {
+  std::vector<Tunnel> tunnels;
+  for (std::size_t i = 0; i < most_live_connections; ++i) tunnels.push_back(open());
+  for (int i = 0; i < 3; ++i) {
+    Socket over = connect_proxy();
+    EXPECT_EQ(read_to_close(over.get(), 4096), std::optional<std::string>("")) << "closed, not timed out: " << i;
+  }
+  tunnels.front().client.close();
+  EXPECT_EQ(read_to_close(tunnels.front().upstream.get(), 1), "");
+  ASSERT_TRUE(platform::test::eventually([&] { return state->live_connections == most_live_connections - 1; }));
+  Socket next = connect_proxy();
+  ASSERT_TRUE(send_all(next.get(), status_request(state->password)));
+  EXPECT_TRUE(read_to_close(next.get(), 1 << 16).value_or("").starts_with("HTTP/1.1 200 OK\r\n"));
+  tunnels.clear();
+  EXPECT_TRUE(idle());
+}
+
 // The stop ends at once what is open: tunnels (both of their ends see the
 // close), a head half sent, a client that sent nothing yet.
 TEST_F(GatewayTunnels, StopEndsWhatIsOpen) {
@@ -155,6 +176,34 @@ TEST_F(GatewayTunnels, StopEndsWhatIsOpen) {
   }
   EXPECT_EQ(read_to_close(half.get(), 1), "");
   EXPECT_EQ(read_to_close(silent.get(), 1), "");
+}
+
+// Clients that keep asking while the stop runs each get the status, the
+// close or a reset, or are refused; none waits for an answer that never
+// comes, and the stop returns with nothing counted.
+TEST_F(GatewayTunnels, StopWhileConnectionsArrive) {
+  std::atomic<bool> done{false};
+  std::atomic<int> answered{0};
+  const auto client = [&] {
+    while (!done) {
+      Socket asking = network::test::connect_to_loopback(
+          static_cast<std::uint16_t>(std::stoi(state->proxy_url.substr(state->proxy_url.rfind(':') + 1))));
+      if (!asking.valid()) continue;
+      (void)wire::set_socket_timeouts(asking.get(), 10s);
+      (void)send_all(asking.get(), status_request(state->password));
+      const auto reply = read_to_close(asking.get(), 1 << 16);
+      if (!reply && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+      if (reply && reply->starts_with("HTTP/1.1 200 OK\r\n")) ++answered;
+    }
+    return true;
+  };
+  std::vector<std::future<bool>> clients;
+  for (int i = 0; i < 4; ++i) clients.push_back(std::async(std::launch::async, client));
+  ASSERT_TRUE(platform::test::eventually([&] { return answered >= 3; }));
+  stop_service(*state);
+  done = true;
+  for (auto& each : clients) EXPECT_TRUE(each.get()) << "a client waited for an answer that never came";
+  EXPECT_EQ(state->live_connections, 0u);
 }
 
 // A client gone before any answer costs nothing that stays: no reply, the

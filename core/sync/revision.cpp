@@ -65,12 +65,16 @@ json::Value Revision::take_value() && {
   return std::move(*const_cast<Body&>(*body).value);
 }
 
-RevisionIds heads(const ItemRevisions& revisions) {
-  if (revisions.size() == 1) return {revisions.begin()->first};
-  // The parents named, as sorted views: an item's history can hold hundreds
-  // of revisions, and a set of copied ids costs an allocation each. Both
-  // lists are then in ascending order and are compared in one walk. Most
-  // items hold a few revisions, whose parents fit on the stack.
+namespace {
+
+// Calls `f(entry)` for each revision of `revisions`, in id order, that none
+// of them names as a parent. The parents named are gathered as sorted views:
+// an item's history can hold hundreds of revisions, and a set of copied ids
+// costs an allocation each. Both lists are then in ascending order and are
+// compared in one walk. Most items hold a few revisions, whose parents fit
+// on the stack.
+template <class F>
+void for_each_head(const ItemRevisions& revisions, F&& f) {
   std::size_t count = 0;
   for (const auto& [id, revision] : revisions) count += revision.parents().size();
   constexpr std::size_t few = 16;
@@ -80,13 +84,31 @@ RevisionIds heads(const ItemRevisions& revisions) {
   auto to = named.begin();
   for (const auto& [id, revision] : revisions) to = std::copy(revision.parents().begin(), revision.parents().end(), to);
   std::sort(named.begin(), named.end());
-  RevisionIds out;
   auto parent = named.begin();
-  for (const auto& [id, revision] : revisions) {
-    parent = std::lower_bound(parent, named.end(), std::string_view(id));
-    if (parent == named.end() || *parent != id) out.insert(out.end(), id);
+  for (const auto& entry : revisions) {
+    parent = std::lower_bound(parent, named.end(), std::string_view(entry.first));
+    if (parent == named.end() || *parent != entry.first) f(entry);
   }
+}
+
+}  // namespace
+
+RevisionIds heads(const ItemRevisions& revisions) {
+  if (revisions.size() == 1) return {revisions.begin()->first};
+  RevisionIds out;
+  for_each_head(revisions, [&](const auto& head) { out.insert(out.end(), head.first); });
   return out;
+}
+
+const Revision* sole_head(const ItemRevisions& revisions) {
+  if (revisions.size() == 1) return &revisions.begin()->second;
+  const Revision* found = nullptr;
+  std::size_t count = 0;
+  for_each_head(revisions, [&](const auto& head) {
+    found = &head.second;
+    ++count;
+  });
+  return count == 1 ? found : nullptr;
 }
 
 void append_heads_member(std::string& out, std::string_view key, std::string_view head) {

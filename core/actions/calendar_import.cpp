@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +29,16 @@ std::optional<std::string> date_time_text(std::string text) {
   return text;
 }
 
-using Ids = std::set<std::string_view, std::less<>>;
+using Ids = std::vector<std::string_view>;
 
+// The events' ids in ascending order, each once: a list looked up by
+// halving, rather than a set of a thousand nodes made for one import.
 Ids ids_of(const std::vector<agenda::Event>& events) {
   Ids ids;
-  for (const auto& event : events) ids.insert(event.id);
+  ids.reserve(events.size());
+  for (const auto& event : events) ids.push_back(event.id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 

@@ -69,7 +69,10 @@ std::int32_t offset_at(const ZoneRow& zone, std::int64_t utc) {
 // and its offset is one of those in force somewhere in that window: the one
 // at its start, those that changes inside it bring, and the footer's two.
 std::optional<std::int64_t> unique_instant(const ZoneRow& zone, std::int64_t local) {
-  std::vector<std::int32_t> offsets{offset_at(zone, local - widest_offset)};
+  // Room for the usual few, made once: two instants of every appointment come here.
+  std::vector<std::int32_t> offsets;
+  offsets.reserve(8);
+  offsets.push_back(offset_at(zone, local - widest_offset));
   const auto changes = changes_of(zone);
   auto it = std::upper_bound(changes.begin(), changes.end(), local - widest_offset,
                              [](std::int64_t t, const ZoneChange& c) { return t < c.at; });

@@ -1,6 +1,8 @@
 #include "core/library/collect_events.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,22 +25,30 @@ std::optional<std::string> stored_link(const json::Value& value) {
   return link != nullptr ? std::optional<std::string>(*link) : std::nullopt;
 }
 
-// Library appointments first, as collect_events takes them: `settled` gets
-// the ids of `ids` that have a library appointment.
-void gather_library(const Data& document, const std::set<std::string_view, std::less<>>& ids, GatheredAgenda& out,
-                    std::set<std::string_view, std::less<>>& settled) {
+using Ids = std::span<const std::string_view>;
+
+// The place of `id` in `ids`; none when they do not hold it.
+std::optional<std::size_t> place_of(Ids ids, std::string_view id) {
+  const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+  if (at == ids.end() || *at != id) return std::nullopt;
+  return static_cast<std::size_t>(at - ids.begin());
+}
+
+// Library appointments first, as collect_events takes them: `settled`
+// marks the ids of `ids`, by place, that have a library appointment.
+void gather_library(const Data& document, Ids ids, GatheredAgenda& out, std::vector<bool>& settled) {
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);
        it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it) {
     const json::Value* value = current_value(it->second);
     if (value == nullptr) continue;
-    const auto id = ids.find(std::string_view(it->first).substr(agenda::item_key_prefix.size()));
-    if (id == ids.end()) {
+    const auto at = place_of(ids, std::string_view(it->first).substr(agenda::item_key_prefix.size()));
+    if (!at) {
       if (auto event = agenda::event_from_json(*value)) out.rest.push_back(std::move(*event));
       continue;
     }
-    settled.insert(*id);
-    if (auto link = stored_link(*value)) out.links.emplace(*id, std::move(*link));
+    settled[*at] = true;
+    if (auto link = stored_link(*value)) out.links.emplace(ids[*at], std::move(*link));
   }
 }
 
@@ -74,15 +84,16 @@ std::vector<agenda::Event> collect_events(const Data& document) {
   return events;
 }
 
-GatheredAgenda gather_agenda(const Data& document, const std::set<std::string_view, std::less<>>& ids) {
+GatheredAgenda gather_agenda(const Data& document, Ids ids) {
   GatheredAgenda out;
-  std::set<std::string_view, std::less<>> settled;  // the first appointment of an id decides its link
+  std::vector<bool> settled(ids.size());  // the first appointment of an id decides its link
   gather_library(document, ids, out, settled);
   if (!document.online_agenda) return out;
   merge_online(document, out.rest, [&](const agenda::Event& online) {
-    const auto id = ids.find(online.id);
-    if (id == ids.end()) return false;
-    if (settled.insert(*id).second && online.set_id) out.links.emplace(*id, *online.set_id);
+    const auto at = place_of(ids, online.id);
+    if (!at) return false;
+    if (!settled[*at] && online.set_id) out.links.emplace(ids[*at], *online.set_id);
+    settled[*at] = true;
     return true;
   });
   return out;

@@ -3,7 +3,7 @@
 // set list links) merged with the cached online agenda.
 
 #include <map>
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +30,7 @@ struct GatheredAgenda {
   std::map<std::string, std::string, std::less<>> links;
   std::vector<agenda::Event> rest;
 };
-[[nodiscard]] GatheredAgenda gather_agenda(const Data& document, const std::set<std::string_view, std::less<>>& ids);
+// `ids` are in ascending order, each once.
+[[nodiscard]] GatheredAgenda gather_agenda(const Data& document, std::span<const std::string_view> ids);
 
 }  // namespace core::library

@@ -14,7 +14,7 @@ Result<FeedRequest> feed_request(const library::Data& document) {
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(item_key_prefix);
        it != revisions.end() && it->first.starts_with(item_key_prefix); ++it)
-    request.heads.emplace(it->first, sync::heads(it->second));
+    request.heads.emplace_hint(request.heads.end(), it->first, sync::heads(it->second));  // keys come in order
   return request;
 }
 

@@ -14,11 +14,8 @@ void for_each_item_heads(const sync::Store& store, std::string_view prefix,
 }  // namespace
 
 const json::Value* current_value(const sync::ItemRevisions& item) {
-  if (item.empty()) return nullptr;
-  // An item of one revision has it as its head, without working out heads.
-  if (item.size() == 1) return item.begin()->second.value();
-  const auto heads = sync::heads(item);
-  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
+  const sync::Revision* head = sync::sole_head(item);
+  return head != nullptr ? head->value() : nullptr;
 }
 
 void for_each_current_value(const sync::Store& store, std::string_view prefix,

@@ -1,6 +1,5 @@
 #include "core/sync/chunk_texts.hpp"
 
-#include "core/json/canonical.hpp"
 #include "core/sync/store_frame.hpp"
 
 namespace core::sync {
@@ -18,17 +17,7 @@ std::shared_ptr<const json::PieceText> chunk_text(const Revisions::Chunk& chunk)
   out.reserve(size);
   for (const auto& [key, revisions] : chunk) {
     if (!out.empty()) out.push_back(',');
-    json::append_string(out, key);
-    out += ":{";
-    bool first = true;
-    for (const auto& [id, revision] : revisions) {
-      if (!first) out.push_back(',');
-      first = false;
-      json::append_string(out, id);
-      out.push_back(':');
-      text->refer(revision.text());
-    }
-    out.push_back('}');
+    append_item_text(*text, key, revisions);
   }
   return text;
 }

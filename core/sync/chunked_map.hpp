@@ -142,6 +142,8 @@ class ChunkedMap {
     if (chunk == chunks_.size()) return nullptr;
     const auto at = chunks_[chunk]->find(key);
     if (at == chunks_[chunk]->end()) return nullptr;
+    // A chunk that only this map holds is changed where the key was found.
+    if (chunks_[chunk].use_count() == 1) return &at->second;
     return &own(chunk).find(key)->second;
   }
 

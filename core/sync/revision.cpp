@@ -1,6 +1,8 @@
 #include "core/sync/revision.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,35 +65,50 @@ json::Value Revision::take_value() && {
   return std::move(*const_cast<Body&>(*body).value);
 }
 
+namespace {
+
+// Calls `f(entry)` for each revision of `revisions`, in id order, that none
+// of them names as a parent. The parents named are gathered as sorted views:
+// an item's history can hold hundreds of revisions, and a set of copied ids
+// costs an allocation each. Both lists are then in ascending order and are
+// compared in one walk. Most items hold a few revisions, whose parents fit
+// on the stack.
+template <class F>
+void for_each_head(const ItemRevisions& revisions, F&& f) {
+  std::size_t count = 0;
+  for (const auto& [id, revision] : revisions) count += revision.parents().size();
+  constexpr std::size_t few = 16;
+  std::array<std::string_view, few> held;
+  std::vector<std::string_view> grown(count > few ? count : 0);
+  const std::span<std::string_view> named(count > few ? grown.data() : held.data(), count);
+  auto to = named.begin();
+  for (const auto& [id, revision] : revisions) to = std::copy(revision.parents().begin(), revision.parents().end(), to);
+  std::sort(named.begin(), named.end());
+  auto parent = named.begin();
+  for (const auto& entry : revisions) {
+    parent = std::lower_bound(parent, named.end(), std::string_view(entry.first));
+    if (parent == named.end() || *parent != entry.first) f(entry);
+  }
+}
+
+}  // namespace
+
 RevisionIds heads(const ItemRevisions& revisions) {
   if (revisions.size() == 1) return {revisions.begin()->first};
-  // Most items hold a few revisions: each is looked for among the parents
-  // of all, without a list of the named parents to sort.
-  constexpr std::size_t few = 8;
-  if (revisions.size() <= few) {
-    RevisionIds out;
-    for (const auto& entry : revisions) {
-      const std::string& id = entry.first;
-      const auto names = [&](const auto& other) { return other.second.parents().contains(id); };
-      if (std::none_of(revisions.begin(), revisions.end(), names)) out.insert(out.end(), id);
-    }
-    return out;
-  }
-  // The parents named, as sorted views: an item's history can hold hundreds
-  // of revisions, and a set of copied ids costs an allocation each. Both
-  // lists are then in ascending order and are compared in one walk.
-  std::vector<std::string_view> named;
-  named.reserve(revisions.size());
-  for (const auto& [id, revision] : revisions)
-    named.insert(named.end(), revision.parents().begin(), revision.parents().end());
-  std::sort(named.begin(), named.end());
   RevisionIds out;
-  auto parent = named.begin();
-  for (const auto& [id, revision] : revisions) {
-    parent = std::lower_bound(parent, named.end(), std::string_view(id));
-    if (parent == named.end() || *parent != id) out.insert(out.end(), id);
-  }
+  for_each_head(revisions, [&](const auto& head) { out.insert(out.end(), head.first); });
   return out;
+}
+
+const Revision* sole_head(const ItemRevisions& revisions) {
+  if (revisions.size() == 1) return &revisions.begin()->second;
+  const Revision* found = nullptr;
+  std::size_t count = 0;
+  for_each_head(revisions, [&](const auto& head) {
+    found = &head.second;
+    ++count;
+  });
+  return count == 1 ? found : nullptr;
 }
 
 void append_heads_member(std::string& out, std::string_view key, std::string_view head) {

@@ -77,6 +77,9 @@ using ItemRevisions = std::map<std::string, Revision, std::less<>>;
 
 // The ids of `revisions` that no revision of them names as a parent.
 [[nodiscard]] RevisionIds heads(const ItemRevisions& revisions);
+// The one head of `revisions`, without a list of ids made; nullptr when
+// they have none or several.
+[[nodiscard]] const Revision* sole_head(const ItemRevisions& revisions);
 
 // Appends `"key":["head",...]`: the item key and its heads as one member of
 // a JSON object.

@@ -1,7 +1,5 @@
 #include "core/sync/store.hpp"
 
-#include <iterator>
-
 #include "core/json/canonical.hpp"
 #include "core/sync/revision_check.hpp"
 #include "core/sync/store_frame.hpp"
@@ -9,23 +7,29 @@
 namespace core::sync {
 namespace {
 
-// The text before a revision's own text in its item's text: the item key
-// and the opening brace before the first revision, a comma before any other.
-std::string between_part(std::string_view key, std::string_view id, bool first) {
-  std::string part;
-  part.reserve(key.size() + id.size() + 8);
-  if (first) {
-    json::append_string(part, key);
-    part += ":{";
-  } else {
-    part.push_back(',');
-  }
-  json::append_string(part, id);
-  part.push_back(':');
-  return part;
+// The length of `"key":{"id":text,...}`, the item's text in the store's.
+std::size_t item_text_size(std::string_view key, const ItemRevisions& revisions) {
+  std::size_t size = json::string_text_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);
+  for (const auto& [id, revision] : revisions) size += json::string_text_size(id) + 1 + revision.text_size();
+  return size;
 }
 
 }  // namespace
+
+void append_item_text(json::PieceText& text, std::string_view key, const ItemRevisions& revisions) {
+  std::string& out = text.written();
+  json::append_string(out, key);
+  out += ":{";
+  bool first = true;
+  for (const auto& [id, revision] : revisions) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::append_string(out, id);
+    out.push_back(':');
+    text.refer(revision.text());
+  }
+  out.push_back('}');
+}
 
 Store::Store(std::string format, std::string library)
     : format_(std::move(format)),
@@ -129,19 +133,11 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   // item's every clock (else it would be raised, which the walk decides).
   const ChangeClock clock = actor_clock(revision.actor());
   if (facts.greatest && clock <= *facts.greatest) return false;
-  const auto at = static_cast<std::size_t>(std::distance(revisions.begin(), added));
-  facts.between.reserve(revisions.size() + 1);
-  if (facts.between.empty()) {  // a new item
-    facts.between.emplace_back("}");
-    facts.text_size += 1;
-  } else if (at == 0) {  // the item's first revision becomes its second
-    facts.text_size -= facts.between.front().size();
-    facts.between.front() = between_part(key, std::next(added)->first, false);
-    facts.text_size += facts.between.front().size();
-  }
-  auto part = between_part(key, id, at == 0);
-  facts.text_size += part.size() + revision.text_size();
-  facts.between.insert(facts.between.begin() + static_cast<std::ptrdiff_t>(at), std::move(part));
+  // A new item's text starts as `"key":{}`; a comma comes before any
+  // revision but the first.
+  if (facts.revisions == 0) facts.text_size = json::string_text_size(key) + 3;
+  else facts.text_size += 1;
+  facts.text_size += json::string_text_size(id) + 1 + revision.text_size();
   facts.revisions = revisions.size();
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);
@@ -156,16 +152,7 @@ Store::Facts Store::facts_of(std::string_view key, const ItemRevisions& revision
   facts.revisions = revisions.size();
   append_heads_member(facts.heads, key, revisions);
   facts.conflicted = revisions.size() > 1 && heads(revisions).size() > 1;
-  for (const auto& [id, revision] : revisions) facts.between.push_back(between_part(key, id, facts.between.empty()));
-  if (facts.between.empty()) {
-    json::append_string(facts.between.emplace_back(), key);
-    facts.between.back() += ":{}";
-  } else {
-    facts.between.emplace_back("}");
-  }
-  // The item's text is what lies between its revisions and their texts.
-  for (const auto& text : facts.between) facts.text_size += text.size();
-  for (const auto& [id, revision] : revisions) facts.text_size += revision.text_size();
+  facts.text_size = item_text_size(key, revisions);
   const auto history = check_history(revisions);
   if (auto checked = check_item(key, revisions, history); !checked) facts.check = checked.error();
   if (!history) {
@@ -217,17 +204,11 @@ void append_store_text(json::PieceText& text, const Store& store) {
 }
 
 void Store::append_items_text(json::PieceText& text) const {
-  // Both maps hold the same keys, so they walk in step.
-  auto item = contents_->revisions.begin();
-  for (const auto& [key, facts] : contents_->facts) {
-    if (item != contents_->revisions.begin()) text.written().push_back(',');
-    auto between = facts.between.begin();
-    for (const auto& [id, revision] : item->second) {
-      text.written() += *between++;
-      text.refer(revision.text());
-    }
-    text.written() += *between;
-    ++item;
+  bool first = true;
+  for (const auto& [key, revisions] : contents_->revisions) {
+    if (!first) text.written().push_back(',');
+    first = false;
+    append_item_text(text, key, revisions);
   }
 }
 

@@ -100,9 +100,8 @@ class Store {
   // The keys of the items in conflict: more than one head.
   [[nodiscard]] const std::set<std::string, std::less<>>& conflicted() const { return contents_->conflicted; }
 
-  // Appends the items of `store_to_text`, comma-separated, in key order: the
-  // texts between the revisions are kept with each item, the revisions'
-  // texts are referred to.
+  // Appends the items of `store_to_text`, comma-separated, in key order,
+  // referring to the revisions' texts (`append_item_text`).
   void append_items_text(json::PieceText& text) const;
 
   // Calls `f(key, heads)` for each item in key order, where `heads` is the
@@ -118,7 +117,6 @@ class Store {
     std::size_t revisions = 0;
     std::string heads;  // "key":["head",...]
     bool conflicted = false;
-    std::vector<std::string> between;  // before each revision's text, and the closing brace
     std::optional<Failure> check;
     std::optional<Failure> history;
     std::optional<ChangeClock> greatest;  // with a passing history and revisions
@@ -161,6 +159,10 @@ class Store {
 // The same, referring to the revisions' kept texts (valid while the store's
 // revisions live, which copies of the store share).
 void append_store_text(json::PieceText& text, const Store& store);
+
+// Appends `"key":{"id":text,...}`, the item's part of `store_to_text`:
+// keys, ids and punctuation are written, the revisions' texts referred to.
+void append_item_text(json::PieceText& text, std::string_view key, const ItemRevisions& revisions);
 
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.

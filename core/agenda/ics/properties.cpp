@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include "core/agenda/ics/messages.hpp"
 #include "core/json/canonical.hpp"
@@ -128,8 +129,9 @@ records::SourceFields event_source_fields(const ics::Properties& properties) {
 }
 
 void sort_events(std::vector<Event>& events) {
-  // Positions are sorted and each event is then moved once: an event is
-  // large to move about.
+  // Positions are sorted and each event is then moved once, along its cycle
+  // of the order: an event is large to move about, and a second list of a
+  // thousand of them large to make and free.
   std::vector<std::size_t> order(events.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -137,10 +139,17 @@ void sort_events(std::vector<Event>& events) {
     const Event& y = events[b];
     return x.start != y.start ? x.start < y.start : x.id < y.id;
   });
-  std::vector<Event> sorted;
-  sorted.reserve(events.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(events[i]));
-  events = std::move(sorted);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;  // in place, or placed along an earlier cycle
+    Event held = std::move(events[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      events[at] = std::move(events[order[at]]);
+      at = std::exchange(order[at], at);
+    }
+    events[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 }  // namespace core::agenda

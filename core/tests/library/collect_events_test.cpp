@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,11 +71,12 @@ TEST(CollectEvents, GatheredForAnImportAsCollected) {
     const auto all = library::collect_events(f.document);
     for (const auto& id_set : id_sets) {
       SCOPED_TRACE(::testing::PrintToString(id_set) + (with_online ? " online" : ""));
-      const std::set<std::string_view, std::less<>> ids(id_set.begin(), id_set.end());
+      std::vector<std::string_view> ids(id_set.begin(), id_set.end());
+      std::sort(ids.begin(), ids.end());
       std::vector<Event> rest;
       std::map<std::string, std::string, std::less<>> links;
       for (const auto& e : all) {
-        if (!ids.contains(e.id)) rest.push_back(e);
+        if (!std::binary_search(ids.begin(), ids.end(), std::string_view(e.id))) rest.push_back(e);
         else if (e.set_id) links.emplace(e.id, *e.set_id);
       }
       const auto gathered = library::gather_agenda(f.document, ids);

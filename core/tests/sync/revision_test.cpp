@@ -88,8 +88,10 @@ TEST(RevisionValue, TakenOnlyFromTheLastHolder) {
 
 // The heads of drawn histories (forks, joins, revisions that name no longer
 // heads and parents that are not in the item) are exactly the ids that no
-// revision of the item names as a parent.
+// revision of the item names as a parent; the sole head is the one such
+// revision, and none where there are several.
 TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
+  EXPECT_EQ(sole_head(ItemRevisions{}), nullptr);
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
     fixtures::RandomHistory draw(seed);
     ItemRevisions item;
@@ -105,6 +107,8 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
       if (!named) expected.insert(id);
     }
     ASSERT_EQ(heads(item), expected) << "seed " << seed;
+    const Revision* single = expected.size() == 1 ? &item.at(*expected.begin()) : nullptr;
+    ASSERT_EQ(sole_head(item), single) << "seed " << seed;
   }
 }
 

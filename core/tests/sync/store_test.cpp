@@ -41,6 +41,33 @@ TEST(StoreText, OrderAndEmptyStore) {
   EXPECT_EQ(store_to_text(store), expected);
 }
 
+// The store's size is counted from keys and ids as its text writes them,
+// escapes included, whichever way an item got there: a new item's first
+// head, a later head, an item replaced whole, a head taken back.
+TEST(StoreFacts, SizeCountsKeysAsWritten) {
+  for (const std::string& key :
+       std::initializer_list<std::string>{"song:a", "song:\"q\"", "song:\\", "song:\x01", "song:\xc3\xa9"}) {
+    Store store("divadi-sync-1", "lib");
+    const auto check = [&](const char* step) {
+      EXPECT_EQ(store.text_size(), store_to_text(store).size()) << key << " " << step;
+    };
+    const auto first = make(key, "pc:w1-0");
+    ASSERT_TRUE(store.add_head(key, first));
+    check("first head");
+    const auto second = make(key, "pc:w2-0", {first.revision_id()}, json::Value("b"));
+    ASSERT_TRUE(store.add_head(key, second));
+    check("second head");
+    store.take_back_head(key, second.revision_id());
+    check("taken back");
+    fixtures::file(store, key, "id\"" + key, second);
+    check("filed under an escaped id");
+    store.take_back_head(key, "id\"" + key);
+    check("escaped id taken back");
+    store.take_back_head(key, first.revision_id());
+    check("emptied");
+  }
+}
+
 // What the store keeps beside its revisions follows every replacement and
 // removal: size, count, the first failing item and the greatest clock.
 TEST(StoreFacts, FollowChanges) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/constants.hpp"
 #include "core/tests/helpers.hpp"
@@ -220,6 +221,31 @@ TEST(IcsImport, SortsByStartThenId) {
   std::vector<std::string> ids{(*events)[1].id, (*events)[2].id, (*events)[3].id};
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
   EXPECT_EQ((*events)[4].uid, "late");
+}
+
+// Orders whose cycles are long, short, or none: every event arrives at its
+// place whole, with its own title and times.
+TEST(IcsImport, SortingMovesEachEventWhole) {
+  const std::vector<std::vector<int>> days_by_position{
+      {1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}, {2, 3, 4, 5, 6, 1}, {2, 1, 4, 3, 6, 5}, {1, 5, 3, 4, 2, 6}};
+  for (const auto& days : days_by_position) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (const int day : days) {
+      const std::string n = std::to_string(day);
+      text += "BEGIN:VEVENT\r\nUID:u" + n + "\r\nDTSTART:2024050" + n + "T200000Z\r\nSUMMARY:t" + n +
+              "\r\nEND:VEVENT\r\n";
+    }
+    const auto events = import_ics(text + "END:VCALENDAR\r\n");
+    ASSERT_TRUE(events.ok()) << message_of(events);
+    ASSERT_EQ(events->size(), days.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      EXPECT_EQ((*events)[i].uid, "u" + n);
+      EXPECT_EQ((*events)[i].title, "t" + n);
+      EXPECT_EQ((*events)[i].start, "2024-05-0" + n + "T20:00:00Z");
+      EXPECT_EQ((*events)[i].source_fields.at("SUMMARY:2"), R"({"params":null,"value":"t)" + n + R"("})");
+    }
+  }
 }
 
 std::string padded_to(std::string text, std::size_t bytes) {

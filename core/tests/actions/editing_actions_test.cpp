@@ -149,7 +149,8 @@ TEST_F(EditingActions, SongEditBuildsItsViewBesideTheWrite) {
       {json::Value::object(), "Nummergegevens ongeldig"},
   };
   for (const auto& c : refused) {
-    EXPECT_EQ(message("song/edit", c.body), c.expected) << c.body.dump(-1, ' ', false, json::Value::error_handler_t::replace);
+    EXPECT_EQ(message("song/edit", c.body), c.expected)
+        << c.body.dump(-1, ' ', false, json::Value::error_handler_t::replace);
     EXPECT_EQ(runner.started, 1);
     EXPECT_EQ(slurp_file(file), after);
     EXPECT_EQ(document_text(), after);

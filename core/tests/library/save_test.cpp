@@ -261,10 +261,11 @@ TEST_F(LibrarySave, PendingUpdateWithoutRunnerSavesFirst) {
   ASSERT_TRUE(pending.ok());
   EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
   bool ran = false;
-  EXPECT_TRUE(pending->finish([&]() -> Result<void> {
-                       ran = true;
-                       return ok();
-                     })
+  EXPECT_TRUE(pending
+                  ->finish([&]() -> Result<void> {
+                    ran = true;
+                    return ok();
+                  })
                   .ok());
   EXPECT_TRUE(ran);
 }

@@ -12,8 +12,9 @@ page's next-song button) and song/edit over the IPC stand-in (request sent to la
 floor: writing, fsyncing and renaming the same library.json bytes, measured
 in the same run.
 
-Usage: ipc_bench.py <path of the divadi executable> [<path of divadi_read_floor>]
-(by default the one in the same build tree)
+Usage: ipc_bench.py [--served] <path of the divadi executable> [<path of divadi_read_floor>]
+(by default the one in the same build tree); with --served, only the served
+times of the song actions are measured.
 """
 
 import concurrent.futures
@@ -295,12 +296,18 @@ def large_call_figures(executable, read_floor, scratch):
 
 
 def main():
-    executable = os.path.abspath(sys.argv[1])
+    arguments = sys.argv[1:]
+    served_only = arguments[:1] == ["--served"]
+    if served_only:
+        arguments = arguments[1:]
+    executable = os.path.abspath(arguments[0])
     build = os.path.dirname(os.path.dirname(executable))
-    read_floor = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(build, "bench", "divadi_read_floor")
+    read_floor = (os.path.abspath(arguments[1]) if len(arguments) > 1
+                  else os.path.join(build, "bench", "divadi_read_floor"))
     with tempfile.TemporaryDirectory() as scratch:
-        startup_figures(executable, read_floor, scratch)
-        large_call_figures(executable, read_floor, scratch)
+        if not served_only:
+            startup_figures(executable, read_floor, scratch)
+            large_call_figures(executable, read_floor, scratch)
         served_figures(executable, scratch)
 
 

@@ -1,6 +1,9 @@
 #include "app/library/library_state.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -8,6 +11,26 @@
 #include "core/view/messages.hpp"
 
 namespace app {
+namespace {
+
+// How many of the replaced stores' items, in chunks that the live stores do
+// not share, make their freeing large enough for a trim.
+constexpr std::size_t trim_from_items = 500;
+
+// Whether freeing `replaced` gives back about `trim_from_items` items or
+// more: a chunk that a live store shares stays. Counted only up to there.
+bool frees_many(const std::vector<core::sync::Store>& replaced, const core::library::Data& live) {
+  const auto unshared = [](const core::sync::Store& store, const core::sync::Store& kept) {
+    std::size_t items = 0;
+    store.revisions().for_each_not_shared(kept.revisions(), [&](const auto&) { return ++items < trim_from_items; });
+    return items;
+  };
+  std::size_t items = 0;
+  for (const auto& store : replaced) items += std::min(unshared(store, live.store), unshared(store, live.scopes.store));
+  return items >= trim_from_items;
+}
+
+}  // namespace
 
 core::Result<core::json::Value> LibraryState::with_lock(const Work& work) {
   auto access = lock();
@@ -15,8 +38,8 @@ core::Result<core::json::Value> LibraryState::with_lock(const Work& work) {
   return work(**access);
 }
 
-core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path,
-                                                core::json::Value body, bool watch_digest) {
+core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::string_view path, core::json::Value body,
+                                                bool watch_digest) {
   auto live = library.lock();
   if (live.poisoned()) return core::fail(std::string(message::restart_library));
   std::optional<std::string> before;
@@ -28,14 +51,23 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
 
 void free_replaced(LibraryState& library) {
   core::view::Replaced replaced;
+  bool many = false;
   {
     auto live = library.lock();
-    if (!live.poisoned()) replaced = (*live)->take_replaced();
+    if (!live.poisoned()) {
+      replaced = (*live)->take_replaced();
+      const auto* held = (*live)->live_library();
+      many = held == nullptr || frees_many(replaced.stores, held->document());
+    }
   }
   replaced.file.reset();
   if (replaced.stores.empty()) return;
   replaced.stores.clear();
-  malloc_trim(0);
+  // A trim merges the freed blocks, so that the next request does not, but
+  // also hands their pages back, which the next request then faults in
+  // again: after an edit, whose stores share all but a chunk or two with
+  // the live ones, that cost more than the merge it saved.
+  if (many) malloc_trim(0);
 }
 
 core::Result<core::json::ObjectPieces> library_status_view(LibraryState& library) {

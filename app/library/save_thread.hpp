@@ -1,10 +1,13 @@
 #pragma once
-// The file step of a library save on a thread of its own, so that the
-// library thread builds its reply while the file is written and flushed.
-// Each save starts a thread: one kept waiting between saves, once woken,
-// tends to take the library thread's processor for the write and so stops
-// the two from running side by side.
+// The work beside a library save (the reply the change answers) on a thread
+// of its own, while the library thread writes and flushes the file. Each
+// save starts a thread: one kept waiting between saves, once woken, tends to
+// take the library thread's processor and so stops the two from running
+// side by side. The file step stays on the library thread, which is running
+// already: a new thread can take a millisecond or two to start, and only the
+// work beside, shorter than the write, waits for it.
 
+#include <exception>
 #include <functional>
 #include <future>
 
@@ -16,7 +19,13 @@ namespace app {
 class SaveThread final : public core::library::SaveRunner {
  public:
   void start(std::function<core::Result<void>()> step) override {
-    pending_ = std::async(std::launch::async, std::move(step));
+    try {
+      pending_ = std::async(std::launch::async, std::move(step));
+    } catch (...) {
+      std::promise<core::Result<void>> unstarted;
+      unstarted.set_exception(std::current_exception());
+      pending_ = unstarted.get_future();
+    }
   }
   // A thread that could not start has no answer either: the future throws,
   // as it passes on what the step threw.

@@ -18,7 +18,7 @@ namespace core::actions {
 // Commits `value` (none deletes) as the item `key` against `heads`, lets
 // `also` change the same copy of the document (the show position fields
 // that follow the item), saves it and answers the state view, which is
-// built while the file is written. A refused commit or a failed save answers
+// built beside the file's write. A refused commit or a failed save answers
 // its message and leaves the live library as it was.
 template <class Also>
 [[nodiscard]] live::ActionResult save_item(live::ActionCall& call, std::string_view key,
@@ -30,8 +30,11 @@ template <class Also>
              also(copy);
              return ok();
            }));
-  auto view = state_view(call);
-  CORE_CHECK(pending.finish());
+  json::Value view;
+  CORE_CHECK(pending.finish([&]() -> Result<void> {
+    view = state_view(call);
+    return ok();
+  }));
   return view;
 }
 

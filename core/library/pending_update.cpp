@@ -13,26 +13,27 @@ PendingUpdate::~PendingUpdate() { (void)finish(); }
 Result<PendingUpdate> PendingUpdate::start(LibraryState& state, Data changed) {
   Data before = std::exchange(state.document, std::move(changed));
   // The text is made from the live document, which stays where it is until
-  // the step is over; the copy it came from has moved.
+  // the update is finished; the copy it came from has moved.
   auto text = checked_save_text(state, state.document);
   if (!text.ok()) {
     state.document = std::move(before);
     return unexpected(text.take_error());
   }
-  PendingUpdate pending(state, std::move(before), std::move(text).value());
-  const json::PieceText* pieces = pending.text_.get();
-  state.runner->start([&state, pieces] { return write_save_text(state, *pieces); });
-  return pending;
+  return PendingUpdate(state, std::move(before), std::move(text).value());
 }
 
-Result<void> PendingUpdate::finish() {
-  if (state_ == nullptr) return ok();
+Result<void> PendingUpdate::finish(const std::function<Result<void>()>& beside) {
+  if (state_ == nullptr) return beside ? beside() : ok();
   LibraryState& state = *std::exchange(state_, nullptr);
-  auto saved = state.runner->wait();
+  if (beside) state.runner->start(beside);
+  auto saved = write_save_text(state, *text_);
+  // What runs beside reads the live document: it is put back only after.
+  auto done = beside ? state.runner->wait() : ok();
   text_.reset();
   if (!saved.ok()) state.document = std::move(*before_);
   before_.reset();
-  return saved;
+  if (!saved.ok()) return saved;
+  return done;
 }
 
 }  // namespace core::library

@@ -6,6 +6,7 @@
 // program may be made of it before then. A failed save puts the document
 // back as it was, so the rule of `update_library` holds for everyone else.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,8 +20,8 @@ class PendingUpdate {
  public:
   // An update whose save is already done.
   PendingUpdate() = default;
-  // Makes `changed` live and hands its file step to the state's runner; a
-  // text that fails its checks leaves the document as it was.
+  // Makes `changed` live, to be written by `finish`; a text that fails its
+  // checks leaves the document as it was.
   [[nodiscard]] static Result<PendingUpdate> start(LibraryState& state, Data changed);
 
   PendingUpdate(PendingUpdate&& other) noexcept;
@@ -30,9 +31,13 @@ class PendingUpdate {
   // Finishes an update that nobody finished, undoing it when its save failed.
   ~PendingUpdate();
 
-  // Waits for the save; when it failed, the document is put back as it was
-  // and the save's message answered.
-  [[nodiscard]] Result<void> finish();
+  // Writes the file on the calling thread while `beside` runs on the
+  // state's runner (an update already saved runs it here): the thread that
+  // holds the change goes on to the write at once, and a runner's late start
+  // delays only the work beside. When the save failed, the document is put
+  // back once `beside` is over and the save's message answered; else what
+  // `beside` answered.
+  [[nodiscard]] Result<void> finish(const std::function<Result<void>()>& beside = nullptr);
 
  private:
   PendingUpdate(LibraryState& state, Data before, json::PieceText text);
@@ -40,13 +45,12 @@ class PendingUpdate {
   LibraryState* state_ = nullptr;  // none once finished
   std::optional<Data> before_;
   // The pieces refer into the live document and the state's kept texts,
-  // which stay as they are until the step is over.
+  // which stay as they are until the update is finished.
   std::unique_ptr<json::PieceText> text_;
 };
 
-// `update_library` for a change that answers nothing but whether it holds:
-// with a runner, the copy is live as soon as its text is checked, and the
-// file is written while the caller goes on; without one it is saved first.
+// `update_library` for a change whose caller builds its reply while the file
+// is written (`PendingUpdate::finish`); without a runner it is saved first.
 template <class Change>
 [[nodiscard]] Result<PendingUpdate> begin_update(LibraryState& state, Change&& change) {
   if (state.runner == nullptr || state.no_file) {

@@ -16,10 +16,11 @@ namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
-// Runs the file step of a save beside its caller, one at a time: `start`
-// takes the step and `wait` answers how it went, a step that could not run
-// or ended with an exception as a failure. The application gives one that
-// runs the step on a thread of its own.
+// Runs what a change's caller does beside the file step of its save (its
+// reply), one at a time: `start` takes the step and `wait` answers how it
+// went, a step that could not run or ended with an exception as a failure;
+// `start` itself never throws. The application gives one that runs the step
+// on a thread of its own.
 class SaveRunner {
  public:
   virtual ~SaveRunner() = default;
@@ -44,8 +45,8 @@ struct LibraryState {
   // (copies of the state share it).
   mutable SavedTexts saved;
   mutable std::shared_ptr<files::ReplacedFile> replaced;
-  // Where a change may be written while its caller goes on (`begin_update`);
-  // none writes every save before the change goes on.
+  // Where a change's caller goes on while its file is written
+  // (`begin_update`); none writes every save before the change goes on.
   SaveRunner* runner = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "core/view/head_maps.hpp"
 
-#include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,23 +32,14 @@ void append_member(std::string& out, const std::string& heads) {
   out += heads;
 }
 
-HeadsMembers::const_iterator member_of(const HeadsMembers& members, const std::string& key) {
-  return std::lower_bound(members.begin(), members.end(), key,
-                          [](const auto& member, const std::string& k) { return *member.first < k; });
-}
-
-// The store keeps each item's heads text, so a chunk's is theirs joined:
-// `members` hold every item of the store, those of `chunk` among them.
-std::string chunk_heads(const sync::Revisions::Chunk& chunk, const HeadsMembers& members) {
-  const auto from = member_of(members, chunk.begin()->first);
-  const auto to = from + static_cast<std::ptrdiff_t>(chunk.size());
-  std::size_t size = 0;
-  for (auto at = from; at != to; ++at) size += at->second->size() + 1;
+// A chunk's heads members, written from its own items: listing the store's
+// kept heads to find them walked every item of the store for each new
+// chunk, a walk longer than writing the chunk's hundred or so.
+std::string chunk_heads(const sync::Revisions::Chunk& chunk) {
   std::string text;
-  text.reserve(size);
-  for (auto at = from; at != to; ++at) {
-    if (at != from) text.push_back(',');
-    text += *at->second;
+  for (const auto& [key, revisions] : chunk) {
+    if (!text.empty()) text.push_back(',');
+    sync::append_heads_member(text, key, revisions);
   }
   return text;
 }
@@ -88,12 +77,7 @@ json::Value item_head_map(const library::Data& document) {
 }
 
 void refresh_chunk_heads(const sync::Store& store, std::vector<ChunkHeads>& kept) {
-  // Listed only once a chunk is new: after one edit most are held.
-  std::optional<HeadsMembers> members;
-  sync::refresh_by_chunk(store.revisions(), kept, [&](const sync::Revisions::Chunk& chunk) {
-    if (!members) members = heads_members(store);
-    return chunk_heads(chunk, *members);
-  });
+  sync::refresh_by_chunk(store.revisions(), kept, chunk_heads);
 }
 
 void append_item_heads(std::string& out, const library::Data& document, const std::vector<ChunkHeads>& chunks) {

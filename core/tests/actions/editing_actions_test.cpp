@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/json/equal.hpp"
+#include "core/library/save.hpp"
 #include "core/records/setlist.hpp"
 #include "core/presets/preset.hpp"
 #include "core/tests/live_fixture.hpp"
@@ -83,6 +87,74 @@ TEST_F(EditingActions, SongEditCreatesOnceThenRefusesStaleHeads) {
   changed.artist = "De Band";
   ASSERT_EQ(message("song/edit", song_body(changed)), "");
   EXPECT_TRUE(json::same_value(*current(records::song_item_key(fresh)), records::song_to_value(changed)));
+}
+
+std::string slurp_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the work beside a save as soon as it is started, and notes the
+// library file as that work found it.
+class FileAtStart final : public library::SaveRunner {
+ public:
+  explicit FileAtStart(std::filesystem::path file) : file_(std::move(file)) {}
+  void start(std::function<Result<void>()> step) override {
+    ++started;
+    seen = slurp_file(file_);
+    done_ = step();
+  }
+  Result<void> wait() override { return std::exchange(done_, ok()); }
+  int started = 0;
+  std::string seen;
+
+ private:
+  std::filesystem::path file_;
+  Result<void> done_ = ok();
+};
+
+// With a runner an edit answers the view of the change, made while the file
+// still held the library before it, and the file holds the change once the
+// edit has answered; a refused edit (stale heads, a text that is not UTF-8,
+// an empty body) starts nothing and leaves the file as it was.
+TEST_F(EditingActions, SongEditBuildsItsViewBesideTheWrite) {
+  testing::TemporaryFolder folder("song-edit-beside");
+  const auto file = folder.path() / "library.json";
+  save_to(file);
+  FileAtStart runner(file);
+  live.library.runner = &runner;
+  ASSERT_TRUE(with_live([](live::LiveLibrary& l) { return library::save_library(l.library); }).ok());
+  const std::string before = document_text();
+
+  records::Song renamed = song(1, "Hernoemd");
+  const auto edited = run("song/edit", song_body(renamed));
+  ASSERT_TRUE(edited.ok()) << edited.error().message;
+  EXPECT_EQ(runner.started, 1);
+  EXPECT_EQ(runner.seen, before);
+  EXPECT_NE(edited->dump().find("Hernoemd"), std::string::npos);
+  EXPECT_EQ(slurp_file(file), document_text());
+  const std::string after = document_text();
+
+  records::Song stale_song = song(1, "Nog eens");
+  json::Value stale_body = song_body(stale_song);
+  stale_body["heads"] = json::Value::array({"0000"});
+  json::Value not_utf8 = song_body(song(1, "x"));
+  not_utf8["song"]["title"] = std::string("Caf\xe9");
+  const struct {
+    json::Value body;
+    std::string expected;
+  } refused[] = {
+      {stale_body, stale},
+      {not_utf8, "Nummergegevens ongeldig"},
+      {json::Value::object(), "Nummergegevens ongeldig"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(message("song/edit", c.body), c.expected)
+        << c.body.dump(-1, ' ', false, json::Value::error_handler_t::replace);
+    EXPECT_EQ(runner.started, 1);
+    EXPECT_EQ(slurp_file(file), after);
+    EXPECT_EQ(document_text(), after);
+  }
 }
 
 // Every refusal answers its own message and leaves the document and the title link as they were.

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "core/library/document_updates.hpp"
 #include "core/library/pending_update.hpp"
@@ -196,8 +198,19 @@ TEST_F(LibrarySave, TextsKeptWhenOpeningServeTheFirstSave) {
   EXPECT_TRUE(same_texts(kept.scopes, state_.saved.scopes));
 }
 
-// Holds the file step of a save until it is waited for, as a thread that
-// has not come round to it yet would.
+// Runs the work beside a save as soon as it is started, before the file
+// step gets anywhere, as a thread that starts at once would.
+class AtOnce final : public library::SaveRunner {
+ public:
+  void start(std::function<Result<void>()> step) override { done_ = step(); }
+  Result<void> wait() override { return std::exchange(done_, ok()); }
+
+ private:
+  Result<void> done_ = ok();
+};
+
+// Holds the work beside a save until it is waited for, after the file step,
+// as a thread that has not come round to it yet would.
 class HeldSteps final : public library::SaveRunner {
  public:
   void start(std::function<Result<void>()> step) override { step_ = std::move(step); }
@@ -213,26 +226,54 @@ Result<void> choose_new(library::Data& d) {
   return ok();
 }
 
-// With a runner the change is live while its file is still being written;
-// the file holds it once the update is finished.
+// With a runner the change is live, and its reply made beside, while the
+// file still holds the library before it; the file holds the change once
+// the update is finished, and the update answers what the work beside did.
 TEST_F(LibrarySave, PendingUpdateIsLiveWhileItsFileIsWritten) {
-  HeldSteps steps;
+  AtOnce steps;
   state_.runner = &steps;
-  ASSERT_TRUE(library::save_library(state_).ok());
-  const auto before = slurp(state_.path);
+  for (const bool beside_fails : {false, true}) {
+    state_.document.current.reset();
+    ASSERT_TRUE(library::save_library(state_).ok());
+    const auto before = slurp(state_.path);
+    auto pending = library::begin_update(state_, choose_new);
+    ASSERT_TRUE(pending.ok());
+    EXPECT_EQ(slurp(state_.path), before);
+    std::optional<std::string> seen_current;
+    std::string seen_file;
+    const auto finished = pending->finish([&]() -> Result<void> {
+      seen_current = state_.document.current;
+      seen_file = slurp(state_.path);
+      if (beside_fails) return fail("Nee");
+      return ok();
+    });
+    EXPECT_EQ(finished.ok(), !beside_fails);
+    EXPECT_EQ(seen_current, std::optional<std::string>("new"));
+    EXPECT_EQ(seen_file, before);
+    EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
+    EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
+  }
+}
+
+// Without a runner the change is saved first and the work runs after it.
+TEST_F(LibrarySave, PendingUpdateWithoutRunnerSavesFirst) {
   auto pending = library::begin_update(state_, choose_new);
   ASSERT_TRUE(pending.ok());
-  EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
-  EXPECT_TRUE(steps.holding());
-  EXPECT_EQ(slurp(state_.path), before);
-  ASSERT_TRUE(pending->finish().ok());
   EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
-  EXPECT_EQ(state_.document.current, std::optional<std::string>("new"));
+  bool ran = false;
+  EXPECT_TRUE(pending
+                  ->finish([&]() -> Result<void> {
+                    ran = true;
+                    return ok();
+                  })
+                  .ok());
+  EXPECT_TRUE(ran);
 }
 
 // A save that fails while the change is live puts the document back, whether
-// the update is finished or only dropped; a text refused before the write
-// never becomes live and starts no write.
+// the update is finished or only dropped, and only once the work beside is
+// over, which reads the live document; a text refused before the write never
+// becomes live and starts nothing.
 TEST_F(LibrarySave, FailedPendingUpdateIsUndone) {
   HeldSteps steps;
   state_.runner = &steps;
@@ -242,9 +283,14 @@ TEST_F(LibrarySave, FailedPendingUpdateIsUndone) {
   {
     auto pending = library::begin_update(state_, choose_new);
     ASSERT_TRUE(pending.ok());
-    const auto finished = pending->finish();
+    std::optional<std::string> seen_current;
+    const auto finished = pending->finish([&]() -> Result<void> {
+      seen_current = state_.document.current;
+      return ok();
+    });
     ASSERT_FALSE(finished.ok());
     EXPECT_NE(finished.error().message.find("os error"), std::string::npos) << finished.error().message;
+    EXPECT_EQ(seen_current, std::optional<std::string>("new"));
     EXPECT_FALSE(state_.document.current);
   }
   { auto dropped = library::begin_update(state_, choose_new); }

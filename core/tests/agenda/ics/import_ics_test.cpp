@@ -232,8 +232,8 @@ TEST(IcsImport, SortingMovesEachEventWhole) {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
     for (const int day : days) {
       const std::string n = std::to_string(day);
-      text += "BEGIN:VEVENT\r\nUID:u" + n + "\r\nDTSTART:2024050" + n + "T200000Z\r\nSUMMARY:t" + n +
-              "\r\nEND:VEVENT\r\n";
+      text +=
+          "BEGIN:VEVENT\r\nUID:u" + n + "\r\nDTSTART:2024050" + n + "T200000Z\r\nSUMMARY:t" + n + "\r\nEND:VEVENT\r\n";
     }
     const auto events = import_ics(text + "END:VCALENDAR\r\n");
     ASSERT_TRUE(events.ok()) << message_of(events);

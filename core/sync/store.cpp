@@ -7,10 +7,18 @@
 namespace core::sync {
 namespace {
 
+// The length of `"key":{}`, an item's text without its revisions.
+std::size_t empty_item_text_size(std::string_view key) { return json::string_text_size(key) + 3; }
+
+// The length of `"id":text`, one revision's member in its item's text.
+std::size_t revision_member_size(std::string_view id, const Revision& revision) {
+  return json::string_text_size(id) + 1 + revision.text_size();
+}
+
 // The length of `"key":{"id":text,...}`, the item's text in the store's.
 std::size_t item_text_size(std::string_view key, const ItemRevisions& revisions) {
-  std::size_t size = json::string_text_size(key) + 3 + (revisions.empty() ? 0 : revisions.size() - 1);
-  for (const auto& [id, revision] : revisions) size += json::string_text_size(id) + 1 + revision.text_size();
+  std::size_t size = empty_item_text_size(key) + (revisions.empty() ? 0 : revisions.size() - 1);
+  for (const auto& [id, revision] : revisions) size += revision_member_size(id, revision);
   return size;
 }
 
@@ -133,11 +141,10 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   // item's every clock (else it would be raised, which the walk decides).
   const ChangeClock clock = actor_clock(revision.actor());
   if (facts.greatest && clock <= *facts.greatest) return false;
-  // A new item's text starts as `"key":{}`; a comma comes before any
-  // revision but the first.
-  if (facts.revisions == 0) facts.text_size = json::string_text_size(key) + 3;
+  // A comma comes before any revision but the first.
+  if (facts.revisions == 0) facts.text_size = empty_item_text_size(key);
   else facts.text_size += 1;
-  facts.text_size += json::string_text_size(id) + 1 + revision.text_size();
+  facts.text_size += revision_member_size(id, revision);
   facts.revisions = revisions.size();
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);

@@ -30,12 +30,6 @@ bool same_revision(const sync::Revision& a, const sync::Revision& b) {
   return a.shares_body(b) || a.revision_id() == b.revision_id();
 }
 
-const sync::Revision* single_head(const sync::ItemRevisions& revisions) {
-  if (revisions.size() == 1) return &revisions.begin()->second;
-  const auto heads = sync::heads(revisions);
-  return heads.size() == 1 ? &revisions.find(*heads.begin())->second : nullptr;
-}
-
 // What decides the variant of one scope: none, several versions, or the
 // one version's revision id.
 void append_layer_state(std::string& key, const sync::Store& store, std::string_view word,
@@ -44,7 +38,7 @@ void append_layer_state(std::string& key, const sync::Store& store, std::string_
   if (!owner) return;
   const auto found = store.revisions().find(core::scoping::layer_key(word, owner->id, song_id));
   if (found == store.revisions().end()) return;
-  const sync::Revision* head = single_head(found->second);
+  const sync::Revision* head = sync::sole_head(found->second);
   key += head != nullptr ? head->revision_id() : std::string("several");
 }
 
@@ -66,7 +60,7 @@ CurrentRevisions current_revisions(const sync::Store& store, std::string_view pr
   CurrentRevisions current;
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it) {
-    const sync::Revision* head = single_head(it->second);
+    const sync::Revision* head = sync::sole_head(it->second);
     if (head != nullptr && head->value() != nullptr) current.push_back(*head);
   }
   return current;
@@ -123,7 +117,7 @@ void add_segment(ViewSongs& view, std::shared_ptr<const sync::Revisions::Chunk> 
   } else {
     for (auto it = chunk->lower_bound(records::song_key_prefix);
          it != chunk->end() && it->first.starts_with(records::song_key_prefix); ++it) {
-      const sync::Revision* head = single_head(it->second);
+      const sync::Revision* head = sync::sole_head(it->second);
       if (head == nullptr || head->value() == nullptr) continue;
       Used<KeptSong>& entry = kept.song(*head);
       view.revisions.push_back(head);

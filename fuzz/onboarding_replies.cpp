@@ -5,8 +5,8 @@
 // start reply runs to the first NUL byte, the poll reply follows it.
 //
 // A refused reply leaves every file of the data folder as it was; the
-// request kept is the reply with the device's own two members and reads
-// back alike; a carried-out approval leaves the member file, the pending
+// request kept is the reply, without what it says of the join's progress,
+// with the device's own two members, and reads back alike; a carried-out approval leaves the member file, the pending
 // record and the suite profile of the delivered member, which the member
 // file's reader gives back, and a later poll answers without the service.
 
@@ -140,6 +140,7 @@ void check_start(const Value& reply, const core::Result<Value>& result, const Fi
     fuzz::require(others == before, "start keeps the request alone");
   }
   Value kept = reply.is_null() ? Value::object() : reply;
+  for (const char* own : {"applied", "complete", "member"}) kept.erase(own);
   kept["cloud_fingerprint"] = link_fingerprint(nullptr, nullptr);
   kept["original_revision"] = "0";
   const auto loaded = browser_bridge::onboarding::load_pending(folder());

@@ -82,6 +82,10 @@ core::Result<Value> start_join(OnboardingServices& services, const Value& body) 
   CORE_TRY(const DeviceFacts before, device_facts(*services.library));
   CORE_TRY(Value pending, services.online.run_action(services.data_folder, action, request));
   if (!pending.is_object() && !pending.is_null()) return core::fail(messages::reply_not_object);
+  // How far the join got is this device's own record: a reply that claimed
+  // the approval carried out, or the join complete, would skip every check
+  // of the approval.
+  for (const char* own : {"applied", "complete", "member"}) pending.erase(own);
   pending["cloud_fingerprint"] = fingerprint;
   pending["original_revision"] = before.digest;
   CORE_CHECK(browser_bridge::onboarding::save_pending(services.data_folder, pending));

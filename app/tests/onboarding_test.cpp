@@ -528,6 +528,18 @@ TEST_F(ApprovedPoll, CarriesOutTheApprovalOnce) {
   EXPECT_TRUE(sent.empty());
 }
 
+// The join's progress is the device's own: a start reply that claims it
+// carried out or complete still has its approval checked and carried out.
+TEST_F(ApprovedPoll, AStartReplyCannotClaimTheJoinDone) {
+  answers["request"] = {
+      {"id", request_id}, {"state", "pending"}, {"applied", true}, {"complete", true}, {"member", "Anna"}};
+  ASSERT_TRUE(act("start"));
+  const Value pending = *browser_bridge::onboarding::load_pending(folder);
+  EXPECT_FALSE(pending.contains("applied") || pending.contains("complete") || pending.contains("member"));
+  EXPECT_EQ(outcome(act("poll")), R"({"member":"Joris","state":"complete","welcome":true})");
+  EXPECT_EQ(std::count(fake.events->begin(), fake.events->end(), "leader library"), 1);
+}
+
 // A poll after `applied` resumes with the band identity: no second import.
 TEST_F(ApprovedPoll, ResumesAfterApplied) {
   Value pending = *browser_bridge::onboarding::load_pending(folder);

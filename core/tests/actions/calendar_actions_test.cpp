@@ -240,9 +240,12 @@ TEST_F(CalendarActions, FeedRequest) {
   ASSERT_TRUE(request.ok());
   EXPECT_EQ(request->url, "https://divadi.nl/agenda.ics");
   ASSERT_EQ(request->heads.size(), 2u);
-  for (const auto& [key, heads] : request->heads) {
+  for (const auto& [key, ids] : request->heads.items()) {
     EXPECT_TRUE(key.starts_with("agenda:"));
-    EXPECT_EQ(heads, sync::item_heads(h.document.store.revisions(), key));
+    sync::RevisionIds listed;
+    for (const auto& id : ids) listed.insert(id.get_ref<const std::string&>());
+    EXPECT_EQ(listed.size(), ids.size());
+    EXPECT_EQ(listed, sync::item_heads(h.document.store.revisions(), key));
   }
 }
 

@@ -83,9 +83,8 @@ Result<std::string> text_or(const ics::Properties& properties, std::string_view 
 Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, Event& event) {
   CORE_TRY(const ics::Property* start, find_property(properties, "DTSTART"));
   if (start == nullptr) return fail(ics::messages::no_start);
-  CORE_TRY(const EventTime begin, parse_event_time(*start, zone));
+  CORE_TRY(EventTime begin, parse_event_time(*start, zone));
   CORE_TRY(const ics::Property* end, find_property(properties, "DTEND"));
-  event.start = begin.text;
   event.all_day = begin.all_day;
   if (end != nullptr) {
     CORE_TRY(EventTime until, parse_event_time(*end, zone));
@@ -96,6 +95,7 @@ Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, 
   } else {
     event.end = begin.text;
   }
+  event.start = std::move(begin.text);
   return ok();
 }
 
@@ -117,7 +117,7 @@ Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone,
   event.cancelled = status && is_cancelled(*status);
   event.zone = std::string(zone.name);
   event.source_present = true;
-  CORE_CHECK(validate_event(event));
+  CORE_CHECK(validate_event(event, Identity::derived));
   return event;
 }
 

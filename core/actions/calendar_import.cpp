@@ -67,11 +67,6 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   return ok();
 }
 
-// The value of the item's one head, or nullptr when it has none or several.
-const json::Value* value_of_single_head(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
-  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
-}
-
 // The body's heads are read where an appointment is written rather than
 // gathered into a map first: a feed refresh names every appointment.
 bool is_heads_object(const json::Value& heads) {
@@ -82,35 +77,34 @@ bool is_heads_object(const json::Value& heads) {
 }
 
 // Whether the ids that `expected` lists for `key` (none when it has no such
-// member) are `current`, as sets: an id may be listed twice.
-bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::RevisionIds& current) {
+// member) are the item's one head `head`, or none when `head` is null; an id
+// may be listed twice.
+bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::Revision* head) {
   const auto& members = expected.get_ref<const json::Object&>();
   const auto listed = members.find(key);
-  if (listed == members.end()) return current.empty();
+  if (listed == members.end()) return head == nullptr;
   const auto& ids = listed->second.get_ref<const json::Array&>();
-  const auto names = [&](const std::string& id) {
-    return std::any_of(ids.begin(), ids.end(),
-                       [&](const json::Value& v) { return v.get_ref<const std::string&>() == id; });
-  };
-  return std::all_of(ids.begin(), ids.end(),
-                     [&](const json::Value& v) { return current.contains(v.get_ref<const std::string&>()); }) &&
-         std::all_of(current.begin(), current.end(), names);
+  if (head == nullptr) return ids.empty();
+  return !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const json::Value& v) {
+    return v.get_ref<const std::string&>() == sync::revision_id(*head);
+  });
 }
 
 // `checked`: the event is known to pass the event check already. The event
 // is used up: its texts move into the value that is stored. `expected` is
-// a heads object.
+// a heads object. No agenda item is in conflict, so one that has revisions
+// has one head.
 Result<void> write_event(library::Data& working, agenda::Event event, const json::Value& expected,
                          std::uint64_t wall_clock_ms, bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   const std::string key = agenda::item_key(event);
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
-  auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
-  if (!listed_heads_are(expected, key, current)) return fail(messages::agenda_changed_meanwhile);
+  const sync::Revision* head = item != revisions.end() ? sync::sole_head(item->second) : nullptr;
+  if (!listed_heads_are(expected, key, head)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
-  const json::Value* stored = item != revisions.end() ? value_of_single_head(item->second, current) : nullptr;
-  if (stored != nullptr && json::same_value(*stored, value)) return ok();
+  if (head != nullptr && head->value() != nullptr && json::same_value(*head->value(), value)) return ok();
+  const auto current = head != nullptr ? sync::RevisionIds{sync::revision_id(*head)} : sync::RevisionIds();
   return commit_item(working, key, std::move(value), current, wall_clock_ms);
 }
 

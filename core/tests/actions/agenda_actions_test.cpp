@@ -230,6 +230,12 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
     changed[own_key] = std::move(own_heads);
     return changed;
   };
+  // Heads listed for the calendar's appointment that the library lacks.
+  const auto with_new_item = [&](json::Value new_heads) {
+    json::Value changed = heads;
+    changed[agenda::item_key(reader.events.front())] = std::move(new_heads);
+    return changed;
+  };
   const std::string before = h.document_text();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
             "Kies een compleet ICS-agendabestand");
@@ -252,6 +258,7 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
        "Agenda is intussen gewijzigd; probeer opnieuw"},
       {body("x", "2024-04-01T10:00:00Z", heads_with({own_head, std::string(64, 'a')})),
        "Agenda is intussen gewijzigd; probeer opnieuw"},
+      {body("x", "2024-04-01T10:00:00Z", with_new_item({own_head})), "Agenda is intussen gewijzigd; probeer opnieuw"},
   };
   for (const auto& c : cases)
     for (const char* path : {"agenda/preview_ics", "agenda/import_ics"}) {

@@ -233,12 +233,17 @@ TEST_F(CalendarActions, OnlineAgendaFromText) {
   EXPECT_EQ(h.document.online_agenda->fetched_at, "2024-04-25T23:00:00Z");
 }
 
+// The request lists every agenda item's heads, an item in conflict with
+// both of its own, in the body's form.
 TEST_F(CalendarActions, FeedRequest) {
   EXPECT_EQ(message_of(agenda::feed_request(h.document)), "Koppel eerst de DIVADI-agendafeed");
   ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const std::string forked = "agenda:" + text::derived_id(agenda_kind, "b");
+  h.fork(forked, json::Value("links"), json::Value("rechts"));
   const auto request = agenda::feed_request(with_feed());
   ASSERT_TRUE(request.ok());
   EXPECT_EQ(request->url, "https://divadi.nl/agenda.ics");
+  EXPECT_EQ(request->heads[forked].size(), 2u);
   ASSERT_EQ(request->heads.size(), 2u);
   for (const auto& [key, ids] : request->heads.items()) {
     EXPECT_TRUE(key.starts_with("agenda:"));

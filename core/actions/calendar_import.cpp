@@ -93,11 +93,13 @@ bool listed_heads_are(const json::Value& expected, const std::string& key, const
 // `checked`: the event is known to pass the event check already. The event
 // is used up: its texts move into the value that is stored. `expected` is
 // a heads object. No agenda item is in conflict, so one that has revisions
-// has one head.
+// has one head. `key` is room for the item key, kept from one appointment
+// to the next.
 Result<void> write_event(library::Data& working, agenda::Event event, const json::Value& expected,
-                         std::uint64_t wall_clock_ms, bool checked) {
+                         std::uint64_t wall_clock_ms, bool checked, std::string& key) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
-  const std::string key = agenda::item_key(event);
+  key.assign(agenda::item_key_prefix);
+  key += event.id;
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
   const sync::Revision* head = item != revisions.end() ? sync::sole_head(item->second) : nullptr;
@@ -127,12 +129,13 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   const std::size_t count = ids.size();
   auto appointments = merged_agenda(std::move(events), library::gather_agenda(working, ids));
   CORE_CHECK(no_agenda_conflicts(working.store));
+  std::string key;
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list
     // link is such an event unchanged; a link adds to its text, which can
     // then pass the size limit, and gathered events changed their flags.
     const bool checked = i < read && !appointments[i].set_id;
-    CORE_CHECK(write_event(working, std::move(appointments[i]), *expected, wall_clock_ms, checked));
+    CORE_CHECK(write_event(working, std::move(appointments[i]), *expected, wall_clock_ms, checked, key));
   }
   working.agenda_refreshed_at = std::move(refreshed_at);
   // What the item check would look at beyond the store check are the

@@ -81,8 +81,15 @@ TEST(IcsContentLine, RefusesBrokenLines) {
       "SUMMARY:a\rz",           // carriage return inside a line
       "SUMMARY:\xc3",           // cut character
       "SUMMARY:\xff",           // no UTF-8
+      "SUMMARY:a\x7fz",         // delete
+      "SUMMARY:\xc3\xa9\x01",   // control character after a character beyond ASCII
+      "SUMMARY:\xc3\xa9\xc3",   // cut character after a whole one
   };
   for (const auto line : cases) EXPECT_FALSE(read_content_line(line)) << line;
+  // Tabs and characters beyond ASCII are text.
+  const auto p = read_content_line("SUMMARY:caf\xc3\xa9\t\xe2\x82\xac");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->value, "caf\xc3\xa9\t\xe2\x82\xac");
 }
 
 TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {

@@ -266,6 +266,16 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
       EXPECT_EQ(h.document_text(), before);
     }
 
+  // A reader that gives one id twice: the second appointment meets the
+  // first one's new head, not the heads the body lists.
+  Event again = reader.events.front();
+  again.title = "Nog eens";
+  reader.events.push_back(again);
+  EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
+            "Agenda is intussen gewijzigd; probeer opnieuw");
+  EXPECT_EQ(h.document_text(), before);
+  reader.events.pop_back();
+
   h.break_saves();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))), "Opslagmap ontbreekt");
   EXPECT_EQ(h.document_text(), before);

@@ -209,6 +209,20 @@ TEST_F(CalendarActions, LinksAcrossRefreshes) {
   EXPECT_EQ(file_text(folder.path() / "library.json"), before);
 }
 
+// An appointment deleted in the library comes back with a calendar that
+// still lists it, written over its deletion.
+TEST_F(CalendarActions, DeletedAppointmentComesBack) {
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const std::string key = "agenda:" + text::derived_id(agenda_kind, "a");
+  h.put(key, std::nullopt);
+  const std::size_t revisions = h.document.store.revision_count();
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  EXPECT_EQ(h.document.store.revision_count(), revisions + 1);
+  const json::Value* value = library::current_value(h.document.store.revisions().find(key)->second);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(agenda::event_from_json(*value)->title, "Optreden a");
+}
+
 TEST_F(CalendarActions, OnlineAgendaFromText) {
   ASSERT_TRUE(h.run("agenda/cache_ics", body(calendar_of({"a", "b"}))).ok());
   ASSERT_TRUE(h.document.online_agenda);

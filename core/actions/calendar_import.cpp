@@ -146,10 +146,10 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   const Ids ids = ids_of(events);  // views of the calendar's ids, not used once the appointments move
   const std::size_t count = ids.size();
   auto gathered = library::gather_agenda(working, ids);
-  // The calendar's events write over the heads gathered for them, unless
-  // two share an id (which a reader must not give): the second then writes
-  // over the first, as the appointments after them write over the heads
-  // they find.
+  // The calendar's events write over the heads that gathering found for
+  // them. Were two to share an id (a reader must not give such), the second
+  // would have to meet the first one's new head: then every appointment
+  // looks its head up where it is written, as those after the calendar's do.
   auto heads = count == read ? heads_in_order(events, ids, gathered.heads) : decltype(gathered.heads)();
   auto appointments = merged_agenda(std::move(events), std::move(gathered));
   CORE_CHECK(no_agenda_conflicts(working.store));

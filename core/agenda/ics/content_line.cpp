@@ -59,27 +59,25 @@ class LineReader {
   std::optional<Parameter> parameter() {
     Parameter p{text::ascii::to_upper(name()), {}};
     if (p.name.empty() || !take('=')) return std::nullopt;
+    const std::size_t first = at_;
     do {
-      auto value = parameter_value();
-      if (!value) return std::nullopt;
-      p.values.emplace_back(*value);
+      if (!parameter_value()) return std::nullopt;
     } while (take(','));
+    p.values = line_.substr(first, at_ - first);
     return p;
   }
 
-  // A quoted string, quotes kept, or text up to the next ";", ":" or ",".
-  std::optional<std::string_view> parameter_value() {
-    const std::size_t first = at_;
+  // Passes a quoted string or text up to the next ";", ":" or ",".
+  bool parameter_value() {
     if (take('"')) {
       while (at_ < line_.size() && line_[at_] != '"') ++at_;
-      if (!take('"')) return std::nullopt;
-    } else {
-      while (at_ < line_.size() && line_[at_] != ';' && line_[at_] != ':' && line_[at_] != ',') {
-        if (line_[at_] == '"') return std::nullopt;
-        ++at_;
-      }
+      return take('"');
     }
-    return line_.substr(first, at_ - first);
+    while (at_ < line_.size() && line_[at_] != ';' && line_[at_] != ':' && line_[at_] != ',') {
+      if (line_[at_] == '"') return false;
+      ++at_;
+    }
+    return true;
   }
 
   std::string_view line_;

@@ -11,7 +11,6 @@
 #include "core/actions/item_commit.hpp"
 #include "core/agenda/check.hpp"
 #include "core/library/collect_events.hpp"
-#include "core/library/item_values.hpp"
 #include "core/agenda/event_json.hpp"
 #include "core/json/equal.hpp"
 #include "core/sync/store_check.hpp"
@@ -67,11 +66,6 @@ Result<void> no_agenda_conflicts(const sync::Store& store) {
   return ok();
 }
 
-// The value of the item's one head, or nullptr when it has none or several.
-const json::Value* value_of_single_head(const sync::ItemRevisions& item, const sync::RevisionIds& heads) {
-  return heads.size() == 1 ? item.find(*heads.begin())->second.value() : nullptr;
-}
-
 // The body's heads are read where an appointment is written rather than
 // gathered into a map first: a feed refresh names every appointment.
 bool is_heads_object(const json::Value& heads) {
@@ -82,36 +76,56 @@ bool is_heads_object(const json::Value& heads) {
 }
 
 // Whether the ids that `expected` lists for `key` (none when it has no such
-// member) are `current`, as sets: an id may be listed twice.
-bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::RevisionIds& current) {
+// member) are the item's one head `head`, or none when `head` is null; an id
+// may be listed twice.
+bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::Revision* head) {
   const auto& members = expected.get_ref<const json::Object&>();
   const auto listed = members.find(key);
-  if (listed == members.end()) return current.empty();
+  if (listed == members.end()) return head == nullptr;
   const auto& ids = listed->second.get_ref<const json::Array&>();
-  const auto names = [&](const std::string& id) {
-    return std::any_of(ids.begin(), ids.end(),
-                       [&](const json::Value& v) { return v.get_ref<const std::string&>() == id; });
-  };
-  return std::all_of(ids.begin(), ids.end(),
-                     [&](const json::Value& v) { return current.contains(v.get_ref<const std::string&>()); }) &&
-         std::all_of(current.begin(), current.end(), names);
+  if (head == nullptr) return ids.empty();
+  return !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const json::Value& v) {
+    return v.get_ref<const std::string&>() == sync::revision_id(*head);
+  });
+}
+
+// What every appointment's write shares. `expected` is a heads object.
+struct AgendaWrite {
+  library::Data& working;
+  const json::Value& expected;
+  std::uint64_t wall_clock_ms;
+};
+
+// The one head of the item `key`; none without the item. No agenda item is
+// in conflict, so one that has revisions has one head.
+std::optional<sync::Revision> stored_head(const sync::Store& store, std::string_view key) {
+  const auto item = store.revisions().find(key);
+  const sync::Revision* head = item != store.revisions().end() ? sync::sole_head(item->second) : nullptr;
+  return head != nullptr ? std::optional<sync::Revision>(*head) : std::nullopt;
+}
+
+// The gathered heads in the calendar's order, `ids` being the ids of
+// `events`, each once, in ascending order.
+std::vector<std::optional<sync::Revision>> heads_in_order(const std::vector<agenda::Event>& events, const Ids& ids,
+                                                          std::vector<std::optional<sync::Revision>>& by_place) {
+  std::vector<std::optional<sync::Revision>> heads;
+  heads.reserve(events.size());
+  for (const auto& event : events)
+    heads.push_back(std::move(by_place[std::lower_bound(ids.begin(), ids.end(), event.id) - ids.begin()]));
+  return heads;
 }
 
 // `checked`: the event is known to pass the event check already. The event
-// is used up: its texts move into the value that is stored. `expected` is
-// a heads object.
-Result<void> write_event(library::Data& working, agenda::Event event, const json::Value& expected,
-                         std::uint64_t wall_clock_ms, bool checked) {
+// is used up: its texts move into the value that is stored. `head` is the
+// current head of the item `key`, null without the item.
+Result<void> write_event(const AgendaWrite& to, const std::string& key, const sync::Revision* head,
+                         agenda::Event event, bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
-  const std::string key = agenda::item_key(event);
-  const auto& revisions = working.store.revisions();
-  const auto item = revisions.find(key);
-  auto current = item != revisions.end() ? sync::heads(item->second) : sync::RevisionIds();
-  if (!listed_heads_are(expected, key, current)) return fail(messages::agenda_changed_meanwhile);
+  if (!listed_heads_are(to.expected, key, head)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
-  const json::Value* stored = item != revisions.end() ? value_of_single_head(item->second, current) : nullptr;
-  if (stored != nullptr && json::same_value(*stored, value)) return ok();
-  return commit_item(working, key, std::move(value), current, wall_clock_ms);
+  if (head != nullptr && head->value() != nullptr && json::same_value(*head->value(), value)) return ok();
+  const auto current = head != nullptr ? sync::RevisionIds{sync::revision_id(*head)} : sync::RevisionIds();
+  return commit_item(to.working, key, std::move(value), current, to.wall_clock_ms);
 }
 
 }  // namespace
@@ -131,14 +145,25 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   const std::size_t read = events.size();
   const Ids ids = ids_of(events);  // views of the calendar's ids, not used once the appointments move
   const std::size_t count = ids.size();
-  auto appointments = merged_agenda(std::move(events), library::gather_agenda(working, ids));
+  auto gathered = library::gather_agenda(working, ids);
+  // The calendar's events write over the heads that gathering found for
+  // them. Were two to share an id (a reader must not give such), the second
+  // would have to meet the first one's new head: then every appointment
+  // looks its head up where it is written, as those after the calendar's do.
+  auto heads = count == read ? heads_in_order(events, ids, gathered.heads) : decltype(gathered.heads)();
+  auto appointments = merged_agenda(std::move(events), std::move(gathered));
   CORE_CHECK(no_agenda_conflicts(working.store));
+  const AgendaWrite to{working, *expected, wall_clock_ms};
+  std::string key;  // room kept from one appointment to the next
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list
     // link is such an event unchanged; a link adds to its text, which can
     // then pass the size limit, and gathered events changed their flags.
     const bool checked = i < read && !appointments[i].set_id;
-    CORE_CHECK(write_event(working, std::move(appointments[i]), *expected, wall_clock_ms, checked));
+    key.assign(agenda::item_key_prefix);
+    key += appointments[i].id;
+    const auto head = i < heads.size() ? std::move(heads[i]) : stored_head(working.store, key);
+    CORE_CHECK(write_event(to, key, head ? &*head : nullptr, std::move(appointments[i]), checked));
   }
   working.agenda_refreshed_at = std::move(refreshed_at);
   // What the item check would look at beyond the store check are the

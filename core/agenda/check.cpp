@@ -36,9 +36,11 @@ bool valid_source_fields(const records::SourceFields& fields) {
   return true;
 }
 
-// Every rule whose failure reads "Agenda-afspraak ongeldig".
-bool valid_fields(const Event& e) {
-  return e.id == text::derived_id(agenda_kind, e.uid) && text::valid_text(e.uid, 1, max_uid) &&
+// Every rule whose failure reads "Agenda-afspraak ongeldig"; the id rule
+// only when the id is not known to be derived from the uid.
+bool valid_fields(const Event& e, Identity identity) {
+  return (identity == Identity::derived || e.id == text::derived_id(agenda_kind, e.uid)) &&
+         text::valid_text(e.uid, 1, max_uid) &&
          text::valid_text(e.title, 1, max_title) && !text::unicode::is_blank(e.title) &&
          valid_free_text_of(e.location, max_location_bytes) &&
          valid_free_text_of(e.description, max_description_bytes) && is_zone_name(e.zone) &&
@@ -75,8 +77,8 @@ bool surely_small(const Event& e) {
 
 }  // namespace
 
-Result<void> validate_event(const Event& event) {
-  if (!valid_fields(event)) return fail(messages::event_invalid);
+Result<void> validate_event(const Event& event, Identity identity) {
+  if (!valid_fields(event, identity)) return fail(messages::event_invalid);
   CORE_CHECK(event.all_day ? check_dates(event) : check_times(event));
   if (surely_small(event)) return ok();
   // Only the size is wanted: written where the room is already there, as

@@ -12,8 +12,13 @@
 
 namespace core::agenda {
 
+// How the event's id came about: `derived` when the caller has just made
+// it as text::derived_id(agenda_kind, uid), so that the id rule holds and
+// its digest is not worked out a second time; otherwise it is checked.
+enum class Identity { check, derived };
+
 // The event's fields, its dates or times, and its text size, in this order.
-[[nodiscard]] Result<void> validate_event(const Event& event);
+[[nodiscard]] Result<void> validate_event(const Event& event, Identity identity = Identity::check);
 
 // A synchronised library item under an "agenda:" key: its value must read
 // as an event, pass the event check and belong under `key`.

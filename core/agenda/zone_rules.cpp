@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <vector>
 
 #include "core/text/date_time.hpp"
 
@@ -68,24 +67,26 @@ std::int32_t offset_at(const ZoneRow& zone, std::int64_t utc) {
 // Every instant that shows `local` lies within a day and two hours of it,
 // and its offset is one of those in force somewhere in that window: the one
 // at its start, those that changes inside it bring, and the footer's two.
+// Each is tried as it comes, without a list of them made: two instants of
+// every appointment come here. An offset met twice names the same instant.
 std::optional<std::int64_t> unique_instant(const ZoneRow& zone, std::int64_t local) {
-  // Room for the usual few, made once: two instants of every appointment come here.
-  std::vector<std::int32_t> offsets;
-  offsets.reserve(8);
-  offsets.push_back(offset_at(zone, local - widest_offset));
+  std::optional<std::int64_t> found;
+  bool several = false;
+  const auto consider = [&](std::int32_t offset) {
+    if (offset_at(zone, local - offset) != offset) return;
+    several = several || (found && *found != local - offset);
+    found = local - offset;
+  };
+  consider(offset_at(zone, local - widest_offset));
   const auto changes = changes_of(zone);
   auto it = std::upper_bound(changes.begin(), changes.end(), local - widest_offset,
                              [](std::int64_t t, const ZoneChange& c) { return t < c.at; });
-  for (; it != changes.end() && it->at <= local + widest_offset; ++it) offsets.push_back(it->offset);
-  if (zone.footer.has_dst) offsets.insert(offsets.end(), {zone.footer.std_offset, zone.footer.dst_offset});
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  std::optional<std::int64_t> found;
-  for (const std::int32_t offset : offsets) {
-    if (offset_at(zone, local - offset) != offset) continue;
-    if (found) return std::nullopt;
-    found = local - offset;
+  for (; it != changes.end() && it->at <= local + widest_offset; ++it) consider(it->offset);
+  if (zone.footer.has_dst) {
+    consider(zone.footer.std_offset);
+    consider(zone.footer.dst_offset);
   }
+  if (several) return std::nullopt;
   return found;
 }
 

@@ -8,7 +8,6 @@
 
 #include "core/agenda/event_json.hpp"
 #include "core/json/value.hpp"
-#include "core/library/item_values.hpp"
 #include "core/library/library_lists.hpp"
 
 namespace core::library {
@@ -40,9 +39,11 @@ void gather_library(const Data& document, Ids ids, GatheredAgenda& out, std::vec
   const auto& revisions = document.store.revisions();
   for (auto it = revisions.lower_bound(agenda::item_key_prefix);
        it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it) {
-    const json::Value* value = current_value(it->second);
-    if (value == nullptr) continue;
+    const sync::Revision* head = sync::sole_head(it->second);
     const auto at = place_of(ids, std::string_view(it->first).substr(agenda::item_key_prefix.size()));
+    if (at && head != nullptr) out.heads[*at] = *head;
+    const json::Value* value = head != nullptr ? head->value() : nullptr;
+    if (value == nullptr) continue;
     if (!at) {
       if (auto event = agenda::event_from_json(*value)) out.rest.push_back(std::move(*event));
       continue;
@@ -86,6 +87,7 @@ std::vector<agenda::Event> collect_events(const Data& document) {
 
 GatheredAgenda gather_agenda(const Data& document, Ids ids) {
   GatheredAgenda out;
+  out.heads.resize(ids.size());
   std::vector<bool> settled(ids.size());  // the first appointment of an id decides its link
   gather_library(document, ids, out, settled);
   if (!document.online_agenda) return out;

@@ -3,6 +3,7 @@
 // set list links) merged with the cached online agenda.
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "core/agenda/event.hpp"
 #include "core/library/document.hpp"
+#include "core/sync/revision.hpp"
 
 namespace core::library {
 
@@ -25,10 +27,13 @@ namespace core::library {
 // needs it, without reading their library items: `links` the `set_id` of
 // each of them that the list holds with one, `rest` the list without them.
 // Every agenda value of a library passed the item check, so it reads as an
-// event and stands under its own id.
+// event and stands under its own id. `heads` gives, by place in `ids`, the
+// one head of each one's library item (a deleted item's too), none where
+// there is no item or it is in conflict: what the import writes over.
 struct GatheredAgenda {
   std::map<std::string, std::string, std::less<>> links;
   std::vector<agenda::Event> rest;
+  std::vector<std::optional<sync::Revision>> heads;
 };
 // `ids` are in ascending order, each once.
 [[nodiscard]] GatheredAgenda gather_agenda(const Data& document, std::span<const std::string_view> ids);

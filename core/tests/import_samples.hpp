@@ -94,8 +94,8 @@ inline std::string sample_calendar(int events, bool lean = false, int version = 
 // into `library` as the feed refresh saves it.
 inline Result<std::size_t> import_feed_text(library::LibraryState& library, const std::string& text,
                                             const library::CalendarReader& reader) {
-  CORE_TRY(const auto request, agenda::feed_request(library.document));
-  const auto body = agenda::feed_import_body(request, text, "2024-05-01T10:00:00Z");
+  CORE_TRY(auto request, agenda::feed_request(library.document));
+  const auto body = agenda::feed_import_body(std::move(request), text, "2024-05-01T10:00:00Z");
   return library::update_library(library, [&](library::Data& copy) {
     return actions::import_calendar(copy, body, reader, 1'714'557'600'000);
   });

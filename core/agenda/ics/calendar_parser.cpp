@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <iterator>
 #include <utility>
 
 #include "core/text/ascii.hpp"
@@ -22,6 +21,16 @@ Mark mark_of(const Property& p) {
   return begin ? Mark::begin : Mark::end;
 }
 
+// `ends`: where each event's properties end in the calendar's list of them.
+void with_event_views(Calendar& calendar, const std::vector<std::size_t>& ends) {
+  calendar.events.reserve(ends.size());
+  std::size_t from = 0;
+  for (const std::size_t end : ends) {
+    calendar.events.emplace_back(calendar.event_properties.data() + from, end - from);
+    from = end;
+  }
+}
+
 }  // namespace
 
 CalendarParser::CalendarParser(std::string_view text) : lines_(unfold(text, joined_)) {}
@@ -36,9 +45,10 @@ CalendarParser::Item CalendarParser::next() {
 
   Calendar calendar;
   std::vector<std::string_view> open;  // component names, outermost first
-  // The open event's properties gather here and go into the calendar at
-  // its end, in a list of their exact number: one allocation an event.
-  Properties event;
+  // Every event's properties go into one list of the calendar's, and each
+  // event's end is noted: the views of them are made once the list no
+  // longer grows.
+  std::vector<std::size_t> ends;
   bool in_event = false;
   for (; at_ < lines_.size(); ++at_) {
     if (lines_[at_].empty()) continue;
@@ -54,18 +64,18 @@ CalendarParser::Item CalendarParser::next() {
       if (!equal_ignoring_case(open.back(), *property->value)) return error();
       open.pop_back();
       if (in_event && open.size() == 1) {
-        calendar.events.emplace_back(std::make_move_iterator(event.begin()), std::make_move_iterator(event.end()));
-        event.clear();
+        ends.push_back(calendar.event_properties.size());
         in_event = false;
       }
       if (open.empty()) {
         ++at_;
+        with_event_views(calendar, ends);
         return Item{Kind::calendar, std::move(calendar)};
       }
     } else if (open.size() == 1) {
       calendar.properties.push_back(std::move(*property));
     } else if (in_event && open.size() == 2) {
-      event.push_back(std::move(*property));
+      calendar.event_properties.push_back(std::move(*property));
     }
   }
   return error();

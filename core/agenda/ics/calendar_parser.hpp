@@ -6,6 +6,7 @@
 // lines are passed over too.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,21 @@
 
 namespace core::agenda::ics {
 
-using Properties = std::vector<Property>;
+// The properties of one calendar or event, a view of its calendar's.
+using Properties = std::span<const Property>;
 
+// Moved, never copied: `events` are views of `event_properties`, whose room
+// goes along with a move.
 struct Calendar {
-  Properties properties;
+  std::vector<Property> properties;
+  std::vector<Property> event_properties;  // every event's, one event after the other
   std::vector<Properties> events;
+
+  Calendar() = default;
+  Calendar(Calendar&&) = default;
+  Calendar& operator=(Calendar&&) = default;
+  Calendar(const Calendar&) = delete;
+  Calendar& operator=(const Calendar&) = delete;
 };
 
 // The texts of the calendars it gives are views of `text` and of the

@@ -13,12 +13,16 @@ bool is_name_char(char c) {
 }
 
 // Tab is the one control character a content line may hold (RFC 5545 WSP).
-bool has_forbidden_control(std::string_view line) {
+// The line is UTF-8 too; most lines are ASCII, which is, so the UTF-8 reader
+// sees only those with a byte beyond it.
+bool is_allowed_text(std::string_view line) {
+  bool ascii = true;
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7F) return true;
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) return false;
+    ascii = ascii && byte < 0x80;
   }
-  return false;
+  return ascii || text::utf8::is_valid(line);
 }
 
 class LineReader {
@@ -55,27 +59,25 @@ class LineReader {
   std::optional<Parameter> parameter() {
     Parameter p{text::ascii::to_upper(name()), {}};
     if (p.name.empty() || !take('=')) return std::nullopt;
+    const std::size_t first = at_;
     do {
-      auto value = parameter_value();
-      if (!value) return std::nullopt;
-      p.values.emplace_back(*value);
+      if (!parameter_value()) return std::nullopt;
     } while (take(','));
+    p.values = line_.substr(first, at_ - first);
     return p;
   }
 
-  // A quoted string, quotes kept, or text up to the next ";", ":" or ",".
-  std::optional<std::string_view> parameter_value() {
-    const std::size_t first = at_;
+  // Passes a quoted string or text up to the next ";", ":" or ",".
+  bool parameter_value() {
     if (take('"')) {
       while (at_ < line_.size() && line_[at_] != '"') ++at_;
-      if (!take('"')) return std::nullopt;
-    } else {
-      while (at_ < line_.size() && line_[at_] != ';' && line_[at_] != ':' && line_[at_] != ',') {
-        if (line_[at_] == '"') return std::nullopt;
-        ++at_;
-      }
+      return take('"');
     }
-    return line_.substr(first, at_ - first);
+    while (at_ < line_.size() && line_[at_] != ';' && line_[at_] != ':' && line_[at_] != ',') {
+      if (line_[at_] == '"') return false;
+      ++at_;
+    }
+    return true;
   }
 
   std::string_view line_;
@@ -115,7 +117,7 @@ std::vector<std::string_view> unfold(std::string_view text, std::string& joined)
 }
 
 std::optional<Property> read_content_line(std::string_view line) {
-  if (!text::utf8::is_valid(line) || has_forbidden_control(line)) return std::nullopt;
+  if (!is_allowed_text(line)) return std::nullopt;
   return LineReader(line).property();
 }
 

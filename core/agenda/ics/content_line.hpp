@@ -3,6 +3,8 @@
 // undone byte by byte, and each logical line read into a property with its
 // name as written, its parameters and its value with escapes left in place.
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +14,25 @@ namespace core::agenda::ics {
 
 // A property's texts are views of the line it was read from.
 struct Parameter {
-  std::string name;                      // upper case
-  std::vector<std::string_view> values;  // split at commas, as written: quotes kept
+  std::string name;         // upper case
+  std::string_view values;  // as written, quotes kept: one value, or several parted by commas
 };
+
+// Calls `visit` with each value of a parameter that read_content_line read,
+// in order: `values` split at the commas outside quotes, each as written.
+// Read in place, as a list of them for every parameter of every line was
+// a good part of reading a calendar.
+template <class Visit>
+void for_each_value(std::string_view values, Visit visit) {
+  for (std::size_t at = 0;;) {
+    // A quoted value holds no quote: it ends with the next one.
+    const bool quoted = at < values.size() && values[at] == '"';
+    const std::size_t end = std::min(quoted ? values.find('"', at + 1) + 1 : values.find(',', at), values.size());
+    visit(values.substr(at, end - at));
+    if (end == values.size()) return;
+    at = end + 1;
+  }
+}
 
 struct Property {
   std::string_view name;                  // as written

@@ -66,7 +66,8 @@ Result<EventTime> date_time_of(const ics::Property& property, const ZoneRow& cal
   if (utc) {
     if (zone_name) return fail(ics::messages::utc_with_zone);
   } else {
-    const ZoneRow* zone = zone_name ? find_zone(*zone_name) : &calendar_zone;
+    // Most times name the calendar's own zone, found already.
+    const ZoneRow* zone = !zone_name || *zone_name == calendar_zone.name ? &calendar_zone : find_zone(*zone_name);
     if (zone == nullptr) return fail(ics::messages::unknown_zone);
     instant = unique_instant(*zone, *wall_clock);
     if (!instant) return fail(ics::messages::no_single_instant);

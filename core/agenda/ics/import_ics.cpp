@@ -1,6 +1,7 @@
 #include "core/agenda/ics/import_ics.hpp"
 
-#include <set>
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -83,9 +84,8 @@ Result<std::string> text_or(const ics::Properties& properties, std::string_view 
 Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, Event& event) {
   CORE_TRY(const ics::Property* start, find_property(properties, "DTSTART"));
   if (start == nullptr) return fail(ics::messages::no_start);
-  CORE_TRY(const EventTime begin, parse_event_time(*start, zone));
+  CORE_TRY(EventTime begin, parse_event_time(*start, zone));
   CORE_TRY(const ics::Property* end, find_property(properties, "DTEND"));
-  event.start = begin.text;
   event.all_day = begin.all_day;
   if (end != nullptr) {
     CORE_TRY(EventTime until, parse_event_time(*end, zone));
@@ -96,15 +96,33 @@ Result<void> read_times(const ics::Properties& properties, const ZoneRow& zone, 
   } else {
     event.end = begin.text;
   }
+  event.start = std::move(begin.text);
   return ok();
 }
 
-// `uids`: those of the events before, as views of the calendar's texts.
-Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone, std::set<std::string_view>& uids) {
+// For each event, whether one before it has the same UID: found for all of
+// them at once by sorting their places, rather than by a set grown node by
+// node. An event whose UID does not read is read_event's to refuse, before
+// any event after it is looked at.
+std::vector<bool> repeated_uids(const std::vector<ics::Properties>& events) {
+  std::vector<std::string_view> uids(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (const auto uid = property_text(events[i], "UID"); uid.ok() && *uid) uids[i] = **uid;
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return uids[a] < uids[b]; });
+  std::vector<bool> repeated(events.size());
+  for (std::size_t k = 1; k < order.size(); ++k)
+    repeated[order[k]] = !uids[order[k]].empty() && uids[order[k]] == uids[order[k - 1]];
+  return repeated;
+}
+
+// `repeated_uid`: an event before this one has its UID.
+Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone, bool repeated_uid) {
   if (has_recurrence(properties)) return fail(ics::messages::recurrence);
   CORE_TRY(const auto uid, property_text(properties, "UID"));
   if (!uid || uid->empty()) return fail(ics::messages::no_uid);
-  if (!uids.emplace(*uid).second) return fail(ics::messages::duplicate_uid);
+  if (repeated_uid) return fail(ics::messages::duplicate_uid);
   Event event;
   event.uid = std::string(*uid);
   CORE_CHECK(read_times(properties, zone, event));
@@ -117,7 +135,7 @@ Result<Event> read_event(const ics::Properties& properties, const ZoneRow& zone,
   event.cancelled = status && is_cancelled(*status);
   event.zone = std::string(zone.name);
   event.source_present = true;
-  CORE_CHECK(validate_event(event));
+  CORE_CHECK(validate_event(event, Identity::derived));
   return event;
 }
 
@@ -130,11 +148,11 @@ Result<std::vector<Event>> import_ics(std::string_view text) {
   ics::CalendarParser parser(text);  // what the calendar holds are views of it
   CORE_TRY(const ics::Calendar calendar, only_calendar(parser));
   CORE_TRY(const ZoneRow* zone, calendar_zone(calendar.properties));
+  const std::vector<bool> repeated = repeated_uids(calendar.events);
   std::vector<Event> events;
   events.reserve(calendar.events.size());
-  std::set<std::string_view> uids;
-  for (const auto& properties : calendar.events) {
-    CORE_TRY(auto event, read_event(properties, *zone, uids));
+  for (std::size_t i = 0; i < calendar.events.size(); ++i) {
+    CORE_TRY(auto event, read_event(calendar.events[i], *zone, repeated[i]));
     events.push_back(std::move(event));
   }
   sort_events(events);

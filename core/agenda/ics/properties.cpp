@@ -46,8 +46,14 @@ Result<std::optional<std::string_view>> find_parameter(const ics::Property& prop
     found = &p;
   }
   if (found == nullptr) return std::optional<std::string_view>();
-  if (found->values.size() != 1 || found->values.front().empty()) return fail(ics::messages::bad_parameter);
-  return std::optional<std::string_view>(without_quotes(found->values.front()));
+  std::size_t count = 0;
+  std::string_view only;
+  ics::for_each_value(found->values, [&](std::string_view value) {
+    ++count;
+    only = value;
+  });
+  if (count != 1 || only.empty()) return fail(ics::messages::bad_parameter);
+  return std::optional<std::string_view>(without_quotes(only));
 }
 
 bool has_recurrence(const ics::Properties& properties) {
@@ -84,10 +90,12 @@ void append_parameter_pair(std::string& out, const ics::Parameter& parameter) {
   out.push_back('[');
   json::append_string(out, parameter.name);
   out += ",[";
-  for (std::size_t i = 0; i < parameter.values.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    json::append_string(out, parameter.values[i]);
-  }
+  bool first = true;
+  ics::for_each_value(parameter.values, [&](std::string_view value) {
+    if (!first) out.push_back(',');
+    first = false;
+    json::append_string(out, value);
+  });
   out += "]]";
 }
 

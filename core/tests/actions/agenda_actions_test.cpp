@@ -230,6 +230,12 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
     changed[own_key] = std::move(own_heads);
     return changed;
   };
+  // Heads listed for the calendar's appointment that the library lacks.
+  const auto with_new_item = [&](json::Value new_heads) {
+    json::Value changed = heads;
+    changed[agenda::item_key(reader.events.front())] = std::move(new_heads);
+    return changed;
+  };
   const std::string before = h.document_text();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
             "Kies een compleet ICS-agendabestand");
@@ -252,12 +258,23 @@ TEST_F(AgendaActions, ImportCalendarRefusals) {
        "Agenda is intussen gewijzigd; probeer opnieuw"},
       {body("x", "2024-04-01T10:00:00Z", heads_with({own_head, std::string(64, 'a')})),
        "Agenda is intussen gewijzigd; probeer opnieuw"},
+      {body("x", "2024-04-01T10:00:00Z", with_new_item({own_head})), "Agenda is intussen gewijzigd; probeer opnieuw"},
   };
   for (const auto& c : cases)
     for (const char* path : {"agenda/preview_ics", "agenda/import_ics"}) {
       EXPECT_EQ(message_of(h.run(path, c.body)), c.message) << path << " " << c.body.dump();
       EXPECT_EQ(h.document_text(), before);
     }
+
+  // A reader that gives one id twice: the second appointment meets the
+  // first one's new head, not the heads the body lists.
+  Event again = reader.events.front();
+  again.title = "Nog eens";
+  reader.events.push_back(again);
+  EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))),
+            "Agenda is intussen gewijzigd; probeer opnieuw");
+  EXPECT_EQ(h.document_text(), before);
+  reader.events.pop_back();
 
   h.break_saves();
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body("x", "2024-04-01T10:00:00Z", heads))), "Opslagmap ontbreekt");

@@ -209,6 +209,20 @@ TEST_F(CalendarActions, LinksAcrossRefreshes) {
   EXPECT_EQ(file_text(folder.path() / "library.json"), before);
 }
 
+// An appointment deleted in the library comes back with a calendar that
+// still lists it, written over its deletion.
+TEST_F(CalendarActions, DeletedAppointmentComesBack) {
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const std::string key = "agenda:" + text::derived_id(agenda_kind, "a");
+  h.put(key, std::nullopt);
+  const std::size_t revisions = h.document.store.revision_count();
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  EXPECT_EQ(h.document.store.revision_count(), revisions + 1);
+  const json::Value* value = library::current_value(h.document.store.revisions().find(key)->second);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(agenda::event_from_json(*value)->title, "Optreden a");
+}
+
 TEST_F(CalendarActions, OnlineAgendaFromText) {
   ASSERT_TRUE(h.run("agenda/cache_ics", body(calendar_of({"a", "b"}))).ok());
   ASSERT_TRUE(h.document.online_agenda);
@@ -233,16 +247,24 @@ TEST_F(CalendarActions, OnlineAgendaFromText) {
   EXPECT_EQ(h.document.online_agenda->fetched_at, "2024-04-25T23:00:00Z");
 }
 
+// The request lists every agenda item's heads, an item in conflict with
+// both of its own, in the body's form.
 TEST_F(CalendarActions, FeedRequest) {
   EXPECT_EQ(message_of(agenda::feed_request(h.document)), "Koppel eerst de DIVADI-agendafeed");
   ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const std::string forked = "agenda:" + text::derived_id(agenda_kind, "b");
+  h.fork(forked, json::Value("links"), json::Value("rechts"));
   const auto request = agenda::feed_request(with_feed());
   ASSERT_TRUE(request.ok());
   EXPECT_EQ(request->url, "https://divadi.nl/agenda.ics");
+  EXPECT_EQ(request->heads[forked].size(), 2u);
   ASSERT_EQ(request->heads.size(), 2u);
-  for (const auto& [key, heads] : request->heads) {
+  for (const auto& [key, ids] : request->heads.items()) {
     EXPECT_TRUE(key.starts_with("agenda:"));
-    EXPECT_EQ(heads, sync::item_heads(h.document.store.revisions(), key));
+    sync::RevisionIds listed;
+    for (const auto& id : ids) listed.insert(id.get_ref<const std::string&>());
+    EXPECT_EQ(listed.size(), ids.size());
+    EXPECT_EQ(listed, sync::item_heads(h.document.store.revisions(), key));
   }
 }
 

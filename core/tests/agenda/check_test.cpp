@@ -189,6 +189,25 @@ TEST(EventCheck, SizeAndOrder) {
   });
 }
 
+// An id its caller derived from the uid is taken as it stands; every other
+// rule holds as before, in the same order.
+TEST(EventCheck, DerivedIdentity) {
+  const Case cases[] = {
+      {"sample", [](Event&) {}, ""},
+      {"uid of 513", [](Event& e) { set_uid(e, repeat("u", 513)); }, invalid},
+      {"empty title", [](Event& e) { e.title = ""; }, invalid},
+      {"end before start", [](Event& e) { e.end = "2024-05-01T19:00:00+02:00"; }, "Eindtijd ligt voor begintijd"},
+      {"60,000 bytes", [](Event& e) { grow_to(e, 60'000); }, ""},
+      {"60,001 bytes", [](Event& e) { grow_to(e, 60'001); }, "Agenda-afspraak is te groot"},
+  };
+  for (const auto& c : cases) {
+    Event e = sample_event();
+    c.change(e);
+    EXPECT_EQ(message_of(validate_event(e, Identity::derived)), c.message) << c.what;
+    EXPECT_EQ(message_of(validate_event(e)), c.message) << c.what;
+  }
+}
+
 // Items under an "agenda:" key must hold a readable, valid event of that id,
 // checked in that order.
 TEST(AgendaItem, KeyAndValue) {

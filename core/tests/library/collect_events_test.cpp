@@ -51,7 +51,9 @@ TEST(CollectEvents, MergesLibraryAndOnlineAgenda) {
 }
 
 // What an import takes of the agenda for the appointments it brings is what
-// collect_events gives for them: their links, and the list without them.
+// collect_events gives for them: their links, and the list without them;
+// and the one head of each one's library item, a deleted one's too, none
+// for an item in conflict.
 TEST(CollectEvents, GatheredForAnImportAsCollected) {
   core::testing::LibraryFixture f;
   const std::vector<Event> own{titled("a", "A", "5e1a0c2b-7d3e-4f60-9a1b-00000000000a"), titled("b", "B"),
@@ -82,6 +84,14 @@ TEST(CollectEvents, GatheredForAnImportAsCollected) {
       const auto gathered = library::gather_agenda(f.document, ids);
       EXPECT_EQ(gathered.rest, rest);
       EXPECT_EQ(gathered.links, links);
+      ASSERT_EQ(gathered.heads.size(), ids.size());
+      for (std::size_t k = 0; k < ids.size(); ++k) {
+        const auto item = f.document.store.revisions().find(std::string(item_key_prefix) + std::string(ids[k]));
+        const auto heads = item != f.document.store.revisions().end() ? sync::heads(item->second) : sync::RevisionIds();
+        EXPECT_EQ(gathered.heads[k] ? std::optional(sync::revision_id(*gathered.heads[k])) : std::nullopt,
+                  heads.size() == 1 ? std::optional(*heads.begin()) : std::nullopt)
+            << ids[k];
+      }
     }
   }
 }

@@ -10,6 +10,12 @@ namespace {
 using Lines = std::vector<std::string>;
 using Views = std::vector<std::string_view>;
 
+Views values_of(const Parameter& parameter) {
+  Views out;
+  for_each_value(parameter.values, [&](std::string_view value) { out.push_back(value); });
+  return out;
+}
+
 Lines unfolded(std::string_view text) {
   std::string joined;
   const auto lines = unfold(text, joined);
@@ -40,10 +46,31 @@ TEST(IcsContentLine, ReadsNameParametersAndValue) {
   EXPECT_EQ(p->name, "DTSTART");
   ASSERT_EQ(p->params.size(), 2u);
   EXPECT_EQ(p->params[0].name, "TZID");
-  EXPECT_EQ(p->params[0].values, Views{"\"Europe/Amsterdam\""});
+  EXPECT_EQ(values_of(p->params[0]), Views{"\"Europe/Amsterdam\""});
   EXPECT_EQ(p->params[1].name, "X-A");
-  EXPECT_EQ(p->params[1].values, (Views{"a", "\"b:;,c\"", ""}));
+  EXPECT_EQ(values_of(p->params[1]), (Views{"a", "\"b:;,c\"", ""}));
   EXPECT_EQ(p->value, "20240501T200000");
+}
+
+// A parameter's values part at the commas outside quotes, empty ones kept.
+TEST(IcsContentLine, ParameterValuesSplitOutsideQuotes) {
+  const struct {
+    std::string_view line;
+    Views values;
+  } cases[] = {
+      {"X;P=:v", {""}},
+      {"X;P=,:v", {"", ""}},
+      {"X;P=a,b;Q=c:v", {"a", "b"}},
+      {"X;P=\"a,b\":v", {"\"a,b\""}},
+      {"X;P=\"\",\"\":v", {"\"\"", "\"\""}},
+      {"X;P=a,\"b;c\",d:v", {"a", "\"b;c\"", "d"}},
+      {"X;P=\"a\",:v", {"\"a\"", ""}},
+  };
+  for (const auto& c : cases) {
+    const auto p = read_content_line(c.line);
+    ASSERT_TRUE(p) << c.line;
+    EXPECT_EQ(values_of(p->params.front()), c.values) << c.line;
+  }
 }
 
 TEST(IcsContentLine, ValuesKeepWhatFollowsTheFirstColon) {
@@ -81,8 +108,15 @@ TEST(IcsContentLine, RefusesBrokenLines) {
       "SUMMARY:a\rz",           // carriage return inside a line
       "SUMMARY:\xc3",           // cut character
       "SUMMARY:\xff",           // no UTF-8
+      "SUMMARY:a\x7fz",         // delete
+      "SUMMARY:\xc3\xa9\x01",   // control character after a character beyond ASCII
+      "SUMMARY:\xc3\xa9\xc3",   // cut character after a whole one
   };
   for (const auto line : cases) EXPECT_FALSE(read_content_line(line)) << line;
+  // Tabs and characters beyond ASCII are text.
+  const auto p = read_content_line("SUMMARY:caf\xc3\xa9\t\xe2\x82\xac");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->value, "caf\xc3\xa9\t\xe2\x82\xac");
 }
 
 TEST(IcsCalendarParser, GivesCalendarsEventsAndErrors) {

@@ -175,6 +175,11 @@ TEST(IcsImport, RefusesTheWholeText) {
       {one_event("UID:\r\nDTSTART:20240501T200000Z\r\n"), "Afspraak zonder UID"},
       {one_event("UID:a\r\nuid:b\r\nDTSTART:20240501T200000Z\r\n"), "Dubbel agendaveld UID"},
       {calendar("", {good, good}), "Dubbele afspraak-ID in agenda"},
+      // The first event that fails decides, a repeated UID as any other rule.
+      {calendar("", {good, "UID:b\r\n" + good.substr(7), good, "UID:c\r\n"}), "Dubbele afspraak-ID in agenda"},
+      {calendar("", {good, "UID:c\r\n", good}), "Begintijd ontbreekt"},
+      {calendar("", {"UID:\r\n", good, good}), "Afspraak zonder UID"},
+      {calendar("", {"UID:x\r\nUID:y\r\n", good, good}), "Dubbel agendaveld UID"},
       {one_event(good + "SUMMARY:Repetitie\\, zaal 2\\nbus om 18:00\r\n"), "Agenda-afspraak ongeldig"},
       {one_event(good + "SUMMARY:   \r\n"), "Agenda-afspraak ongeldig"},
       {one_event(good + "LOCATION:a\\\r\n"), "Ongeldige tekstcodering in agenda"},

@@ -13,10 +13,11 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
-from divadi_instance import Instance, base_environment
+from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
 NOISE_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "network", "tests", "noise_peer.py")
@@ -321,6 +322,42 @@ class HeadlessTest(unittest.TestCase):
                 app.wait_ready()
                 self.assertEqual(app.stop(sig), 0)
                 self.assertEqual(sorted(os.listdir(self.data)), STOPPED_FILES)
+
+    # A stop that comes while song choices are saved one after the other ends
+    # with status 0 and leaves no temporary file; the file holds the last
+    # choice answered or the one whose save was on its way, and the next
+    # start reads it.
+    def test_stop_while_a_choice_is_saved(self):
+        app = self.start()
+        app.wait_ready()
+        songs = [{"title": "Nummer %03d" % i, "lyrics": "la " * 300} for i in range(300)]
+        app.invoke("show_api", {"path": "library/import_songs", "body": {"songs": songs}})
+        ids = [song["id"] for song in app.invoke("show_api", {"path": "state"})["ok"]["songs"][:50]]
+        answered = []
+
+        def choose():
+            while True:
+                chosen = ids[len(answered) % len(ids)]
+                try:
+                    reply = app.invoke("show_api", {"path": "song/select", "body": {"id": chosen}})
+                except (OSError, AssertionError):
+                    return
+                if "ok" not in reply:
+                    return
+                answered.append(chosen)
+
+        chooser = threading.Thread(target=choose)
+        chooser.start()
+        self.assertTrue(wait_until(lambda: len(answered) >= 5))
+        self.assertEqual(app.stop(), 0)
+        chooser.join()
+        self.assertNotIn("library.tmp", os.listdir(self.data))
+        with open(os.path.join(self.data, "library.json")) as f:
+            current = json.load(f)["current"]
+        self.assertIn(current, (answered[-1], ids[len(answered) % len(ids)]))
+        again = self.start()
+        again.wait_ready()
+        self.assertEqual(again.invoke("show_api", {"path": "state"})["ok"]["current"], current)
 
     # At a stop, a companion.json that another instance has rewritten with
     # its own key is left in place.

@@ -1,6 +1,8 @@
 #include "core/actions/selection_actions.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/library/collect_events.hpp"
 #include "core/following/preset_navigation.hpp"
 #include "core/library/library_lists.hpp"
+#include "core/library/pending_update.hpp"
 #include "core/scoping/messages.hpp"
 #include "core/show/current_song.hpp"
 #include "core/show/set_display.hpp"
@@ -20,13 +23,34 @@
 namespace core::actions {
 namespace {
 
-json::Value selection_reply(live::ActionCall& call, std::uint64_t now, const std::optional<std::string>& warning) {
-  return json::Value{{"state", state_view(call.live, call.inputs, now)}, {"warning", json::text_or_null(warning)}};
+json::Value selection_reply(json::Value state, const std::optional<std::string>& warning) {
+  return json::Value{{"state", std::move(state)}, {"warning", json::text_or_null(warning)}};
 }
 
 void remember_event(live::LiveLibrary& live, live::SelectionEvent event) {
   live.events.push_back(std::move(event));
   if (live.events.size() > live::max_selection_events) live.events.pop_front();
+}
+
+// What a new choice changes beside the document, which its reply's view
+// shows: made before the save is sure, so that the view is built while the
+// file is written, and put back when the save fails.
+struct ChoiceFields {
+  std::optional<std::size_t> preset_cursor;
+  live::PresetSends preset_sends;
+  std::deque<live::SelectionEvent> events;
+  std::uint64_t selection_counter = 0;
+};
+
+ChoiceFields choice_fields(const live::LiveLibrary& live) {
+  return {live.preset_cursor, live.preset_sends, live.events, live.selection_counter};
+}
+
+void put_back(live::LiveLibrary& live, ChoiceFields fields) {
+  live.preset_cursor = fields.preset_cursor;
+  live.preset_sends = std::move(fields.preset_sends);
+  live.events = std::move(fields.events);
+  live.selection_counter = fields.selection_counter;
 }
 
 }  // namespace
@@ -46,20 +70,31 @@ live::ActionResult select_song(live::ActionCall& call, std::string_view id, std:
   if (same_choice) {
     live::saturating_increment(call.live.position_sequence);
     live::saturating_increment(call.live.selection_counter);
-    return selection_reply(call, now, std::nullopt);
+    return selection_reply(state_view(call.live, call.inputs, now), std::nullopt);
   }
 
-  CORE_CHECK(library::update_library(call.live.library, [&](library::Data& changed) -> Result<void> {
-    changed.current = std::string(id);
-    changed.current_index = index;
-    return ok();
-  }));
+  CORE_TRY(auto pending, library::begin_update(call.live.library, [&](library::Data& changed) -> Result<void> {
+             changed.current = std::string(id);
+             changed.current_index = index;
+             return ok();
+           }));
+  ChoiceFields before = choice_fields(call.live);
   live::saturating_increment(call.live.selection_counter);
   live::clear_preset_navigation(call.live);
   live::SelectionEvent event{text::random_uuid_text(call.inputs.platform), song->id, song->title};
+  remember_event(call.live, event);
+  json::Value state;
+  if (auto saved = pending.finish([&]() -> Result<void> {
+        state = state_view(call.live, call.inputs, now);
+        return ok();
+      });
+      !saved.ok()) {
+    put_back(call.live, std::move(before));
+    return unexpected(saved.take_error());
+  }
+  // The title leaves the program: only once the choice is on disk.
   const auto warning = send_title_link(call.live.title_link, call.inputs.title_sender, event);
-  remember_event(call.live, std::move(event));
-  return selection_reply(call, now, warning);
+  return selection_reply(std::move(state), warning);
 }
 
 namespace {

@@ -40,12 +40,30 @@ class Descriptor {
   const FileSteps& steps_;
 };
 
+// How much of a file is written before the storage device is told to take
+// it: the flush at the end then waits for the last part instead of the
+// whole file, a millisecond or more of a save of megabytes.
+constexpr std::size_t writeback_step = 512 * 1024;
+
+// The pieces without the empty ones, cut where the text crosses a multiple
+// of `writeback_step`.
+std::vector<std::string_view> cut_at_steps(std::span<const std::string_view> pieces) {
+  std::vector<std::string_view> cut;
+  cut.reserve(pieces.size());
+  std::size_t room = writeback_step;
+  for (std::string_view piece : pieces) {
+    while (!piece.empty()) {
+      cut.push_back(piece.substr(0, room));
+      piece.remove_prefix(cut.back().size());
+      room -= cut.back().size();
+      if (room == 0) room = writeback_step;
+    }
+  }
+  return cut;
+}
+
 // Writes every piece, going on after a short write where it stopped.
-Result<void> write_all(const FileSteps& steps, int fd, std::span<const std::string_view> pieces) {
-  std::vector<std::string_view> left;
-  for (const std::string_view piece : pieces)
-    if (!piece.empty()) left.push_back(piece);
-  std::span<std::string_view> rest(left);
+Result<void> write_pieces(const FileSteps& steps, int fd, std::span<std::string_view> rest) {
   while (!rest.empty()) {
     const long n = steps.write(fd, rest);
     if (n < 0 && errno == EINTR) continue;
@@ -57,6 +75,24 @@ Result<void> write_all(const FileSteps& steps, int fd, std::span<const std::stri
       rest = rest.subspan(1);
     }
     if (written > 0) rest.front().remove_prefix(written);
+  }
+  return ok();
+}
+
+// Writes the pieces a step at a time, each step sent on to the storage
+// device once it is written.
+Result<void> write_all(const FileSteps& steps, int fd, std::span<const std::string_view> pieces) {
+  std::vector<std::string_view> left = cut_at_steps(pieces);
+  std::span<std::string_view> rest(left);
+  std::size_t done = 0;
+  while (!rest.empty()) {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    while (count < rest.size() && bytes < writeback_step) bytes += rest[count++].size();
+    CORE_CHECK(write_pieces(steps, fd, rest.first(count)));
+    (void)steps.start_writeback(fd, done, bytes);
+    done += bytes;
+    rest = rest.subspan(count);
   }
   return ok();
 }
@@ -81,6 +117,14 @@ long FileSteps::write(int fd, std::span<const std::string_view> pieces) const {
   const std::size_t count = std::min<std::size_t>(pieces.size(), IOV_MAX);
   for (std::size_t i = 0; i < count; ++i) vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
   return ::writev(fd, vectors, static_cast<int>(count));
+}
+int FileSteps::start_writeback(int fd, std::size_t from, std::size_t length) const {
+#ifdef __wasi__  // WASI has no writeback of its own to start
+  (void)fd, (void)from, (void)length;
+  return 0;
+#else
+  return ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#endif
 }
 int FileSteps::flush(int fd) const { return ::fsync(fd); }
 int FileSteps::close(int fd) const { return ::close(fd); }

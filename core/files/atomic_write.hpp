@@ -35,6 +35,11 @@ class FileSteps {
   // Writes the pieces one after the other in one call (gathering at most
   // the system's limit of pieces) and answers the bytes written.
   virtual long write(int fd, std::span<const std::string_view> pieces) const;
+  // Starts writing `length` bytes of the file from `from` on to the storage
+  // device and does not wait for them (sync_file_range): a head start for
+  // the flush, which still answers for every byte, so its result counts for
+  // nothing.
+  virtual int start_writeback(int fd, std::size_t from, std::size_t length) const;
   // Flushes a file to the storage device (fsync).
   virtual int flush(int fd) const;
   virtual int close(int fd) const;

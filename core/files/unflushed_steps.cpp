@@ -5,6 +5,7 @@ namespace {
 
 class UnflushedSteps final : public FileSteps {
  public:
+  int start_writeback(int, std::size_t, std::size_t) const override { return 0; }
   int flush(int) const override { return 0; }
   int flush_folder(int) const override { return 0; }
 };

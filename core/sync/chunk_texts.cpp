@@ -5,21 +5,19 @@
 namespace core::sync {
 namespace {
 
-// Only keys, ids and punctuation are written: the revisions' own texts are
-// referred to, kept alive by the chunk, so a save of a fresh library copies
-// none of its items again.
-std::shared_ptr<const json::PieceText> chunk_text(const Revisions::Chunk& chunk) {
-  auto text = std::make_shared<json::PieceText>();
-  std::string& out = text->written();
-  std::size_t size = 0;
-  for (const auto& [key, revisions] : chunk)
-    for (const auto& [id, revision] : revisions) size += key.size() + id.size() + 16;
-  out.reserve(size);
+// The chunk's items in one text of their own, the revisions' texts copied
+// in: a save writes a few pieces of a hundred kilobytes instead of thousands
+// of revision texts scattered over the heap, whose gathering cost the
+// kernel's copy half as much again as the bytes themselves. The store's text
+// is held a second time for it, about the size of the file.
+std::shared_ptr<const std::string> chunk_text(const Revisions::Chunk& chunk) {
+  json::PieceText pieces;
+  std::string& out = pieces.written();
   for (const auto& [key, revisions] : chunk) {
     if (!out.empty()) out.push_back(',');
-    append_item_text(*text, key, revisions);
+    append_item_text(pieces, key, revisions);
   }
-  return text;
+  return std::make_shared<const std::string>(pieces.text());
 }
 
 }  // namespace
@@ -29,7 +27,7 @@ void append_store_text(json::PieceText& text, const Store& store, std::vector<Ch
   append_frame_start(text.written(), store.format(), store.library());
   for (const ChunkText& chunk : kept) {
     if (&chunk != &kept.front()) text.written().push_back(',');
-    for (const std::string_view piece : chunk.text->views()) text.refer(piece);
+    text.refer(*chunk.text);
   }
   text.written() += frame_end;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The canonical text of a store in pieces, one per chunk of its items, kept
 // from one writing to the next: a chunk that is held never changes, so after
-// an edit only the edited item's chunk is written again.
+// an edit only the edited item's chunk is written again. Each piece is one
+// text of its own, so that a store is written in a few large pieces.
 
 #include <cstddef>
 #include <memory>
@@ -41,7 +42,7 @@ void refresh_by_chunk(const Revisions& items, std::vector<Kept>& kept, Make&& ma
 struct ChunkText {
   std::shared_ptr<const Revisions::Chunk> chunk;
   // Its items as `store_to_text` writes them, comma-separated.
-  std::shared_ptr<const json::PieceText> text;
+  std::shared_ptr<const std::string> text;
 };
 
 // Appends `store_to_text(store)`, referring to the texts of `kept`: those of

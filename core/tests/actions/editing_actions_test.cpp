@@ -13,13 +13,16 @@
 #include "core/library/save.hpp"
 #include "core/records/setlist.hpp"
 #include "core/presets/preset.hpp"
+#include "core/tests/actions/file_at_start.hpp"
 #include "core/tests/live_fixture.hpp"
 #include "core/tests/helpers.hpp"
 
 namespace core {
 namespace {
 
+using testing::FileAtStart;
 using testing::repeat;
+using testing::slurp_file;
 using testing::song;
 using testing::song_id;
 
@@ -88,30 +91,6 @@ TEST_F(EditingActions, SongEditCreatesOnceThenRefusesStaleHeads) {
   ASSERT_EQ(message("song/edit", song_body(changed)), "");
   EXPECT_TRUE(json::same_value(*current(records::song_item_key(fresh)), records::song_to_value(changed)));
 }
-
-std::string slurp_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the work beside a save as soon as it is started, and notes the
-// library file as that work found it.
-class FileAtStart final : public library::SaveRunner {
- public:
-  explicit FileAtStart(std::filesystem::path file) : file_(std::move(file)) {}
-  void start(std::function<Result<void>()> step) override {
-    ++started;
-    seen = slurp_file(file_);
-    done_ = step();
-  }
-  Result<void> wait() override { return std::exchange(done_, ok()); }
-  int started = 0;
-  std::string seen;
-
- private:
-  std::filesystem::path file_;
-  Result<void> done_ = ok();
-};
 
 // With a runner an edit answers the view of the change, made while the file
 // still held the library before it, and the file holds the change once the

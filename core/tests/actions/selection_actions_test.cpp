@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/show/current_song.hpp"
 #include "core/smartlists/smart_state.hpp"
+#include "core/tests/actions/file_at_start.hpp"
 #include "core/tests/live_fixture.hpp"
 #include "core/text/uuid.hpp"
 
 namespace core {
 namespace {
 
+using testing::FileAtStart;
 using testing::set_id;
+using testing::slurp_file;
 using testing::LiveFixture;
 using testing::song_id;
 using testing::warning_of;
@@ -40,11 +43,6 @@ void stand(LiveFixture& show, std::optional<int> set, std::optional<int> song, s
   d.active_set = set ? std::optional(set_id(*set)) : std::nullopt;
   d.current = song ? std::optional(song_id(*song)) : std::nullopt;
   d.current_index = index;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Selection : public ::testing::Test {
@@ -168,7 +166,7 @@ TEST_F(Selection, OtherOccurrenceIsAChange) {
   show.save_to(file);
   stand(show, 2, 4, 0);
   ASSERT_TRUE(show.run("song/select", {{"id", song_id(4)}, {"index", 2}}).ok());
-  const auto saved = library::read_library_document(slurp(file));
+  const auto saved = library::read_library_document(slurp_file(file));
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->current, song_id(4));
   EXPECT_EQ(saved->current_index, std::optional<std::uint64_t>(2));
@@ -177,7 +175,50 @@ TEST_F(Selection, OtherOccurrenceIsAChange) {
   ASSERT_TRUE(show.run("song/step", {{"direction", 1}}).ok());
   EXPECT_EQ(show.document.current_index, std::optional<std::uint64_t>(0));
   EXPECT_EQ(show.live.events.size(), 2u);
-  EXPECT_EQ(slurp(file), library::library_document_to_text(show.document));
+  EXPECT_EQ(slurp_file(file), library::library_document_to_text(show.document));
+}
+
+// With a runner a choice answers the view of the choice, built while the
+// file still held the choice before it, and its title goes out once the
+// file holds it; when the write fails, the choice, its event, the counter
+// and the preset navigation are as they were and no title goes out.
+TEST_F(Selection, ChoiceBuildsItsViewBesideTheWrite) {
+  testing::TemporaryFolder folder("select-beside");
+  const auto file = folder.path() / "library.json";
+  show.save_to(file);
+  ASSERT_TRUE(show.with_live([](live::LiveLibrary& l) { return library::save_library(l.library); }).ok());
+  FileAtStart runner(file);
+  show.live.library.runner = &runner;
+  show.live.title_link.enabled = true;
+  navigate_presets();
+  const std::string before = slurp_file(file);
+
+  const auto chosen = show.run("song/select", {{"id", song_id(2)}});
+  ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+  EXPECT_EQ(runner.started, 1);
+  EXPECT_EQ(runner.seen, before);
+  const json::Value& view = (*chosen)["state"];
+  EXPECT_EQ(view["current"], song_id(2));
+  ASSERT_EQ(view["events"].size(), 1u);
+  EXPECT_EQ(view["events"][0]["song_id"], song_id(2));
+  EXPECT_TRUE(view["preset_index"].is_null());
+  const std::string after = slurp_file(file);
+  EXPECT_EQ(after, show.document_text());
+  EXPECT_EQ(show.sender.sent.size(), 1u);
+
+  std::filesystem::create_directory(folder.path() / "library.tmp");
+  navigate_presets();
+  const auto failed = show.run("song/select", {{"id", song_id(3)}});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message.find("os error"), std::string::npos) << failed.error().message;
+  EXPECT_EQ(runner.started, 2);
+  EXPECT_EQ(show.document.current, song_id(2));
+  ASSERT_EQ(show.live.events.size(), 1u);
+  EXPECT_EQ(show.live.events.front().song_id, song_id(2));
+  EXPECT_EQ(show.live.selection_counter, 1u);
+  EXPECT_FALSE(navigation_cleared());
+  EXPECT_EQ(show.sender.sent.size(), 1u);
+  EXPECT_EQ(slurp_file(file), after);
 }
 
 // Stepping wraps at both ends, starts at an end when the current song is not

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "core/tests/failing_file_steps.hpp"
@@ -162,6 +163,40 @@ TEST_F(AtomicWrite, ShortAndInterruptedWrites) {
   }
   EXPECT_FALSE(replace_file(path, temporary_path(path), "newer", Choppy(0)).ok());
   EXPECT_EQ(slurp(path), "in pieces at last");
+}
+
+// A long text is written a step of 512 KiB at a time, pieces cut where a
+// step ends, and each step is sent on to the device once it is written, in
+// order; a head start that fails fails nothing, since the flush answers.
+TEST_F(AtomicWrite, LongTextsAreSentOnStepByStep) {
+  using Range = std::pair<std::size_t, std::size_t>;
+  class Recording : public FileSteps {
+   public:
+    long write(int fd, std::span<const std::string_view> pieces) const override {
+      std::size_t bytes = 0;
+      for (const std::string_view piece : pieces) bytes += piece.size();
+      writes.push_back(bytes);
+      return FileSteps::write(fd, pieces);
+    }
+    int start_writeback(int, std::size_t from, std::size_t length) const override {
+      started.emplace_back(from, length);
+      errno = EIO;
+      return -1;
+    }
+    mutable std::vector<std::size_t> writes;
+    mutable std::vector<Range> started;
+  };
+  const std::size_t step = 512 * 1024;
+  const std::string first(700'000, 'a');
+  const std::string second(step * 2 - first.size() - 1, 'b');
+  const std::string last(10, 'c');
+  const std::vector<std::string_view> pieces{"{", first, "", second, last};
+  const auto path = (dir_ / "library.json").string();
+  Recording steps;
+  ASSERT_TRUE(replace_file(path, temporary_path(path), pieces, steps).ok());
+  EXPECT_EQ(slurp(path), "{" + first + second + last);
+  EXPECT_EQ(steps.writes, (std::vector<std::size_t>{step, step, 10}));
+  EXPECT_EQ(steps.started, (std::vector<Range>{{0, step}, {step, step}, {2 * step, 10}}));
 }
 
 // A file system that cannot flush folders at all has no such step to fail.

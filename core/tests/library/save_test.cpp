@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/library/document_updates.hpp"
 #include "core/library/pending_update.hpp"
@@ -174,6 +176,50 @@ TEST_F(LibrarySave, KeptStoreTextsFollowEveryStore) {
   ASSERT_TRUE(library::save_library(state_).ok());
   saved_as_written("after a failed save");
   EXPECT_EQ(slurp(state_.path).find(testing::song_id(3)), std::string::npos);
+}
+
+// A save of a library of megabytes that fails part-way through its write,
+// after some of its steps reached the file, changes neither the file nor the
+// live document; the saves after it, of edits of the first and the last
+// song, write the live document's text whole.
+TEST_F(LibrarySave, SaveFailingPartWayLeavesTheNextOneWhole) {
+  class FailingSecondWrite final : public files::FileSteps {
+   public:
+    long write(int fd, std::span<const std::string_view> pieces) const override {
+      if (++writes_ == 2) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return FileSteps::write(fd, pieces);
+    }
+
+   private:
+    mutable int writes_ = 0;
+  };
+  testing::LibraryFixture songs;
+  for (int i = 1; i <= 2000; ++i) songs.put(testing::song(i, "Lied " + std::to_string(i) + std::string(400, 'x')));
+  state_.document = songs.document;
+  ASSERT_TRUE(library::save_library(state_).ok());
+  const auto before = slurp(state_.path);
+  ASSERT_GT(before.size(), 2U * 512 * 1024);
+
+  const auto edited = [&](int i, const std::string& title) {
+    library::Data d = library::clone_library_document(state_.document);
+    const records::Song s = testing::song(i, title);
+    sync::fixtures::put(d.store, records::song_item_key(s), records::song_to_value(s), "pc:w9-0");
+    return d;
+  };
+  const auto failed = library::save_document(state_, edited(1, "Eerste"), FailingSecondWrite());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, files::os_error_text(ENOSPC));
+  EXPECT_EQ(slurp(state_.path), before);
+  EXPECT_EQ(library::library_document_to_text(state_.document), before);
+
+  for (const int i : {2000, 1}) {
+    state_.document = edited(i, "Nieuw " + std::to_string(i));
+    ASSERT_TRUE(library::save_library(state_).ok()) << i;
+    EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document)) << i;
+  }
 }
 
 // The texts kept while a library opens are the ones its first save writes:

@@ -85,7 +85,8 @@ core::Result<Value> start_join(OnboardingServices& services, const Value& body) 
   // How far the join got is this device's own record: a reply that claimed
   // the approval carried out, or the join complete, would skip every check
   // of the approval.
-  for (const char* own : {"applied", "complete", "member"}) pending.erase(own);
+  if (pending.is_object())
+    for (const char* own : {"applied", "complete", "member"}) pending.erase(own);
   pending["cloud_fingerprint"] = fingerprint;
   pending["original_revision"] = before.digest;
   CORE_CHECK(browser_bridge::onboarding::save_pending(services.data_folder, pending));

@@ -26,8 +26,11 @@ std::vector<std::string> ViewTexts::song_position(const live::LiveLibrary& live,
 }
 
 void ViewTexts::append_text_of(std::string& out, const json::Value& answer) const {
+  // Without a kept view, the answer goes straight into `out`: an import's
+  // preview answers megabytes, which a text of their own would copy again.
+  if (!view_) return json::append_canonical(out, answer);
   const std::string text = json::canonical_text(answer);
-  const auto at = view_ ? text.find(stand_in_text) : std::string::npos;
+  const auto at = text.find(stand_in_text);
   if (at == std::string::npos) {
     out += text;
     return;

@@ -140,7 +140,12 @@ Result<json::Value> convert_request(const json::Value& body, const json::Annotat
 }
 
 Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
-  return convert_read(request_from_json(std::move(body), notes), now);
+  json::Read<Request> request = request_from_json(std::move(body), notes);
+  // What the read leaves of the body (the songs as sent, now records) is
+  // freed while the read still has it in the cache: left to the end of the
+  // call, its freeing is a walk through cold memory.
+  json::Value().swap(body);
+  return convert_read(std::move(request), now);
 }
 
 json::Value outcome_to_json(ImportOutcome outcome) { return outcome_value(std::move(outcome), nullptr); }

@@ -45,8 +45,9 @@ struct ImportOutcome {
                                                   std::uint64_t now);
 
 // The same conversion of a body handed over, whose export is taken instead
-// of copied, answering the outcome itself: its bundle's records need not be
-// written and read back to be imported.
+// of copied and whose rest is freed once read (the body is left null),
+// answering the outcome itself: its bundle's records need not be written and
+// read back to be imported.
 [[nodiscard]] Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes,
                                                    std::uint64_t now);
 

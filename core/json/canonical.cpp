@@ -69,7 +69,9 @@ std::size_t string_text_size(std::string_view text) {
   return size + escape_growth(text.substr(i));
 }
 
-void append_string(std::string& out, std::string_view text) {
+// Flattened: left to itself the compiler calls out for each quote it
+// appends, which costs a short text more than its scan.
+[[gnu::flatten]] void append_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied

@@ -33,8 +33,10 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
   for (const Record& record : records) {
     CORE_CHECK(check(record));
     std::string key = std::string(prefix) + record.id;
-    if (out.items.contains(key)) return fail(duplicate);
-    out.items.emplace(std::move(key), write(record));
+    // One search finds both whether the key is taken and where it goes.
+    const auto at = out.items.lower_bound(key);
+    if (at != out.items.end() && at->first == key) return fail(duplicate);
+    out.items.emplace_hint(at, std::move(key), write(record));
   }
   return ok();
 }

@@ -9,9 +9,7 @@
 #include "core/records/song_check.hpp"
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
-#include "core/presets/stored_items.hpp"
 #include "core/smartlists/setlist_check.hpp"
-#include "core/library/store_items.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
 
@@ -35,8 +33,10 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
   for (const Record& record : records) {
     CORE_CHECK(check(record));
     std::string key = std::string(prefix) + record.id;
-    if (out.items.contains(key)) return fail(duplicate);
-    out.items.emplace(std::move(key), write(record));
+    // One search finds both whether the key is taken and where it goes.
+    const auto at = out.items.lower_bound(key);
+    if (at != out.items.end() && at->first == key) return fail(duplicate);
+    out.items.emplace_hint(at, std::move(key), write(record));
   }
   return ok();
 }
@@ -82,18 +82,43 @@ sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view k
   return it == bundle.heads.end() ? sync::RevisionIds{} : it->second;
 }
 
+// Each reference names an item with one head, which is no deletion: read
+// from the store's revisions straight, as a thousand references need no list
+// of heads or values made each.
 bool references_land(const library::Data& working, const CheckedBundle& bundle) {
-  const library::StoreItems items(working.store);
-  for (const auto& key : bundle.references)
-    if (presets::single_current_value(items, key) == nullptr) return false;
+  const auto& revisions = working.store.revisions();
+  for (const auto& key : bundle.references) {
+    const auto item = revisions.find(key);
+    const sync::Revision* head = item == revisions.end() ? nullptr : sync::sole_head(item->second);
+    if (head == nullptr || head->value() == nullptr) return false;
+  }
   return true;
 }
 
 // The value of an item that a commit just made: its one head follows every
-// other revision of the item.
-json::Value head_value(sync::ItemRevisions revisions) {
+// other revision of the item. Moved out of revisions that the drain hands
+// over, copied out of those that another store shares.
+template <class ItemRevisions>
+json::Value head_value(ItemRevisions&& revisions) {
   const auto head = revisions.size() == 1 ? revisions.begin() : revisions.find(*sync::heads(revisions).begin());
-  return std::move(head->second).take_value();
+  sync::Revision taken = std::move(head->second);
+  return std::move(taken).take_value();
+}
+
+// `apply_bundle`, leaving the bundle's entries in place with their values
+// moved out.
+Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+  if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
+  for (auto& [key, value] : bundle.items)
+    CORE_CHECK(commit_item(working, key, std::move(value), expected_heads(bundle, key), wall_clock_ms));
+  // What the item check would look at beyond the store check are the
+  // revisions committed above (the others came from the live library, which
+  // passed it), each the value form of a record that passed its kind's check
+  // under its own key and reads back as that record: the item check cannot
+  // fail on them, and the store check is what is left.
+  CORE_CHECK(sync::validate_store(working.store));
+  if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
+  return ok();
 }
 
 }  // namespace
@@ -117,33 +142,20 @@ Result<CheckedBundle> check_bundle(const Bundle& bundle) {
 }
 
 Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms) {
-  if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
-  for (auto& [key, value] : bundle.items)
-    CORE_CHECK(commit_item(working, key, std::move(value), expected_heads(bundle, key), wall_clock_ms));
-  // What the item check would look at beyond the store check are the
-  // revisions committed above (the others came from the live library, which
-  // passed it), each the value form of a record that passed its kind's check
-  // under its own key and reads back as that record: the item check cannot
-  // fail on them, and the store check is what is left.
-  CORE_CHECK(sync::validate_store(working.store));
-  if (!references_land(working, bundle)) return fail(messages::import_refers_to_missing);
-  return ok();
+  return apply_items(working, bundle, wall_clock_ms);
 }
 
 Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
                                              std::uint64_t wall_clock_ms) {
-  std::vector<std::string> keys;
-  keys.reserve(bundle.items.size());
-  for (const auto& [key, value] : bundle.items) keys.push_back(key);
-  CORE_CHECK(apply_bundle(working, std::move(bundle), wall_clock_ms));
-  // The store holds every key of the bundle, both in key order.
-  library::ItemValues values;
-  auto key = keys.begin();
+  CORE_CHECK(apply_items(working, bundle, wall_clock_ms));
+  // The store holds every key of the bundle, both in key order. Each value
+  // comes back into the bundle's own entry, so the answer reuses its keys.
+  auto item = bundle.items.begin();
   working.store.drain([&](const std::string& held, auto&& revisions) {
-    if (key == keys.end() || *key != held) return;
-    values.emplace_hint(values.end(), std::move(*key++), head_value(std::forward<decltype(revisions)>(revisions)));
+    if (item == bundle.items.end() || item->first != held) return;
+    (item++)->second = head_value(std::forward<decltype(revisions)>(revisions));
   });
-  return values;
+  return std::move(bundle.items);
 }
 
 }  // namespace core::actions

@@ -8,7 +8,7 @@ namespace core::actions {
 
 Result<void> commit_item(library::Data& document, std::string_view key, std::optional<json::Value> value,
                          const sync::RevisionIds& heads, std::uint64_t wall_clock_ms) {
-  CORE_CHECK(sync::commit_change(document.store, key, document.actor, std::move(value), heads, wall_clock_ms));
+  CORE_CHECK(sync::commit_revision(document.store, key, document.actor, std::move(value), heads, wall_clock_ms));
   return ok();
 }
 

@@ -1,6 +1,7 @@
 #include "core/json/canonical.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,17 +14,36 @@ namespace {
 
 bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// Whether any of the eight bytes at `at` is one that `escaped` names: the
-// exact tests for a byte below 0x20 and for a zero byte, the latter after
-// turning '"' and '\\' into zeros. Texts are mostly lyrics, long runs of
-// bytes that are written as they are.
-bool any_escaped(const char* at) {
+// The bytes of the eight at `at` that `escaped` names, as their high bits:
+// the exact tests for a byte below 0x20 and for a zero byte, the latter
+// after turning '"' and '\\' into zeros. A borrow can mark a byte above one
+// that is marked rightly, never one below it, so the lowest mark is exact.
+// Texts are mostly lyrics, long runs of bytes that are written as they are.
+std::uint64_t escaped_marks(const char* at) {
   constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
   std::uint64_t w = 0;
   std::memcpy(&w, at, sizeof w);
   const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
-  const std::uint64_t found = ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-  return (found & highs) != 0;
+  return (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+}
+
+bool any_escaped(const char* at) { return escaped_marks(at) != 0; }
+
+// The position of the first byte from `i` on that `escaped` names; the
+// length of `text` when there is none.
+std::size_t next_escaped(std::string_view text, std::size_t i) {
+  for (; i + 8 <= text.size(); i += 8) {
+    const std::uint64_t marks = escaped_marks(text.data() + i);
+    if (marks == 0) continue;
+    // The lowest mark belongs to the byte loaded first where the machine
+    // is little-endian; elsewhere the eight bytes are looked at in turn.
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    break;
+  }
+  for (; i < text.size(); ++i)
+    if (escaped(static_cast<unsigned char>(text[i]))) return i;
+  return text.size();
 }
 
 // What the escapes of append_string add to the bytes: one for \" \\ \b \t
@@ -49,15 +69,14 @@ std::size_t string_text_size(std::string_view text) {
   return size + escape_growth(text.substr(i));
 }
 
-void append_string(std::string& out, std::string_view text) {
+// Flattened: left to itself the compiler calls out for each quote it
+// appends, which costs a short text more than its scan.
+[[gnu::flatten]] void append_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    while (i + 8 <= text.size() && !any_escaped(text.data() + i)) i += 8;
-    if (i == text.size()) break;
+  for (std::size_t i = next_escaped(text, 0); i < text.size(); i = next_escaped(text, run)) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!escaped(c)) continue;
     out.append(text, run, i - run);
     run = i + 1;
     switch (c) {

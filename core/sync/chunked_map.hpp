@@ -155,11 +155,19 @@ class ChunkedMap {
       size_ = 1;
       return std::nullopt;
     }
-    const std::size_t chunk = std::min(chunk_for(key), chunks_.size() - 1);
+    // Keys that come in ascending order, as an import into a new library
+    // puts them and as commits put their clocks, go at the end with one
+    // comparison rather than a search.
+    const bool last = Compare{}(chunks_.back()->rbegin()->first, key);
+    const std::size_t chunk = last ? chunks_.size() - 1 : std::min(chunk_for(key), chunks_.size() - 1);
     Chunk& entries = own(chunk);
-    // Where the key is there, neither argument is moved from.
-    auto [at, made] = entries.try_emplace(std::move(key), std::move(value));
-    if (!made) return std::exchange(at->second, std::move(value));
+    if (last) {
+      entries.emplace_hint(entries.end(), std::move(key), std::move(value));
+    } else {
+      // Where the key is there, neither argument is moved from.
+      auto [at, made] = entries.try_emplace(std::move(key), std::move(value));
+      if (!made) return std::exchange(at->second, std::move(value));
+    }
     ++size_;
     if (entries.size() > max_chunk) split(chunk);
     return std::nullopt;

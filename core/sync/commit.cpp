@@ -41,17 +41,23 @@ std::string commit_actor(std::string_view device, ChangeClock clock) {
 
 }  // namespace
 
-Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,
-                                  std::optional<json::Value> value, const RevisionIds& expected,
-                                  std::uint64_t wall_clock_ms) {
-  auto current = item_heads(store.revisions(), key);
-  if (current != expected) return fail(messages::item_changed);
+Result<Revision> commit_revision(Store& store, std::string_view key, std::string_view device,
+                                 std::optional<json::Value> value, const RevisionIds& expected,
+                                 std::uint64_t wall_clock_ms) {
+  if (!has_heads(store.revisions(), key, expected)) return fail(messages::item_changed);
   if (!text::is_identity_text(device)) return fail(messages::device_identity_invalid);
   CORE_TRY(const auto greatest, store.greatest_clock());
   CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
-  Revision revision(std::string(key), commit_actor(device, clock), std::move(current), std::move(value));
+  Revision revision(std::string(key), commit_actor(device, clock), expected, std::move(value));
   CORE_CHECK(check_revision(revision));
   CORE_CHECK(add_head_checked(store, key, revision));
+  return revision;
+}
+
+Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,
+                                  std::optional<json::Value> value, const RevisionIds& expected,
+                                  std::uint64_t wall_clock_ms) {
+  CORE_TRY(const auto revision, commit_revision(store, key, device, std::move(value), expected, wall_clock_ms));
   return revision.revision_id();
 }
 

@@ -25,4 +25,10 @@ namespace core::sync {
                                                 std::optional<json::Value> value, const RevisionIds& expected,
                                                 std::uint64_t wall_clock_ms);
 
+// The same, answering the revision made: for a caller that keeps nothing of
+// it, or reads its id from it, without a copy of the id.
+[[nodiscard]] Result<Revision> commit_revision(Store& store, std::string_view key, std::string_view device,
+                                               std::optional<json::Value> value, const RevisionIds& expected,
+                                               std::uint64_t wall_clock_ms);
+
 }  // namespace core::sync

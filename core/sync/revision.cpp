@@ -111,6 +111,18 @@ const Revision* sole_head(const ItemRevisions& revisions) {
   return count == 1 ? found : nullptr;
 }
 
+bool has_heads(const ItemRevisions& revisions, const RevisionIds& ids) {
+  if (revisions.size() == 1) return ids.size() == 1 && *ids.begin() == revisions.begin()->first;
+  // Both in ascending order: each head must be the next id.
+  auto next = ids.begin();
+  bool same = true;
+  for_each_head(revisions, [&](const auto& head) {
+    same = same && next != ids.end() && *next == head.first;
+    if (next != ids.end()) ++next;
+  });
+  return same && next == ids.end();
+}
+
 void append_heads_member(std::string& out, std::string_view key, std::string_view head) {
   out.reserve(out.size() + key.size() + head.size() + 8);  // quotes, colon, brackets, with room for an escape
   json::append_string(out, key);

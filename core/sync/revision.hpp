@@ -80,6 +80,8 @@ using ItemRevisions = std::map<std::string, Revision, std::less<>>;
 // The one head of `revisions`, without a list of ids made; nullptr when
 // they have none or several.
 [[nodiscard]] const Revision* sole_head(const ItemRevisions& revisions);
+// Whether `heads(revisions)` equals `ids`, without a list of heads made.
+[[nodiscard]] bool has_heads(const ItemRevisions& revisions, const RevisionIds& ids);
 
 // Appends `"key":["head",...]`: the item key and its heads as one member of
 // a JSON object.

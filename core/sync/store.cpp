@@ -100,7 +100,8 @@ bool Store::add_head(std::string_view key, const Revision& revision) {
   if (!new_item && held->second.contains(id)) return false;
   Contents& c = own();
   if (new_item) {
-    ItemRevisions revisions{{id, revision}};
+    ItemRevisions revisions;
+    revisions.emplace(id, revision);
     Facts facts;
     if (!add_head_facts(facts, key, revisions, revisions.begin())) facts = facts_of(key, revisions);
     count_in(c, key, facts);
@@ -223,6 +224,12 @@ RevisionIds item_heads(const Revisions& revisions, std::string_view key) {
   const auto it = revisions.find(key);
   if (it == revisions.end()) return {};
   return heads(it->second);
+}
+
+bool has_heads(const Revisions& revisions, std::string_view key, const RevisionIds& ids) {
+  const auto it = revisions.find(key);
+  if (it == revisions.end()) return ids.empty();
+  return has_heads(it->second, ids);
 }
 
 }  // namespace core::sync

@@ -167,5 +167,8 @@ void append_item_text(json::PieceText& text, std::string_view key, const ItemRev
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.
 [[nodiscard]] RevisionIds item_heads(const Revisions& revisions, std::string_view key);
+// Whether `item_heads(revisions, key)` equals `ids`, without a list of them
+// made.
+[[nodiscard]] bool has_heads(const Revisions& revisions, std::string_view key, const RevisionIds& ids);
 
 }  // namespace core::sync

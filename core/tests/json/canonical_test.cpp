@@ -110,6 +110,35 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
   }
 }
 
+// Two bytes in one run, at every place and distance: an escaped byte is
+// written where it stands however near the other, and a plain byte just
+// above an escaped one ("\x20" after "\x1f", "#" after '"', "]" after '\\')
+// stays plain.
+TEST(CanonicalString, PairsAtEveryPlace) {
+  const struct {
+    std::string first, first_written, second, second_written;
+  } cases[] = {
+      {"\x1f", "\\u001f", " ", " "},   {"\"", "\\\"", "#", "#"},       {"\\", "\\\\", "]", "]"},
+      {"\n", "\\n", "\n", "\\n"},     {std::string(1, '\0'), "\\u0000", "\x01", "\\u0001"},
+      {"\"", "\\\"", "\\", "\\\\"}, {" ", " ", "\x1f", "\\u001f"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at < 10; ++at) {
+      for (std::size_t gap = 1; gap < 10; ++gap) {
+        std::string in(24, 'a');
+        in[at] = c.first[0];
+        in[at + gap] = c.second[0];
+        std::string expected = std::string(at, 'a') + c.first_written + std::string(gap - 1, 'a') + c.second_written +
+                               std::string(24 - at - gap - 1, 'a');
+        std::string out;
+        append_string(out, in);
+        EXPECT_EQ(out, "\"" + expected + "\"") << c.first_written << c.second_written << " at " << at << "+" << gap;
+        EXPECT_EQ(string_text_size(in), out.size()) << c.first_written << c.second_written << " at " << at;
+      }
+    }
+  }
+}
+
 // Objects in byte order of their keys, no white space, integers plain.
 TEST(CanonicalText, ValuesFromText) {
   const struct {

@@ -74,6 +74,32 @@ TEST(ChunkedMap, ReadsAsAMapThroughRandomChanges) {
   expect_same(map, oracle);
 }
 
+// Keys put in ascending order (the end of the map, where no search is
+// made) read back as the same std::map, splitting the last chunk again and
+// again; a copy taken on the way keeps what it held, and the last key put
+// again is replaced, not added.
+TEST(ChunkedMap, AscendingPutsGoAtTheEnd) {
+  Map map;
+  Oracle oracle;
+  Map copy;
+  Oracle copied;
+  for (unsigned n = 0; n < 600; ++n) {
+    if (n == 300) {
+      copy = map;
+      copied = oracle;
+    }
+    ASSERT_FALSE(map.put(key_of(n * 2), static_cast<int>(n)).has_value());
+    oracle.emplace(key_of(n * 2), static_cast<int>(n));
+    if (n % 50 == 0) expect_same(map, oracle);
+  }
+  EXPECT_EQ(map.put(key_of(1198), -1), std::optional<int>(599));
+  oracle[key_of(1198)] = -1;
+  EXPECT_FALSE(map.put(key_of(1197), 7).has_value());
+  oracle.emplace(key_of(1197), 7);
+  expect_same(map, oracle);
+  expect_same(copy, copied);
+}
+
 // A copy keeps what it held while the original changes, and the other way
 // round: shared chunks are copied before they change.
 TEST(ChunkedMap, CopiesAreIndependent) {

@@ -89,9 +89,13 @@ TEST(RevisionValue, TakenOnlyFromTheLastHolder) {
 // The heads of drawn histories (forks, joins, revisions that name no longer
 // heads and parents that are not in the item) are exactly the ids that no
 // revision of the item names as a parent; the sole head is the one such
-// revision, and none where there are several.
+// revision, and none where there are several. Asking whether a list of ids
+// is the heads answers yes for exactly that list: not for one id fewer, one
+// more, or one of them given up for the item's other revisions.
 TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
   EXPECT_EQ(sole_head(ItemRevisions{}), nullptr);
+  EXPECT_TRUE(has_heads(ItemRevisions{}, {}));
+  EXPECT_FALSE(has_heads(ItemRevisions{}, {std::string(64, 'a')}));
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
     fixtures::RandomHistory draw(seed);
     ItemRevisions item;
@@ -109,6 +113,18 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
     ASSERT_EQ(heads(item), expected) << "seed " << seed;
     const Revision* single = expected.size() == 1 ? &item.at(*expected.begin()) : nullptr;
     ASSERT_EQ(sole_head(item), single) << "seed " << seed;
+
+    ASSERT_TRUE(has_heads(item, expected)) << "seed " << seed;
+    ASSERT_FALSE(expected.empty()) << "seed " << seed;
+    auto fewer = expected;
+    fewer.erase(std::next(fewer.begin(), draw.below(static_cast<int>(fewer.size()))));
+    auto more = expected;
+    more.insert(std::string(64, draw.chance(50) ? '0' : 'f'));
+    auto other = fewer;
+    for (const auto& [id, revision] : item)
+      if (!expected.contains(id)) other.insert(id);
+    for (const auto* wrong : {&fewer, &more, &other})
+      ASSERT_EQ(has_heads(item, *wrong), *wrong == expected) << "seed " << seed;
   }
 }
 

@@ -118,8 +118,8 @@ std::vector<std::optional<sync::Revision>> heads_in_order(const std::vector<agen
 // `checked`: the event is known to pass the event check already. The event
 // is used up: its texts move into the value that is stored. `head` is the
 // current head of the item `key`, null without the item.
-Result<void> write_event(const AgendaWrite& to, const std::string& key, const sync::Revision* head,
-                         agenda::Event event, bool checked) {
+Result<void> write_event(const AgendaWrite& to, const std::string& key, const sync::Revision* head, agenda::Event event,
+                         bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   if (!listed_heads_are(to.expected, key, head)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));

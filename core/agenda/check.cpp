@@ -40,9 +40,8 @@ bool valid_source_fields(const records::SourceFields& fields) {
 // only when the id is not known to be derived from the uid.
 bool valid_fields(const Event& e, Identity identity) {
   return (identity == Identity::derived || e.id == text::derived_id(agenda_kind, e.uid)) &&
-         text::valid_text(e.uid, 1, max_uid) &&
-         text::valid_text(e.title, 1, max_title) && !text::unicode::is_blank(e.title) &&
-         valid_free_text_of(e.location, max_location_bytes) &&
+         text::valid_text(e.uid, 1, max_uid) && text::valid_text(e.title, 1, max_title) &&
+         !text::unicode::is_blank(e.title) && valid_free_text_of(e.location, max_location_bytes) &&
          valid_free_text_of(e.description, max_description_bytes) && is_zone_name(e.zone) &&
          (!e.set_id || text::is_uuid_text(*e.set_id)) && valid_source_fields(e.source_fields);
 }

@@ -42,7 +42,8 @@ Result<FeedRequest> feed_request(const library::Data& document) {
 }
 
 json::Value feed_import_body(FeedRequest request, std::string ics, std::string fetched_at) {
-  return json::Value{{"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(request.heads)}};
+  return json::Value{
+      {"ics", std::move(ics)}, {"fetched_at", std::move(fetched_at)}, {"heads", std::move(request.heads)}};
 }
 
 }  // namespace core::agenda

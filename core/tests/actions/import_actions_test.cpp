@@ -330,8 +330,9 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
          b.devices = {midi_device(1), midi_device(1)};
        }),
        "Dubbel apparaat-id"},
-      {"a set list id twice, apart and after a later one",
-       with([](BundleBody& b) { b.sets = {setlist(set_id(2), {}), setlist(set_id(1), {}), setlist(set_id(2), {})}; }),
+      {"a set list id twice, apart and after a later one", with([](BundleBody& b) {
+         b.sets = {setlist(set_id(2), {}), setlist(set_id(1), {}), setlist(set_id(2), {})};
+       }),
        "Dubbel zezododa-id"},
       {"a source layout id twice", with([](BundleBody& b) {
          const records::SourceLayout layout{"b0000000-0000-4000-8000-000000000001", std::string("bh:1"), {}};

@@ -118,9 +118,13 @@ TEST(CanonicalString, PairsAtEveryPlace) {
   const struct {
     std::string first, first_written, second, second_written;
   } cases[] = {
-      {"\x1f", "\\u001f", " ", " "},   {"\"", "\\\"", "#", "#"},       {"\\", "\\\\", "]", "]"},
-      {"\n", "\\n", "\n", "\\n"},     {std::string(1, '\0'), "\\u0000", "\x01", "\\u0001"},
-      {"\"", "\\\"", "\\", "\\\\"}, {" ", " ", "\x1f", "\\u001f"},
+      {"\x1f", "\\u001f", " ", " "},
+      {"\"", "\\\"", "#", "#"},
+      {"\\", "\\\\", "]", "]"},
+      {"\n", "\\n", "\n", "\\n"},
+      {std::string(1, '\0'), "\\u0000", "\x01", "\\u0001"},
+      {"\"", "\\\"", "\\", "\\\\"},
+      {" ", " ", "\x1f", "\\u001f"},
   };
   for (const auto& c : cases) {
     for (std::size_t at = 0; at < 10; ++at) {

@@ -63,7 +63,7 @@ std::string status_reply(std::string_view body) {
 
 void serve_proxy_connection(std::shared_ptr<GatewayState> state, Socket socket) {
   const CountGuard live(state->live_connections, std::adopt_lock);
-  if (!set_blocking(socket.get(), true)) return;
+  // Blocking already: an accepted socket takes none of its listener's flags.
   (void)wire::set_socket_timeouts(socket.get(), std::chrono::milliseconds(5000));
   const auto head = receive_head(socket.get());
   if (!head) return;

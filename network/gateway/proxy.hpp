@@ -6,8 +6,8 @@
 // - "GET /divadi-status HTTP/1.1": the gateway status as JSON;
 // - "CONNECT <web service host>:443 HTTP/1.1": a tunnel (tunnel.hpp).
 // Everything else is refused with a fixed reply; the credentials and the
-// password are never logged. The head is read one byte at a time, at most
-// 4,096 bytes, 5 s per byte, so no byte after it is taken from the socket.
+// password are never logged. The head, at most 4,096 bytes, is taken in
+// reads of 5 s at most each, and not a byte after it: that is the tunnel's.
 
 #include <memory>
 #include <string>

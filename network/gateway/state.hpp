@@ -98,7 +98,8 @@ struct Meter {
 };
 
 // The roads out of this device. `connect_direct` dials the web service host
-// on port 443; the uplink exists only on platforms that can lend internet.
+// on port 443 (its socket may be left non-blocking: the plain pump polls
+// it); the uplink exists only on platforms that can lend internet.
 class Connector {
  public:
   virtual ~Connector() = default;

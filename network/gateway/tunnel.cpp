@@ -32,10 +32,16 @@ core::crypto::Digest fingerprint(const BandIdentity& identity) {
       std::string_view(reinterpret_cast<const char*>(identity.key.data()), identity.key.size()));
 }
 
-std::optional<Socket> connect_to(const sockaddr_in& address) {
+// Left non-blocking: the plain pump waits in poll and never blocks on it.
+std::optional<Socket> dial(const sockaddr_in& address) {
   std::array<std::uint8_t, 4> octets{};
   std::memcpy(octets.data(), &address.sin_addr, 4);
-  auto socket = wire::connect_ipv4(octets, ntohs(address.sin_port), connect_timeout);
+  return wire::connect_ipv4(octets, ntohs(address.sin_port), connect_timeout);
+}
+
+// Blocking, as the encrypted channel to a bridge reads and writes it.
+std::optional<Socket> connect_to(const sockaddr_in& address) {
+  auto socket = dial(address);
   if (!socket || !set_blocking(socket->get(), true)) return std::nullopt;
   return socket;
 }
@@ -46,7 +52,7 @@ class DesktopConnector final : public Connector {
   void release_uplink() override {}
   core::Result<Socket> connect_direct() override {
     if (const auto test = https::service_test_address()) {
-      if (auto socket = connect_to(*test)) return std::move(*socket);
+      if (auto socket = dial(*test)) return std::move(*socket);
       return fail(no_road);
     }
     addrinfo hints{};
@@ -56,7 +62,7 @@ class DesktopConnector final : public Connector {
     if (::getaddrinfo(std::string(core::maker_host).c_str(), "443", &hints, &found) != 0) return fail(no_road);
     std::optional<Socket> socket;
     for (const addrinfo* a = found; a != nullptr && !socket; a = a->ai_next)
-      socket = connect_to(*reinterpret_cast<const sockaddr_in*>(a->ai_addr));
+      socket = dial(*reinterpret_cast<const sockaddr_in*>(a->ai_addr));
     ::freeaddrinfo(found);
     if (!socket) return fail(no_road);
     return std::move(*socket);

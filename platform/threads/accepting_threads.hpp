@@ -7,7 +7,8 @@
 // it serves, up to `most`, so that the next connection finds one waiting;
 // the threads are kept for later connections until the owner stops the set.
 // A connection that comes while all `most` serve waits in the listener's
-// queue.
+// queue. `serve` gets each connection blocking: the listener's own mode is
+// not passed on by accept.
 //
 // Each thread waits in an epoll of its own that holds the listener
 // exclusively (the system wakes one waiting thread per connection, never a

@@ -23,6 +23,11 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
                 core::live::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
     inputs_.state_views = this;
+    // The show API writes a written answer's text as it stands, and the
+    // stores an action is done with are freed with the replaced ones, after
+    // the reply.
+    inputs_.written_answers = true;
+    inputs_.done_stores = &replaced_;
     live_.library.runner = &saves_;
     core::following::start_show_time(live_, platform);
   }
@@ -71,7 +76,8 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     const auto& before = live_.document();
     replaced_ = {before.store, before.scopes.store};
     auto result = change();
-    // A store the change left as it was shares its items with the copy:
+    // A store the change left as it was shares its items with the copy,
+    // and so does one that an action was done with but did not change:
     // there is nothing to free after the reply.
     const auto& after = live_.document();
     std::erase_if(replaced_, [&](const core::sync::Store& kept) {

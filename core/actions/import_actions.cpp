@@ -1,10 +1,15 @@
 #include "core/actions/import_actions.hpp"
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"
+#include "core/bandhelper/outcome_text.hpp"
 #include "core/actions/title_import.hpp"
+#include "core/json/written_answer.hpp"
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
 #include "core/actions/state_reply.hpp"
@@ -44,6 +49,22 @@ live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle)
   library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
   return json::Value{{"items", items}, {"validated", true}};
+}
+
+// The answer written from the texts the commits wrote, for a caller that
+// takes written answers; the working copy's stores go to the caller to be
+// freed after the answer where it takes them.
+live::ActionResult written_preview(live::ActionCall& call, const bandhelper::ImportOutcome& outcome,
+                                   CheckedBundle bundle) {
+  library::Data working = library::clone_library_document(call.document());
+  CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
+  std::string text =
+      bandhelper::outcome_text(outcome, [&](std::string_view key) { return committed_value_text(working, key); });
+  if (std::vector<sync::Store>* done = call.inputs.done_stores) {
+    done->push_back(std::move(working.store));
+    done->push_back(std::move(working.scopes.store));
+  }
+  return json::written_answer(std::move(text));
 }
 
 }  // namespace
@@ -92,6 +113,7 @@ live::ActionResult preview_bandhelper(live::ActionCall& call) {
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
   CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
+  if (call.inputs.written_answers) return written_preview(call, outcome, std::move(bundle));
   CORE_TRY(library::ItemValues values, committed_values(library::clone_library_document(call.document()),
                                                         std::move(bundle), call.wall_clock_ms()));
   return bandhelper::outcome_to_json(std::move(outcome), std::move(values));

@@ -39,6 +39,14 @@ struct ActionInputs {
   const library::Converter* bandhelper_converter = nullptr;  // none: core's own conversion
   const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
   StateViews* state_views = nullptr;                         // none: the full view
+  // Set by a caller whose writer takes an answer that an action wrote as
+  // text itself (`json::written_answer`): only such a caller gets one.
+  bool written_answers = false;
+  // Where an action puts the stores it is done with, for the caller to free
+  // once the answer is on its way (a preview's working copy of thousands of
+  // items takes about as long to free as to fill); none: the action frees
+  // them itself.
+  std::vector<sync::Store>* done_stores = nullptr;
 };
 
 struct ActionCall {

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/save_floor.hpp"
 #include "core/actions/run_action.hpp"
@@ -38,12 +37,12 @@ void plain_parse() {
 }
 
 // A library as the program holds it, with the view cache kept beside it and
-// the stores its last action was done with, which the program frees after
-// its reply.
+// what its last action was done with, which the program frees after its
+// reply.
 struct Held {
   core::live::LiveLibrary live;
   core::view::ViewCache cache;
-  std::vector<core::sync::Store> done;
+  core::live::Done done;
 };
 
 // Runs `path` on `held` with `body` and gives the answer's text; aborts when
@@ -54,7 +53,7 @@ std::string answer_of(Held& held, const char* path, core::json::Value body, cons
   core::live::ActionInputs inputs{platform, nullptr};
   inputs.state_views = &views;
   inputs.written_answers = true;
-  inputs.done_stores = &held.done;
+  inputs.done = &held.done;
   const auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
@@ -89,7 +88,7 @@ void BM_BandhelperPreview(benchmark::State& state) {
   const auto held = fresh_library(bench::bench_folder("bandhelper-preview"));
   held->live.library.no_file = true;
   const auto ours = [&] { run(*held, "library/preview_bandhelper"); };
-  const auto free_done = [&] { held->done.clear(); };
+  const auto free_done = [&] { held->done = {}; };
   for (auto _ : state) {
     ours();
     state.PauseTiming();

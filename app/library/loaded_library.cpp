@@ -1,5 +1,7 @@
 #include "app/library/loaded_library.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,7 +29,7 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     // stores an action is done with are freed with the replaced ones, after
     // the reply.
     inputs_.written_answers = true;
-    inputs_.done_stores = &replaced_;
+    inputs_.done = &done_;
     live_.library.runner = &saves_;
     core::following::start_show_time(live_, platform);
   }
@@ -43,6 +45,9 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     return keeping_replaced([&] { return LibraryAccess::import_store(package); });
   }
   core::view::Replaced take_replaced() override {
+    // Asked for after the reply: what else the action was done with goes
+    // now, the stores with the replaced ones, outside the lock.
+    done_.others.clear();
     return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
   }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
@@ -76,6 +81,8 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     const auto& before = live_.document();
     replaced_ = {before.store, before.scopes.store};
     auto result = change();
+    std::move(done_.stores.begin(), done_.stores.end(), std::back_inserter(replaced_));
+    done_.stores.clear();
     // A store the change left as it was shares its items with the copy,
     // and so does one that an action was done with but did not change:
     // there is nothing to free after the reply.
@@ -103,6 +110,7 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   mutable core::view::ViewCache cache_;
   std::optional<core::json::ObjectPieces> action_view_;
   std::vector<core::sync::Store> replaced_;
+  core::live::Done done_;
   SaveThread saves_;
 };
 

@@ -5,6 +5,7 @@
 // that the front end shows unchanged; there are no error codes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ class StateViews {
   [[nodiscard]] virtual std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) = 0;
 };
 
+// What an action is done with: a preview's working copy of thousands of
+// items, and the records it was made from, take about as long to free as
+// to fill.
+struct Done {
+  std::vector<sync::Store> stores;
+  std::vector<std::shared_ptr<const void>> others;
+};
+
 struct ActionInputs {
   text::PlatformInputs& platform;
   TitleSender* title_sender = nullptr;                       // none: titles are not sent
@@ -42,11 +51,9 @@ struct ActionInputs {
   // Set by a caller whose writer takes an answer that an action wrote as
   // text itself (`json::written_answer`): only such a caller gets one.
   bool written_answers = false;
-  // Where an action puts the stores it is done with, for the caller to free
-  // once the answer is on its way (a preview's working copy of thousands of
-  // items takes about as long to free as to fill); none: the action frees
-  // them itself.
-  std::vector<sync::Store>* done_stores = nullptr;
+  // Where an action puts what it is done with, for the caller to free once
+  // the answer is on its way; none: the action frees it itself.
+  Done* done = nullptr;
 };
 
 struct ActionCall {

@@ -34,39 +34,38 @@ Value song_row(int i, const std::string& title, const char* presets) {
 }
 
 Value request(Value exported, Value songs) {
-  return {{"export", std::move(exported)}, {"songs", std::move(songs)}, {"context", {{"project", "Band"}, {"user", "Bas"}}}};
+  return {{"export", std::move(exported)},
+          {"songs", std::move(songs)},
+          {"context", {{"project", "Band"}, {"user", "Bas"}}}};
 }
 
 // Songs and nothing else: every other list empty, no layouts.
-Value songs_only() {
-  return request(Value::object(), {song_row(1, "Een", ""), song_row(2, "Twee", "")});
-}
+Value songs_only() { return request(Value::object(), {song_row(1, "Een", ""), song_row(2, "Twee", "")}); }
 
 // A preset with every member an export row can give it and one with a name
 // alone, a blocked one, a set list, a smart list and a layout.
 Value every_member() {
-  Value exported{
-      {"midi_device", {{"D1", {{"name", "Synth"}, {"channel", "2"}, {"port", "Studio"}}}}},
-      {"osc_device", {{"M", {{"name", "Mixer"}}}}},
-      {"midi_preset",
-       {{"P1",
-         {{"name", "Alles"},
-          {"midiPrograms", "D1|0|1|5"},
-          {"midiControllers", "D1|7|100"},
-          {"oscMessages", "M|/ch/1|1(i)"},
-          {"midiPresets", "P2"},
-          {"pinned", "1"},
-          {"pinnedBreaks", "1"},
-          {"pinnedPauses", "1"}}},
-        {"P2", {{"name", "Kaal"}}},
-        {"P3", {{"name", "Sample"}, {"midiFile", "a.mid"}}}}},
-      {"set_list_set_name", {{"1", {{"name", "Tweede set"}, {"breakDuration", "900"}}}}},
-      {"set_list_pause_name", Value::object()},
-      {"set_list", {{"L1", {{"name", "Zaterdag"}, {"songs", "s1,/,s2,-1,s3"}, {"songDuration", "240"}}}}},
-      {"smart_list", {{"S1", {{"name", "Alles"}, {"sortField", "2"}}}}},
-      {"layout", {{"Y", {{"name", "Tekst"}}}}}};
-  Value body = request(std::move(exported), {song_row(1, "Een", "P1,P2"), song_row(2, "Twee", "P3"),
-                                             song_row(3, "Drie", "")});
+  Value exported{{"midi_device", {{"D1", {{"name", "Synth"}, {"channel", "2"}, {"port", "Studio"}}}}},
+                 {"osc_device", {{"M", {{"name", "Mixer"}}}}},
+                 {"midi_preset",
+                  {{"P1",
+                    {{"name", "Alles"},
+                     {"midiPrograms", "D1|0|1|5"},
+                     {"midiControllers", "D1|7|100"},
+                     {"oscMessages", "M|/ch/1|1(i)"},
+                     {"midiPresets", "P2"},
+                     {"pinned", "1"},
+                     {"pinnedBreaks", "1"},
+                     {"pinnedPauses", "1"}}},
+                   {"P2", {{"name", "Kaal"}}},
+                   {"P3", {{"name", "Sample"}, {"midiFile", "a.mid"}}}}},
+                 {"set_list_set_name", {{"1", {{"name", "Tweede set"}, {"breakDuration", "900"}}}}},
+                 {"set_list_pause_name", Value::object()},
+                 {"set_list", {{"L1", {{"name", "Zaterdag"}, {"songs", "s1,/,s2,-1,s3"}, {"songDuration", "240"}}}}},
+                 {"smart_list", {{"S1", {{"name", "Alles"}, {"sortField", "2"}}}}},
+                 {"layout", {{"Y", {{"name", "Tekst"}}}}}};
+  Value body =
+      request(std::move(exported), {song_row(1, "Een", "P1,P2"), song_row(2, "Twee", "P3"), song_row(3, "Drie", "")});
   body["context"]["port_destinations"] = {
       {"Studio", {{"id", "0f000000-0000-4000-8000-000000000001"}, {"name", "Net"}, {"transport", "rtp_midi"}}}};
   return body;
@@ -82,10 +81,10 @@ Value escaped_texts() {
 }
 
 struct Answers {
-  live::ActionResult value;            // as answered to a caller that takes values
-  live::ActionResult written;          // as answered to one that takes written answers
-  std::string written_text;            // as that caller's writer writes it
-  std::vector<sync::Store> done;       // the stores the written preview was done with
+  live::ActionResult value;    // as answered to a caller that takes values
+  live::ActionResult written;  // as answered to one that takes written answers
+  std::string written_text;    // as that caller's writer writes it
+  live::Done done;             // what the written preview was done with
 };
 
 // The preview of `body` on `device`, answered both ways.
@@ -95,12 +94,12 @@ Answers both_ways(LiveFixture& device, const Value& body) {
   browser::ViewTexts views(cache);
   device.inputs.state_views = &views;
   device.inputs.written_answers = true;
-  device.inputs.done_stores = &out.done;
+  device.inputs.done = &out.done;
   out.written = device.run(preview, body);
   if (out.written.ok()) views.append_text_of(out.written_text, *out.written);
   device.inputs.state_views = nullptr;
   device.inputs.written_answers = false;
-  device.inputs.done_stores = nullptr;
+  device.inputs.done = nullptr;
   return out;
 }
 
@@ -123,7 +122,8 @@ TEST(WrittenPreview, AnswersTheValuesText) {
     ASSERT_TRUE(answers.written.ok()) << c.name << ": " << message_of(answers.written);
     ASSERT_NE(json::written_text(*answers.written), nullptr) << c.name;
     EXPECT_EQ(answers.written_text, json::canonical_text(*answers.value)) << c.name;
-    EXPECT_FALSE(answers.done.empty()) << c.name;
+    EXPECT_FALSE(answers.done.stores.empty()) << c.name;
+    EXPECT_FALSE(answers.done.others.empty()) << c.name;
     EXPECT_EQ(device.document_text(), before) << c.name;
   }
 }
@@ -139,7 +139,7 @@ TEST(WrittenPreview, OverItemsTheLibraryHolds) {
   const Answers stale = both_ways(device, every_member());
   EXPECT_EQ(message_of(stale.value), "Dit item is gewijzigd. Lees de versies opnieuw.");
   EXPECT_EQ(message_of(stale.written), message_of(stale.value));
-  EXPECT_TRUE(stale.done.empty());
+  EXPECT_TRUE(stale.done.stores.empty() && stale.done.others.empty());
   EXPECT_EQ(device.document_text(), held);
 
   Value over = every_member();
@@ -157,7 +157,9 @@ TEST(WrittenPreview, RefusalsAsBefore) {
   Value twice = every_member();
   twice["songs"][0]["source_fields"]["midi_presets"] = "P1,P1";
   Value not_utf8 = songs_only();
-  not_utf8["songs"][1]["title"] = std::string("Tw\xc3\x28" "ee");
+  not_utf8["songs"][1]["title"] = std::string(
+      "Tw\xc3\x28"
+      "ee");
   Value empty = songs_only();
   empty["songs"] = Value::array();
   const struct {
@@ -175,7 +177,7 @@ TEST(WrittenPreview, RefusalsAsBefore) {
     const Answers answers = both_ways(device, c.body);
     EXPECT_EQ(message_of(answers.value), c.message);
     EXPECT_EQ(message_of(answers.written), c.message);
-    EXPECT_TRUE(answers.done.empty());
+    EXPECT_TRUE(answers.done.stores.empty() && answers.done.others.empty());
     EXPECT_EQ(device.document_text(), before);
   }
 }

@@ -25,9 +25,9 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
                 core::live::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
     inputs_.state_views = this;
-    // The show API writes a written answer's text as it stands, and the
-    // stores an action is done with are freed with the replaced ones, after
-    // the reply.
+    // The show API writes a written answer's text as it stands, and what an
+    // action is done with is freed after the reply, its stores with the
+    // replaced ones.
     inputs_.written_answers = true;
     inputs_.done = &done_;
     live_.library.runner = &saves_;
@@ -45,8 +45,9 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     return keeping_replaced([&] { return LibraryAccess::import_store(package); });
   }
   core::view::Replaced take_replaced() override {
-    // Asked for after the reply: what else the action was done with goes
-    // now, the stores with the replaced ones, outside the lock.
+    // Asked for after the reply. What the action was done with besides its
+    // stores has no place in `Replaced`, so it goes here, under the lock;
+    // the stores go with the replaced ones, freed outside it.
     done_.others.clear();
     return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
   }

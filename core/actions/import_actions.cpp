@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"

@@ -36,10 +36,13 @@ void plain_parse() {
   benchmark::DoNotOptimize(read);
 }
 
-// A library as the program holds it, with the view cache kept beside it.
+// A library as the program holds it, with the view cache kept beside it and
+// what its last action was done with, which the program frees after its
+// reply.
 struct Held {
   core::live::LiveLibrary live;
   core::view::ViewCache cache;
+  core::live::Done done;
 };
 
 // Runs `path` on `held` with `body` and gives the answer's text; aborts when
@@ -49,6 +52,8 @@ std::string answer_of(Held& held, const char* path, core::json::Value body, cons
   core::browser::ViewTexts views(held.cache);
   core::live::ActionInputs inputs{platform, nullptr};
   inputs.state_views = &views;
+  inputs.written_answers = true;
+  inputs.done = &held.done;
   const auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
@@ -76,13 +81,22 @@ std::unique_ptr<Held> fresh_library(const std::string& folder) {
   return held;
 }
 
+// The program answers first and then frees the working copy the preview
+// was done with (with what else the action replaced): here that freeing is
+// outside the clock.
 void BM_BandhelperPreview(benchmark::State& state) {
   const auto held = fresh_library(bench::bench_folder("bandhelper-preview"));
   held->live.library.no_file = true;
   const auto ours = [&] { run(*held, "library/preview_bandhelper"); };
-  for (auto _ : state) ours();
+  const auto free_done = [&] { held->done = {}; };
+  for (auto _ : state) {
+    ours();
+    state.PauseTiming();
+    free_done();
+    state.ResumeTiming();
+  }
   state.counters["request_bytes"] = static_cast<double>(request_text().size());
-  state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 5);
+  state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 5, free_done);
 }
 
 // Each import goes into a fresh library made beforehand, and the library it

@@ -1,5 +1,7 @@
 #include "app/library/loaded_library.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +25,11 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
                 core::live::TitleSender* title_sender)
       : live_{.library = std::move(state)}, inputs_{platform, title_sender} {
     inputs_.state_views = this;
+    // The show API writes a written answer's text as it stands, and what an
+    // action is done with is freed after the reply, its stores with the
+    // replaced ones.
+    inputs_.written_answers = true;
+    inputs_.done = &done_;
     live_.library.runner = &saves_;
     core::following::start_show_time(live_, platform);
   }
@@ -38,6 +45,10 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     return keeping_replaced([&] { return LibraryAccess::import_store(package); });
   }
   core::view::Replaced take_replaced() override {
+    // Asked for after the reply. What the action was done with besides its
+    // stores has no place in `Replaced`, so it goes here, under the lock;
+    // the stores go with the replaced ones, freed outside it.
+    done_.others.clear();
     return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
   }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
@@ -71,7 +82,10 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     const auto& before = live_.document();
     replaced_ = {before.store, before.scopes.store};
     auto result = change();
-    // A store the change left as it was shares its items with the copy:
+    std::move(done_.stores.begin(), done_.stores.end(), std::back_inserter(replaced_));
+    done_.stores.clear();
+    // A store the change left as it was shares its items with the copy,
+    // and so does one that an action was done with but did not change:
     // there is nothing to free after the reply.
     const auto& after = live_.document();
     std::erase_if(replaced_, [&](const core::sync::Store& kept) {
@@ -97,6 +111,7 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   mutable core::view::ViewCache cache_;
   std::optional<core::json::ObjectPieces> action_view_;
   std::vector<core::sync::Store> replaced_;
+  core::live::Done done_;
   SaveThread saves_;
 };
 

@@ -8,6 +8,7 @@
 #include "app/messages.hpp"
 #include "app/show_api/routes.hpp"
 #include "app/show_api/status.hpp"
+#include "core/json/written_answer.hpp"
 #include "core/text/unicode.hpp"
 #include "platform/start_detached.hpp"
 
@@ -130,7 +131,9 @@ core::Result<platform::ReplyText> show_api_dispatch(AppContext& context, std::st
   if (route.target == Target::agenda_refresh) return agenda_refresh(context, std::move(permit), epoch);
   if (route.output_off == OutputOff::best_effort) (void)context.output->disarm();
   if (route.output_off == OutputOff::required) CORE_CHECK(context.output->disarm());
-  CORE_TRY(const auto value, run_target(context, path, std::move(body), route));
+  CORE_TRY(auto value, run_target(context, path, std::move(body), route));
+  // Only an action whose answer is its own (a preview) writes it itself.
+  if (std::string* written = core::json::written_text(value)) return platform::reply_text(std::move(*written));
   return shaped(context, route.reply, value);
 }
 

@@ -146,6 +146,18 @@ TEST_F(DispatchTest, LibraryRepliesAreEnriched) {
   EXPECT_TRUE(view.contains("network"));
 }
 
+// An answer its action wrote as text is the reply byte for byte, whatever
+// the route's form would make of a value that held a state or a view.
+TEST_F(DispatchTest, AWrittenAnswerIsTheReplyAsItStands) {
+  const std::string text = R"({"playback_songs":[],"state":{"n":1.0}})";
+  for (const char* path : {"library/preview_bandhelper", "song/edit"}) {
+    const auto reply =
+        app::show_api_dispatch(*fake.context, path, Value{{"written", text}}, fake.context->activity->epoch());
+    ASSERT_TRUE(reply.ok()) << path;
+    EXPECT_EQ(reply->text(), text) << path;
+  }
+}
+
 // While this device follows a live leader, choosing a song or a set is
 // refused before the library is touched.
 TEST_F(DispatchTest, SelectionIsRefusedWhileFollowing) {

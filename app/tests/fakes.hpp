@@ -13,6 +13,7 @@
 #include "app/activity/clock.hpp"
 #include "app/context.hpp"
 #include "core/json/reader.hpp"
+#include "core/json/written_answer.hpp"
 #include "platform/call.hpp"
 
 namespace app::testing {
@@ -53,6 +54,8 @@ class FakeLibrary final : public core::view::LibraryAccess {
     if (body.is_object() && body.contains("fail")) return core::fail(body["fail"].get_ref<const std::string&>());
     if (body.is_object() && body.contains("change")) ++version_;
     if (body.is_object() && body.contains("reply")) return body["reply"];
+    if (body.is_object() && body.contains("written"))
+      return core::json::written_answer(body["written"].get<std::string>());
     return core::json::Value{{"done", std::string(path)}};
   }
   std::string library_digest() const override {

@@ -1,5 +1,6 @@
 #include "core/actions/bundle_import.hpp"
 
+#include <cassert>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -95,13 +96,19 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
   return true;
 }
 
-// The value of an item that a commit just made: its one head follows every
-// other revision of the item. Moved out of revisions that the drain hands
-// over, copied out of those that another store shares.
+// The head of an item that a commit just made: it follows every other
+// revision of the item.
+template <class ItemRevisions>
+auto committed_head(ItemRevisions& revisions) {
+  return revisions.size() == 1 ? revisions.begin() : revisions.find(*sync::heads(revisions).begin());
+}
+
+// The value of an item that a commit just made (its head). Moved out of
+// revisions that the drain hands over, copied out of those that another
+// store shares.
 template <class ItemRevisions>
 json::Value head_value(ItemRevisions&& revisions) {
-  const auto head = revisions.size() == 1 ? revisions.begin() : revisions.find(*sync::heads(revisions).begin());
-  sync::Revision taken = std::move(head->second);
+  sync::Revision taken = std::move(committed_head(revisions)->second);
   return std::move(taken).take_value();
 }
 
@@ -156,6 +163,20 @@ Result<library::ItemValues> committed_values(library::Data working, CheckedBundl
     (item++)->second = head_value(std::forward<decltype(revisions)>(revisions));
   });
   return std::move(bundle.items);
+}
+
+std::string_view committed_value_text(const library::Data& working, std::string_view key) {
+  const auto& revisions = working.store.revisions();
+  const auto item = revisions.find(key);
+  assert(item != revisions.end());
+  const auto pieces = sync::value_form_pieces(committed_head(item->second)->second);
+  assert(pieces);
+  // What follows the actor: the parents, whose strings hold no unescaped
+  // quote (so the first `],"value":` ends them), the value, then `}`.
+  constexpr std::string_view before_value = R"(],"value":)";
+  const std::string_view rest = (*pieces)[4];
+  const std::size_t from = rest.find(before_value) + before_value.size();
+  return rest.substr(from, rest.size() - from - 1);
 }
 
 }  // namespace core::actions

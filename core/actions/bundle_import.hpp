@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "core/actions/bundle.hpp"
 #include "core/json/reader.hpp"
@@ -63,5 +64,10 @@ struct CheckedBundle {
 // takes them back instead of writing each record again.
 [[nodiscard]] Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
                                                            std::uint64_t wall_clock_ms);
+
+// The canonical text of the value of the item `key` as `apply_bundle`
+// committed it into `working` (its head); valid while `working` is not
+// changed.
+[[nodiscard]] std::string_view committed_value_text(const library::Data& working, std::string_view key);
 
 }  // namespace core::actions

@@ -1,10 +1,15 @@
 #include "core/actions/import_actions.hpp"
 
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"
+#include "core/bandhelper/outcome_text.hpp"
 #include "core/actions/title_import.hpp"
+#include "core/json/written_answer.hpp"
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
 #include "core/actions/state_reply.hpp"
@@ -44,6 +49,26 @@ live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle)
   library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
   return json::Value{{"items", items}, {"validated", true}};
+}
+
+// The answer written from the texts the commits wrote, for a caller that
+// takes written answers; the working copy's stores, the outcome and the
+// bundle go to the caller to be freed after the answer where it takes them.
+live::ActionResult written_preview(live::ActionCall& call, bandhelper::ImportOutcome outcome, CheckedBundle bundle) {
+  // What the commits leave of the bundle (its keys and references) is freed
+  // with the rest.
+  const auto spent = std::make_shared<CheckedBundle>(std::move(bundle));
+  library::Data working = library::clone_library_document(call.document());
+  CORE_CHECK(apply_bundle(working, std::move(*spent), call.wall_clock_ms()));
+  std::string text =
+      bandhelper::outcome_text(outcome, [&](std::string_view key) { return committed_value_text(working, key); });
+  if (live::Done* done = call.inputs.done) {
+    done->stores.push_back(std::move(working.store));
+    done->stores.push_back(std::move(working.scopes.store));
+    done->others.push_back(std::make_shared<bandhelper::ImportOutcome>(std::move(outcome)));
+    done->others.push_back(spent);
+  }
+  return json::written_answer(std::move(text));
 }
 
 }  // namespace
@@ -92,6 +117,7 @@ live::ActionResult preview_bandhelper(live::ActionCall& call) {
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
   CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
+  if (call.inputs.written_answers) return written_preview(call, std::move(outcome), std::move(bundle));
   CORE_TRY(library::ItemValues values, committed_values(library::clone_library_document(call.document()),
                                                         std::move(bundle), call.wall_clock_ms()));
   return bandhelper::outcome_to_json(std::move(outcome), std::move(values));

@@ -295,6 +295,7 @@ Result<std::string> answered(std::string_view snapshot, text::PlatformInputs& pl
     UnreadViews unread(kept_views());
     live::ActionInputs inputs{platform};
     inputs.state_views = answering.read ? static_cast<live::StateViews*>(&views) : &unread;
+    inputs.written_answers = true;
     CORE_TRY(const auto value, act(live, inputs));
     if (answering.read) views.append_text_of(tail, value);
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/json/canonical.hpp"
+#include "core/json/written_answer.hpp"
 #include "core/view/library_view.hpp"
 
 namespace core::browser {
@@ -26,6 +27,10 @@ std::vector<std::string> ViewTexts::song_position(const live::LiveLibrary& live,
 }
 
 void ViewTexts::append_text_of(std::string& out, const json::Value& answer) const {
+  if (const std::string* written = json::written_text(answer)) {
+    out += *written;
+    return;
+  }
   // Without a kept view, the answer goes straight into `out`: an import's
   // preview answers megabytes, which a text of their own would copy again.
   if (!view_) return json::append_canonical(out, answer);

@@ -26,7 +26,8 @@ class ViewTexts final : public live::StateViews {
   std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) override;
 
   // Appends the canonical text of `answer` to `out`, with the kept view's
-  // text where the answer holds its stand-in.
+  // text where the answer holds its stand-in; a written answer's text as it
+  // stands.
   void append_text_of(std::string& out, const json::Value& answer) const;
 
  private:

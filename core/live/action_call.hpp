@@ -5,6 +5,7 @@
 // that the front end shows unchanged; there are no error codes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,26 @@ class StateViews {
   [[nodiscard]] virtual std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) = 0;
 };
 
+// What an action is done with: a preview's working copy of thousands of
+// items, and the records it was made from, take about as long to free as
+// to fill.
+struct Done {
+  std::vector<sync::Store> stores;
+  std::vector<std::shared_ptr<const void>> others;
+};
+
 struct ActionInputs {
   text::PlatformInputs& platform;
   TitleSender* title_sender = nullptr;                       // none: titles are not sent
   const library::Converter* bandhelper_converter = nullptr;  // none: core's own conversion
   const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
   StateViews* state_views = nullptr;                         // none: the full view
+  // Set by a caller whose writer takes an answer that an action wrote as
+  // text itself (`json::written_answer`): only such a caller gets one.
+  bool written_answers = false;
+  // Where an action puts what it is done with, for the caller to free once
+  // the answer is on its way; none: the action frees it itself.
+  Done* done = nullptr;
 };
 
 struct ActionCall {

@@ -1,0 +1,61 @@
+#include "app/library/loaded_library.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/actions/run_action.hpp"
+#include "core/json/canonical.hpp"
+#include "core/json/written_answer.hpp"
+#include "core/library/document.hpp"
+#include "core/tests/fake_platform_inputs.hpp"
+
+namespace {
+
+using core::json::Value;
+
+Value preview_request() {
+  Value songs = Value::array();
+  for (const char* id : {"6f9619ff-8b86-4011-b42d-000000000001", "6f9619ff-8b86-4011-b42d-000000000002"})
+    songs.push_back({{"id", id}, {"title", "Nummer"}, {"source_id", id}, {"source_fields", Value::object()}});
+  return {{"export", Value::object()}, {"songs", songs}, {"context", {{"project", "Band"}, {"user", "Bas"}}}};
+}
+
+core::library::LibraryState first_start() { return {core::library::first_start_document("pc-1"), "", true}; }
+
+// The program's library answers the BandHelper preview written, as the
+// value's text, and keeps the working copy it committed into to be freed
+// after the reply; the live library is left as it was.
+TEST(LoadedLibrary, APreviewIsWrittenAndItsWorkingCopyFreedAfterTheReply) {
+  core::testing::FakeInputs platform(1'714'000'000'000);
+  const auto library = app::loaded_library(first_start(), platform, nullptr);
+  const std::string digest = library->library_digest();
+  const auto reply = library->run_action("library/preview_bandhelper", preview_request());
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  const std::string* written = core::json::written_text(*reply);
+  ASSERT_NE(written, nullptr);
+
+  core::live::LiveLibrary live{.library = first_start()};
+  core::live::ActionInputs inputs{platform};
+  const auto value = core::run_action(live, "library/preview_bandhelper", preview_request(), inputs);
+  ASSERT_TRUE(value.ok()) << value.error().message;
+  EXPECT_EQ(*written, core::json::canonical_text(*value));
+
+  EXPECT_EQ(library->library_digest(), digest);
+  EXPECT_EQ(library->take_replaced().stores.size(), 1u);
+  EXPECT_TRUE(library->take_replaced().stores.empty());
+}
+
+// A refused preview leaves nothing to free.
+TEST(LoadedLibrary, ARefusedPreviewLeavesNothing) {
+  core::testing::FakeInputs platform(1'714'000'000'000);
+  const auto library = app::loaded_library(first_start(), platform, nullptr);
+  Value empty = preview_request();
+  empty["songs"] = Value::array();
+  const auto reply = library->run_action("library/preview_bandhelper", empty);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().message, "Import is leeg");
+  EXPECT_TRUE(library->take_replaced().stores.empty());
+}
+
+}  // namespace

@@ -6,7 +6,8 @@
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/library/bundle.hpp"
-#include "core/library/library_lists.hpp"
+#include "core/library/store_items.hpp"
+#include "core/presets/library_listing.hpp"
 #include "core/presets/preset.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/view_parts.hpp"
@@ -32,9 +33,20 @@ void append_devices(std::string& out, const library::Data& document) {
 }
 
 // A library holds presets by the thousand: each is written as text from its
-// record, without a value of its own.
+// record as soon as it is read, without a value of its own or a list of all
+// the records: growing and freeing that list cost more than the writing.
 void append_presets(std::string& out, const library::Data& document) {
-  json::append_array(out, library::all_presets(document), presets::append_preset_text);
+  const library::StoreItems items(document.store);
+  const auto keys = items.item_keys(library::preset_key_prefix);
+  out.push_back('[');
+  std::size_t at = 0;
+  bool first = true;
+  while (const auto preset = presets::load_preset(items, keys, at)) {
+    if (!first) out.push_back(',');
+    first = false;
+    presets::append_preset_text(out, *preset);
+  }
+  out.push_back(']');
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/agenda/check.hpp"
 #include "core/library/collect_events.hpp"
 #include "core/agenda/event_json.hpp"
+#include "core/json/canonical.hpp"
 #include "core/json/equal.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/date_time.hpp"
@@ -115,6 +116,16 @@ std::vector<std::optional<sync::Revision>> heads_in_order(const std::vector<agen
   return heads;
 }
 
+// Whether the item's head `head` (null without the item) holds `value`,
+// whose canonical text is `text`. An agenda value holds texts, flags, null
+// and objects of texts, no numbers, so the same canonical text is the same
+// value.
+bool unchanged(const sync::Revision* head, const json::Value& value, std::string_view text) {
+  if (head == nullptr || head->value() == nullptr) return false;
+  const auto held = sync::value_text(*head);
+  return held ? *held == text : json::same_value(*head->value(), value);
+}
+
 // `checked`: the event is known to pass the event check already. The event
 // is used up: its texts move into the value that is stored. `head` is the
 // current head of the item `key`, null without the item.
@@ -123,9 +134,13 @@ Result<void> write_event(const AgendaWrite& to, const std::string& key, const sy
   if (!checked) CORE_CHECK(agenda::validate_event(event));
   if (!listed_heads_are(to.expected, key, head)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
-  if (head != nullptr && head->value() != nullptr && json::same_value(*head->value(), value)) return ok();
+  // Written once: compared with the head's, then the new revision's text.
+  thread_local std::string text;
+  text.clear();
+  json::append_canonical(text, value);
+  if (unchanged(head, value, text)) return ok();
   const auto current = head != nullptr ? sync::RevisionIds{sync::revision_id(*head)} : sync::RevisionIds();
-  return commit_item(to.working, key, std::move(value), current, to.wall_clock_ms);
+  return commit_written_item(to.working, key, std::move(value), text, current, to.wall_clock_ms);
 }
 
 }  // namespace

@@ -18,5 +18,10 @@ namespace core::actions {
 // versies opnieuw."; a refused commit leaves the store as it was.
 [[nodiscard]] Result<void> commit_item(library::Data& document, std::string_view key, std::optional<json::Value> value,
                                        const sync::RevisionIds& heads, std::uint64_t wall_clock_ms);
+// The same for a value that is not null, whose canonical text the caller
+// has written already as `value_text`.
+[[nodiscard]] Result<void> commit_written_item(library::Data& document, std::string_view key, json::Value value,
+                                               std::string_view value_text, const sync::RevisionIds& heads,
+                                               std::uint64_t wall_clock_ms);
 
 }  // namespace core::actions

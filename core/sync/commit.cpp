@@ -39,19 +39,37 @@ std::string commit_actor(std::string_view device, ChangeClock clock) {
   return actor;
 }
 
+// The commit around `make(actor)`, which makes the revision of the item's
+// new version under that actor.
+template <class Make>
+Result<Revision> commit_made(Store& store, std::string_view key, std::string_view device, const RevisionIds& expected,
+                             std::uint64_t wall_clock_ms, Make&& make) {
+  if (!store.has_heads(key, expected)) return fail(messages::item_changed);
+  if (!text::is_identity_text(device)) return fail(messages::device_identity_invalid);
+  CORE_TRY(const auto greatest, store.greatest_clock());
+  CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
+  Revision revision = make(commit_actor(device, clock));
+  CORE_CHECK(check_revision(revision));
+  CORE_CHECK(add_head_checked(store, key, revision));
+  return revision;
+}
+
 }  // namespace
 
 Result<Revision> commit_revision(Store& store, std::string_view key, std::string_view device,
                                  std::optional<json::Value> value, const RevisionIds& expected,
                                  std::uint64_t wall_clock_ms) {
-  if (!has_heads(store.revisions(), key, expected)) return fail(messages::item_changed);
-  if (!text::is_identity_text(device)) return fail(messages::device_identity_invalid);
-  CORE_TRY(const auto greatest, store.greatest_clock());
-  CORE_TRY(const auto clock, next_clock(greatest, wall_clock_ms));
-  Revision revision(std::string(key), commit_actor(device, clock), expected, std::move(value));
-  CORE_CHECK(check_revision(revision));
-  CORE_CHECK(add_head_checked(store, key, revision));
-  return revision;
+  return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
+    return Revision(std::string(key), std::move(actor), expected, std::move(value));
+  });
+}
+
+Result<Revision> commit_written(Store& store, std::string_view key, std::string_view device, json::Value value,
+                                std::string_view value_text, const RevisionIds& expected,
+                                std::uint64_t wall_clock_ms) {
+  return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
+    return Revision(std::string(key), std::move(actor), expected, std::move(value), value_text);
+  });
 }
 
 Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,

@@ -30,5 +30,10 @@ namespace core::sync {
 [[nodiscard]] Result<Revision> commit_revision(Store& store, std::string_view key, std::string_view device,
                                                std::optional<json::Value> value, const RevisionIds& expected,
                                                std::uint64_t wall_clock_ms);
+// The same for a value that is not null, whose canonical text the caller
+// has written already as `value_text`.
+[[nodiscard]] Result<Revision> commit_written(Store& store, std::string_view key, std::string_view device,
+                                              json::Value value, std::string_view value_text,
+                                              const RevisionIds& expected, std::uint64_t wall_clock_ms);
 
 }  // namespace core::sync

@@ -13,8 +13,9 @@
 namespace core::sync {
 namespace {
 
-void append_fields(std::string& out, const std::string& id, const std::string& actor, const RevisionIds& parents,
-                   const json::Value* value) {
+// Everything before the value's text.
+void append_fields_start(std::string& out, const std::string& id, const std::string& actor,
+                         const RevisionIds& parents) {
   out += "{\"id\":";
   json::append_string(out, id);
   out += ",\"actor\":";
@@ -27,9 +28,17 @@ void append_fields(std::string& out, const std::string& id, const std::string& a
     json::append_string(out, parent);
   }
   out += "],\"value\":";
-  if (value != nullptr) json::append_canonical(out, *value);
-  else out += "null";
-  out.push_back('}');
+}
+
+// Keeps the text that `written` holds at its exact size, with its SHA-256.
+struct Written {
+  std::string text;
+  std::string revision_id;
+};
+Written kept(const std::string& written) {
+  std::string text(written);
+  std::string revision_id = crypto::sha256_hex(text);
+  return {std::move(text), std::move(revision_id)};
 }
 
 }  // namespace
@@ -41,9 +50,23 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
   // would allocate several times per revision.
   thread_local std::string written;
   written.clear();
-  append_fields(written, id, actor, parents, value ? &*value : nullptr);
-  std::string text(written);
-  std::string revision_id = crypto::sha256_hex(text);
+  append_fields_start(written, id, actor, parents);
+  if (value) json::append_canonical(written, *value);
+  else written += "null";
+  written.push_back('}');
+  auto [text, revision_id] = kept(written);
+  *this = as_written(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
+                     std::move(revision_id));
+}
+
+Revision::Revision(std::string id, std::string actor, RevisionIds parents, json::Value value,
+                   std::string_view value_text) {
+  thread_local std::string written;
+  written.clear();
+  append_fields_start(written, id, actor, parents);
+  written += value_text;
+  written.push_back('}');
+  auto [text, revision_id] = kept(written);
   *this = as_written(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
                      std::move(revision_id));
 }
@@ -187,6 +210,22 @@ std::optional<ValueFormPieces> value_form_pieces(const Revision& revision) {
   if (actor.empty()) return std::nullopt;
   rest.remove_prefix(actor.size());
   return ValueFormPieces{"{\"actor\":", actor, ",\"id\":", id, rest};
+}
+
+std::optional<std::string_view> value_text(const Revision& revision) {
+  // Measured from the members as append_fields_start writes them, rather
+  // than read from the text: ids and actors are long, and seldom escaped.
+  constexpr std::string_view value_key = "\"value\":";
+  std::size_t at = 6 + json::string_text_size(revision.id()) + 9 + json::string_text_size(revision.actor()) + 12;
+  // Each parent with the comma or the bracket after it; the bracket alone
+  // without parents.
+  for (const auto& parent : revision.parents()) at += json::string_text_size(parent) + 1;
+  if (revision.parents().empty()) ++at;
+  at += 1 + value_key.size();
+  const std::string_view text = revision.text();
+  if (at >= text.size() || text.substr(at - value_key.size(), value_key.size()) != value_key || !text.ends_with('}'))
+    return std::nullopt;
+  return text.substr(at, text.size() - at - 1);
 }
 
 }  // namespace core::sync

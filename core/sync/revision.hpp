@@ -28,6 +28,9 @@ class Revision {
   // `id` is the item key of the item that the revision belongs to; a null
   // `value` is the same as none: the item is deleted in this version.
   Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value);
+  // The same for a value that is not null, whose canonical text the caller
+  // has written already as `value_text`.
+  Revision(std::string id, std::string actor, RevisionIds parents, json::Value value, std::string_view value_text);
 
   // The revision of these members whose canonical text and revision id are
   // `text` and `revision_id`, taken as they stand: only for a revision read
@@ -106,5 +109,10 @@ void append_revision(std::string& out, const Revision& revision);
 // for a text that is not laid out as this program writes it.
 using ValueFormPieces = std::array<std::string_view, 5>;
 [[nodiscard]] std::optional<ValueFormPieces> value_form_pieces(const Revision& revision);
+
+// The canonical text of the revision's value ("null" for none), taken from
+// the revision's own text; none for a text not laid out as this program
+// writes it.
+[[nodiscard]] std::optional<std::string_view> value_text(const Revision& revision);
 
 }  // namespace core::sync

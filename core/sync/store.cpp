@@ -226,10 +226,21 @@ RevisionIds item_heads(const Revisions& revisions, std::string_view key) {
   return heads(it->second);
 }
 
-bool has_heads(const Revisions& revisions, std::string_view key, const RevisionIds& ids) {
-  const auto it = revisions.find(key);
-  if (it == revisions.end()) return ids.empty();
-  return has_heads(it->second, ids);
+bool Store::has_heads(std::string_view key, const RevisionIds& ids) const {
+  const auto held = contents_->facts.find(key);
+  if (held == contents_->facts.end()) return ids.empty();
+  // The kept text is what append_heads_member writes for the item's heads,
+  // in ascending order as `ids` are: the same text lists the same ids.
+  thread_local std::string listed;
+  listed.clear();
+  json::append_string(listed, key);
+  listed += ":[";
+  for (const auto& id : ids) {
+    if (listed.back() != '[') listed.push_back(',');
+    json::append_string(listed, id);
+  }
+  listed.push_back(']');
+  return listed == held->second.heads;
 }
 
 }  // namespace core::sync

@@ -97,6 +97,10 @@ class Store {
   // whose history fails `check_history`.
   [[nodiscard]] Result<ChangeClock> greatest_clock() const;
 
+  // Whether `item_heads(revisions(), key)` equals `ids`: read from the heads
+  // kept with the item, without a walk of its history.
+  [[nodiscard]] bool has_heads(std::string_view key, const RevisionIds& ids) const;
+
   // The keys of the items in conflict: more than one head.
   [[nodiscard]] const std::set<std::string, std::less<>>& conflicted() const { return contents_->conflicted; }
 
@@ -167,8 +171,5 @@ void append_item_text(json::PieceText& text, std::string_view key, const ItemRev
 // The heads of the item `key` in `revisions`: its revision ids that none of
 // its revisions names as a parent; empty when there is no such item.
 [[nodiscard]] RevisionIds item_heads(const Revisions& revisions, std::string_view key);
-// Whether `item_heads(revisions, key)` equals `ids`, without a list of them
-// made.
-[[nodiscard]] bool has_heads(const Revisions& revisions, std::string_view key, const RevisionIds& ids);
 
 }  // namespace core::sync

@@ -12,6 +12,7 @@
 #include "core/agenda/ics/import_ics.hpp"
 #include "core/library/feed_request.hpp"
 #include "core/library/item_values.hpp"
+#include "core/sync/store.hpp"
 #include "core/constants.hpp"
 #include "core/text/derived_id.hpp"
 #include "core/tests/file_text.hpp"
@@ -207,6 +208,29 @@ TEST_F(CalendarActions, LinksAcrossRefreshes) {
   broken.replace(broken.find("Optreden d"), 10, "Optreden \xff");
   EXPECT_EQ(message_of(h.run("agenda/import_ics", body(broken))), "ICS-agenda ongeldig");
   EXPECT_EQ(file_text(folder.path() / "library.json"), before);
+}
+
+// A refresh commits the appointments that changed and only those: one
+// whose title changed gets a new head, its neighbour keeps its own.
+TEST_F(CalendarActions, RefreshCommitsOnlyChangedAppointments) {
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b"}))).ok());
+  const auto head_of = [&](std::string_view uid) {
+    const auto key = "agenda:" + text::derived_id(agenda_kind, uid);
+    return sync::item_heads(h.document.store.revisions(), key);
+  };
+  const auto a = head_of("a");
+  const auto b = head_of("b");
+  const std::size_t revisions = h.document.store.revision_count();
+  std::string renamed = calendar_of({"a", "b"});
+  renamed.replace(renamed.find("Optreden b"), 10, "Optreden B");
+  ASSERT_TRUE(h.run("agenda/import_ics", body(renamed)).ok());
+  EXPECT_EQ(h.document.store.revision_count(), revisions + 1);
+  EXPECT_EQ(head_of("a"), a);
+  EXPECT_NE(head_of("b"), b);
+  const auto key = "agenda:" + text::derived_id(agenda_kind, "b");
+  const json::Value* value = library::current_value(h.document.store.revisions().find(key)->second);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(agenda::event_from_json(*value)->title, "Optreden B");
 }
 
 // An appointment deleted in the library comes back with a calendar that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
 #include "core/sync/store_check.hpp"
 #include "fixtures.hpp"
 
@@ -66,6 +67,29 @@ TEST(CommitChange, StaleExpectedHeads) {
       {"outdated, with a bad device id", {base.revision_id()}, "p c"},
   };
   for (const auto& c : cases) EXPECT_EQ(commit_message(store, "song:a", c.device, c.expected), stale) << c.name;
+}
+
+// A commit of a value whose text the caller wrote makes the revision that
+// the ordinary commit makes, and is refused alike over stale heads.
+TEST(CommitChange, WrittenValueCommitsTheSame) {
+  const json::Value value{{"title", "Hallo \"daar\""}, {"all_day", false}};
+  const std::string text = json::canonical_text(value);
+  Store ordinary(std::string(store_format), "lib");
+  Store written = ordinary;
+  RevisionIds heads;
+  for (int step = 0; step < 3; ++step) {
+    const auto made = commit_revision(ordinary, "agenda:a", "pc-1", value, heads, 40);
+    const auto from_text = commit_written(written, "agenda:a", "pc-1", value, text, heads, 40);
+    ASSERT_TRUE(made.ok() && from_text.ok()) << step;
+    EXPECT_EQ(from_text->text(), made->text());
+    EXPECT_EQ(store_to_text(written), store_to_text(ordinary));
+    heads = {made->revision_id()};
+  }
+  const auto before = store_to_text(written);
+  const auto refused = commit_written(written, "agenda:a", "pc-1", value, text, {}, 40);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, stale);
+  EXPECT_EQ(store_to_text(written), before);
 }
 
 // A commit over two heads joins them, and a deletion keeps the history and

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "core/crypto/sha256.hpp"
+#include "core/json/canonical.hpp"
 #include "core/json/reader.hpp"
+#include "core/sync/store.hpp"
 #include "fixtures.hpp"
 #include "random_history.hpp"
 
@@ -92,6 +94,8 @@ TEST(RevisionValue, TakenOnlyFromTheLastHolder) {
 // revision, and none where there are several. Asking whether a list of ids
 // is the heads answers yes for exactly that list: not for one id fewer, one
 // more, or one of them given up for the item's other revisions.
+// A store holding the item answers that question alike, and for an item it
+// does not hold only the empty list.
 TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
   EXPECT_EQ(sole_head(ItemRevisions{}), nullptr);
   EXPECT_TRUE(has_heads(ItemRevisions{}, {}));
@@ -125,7 +129,49 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
       if (!expected.contains(id)) other.insert(id);
     for (const auto* wrong : {&fewer, &more, &other})
       ASSERT_EQ(has_heads(item, *wrong), *wrong == expected) << "seed " << seed;
+
+    // A store answers the same from the heads it keeps with the item.
+    Store store(std::string(store_format), "lib");
+    store.set_item("song:a", item);
+    for (const auto* ids : {&expected, &fewer, &more, &other})
+      ASSERT_EQ(store.has_heads("song:a", *ids), *ids == expected) << "seed " << seed;
+    ASSERT_TRUE(store.has_heads("song:b", {}));
+    ASSERT_FALSE(store.has_heads("song:b", expected));
   }
+}
+
+// The value's text is found where it stands in the revision's text,
+// whatever the id, actor and parents hold (escapes, none, several); a
+// revision made from a value and its text already written is the one made
+// from the value alone; a text laid out otherwise has no value text.
+TEST(RevisionValueText, StandsWhereTheTextHasIt) {
+  const json::Value forms{{"s", "a\"b\\c\n\x01/\xc3\xa9"}, {"a", json::Value::array({1e16, -0.0, 100.0, -7})}};
+  const struct {
+    const char* id;
+    const char* actor;
+    RevisionIds parents;
+    std::optional<json::Value> value;
+  } cases[] = {
+      {"song:a", "pc-1:w25-0", {}, json::Value{{"title", "Hallo"}}},
+      {"song:\"q\"", "pc\\1:w1-0", {"a\"b", "c"}, forms},
+      {"song:a", "pc-1:w30-0", {first_id}, std::nullopt},
+      {"agenda:x", "pc-1:w2-0", {std::string(64, 'a'), std::string(64, 'b'), std::string(64, 'c')}, json::Value("")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Revision made(c.id, c.actor, c.parents, c.value);
+    const std::string expected = c.value ? json::canonical_text(*c.value) : "null";
+    ASSERT_EQ(value_text(made), expected);
+    if (!c.value) continue;
+    const Revision written(c.id, c.actor, c.parents, *c.value, expected);
+    EXPECT_EQ(written.text(), made.text());
+    EXPECT_EQ(written.revision_id(), made.revision_id());
+    ASSERT_NE(written.value(), nullptr);
+    EXPECT_EQ(*written.value(), *c.value);
+  }
+  const auto spaced = Revision::as_written("song:a", "pc-1:w25-0", {}, json::Value(1),
+                                           R"({"id":"song:a", "actor":"pc-1:w25-0","parents":[],"value":1})", "id");
+  EXPECT_EQ(value_text(spaced), std::nullopt);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void free_replaced(LibraryState& library) {
     }
   }
   replaced.file.reset();
+  replaced.others.clear();
   if (replaced.stores.empty()) return;
   replaced.stores.clear();
   // A trim merges the freed blocks, so that the next request does not, but

@@ -45,11 +45,10 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     return keeping_replaced([&] { return LibraryAccess::import_store(package); });
   }
   core::view::Replaced take_replaced() override {
-    // Asked for after the reply. What the action was done with besides its
-    // stores has no place in `Replaced`, so it goes here, under the lock;
-    // the stores go with the replaced ones, freed outside it.
-    done_.others.clear();
-    return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr)};
+    // Asked for after the reply: the stores an action was done with went
+    // in with the replaced ones, the rest of what it was done with goes too.
+    return {std::exchange(replaced_, {}), std::exchange(live_.library.replaced, nullptr),
+            std::exchange(done_.others, {})};
   }
   std::string library_digest() const override { return core::view::cached_library_digest(live_.document(), cache_); }
   core::Result<core::json::ObjectPieces> status_view() override {

@@ -42,8 +42,13 @@ TEST(LoadedLibrary, APreviewIsWrittenAndItsWorkingCopyFreedAfterTheReply) {
   EXPECT_EQ(*written, core::json::canonical_text(*value));
 
   EXPECT_EQ(library->library_digest(), digest);
-  EXPECT_EQ(library->take_replaced().stores.size(), 1u);
-  EXPECT_TRUE(library->take_replaced().stores.empty());
+  // Its records come out with the store, to be freed outside the lock.
+  const auto spent = library->take_replaced();
+  EXPECT_EQ(spent.stores.size(), 1u);
+  EXPECT_FALSE(spent.others.empty());
+  const auto again = library->take_replaced();
+  EXPECT_TRUE(again.stores.empty());
+  EXPECT_TRUE(again.others.empty());
 }
 
 // A refused preview leaves nothing to free.
@@ -55,7 +60,9 @@ TEST(LoadedLibrary, ARefusedPreviewLeavesNothing) {
   const auto reply = library->run_action("library/preview_bandhelper", empty);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().message, "Import is leeg");
-  EXPECT_TRUE(library->take_replaced().stores.empty());
+  const auto spent = library->take_replaced();
+  EXPECT_TRUE(spent.stores.empty());
+  EXPECT_TRUE(spent.others.empty());
 }
 
 }  // namespace

@@ -28,10 +28,12 @@ namespace core::view {
 // What the last action replaced, handed out once to be freed after its
 // reply is on its way: freeing the item maps of a large library that an
 // action replaced takes about as long as copying them, and freeing the
-// storage of the library file that its save replaced as long as writing it.
+// storage of the library file that its save replaced as long as writing it;
+// `others` is what else an action was done with (a preview's records).
 struct Replaced {
   std::vector<core::sync::Store> stores;
   std::shared_ptr<core::files::ReplacedFile> file;
+  std::vector<std::shared_ptr<const void>> others;
 };
 
 // What the peer status shows of the library document, read under one hold

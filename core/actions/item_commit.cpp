@@ -15,8 +15,8 @@ Result<void> commit_item(library::Data& document, std::string_view key, std::opt
 Result<void> commit_written_item(library::Data& document, std::string_view key, json::Value value,
                                  std::string_view value_text, const sync::RevisionIds& heads,
                                  std::uint64_t wall_clock_ms) {
-  CORE_CHECK(sync::commit_written(document.store, key, document.actor, std::move(value), value_text, heads,
-                                  wall_clock_ms));
+  CORE_CHECK(
+      sync::commit_written(document.store, key, document.actor, std::move(value), value_text, heads, wall_clock_ms));
   return ok();
 }
 

@@ -65,8 +65,7 @@ Result<Revision> commit_revision(Store& store, std::string_view key, std::string
 }
 
 Result<Revision> commit_written(Store& store, std::string_view key, std::string_view device, json::Value value,
-                                std::string_view value_text, const RevisionIds& expected,
-                                std::uint64_t wall_clock_ms) {
+                                std::string_view value_text, const RevisionIds& expected, std::uint64_t wall_clock_ms) {
   return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
     return Revision(std::string(key), std::move(actor), expected, std::move(value), value_text);
   });

@@ -129,7 +129,8 @@ TEST(ListingPieces, SampleImportViewEqualsPlainView) {
   live.library = library::LibraryState{library::first_start_document("pc-1"), "", true};
   auto read = json::read_document(testing::bandhelper_sample_request(), testing::fixture_json_bytes);
   ASSERT_TRUE(read.ok());
-  ASSERT_TRUE(actions::run_action(live, "library/import_bandhelper", std::move(read->value), inputs, &read->notes).ok());
+  ASSERT_TRUE(
+      actions::run_action(live, "library/import_bandhelper", std::move(read->value), inputs, &read->notes).ok());
   view::ViewCache cache;
   const auto first = view::view_pieces(live, 0, cache);
   EXPECT_EQ(first.text(), json::canonical_text(view::library_view(live, 0)));
@@ -139,8 +140,8 @@ TEST(ListingPieces, SampleImportViewEqualsPlainView) {
   edited.name = "Nieuw";
   const std::string key = "preset:" + edited.id;
   const auto heads = sync::item_heads(live.document().store.revisions(), key);
-  ASSERT_TRUE(sync::commit_change(live.library.document.store, key, "pc-1", presets::preset_to_value(edited), heads, 2)
-                  .ok());
+  ASSERT_TRUE(
+      sync::commit_change(live.library.document.store, key, "pc-1", presets::preset_to_value(edited), heads, 2).ok());
   const auto again = view::view_pieces(live, 0, cache);
   EXPECT_NE(again.member_text("presets"), first.member_text("presets"));
   EXPECT_EQ(again.text(), json::canonical_text(view::library_view(live, 0)));

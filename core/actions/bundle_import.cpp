@@ -169,14 +169,11 @@ std::string_view committed_value_text(const library::Data& working, std::string_
   const auto& revisions = working.store.revisions();
   const auto item = revisions.find(key);
   assert(item != revisions.end());
-  const auto pieces = sync::value_form_pieces(committed_head(item->second)->second);
-  assert(pieces);
-  // What follows the actor: the parents, whose strings hold no unescaped
-  // quote (so the first `],"value":` ends them), the value, then `}`.
-  constexpr std::string_view before_value = R"(],"value":)";
-  const std::string_view rest = (*pieces)[4];
-  const std::size_t from = rest.find(before_value) + before_value.size();
-  return rest.substr(from, rest.size() - from - 1);
+  // The commit's own constructor wrote the text, so its value is where the
+  // layout puts it.
+  const auto text = sync::value_text(committed_head(item->second)->second);
+  assert(text);
+  return *text;
 }
 
 }  // namespace core::actions

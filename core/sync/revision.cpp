@@ -154,18 +154,22 @@ void append_heads_member(std::string& out, std::string_view key, std::string_vie
   out.push_back(']');
 }
 
-void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions) {
-  // The common case, without working out the heads.
-  if (revisions.size() == 1) return append_heads_member(out, key, revisions.begin()->first);
+void append_heads_member(std::string& out, std::string_view key, const RevisionIds& heads) {
   json::append_string(out, key);
   out += ":[";
   bool first = true;
-  for (const auto& head : heads(revisions)) {
+  for (const auto& head : heads) {
     if (!first) out.push_back(',');
     first = false;
     json::append_string(out, head);
   }
   out.push_back(']');
+}
+
+void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions) {
+  // The common case, without working out the heads.
+  if (revisions.size() == 1) return append_heads_member(out, key, revisions.begin()->first);
+  append_heads_member(out, key, heads(revisions));
 }
 
 bool same_value(const Revision& a, const Revision& b) {

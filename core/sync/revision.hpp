@@ -91,6 +91,8 @@ using ItemRevisions = std::map<std::string, Revision, std::less<>>;
 void append_heads_member(std::string& out, std::string_view key, const ItemRevisions& revisions);
 // The same for an item whose one head is `head`.
 void append_heads_member(std::string& out, std::string_view key, std::string_view head);
+// The same for an item whose heads are `heads`.
+void append_heads_member(std::string& out, std::string_view key, const RevisionIds& heads);
 
 // True when both carry JSON-equal values (1 and 1.0 differ), or both none.
 [[nodiscard]] bool same_value(const Revision& a, const Revision& b);

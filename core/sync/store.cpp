@@ -233,13 +233,7 @@ bool Store::has_heads(std::string_view key, const RevisionIds& ids) const {
   // in ascending order as `ids` are: the same text lists the same ids.
   thread_local std::string listed;
   listed.clear();
-  json::append_string(listed, key);
-  listed += ":[";
-  for (const auto& id : ids) {
-    if (listed.back() != '[') listed.push_back(',');
-    json::append_string(listed, id);
-  }
-  listed.push_back(']');
+  append_heads_member(listed, key, ids);
   return listed == held->second.heads;
 }
 

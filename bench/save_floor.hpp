@@ -11,15 +11,32 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace bench {
 
+// The bench's folders, removed when the bench ends: a run leaves several
+// megabytes of libraries in each, and runs add up.
+class BenchFolders {
+ public:
+  ~BenchFolders() {
+    std::error_code ignored;
+    for (const auto& folder : folders_) std::filesystem::remove_all(folder, ignored);
+  }
+  void keep(const std::filesystem::path& folder) { folders_.push_back(folder); }
+
+ private:
+  std::vector<std::filesystem::path> folders_;
+};
+
 inline std::string bench_folder(const std::string& name) {
+  static BenchFolders folders;
   auto p = std::filesystem::temp_directory_path() / ("divadi-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(p);
+  folders.keep(p);
   return p.string();
 }
 

@@ -17,7 +17,9 @@ edits each on the first: the slowest device's p95 (target under 100 ms).
 
 An edit's clock runs from the moment its call is sent until a device shows
 the new digest; the edit's own reply (the library's whole state) is read
-only after that, so that the bench's reading of it is not counted.
+only after that, so that the bench's reading of it is not counted. The
+devices are asked from a process of their own, so that the askers do not
+keep the bench's own interpreter from sending, reading and timing.
 
 Usage: band_sync_bench.py <path of the divadi executable>
 """
@@ -26,6 +28,7 @@ import concurrent.futures
 import contextlib
 import http.client
 import json
+import multiprocessing
 import os
 import shutil
 import socket
@@ -35,6 +38,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "tests"))
 from divadi_instance import Instance, base_environment  # noqa: E402
@@ -123,6 +127,55 @@ class Watch:
             assert time.monotonic() < deadline, what
             time.sleep(0.001)
         return time.monotonic()
+
+
+def status_shows(status, awaited):
+    """Whether a peer status shows `awaited`: ("digest", text) or ("current", song id)."""
+    kind, value = awaited
+    return (status["digest"] if kind == "digest" else status["position"]["current"]) == value
+
+
+def watch_loop(addresses, pipe):
+    """The askers' process: for each (awaited, limit) it is sent, the instants
+    at which its devices first show it, or None when the limit ran out for
+    any of them; None ends it."""
+    watches = [Watch(types.SimpleNamespace(port=port, token=token)) for port, token in addresses]
+    while (asked := pipe.recv()) is not None:
+        awaited, limit = asked
+        try:
+            pipe.send(wait_all(watches, lambda status: status_shows(status, awaited), limit, ""))
+        except AssertionError:
+            pipe.send(None)
+
+
+class Watchers:
+    """The devices' askers, threads of a process of their own. Asked from
+    threads of the bench's own interpreter, a band's askers take its lock in
+    turns with the thread that times a call and reads its reply (megabytes
+    of state), and the call would be counted late; asked from a process each,
+    they would ask many times as often and load the devices. The instants
+    come from the system's monotonic clock, the same in every process."""
+
+    def __init__(self, instances):
+        forked = multiprocessing.get_context("fork")
+        self.pipe, theirs = forked.Pipe()
+        addresses = [(instance.port, instance.token) for instance in instances]
+        self.process = forked.Process(target=watch_loop, args=(addresses, theirs), daemon=True)
+        self.process.start()
+
+    def first_instants(self, awaited, limit, what):
+        """For each device, the instant at which it first showed `awaited`."""
+        self.pipe.send((awaited, limit))
+        instants = self.pipe.recv()
+        assert instants is not None, what
+        return instants
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.pipe.send(None)
+        self.process.join()
 
 
 def wait_all(watches, shows, limit, what):
@@ -299,17 +352,18 @@ def start_band(start_device, size, prepare):
 def edit_arrivals(first, others, edits):
     """Per other device, the seconds from each edit's send on `first` until
     that device holds the edited library."""
-    own, watches = Watch(first), [Watch(d) for d in others]
+    own = Watch(first)
     times = [[] for _ in others]
-    for i in range(edits):
-        before = own.status()["digest"]
-        call = SentCall(first, "library/import_songs", {"songs": [{"title": "Bewerking %02d" % i}]})
-        own.first_instant(lambda status: status["digest"] != before, 10, "edit %d was not taken" % i)
-        after = own.status()["digest"]
-        arrived = wait_all(watches, lambda status: status["digest"] == after, 10, "edit %d did not arrive" % i)
-        call.finish()
-        for k, at in enumerate(arrived):
-            times[k].append(at - call.began)
+    with Watchers(others) as watchers:
+        for i in range(edits):
+            before = own.status()["digest"]
+            call = SentCall(first, "library/import_songs", {"songs": [{"title": "Bewerking %02d" % i}]})
+            own.first_instant(lambda status: status["digest"] != before, 10, "edit %d was not taken" % i)
+            after = own.status()["digest"]
+            arrived = watchers.first_instants(("digest", after), 10, "edit %d did not arrive" % i)
+            call.finish()
+            for k, at in enumerate(arrived):
+                times[k].append(at - call.began)
     return times
 
 

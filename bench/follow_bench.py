@@ -18,6 +18,9 @@ leader's own song/select beside its time alone, before the band joined
 A choice's clock runs from the moment its call is sent until a follower's
 peer status shows the song; the leader's reply (the library's whole state)
 is read only after that, so that the bench's reading of it is not counted.
+The followers are asked from a process of their own (`Watchers`), so that
+the askers do not keep the bench's own interpreter from sending, reading
+and timing the leader's call.
 
 Usage: follow_bench.py <path of the divadi executable>
 """
@@ -26,8 +29,8 @@ import random
 import time
 import uuid
 
-from band_sync_bench import (SentCall, Watch, devices, import_library, p50_p95, run_in_own_namespace, show,
-                             start_band, wait_all, wait_level)
+from band_sync_bench import (SentCall, Watch, Watchers, devices, import_library, p50_p95, run_in_own_namespace,
+                             show, start_band, wait_level)
 
 CHOICES = 100
 SONGS = 4
@@ -57,11 +60,11 @@ def timed_select(leader, song):
     return SentCall(leader, "song/select", {"id": song}).finish()
 
 
-def choice_arrivals(leader, watches, song, what):
+def choice_arrivals(leader, watchers, song, what):
     """The seconds from sending the choice to each follower's showing it,
     and the leader's own time for the call."""
     call = SentCall(leader, "song/select", {"id": song})
-    arrived = wait_all(watches, showing(song), 20, what)
+    arrived = watchers.first_instants(("current", song), 20, what)
     return [at - call.began for at in arrived], call.finish()
 
 
@@ -82,16 +85,16 @@ def band(executable, size):
         leader, followers = start_band(start_device, size, lambda leader: prepare_leader(leader, songs, alone))
         for follower in followers:
             show(follower, "peer/mode", {"mode": "follow"})
-        watches = [Watch(f) for f in followers]
         shown = [[] for _ in followers]
         served = []
-        for i in range(1, BAND_CHOICES + 1):
-            song = songs[i % SONGS]
-            time.sleep(random.uniform(0, PASSES_APART))
-            arrived, took = choice_arrivals(leader, watches, song, "choice %d did not reach every follower" % i)
-            served.append(took)
-            for k, seconds in enumerate(arrived):
-                shown[k].append(seconds)
+        with Watchers(followers) as watchers:
+            for i in range(1, BAND_CHOICES + 1):
+                song = songs[i % SONGS]
+                time.sleep(random.uniform(0, PASSES_APART))
+                arrived, took = choice_arrivals(leader, watchers, song, "choice %d did not reach every follower" % i)
+                served.append(took)
+                for k, seconds in enumerate(arrived):
+                    shown[k].append(seconds)
         per_follower = [p50_p95(times) for times in shown]
         slowest_p50 = max(p for p, _ in per_follower)
         slowest = max(p for _, p in per_follower)
@@ -114,15 +117,16 @@ def two_devices(executable):
         songs = [str(uuid.uuid4()) for _ in range(SONGS)]
         link(leader, follower, songs)
 
-        watches = [Watch(follower)]
         shown, served = [], []
-        for i in range(1, CHOICES + 1):
-            # A pause of random length, so that the choices do not fall in
-            # step with the devices' service passes.
-            time.sleep(random.uniform(0, PASSES_APART))
-            arrived, took = choice_arrivals(leader, watches, songs[i % SONGS], "choice %d did not reach the follower" % i)
-            shown.append(arrived[0])
-            served.append(took)
+        with Watchers([follower]) as watchers:
+            for i in range(1, CHOICES + 1):
+                # A pause of random length, so that the choices do not fall in
+                # step with the devices' service passes.
+                time.sleep(random.uniform(0, PASSES_APART))
+                arrived, took = choice_arrivals(leader, watchers, songs[i % SONGS],
+                                                "choice %d did not reach the follower" % i)
+                shown.append(arrived[0])
+                served.append(took)
         p50, p95 = p50_p95(shown)
         floor = p50_p95(served)[0]
         print("leader's choice to follower, %d choices: p50 %7.1f ms  p95 %7.1f ms  (target p50 < 25, p95 < 50 ms)  "

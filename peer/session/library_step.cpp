@@ -39,17 +39,34 @@ class LibraryStep final : public SessionStep {
     if (run.equal) return StepState::done;
     if (!run.context.initiator) return StepState::waiting;
     CORE_TRY(core::sync::Store own, export_library(run.context));
+    sent_stamp_ = own.stamp();
     out.push_back(package_message(std::move(own)));
+    sent_ = out.back();
     return StepState::waiting;
   }
 
   core::Result<StepState> take(SessionRun& run, std::string_view text, Outbox& out) override {
+    if (run.context.initiator && answers_own_package(run.context, text)) return StepState::done;
     CORE_CHECK(take_package(run, text));
     if (run.context.initiator) return StepState::done;
     CORE_TRY(core::sync::Store merged, export_library(run.context));
     out.push_back(package_message(std::move(merged)));
     return StepState::done;
   }
+
+ private:
+  // An answerer that held nothing the dialer lacked answers with the
+  // dialer's own package, byte for byte. While the dialer's store is still
+  // the one it sent, reading and merging that answer would change nothing;
+  // a store that moved meanwhile (an edit during the session) takes it in.
+  bool answers_own_package(const SessionContext& context, std::string_view text) const {
+    if (!sent_ || !sent_->same_text(text)) return false;
+    const auto own = export_library(context);
+    return own && own->stamp() == sent_stamp_;
+  }
+
+  std::optional<OutText> sent_;
+  core::sync::Store::Stamp sent_stamp_;
 };
 
 }  // namespace

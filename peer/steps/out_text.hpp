@@ -25,6 +25,14 @@ class OutText {
   [[nodiscard]] std::vector<std::string_view> pieces() const { return text_.views(); }
   // The pieces joined.
   [[nodiscard]] std::string text() const { return text_.text(); }
+  // Whether `other` is this text, byte for byte, compared without joining.
+  [[nodiscard]] bool same_text(std::string_view other) const {
+    for (const std::string_view piece : pieces()) {
+      if (!other.starts_with(piece)) return false;
+      other.remove_prefix(piece.size());
+    }
+    return other.empty();
+  }
 
  private:
   core::json::PieceText text_;

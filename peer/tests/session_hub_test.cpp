@@ -94,6 +94,49 @@ TEST(SessionHub, LibrariesConverge) {
   }
 }
 
+// The dialer takes the answerer's package in unless it is the dialer's own
+// again while the dialer's store has not moved: an edit made while its
+// package was with the answerer stays, and what the answerer held arrives.
+TEST(SessionHub, DialerLeavesItsOwnPackageAnswered) {
+  struct Case {
+    const char* what;
+    bool answerer_own_song, edit_meanwhile;
+    int dialer_imports;
+  } cases[] = {
+      {"the answerer held nothing more", false, false, 0},
+      {"the answerer held a song of its own", true, false, 1},
+      {"the dialer edited while the answerer merged", false, true, 1},
+      {"both", true, true, 1},
+  };
+  const auto key = [](int i) { return "song:" + core::testing::song_id(i); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.dialer.library.items.put(song(9, "Negen"));
+    s.answerer.library.items.document.store = s.dialer.library.items.document.store;
+    s.dialer.library.items.put(song(1, "Een"));
+    if (c.answerer_own_song) s.answerer.library.items.put(song(3, "Drie"));
+    int dialer_imports = 0;
+    s.dialer.library.before_action = [&](std::string_view path) { dialer_imports += path == "sync/import"; };
+    if (c.edit_meanwhile)
+      s.answerer.library.before_action = [&](std::string_view) { s.dialer.library.items.put(song(2, "Twee")); };
+
+    const auto outcome = s.run();
+    EXPECT_TRUE(outcome.dialer.ok()) << message_of(outcome.dialer);
+    EXPECT_TRUE(outcome.answerer.ok()) << message_of(outcome.answerer);
+    EXPECT_EQ(dialer_imports, c.dialer_imports);
+    const auto& dialer = s.dialer.library.items.document.store.revisions();
+    const auto& answerer = s.answerer.library.items.document.store.revisions();
+    for (int i : {1, 9}) {
+      EXPECT_EQ(dialer.count(key(i)), 1u) << i;
+      EXPECT_EQ(answerer.count(key(i)), 1u) << i;
+    }
+    EXPECT_EQ(dialer.count(key(3)), c.answerer_own_song ? 1u : 0u);
+    EXPECT_EQ(dialer.count(key(2)), c.edit_meanwhile ? 1u : 0u);
+    EXPECT_EQ(s.dialer.peer.shared->changed.load(), c.answerer_own_song);
+  }
+}
+
 // Each failure ends the session on the side where it arises with that
 // side's text; the other side sees the connection end. Neither library
 // takes anything from a session that failed before its import.

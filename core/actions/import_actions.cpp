@@ -120,9 +120,14 @@ live::ActionResult import_bandhelper(live::ActionCall& call) {
     CORE_TRY(CheckedBundle bundle, check_bundle(bundle_of(outcome), nullptr));
     return import_checked(call, std::move(bundle));
   }
-  CORE_TRY(const bandhelper::ImportOutcome outcome, own_conversion(call));
+  CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
   CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  return import_checked(call, std::move(bundle));
+  live::ActionResult answer = import_checked(call, std::move(bundle));
+  // The outcome (with the request it was read from) is freed after the
+  // answer where the caller takes it.
+  if (live::Done* done = call.inputs.done)
+    done->others.push_back(std::make_shared<bandhelper::ImportOutcome>(std::move(outcome)));
+  return answer;
 }
 
 // The outcome is answered only when its bundle would import as it stands.

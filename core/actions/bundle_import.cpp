@@ -1,12 +1,17 @@
 #include "core/actions/bundle_import.hpp"
 
-#include <cassert>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/actions/item_commit.hpp"
 #include "core/actions/messages.hpp"
+#include "core/json/canonical.hpp"
+#include "core/presets/device.hpp"
+#include "core/presets/preset.hpp"
+#include "core/records/setlist.hpp"
+#include "core/records/song.hpp"
+#include "core/records/source_layout.hpp"
 #include "core/records/song_check.hpp"
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
@@ -26,18 +31,38 @@ bool too_large(const Bundle& b) {
          b.source_layouts.size() > max_bundle_source_layouts;
 }
 
+// The canonical text of a kind's value, for kinds without a text writer of
+// their own: few items, written from their value.
+template <auto write, class Record>
+void append_value_text(std::string& out, const Record& record) {
+  json::append_canonical(out, write(record));
+}
+
+// The item of `record` in `form`: its value by `write` or its text by
+// `append_text`.
+template <auto write, auto append_text, class Record>
+CheckedItem item_of(const Record& record, ItemForm form) {
+  if (form == ItemForm::values) return {write(record), {}};
+  // Written where the room is already there, then kept at its exact size.
+  thread_local std::string written;
+  written.clear();
+  append_text(written, record);
+  return {json::Value(), std::string(written)};
+}
+
 // One kind of item: each record must pass `check`, and its key must not be
 // taken yet.
-template <class Record, class Check, class Write>
+template <auto write, auto append_text, class Record, class Check>
 Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, std::string_view prefix, Check check,
-                       Write write, std::string_view duplicate) {
+                       std::string_view duplicate, ItemForm form) {
   for (const Record& record : records) {
     CORE_CHECK(check(record));
     std::string key = std::string(prefix) + record.id;
     // One search finds both whether the key is taken and where it goes.
     const auto at = out.items.lower_bound(key);
     if (at != out.items.end() && at->first == key) return fail(duplicate);
-    out.items.emplace_hint(at, std::move(key), write(record));
+    const auto added = out.items.emplace_hint(at, std::move(key), item_of<write, append_text>(record, form));
+    if (form == ItemForm::texts) out.texts_in_order.push_back(added->second.text);
   }
   return ok();
 }
@@ -58,17 +83,21 @@ void collect_references(CheckedBundle& out, const Bundle& b) {
   for (const auto& preset : b.presets) refer(out, preset_key_prefix, preset.trigger.attached);
 }
 
-Result<void> add_all_items(CheckedBundle& out, const Bundle& b) {
-  CORE_CHECK(add_items(out, b.songs, records::song_key_prefix, records::validate_song, records::song_to_value,
-                       messages::duplicate_song_id));
-  CORE_CHECK(add_items(out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, records::setlist_to_value,
-                       messages::duplicate_setlist_id));
-  CORE_CHECK(add_items(out, b.presets, preset_key_prefix, check_preset, presets::preset_to_value,
-                       messages::duplicate_preset_id));
-  CORE_CHECK(add_items(out, b.devices, device_key_prefix, presets::validate_device, presets::device_to_value,
-                       messages::duplicate_device_id));
-  CORE_CHECK(add_items(out, b.source_layouts, records::source_layout_prefix, records::validate_source_layout,
-                       records::source_layout_to_value, messages::duplicate_source_layout_id));
+Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form) {
+  using records::setlist_to_value;
+  using records::source_layout_to_value;
+  using presets::device_to_value;
+  CORE_CHECK((add_items<records::song_to_value, records::append_song_text>(
+      out, b.songs, records::song_key_prefix, records::validate_song, messages::duplicate_song_id, form)));
+  CORE_CHECK((add_items<setlist_to_value, append_value_text<setlist_to_value, records::Setlist>>(
+      out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, messages::duplicate_setlist_id, form)));
+  CORE_CHECK((add_items<presets::preset_to_value, presets::append_preset_text>(
+      out, b.presets, preset_key_prefix, check_preset, messages::duplicate_preset_id, form)));
+  CORE_CHECK((add_items<device_to_value, append_value_text<device_to_value, presets::Device>>(
+      out, b.devices, device_key_prefix, presets::validate_device, messages::duplicate_device_id, form)));
+  CORE_CHECK((add_items<source_layout_to_value, append_value_text<source_layout_to_value, records::SourceLayout>>(
+      out, b.source_layouts, records::source_layout_prefix, records::validate_source_layout,
+      messages::duplicate_source_layout_id, form)));
   return ok();
 }
 
@@ -91,7 +120,7 @@ bool references_land(const library::Data& working, const CheckedBundle& bundle) 
   for (const auto& key : bundle.references) {
     const auto item = revisions.find(key);
     const sync::Revision* head = item == revisions.end() ? nullptr : sync::sole_head(item->second);
-    if (head == nullptr || head->value() == nullptr) return false;
+    if (head == nullptr || head->deletes()) return false;
   }
   return true;
 }
@@ -116,8 +145,11 @@ json::Value head_value(ItemRevisions&& revisions) {
 // moved out.
 Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
-  for (auto& [key, value] : bundle.items)
-    CORE_CHECK(commit_item(working, key, std::move(value), expected_heads(bundle, key), wall_clock_ms));
+  for (auto& [key, item] : bundle.items) {
+    const sync::RevisionIds& heads = expected_heads(bundle, key);
+    if (item.value.is_null()) CORE_CHECK(commit_text_item(working, key, item.text, heads, wall_clock_ms));
+    else CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
+  }
   // What the item check would look at beyond the store check are the
   // revisions committed above (the others came from the live library, which
   // passed it), each the value form of a record that passed its kind's check
@@ -136,10 +168,12 @@ Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotati
   return check_bundle(*read);
 }
 
-Result<CheckedBundle> check_bundle(const Bundle& bundle) {
+Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
   if (too_large(bundle)) return fail(messages::import_too_large);
   CheckedBundle out;
-  CORE_CHECK(add_all_items(out, bundle));
+  out.texts_in_order.reserve(bundle.songs.size() + bundle.sets.size() + bundle.presets.size() + bundle.devices.size() +
+                             bundle.source_layouts.size());
+  CORE_CHECK(add_all_items(out, bundle, form));
   if (out.items.empty()) return fail(messages::import_empty);
   if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
   collect_references(out, bundle);
@@ -155,25 +189,15 @@ Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::u
 Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
                                              std::uint64_t wall_clock_ms) {
   CORE_CHECK(apply_items(working, bundle, wall_clock_ms));
-  // The store holds every key of the bundle, both in key order. Each value
-  // comes back into the bundle's own entry, so the answer reuses its keys.
+  // The store holds every key of the bundle, both in key order.
+  library::ItemValues values;
   auto item = bundle.items.begin();
   working.store.drain([&](const std::string& held, auto&& revisions) {
     if (item == bundle.items.end() || item->first != held) return;
-    (item++)->second = head_value(std::forward<decltype(revisions)>(revisions));
+    auto taken = bundle.items.extract(item++);
+    values.emplace_hint(values.end(), std::move(taken.key()), head_value(std::forward<decltype(revisions)>(revisions)));
   });
-  return std::move(bundle.items);
-}
-
-std::string_view committed_value_text(const library::Data& working, std::string_view key) {
-  const auto& revisions = working.store.revisions();
-  const auto item = revisions.find(key);
-  assert(item != revisions.end());
-  // The commit's own constructor wrote the text, so its value is where the
-  // layout puts it.
-  const auto text = sync::value_text(committed_head(item->second)->second);
-  assert(text);
-  return *text;
+  return values;
 }
 
 }  // namespace core::actions

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/actions/bundle.hpp"
 #include "core/json/reader.hpp"
@@ -27,10 +28,26 @@ inline constexpr std::size_t max_bundle_presets = 2000;
 inline constexpr std::size_t max_bundle_devices = 128;
 inline constexpr std::size_t max_bundle_source_layouts = 1000;
 
+// What the items keep: their values, for a library that is kept, or the
+// canonical texts of their values alone, written from the records straight,
+// for a working copy that is answered from those texts and dropped (its
+// revisions read their values from the texts if anything asks).
+enum class ItemForm { values, texts };
+
+// One item to store, in one of the forms.
+struct CheckedItem {
+  json::Value value;  // null in the texts form
+  std::string text;   // empty in the values form
+};
+
 // A bundle that passed every check of its own.
 struct CheckedBundle {
-  std::map<std::string, json::Value, std::less<>> items;  // item key → the value to store
-  std::set<std::string, std::less<>> references;          // item keys that the items name
+  std::map<std::string, CheckedItem, std::less<>> items;  // item key → what to store
+  // In the texts form, each item's text in the order checked: the songs, set
+  // lists, presets, devices and source layouts, each kind in its list's
+  // order. Views of the texts in `items`, which the commits leave in place.
+  std::vector<std::string_view> texts_in_order;
+  std::set<std::string, std::less<>> references;  // item keys that the items name
   std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;
 };
@@ -44,7 +61,7 @@ struct CheckedBundle {
 [[nodiscard]] Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes);
 
 // The same checks after the read, of a bundle in hand.
-[[nodiscard]] Result<CheckedBundle> check_bundle(const Bundle& bundle);
+[[nodiscard]] Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form = ItemForm::values);
 
 // Puts the local profile's settings and controls in place, commits every
 // item in key order over the heads the bundle names for it (none: a new
@@ -56,18 +73,12 @@ struct CheckedBundle {
 // ontbrekende of conflicterende gegevens"). The items' values move into
 // their revisions, so the bundle serves one call. On failure `working` is
 // left half changed; the caller drops it.
-[[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle,
-                                        std::uint64_t wall_clock_ms);
+[[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms);
 
 // `apply_bundle` on `working`, which is then dropped, answering the value of
 // every item as it was committed: a preview that answers the bundle's items
 // takes them back instead of writing each record again.
 [[nodiscard]] Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,
                                                            std::uint64_t wall_clock_ms);
-
-// The canonical text of the value of the item `key` as `apply_bundle`
-// committed it into `working` (its head); valid while `working` is not
-// changed.
-[[nodiscard]] std::string_view committed_value_text(const library::Data& working, std::string_view key);
 
 }  // namespace core::actions

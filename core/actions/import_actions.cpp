@@ -1,6 +1,7 @@
 #include "core/actions/import_actions.hpp"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,8 @@ Result<bandhelper::ImportOutcome> own_conversion(live::ActionCall& call) {
 
 live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) {
   const std::uint64_t now = call.wall_clock_ms();
-  CORE_CHECK(library::update_library(call.live.library,
-                                     [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
+  CORE_CHECK(library::update_library(
+      call.live.library, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
   return state_view(call);
 }
 
@@ -51,17 +52,34 @@ live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle)
   return json::Value{{"items", items}, {"validated", true}};
 }
 
+// The texts of the items of `bundle` by kind, from `checked`, the check of
+// `bundle`: the commits hashed those texts as they stand.
+bandhelper::ItemTexts texts_of(const library::Bundle& bundle, const CheckedBundle& checked) {
+  std::span<const std::string_view> rest = checked.texts_in_order;
+  const auto next = [&](std::size_t count) {
+    const auto taken = rest.first(count);
+    rest = rest.subspan(count);
+    return taken;
+  };
+  bandhelper::ItemTexts texts;
+  texts.songs = next(bundle.songs.size());
+  texts.sets = next(bundle.sets.size());
+  texts.presets = next(bundle.presets.size());
+  texts.devices = next(bundle.devices.size());
+  texts.source_layouts = next(bundle.source_layouts.size());
+  return texts;
+}
+
 // The answer written from the texts the commits wrote, for a caller that
 // takes written answers; the working copy's stores, the outcome and the
 // bundle go to the caller to be freed after the answer where it takes them.
 live::ActionResult written_preview(live::ActionCall& call, bandhelper::ImportOutcome outcome, CheckedBundle bundle) {
-  // What the commits leave of the bundle (its keys and references) is freed
-  // with the rest.
+  // What the commits leave of the bundle (its keys, references and the
+  // texts the answer is made of) is freed with the rest.
   const auto spent = std::make_shared<CheckedBundle>(std::move(bundle));
   library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, std::move(*spent), call.wall_clock_ms()));
-  std::string text =
-      bandhelper::outcome_text(outcome, [&](std::string_view key) { return committed_value_text(working, key); });
+  std::string text = bandhelper::outcome_text(outcome, texts_of(outcome.bundle, *spent));
   if (live::Done* done = call.inputs.done) {
     done->stores.push_back(std::move(working.store));
     done->stores.push_back(std::move(working.scopes.store));
@@ -102,9 +120,14 @@ live::ActionResult import_bandhelper(live::ActionCall& call) {
     CORE_TRY(CheckedBundle bundle, check_bundle(bundle_of(outcome), nullptr));
     return import_checked(call, std::move(bundle));
   }
-  CORE_TRY(const bandhelper::ImportOutcome outcome, own_conversion(call));
+  CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
   CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  return import_checked(call, std::move(bundle));
+  live::ActionResult answer = import_checked(call, std::move(bundle));
+  // The outcome (with the request it was read from) is freed after the
+  // answer where the caller takes it.
+  if (live::Done* done = call.inputs.done)
+    done->others.push_back(std::make_shared<bandhelper::ImportOutcome>(std::move(outcome)));
+  return answer;
 }
 
 // The outcome is answered only when its bundle would import as it stands.
@@ -116,10 +139,13 @@ live::ActionResult preview_bandhelper(live::ActionCall& call) {
     return outcome;
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
-  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  if (call.inputs.written_answers) return written_preview(call, std::move(outcome), std::move(bundle));
-  CORE_TRY(library::ItemValues values, committed_values(library::clone_library_document(call.document()),
-                                                        std::move(bundle), call.wall_clock_ms()));
+  // A written answer is spliced from the texts, and its working copy dropped:
+  // no item needs its value.
+  const bool written = call.inputs.written_answers;
+  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle, written ? ItemForm::texts : ItemForm::values));
+  if (written) return written_preview(call, std::move(outcome), std::move(bundle));
+  CORE_TRY(library::ItemValues values,
+           committed_values(library::clone_library_document(call.document()), std::move(bundle), call.wall_clock_ms()));
   return bandhelper::outcome_to_json(std::move(outcome), std::move(values));
 }
 

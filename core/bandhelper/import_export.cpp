@@ -132,6 +132,7 @@ Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
   outcome.bundle.devices = std::move(devices);
   outcome.bundle.presets = std::move(presets.presets);
   CORE_CHECK(finish(request, outcome));
+  outcome.spent.push_back(std::move(request.export_value));
   return outcome;
 }
 
@@ -141,11 +142,12 @@ Result<json::Value> convert_request(const json::Value& body, const json::Annotat
 
 Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
   json::Read<Request> request = request_from_json(std::move(body), notes);
-  // What the read leaves of the body (the songs as sent, now records) is
-  // freed while the read still has it in the cache: left to the end of the
-  // call, its freeing is a walk through cold memory.
-  json::Value().swap(body);
-  return convert_read(std::move(request), now);
+  // What the read leaves of the body (the songs as sent, now records).
+  json::Value rest;
+  rest.swap(body);
+  CORE_TRY(ImportOutcome outcome, convert_read(std::move(request), now));
+  outcome.spent.push_back(std::move(rest));
+  return outcome;
 }
 
 json::Value outcome_to_json(ImportOutcome outcome) { return outcome_value(std::move(outcome), nullptr); }

@@ -32,6 +32,10 @@ struct ImportOutcome {
   std::string settings_provenance;
   library::Bundle bundle;
   json::Value layouts;  // the export's `layout` member as sent, null without one
+  // What the conversion read and is done with (the export as sent, the rest
+  // of a body handed over): kept with the outcome, so that a caller that
+  // frees the outcome after its answer frees these there too.
+  std::vector<json::Value> spent;
 };
 
 // `now` is the clock in whole seconds since 1970, for the smart lists'
@@ -45,8 +49,8 @@ struct ImportOutcome {
                                                   std::uint64_t now);
 
 // The same conversion of a body handed over, whose export is taken instead
-// of copied and whose rest is freed once read (the body is left null),
-// answering the outcome itself: its bundle's records need not be written and
+// of copied and whose rest goes to the outcome's `spent` once read (the body
+// is left null), answering the outcome itself: its bundle's records need not be written and
 // read back to be imported.
 [[nodiscard]] Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes,
                                                    std::uint64_t now);

@@ -4,7 +4,7 @@
 // wrote the text of every item of the bundle, and building the answer's
 // value only to write it out and free it again was most of the preview.
 
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,13 +12,18 @@
 
 namespace core::bandhelper {
 
-// The canonical text of the value of the bundle's item `item_key` (such as
-// "song:" and the song's id); the view must stay valid until
-// `outcome_text` returns.
-using ItemText = std::function<std::string_view(std::string_view item_key)>;
+// The canonical texts of the values of the bundle's items, each list in the
+// order of the bundle's own list of that kind.
+struct ItemTexts {
+  std::span<const std::string_view> songs;
+  std::span<const std::string_view> sets;
+  std::span<const std::string_view> presets;
+  std::span<const std::string_view> devices;
+  std::span<const std::string_view> source_layouts;
+};
 
 // The text of `outcome_to_json(outcome)` when every item of its bundle has
-// the value whose text `item_text` gives.
-[[nodiscard]] std::string outcome_text(const ImportOutcome& outcome, const ItemText& item_text);
+// the value whose text `texts` gives.
+[[nodiscard]] std::string outcome_text(const ImportOutcome& outcome, const ItemTexts& texts);
 
 }  // namespace core::bandhelper

@@ -71,6 +71,13 @@ Result<Revision> commit_written(Store& store, std::string_view key, std::string_
   });
 }
 
+Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device, std::string_view value_text,
+                             const RevisionIds& expected, std::uint64_t wall_clock_ms) {
+  return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
+    return Revision::of_value_text(std::string(key), std::move(actor), expected, value_text);
+  });
+}
+
 Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,
                                   std::optional<json::Value> value, const RevisionIds& expected,
                                   std::uint64_t wall_clock_ms) {

@@ -35,5 +35,10 @@ namespace core::sync {
 [[nodiscard]] Result<Revision> commit_written(Store& store, std::string_view key, std::string_view device,
                                               json::Value value, std::string_view value_text,
                                               const RevisionIds& expected, std::uint64_t wall_clock_ms);
+// The same with no value beside its text: the revision reads its value from
+// the text if anything asks for it.
+[[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
+                                           std::string_view value_text, const RevisionIds& expected,
+                                           std::uint64_t wall_clock_ms);
 
 }  // namespace core::sync

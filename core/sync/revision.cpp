@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/equal.hpp"
+#include "core/json/reader.hpp"
 
 namespace core::sync {
 namespace {
@@ -41,6 +43,28 @@ Written kept(const std::string& written) {
   return {std::move(text), std::move(revision_id)};
 }
 
+// The text of a revision of these members whose value's text is
+// `value_text`, in a buffer of this thread's that the next call reuses.
+const std::string& written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
+                                  std::string_view value_text) {
+  thread_local std::string written;
+  written.clear();
+  append_fields_start(written, id, actor, parents);
+  written += value_text;
+  written.push_back('}');
+  return written;
+}
+
+// The value of a revision made from its value's text, read back from there.
+// The text is this program's canonical writing of a value, which reads.
+json::Value value_read_back(const Revision& revision) {
+  const auto text = value_text(revision);
+  if (!text) std::abort();
+  auto read = json::read(*text, text->size());
+  if (!read) std::abort();
+  return std::move(read).value();
+}
+
 }  // namespace
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value) {
@@ -61,31 +85,57 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, json::Value value,
                    std::string_view value_text) {
-  thread_local std::string written;
-  written.clear();
-  append_fields_start(written, id, actor, parents);
-  written += value_text;
-  written.push_back('}');
-  auto [text, revision_id] = kept(written);
-  *this = as_written(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
-                     std::move(revision_id));
+  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
+  body_ = made(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
+               std::move(revision_id), false);
+}
+
+Revision Revision::of_value_text(std::string id, std::string actor, RevisionIds parents, std::string_view value_text) {
+  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
+  Revision revision;
+  revision.body_ = made(std::move(id), std::move(actor), std::move(parents), std::nullopt, std::move(text),
+                        std::move(revision_id), true);
+  return revision;
+}
+
+std::shared_ptr<const Revision::Body> Revision::made(std::string id, std::string actor, RevisionIds parents,
+                                                     std::optional<json::Value> value, std::string text,
+                                                     std::string revision_id, bool value_in_text) {
+  auto body = std::make_shared<Body>();
+  body->id = std::move(id);
+  body->actor = std::move(actor);
+  body->parents = std::move(parents);
+  body->value = std::move(value);
+  body->revision_id = std::move(revision_id);
+  body->text = std::move(text);
+  body->value_in_text = value_in_text;
+  return body;
 }
 
 Revision Revision::as_written(std::string id, std::string actor, RevisionIds parents, std::optional<json::Value> value,
                               std::string text, std::string revision_id) {
   if (value && value->is_null()) value.reset();
   Revision revision;
-  revision.body_ = std::make_shared<Body>(Body{std::move(id), std::move(actor), std::move(parents), std::move(value),
-                                               std::move(revision_id), std::move(text)});
+  revision.body_ = made(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
+                        std::move(revision_id), false);
   return revision;
 }
 
+const json::Value* Revision::value() const {
+  const Body& body = *body_;
+  if (body.value_in_text) std::call_once(body.value_read, [&] { body.value = value_read_back(*this); });
+  return body.value ? &*body.value : nullptr;
+}
+
 json::Value Revision::take_value() && {
+  if (!body_ || value() == nullptr) {
+    body_.reset();
+    return json::Value();
+  }
   const std::shared_ptr<const Body> body = std::move(body_);
-  if (!body || !body->value) return json::Value();
   if (body.use_count() != 1) return *body->value;
-  // Nothing else sees the body, which was made as a changeable object.
-  return std::move(*const_cast<Body&>(*body).value);
+  // Nothing else sees the body, so nothing reads the value meanwhile.
+  return std::move(*body->value);
 }
 
 namespace {

@@ -4,13 +4,17 @@
 // A revision is never changed once it is made. Its canonical text and its
 // revision id (the SHA-256 of that text) are therefore worked out once,
 // when it is made, and every check reads them from there; copies share one
-// immutable body, so copying a store copies no item values.
+// immutable body, so copying a store copies no item values. A revision made
+// from its value's text alone reads its value from that text when first
+// asked (once, whichever thread asks): a working copy that is answered from
+// texts and then dropped never builds a value.
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +35,9 @@ class Revision {
   // The same for a value that is not null, whose canonical text the caller
   // has written already as `value_text`.
   Revision(std::string id, std::string actor, RevisionIds parents, json::Value value, std::string_view value_text);
+  // The same from the text of a value that is not null alone.
+  [[nodiscard]] static Revision of_value_text(std::string id, std::string actor, RevisionIds parents,
+                                              std::string_view value_text);
 
   // The revision of these members whose canonical text and revision id are
   // `text` and `revision_id`, taken as they stand: only for a revision read
@@ -43,7 +50,9 @@ class Revision {
   [[nodiscard]] const std::string& actor() const { return body_->actor; }
   [[nodiscard]] const RevisionIds& parents() const { return body_->parents; }
   // The item in this version, or nullptr when the version deletes it.
-  [[nodiscard]] const json::Value* value() const { return body_->value ? &*body_->value : nullptr; }
+  [[nodiscard]] const json::Value* value() const;
+  // Whether the version deletes the item, without the value read.
+  [[nodiscard]] bool deletes() const { return !body_->value_in_text && !body_->value; }
 
   // The lower-case hexadecimal SHA-256 of the canonical text.
   [[nodiscard]] const std::string& revision_id() const { return body_->revision_id; }
@@ -65,12 +74,20 @@ class Revision {
     std::string id;
     std::string actor;
     RevisionIds parents;
-    std::optional<json::Value> value;
+    // Made from the text on first use when `value_in_text`.
+    mutable std::optional<json::Value> value;
     std::string revision_id;
     std::string text;
+    bool value_in_text = false;
+    mutable std::once_flag value_read;
   };
 
   Revision() = default;
+  // Takes the members; `value` is the value, or none for a deletion or for a
+  // value left in the text.
+  static std::shared_ptr<const Body> made(std::string id, std::string actor, RevisionIds parents,
+                                          std::optional<json::Value> value, std::string text, std::string revision_id,
+                                          bool value_in_text);
 
   std::shared_ptr<const Body> body_;
 };

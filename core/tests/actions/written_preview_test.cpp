@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/actions/bundle_import.hpp"
 #include "core/actions/run_action.hpp"
+#include "core/bandhelper/import_export.hpp"
 #include "core/browser/view_texts.hpp"
 #include "core/json/canonical.hpp"
 #include "core/json/written_answer.hpp"
+#include "core/records/song.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/tests/import_samples.hpp"
 #include "core/tests/library/library_fixture.hpp"
@@ -103,18 +106,24 @@ Answers both_ways(LiveFixture& device, const Value& body) {
   return out;
 }
 
+struct Case {
+  const char* name;
+  Value body;
+};
+
+std::vector<Case> accepted_cases() {
+  std::vector<Case> cases;
+  cases.push_back(
+      {"band-scale sample", json::read(testing::bandhelper_sample_request(), testing::fixture_json_bytes).value()});
+  cases.push_back({"songs only", songs_only()});
+  cases.push_back({"every member", every_member()});
+  cases.push_back({"escaped texts and a local profile", escaped_texts()});
+  return cases;
+}
+
 // Each written answer is the value's text, and the library is left as it was.
 TEST(WrittenPreview, AnswersTheValuesText) {
-  const struct {
-    const char* name;
-    Value body;
-  } cases[] = {
-      {"band-scale sample", json::read(testing::bandhelper_sample_request(), testing::fixture_json_bytes).value()},
-      {"songs only", songs_only()},
-      {"every member", every_member()},
-      {"escaped texts and a local profile", escaped_texts()},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : accepted_cases()) {
     LiveFixture device(testing::LibraryFixture{}.document);
     const std::string before = device.document_text();
     const Answers answers = both_ways(device, c.body);
@@ -125,6 +134,31 @@ TEST(WrittenPreview, AnswersTheValuesText) {
     EXPECT_FALSE(answers.done.stores.empty()) << c.name;
     EXPECT_FALSE(answers.done.others.empty()) << c.name;
     EXPECT_EQ(device.document_text(), before) << c.name;
+  }
+}
+
+// The bundle check in the texts form writes each item's text from its
+// record, and the commit hashes that text: it is byte for byte the canonical
+// text of the value the values form makes, for every kind of item, and the
+// texts in the order checked are those of the bundle's lists.
+TEST(WrittenPreview, ItemTextsAreTheirValuesText) {
+  for (auto& c : accepted_cases()) {
+    auto outcome = bandhelper::import_request(std::move(c.body), nullptr, 1'714'000'000);
+    ASSERT_TRUE(outcome) << c.name << ": " << outcome.error().message;
+    const auto texts = actions::check_bundle(outcome->bundle, actions::ItemForm::texts);
+    const auto values = actions::check_bundle(outcome->bundle, actions::ItemForm::values);
+    ASSERT_TRUE(texts && values) << c.name;
+    ASSERT_EQ(texts->items.size(), values->items.size()) << c.name;
+    auto value = values->items.begin();
+    for (const auto& [key, item] : texts->items) {
+      ASSERT_EQ(key, value->first) << c.name;
+      EXPECT_TRUE(item.value.is_null()) << c.name << ": " << key;
+      EXPECT_EQ(item.text, json::canonical_text((value++)->second.value)) << c.name << ": " << key;
+    }
+    const auto& songs = outcome->bundle.songs;
+    ASSERT_EQ(texts->texts_in_order.size(), texts->items.size()) << c.name;
+    for (std::size_t i = 0; i < songs.size(); ++i)
+      EXPECT_EQ(texts->texts_in_order[i], texts->items.at(records::song_item_key(songs[i])).text) << c.name;
   }
 }
 

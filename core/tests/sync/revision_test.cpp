@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
@@ -88,6 +90,30 @@ TEST(RevisionValue, TakenOnlyFromTheLastHolder) {
   EXPECT_TRUE(make("song:a", "pc-1:w3-0", {}, std::nullopt).take_value().is_null());
 }
 
+// A revision made from its value's text reads the value once, however many
+// threads ask at the same time through copies of it, and gives it up as any
+// revision does: a copy while it is shared, its own to the last holder.
+TEST(RevisionValue, ReadFromItsTextOnce) {
+  const json::Value value{{"title", "Hallo"}, {"bpm", 120}, {"tempo", 1.0}, {"lag", -3}};
+  const std::string text = json::canonical_text(value);
+  const Revision shared = Revision::of_value_text("song:a", "pc-1:w1-0", {}, text);
+  std::vector<const json::Value*> seen(8, nullptr);
+  {
+    std::vector<std::thread> threads;
+    for (auto& place : seen) threads.emplace_back([copy = shared, &place] { place = copy.value(); });
+    for (auto& thread : threads) thread.join();
+  }
+  ASSERT_NE(seen.front(), nullptr);
+  for (const auto* place : seen) EXPECT_EQ(place, seen.front());
+  EXPECT_EQ(json::canonical_text(*shared.value()), text);
+
+  EXPECT_EQ(json::canonical_text(Revision(shared).take_value()), text);
+  EXPECT_EQ(shared.value(), seen.front());
+  EXPECT_EQ(json::canonical_text(Revision::of_value_text("song:a", "pc-1:w2-0", {}, text).take_value()), text);
+  EXPECT_TRUE(make("song:a", "pc-1:w3-0", {}, std::nullopt).deletes());
+  EXPECT_FALSE(make("song:a", "pc-1:w3-0", {}, value).deletes());
+}
+
 // The heads of drawn histories (forks, joins, revisions that name no longer
 // heads and parents that are not in the item) are exactly the ids that no
 // revision of the item names as a parent; the sole head is the one such
@@ -168,6 +194,14 @@ TEST(RevisionValueText, StandsWhereTheTextHasIt) {
     EXPECT_EQ(written.revision_id(), made.revision_id());
     ASSERT_NE(written.value(), nullptr);
     EXPECT_EQ(*written.value(), *c.value);
+    const Revision text_only = Revision::of_value_text(c.id, c.actor, c.parents, expected);
+    EXPECT_EQ(text_only.text(), made.text());
+    EXPECT_EQ(text_only.revision_id(), made.revision_id());
+    EXPECT_FALSE(text_only.deletes());
+    // Read back with its number kinds: 1e16 and 100.0 stay floats.
+    ASSERT_NE(text_only.value(), nullptr);
+    EXPECT_EQ(json::canonical_text(*text_only.value()), expected);
+    EXPECT_TRUE(same_value(text_only, made));
   }
   const auto spaced = Revision::as_written("song:a", "pc-1:w25-0", {}, json::Value(1),
                                            R"({"id":"song:a", "actor":"pc-1:w25-0","parents":[],"value":1})", "id");

@@ -6,8 +6,6 @@
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/library/bundle.hpp"
-#include "core/library/store_items.hpp"
-#include "core/presets/library_listing.hpp"
 #include "core/presets/preset.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/view_parts.hpp"
@@ -15,33 +13,36 @@
 namespace core::view {
 namespace {
 
-using ListingText = void (*)(std::string&, const library::Data&);
+// Writes a listing from the document or from its current revisions.
+using ListingText = void (*)(std::string&, const library::Data&, const CurrentRevisions&);
 
 const json::SharedText& listing_text(const library::Data& document, std::string_view prefix, ListingText listing,
                                      std::optional<KeptListing>& kept) {
   auto items = current_revisions(document.store, prefix);
   if (!kept || !same_revisions(kept->items, items)) {
     std::string text;
-    listing(text, document);
+    listing(text, document, items);
     kept = KeptListing{std::move(items), std::make_shared<const std::string>(std::move(text))};
   }
   return kept->text;
 }
 
-void append_devices(std::string& out, const library::Data& document) {
+void append_devices(std::string& out, const library::Data& document, const CurrentRevisions&) {
   json::append_canonical(out, devices_value(document));
 }
 
 // A library holds presets by the thousand: each is written as text from its
 // record as soon as it is read, without a value of its own or a list of all
-// the records: growing and freeing that list cost more than the writing.
-void append_presets(std::string& out, const library::Data& document) {
-  const library::StoreItems items(document.store);
-  const auto keys = items.item_keys(library::preset_key_prefix);
+// the records: growing and freeing that list cost more than the writing. The
+// presets are read from the revisions the listing is kept by, which are the
+// library's presets in key order: looking each key up in the store again
+// for a list of its heads was about a tenth of the listing after an import.
+void append_presets(std::string& out, const library::Data&, const CurrentRevisions& items) {
   out.push_back('[');
-  std::size_t at = 0;
   bool first = true;
-  while (const auto preset = presets::load_preset(items, keys, at)) {
+  for (const sync::Revision& revision : items) {
+    const auto preset = presets::preset_from_value(*revision.value());
+    if (!preset) continue;
     if (!first) out.push_back(',');
     first = false;
     presets::append_preset_text(out, *preset);

@@ -109,7 +109,7 @@ bool Store::add_head(std::string_view key, const Revision& revision) {
     (void)c.revisions.put(std::string(key), std::move(revisions));
     return true;
   }
-  ItemRevisions& revisions = *c.revisions.changing(key);
+  ItemRevisions& revisions = *c.revisions.changing(held);
   const auto added = revisions.emplace(id, revision).first;
   Facts& facts = *c.facts.changing(key);
   count_out(c, key, facts);

@@ -76,44 +76,77 @@ bool is_heads_object(const json::Value& heads) {
   });
 }
 
-// Whether the ids that `expected` lists for `key` (none when it has no such
-// member) are the item's one head `head`, or none when `head` is null; an id
-// may be listed twice.
-bool listed_heads_are(const json::Value& expected, const std::string& key, const sync::Revision* head) {
+// What `expected` lists for `key`; null when it has no such member.
+const json::Value* listed_for(const json::Value& expected, std::string_view key) {
   const auto& members = expected.get_ref<const json::Object&>();
   const auto listed = members.find(key);
-  if (listed == members.end()) return head == nullptr;
-  const auto& ids = listed->second.get_ref<const json::Array&>();
+  return listed != members.end() ? &listed->second : nullptr;
+}
+
+// What `expected` lists for each of `ids` by place, null where it lists
+// none: one walk of both in key order, rather than a search for each
+// appointment. An agenda key is the prefix and the id, so both orders agree.
+std::vector<const json::Value*> listed_by_place(const json::Value& expected, const Ids& ids) {
+  const auto& members = expected.get_ref<const json::Object&>();
+  const auto agenda_id = [&](json::Object::const_iterator at) {  // none past the agenda's keys
+    if (at == members.end() || !at->first.starts_with(agenda::item_key_prefix))
+      return std::optional<std::string_view>();
+    return std::optional(std::string_view(at->first).substr(agenda::item_key_prefix.size()));
+  };
+  std::vector<const json::Value*> listed(ids.size(), nullptr);
+  auto member = members.lower_bound(agenda::item_key_prefix);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    while (agenda_id(member) && *agenda_id(member) < ids[i]) ++member;
+    const auto id = agenda_id(member);
+    if (!id) break;
+    if (*id == ids[i]) listed[i] = &member->second;
+  }
+  return listed;
+}
+
+// Whether the ids `listed` (none when null) are the item's one head `head`,
+// or none when `head` is null; an id may be listed twice.
+bool listed_heads_are(const json::Value* listed, const sync::Revision* head) {
+  if (listed == nullptr) return head == nullptr;
+  const auto& ids = listed->get_ref<const json::Array&>();
   if (head == nullptr) return ids.empty();
   return !ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const json::Value& v) {
     return v.get_ref<const std::string&>() == sync::revision_id(*head);
   });
 }
 
-// What every appointment's write shares. `expected` is a heads object.
+// What every appointment's write shares.
 struct AgendaWrite {
   library::Data& working;
-  const json::Value& expected;
   std::uint64_t wall_clock_ms;
 };
 
-// The one head of the item `key`; none without the item. No agenda item is
-// in conflict, so one that has revisions has one head.
-std::optional<sync::Revision> stored_head(const sync::Store& store, std::string_view key) {
-  const auto item = store.revisions().find(key);
-  const sync::Revision* head = item != store.revisions().end() ? sync::sole_head(item->second) : nullptr;
-  return head != nullptr ? std::optional<sync::Revision>(*head) : std::nullopt;
+// What an appointment writes over: the one head of its item (none without
+// the item; no agenda item is in conflict, so one that has revisions has one
+// head) and what the body lists for it (null when nothing).
+struct Current {
+  std::optional<sync::Revision> head;
+  const json::Value* listed = nullptr;
+};
+
+Current stored_current(const sync::Store& store, const json::Value& expected, std::string_view key) {
+  const sync::Revision* head = store.sole_head(key);
+  return {head != nullptr ? std::optional<sync::Revision>(*head) : std::nullopt, listed_for(expected, key)};
 }
 
-// The gathered heads in the calendar's order, `ids` being the ids of
+// What the calendar's appointments write over, in the calendar's order:
+// the gathered heads and the listed ones, by place in `ids`, the ids of
 // `events`, each once, in ascending order.
-std::vector<std::optional<sync::Revision>> heads_in_order(const std::vector<agenda::Event>& events, const Ids& ids,
-                                                          std::vector<std::optional<sync::Revision>>& by_place) {
-  std::vector<std::optional<sync::Revision>> heads;
-  heads.reserve(events.size());
-  for (const auto& event : events)
-    heads.push_back(std::move(by_place[std::lower_bound(ids.begin(), ids.end(), event.id) - ids.begin()]));
-  return heads;
+std::vector<Current> current_in_order(const std::vector<agenda::Event>& events, const Ids& ids,
+                                      std::vector<std::optional<sync::Revision>>& heads, const json::Value& expected) {
+  const auto listed = listed_by_place(expected, ids);
+  std::vector<Current> current;
+  current.reserve(events.size());
+  for (const auto& event : events) {
+    const auto at = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), event.id) - ids.begin());
+    current.push_back({std::move(heads[at]), listed[at]});
+  }
+  return current;
 }
 
 // Whether the item's head `head` (null without the item) holds `value`,
@@ -127,20 +160,21 @@ bool unchanged(const sync::Revision* head, const json::Value& value, std::string
 }
 
 // `checked`: the event is known to pass the event check already. The event
-// is used up: its texts move into the value that is stored. `head` is the
-// current head of the item `key`, null without the item.
-Result<void> write_event(const AgendaWrite& to, const std::string& key, const sync::Revision* head, agenda::Event event,
+// is used up: its texts move into the value that is stored. `current` is
+// what the item `key` holds and the body lists for it.
+Result<void> write_event(const AgendaWrite& to, const std::string& key, const Current& current, agenda::Event event,
                          bool checked) {
   if (!checked) CORE_CHECK(agenda::validate_event(event));
-  if (!listed_heads_are(to.expected, key, head)) return fail(messages::agenda_changed_meanwhile);
+  const sync::Revision* head = current.head ? &*current.head : nullptr;
+  if (!listed_heads_are(current.listed, head)) return fail(messages::agenda_changed_meanwhile);
   json::Value value = agenda::moved_event_to_json(std::move(event));
   // Written once: compared with the head's, then the new revision's text.
   thread_local std::string text;
   text.clear();
   json::append_canonical(text, value);
   if (unchanged(head, value, text)) return ok();
-  const auto current = head != nullptr ? sync::RevisionIds{sync::revision_id(*head)} : sync::RevisionIds();
-  return commit_written_item(to.working, key, std::move(value), text, current, to.wall_clock_ms);
+  const auto heads = head != nullptr ? sync::RevisionIds{sync::revision_id(*head)} : sync::RevisionIds();
+  return commit_written_item(to.working, key, std::move(value), text, heads, to.wall_clock_ms);
 }
 
 }  // namespace
@@ -165,10 +199,10 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
   // them. Were two to share an id (a reader must not give such), the second
   // would have to meet the first one's new head: then every appointment
   // looks its head up where it is written, as those after the calendar's do.
-  auto heads = count == read ? heads_in_order(events, ids, gathered.heads) : decltype(gathered.heads)();
+  auto current = count == read ? current_in_order(events, ids, gathered.heads, *expected) : std::vector<Current>();
   auto appointments = merged_agenda(std::move(events), std::move(gathered));
   CORE_CHECK(no_agenda_conflicts(working.store));
-  const AgendaWrite to{working, *expected, wall_clock_ms};
+  const AgendaWrite to{working, wall_clock_ms};
   std::string key;  // room kept from one appointment to the next
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     // The reader's events passed the event check. One that took no set list
@@ -177,8 +211,8 @@ Result<std::size_t> import_calendar(library::Data& working, const json::Value& b
     const bool checked = i < read && !appointments[i].set_id;
     key.assign(agenda::item_key_prefix);
     key += appointments[i].id;
-    const auto head = i < heads.size() ? std::move(heads[i]) : stored_head(working.store, key);
-    CORE_CHECK(write_event(to, key, head ? &*head : nullptr, std::move(appointments[i]), checked));
+    const auto held = i < current.size() ? std::move(current[i]) : stored_current(working.store, *expected, key);
+    CORE_CHECK(write_event(to, key, held, std::move(appointments[i]), checked));
   }
   working.agenda_refreshed_at = std::move(refreshed_at);
   // What the item check would look at beyond the store check are the

@@ -36,21 +36,18 @@ std::optional<std::size_t> place_of(Ids ids, std::string_view id) {
 // Library appointments first, as collect_events takes them: `settled`
 // marks the ids of `ids`, by place, that have a library appointment.
 void gather_library(const Data& document, Ids ids, GatheredAgenda& out, std::vector<bool>& settled) {
-  const auto& revisions = document.store.revisions();
-  for (auto it = revisions.lower_bound(agenda::item_key_prefix);
-       it != revisions.end() && it->first.starts_with(agenda::item_key_prefix); ++it) {
-    const sync::Revision* head = sync::sole_head(it->second);
-    const auto at = place_of(ids, std::string_view(it->first).substr(agenda::item_key_prefix.size()));
+  document.store.for_each_sole_head(agenda::item_key_prefix, [&](std::string_view key, const sync::Revision* head) {
+    const auto at = place_of(ids, key.substr(agenda::item_key_prefix.size()));
     if (at && head != nullptr) out.heads[*at] = *head;
     const json::Value* value = head != nullptr ? head->value() : nullptr;
-    if (value == nullptr) continue;
+    if (value == nullptr) return;
     if (!at) {
       if (auto event = agenda::event_from_json(*value)) out.rest.push_back(std::move(*event));
-      continue;
+      return;
     }
     settled[*at] = true;
     if (auto link = stored_link(*value)) out.links.emplace(ids[*at], std::move(*link));
-  }
+  });
 }
 
 // Puts the online agenda into `events`, the library's appointments, as

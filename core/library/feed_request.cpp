@@ -9,15 +9,15 @@
 namespace core::agenda {
 namespace {
 
-// An item's heads as the body lists them; the one head of the common case
-// is found without a set of ids made for it.
-json::Value head_ids(const sync::ItemRevisions& revisions) {
+// An item's heads as the body lists them: its one head, kept by the store,
+// or, for an item in conflict, the heads its history names.
+json::Value head_ids(const sync::Store& store, std::string_view key, const sync::Revision* head) {
   json::Value ids = json::Value::array();
-  if (const sync::Revision* head = sync::sole_head(revisions)) {
+  if (head != nullptr) {
     ids.push_back(sync::revision_id(*head));
     return ids;
   }
-  for (const auto& id : sync::heads(revisions)) ids.push_back(id);
+  for (const auto& id : sync::item_heads(store.revisions(), key)) ids.push_back(id);
   return ids;
 }
 
@@ -34,10 +34,10 @@ Result<FeedRequest> feed_request(const library::Data& document) {
   // Both the store and a JSON object keep byte order, so each key goes in
   // at the end.
   auto& members = request.heads.get_ref<json::Object&>();
-  const auto& revisions = document.store.revisions();
-  for (auto it = revisions.lower_bound(item_key_prefix);
-       it != revisions.end() && it->first.starts_with(item_key_prefix); ++it)
-    members.emplace_hint(members.end(), it->first, head_ids(it->second));
+  const sync::Store& store = document.store;
+  store.for_each_sole_head(item_key_prefix, [&](std::string_view key, const sync::Revision* head) {
+    members.emplace_hint(members.end(), key, head_ids(store, key, head));
+  });
   return request;
 }
 

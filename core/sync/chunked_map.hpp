@@ -147,6 +147,14 @@ class ChunkedMap {
     return &own(chunk).find(key)->second;
   }
 
+  // The value at `at`, to change in place: `at` is an iterator of this map,
+  // or of a map that shares `at`'s chunk with it. The entry is searched for
+  // again only where that chunk is shared and must be copied first.
+  [[nodiscard]] Value* changing(const const_iterator& at) {
+    if (chunks_[at.chunk_].use_count() == 1) return &const_cast<Value&>(at.at_->second);
+    return &own(at.chunk_).find(at.at_->first)->second;
+  }
+
   // Puts `value` under `key`; returns what the key held before, if anything.
   std::optional<Value> put(Key key, Value value) {
     if (chunks_.empty()) {

@@ -109,7 +109,7 @@ bool Store::add_head(std::string_view key, const Revision& revision) {
     (void)c.revisions.put(std::string(key), std::move(revisions));
     return true;
   }
-  ItemRevisions& revisions = *c.revisions.changing(key);
+  ItemRevisions& revisions = *c.revisions.changing(held);
   const auto added = revisions.emplace(id, revision).first;
   Facts& facts = *c.facts.changing(key);
   count_out(c, key, facts);
@@ -149,6 +149,7 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   facts.revisions = revisions.size();
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);
+  facts.head = revision;
   facts.conflicted = false;
   if (auto checked = check_filed(key, id, revision, revisions); !checked) facts.check = checked.error();
   facts.greatest = clock;
@@ -159,7 +160,8 @@ Store::Facts Store::facts_of(std::string_view key, const ItemRevisions& revision
   Facts facts;
   facts.revisions = revisions.size();
   append_heads_member(facts.heads, key, revisions);
-  facts.conflicted = revisions.size() > 1 && heads(revisions).size() > 1;
+  if (const Revision* head = sync::sole_head(revisions)) facts.head = *head;
+  facts.conflicted = revisions.size() > 1 && !facts.head && heads(revisions).size() > 1;
   facts.text_size = item_text_size(key, revisions);
   const auto history = check_history(revisions);
   if (auto checked = check_item(key, revisions, history); !checked) facts.check = checked.error();
@@ -220,6 +222,11 @@ void Store::append_items_text(json::PieceText& text) const {
   }
 }
 
+const Revision* Store::sole_head(std::string_view key) const {
+  const auto held = contents_->facts.find(key);
+  return held != contents_->facts.end() && held->second.head ? &*held->second.head : nullptr;
+}
+
 RevisionIds item_heads(const Revisions& revisions, std::string_view key) {
   const auto it = revisions.find(key);
   if (it == revisions.end()) return {};
@@ -229,6 +236,10 @@ RevisionIds item_heads(const Revisions& revisions, std::string_view key) {
 bool Store::has_heads(std::string_view key, const RevisionIds& ids) const {
   const auto held = contents_->facts.find(key);
   if (held == contents_->facts.end()) return ids.empty();
+  // An item that passes the item check has each revision filed under its
+  // revision id, so its one head's id is the one id listed.
+  const Facts& facts = held->second;
+  if (facts.head && !facts.check) return ids.size() == 1 && *ids.begin() == facts.head->revision_id();
   // The kept text is what append_heads_member writes for the item's heads,
   // in ascending order as `ids` are: the same text lists the same ids.
   thread_local std::string listed;

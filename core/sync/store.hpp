@@ -101,6 +101,20 @@ class Store {
   // kept with the item, without a walk of its history.
   [[nodiscard]] bool has_heads(std::string_view key, const RevisionIds& ids) const;
 
+  // `sync::sole_head` of the item `key`, kept with the item: nullptr without
+  // the item, or when it has no head or several. Valid until the store
+  // changes.
+  [[nodiscard]] const Revision* sole_head(std::string_view key) const;
+  // Calls `f(key, head)` in key order for each item whose key starts with
+  // `prefix`, `head` being its `sole_head`: a walk over a kind of item that
+  // reads no history.
+  template <class F>
+  void for_each_sole_head(std::string_view prefix, F&& f) const {
+    const auto& facts = contents_->facts;
+    for (auto it = facts.lower_bound(prefix); it != facts.end() && it->first.starts_with(prefix); ++it)
+      f(std::string_view(it->first), it->second.head ? &*it->second.head : nullptr);
+  }
+
   // The keys of the items in conflict: more than one head.
   [[nodiscard]] const std::set<std::string, std::less<>>& conflicted() const { return contents_->conflicted; }
 
@@ -119,7 +133,8 @@ class Store {
   struct Facts {
     std::size_t text_size = 0;  // "key":{...}
     std::size_t revisions = 0;
-    std::string heads;  // "key":["head",...]
+    std::string heads;             // "key":["head",...]
+    std::optional<Revision> head;  // the one head, if there is one
     bool conflicted = false;
     std::optional<Failure> check;
     std::optional<Failure> history;

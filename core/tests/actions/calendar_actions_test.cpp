@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/agenda/event.hpp"
@@ -245,6 +247,44 @@ TEST_F(CalendarActions, DeletedAppointmentComesBack) {
   const json::Value* value = library::current_value(h.document.store.revisions().find(key)->second);
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(agenda::event_from_json(*value)->title, "Optreden a");
+}
+
+// The body's heads are matched with the calendar's appointments by key,
+// whatever else they list: keys of other kinds and of appointments the
+// calendar lacks pass by; a listing that is missing, stale or names a head
+// for an appointment without one refuses the whole refresh. (A preview
+// leaves the library as it was, so each case meets the same heads.)
+TEST_F(CalendarActions, ListedHeadsMeetTheirAppointments) {
+  ASSERT_TRUE(h.run("agenda/import_ics", body(calendar_of({"a", "b", "c"}))).ok());
+  const auto key_of = [](std::string_view uid) { return "agenda:" + text::derived_id(agenda_kind, uid); };
+  const auto stale = body(calendar_of({"a", "b", "c", "d"}));
+  h.put(key_of("b"), agenda::event_to_json(agenda::import_ics(calendar_of({"b"}))->front()));
+  const std::string lowest = std::min({key_of("a"), key_of("b"), key_of("c")});
+  const struct {
+    const char* name;
+    std::function<void(json::Value&)> change;
+    bool passes;
+  } cases[] = {
+      {"as requested", [](json::Value&) {}, true},
+      {"other keys listed",
+       [&](json::Value& heads) {
+         for (const char* key : {"agenda", "agenda:", "agenda:!", "agenda:!!", "agenda:zz", "agenda;", "song:x", "!"})
+           heads[key] = json::Value::array();
+       },
+       true},
+      {"one made before a change", [&](json::Value& heads) { heads[key_of("b")] = stale["heads"][key_of("b")]; },
+       false},
+      {"the lowest left out", [&](json::Value& heads) { heads.erase(lowest); }, false},
+      {"a head for a new one", [&](json::Value& heads) { heads[key_of("d")] = heads[key_of("a")]; }, false},
+  };
+  const std::string calendar = calendar_of({"c", "d", "a", "b"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto changed = body(calendar);
+    c.change(changed["heads"]);
+    const auto previewed = h.run("agenda/preview_ics", changed);
+    EXPECT_EQ(message_of(previewed), c.passes ? "" : "Agenda is intussen gewijzigd; probeer opnieuw");
+  }
 }
 
 TEST_F(CalendarActions, OnlineAgendaFromText) {

@@ -112,9 +112,15 @@ TEST(ChunkedMap, CopiesAreIndependent) {
   Map copy = map;
   Oracle copied = oracle;
   *map.changing(key_of(10)) = -1;
+  // Found in the copy, in a chunk both share: changed in the map, not in
+  // the copy; then found in the map, in that chunk as the map copied it.
+  *map.changing(copy.find(key_of(400))) = -2;
+  *map.changing(map.find(key_of(401))) = -3;
   (void)map.take(key_of(20));
   map.put(key_of(600), 6);
   oracle[key_of(10)] = -1;
+  oracle[key_of(400)] = -2;
+  oracle[key_of(401)] = -3;
   oracle.erase(key_of(20));
   oracle.emplace(key_of(600), 6);
   for (unsigned n = 100; n < 300; ++n) {

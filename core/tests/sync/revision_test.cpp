@@ -163,6 +163,13 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
       ASSERT_EQ(store.has_heads("song:a", *ids), *ids == expected) << "seed " << seed;
     ASSERT_TRUE(store.has_heads("song:b", {}));
     ASSERT_FALSE(store.has_heads("song:b", expected));
+    // And it keeps the one head that sole_head finds, if any.
+    const Revision* kept = store.sole_head("song:a");
+    ASSERT_EQ(kept != nullptr, single != nullptr) << "seed " << seed;
+    if (kept != nullptr) {
+      ASSERT_EQ(kept->revision_id(), single->revision_id()) << "seed " << seed;
+    }
+    ASSERT_EQ(store.sole_head("song:b"), nullptr);
   }
 }
 

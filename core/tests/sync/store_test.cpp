@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fixtures.hpp"
 
 namespace core::sync {
@@ -95,6 +98,48 @@ TEST(StoreFacts, FollowChanges) {
 
   fixtures::file(store, "song:c", "p", make("song:c", "pc:w1-0", {"missing"}));
   EXPECT_EQ(store.greatest_clock().error().message, "Onvolledige revisiehistorie");
+}
+
+// The one head a store keeps with an item follows a commit's new head, a
+// head taken back, a fork and an item replaced whole, while a copy made
+// before keeps its own; a head filed under another id than its own is
+// listed by the id it is filed under.
+TEST(StoreFacts, SoleHeadFollowsChanges) {
+  const auto base = make("song:a", "pc-1:w1-0");
+  const auto left = make("song:a", "pc-1:w2-0", {base.revision_id()}, json::Value("l"));
+  const auto right = make("song:a", "pc-2:w2-0", {base.revision_id()}, json::Value("r"));
+  const auto head_id = [](const Store& store) {
+    const Revision* head = store.sole_head("song:a");
+    return head != nullptr ? head->revision_id() : std::string("none");
+  };
+  Store store("divadi-sync-1", "lib");
+  EXPECT_EQ(head_id(store), "none");
+  ASSERT_TRUE(store.add_head("song:a", base));
+  const Store before = store;
+  ASSERT_TRUE(store.add_head("song:a", left));
+  EXPECT_EQ(head_id(store), left.revision_id());
+  EXPECT_EQ(head_id(before), base.revision_id());
+  EXPECT_TRUE(before.has_heads("song:a", {base.revision_id()}));
+  EXPECT_FALSE(before.has_heads("song:a", {left.revision_id()}));
+  store.take_back_head("song:a", left.revision_id());
+  EXPECT_EQ(head_id(store), base.revision_id());
+
+  fixtures::add(store, left);
+  fixtures::add(store, right);
+  EXPECT_EQ(head_id(store), "none");
+  EXPECT_TRUE(store.has_heads("song:a", {left.revision_id(), right.revision_id()}));
+  store.set_item("song:a", {{"zz", base}});
+  EXPECT_EQ(head_id(store), base.revision_id());
+  EXPECT_TRUE(store.has_heads("song:a", {"zz"}));
+  EXPECT_FALSE(store.has_heads("song:a", {base.revision_id()}));
+
+  std::vector<std::string> walked;
+  fixtures::add(store, make("song:b", "pc-1:w3-0"));
+  fixtures::add(store, make("take:c", "pc-1:w3-0"));
+  store.for_each_sole_head("song:", [&](std::string_view key, const Revision* head) {
+    walked.push_back(std::string(key) + (head != nullptr ? "+" : "-"));
+  });
+  EXPECT_EQ(walked, (std::vector<std::string>{"song:a+", "song:b+"}));
 }
 
 }  // namespace

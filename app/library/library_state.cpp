@@ -17,16 +17,24 @@ namespace {
 // not share, make their freeing large enough for a trim.
 constexpr std::size_t trim_from_items = 500;
 
+// Copies of the live stores, which share their chunks: what a replaced
+// store shares with them is counted without the library lock, which band
+// sessions and the next request wait for.
+struct LiveStores {
+  core::sync::Store items;
+  core::sync::Store scopes;
+};
+
 // Whether freeing `replaced` gives back about `trim_from_items` items or
 // more: a chunk that a live store shares stays. Counted only up to there.
-bool frees_many(const std::vector<core::sync::Store>& replaced, const core::library::Data& live) {
+bool frees_many(const std::vector<core::sync::Store>& replaced, const LiveStores& live) {
   const auto unshared = [](const core::sync::Store& store, const core::sync::Store& kept) {
     std::size_t items = 0;
     store.revisions().for_each_not_shared(kept.revisions(), [&](const auto&) { return ++items < trim_from_items; });
     return items;
   };
   std::size_t items = 0;
-  for (const auto& store : replaced) items += std::min(unshared(store, live.store), unshared(store, live.scopes.store));
+  for (const auto& store : replaced) items += std::min(unshared(store, live.items), unshared(store, live.scopes));
   return items >= trim_from_items;
 }
 
@@ -51,18 +59,20 @@ core::Result<LibraryOutcome> run_library_action(LibraryState& library, std::stri
 
 void free_replaced(LibraryState& library) {
   core::view::Replaced replaced;
-  bool many = false;
+  std::optional<LiveStores> live_stores;
   {
     auto live = library.lock();
     if (!live.poisoned()) {
       replaced = (*live)->take_replaced();
-      const auto* held = (*live)->live_library();
-      many = held == nullptr || frees_many(replaced.stores, held->document());
+      if (const auto* held = (*live)->live_library(); held != nullptr && !replaced.stores.empty())
+        live_stores = LiveStores{held->document().store, held->document().scopes.store};
     }
   }
   replaced.file.reset();
   replaced.others.clear();
   if (replaced.stores.empty()) return;
+  const bool many = !live_stores || frees_many(replaced.stores, *live_stores);
+  live_stores.reset();
   replaced.stores.clear();
   // A trim merges the freed blocks, so that the next request does not, but
   // also hands their pages back, which the next request then faults in

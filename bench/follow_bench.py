@@ -30,7 +30,7 @@ import time
 import uuid
 
 from band_sync_bench import (SentCall, Watch, Watchers, devices, import_library, p50_p95, run_in_own_namespace,
-                             show, start_band, wait_level)
+                             show, start_band, status_shows, wait_level)
 
 CHOICES = 100
 SONGS = 4
@@ -38,10 +38,6 @@ PASSES_APART = 0.075  # seconds between two passes of a device's service thread
 BANDS = (8, 16, 24)
 BAND_SONGS = 2000
 BAND_CHOICES = 40
-
-
-def showing(song):
-    return lambda status: status["position"]["current"] == song
 
 
 def link(leader, follower, songs):
@@ -52,7 +48,8 @@ def link(leader, follower, songs):
         show(leader, "song/edit", {"song": {"id": song, "title": "Nummer %d" % n}, "heads": []})
     assert wait_level(leader, follower), "the follower did not receive the songs"
     show(leader, "song/select", {"id": songs[0]})
-    Watch(follower).first_instant(showing(songs[0]), 30.0, "the follower does not follow the leader")
+    Watch(follower).first_instant(lambda status: status_shows(status, ("current", songs[0])), 30.0,
+                                  "the follower does not follow the leader")
 
 
 def timed_select(leader, song):

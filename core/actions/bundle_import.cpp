@@ -112,14 +112,12 @@ sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view k
   return it == bundle.heads.end() ? sync::RevisionIds{} : it->second;
 }
 
-// Each reference names an item with one head, which is no deletion: read
-// from the store's revisions straight, as a thousand references need no list
-// of heads or values made each.
+// Each reference names an item with one head, which is no deletion: the
+// head the store keeps with the item, as a thousand references need no walk
+// of their histories.
 bool references_land(const library::Data& working, const CheckedBundle& bundle) {
-  const auto& revisions = working.store.revisions();
   for (const auto& key : bundle.references) {
-    const auto item = revisions.find(key);
-    const sync::Revision* head = item == revisions.end() ? nullptr : sync::sole_head(item->second);
+    const sync::Revision* head = working.store.sole_head(key);
     if (head == nullptr || head->deletes()) return false;
   }
   return true;

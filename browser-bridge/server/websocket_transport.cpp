@@ -30,7 +30,10 @@ void WebSocketTransport::start() {
   boost::beast::error_code ignored;
   socket_->tcp_socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
   socket_->control_callback([weak = weak_from_this()](websocket::frame_type, boost::beast::string_view) {
-    if (const auto self = weak.lock()) self->push({Kind::not_text, {}});
+    if (const auto self = weak.lock()) {
+      self->keep({Kind::not_text, {}});
+      self->deliver_later();
+    }
   });
   read_next();
 }
@@ -43,30 +46,34 @@ void WebSocketTransport::read_next() {
   });
 }
 
+// The read's own completion hands its message on at once: a post would
+// cost the serving thread another turn of its event loop before the
+// request is even looked at. The next read starts after the receiver has
+// had it, so its attempt on an empty socket is not in the request's way.
 void WebSocketTransport::on_read(const boost::beast::error_code& error) {
   reading_ = false;
   if (error) {
-    push({error == websocket::error::closed ? Kind::closed : Kind::damaged, {}});
-    return;
+    keep({error == websocket::error::closed ? Kind::closed : Kind::damaged, {}});
+  } else {
+    const bool text = socket_->got_text();
+    keep({text ? Kind::text : Kind::not_text, text ? boost::beast::buffers_to_string(buffer_.data()) : ""});
+    buffer_.clear();
+    buffer_.shrink_to_fit();
   }
-  const bool text = socket_->got_text();
-  Outcome outcome{text ? Kind::text : Kind::not_text, text ? boost::beast::buffers_to_string(buffer_.data()) : ""};
-  buffer_.clear();
-  buffer_.shrink_to_fit();
-  push(std::move(outcome));
+  if (auto taken = take()) taken->first(std::move(taken->second));
+  if (outcomes_.empty()) read_next();
 }
 
-void WebSocketTransport::push(Outcome outcome) {
+void WebSocketTransport::keep(Outcome outcome) {
   // Control frames seen while a message waits add nothing: the session
   // ends at the first message that is not text anyway.
   if (outcome.kind == Kind::not_text && !outcomes_.empty() && outcomes_.back().kind == Kind::not_text) return;
   if (outcome.kind == Kind::closed || outcome.kind == Kind::damaged) finished_ = true;
   outcomes_.push_back(std::move(outcome));
-  deliver();
 }
 
-void WebSocketTransport::deliver() {
-  if (!waiting_ || !ready()) return;
+std::optional<std::pair<WebSocketTransport::Received, core::Result<core::json::Value>>> WebSocketTransport::take() {
+  if (!waiting_ || !ready()) return std::nullopt;
   deadline_.cancel();
   auto received = std::move(waiting_);
   waiting_ = nullptr;
@@ -81,16 +88,23 @@ void WebSocketTransport::deliver() {
       case Kind::damaged: result = core::fail(messages::socket_damaged); break;
     }
   }
+  return std::pair(std::move(received), std::move(result));
+}
+
+// Outside the read's completion the receiver runs in a handler of its own.
+void WebSocketTransport::deliver_later() {
+  auto taken = take();
+  if (!taken) return;
   if (outcomes_.empty()) read_next();
-  boost::asio::post(socket_->get_executor(), [received = std::move(received), result = std::move(result)]() mutable {
-    received(std::move(result));
+  boost::asio::post(socket_->get_executor(), [taken = std::move(*taken)]() mutable {
+    taken.first(std::move(taken.second));
   });
 }
 
 void WebSocketTransport::receive_json(std::uint64_t seconds, Received received) {
   waiting_ = std::move(received);
   const auto number = ++wait_number_;
-  if (ready()) return deliver();
+  if (ready()) return deliver_later();
   deadline_.expires_after(std::chrono::seconds(seconds));
   deadline_.async_wait([weak = weak_from_this(), number](const boost::beast::error_code& error) {
     const auto self = weak.lock();

@@ -27,7 +27,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -72,8 +74,10 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
 
   void read_next();
   void on_read(const boost::beast::error_code& error);
-  void push(Outcome outcome);
-  void deliver();
+  void keep(Outcome outcome);
+  // The waiting receive with the outcome it gets, if one can be answered.
+  std::optional<std::pair<Received, core::Result<core::json::Value>>> take();
+  void deliver_later();
 
   std::shared_ptr<WebSocket> socket_;
   boost::beast::flat_buffer buffer_;

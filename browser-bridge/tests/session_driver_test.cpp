@@ -79,8 +79,23 @@ struct LiveSessions {
   }
 };
 
+// An admitted session whose first request, a route, waits at the gate;
+// none if it got no further.
+std::unique_ptr<SessionClient> route_at_gate(LiveSessions& sessions, GatedHooks& hooks) {
+  auto client = sessions.browser.admit(sessions.live.port());
+  if (client == nullptr) return nullptr;
+  client->write(sessions.browser.request("library/exchange"));
+  if (!platform::test::eventually([&] { return hooks.waiting() == 1; })) return nullptr;
+  return client;
+}
+
 std::string touch_reply(std::size_t n) {
   return R"({"id":")" + testing::nth_id(n) + R"(","ok":true,"type":"reply","value":{"sleeping":false}})";
+}
+
+std::string route_reply(std::size_t n) {
+  return R"({"endpoints":[],"error":"Route ontbreekt","id":")" + testing::nth_id(n) +
+         R"(","ok":false,"type":"reply"})";
 }
 
 // The stamp may wait for the app's command gate; meanwhile the server's
@@ -197,15 +212,46 @@ void withdraw_and_see_the_end(LiveSessions& sessions, SessionClient& client) {
   EXPECT_EQ(client.read(), R"({"error":")" + std::string(messages::connection_stopped) + R"(","type":"error"})");
 }
 
+// Requests written back to back, before any answer is read, are each
+// answered once and in the order they came, whether the session answers
+// them itself or the app's route does; every reply is the one a lone
+// request gets.
+TEST(SessionDriver, RequestsInARowAreAnsweredInOrder) {
+  LiveSessions sessions;
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  constexpr std::size_t count = 40;
+  for (std::size_t n = 1; n <= count; ++n)
+    client->write(sessions.browser.request(n % 3 == 0 ? "activity/touch" : "library/exchange"));
+  for (std::size_t n = 1; n <= count; ++n) EXPECT_EQ(client->read(), n % 3 == 0 ? touch_reply(n) : route_reply(n));
+  EXPECT_EQ(sessions.hooks->touches, static_cast<int>(count / 3));
+}
+
+// A browser that goes away while its route runs leaves no session behind:
+// the route finishes on the pool, its reply goes nowhere, and the pool and
+// the server serve the next browser as before.
+TEST(SessionDriver, ABrowserGoneBeforeItsAnswerEndsTheSession) {
+  auto hooks = std::make_shared<GatedHooks>();
+  LiveSessions sessions(hooks);
+  auto& shared = sessions.live.shared();
+  auto client = route_at_gate(sessions, *hooks);
+  ASSERT_NE(client, nullptr);
+  client.reset();
+
+  hooks->open();
+  ASSERT_TRUE(platform::test::eventually([&] { return shared.connections == 0; }));
+  auto again = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->round_trip(sessions.browser.request("library/exchange")), route_reply(1));
+}
+
 // A tick that falls due while a route waits on the pool is handled once the
 // reply is out, and the ticks go on after it.
 TEST(SessionDriver, TicksGoOnAfterARouteOutlastsOne) {
   auto hooks = std::make_shared<GatedHooks>();
   LiveSessions sessions(hooks);
-  auto client = sessions.browser.admit(sessions.live.port());
+  auto client = route_at_gate(sessions, *hooks);
   ASSERT_NE(client, nullptr);
-  client->write(sessions.browser.request("library/exchange"));
-  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
   std::this_thread::sleep_for(2 * tick_period);  // at least one tick falls due meanwhile
   hooks->open();
   EXPECT_NE(client->read().find(R"("error":"Route ontbreekt")"), std::string::npos);
@@ -234,10 +280,8 @@ TEST(SessionDriver, APoolResultAfterItsSessionIsGoneIsDropped) {
   auto hooks = std::make_shared<GatedHooks>();
   LiveSessions sessions(hooks);
   auto& shared = sessions.live.shared();
-  auto client = sessions.browser.admit(sessions.live.port());
+  auto client = route_at_gate(sessions, *hooks);
   ASSERT_NE(client, nullptr);
-  client->write(sessions.browser.request("library/exchange"));
-  ASSERT_TRUE(platform::test::eventually([&] { return hooks->waiting() == 1; }));
 
   const auto first_run = *shared.run_id.lock();
   ASSERT_TRUE(notify_stop(shared.server_stop));

@@ -1,8 +1,12 @@
 #pragma once
 // The blocking pool on which commands run their work.
 //
-// A fixed set of threads takes tasks in the order they were posted. The pool
-// owns its threads: `stop()` (or the destructor) lets the queued tasks run,
+// A fixed set of threads takes tasks in the order they were posted. A task
+// wakes the thread that went idle last: a lone stream of tasks keeps going
+// to one thread, whose processor has not been idle for long and still holds
+// its caches, rather than round the set to the thread idle longest, whose
+// processor a virtual machine may have put to sleep. The pool owns its
+// threads: `stop()` (or the destructor) lets the queued tasks run,
 // then joins every thread. A task that throws is a failed task, not a dead
 // thread: `run_task` turns the exception into the runtime's failure text.
 
@@ -11,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,12 +45,19 @@ class TaskPool {
   void stop();
 
  private:
-  void work();
+  // One thread's own wake-up, so that a post can choose whom it wakes.
+  struct Sleeper {
+    std::condition_variable wake;
+    bool woken = false;
+  };
+
+  void work(Sleeper& self);
 
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<Task> queue_;
+  std::vector<Sleeper*> idle_;  // waiting threads, the last to go idle at the back
   bool stopping_ = false;
+  std::vector<std::unique_ptr<Sleeper>> sleepers_;
   std::vector<std::thread> threads_;
 };
 

@@ -16,7 +16,14 @@
 // fake hooks' route) beside the echo of the same request. Target: at most
 // 2 for both.
 //
-// Printed: p50 and p95 in microseconds and their ratios.
+// Printed: p50 and p95 in microseconds and their ratios. Beside an echo
+// floor, echo_shared_cpu: the share of its samples in which the echo's
+// thread answered on the processor the client then read on. A blocking
+// echo and its client often settle on one processor, where each hand-over
+// is a switch between two threads instead of the wake-up of a sleeping
+// processor, which on a virtual machine costs tens of microseconds; the
+// bridge's answer passes three threads and gets that only by chance. The
+// runs with a fast floor show a share near 1.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +32,8 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -81,6 +90,7 @@ struct EchoServer {
   net::ip::tcp::acceptor acceptor{io, {net::ip::make_address("127.0.0.1"), 0}};
   std::shared_ptr<net::ssl::context> tls;
   std::atomic<bool> stopping{false};
+  std::atomic<int> answered_on{-1};  // the processor of the last answer
   std::thread thread;
 
   explicit EchoServer(std::shared_ptr<net::ssl::context> context) : tls(std::move(context)) {
@@ -97,6 +107,7 @@ struct EchoServer {
         while (!error) {
           beast::flat_buffer buffer;
           socket.read(buffer, error);
+          answered_on = sched_getcpu();
           if (!error) socket.write(buffer.data(), error);
         }
       }
@@ -111,6 +122,27 @@ struct EchoServer {
     thread.join();
   }
   [[nodiscard]] std::uint16_t port() const { return acceptor.local_endpoint().port(); }
+};
+
+// Echo round trips, each timed, and how many were answered on the
+// client's own processor.
+struct EchoSamples {
+  EchoServer& server;
+  SessionClient client{server.port()};
+  std::vector<double> times;
+  int shared_cpu = 0;
+
+  void take(const std::string& text) {
+    const auto began = Clock::now();
+    benchmark::DoNotOptimize(client.round_trip(text));
+    times.push_back(micros_since(began));
+    if (server.answered_on == sched_getcpu()) ++shared_cpu;
+  }
+  // Counts echo_p50_us, echo_p95_us and echo_shared_cpu; the two.
+  std::pair<double, double> report(benchmark::State& state) {
+    state.counters["echo_shared_cpu"] = static_cast<double>(shared_cpu) / static_cast<double>(times.size());
+    return ::report(state, "echo", times);
+  }
 };
 
 struct Bench {
@@ -153,8 +185,7 @@ BENCHMARK(BrowserAdmissionWithKeptGrant)->Iterations(1)->Unit(benchmark::kMillis
 
 void ActivityTouchRoundTrips(benchmark::State& state) {
   Bench session;
-  auto& echo = session.echo;
-  SessionClient bare(echo.port());
+  EchoSamples floor{session.echo};
   auto client = session.admit();
   const auto touch = [&] {
     const auto text = session.browser.request("activity/touch");
@@ -162,12 +193,7 @@ void ActivityTouchRoundTrips(benchmark::State& state) {
     benchmark::DoNotOptimize(client->round_trip(text));
     return std::pair(micros_since(began), text);
   };
-  const auto echo_time = [&](const std::string& text) {
-    const auto began = Clock::now();
-    benchmark::DoNotOptimize(bare.round_trip(text));
-    return micros_since(began);
-  };
-  std::vector<double> early, late, floor;
+  std::vector<double> early, late;
   for (auto _ : state) {
     // Each sample is a session's 10th request: the first nine go before it.
     for (int i = 0; i < samples; ++i) {
@@ -177,12 +203,12 @@ void ActivityTouchRoundTrips(benchmark::State& state) {
       for (int n = 1; n < 10; ++n) (void)touch();
       const auto [time, text] = touch();
       early.push_back(time);
-      floor.push_back(echo_time(text));
+      floor.take(text);
     }
     while (session.browser.seq < 50'000 - samples) (void)touch();
     for (int i = 0; i < samples; ++i) late.push_back(touch().first);
   }
-  const auto echo_times = report(state, "echo", floor);
+  const auto echo_times = floor.report(state);
   ratios(state, "ratio10", report(state, "touch10", early), echo_times);
   ratios(state, "ratio50k", report(state, "touch50k", late), echo_times);
 }
@@ -215,22 +241,19 @@ BENCHMARK(UpgradeToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void RoutedAnswer(benchmark::State& state) {
   Bench session;
-  auto& echo = session.echo;
-  SessionClient bare(echo.port());
+  EchoSamples floor{session.echo};
   auto client = session.admit();
-  std::vector<double> routed, floor;
+  std::vector<double> routed;
   for (auto _ : state) {
     for (int i = 0; i < samples; ++i) {
       const auto text = session.browser.request("library/exchange");
-      auto began = Clock::now();
+      const auto began = Clock::now();
       benchmark::DoNotOptimize(client->round_trip(text));
       routed.push_back(micros_since(began));
-      began = Clock::now();
-      benchmark::DoNotOptimize(bare.round_trip(text));
-      floor.push_back(micros_since(began));
+      floor.take(text);
     }
   }
-  ratios(state, "ratio", report(state, "routed", routed), report(state, "echo", floor));
+  ratios(state, "ratio", report(state, "routed", routed), floor.report(state));
 }
 BENCHMARK(RoutedAnswer)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -145,8 +145,11 @@ Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uin
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
   for (auto& [key, item] : bundle.items) {
     const sync::RevisionIds& heads = expected_heads(bundle, key);
-    if (item.value.is_null()) CORE_CHECK(commit_text_item(working, key, item.text, heads, wall_clock_ms));
-    else CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
+    if (!item.value.is_null()) {
+      CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
+      continue;
+    }
+    CORE_TRY(item.revision_id, commit_text_item(working, key, item.text, heads, wall_clock_ms));
   }
   // What the item check would look at beyond the store check are the
   // revisions committed above (the others came from the live library, which
@@ -181,6 +184,10 @@ Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
 }
 
 Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms) {
+  return apply_items(working, bundle, wall_clock_ms);
+}
+
+Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
   return apply_items(working, bundle, wall_clock_ms);
 }
 

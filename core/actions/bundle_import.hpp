@@ -38,6 +38,9 @@ enum class ItemForm { values, texts };
 struct CheckedItem {
   json::Value value;  // null in the texts form
   std::string text;   // empty in the values form
+  // In the texts form, the revision id of the revision that `apply_bundle`
+  // made of `text`.
+  std::string revision_id;
 };
 
 // A bundle that passed every check of its own.
@@ -74,6 +77,9 @@ struct CheckedBundle {
 // their revisions, so the bundle serves one call. On failure `working` is
 // left half changed; the caller drops it.
 [[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms);
+// `apply_bundle`, leaving the items of a bundle in the texts form with their
+// texts and the revision ids made of them.
+[[nodiscard]] Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms);
 
 // `apply_bundle` on `working`, which is then dropped, answering the value of
 // every item as it was committed: a preview that answers the bundle's items

@@ -14,6 +14,7 @@
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
 #include "core/actions/state_reply.hpp"
+#include "core/view/committed_records.hpp"
 
 namespace core::actions {
 namespace {
@@ -42,6 +43,41 @@ live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) 
   const std::uint64_t now = call.wall_clock_ms();
   CORE_CHECK(library::update_library(
       call.live.library, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
+  return state_view(call);
+}
+
+// The songs, set lists and presets of `bundle` with the revisions that
+// `checked`, its check in the texts form, committed of them: the records
+// move out of the bundle, the songs' texts out of the check.
+view::CommittedRecords committed_records(library::Bundle& bundle, CheckedBundle& checked) {
+  const auto committed = [&](std::string_view prefix, const std::string& id) -> CheckedItem& {
+    return checked.items.find(std::string(prefix) + id)->second;
+  };
+  view::CommittedRecords out;
+  out.songs.reserve(bundle.songs.size());
+  for (records::Song& song : bundle.songs) {
+    CheckedItem& item = committed(records::song_key_prefix, song.id);
+    out.songs.push_back({item.revision_id, std::move(song), std::make_shared<const std::string>(std::move(item.text))});
+  }
+  out.setlists.reserve(bundle.sets.size());
+  for (records::Setlist& setlist : bundle.sets)
+    out.setlists.push_back({committed(records::setlist_key_prefix, setlist.id).revision_id, std::move(setlist)});
+  out.presets.reserve(bundle.presets.size());
+  for (const presets::Preset& preset : bundle.presets)
+    out.presets.push_back(committed(library::preset_key_prefix, preset.id).revision_id);
+  return out;
+}
+
+// The import of a converted bundle in the texts form: no item's value is
+// built, and the view that answers it takes the records as they were
+// checked where the caller keeps a view cache.
+live::ActionResult import_texts(live::ActionCall& call, library::Bundle& converted) {
+  CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts));
+  const std::uint64_t now = call.wall_clock_ms();
+  CORE_CHECK(library::update_library(
+      call.live.library, [&](library::Data& working) { return commit_bundle(working, bundle, now); }));
+  if (view::ViewCache* cache = kept_view_cache(call.inputs))
+    view::take_committed(*cache, committed_records(converted, bundle));
   return state_view(call);
 }
 
@@ -121,8 +157,7 @@ live::ActionResult import_bandhelper(live::ActionCall& call) {
     return import_checked(call, std::move(bundle));
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
-  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  live::ActionResult answer = import_checked(call, std::move(bundle));
+  live::ActionResult answer = import_texts(call, outcome.bundle);
   // The outcome (with the request it was read from) is freed after the
   // answer where the caller takes it.
   if (live::Done* done = call.inputs.done)

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/json/canonical.hpp"
-#include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/performance_dates.hpp"
 #include "core/show/smart_lists_value.hpp"
@@ -35,6 +34,27 @@ bool is_fixed(const records::Setlist& setlist) {
   return smartlists::smart_state_of_setlist(setlist.source_fields).kind == smartlists::SmartState::Kind::none;
 }
 
+// The set lists of the current revisions that read, in key order: those an
+// action committed as they were kept, the others read from their values.
+// Only the committed ones still current stay kept.
+std::vector<records::Setlist> setlists_of(const CurrentRevisions& revisions, ViewCache::Kept& kept) {
+  std::vector<records::Setlist> setlists;
+  setlists.reserve(revisions.size());
+  std::unordered_map<std::string, records::Setlist> still_kept;
+  for (const sync::Revision& revision : revisions) {
+    const auto committed = kept.setlists.find(revision.revision_id());
+    if (committed != kept.setlists.end()) {
+      setlists.push_back(committed->second);
+      still_kept.insert(kept.setlists.extract(committed));
+      continue;
+    }
+    auto setlist = records::setlist_from_value(*revision.value());
+    if (setlist) setlists.push_back(std::move(setlist).value());
+  }
+  kept.setlists = std::move(still_kept);
+  return setlists;
+}
+
 json::SharedText shared_text(const json::Value& value) {
   return std::make_shared<const std::string>(json::canonical_text(value));
 }
@@ -46,7 +66,7 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
                            ViewCache::Kept& kept) {
   auto setlist_revisions = current_revisions(document.store, records::setlist_key_prefix);
   if (kept.sets && still_holds(*kept.sets, setlist_revisions, songs, events, agenda_text, now)) return *kept.sets;
-  const auto setlists = library::all_setlists(document);
+  const auto setlists = setlists_of(setlist_revisions, kept);
   KeptSets sets;
   sets.setlists = std::move(setlist_revisions);
   sets.any_smart = !std::all_of(setlists.begin(), setlists.end(), is_fixed);

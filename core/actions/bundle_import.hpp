@@ -50,6 +50,8 @@ struct CheckedBundle {
   // lists, presets, devices and source layouts, each kind in its list's
   // order. Views of the texts in `items`, which the commits leave in place.
   std::vector<std::string_view> texts_in_order;
+  // The items of those texts in the same order.
+  std::vector<CheckedItem*> items_in_order;
   std::set<std::string, std::less<>> references;  // item keys that the items name
   std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;

@@ -62,7 +62,9 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
     const auto at = out.items.lower_bound(key);
     if (at != out.items.end() && at->first == key) return fail(duplicate);
     const auto added = out.items.emplace_hint(at, std::move(key), item_of<write, append_text>(record, form));
-    if (form == ItemForm::texts) out.texts_in_order.push_back(added->second.text);
+    if (form != ItemForm::texts) continue;
+    out.texts_in_order.push_back(added->second.text);
+    out.items_in_order.push_back(&added->second);
   }
   return ok();
 }
@@ -145,8 +147,11 @@ Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uin
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
   for (auto& [key, item] : bundle.items) {
     const sync::RevisionIds& heads = expected_heads(bundle, key);
-    if (item.value.is_null()) CORE_CHECK(commit_text_item(working, key, item.text, heads, wall_clock_ms));
-    else CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
+    if (!item.value.is_null()) {
+      CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
+      continue;
+    }
+    CORE_TRY(item.revision_id, commit_text_item(working, key, item.text, heads, wall_clock_ms));
   }
   // What the item check would look at beyond the store check are the
   // revisions committed above (the others came from the live library, which
@@ -169,8 +174,10 @@ Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotati
 Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
   if (too_large(bundle)) return fail(messages::import_too_large);
   CheckedBundle out;
-  out.texts_in_order.reserve(bundle.songs.size() + bundle.sets.size() + bundle.presets.size() + bundle.devices.size() +
-                             bundle.source_layouts.size());
+  const std::size_t count = bundle.songs.size() + bundle.sets.size() + bundle.presets.size() + bundle.devices.size() +
+                            bundle.source_layouts.size();
+  out.texts_in_order.reserve(count);
+  out.items_in_order.reserve(count);
   CORE_CHECK(add_all_items(out, bundle, form));
   if (out.items.empty()) return fail(messages::import_empty);
   if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
@@ -181,6 +188,10 @@ Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
 }
 
 Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms) {
+  return apply_items(working, bundle, wall_clock_ms);
+}
+
+Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
   return apply_items(working, bundle, wall_clock_ms);
 }
 

@@ -38,6 +38,9 @@ enum class ItemForm { values, texts };
 struct CheckedItem {
   json::Value value;  // null in the texts form
   std::string text;   // empty in the values form
+  // In the texts form, the revision id of the revision that `apply_bundle`
+  // made of `text`.
+  std::string revision_id;
 };
 
 // A bundle that passed every check of its own.
@@ -47,6 +50,8 @@ struct CheckedBundle {
   // lists, presets, devices and source layouts, each kind in its list's
   // order. Views of the texts in `items`, which the commits leave in place.
   std::vector<std::string_view> texts_in_order;
+  // The items of those texts in the same order.
+  std::vector<CheckedItem*> items_in_order;
   std::set<std::string, std::less<>> references;  // item keys that the items name
   std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;
@@ -74,6 +79,9 @@ struct CheckedBundle {
 // their revisions, so the bundle serves one call. On failure `working` is
 // left half changed; the caller drops it.
 [[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms);
+// `apply_bundle`, leaving the items of a bundle in the texts form with their
+// texts and the revision ids made of them.
+[[nodiscard]] Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms);
 
 // `apply_bundle` on `working`, which is then dropped, answering the value of
 // every item as it was committed: a preview that answers the bundle's items

@@ -14,6 +14,7 @@
 #include "core/library/save.hpp"
 #include "core/library/song_import.hpp"
 #include "core/actions/state_reply.hpp"
+#include "core/view/committed_records.hpp"
 
 namespace core::actions {
 namespace {
@@ -43,6 +44,50 @@ live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) 
   CORE_CHECK(library::update_library(
       call.live.library, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
   return state_view(call);
+}
+
+// The songs, set lists and presets of `bundle` with the revisions that
+// `checked`, its check in the texts form, committed of them: the records
+// move out of the bundle, the songs' texts and the revision ids out of the
+// check, which checked the kinds in this order.
+view::CommittedRecords committed_records(library::Bundle& bundle, CheckedBundle& checked) {
+  auto item = checked.items_in_order.begin();
+  view::CommittedRecords out;
+  out.songs.reserve(bundle.songs.size());
+  for (records::Song& song : bundle.songs) {
+    CheckedItem& committed = **item++;
+    out.songs.push_back({std::move(committed.revision_id), std::move(song),
+                         std::make_shared<const std::string>(std::move(committed.text))});
+  }
+  out.setlists.reserve(bundle.sets.size());
+  for (records::Setlist& setlist : bundle.sets) out.setlists.push_back({std::move((*item++)->revision_id), std::move(setlist)});
+  out.presets.reserve(bundle.presets.size());
+  for (std::size_t i = 0; i < bundle.presets.size(); ++i) out.presets.push_back(std::move((*item++)->revision_id));
+  return out;
+}
+
+// The import of a converted bundle in the texts form, for a caller whose
+// views come from `cache`: no item's value is built, and the view that
+// answers it takes the records as they were checked.
+live::ActionResult import_texts(live::ActionCall& call, library::Bundle& converted, view::ViewCache& cache) {
+  CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts));
+  const std::uint64_t now = call.wall_clock_ms();
+  CORE_CHECK(library::update_library(
+      call.live.library, [&](library::Data& working) { return commit_bundle(working, bundle, now); }));
+  view::take_committed(cache, committed_records(converted, bundle));
+  // What the commits leave of the bundle is freed after the answer where the
+  // caller takes it.
+  if (live::Done* done = call.inputs.done) done->others.push_back(std::make_shared<CheckedBundle>(std::move(bundle)));
+  return state_view(call);
+}
+
+// Without a view cache to take the records, the view reads every item's
+// value, which is then built from the records rather than read back from
+// its text.
+live::ActionResult import_converted(live::ActionCall& call, library::Bundle& converted) {
+  if (view::ViewCache* cache = kept_view_cache(call.inputs)) return import_texts(call, converted, *cache);
+  CORE_TRY(CheckedBundle bundle, check_bundle(converted));
+  return import_checked(call, std::move(bundle));
 }
 
 live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle) {
@@ -121,8 +166,7 @@ live::ActionResult import_bandhelper(live::ActionCall& call) {
     return import_checked(call, std::move(bundle));
   }
   CORE_TRY(bandhelper::ImportOutcome outcome, own_conversion(call));
-  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle));
-  live::ActionResult answer = import_checked(call, std::move(bundle));
+  live::ActionResult answer = import_converted(call, outcome.bundle);
   // The outcome (with the request it was read from) is freed after the
   // answer where the caller takes it.
   if (live::Done* done = call.inputs.done)

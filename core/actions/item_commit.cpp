@@ -20,10 +20,11 @@ Result<void> commit_written_item(library::Data& document, std::string_view key, 
   return ok();
 }
 
-Result<void> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
-                              const sync::RevisionIds& heads, std::uint64_t wall_clock_ms) {
-  CORE_CHECK(sync::commit_text(document.store, key, document.actor, value_text, heads, wall_clock_ms));
-  return ok();
+Result<std::string> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
+                                     const sync::RevisionIds& heads, std::uint64_t wall_clock_ms) {
+  CORE_TRY(const auto revision,
+           sync::commit_text(document.store, key, document.actor, value_text, heads, wall_clock_ms));
+  return revision.revision_id();
 }
 
 }  // namespace core::actions

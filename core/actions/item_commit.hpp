@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/json/value.hpp"
@@ -23,9 +24,9 @@ namespace core::actions {
 [[nodiscard]] Result<void> commit_written_item(library::Data& document, std::string_view key, json::Value value,
                                                std::string_view value_text, const sync::RevisionIds& heads,
                                                std::uint64_t wall_clock_ms);
-// The same with the text alone, for a working copy that nothing reads the
-// value of.
-[[nodiscard]] Result<void> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
+// The same with the text alone, answering the revision id made: the
+// revision reads its value from the text if anything asks for it.
+[[nodiscard]] Result<std::string> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
                                             const sync::RevisionIds& heads, std::uint64_t wall_clock_ms);
 
 }  // namespace core::actions

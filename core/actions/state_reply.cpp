@@ -1,6 +1,7 @@
 #include "core/actions/state_reply.hpp"
 
 #include "core/show/current_song.hpp"
+#include "core/view/committed_records.hpp"
 #include "core/view/library_view.hpp"
 
 namespace core::actions {
@@ -12,6 +13,11 @@ json::Value state_view(live::ActionCall& call) {
 json::Value state_view(const live::LiveLibrary& live, live::ActionInputs& inputs, std::uint64_t now) {
   if (inputs.state_views != nullptr) return inputs.state_views->state_view(live, now);
   return view::library_view(live, now);
+}
+
+view::ViewCache* kept_view_cache(live::ActionInputs& inputs) {
+  auto* cached = dynamic_cast<view::CachedStateViews*>(inputs.state_views);
+  return cached != nullptr ? &cached->view_cache() : nullptr;
 }
 
 std::vector<std::string> song_position(live::ActionCall& call, std::uint64_t now) {

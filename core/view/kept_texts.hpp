@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,11 @@ struct ViewCache::Kept {
   std::optional<KeptSets> sets;
   std::optional<KeptListing> devices;
   std::optional<KeptListing> presets;
+  // Records that an action committed (`take_committed`), by revision id:
+  // set lists, and presets whose value's text is what the listing writes.
+  // Each build of its member keeps those of the current revisions alone.
+  std::unordered_map<std::string, records::Setlist> setlists;
+  std::unordered_set<std::string> own_preset_texts;
   KeptStoreHeads store_heads;
   std::optional<KeptDigest> digest;
   std::optional<KeptHeads> heads;

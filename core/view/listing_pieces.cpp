@@ -7,6 +7,7 @@
 #include "core/json/object_text.hpp"
 #include "core/library/bundle.hpp"
 #include "core/presets/preset.hpp"
+#include "core/sync/revision.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/view_parts.hpp"
 
@@ -14,21 +15,36 @@ namespace core::view {
 namespace {
 
 // Writes a listing from the document or from its current revisions.
-using ListingText = void (*)(std::string&, const library::Data&, const CurrentRevisions&);
+using ListingText = void (*)(std::string&, const library::Data&, const CurrentRevisions&, ViewCache::Kept&);
 
 const json::SharedText& listing_text(const library::Data& document, std::string_view prefix, ListingText listing,
-                                     std::optional<KeptListing>& kept) {
+                                     std::optional<KeptListing>& kept_listing, ViewCache::Kept& kept) {
   auto items = current_revisions(document.store, prefix);
-  if (!kept || !same_revisions(kept->items, items)) {
+  if (!kept_listing || !same_revisions(kept_listing->items, items)) {
     std::string text;
-    listing(text, document, items);
-    kept = KeptListing{std::move(items), std::make_shared<const std::string>(std::move(text))};
+    listing(text, document, items, kept);
+    kept_listing = KeptListing{std::move(items), std::make_shared<const std::string>(std::move(text))};
   }
-  return kept->text;
+  return kept_listing->text;
 }
 
-void append_devices(std::string& out, const library::Data& document, const CurrentRevisions&) {
+void append_devices(std::string& out, const library::Data& document, const CurrentRevisions&, ViewCache::Kept&) {
   json::append_canonical(out, devices_value(document));
+}
+
+// The preset's text as the listing writes it: its value's own text where
+// that is known to be the record's canonical text, else the record read
+// from its value and written again; nothing when it does not read.
+bool append_preset(std::string& out, const sync::Revision& revision, bool own_text) {
+  if (own_text) {
+    if (const auto text = sync::value_text(revision)) {
+      out += *text;
+      return true;
+    }
+  }
+  const auto preset = presets::preset_from_value(*revision.value());
+  if (preset) presets::append_preset_text(out, *preset);
+  return preset.ok();
 }
 
 // A library holds presets by the thousand: each is written as text from its
@@ -37,24 +53,28 @@ void append_devices(std::string& out, const library::Data& document, const Curre
 // presets are read from the revisions the listing is kept by, which are the
 // library's presets in key order: looking each key up in the store again
 // for a list of its heads was about a tenth of the listing after an import.
-void append_presets(std::string& out, const library::Data&, const CurrentRevisions& items) {
+void append_presets(std::string& out, const library::Data&, const CurrentRevisions& items, ViewCache::Kept& kept) {
+  std::unordered_set<std::string> still_own;
   out.push_back('[');
   bool first = true;
   for (const sync::Revision& revision : items) {
-    const auto preset = presets::preset_from_value(*revision.value());
-    if (!preset) continue;
+    const auto own = kept.own_preset_texts.find(revision.revision_id());
+    const bool own_text = own != kept.own_preset_texts.end();
+    if (own_text) still_own.insert(std::move(kept.own_preset_texts.extract(own).value()));
+    const std::size_t before = out.size();
     if (!first) out.push_back(',');
-    first = false;
-    presets::append_preset_text(out, *preset);
+    if (append_preset(out, revision, own_text)) first = false;
+    else out.resize(before);
   }
   out.push_back(']');
+  kept.own_preset_texts = std::move(still_own);
 }
 
 }  // namespace
 
 void add_listing_pieces(json::ObjectPieces& view, const library::Data& document, ViewCache::Kept& kept) {
-  view.set_text("devices", listing_text(document, library::device_key_prefix, append_devices, kept.devices));
-  view.set_text("presets", listing_text(document, library::preset_key_prefix, append_presets, kept.presets));
+  view.set_text("devices", listing_text(document, library::device_key_prefix, append_devices, kept.devices, kept));
+  view.set_text("presets", listing_text(document, library::preset_key_prefix, append_presets, kept.presets, kept));
 }
 
 }  // namespace core::view

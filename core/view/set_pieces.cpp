@@ -4,14 +4,13 @@
 // has passed count too.
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/json/canonical.hpp"
-#include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
 #include "core/smartlists/performance_dates.hpp"
 #include "core/show/smart_lists_value.hpp"
 #include "core/smartlists/smart_state.hpp"
-#include "core/view/array_value.hpp"
 #include "core/view/kept_texts.hpp"
 
 namespace core::view {
@@ -35,6 +34,50 @@ bool is_fixed(const records::Setlist& setlist) {
   return smartlists::smart_state_of_setlist(setlist.source_fields).kind == smartlists::SmartState::Kind::none;
 }
 
+// The set lists of the current revisions that read, in key order, with
+// the value's text of each that an action committed (empty for the others):
+// those are taken as they were kept, the others read from their values.
+// Only the committed ones still current stay kept.
+struct ReadSetlists {
+  std::vector<records::Setlist> setlists;
+  std::vector<std::string_view> own_texts;  // into the revisions' texts
+};
+ReadSetlists setlists_of(const CurrentRevisions& revisions, ViewCache::Kept& kept) {
+  ReadSetlists read;
+  read.setlists.reserve(revisions.size());
+  read.own_texts.reserve(revisions.size());
+  std::unordered_map<std::string, records::Setlist> still_kept;
+  for (const sync::Revision& revision : revisions) {
+    const auto committed = kept.setlists.find(revision.revision_id());
+    if (committed != kept.setlists.end()) {
+      read.setlists.push_back(committed->second);
+      read.own_texts.push_back(sync::value_text(revision).value_or(std::string_view()));
+      still_kept.insert(kept.setlists.extract(committed));
+      continue;
+    }
+    auto setlist = records::setlist_from_value(*revision.value());
+    if (!setlist) continue;
+    read.setlists.push_back(std::move(setlist).value());
+    read.own_texts.emplace_back();
+  }
+  kept.setlists = std::move(still_kept);
+  return read;
+}
+
+// The `sets` array of the set lists in display form. A fixed set list is
+// shown as it is stored, so one that an action committed is its value's own
+// text.
+json::SharedText sets_text(const ReadSetlists& read, const std::vector<records::Setlist>& shown) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    if (!read.own_texts[i].empty() && is_fixed(read.setlists[i])) text += read.own_texts[i];
+    else json::append_canonical(text, records::setlist_to_value(shown[i]));
+  }
+  text.push_back(']');
+  return std::make_shared<const std::string>(std::move(text));
+}
+
 json::SharedText shared_text(const json::Value& value) {
   return std::make_shared<const std::string>(json::canonical_text(value));
 }
@@ -46,7 +89,8 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
                            ViewCache::Kept& kept) {
   auto setlist_revisions = current_revisions(document.store, records::setlist_key_prefix);
   if (kept.sets && still_holds(*kept.sets, setlist_revisions, songs, events, agenda_text, now)) return *kept.sets;
-  const auto setlists = library::all_setlists(document);
+  const ReadSetlists read = setlists_of(setlist_revisions, kept);
+  const std::vector<records::Setlist>& setlists = read.setlists;
   KeptSets sets;
   sets.setlists = std::move(setlist_revisions);
   sets.any_smart = !std::all_of(setlists.begin(), setlists.end(), is_fixed);
@@ -59,7 +103,7 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
       show::setlist_displays(setlists, sets.any_smart ? songs.copies() : std::vector<records::Song>{}, events, now);
   sets.smart_lists = shared_text(core::show::smart_lists_value(setlists, displays));
   sets.shown = show::shown_setlists(setlists, std::move(displays));
-  sets.sets = shared_text(array_value(sets.shown, records::setlist_to_value));
+  sets.sets = sets_text(read, sets.shown);
   kept.sets = std::move(sets);
   return *kept.sets;
 }

@@ -61,7 +61,7 @@ CurrentRevisions current_revisions(const sync::Store& store, std::string_view pr
   const auto& revisions = store.revisions();
   for (auto it = revisions.lower_bound(prefix); it != revisions.end() && it->first.starts_with(prefix); ++it) {
     const sync::Revision* head = sync::sole_head(it->second);
-    if (head != nullptr && head->value() != nullptr) current.push_back(*head);
+    if (head != nullptr && !head->deletes()) current.push_back(*head);
   }
   return current;
 }
@@ -118,7 +118,7 @@ void add_segment(ViewSongs& view, std::shared_ptr<const sync::Revisions::Chunk> 
     for (auto it = chunk->lower_bound(records::song_key_prefix);
          it != chunk->end() && it->first.starts_with(records::song_key_prefix); ++it) {
       const sync::Revision* head = sync::sole_head(it->second);
-      if (head == nullptr || head->value() == nullptr) continue;
+      if (head == nullptr || head->deletes()) continue;
       Used<KeptSong>& entry = kept.song(*head);
       view.revisions.push_back(head);
       view.entries.push_back(&entry);

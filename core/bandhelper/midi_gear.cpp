@@ -41,12 +41,24 @@ Result<presets::Device> device_of(const std::string& key, Row&& taken, const Con
   return device;
 }
 
-bool flag(const Row& row, std::string_view name) { return row_field(row, name) == "1"; }
+enum PresetField : std::size_t {
+  name_field = own_fields,
+  pinned_field,
+  pinned_breaks_field,
+  pinned_pauses_field,
+  midi_presets_field,
+  paired_preset_field
+};
+
+const FieldNames& preset_fields() {
+  static const FieldNames names{"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"};
+  return names;
+}
 
 // The row's paired preset into its source fields, or the warning and block.
-void pair_preset(presets::Preset& preset, const std::string& key, const Row& row, const RowIds& preset_map,
+// `paired` is a view into the source fields, read before they change.
+void pair_preset(presets::Preset& preset, const std::string& key, std::string_view paired, const RowIds& preset_map,
                  std::vector<std::string>& warnings) {
-  const std::string_view paired = row_field(row, "pairedPreset");
   if (paired.empty() || paired == "0") return;
   if (const auto found = preset_map.find(paired); paired != key && found != preset_map.end()) {
     preset.source_fields["divadi.paired_preset"] = found->second;
@@ -66,14 +78,15 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
   presets::Preset preset;
   preset.source_fields = std::move(taken);
   const Row& row = preset.source_fields;
+  const RowFields fields(row, preset_fields());
   preset.id = id;
-  preset.name = std::string(row_field(row, "name"));
+  preset.name = std::string(fields[name_field]);
   preset.source_id = key;
-  preset.trigger.active = row_is_active(row, context);
-  preset.trigger.pinned = flag(row, "pinned");
-  preset.trigger.pinned_breaks = flag(row, "pinnedBreaks");
-  preset.trigger.pinned_pauses = flag(row, "pinnedPauses");
-  preset.trigger.attached = linked_preset_ids(row_field(row, "midiPresets"), preset_map);
+  preset.trigger.active = row_is_active(fields, context);
+  preset.trigger.pinned = fields[pinned_field] == "1";
+  preset.trigger.pinned_breaks = fields[pinned_breaks_field] == "1";
+  preset.trigger.pinned_pauses = fields[pinned_pauses_field] == "1";
+  preset.trigger.attached = linked_preset_ids(fields[midi_presets_field], preset_map);
   auto cue = convert_preset_messages(row, devices, osc_devices, context);
   if (cue) {
     preset.steps = std::move(cue->steps);
@@ -84,7 +97,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
     warnings.push_back(std::string(messages::preset_prefix) + key + std::string(messages::blocked_infix) + reason);
     preset.blocked_reason = reason;
   }
-  pair_preset(preset, key, row, preset_map, warnings);
+  pair_preset(preset, key, fields[paired_preset_field], preset_map, warnings);
   CORE_CHECK(presets::validate_preset(preset));
   return preset;
 }

@@ -1,6 +1,8 @@
 #include "core/bandhelper/tables.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <optional>
 
 #include "core/bandhelper/messages.hpp"
@@ -51,6 +53,12 @@ bool listed(std::string_view list, std::string_view wanted) {
   return false;
 }
 
+// The row's fields that decide whether it is taken.
+RowFields marks_of(const Row& row) {
+  static const FieldNames marks{};
+  return RowFields(row, marks);
+}
+
 }  // namespace
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -99,17 +107,56 @@ std::string_view row_field(const Row& row, std::string_view name) {
   return {};
 }
 
-bool row_belongs(const Row& row, const Context& context) {
-  return listed(row_field(row, "projects"), context.project) && listed(row_field(row, "users"), context.user);
+FieldNames::FieldNames(std::initializer_list<std::string_view> names) {
+  assert(names.size() + own_fields <= max_names);
+  std::size_t slot = 0;
+  const auto add = [&](std::string_view name) {
+    std::array<char, 48> buffer;
+    std::string spilled;
+    const std::string_view twin = snake_case(name, buffer, spilled);
+    spellings_.push_back({std::string(twin), slot});
+    if (twin != name) spellings_.push_back({std::string(name), slot});
+    ++slot;
+  };
+  for (const std::string_view mark : {"projects", "users", "active"}) add(mark);
+  for (const std::string_view name : names) add(name);
+  std::sort(spellings_.begin(), spellings_.end(),
+            [](const Spelling& a, const Spelling& b) { return a.text < b.text; });
 }
 
-bool row_is_active(const Row& row, const Context& context) {
-  return row_field(row, "active") != "0" && row_belongs(row, context);
+// Both the row and the spellings are in byte order, so each is walked once.
+// A name as written sorts before its twin (a capital before '_'), so the
+// twin, where the row has it, is found last and wins.
+RowFields::RowFields(const Row& row, const FieldNames& names) {
+  auto spelling = names.spellings_.begin();
+  const auto end = names.spellings_.end();
+  for (const auto& [key, value] : row) {
+    int order = 0;
+    while (spelling != end && (order = spelling->text.compare(key)) < 0) ++spelling;
+    if (spelling == end) break;
+    if (order > 0) continue;
+    values_[spelling->slot] = value;
+    ++spelling;
+  }
 }
 
-bool row_taken(const Row& row, const Context& context) {
+bool row_belongs(const RowFields& row, const Context& context) {
+  return listed(row[projects_field], context.project) && listed(row[users_field], context.user);
+}
+
+bool row_is_active(const RowFields& row, const Context& context) {
+  return row[active_field] != "0" && row_belongs(row, context);
+}
+
+bool row_taken(const RowFields& row, const Context& context) {
   return context.include_inactive ? row_belongs(row, context) : row_is_active(row, context);
 }
+
+bool row_belongs(const Row& row, const Context& context) { return row_belongs(marks_of(row), context); }
+
+bool row_is_active(const Row& row, const Context& context) { return row_is_active(marks_of(row), context); }
+
+bool row_taken(const Row& row, const Context& context) { return row_taken(marks_of(row), context); }
 
 RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
   RowIds ids;

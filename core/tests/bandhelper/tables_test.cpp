@@ -72,6 +72,30 @@ TEST(RowField, LongNames) {
   }
 }
 
+// One walk over a row gives every named field as a search of the row per
+// name does: twin first even when empty, the name as written without a twin,
+// empty without either, whatever else the row holds and in whatever byte
+// order the spellings of different names fall.
+TEST(RowFields, SameAsRowField) {
+  const FieldNames names{"songDuration", "name", "timeBetweenSongs", "aB", "a_bc", "Z", "midiPrograms"};
+  const std::string_view listed[] = {"projects", "users",  "active", "songDuration", "name",
+                                     "timeBetweenSongs", "aB", "a_bc", "Z", "midiPrograms"};
+  const Row rows[] = {
+      Row{},
+      Row{{"song_duration", ""}, {"songDuration", "240"}, {"timeBetweenSongs", "5"}, {"Name", "x"}},
+      Row{{"songDuration", "240"}, {"song_duration", "180"}, {"time_between_songs", "7"}, {"name", "Set"}},
+      Row{{"a_b", "twin"}, {"aB", "written"}, {"a_bc", "other"}, {"_z", "twin of Z"}, {"Z", "Z"}},
+      Row{{"aB", "written"}, {"aBc", "longer"}, {"a_b_", "longer twin"}, {"z", "lower"}},
+      Row{{"active", "0"}, {"projects", "Band"}, {"users", "Bas"}, {"zzz", "after every name"}},
+      Row{{"!", "before every name"}, {"midi_programs", "1|2|3"}, {"midiPrograms", "4|5|6"}, {"\xff", "high"}},
+  };
+  for (const Row& row : rows) {
+    const RowFields fields(row, names);
+    for (std::size_t slot = 0; slot < std::size(listed); ++slot)
+      EXPECT_EQ(fields[slot], row_field(row, listed[slot])) << listed[slot] << " in row of " << row.size();
+  }
+}
+
 // Empty pieces are kept at either end and between separators, and the walk
 // gives what the list holds; exactly N pieces or none.
 TEST(Split, PiecesListsAndExactCounts) {

@@ -60,8 +60,8 @@ const FieldNames& preset_fields() {
 void pair_preset(presets::Preset& preset, const std::string& key, std::string_view paired, const RowIds& preset_map,
                  std::vector<std::string>& warnings) {
   if (paired.empty() || paired == "0") return;
-  if (const auto found = preset_map.find(paired); paired != key && found != preset_map.end()) {
-    preset.source_fields["divadi.paired_preset"] = found->second;
+  if (const std::string* found = find_id(preset_map, paired); paired != key && found != nullptr) {
+    preset.source_fields["divadi.paired_preset"] = *found;
     return;
   }
   warnings.push_back(std::string(messages::preset_prefix) + key + ": " +
@@ -143,12 +143,14 @@ Result<ImportedPresets> import_presets(const json::Value& exported, const std::v
   ImportedPresets out;
   out.preset_map = taken_row_ids(rows, context, "preset");
   out.presets.reserve(out.preset_map.size());
+  // The taken keys are some of the rows' keys, in the same order.
+  auto id = out.preset_map.begin();
   for (auto& [key, row] : rows) {
-    const auto id = out.preset_map.find(key);
-    if (id == out.preset_map.end()) continue;
+    if (id == out.preset_map.end() || id->first != key) continue;
     CORE_TRY(presets::Preset preset,
              preset_of(key, id->second, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
     out.presets.push_back(std::move(preset));
+    ++id;
   }
   return out;
 }
@@ -163,7 +165,7 @@ std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& 
   std::vector<std::string> ids;
   if (list.empty()) return ids;
   for (const std::string_view piece : Pieces(list, ','))
-    if (const auto found = preset_map.find(piece); found != preset_map.end()) ids.push_back(found->second);
+    if (const std::string* found = find_id(preset_map, piece)) ids.push_back(*found);
   return ids;
 }
 

@@ -84,10 +84,10 @@ Result<void> walk_piece(Walk& walk, std::string_view piece) {
     if (walk.link_pending) return fail(messages::link_crosses_break);
     return add_break(walk, piece);
   }
-  const auto song = walk.songs.find(piece);
-  if (song == walk.songs.end()) return fail(messages::unmapped_song);
+  const std::string* song = find_id(walk.songs, piece);
+  if (song == nullptr) return fail(messages::unmapped_song);
   if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
-  walk.setlist.songs.push_back(song->second);
+  walk.setlist.songs.push_back(*song);
   walk.link_pending = false;
   return ok();
 }

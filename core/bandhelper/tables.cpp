@@ -160,9 +160,16 @@ bool row_taken(const Row& row, const Context& context) { return row_taken(marks_
 
 RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
   RowIds ids;
+  ids.reserve(rows.size());
   for (const auto& [key, row] : rows)
-    if (row_taken(row, context)) ids.emplace_hint(ids.end(), key, text::derived_id(kind, key));
+    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
   return ids;
+}
+
+const std::string* find_id(const IdTable& ids, std::string_view key) {
+  const auto at = std::lower_bound(ids.begin(), ids.end(), key,
+                                   [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+  return at != ids.end() && at->first == key ? &at->second : nullptr;
 }
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/bandhelper/context.hpp"
@@ -23,7 +24,11 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
-using RowIds = std::map<std::string, std::string, std::less<>>;  // row key → derived id
+// Keys in byte order, each with the id that stands for it: built in one pass
+// or one sort and searched by halving, as thousands of rows and songs name
+// each other.
+using IdTable = std::vector<std::pair<std::string, std::string>>;
+using RowIds = IdTable;  // row key → derived id
 
 // The rows of table `name` of `exported`. No table, a null one or an export
 // that is no object give no rows; a table that is no object, a row that is no
@@ -86,6 +91,9 @@ class RowFields {
 // The keys of the taken rows, each with its derived id of kind `kind`: the
 // id is made once, however often other rows and songs name the key.
 [[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
+
+// The id `ids` holds for `key`, or null.
+[[nodiscard]] const std::string* find_id(const IdTable& ids, std::string_view key);
 
 // Every row, whatever its project, user or mark, as a source layout with the
 // derived id of kind "layout", in row key order.

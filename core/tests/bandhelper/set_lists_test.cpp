@@ -13,7 +13,8 @@ using json::Value;
 using testing::message_of;
 using testing::song_id;
 
-const SongSourceMap songs{{"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}, {" c", song_id(4)}};
+// In byte order of source ids, as link_songs gives them.
+const SongSourceMap songs{{" c", song_id(4)}, {"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}};
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {

@@ -57,10 +57,10 @@ const FieldNames& preset_fields() {
 
 // The row's paired preset into its source fields, or the warning and block.
 // `paired` is a view into the source fields, read before they change.
-void pair_preset(presets::Preset& preset, const std::string& key, std::string_view paired, const RowIds& preset_map,
+void pair_preset(presets::Preset& preset, const std::string& key, std::string_view paired, const IdIndex& preset_map,
                  std::vector<std::string>& warnings) {
   if (paired.empty() || paired == "0") return;
-  if (const std::string* found = find_id(preset_map, paired); paired != key && found != nullptr) {
+  if (const std::string* found = preset_map.find(paired); paired != key && found != nullptr) {
     preset.source_fields["divadi.paired_preset"] = *found;
     return;
   }
@@ -73,7 +73,7 @@ void pair_preset(presets::Preset& preset, const std::string& key, std::string_vi
 // paired preset is the only field added, after every read.
 Result<presets::Preset> preset_of(const std::string& key, const std::string& id, Row&& taken,
                                   const std::vector<presets::Device>& devices, const Rows& osc_devices,
-                                  const RowIds& preset_map, const Context& context,
+                                  const IdIndex& preset_map, const Context& context,
                                   std::vector<std::string>& warnings) {
   presets::Preset preset;
   preset.source_fields = std::move(taken);
@@ -142,13 +142,14 @@ Result<ImportedPresets> import_presets(const json::Value& exported, const std::v
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
   out.preset_map = taken_row_ids(rows, context, "preset");
+  const IdIndex preset_index(out.preset_map);
   out.presets.reserve(out.preset_map.size());
   // The taken keys are some of the rows' keys, in the same order.
   auto id = out.preset_map.begin();
   for (auto& [key, row] : rows) {
     if (id == out.preset_map.end() || id->first != key) continue;
     CORE_TRY(presets::Preset preset,
-             preset_of(key, id->second, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
+             preset_of(key, id->second, std::move(row), devices, osc_devices, preset_index, context, warnings));
     out.presets.push_back(std::move(preset));
     ++id;
   }
@@ -161,11 +162,11 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
     warnings.push_back(std::string(messages::preset_prefix) + std::string(key) + ": " + warning);
 }
 
-std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& preset_map) {
+std::vector<std::string> linked_preset_ids(std::string_view list, const IdIndex& presets) {
   std::vector<std::string> ids;
   if (list.empty()) return ids;
   for (const std::string_view piece : Pieces(list, ','))
-    if (const std::string* found = find_id(preset_map, piece)) ids.push_back(*found);
+    if (const std::string* found = presets.find(piece)) ids.push_back(*found);
   return ids;
 }
 

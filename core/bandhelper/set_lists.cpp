@@ -37,7 +37,7 @@ struct NameTables {
 struct Walk {
   const Context& context;
   const NameTables& names;
-  const SongSourceMap& songs;
+  const IdIndex& songs;
   records::Setlist setlist;
   std::optional<RowFields> fields;
   bool link_pending = false;
@@ -84,7 +84,7 @@ Result<void> walk_piece(Walk& walk, std::string_view piece) {
     if (walk.link_pending) return fail(messages::link_crosses_break);
     return add_break(walk, piece);
   }
-  const std::string* song = find_id(walk.songs, piece);
+  const std::string* song = walk.songs.find(piece);
   if (song == nullptr) return fail(messages::unmapped_song);
   if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
   walk.setlist.songs.push_back(*song);
@@ -106,7 +106,7 @@ void mark_completed(records::Setlist& setlist, std::string_view marks, std::vect
 }
 
 Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
-                                     const NameTables& names, const SongSourceMap& songs,
+                                     const NameTables& names, const IdIndex& songs,
                                      std::vector<std::string>& warnings) {
   Walk walk{context, names, songs, {}, std::nullopt, false};
   records::Setlist& s = walk.setlist;
@@ -136,11 +136,12 @@ Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& expor
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
   CORE_TRY(Rows rows, read_table(exported, "set_list"));
+  const IdIndex song_index(songs);
   std::vector<records::Setlist> setlists;
   setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, songs, warnings));
+    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, song_index, warnings));
     setlists.push_back(std::move(setlist));
   }
   return setlists;

@@ -53,10 +53,11 @@ SongSourceMap source_map(const std::vector<Source>& sorted, const std::vector<re
 Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowIds& preset_map) {
   const std::vector<Source> sorted = sorted_sources(songs);
   const std::size_t repeat = first_repeat(sorted, songs.size());
+  const IdIndex presets(preset_map);
   for (std::size_t i = 0; i < songs.size(); ++i) {
     if (i == repeat) return fail(messages::duplicate_source_song);
     records::Song& song = songs[i];
-    if (const std::string* list = preset_list(song)) song.presets = linked_preset_ids(*list, preset_map);
+    if (const std::string* list = preset_list(song)) song.presets = linked_preset_ids(*list, presets);
     CORE_CHECK(records::validate_song(song));
   }
   return source_map(sorted, songs);

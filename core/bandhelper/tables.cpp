@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <cassert>
 #include <optional>
 
@@ -166,10 +168,22 @@ RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view 
   return ids;
 }
 
-const std::string* find_id(const IdTable& ids, std::string_view key) {
-  const auto at = std::lower_bound(ids.begin(), ids.end(), key,
-                                   [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-  return at != ids.end() && at->first == key ? &at->second : nullptr;
+IdIndex::IdIndex(const IdTable& ids) : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t entry = 0; entry < ids.size(); ++entry) {
+    std::size_t slot = std::hash<std::string_view>{}(ids[entry].first) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+  }
+}
+
+const std::string* IdIndex::find(std::string_view key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const auto& [held, id] = ids_[slots_[slot] - 1];
+    if (held == key) return &id;
+  }
+  return nullptr;
 }
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -24,9 +25,8 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
-// Keys in byte order, each with the id that stands for it: built in one pass
-// or one sort and searched by halving, as thousands of rows and songs name
-// each other.
+// Keys in byte order, each with the id that stands for it, built in one pass
+// or one sort.
 using IdTable = std::vector<std::pair<std::string, std::string>>;
 using RowIds = IdTable;  // row key → derived id
 
@@ -92,8 +92,19 @@ class RowFields {
 // id is made once, however often other rows and songs name the key.
 [[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
 
-// The id `ids` holds for `key`, or null.
-[[nodiscard]] const std::string* find_id(const IdTable& ids, std::string_view key);
+// The entries of a table by the hash of their keys: thousands of rows and
+// songs name each other, each search one hash and mostly one comparison.
+class IdIndex {
+ public:
+  // `ids` must outlive the index, unchanged.
+  explicit IdIndex(const IdTable& ids);
+  // The id the table holds for `key`, or null.
+  [[nodiscard]] const std::string* find(std::string_view key) const;
+
+ private:
+  const IdTable& ids_;
+  std::vector<std::uint32_t> slots_;  // entry + 1 or 0 for none; a power of two, over twice the entries
+};
 
 // Every row, whatever its project, user or mark, as a source layout with the
 // derived id of kind "layout", in row key order.

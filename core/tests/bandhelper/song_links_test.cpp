@@ -78,9 +78,6 @@ TEST(LinkSongs, SourceMapInByteOrder) {
   ASSERT_TRUE(sources.ok()) << message_of(sources);
   EXPECT_EQ(*sources,
             (SongSourceMap{{"-a", songs[2].id}, {"_b", songs[1].id}, {"a", songs[3].id}, {"b", songs[0].id}}));
-  EXPECT_EQ(*find_id(*sources, "b"), songs[0].id);
-  EXPECT_EQ(find_id(*sources, "c"), nullptr);
-  EXPECT_EQ(find_id(SongSourceMap{}, "a"), nullptr);
 }
 
 }  // namespace

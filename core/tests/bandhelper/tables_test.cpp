@@ -156,6 +156,27 @@ TEST(RowTests, BelongingAndActive) {
             (RowIds{{"a", text::derived_id("set", "a")}, {"b", text::derived_id("set", "b")}}));
 }
 
+// Every key of a table is found with its own id, whatever the table's size
+// (and so however many keys share a slot), and nothing else is: not a key
+// cut short or grown, not one that differs in case or white space, not the
+// empty key unless the table holds it.
+TEST(IdIndex, FindsEveryKeyAndNothingElse) {
+  for (const int size : {0, 1, 2, 3, 7, 64, 1000}) {
+    IdTable ids;
+    for (int i = 0; i < size; ++i) ids.emplace_back("P" + std::to_string(i), "id " + std::to_string(i));
+    const IdIndex index(ids);
+    for (const auto& [key, id] : ids) {
+      ASSERT_NE(index.find(key), nullptr) << key;
+      EXPECT_EQ(index.find(key), &id) << key;
+    }
+    const std::string_view absent_keys[] = {"", "P", "p0", "P0 ", " P0", "P00", std::string_view("P0\0", 3)};
+    for (const std::string_view absent : absent_keys)
+      EXPECT_EQ(index.find(absent), nullptr) << size << " '" << absent << "'";
+  }
+  const IdTable with_empty{{"", "leeg"}, {"a", "A"}};
+  EXPECT_EQ(*IdIndex(with_empty).find(""), "leeg");
+}
+
 // Every layout row, of any project, becomes a layout under its derived id.
 TEST(SourceLayouts, EveryRowInKeyOrder) {
   const Rows rows{{"2", Row{{"projects", "Ander"}}}, {"1", Row{{"name", "Tekst"}}}};

@@ -11,7 +11,7 @@
 
 namespace core::bandhelper {
 
-using SongSourceMap = IdTable;  // source id → song id
+using SongSourceMap = IdTable;  // source id → song id, in request order
 
 // In request order: records each song's source id ("Dubbel bronnummer-id"
 // for one taken before), replaces its presets with the keys of

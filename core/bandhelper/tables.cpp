@@ -168,12 +168,15 @@ RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view 
   return ids;
 }
 
-IdIndex::IdIndex(const IdTable& ids) : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0) {
+IdIndex::IdIndex(const IdTable& ids)
+    : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0), first_repeat_(ids.size()) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t entry = 0; entry < ids.size(); ++entry) {
-    std::size_t slot = std::hash<std::string_view>{}(ids[entry].first) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+    const std::string& key = ids[entry].first;
+    std::size_t slot = std::hash<std::string_view>{}(key) & mask;
+    while (slots_[slot] != 0 && ids[slots_[slot] - 1].first != key) slot = (slot + 1) & mask;
+    if (slots_[slot] == 0) slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+    else first_repeat_ = std::min(first_repeat_, entry);
   }
 }
 

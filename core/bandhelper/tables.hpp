@@ -25,10 +25,9 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
-// Keys in byte order, each with the id that stands for it, built in one pass
-// or one sort.
+// Keys, each with the id that stands for it, built in one pass.
 using IdTable = std::vector<std::pair<std::string, std::string>>;
-using RowIds = IdTable;  // row key → derived id
+using RowIds = IdTable;  // row key → derived id, in byte order of keys
 
 // The rows of table `name` of `exported`. No table, a null one or an export
 // that is no object give no rows; a table that is no object, a row that is no
@@ -98,12 +97,16 @@ class IdIndex {
  public:
   // `ids` must outlive the index, unchanged.
   explicit IdIndex(const IdTable& ids);
-  // The id the table holds for `key`, or null.
+  // The id of the first entry with `key`, or null.
   [[nodiscard]] const std::string* find(std::string_view key) const;
+  // The place of the first entry whose key an earlier entry has; the
+  // table's size when the keys are all different.
+  [[nodiscard]] std::size_t first_repeat() const { return first_repeat_; }
 
  private:
   const IdTable& ids_;
   std::vector<std::uint32_t> slots_;  // entry + 1 or 0 for none; a power of two, over twice the entries
+  std::size_t first_repeat_;
 };
 
 // Every row, whatever its project, user or mark, as a source layout with the

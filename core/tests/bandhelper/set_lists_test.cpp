@@ -13,8 +13,7 @@ using json::Value;
 using testing::message_of;
 using testing::song_id;
 
-// In byte order of source ids, as link_songs gives them.
-const SongSourceMap songs{{" c", song_id(4)}, {"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}};
+const SongSourceMap songs{{"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}, {" c", song_id(4)}};
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {

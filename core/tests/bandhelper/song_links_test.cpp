@@ -70,14 +70,14 @@ TEST(LinkSongs, FirstFaultInRequestOrder) {
   }
 }
 
-// The source map is in byte order of source ids, whatever the request order.
-TEST(LinkSongs, SourceMapInByteOrder) {
-  std::vector<records::Song> songs = {source_song(1, "b"), source_song(2, "_b"), source_song(3, "-a"),
-                                      source_song(4, "a")};
+// The source map holds the songs that have a source id, in request order.
+TEST(LinkSongs, SourceMapInRequestOrder) {
+  std::vector<records::Song> songs = {source_song(1, "b"), source_song(2, "_b"), testing::song(3, "Zonder"),
+                                      source_song(4, "-a"), source_song(5, "a")};
   const auto sources = link_songs(songs, {});
   ASSERT_TRUE(sources.ok()) << message_of(sources);
   EXPECT_EQ(*sources,
-            (SongSourceMap{{"-a", songs[2].id}, {"_b", songs[1].id}, {"a", songs[3].id}, {"b", songs[0].id}}));
+            (SongSourceMap{{"b", songs[0].id}, {"_b", songs[1].id}, {"-a", songs[3].id}, {"a", songs[4].id}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/tests/bandhelper/export_fixture.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/text/derived_id.hpp"
@@ -175,6 +177,33 @@ TEST(IdIndex, FindsEveryKeyAndNothingElse) {
   }
   const IdTable with_empty{{"", "leeg"}, {"a", "A"}};
   EXPECT_EQ(*IdIndex(with_empty).find(""), "leeg");
+}
+
+// A key an earlier entry has is a repeat, however far apart the two are;
+// the first entry keeps the key.
+TEST(IdIndex, FirstRepeat) {
+  const struct {
+    std::vector<std::string> keys;
+    std::size_t first_repeat;
+  } cases[] = {
+      {{}, 0},
+      {{"a", "b", "c"}, 3},
+      {{"a", "a"}, 1},
+      {{"a", "b", "c", "b", "a"}, 3},
+      {{"a", "b", "a", "b"}, 2},
+      {{"a", "A", "a ", ""}, 4},
+      {{"", ""}, 1},
+  };
+  for (const auto& c : cases) {
+    IdTable ids;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) ids.emplace_back(c.keys[i], std::to_string(i));
+    const IdIndex index(ids);
+    EXPECT_EQ(index.first_repeat(), c.first_repeat) << ids.size();
+    for (const auto& [key, id] : ids) {
+      const auto first = std::find_if(ids.begin(), ids.end(), [&](const auto& e) { return e.first == key; });
+      EXPECT_EQ(index.find(key), &first->second) << key;
+    }
+  }
 }
 
 // Every layout row, of any project, becomes a layout under its derived id.

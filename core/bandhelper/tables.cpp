@@ -48,6 +48,15 @@ std::string_view snake_case(std::string_view name, std::array<char, N>& buffer, 
   return length <= N ? std::string_view(buffer.data(), length) : std::string_view(spilled);
 }
 
+// Below, at or above zero as `a` sorts before, with or after `b` in byte
+// order. A row's keys mostly differ from the spellings in their first byte,
+// which is compared here rather than in a call.
+int byte_order(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front())
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+  return a.compare(b);
+}
+
 bool listed(std::string_view list, std::string_view wanted) {
   if (list.empty()) return true;
   for (const std::string_view piece : Pieces(list, ','))
@@ -74,10 +83,11 @@ Pieces::Iterator& Pieces::Iterator::operator++() {
     done_ = true;
     return *this;
   }
-  const std::size_t end = rest_->find(separator_);
-  piece_ = rest_->substr(0, end);
-  if (end == std::string_view::npos) rest_.reset();
-  else rest_->remove_prefix(end + 1);
+  // Pieces are short: a plain loop finds the separator sooner than a call.
+  const auto end = std::find(rest_->begin(), rest_->end(), separator_);
+  piece_ = std::string_view(rest_->begin(), end);
+  if (end == rest_->end()) rest_.reset();
+  else rest_->remove_prefix(piece_.size() + 1);
   return *this;
 }
 
@@ -134,7 +144,7 @@ RowFields::RowFields(const Row& row, const FieldNames& names) {
   const auto end = names.spellings_.end();
   for (const auto& [key, value] : row) {
     int order = 0;
-    while (spelling != end && (order = spelling->text.compare(key)) < 0) ++spelling;
+    while (spelling != end && (order = byte_order(spelling->text, key)) < 0) ++spelling;
     if (spelling == end) break;
     if (order > 0) continue;
     values_[spelling->slot] = value;

@@ -5,7 +5,9 @@
 // import into a library saved to a real file beside that parse plus a plain
 // write, fsync and rename of the library file the import leaves (floor). The
 // `ratio` counter says how many times the floor ours takes (goal: within 2
-// each). Song choices in the library the import leaves are measured beside
+// each). The conversion of the read request to the bundle's records, the
+// part of both that is the converter's, is measured alone beside the same
+// parse. Song choices in the library the import leaves are measured beside
 // a plain copy of their answers' bytes.
 
 #include <benchmark/benchmark.h>

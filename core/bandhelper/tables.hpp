@@ -1,7 +1,9 @@
 #pragma once
 // The tables of a BandHelper export: rows of text fields by row key, field
-// lookup by BandHelper's names, the project, user and active tests that
-// decide which rows an import takes, and the layout table as source layouts.
+// lookup by BandHelper's names (one field, or all a conversion reads from a
+// row in one walk), the project, user and active tests that decide which
+// rows an import takes, the ids that stand for row keys with their index,
+// and the layout table as source layouts.
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,9 @@
 // import into a library saved to a real file beside that parse plus a plain
 // write, fsync and rename of the library file the import leaves (floor). The
 // `ratio` counter says how many times the floor ours takes (goal: within 2
-// each). Song choices in the library the import leaves are measured beside
+// each). The conversion of the read request to the bundle's records, the
+// part of both that is the converter's, is measured alone beside the same
+// parse. Song choices in the library the import leaves are measured beside
 // a plain copy of their answers' bytes.
 
 #include <benchmark/benchmark.h>
@@ -13,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/save_floor.hpp"
 #include "core/actions/run_action.hpp"
+#include "core/bandhelper/import_export.hpp"
 #include "core/browser/view_texts.hpp"
 #include "core/json/reader.hpp"
 #include "core/library/document.hpp"
@@ -124,6 +128,33 @@ void BM_BandhelperImport(benchmark::State& state) {
   state.counters["ratio"] = bench::median_ratio(ours, floor, 5, renew);
 }
 
+// The conversion alone, the read request to the bundle of records, beside
+// the plain parse of the same request bytes (floor): the read before it and
+// the freeing of its outcome are outside the clock.
+void BM_BandhelperConversion(benchmark::State& state) {
+  std::optional<core::json::Document> read;
+  std::optional<core::bandhelper::ImportOutcome> outcome;
+  const auto prepare = [&] {
+    outcome.reset();
+    auto document = core::json::read_document(request_text(), max_request_bytes);
+    if (!document) std::abort();
+    read = std::move(*document);
+  };
+  const auto ours = [&] {
+    auto converted = core::bandhelper::import_request(std::move(read->value), &read->notes, 1'714'000'000);
+    if (!converted) std::abort();
+    outcome = std::move(converted).value();
+  };
+  prepare();
+  for (auto _ : state) {
+    ours();
+    state.PauseTiming();
+    prepare();
+    state.ResumeTiming();
+  }
+  state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 15, prepare);
+}
+
 // Song choices in the library the import leaves, with the view cache its
 // answer filled, as a performer goes through the show: each answer beside a
 // plain copy of the same number of bytes (floor).
@@ -154,4 +185,5 @@ void BM_BandhelperSongChoice(benchmark::State& state) {
 
 BENCHMARK(BM_BandhelperPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BandhelperImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BandhelperConversion)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BandhelperSongChoice)->Unit(benchmark::kMillisecond);

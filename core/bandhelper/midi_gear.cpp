@@ -41,15 +41,27 @@ Result<presets::Device> device_of(const std::string& key, Row&& taken, const Con
   return device;
 }
 
-bool flag(const Row& row, std::string_view name) { return row_field(row, name) == "1"; }
+enum PresetField : std::size_t {
+  name_field = own_fields,
+  pinned_field,
+  pinned_breaks_field,
+  pinned_pauses_field,
+  midi_presets_field,
+  paired_preset_field
+};
+
+const FieldNames& preset_fields() {
+  static const FieldNames names{"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"};
+  return names;
+}
 
 // The row's paired preset into its source fields, or the warning and block.
-void pair_preset(presets::Preset& preset, const std::string& key, const Row& row, const RowIds& preset_map,
+// `paired` is a view into the source fields, read before they change.
+void pair_preset(presets::Preset& preset, const std::string& key, std::string_view paired, const IdIndex& preset_map,
                  std::vector<std::string>& warnings) {
-  const std::string_view paired = row_field(row, "pairedPreset");
   if (paired.empty() || paired == "0") return;
-  if (const auto found = preset_map.find(paired); paired != key && found != preset_map.end()) {
-    preset.source_fields["divadi.paired_preset"] = found->second;
+  if (const std::string* found = preset_map.find(paired); paired != key && found != nullptr) {
+    preset.source_fields["divadi.paired_preset"] = *found;
     return;
   }
   warnings.push_back(std::string(messages::preset_prefix) + key + ": " +
@@ -61,19 +73,20 @@ void pair_preset(presets::Preset& preset, const std::string& key, const Row& row
 // paired preset is the only field added, after every read.
 Result<presets::Preset> preset_of(const std::string& key, const std::string& id, Row&& taken,
                                   const std::vector<presets::Device>& devices, const Rows& osc_devices,
-                                  const RowIds& preset_map, const Context& context,
+                                  const IdIndex& preset_map, const Context& context,
                                   std::vector<std::string>& warnings) {
   presets::Preset preset;
   preset.source_fields = std::move(taken);
   const Row& row = preset.source_fields;
+  const RowFields fields(row, preset_fields());
   preset.id = id;
-  preset.name = std::string(row_field(row, "name"));
+  preset.name = std::string(fields[name_field]);
   preset.source_id = key;
-  preset.trigger.active = row_is_active(row, context);
-  preset.trigger.pinned = flag(row, "pinned");
-  preset.trigger.pinned_breaks = flag(row, "pinnedBreaks");
-  preset.trigger.pinned_pauses = flag(row, "pinnedPauses");
-  preset.trigger.attached = linked_preset_ids(row_field(row, "midiPresets"), preset_map);
+  preset.trigger.active = row_is_active(fields, context);
+  preset.trigger.pinned = fields[pinned_field] == "1";
+  preset.trigger.pinned_breaks = fields[pinned_breaks_field] == "1";
+  preset.trigger.pinned_pauses = fields[pinned_pauses_field] == "1";
+  preset.trigger.attached = linked_preset_ids(fields[midi_presets_field], preset_map);
   auto cue = convert_preset_messages(row, devices, osc_devices, context);
   if (cue) {
     preset.steps = std::move(cue->steps);
@@ -84,7 +97,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
     warnings.push_back(std::string(messages::preset_prefix) + key + std::string(messages::blocked_infix) + reason);
     preset.blocked_reason = reason;
   }
-  pair_preset(preset, key, row, preset_map, warnings);
+  pair_preset(preset, key, fields[paired_preset_field], preset_map, warnings);
   CORE_CHECK(presets::validate_preset(preset));
   return preset;
 }
@@ -129,13 +142,16 @@ Result<ImportedPresets> import_presets(const json::Value& exported, const std::v
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
   out.preset_map = taken_row_ids(rows, context, "preset");
+  const IdIndex preset_index(out.preset_map);
   out.presets.reserve(out.preset_map.size());
+  // The taken keys are some of the rows' keys, in the same order.
+  auto id = out.preset_map.begin();
   for (auto& [key, row] : rows) {
-    const auto id = out.preset_map.find(key);
-    if (id == out.preset_map.end()) continue;
+    if (id == out.preset_map.end() || id->first != key) continue;
     CORE_TRY(presets::Preset preset,
-             preset_of(key, id->second, std::move(row), devices, osc_devices, out.preset_map, context, warnings));
+             preset_of(key, id->second, std::move(row), devices, osc_devices, preset_index, context, warnings));
     out.presets.push_back(std::move(preset));
+    ++id;
   }
   return out;
 }
@@ -146,11 +162,11 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
     warnings.push_back(std::string(messages::preset_prefix) + std::string(key) + ": " + warning);
 }
 
-std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& preset_map) {
+std::vector<std::string> linked_preset_ids(std::string_view list, const IdIndex& presets) {
   std::vector<std::string> ids;
   if (list.empty()) return ids;
   for (const std::string_view piece : Pieces(list, ','))
-    if (const auto found = preset_map.find(piece); found != preset_map.end()) ids.push_back(found->second);
+    if (const std::string* found = presets.find(piece)) ids.push_back(*found);
   return ids;
 }
 

@@ -47,7 +47,7 @@ void add_preset_warnings(const std::vector<std::string>& found, std::string_view
                          std::vector<std::string>& warnings);
 
 // The preset ids of the pieces of `list` (split at commas, untrimmed) that
-// are keys of `preset_map`, in order, repeats kept.
-[[nodiscard]] std::vector<std::string> linked_preset_ids(std::string_view list, const RowIds& preset_map);
+// are keys of the preset map `presets` indexes, in order, repeats kept.
+[[nodiscard]] std::vector<std::string> linked_preset_ids(std::string_view list, const IdIndex& presets);
 
 }  // namespace core::bandhelper

@@ -24,17 +24,39 @@ using presets::Message;
 using presets::Step;
 using Number = std::optional<std::uint8_t>;
 
+enum CueField : std::size_t {
+  programs_field = own_fields,
+  port_field,
+  controllers_field,
+  raw_field,
+  raw_device_field,
+  osc_field,
+  file_field
+};
+
+const FieldNames& cue_fields() {
+  static const FieldNames names{"midiPrograms", "port", "midiControllers", "midiRaw", "midiDevice", "oscMessages",
+                                "midiFile"};
+  return names;
+}
+
+// A piece that starts with a digit has no need of the walk over its code
+// points: pieces are read by the ten thousand, and nearly all are numbers.
+bool blank_piece(std::string_view piece) {
+  return (piece.empty() || piece.front() < '0' || piece.front() > '9') && text::unicode::is_blank(piece);
+}
+
 // None for a piece of white space only; else 0 to 127.
 Result<Number> number_piece(std::string_view piece) {
-  if (text::unicode::is_blank(piece)) return Number();
+  if (blank_piece(piece)) return Number();
   CORE_TRY(const std::int64_t n, presets::parse_numbers(piece));
   if (n < 0 || n > 127) return fail(presets::messages::midi_source_value_range);
   return Number(static_cast<std::uint8_t>(n));
 }
 
 // Where legacy programs and raw MIDI go by the row's `port`; none for "0".
-std::optional<std::string> port_target(const Row& row) {
-  const std::string_view port = row_field(row, "port");
+std::optional<std::string> port_target(const RowFields& row) {
+  const std::string_view port = row[port_field];
   if (port == "0") return std::nullopt;
   if (port.empty()) return std::string("All Ports");
   return "port:" + std::string(port);
@@ -57,8 +79,9 @@ Result<void> add_program(std::vector<Step>& steps, std::string target, std::uint
   return ok();
 }
 
-Result<void> add_programs(const Row& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
-  const std::string_view list = row_field(row, "midiPrograms");
+Result<void> add_programs(const RowFields& row, const std::vector<presets::Device>& devices,
+                          std::vector<Step>& steps) {
+  const std::string_view list = row[programs_field];
   const bool legacy = legacy_programs(list);
   if (legacy && std::count(list.begin(), list.end(), ',') != 15) return fail(messages::program_list_channels);
   std::size_t place = 0;  // counted from 1: a legacy entry's channel
@@ -82,8 +105,9 @@ Result<void> add_programs(const Row& row, const std::vector<presets::Device>& de
   return ok();
 }
 
-Result<void> add_controllers(const Row& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
-  for (const std::string_view entry : Pieces(row_field(row, "midiControllers"), ',')) {
+Result<void> add_controllers(const RowFields& row, const std::vector<presets::Device>& devices,
+                             std::vector<Step>& steps) {
+  for (const std::string_view entry : Pieces(row[controllers_field], ',')) {
     if (entry.empty()) continue;
     const auto pieces = split_exactly<3>(entry, '|');
     if (!pieces) return fail(messages::controller_layout);
@@ -91,7 +115,7 @@ Result<void> add_controllers(const Row& row, const std::vector<presets::Device>&
     const presets::Device* device = find_source_device(source, devices);
     if (device == nullptr) continue;
     CORE_TRY(const Number controller, number_piece(controller_piece));
-    if (text::unicode::is_blank(value_piece)) continue;
+    if (blank_piece(value_piece)) continue;
     CORE_TRY(const Number value, number_piece(value_piece));
     if (!controller) continue;
     steps.push_back(Step{device->id, 0, Message{presets::ControlMessage{device->channel, *controller, *value}}});
@@ -99,11 +123,11 @@ Result<void> add_controllers(const Row& row, const std::vector<presets::Device>&
   return ok();
 }
 
-Result<void> add_raw(const Row& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
-  const std::string_view raw = row_field(row, "midiRaw");
+Result<void> add_raw(const RowFields& row, const std::vector<presets::Device>& devices, std::vector<Step>& steps) {
+  const std::string_view raw = row[raw_field];
   if (text::unicode::is_blank(raw)) return ok();
   std::optional<std::string> target;
-  if (const std::string_view named = row_field(row, "midiDevice"); !named.empty()) {
+  if (const std::string_view named = row[raw_device_field]; !named.empty()) {
     if (const presets::Device* device = find_source_device(named, devices)) target = device->id;
   } else {
     target = port_target(row);
@@ -193,16 +217,17 @@ const presets::Device* find_source_device(std::string_view source, const std::ve
 
 Result<PresetMessages> convert_preset_messages(const Row& row, const std::vector<presets::Device>& devices,
                                                const Rows& osc_devices, const Context& context) {
+  const RowFields fields(row, cue_fields());
   PresetMessages out;
-  CORE_CHECK(add_programs(row, devices, out.steps));
-  CORE_CHECK(add_controllers(row, devices, out.steps));
-  CORE_CHECK(add_raw(row, devices, out.steps));
-  for (const std::string_view entry : Pieces(row_field(row, "oscMessages"), ',')) {
+  CORE_CHECK(add_programs(fields, devices, out.steps));
+  CORE_CHECK(add_controllers(fields, devices, out.steps));
+  CORE_CHECK(add_raw(fields, devices, out.steps));
+  for (const std::string_view entry : Pieces(fields[osc_field], ',')) {
     if (entry.empty()) continue;
     CORE_TRY(auto osc, osc_entry(entry, osc_devices, context, out.warnings));
     if (osc) out.osc.push_back(std::move(*osc));
   }
-  if (!row_field(row, "midiFile").empty()) return fail(messages::midi_file_kept);
+  if (!fields[file_field].empty()) return fail(messages::midi_file_kept);
   return out;
 }
 

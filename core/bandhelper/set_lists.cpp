@@ -1,5 +1,7 @@
 #include "core/bandhelper/set_lists.hpp"
 
+#include <optional>
+
 #include "core/bandhelper/durations.hpp"
 #include "core/bandhelper/messages.hpp"
 #include "core/smartlists/setlist_check.hpp"
@@ -8,18 +10,36 @@
 namespace core::bandhelper {
 namespace {
 
+enum SetListField : std::size_t {
+  name_field = own_fields,
+  song_duration_field,
+  between_songs_field,
+  between_linked_field,
+  songs_field,
+  completed_field,
+  during_breaks_field,
+  during_pauses_field
+};
+
+const FieldNames& set_list_fields() {
+  static const FieldNames names{"name",  "songDuration",   "timeBetweenSongs", "timeBetweenLinkedSongs",
+                                "songs", "completedSongs", "timeDuringBreaks", "timeDuringPauses"};
+  return names;
+}
+
 struct NameTables {
   Rows set_names;
   Rows pause_names;
 };
 
 // The walk's state while the pieces of one row are read; the row is the set
-// list's source fields.
+// list's source fields, and `fields` its fields.
 struct Walk {
   const Context& context;
   const NameTables& names;
-  const SongSourceMap& songs;
+  const IdIndex& songs;
   records::Setlist setlist;
+  std::optional<RowFields> fields;
   bool link_pending = false;
 };
 
@@ -37,7 +57,7 @@ Result<void> add_break(Walk& walk, std::string_view piece) {
   }
   const Context& c = walk.context;
   CORE_TRY(entry.duration_seconds,
-           read_duration(row_field(walk.setlist.source_fields, set_break ? "timeDuringBreaks" : "timeDuringPauses"),
+           read_duration((*walk.fields)[set_break ? during_breaks_field : during_pauses_field],
                          set_break ? c.default_break_seconds : c.default_pause_seconds));
   if (name_row != nullptr) {
     CORE_TRY(const std::uint16_t named, read_break_duration(*name_row, set_break, 0));
@@ -64,10 +84,10 @@ Result<void> walk_piece(Walk& walk, std::string_view piece) {
     if (walk.link_pending) return fail(messages::link_crosses_break);
     return add_break(walk, piece);
   }
-  const auto song = walk.songs.find(piece);
-  if (song == walk.songs.end()) return fail(messages::unmapped_song);
+  const std::string* song = walk.songs.find(piece);
+  if (song == nullptr) return fail(messages::unmapped_song);
   if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
-  walk.setlist.songs.push_back(song->second);
+  walk.setlist.songs.push_back(*song);
   walk.link_pending = false;
   return ok();
 }
@@ -86,23 +106,23 @@ void mark_completed(records::Setlist& setlist, std::string_view marks, std::vect
 }
 
 Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
-                                     const NameTables& names, const SongSourceMap& songs,
+                                     const NameTables& names, const IdIndex& songs,
                                      std::vector<std::string>& warnings) {
-  Walk walk{context, names, songs, {}, false};
+  Walk walk{context, names, songs, {}, std::nullopt, false};
   records::Setlist& s = walk.setlist;
   s.source_fields = std::move(taken);
-  const Row& row = s.source_fields;
+  const RowFields& row = walk.fields.emplace(s.source_fields, set_list_fields());
   const auto existing = context.existing_set_ids.find(key);
   s.id = existing != context.existing_set_ids.end() ? existing->second : text::derived_id("set", key);
-  s.name = std::string(row_field(row, "name"));
+  s.name = std::string(row[name_field]);
   s.source_id = key;
-  CORE_TRY(s.timing.default_song, read_duration(row_field(row, "songDuration"), context.default_song_seconds));
-  CORE_TRY(s.timing.between_songs, read_gap(row_field(row, "timeBetweenSongs"), context.between_songs_seconds));
-  CORE_TRY(s.timing.between_linked, read_gap(row_field(row, "timeBetweenLinkedSongs"), context.between_linked_seconds));
-  for (const std::string_view piece : Pieces(row_field(row, "songs"), ','))
+  CORE_TRY(s.timing.default_song, read_duration(row[song_duration_field], context.default_song_seconds));
+  CORE_TRY(s.timing.between_songs, read_gap(row[between_songs_field], context.between_songs_seconds));
+  CORE_TRY(s.timing.between_linked, read_gap(row[between_linked_field], context.between_linked_seconds));
+  for (const std::string_view piece : Pieces(row[songs_field], ','))
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
-  mark_completed(s, row_field(row, "completedSongs"), warnings);
+  mark_completed(s, row[completed_field], warnings);
   CORE_CHECK(smartlists::spec_of_setlist(s));
   return std::move(walk.setlist);
 }
@@ -116,11 +136,12 @@ Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& expor
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
   CORE_TRY(Rows rows, read_table(exported, "set_list"));
+  const IdIndex song_index(songs);
   std::vector<records::Setlist> setlists;
   setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, songs, warnings));
+    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, song_index, warnings));
     setlists.push_back(std::move(setlist));
   }
   return setlists;

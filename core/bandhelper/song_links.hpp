@@ -2,7 +2,6 @@
 // The songs that come beside a BandHelper export, tied to it: which song
 // stands for which BandHelper id, and the ids of their imported presets.
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 
 namespace core::bandhelper {
 
-using SongSourceMap = std::map<std::string, std::string, std::less<>>;  // source id → song id
+using SongSourceMap = IdTable;  // source id → song id, in request order
 
 // In request order: records each song's source id ("Dubbel bronnummer-id"
 // for one taken before), replaces its presets with the keys of

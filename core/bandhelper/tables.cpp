@@ -1,6 +1,10 @@
 #include "core/bandhelper/tables.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
+#include <cassert>
 #include <optional>
 
 #include "core/bandhelper/messages.hpp"
@@ -44,11 +48,26 @@ std::string_view snake_case(std::string_view name, std::array<char, N>& buffer, 
   return length <= N ? std::string_view(buffer.data(), length) : std::string_view(spilled);
 }
 
+// Below, at or above zero as `a` sorts before, with or after `b` in byte
+// order. A row's keys mostly differ from the spellings in their first byte,
+// which is compared here rather than in a call.
+int byte_order(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front())
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+  return a.compare(b);
+}
+
 bool listed(std::string_view list, std::string_view wanted) {
   if (list.empty()) return true;
   for (const std::string_view piece : Pieces(list, ','))
     if (piece == wanted) return true;
   return false;
+}
+
+// The row's fields that decide whether it is taken.
+RowFields marks_of(const Row& row) {
+  static const FieldNames marks{};
+  return RowFields(row, marks);
 }
 
 }  // namespace
@@ -64,10 +83,11 @@ Pieces::Iterator& Pieces::Iterator::operator++() {
     done_ = true;
     return *this;
   }
-  const std::size_t end = rest_->find(separator_);
-  piece_ = rest_->substr(0, end);
-  if (end == std::string_view::npos) rest_.reset();
-  else rest_->remove_prefix(end + 1);
+  // Pieces are short: a plain loop finds the separator sooner than a call.
+  const auto end = std::find(rest_->begin(), rest_->end(), separator_);
+  piece_ = std::string_view(rest_->begin(), end);
+  if (end == rest_->end()) rest_.reset();
+  else rest_->remove_prefix(piece_.size() + 1);
   return *this;
 }
 
@@ -99,23 +119,84 @@ std::string_view row_field(const Row& row, std::string_view name) {
   return {};
 }
 
-bool row_belongs(const Row& row, const Context& context) {
-  return listed(row_field(row, "projects"), context.project) && listed(row_field(row, "users"), context.user);
+FieldNames::FieldNames(std::initializer_list<std::string_view> names) {
+  assert(names.size() + own_fields <= max_names);
+  std::size_t slot = 0;
+  const auto add = [&](std::string_view name) {
+    std::array<char, 48> buffer;
+    std::string spilled;
+    const std::string_view twin = snake_case(name, buffer, spilled);
+    spellings_.push_back({std::string(twin), slot});
+    if (twin != name) spellings_.push_back({std::string(name), slot});
+    ++slot;
+  };
+  for (const std::string_view mark : {"projects", "users", "active"}) add(mark);
+  for (const std::string_view name : names) add(name);
+  std::sort(spellings_.begin(), spellings_.end(),
+            [](const Spelling& a, const Spelling& b) { return a.text < b.text; });
 }
 
-bool row_is_active(const Row& row, const Context& context) {
-  return row_field(row, "active") != "0" && row_belongs(row, context);
+// Both the row and the spellings are in byte order, so each is walked once.
+// A name as written sorts before its twin (a capital before '_'), so the
+// twin, where the row has it, is found last and wins.
+RowFields::RowFields(const Row& row, const FieldNames& names) {
+  auto spelling = names.spellings_.begin();
+  const auto end = names.spellings_.end();
+  for (const auto& [key, value] : row) {
+    int order = 0;
+    while (spelling != end && (order = byte_order(spelling->text, key)) < 0) ++spelling;
+    if (spelling == end) break;
+    if (order > 0) continue;
+    values_[spelling->slot] = value;
+    ++spelling;
+  }
 }
 
-bool row_taken(const Row& row, const Context& context) {
+bool row_belongs(const RowFields& row, const Context& context) {
+  return listed(row[projects_field], context.project) && listed(row[users_field], context.user);
+}
+
+bool row_is_active(const RowFields& row, const Context& context) {
+  return row[active_field] != "0" && row_belongs(row, context);
+}
+
+bool row_taken(const RowFields& row, const Context& context) {
   return context.include_inactive ? row_belongs(row, context) : row_is_active(row, context);
 }
 
+bool row_belongs(const Row& row, const Context& context) { return row_belongs(marks_of(row), context); }
+
+bool row_is_active(const Row& row, const Context& context) { return row_is_active(marks_of(row), context); }
+
+bool row_taken(const Row& row, const Context& context) { return row_taken(marks_of(row), context); }
+
 RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
   RowIds ids;
+  ids.reserve(rows.size());
   for (const auto& [key, row] : rows)
-    if (row_taken(row, context)) ids.emplace_hint(ids.end(), key, text::derived_id(kind, key));
+    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
   return ids;
+}
+
+IdIndex::IdIndex(const IdTable& ids)
+    : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0), first_repeat_(ids.size()) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t entry = 0; entry < ids.size(); ++entry) {
+    const std::string& key = ids[entry].first;
+    std::size_t slot = std::hash<std::string_view>{}(key) & mask;
+    while (slots_[slot] != 0 && ids[slots_[slot] - 1].first != key) slot = (slot + 1) & mask;
+    if (slots_[slot] == 0) slots_[slot] = static_cast<std::uint32_t>(entry + 1);
+    else first_repeat_ = std::min(first_repeat_, entry);
+  }
+}
+
+const std::string* IdIndex::find(std::string_view key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const auto& [held, id] = ids_[slots_[slot] - 1];
+    if (held == key) return &id;
+  }
+  return nullptr;
 }
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {

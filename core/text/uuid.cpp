@@ -6,18 +6,19 @@
 namespace core::text {
 namespace {
 
-
-// 32 digits, with hyphens expected after digit 8, 12, 16 and 20 when `hyphenated`.
+// 32 digits, with hyphens expected after digit 8, 12, 16 and 20 when
+// `hyphenated`. Read a byte (two digits) at a time: every id of an import is
+// checked here, some more than once.
 std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
   Uuid out{};
   std::size_t at = 0;
-  for (int digit = 0; digit < 32; ++digit) {
-    if (hyphenated && (digit == 8 || digit == 12 || digit == 16 || digit == 20)) {
-      if (text[at++] != '-') return std::nullopt;
-    }
-    const int v = hex_digit(text[at++]);
-    if (v < 0) return std::nullopt;
-    out[static_cast<std::size_t>(digit / 2)] |= static_cast<std::uint8_t>(digit % 2 == 0 ? v << 4 : v);
+  for (std::size_t byte = 0; byte < out.size(); ++byte) {
+    if (hyphenated && (byte == 4 || byte == 6 || byte == 8 || byte == 10) && text[at++] != '-') return std::nullopt;
+    const int high = hex_digit(text[at]);
+    const int low = hex_digit(text[at + 1]);
+    at += 2;
+    if (high < 0 || low < 0) return std::nullopt;
+    out[byte] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return out;
 }
@@ -40,12 +41,12 @@ std::optional<Uuid> parse_uuid_text(std::string_view text) {
 
 std::string uuid_to_text(const Uuid& uuid) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  std::string out(36, '-');
+  std::size_t at = 0;
   for (std::size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(hex[uuid[i] >> 4]);
-    out.push_back(hex[uuid[i] & 15]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    out[at++] = hex[uuid[i] >> 4];
+    out[at++] = hex[uuid[i] & 15];
   }
   return out;
 }

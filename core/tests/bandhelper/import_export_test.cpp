@@ -169,6 +169,67 @@ TEST(BandhelperImport, LayoutsAndHeads) {
             "Ongeldige exporttabel layout: stringvelden verwacht");
 }
 
+Value song_row(int i, const char* source, const char* presets) {
+  return {{"id", testing::song_id(i)},
+          {"title", "Nummer " + std::to_string(i)},
+          {"source_id", source},
+          {"source_fields", {{"midi_presets", presets}}}};
+}
+
+// The edges of the rows: empty and absent tables, rows without the fields
+// read from them, inactive rows and rows of another project, links to
+// presets that are not imported, repeated source ids and texts that are no
+// UTF-8, each with the songs' links, the set lists and the warnings, or the
+// one message, that the conversion gives.
+TEST(BandhelperImport, EdgesOfTheRows) {
+  const Value one_preset{{"P1", {{"name", "Een"}}}};
+  const struct {
+    Value exported;
+    Value songs;
+    const char* message;
+    std::vector<std::size_t> song_presets;  // per song
+    std::size_t presets;
+    std::size_t sets;
+  } cases[] = {
+      {Value{{"midi_preset", Value::object()}, {"set_list", Value::object()}, {"osc_device", nullptr}},
+       {song_row(1, "s1", "P1")}, "", {0}, 0, 0},
+      {Value{{"midi_preset", one_preset}, {"set_list", {{"L", {{"name", "Set"}}}}}}, {song_row(1, "s1", "P1,P9")}, "",
+       {1}, 1, 1},
+      {Value{{"midi_preset", {{"P1", {{"name", "Een"}, {"active", "0"}}}, {"P2", {{"name", "Twee"}}}}}},
+       {song_row(1, "s1", "P1,P2,P3"), song_row(2, "s2", "P3")}, "", {1, 0}, 1, 0},
+      {Value{{"midi_preset", {{"P1", {{"name", "Een"}, {"projects", "Ander"}}}}}}, {song_row(1, "s1", "P1")}, "", {0},
+       0, 0},
+      {Value{{"midi_preset", {{"P1", {{"name", "Een"}, {"projects", "Band\xff"}}}}}}, {song_row(1, "s1", "P1")}, "",
+       {0}, 0, 0},
+      {Value{{"midi_preset", {{"P1", Value::object()}}}}, {song_row(1, "s1", "")}, "Ongeldig MIDI-preset", {}, 0, 0},
+      {Value{{"midi_preset", {{"P1", {{"name", "E\xffn"}}}}}}, {song_row(1, "s1", "")}, "Ongeldig MIDI-preset", {}, 0,
+       0},
+      {Value{{"set_list", {{"L", {{"name", "Set"}, {"songs", "s1,s\xff"}}}}}}, {song_row(1, "s1", "")},
+       "Zezododa verwijst naar een nummer zonder bevestigde bron-ID-mapping", {}, 0, 0},
+      {Value{{"set_list", {{"L", {{"name", "S\xff"}, {"songs", "s1"}}}}}}, {song_row(1, "s1", "")},
+       "Zezododagegevens ongeldig", {}, 0, 0},
+      {Value{{"midi_preset", one_preset}}, {song_row(1, "s1", "P1"), song_row(2, "s2", ""), song_row(3, "s1", "P1")},
+       "Dubbel bronnummer-id", {}, 0, 0},
+      {Value{{"midi_preset", one_preset}, {"set_list", {{"L", {{"songs", "s2,/,s1"}, {"active", "0"}}}}}},
+       {song_row(1, "s1", "P1"), song_row(2, "s2", "")}, "", {1, 0}, 1, 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    Value request = body(c.exported);
+    request["songs"] = c.songs;
+    const auto out = import_request(std::move(request), nullptr, now);
+    // By place: an export that is no UTF-8 cannot be printed.
+    EXPECT_EQ(message_of(out), c.message) << "case " << i;
+    if (!out.ok()) continue;
+    std::vector<std::size_t> song_presets;
+    for (const records::Song& song : out->bundle.songs) song_presets.push_back(song.presets.size());
+    EXPECT_EQ(song_presets, c.song_presets) << "case " << i;
+    EXPECT_EQ(out->bundle.presets.size(), c.presets) << "case " << i;
+    EXPECT_EQ(out->bundle.sets.size(), c.sets) << "case " << i;
+    EXPECT_EQ(out->warnings.size(), 1u) << "case " << i;  // the unconfirmed settings only
+  }
+}
+
 // An import takes the outcome's records as they stand, without writing its
 // bundle out and reading it back: they must be the records that the
 // answer's bundle reads as, every kind and the local profile and heads too.

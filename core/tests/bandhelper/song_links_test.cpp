@@ -40,5 +40,45 @@ TEST(LinkSongs, DuplicateBeforeSongCheck) {
   EXPECT_EQ(message_of(link_songs(songs, {})), "Nummergegevens ongeldig");
 }
 
+// Whichever comes first in request order ends the walk: a song that fails its
+// check or one whose source id an earlier song has, however far apart the two
+// are; songs without a source id are never repeats.
+TEST(LinkSongs, FirstFaultInRequestOrder) {
+  struct Entry {
+    const char* source;  // null: no source id
+    bool valid;
+  };
+  const struct {
+    std::vector<Entry> songs;
+    const char* message;
+  } cases[] = {
+      {{{"s", true}, {"t", true}, {"u", false}, {"s", true}}, "Nummergegevens ongeldig"},
+      {{{"s", true}, {"t", true}, {"s", true}, {"u", false}}, "Dubbel bronnummer-id"},
+      {{{"b", true}, {"a", true}, {"c", true}, {"a", true}, {"b", true}}, "Dubbel bronnummer-id"},
+      {{{"b", true}, {"a", false}, {"c", true}, {"b", true}}, "Nummergegevens ongeldig"},
+      {{{nullptr, true}, {nullptr, true}, {"a", true}}, ""},
+      {{{"a", true}, {"a_", true}, {"-a", true}, {"A", true}}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<records::Song> songs;
+    for (const Entry& entry : c.songs) {
+      const int i = static_cast<int>(songs.size()) + 1;
+      songs.push_back(entry.source != nullptr ? source_song(i, entry.source) : testing::song(i, "Zonder"));
+      if (!entry.valid) songs.back().title = "";
+    }
+    EXPECT_EQ(message_of(link_songs(songs, {})), c.message) << songs.size() << " songs";
+  }
+}
+
+// The source map holds the songs that have a source id, in request order.
+TEST(LinkSongs, SourceMapInRequestOrder) {
+  std::vector<records::Song> songs = {source_song(1, "b"), source_song(2, "_b"), testing::song(3, "Zonder"),
+                                      source_song(4, "-a"), source_song(5, "a")};
+  const auto sources = link_songs(songs, {});
+  ASSERT_TRUE(sources.ok()) << message_of(sources);
+  EXPECT_EQ(*sources,
+            (SongSourceMap{{"b", songs[0].id}, {"_b", songs[1].id}, {"-a", songs[3].id}, {"a", songs[4].id}}));
+}
+
 }  // namespace
 }  // namespace core::bandhelper

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/tests/bandhelper/export_fixture.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/text/derived_id.hpp"
@@ -72,6 +74,30 @@ TEST(RowField, LongNames) {
   }
 }
 
+// One walk over a row gives every named field as a search of the row per
+// name does: twin first even when empty, the name as written without a twin,
+// empty without either, whatever else the row holds and in whatever byte
+// order the spellings of different names fall.
+TEST(RowFields, SameAsRowField) {
+  const FieldNames names{"songDuration", "name", "timeBetweenSongs", "aB", "a_bc", "Z", "midiPrograms"};
+  const std::string_view listed[] = {"projects", "users",  "active", "songDuration", "name",
+                                     "timeBetweenSongs", "aB", "a_bc", "Z", "midiPrograms"};
+  const Row rows[] = {
+      Row{},
+      Row{{"song_duration", ""}, {"songDuration", "240"}, {"timeBetweenSongs", "5"}, {"Name", "x"}},
+      Row{{"songDuration", "240"}, {"song_duration", "180"}, {"time_between_songs", "7"}, {"name", "Set"}},
+      Row{{"a_b", "twin"}, {"aB", "written"}, {"a_bc", "other"}, {"_z", "twin of Z"}, {"Z", "Z"}},
+      Row{{"aB", "written"}, {"aBc", "longer"}, {"a_b_", "longer twin"}, {"z", "lower"}},
+      Row{{"active", "0"}, {"projects", "Band"}, {"users", "Bas"}, {"zzz", "after every name"}},
+      Row{{"!", "before every name"}, {"midi_programs", "1|2|3"}, {"midiPrograms", "4|5|6"}, {"\xff", "high"}},
+  };
+  for (const Row& row : rows) {
+    const RowFields fields(row, names);
+    for (std::size_t slot = 0; slot < std::size(listed); ++slot)
+      EXPECT_EQ(fields[slot], row_field(row, listed[slot])) << listed[slot] << " in row of " << row.size();
+  }
+}
+
 // Empty pieces are kept at either end and between separators, and the walk
 // gives what the list holds; exactly N pieces or none.
 TEST(Split, PiecesListsAndExactCounts) {
@@ -130,6 +156,54 @@ TEST(RowTests, BelongingAndActive) {
   EXPECT_EQ(taken_row_ids(rows, band, "preset"), (RowIds{{"b", text::derived_id("preset", "b")}}));
   EXPECT_EQ(taken_row_ids(rows, inactive, "set"),
             (RowIds{{"a", text::derived_id("set", "a")}, {"b", text::derived_id("set", "b")}}));
+}
+
+// Every key of a table is found with its own id, whatever the table's size
+// (and so however many keys share a slot), and nothing else is: not a key
+// cut short or grown, not one that differs in case or white space, not the
+// empty key unless the table holds it.
+TEST(IdIndex, FindsEveryKeyAndNothingElse) {
+  for (const int size : {0, 1, 2, 3, 7, 64, 1000}) {
+    IdTable ids;
+    for (int i = 0; i < size; ++i) ids.emplace_back("P" + std::to_string(i), "id " + std::to_string(i));
+    const IdIndex index(ids);
+    for (const auto& [key, id] : ids) {
+      ASSERT_NE(index.find(key), nullptr) << key;
+      EXPECT_EQ(index.find(key), &id) << key;
+    }
+    const std::string_view absent_keys[] = {"", "P", "p0", "P0 ", " P0", "P00", std::string_view("P0\0", 3)};
+    for (const std::string_view absent : absent_keys)
+      EXPECT_EQ(index.find(absent), nullptr) << size << " '" << absent << "'";
+  }
+  const IdTable with_empty{{"", "leeg"}, {"a", "A"}};
+  EXPECT_EQ(*IdIndex(with_empty).find(""), "leeg");
+}
+
+// A key an earlier entry has is a repeat, however far apart the two are;
+// the first entry keeps the key.
+TEST(IdIndex, FirstRepeat) {
+  const struct {
+    std::vector<std::string> keys;
+    std::size_t first_repeat;
+  } cases[] = {
+      {{}, 0},
+      {{"a", "b", "c"}, 3},
+      {{"a", "a"}, 1},
+      {{"a", "b", "c", "b", "a"}, 3},
+      {{"a", "b", "a", "b"}, 2},
+      {{"a", "A", "a ", ""}, 4},
+      {{"", ""}, 1},
+  };
+  for (const auto& c : cases) {
+    IdTable ids;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) ids.emplace_back(c.keys[i], std::to_string(i));
+    const IdIndex index(ids);
+    EXPECT_EQ(index.first_repeat(), c.first_repeat) << ids.size();
+    for (const auto& [key, id] : ids) {
+      const auto first = std::find_if(ids.begin(), ids.end(), [&](const auto& e) { return e.first == key; });
+      EXPECT_EQ(index.find(key), &first->second) << key;
+    }
+  }
 }
 
 // Every layout row, of any project, becomes a layout under its derived id.

@@ -38,5 +38,19 @@ TEST(UuidText, SameValueInEveryForm) {
   EXPECT_EQ(text::uuid_to_text(*hyphenated), "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff");
 }
 
+// Each digit lands in its own half of its own byte and prints back in its
+// place: a digit or hyphen read or written one place off changes the text.
+TEST(UuidText, RoundTripsEveryDigit) {
+  for (const char* text : {"00112233-4455-6677-8899-aabbccddeeff", "ffeeddcc-bbaa-9988-7766-554433221100",
+                           "00000000-0000-0000-0000-000000000000", "f0e1d2c3-b4a5-9687-7869-5a4b3c2d1e0f"}) {
+    const auto parsed = text::parse_uuid_text(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(text::uuid_to_text(*parsed), text);
+  }
+  const auto bytes = text::parse_uuid_text("00112233445566778899AABBCCDDEEFF");
+  ASSERT_TRUE(bytes);
+  for (std::size_t i = 0; i < bytes->size(); ++i) EXPECT_EQ((*bytes)[i], i * 0x11) << i;
+}
+
 }  // namespace
 }  // namespace core

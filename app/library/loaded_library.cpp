@@ -103,6 +103,9 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   std::vector<std::string> song_position(const core::live::LiveLibrary& live, std::uint64_t now) override {
     return core::view::cached_song_position(live.document(), now, cache_);
   }
+  // An import hands the cache the records it committed, so that the view
+  // answering it reads none of them back out of a value.
+  core::view::ViewCache* view_cache() override { return &cache_; }
 
   core::live::LiveLibrary live_;
   core::live::ActionInputs inputs_;

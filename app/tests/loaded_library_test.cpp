@@ -6,9 +6,12 @@
 
 #include "core/actions/run_action.hpp"
 #include "core/json/canonical.hpp"
+#include "core/json/reader.hpp"
 #include "core/json/written_answer.hpp"
 #include "core/library/document.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "core/tests/import_samples.hpp"
+#include "core/view/library_view.hpp"
 
 namespace {
 
@@ -63,6 +66,28 @@ TEST(LoadedLibrary, ARefusedPreviewLeavesNothing) {
   const auto spent = library->take_replaced();
   EXPECT_TRUE(spent.stores.empty());
   EXPECT_TRUE(spent.others.empty());
+}
+
+// An import hands the program's view cache the records it committed: the
+// status after it is the view built in full from the library it left, whose
+// values are read from their texts.
+TEST(LoadedLibrary, AnImportIsViewedAsTheLibraryItLeaves) {
+  core::testing::FakeInputs platform(1'714'000'000'000);
+  const auto library = app::loaded_library(first_start(), platform, nullptr);
+  auto request = core::json::read_document(core::testing::bandhelper_sample_request(), 32 * 1024 * 1024);
+  ASSERT_TRUE(request.ok());
+  const auto reply = library->run_action("library/import_bandhelper", std::move(request->value));
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+
+  const auto status = library->status_view();
+  ASSERT_TRUE(status.ok()) << status.error().message;
+  auto shown = core::json::read_document(status->text(), 32 * 1024 * 1024);
+  ASSERT_TRUE(shown.ok());
+  shown->value.erase("digest");
+  shown->value.erase("position");
+  const auto full = core::view::library_view(*library->live_library(), core::live::unix_time_now(platform));
+  EXPECT_EQ(core::json::canonical_text(shown->value), core::json::canonical_text(full));
+  EXPECT_EQ(shown->value["songs"].size(), 2000u);
 }
 
 }  // namespace

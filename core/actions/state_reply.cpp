@@ -16,8 +16,7 @@ json::Value state_view(const live::LiveLibrary& live, live::ActionInputs& inputs
 }
 
 view::ViewCache* kept_view_cache(live::ActionInputs& inputs) {
-  auto* cached = dynamic_cast<view::CachedStateViews*>(inputs.state_views);
-  return cached != nullptr ? &cached->view_cache() : nullptr;
+  return inputs.state_views != nullptr ? inputs.state_views->view_cache() : nullptr;
 }
 
 std::vector<std::string> song_position(live::ActionCall& call, std::uint64_t now) {

@@ -265,7 +265,7 @@ constexpr Answering answer_digest{digested, false};
 
 // The views of an answer nobody reads: none is made, at 2,000 songs the
 // largest part of a change.
-class UnreadViews final : public view::CachedStateViews {
+class UnreadViews final : public live::StateViews {
  public:
   explicit UnreadViews(view::ViewCache& cache) : cache_(cache) {}
 
@@ -273,7 +273,7 @@ class UnreadViews final : public view::CachedStateViews {
   std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) override {
     return view::cached_song_position(live.document(), now, cache_);
   }
-  view::ViewCache& view_cache() override { return cache_; }
+  view::ViewCache* view_cache() override { return &cache_; }
 
  private:
   view::ViewCache& cache_;

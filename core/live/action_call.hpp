@@ -19,6 +19,10 @@
 #include "core/text/platform_inputs.hpp"
 #include "core/result.hpp"
 
+namespace core::view {
+class ViewCache;
+}
+
 namespace core::live {
 
 using ActionResult = Result<json::Value>;
@@ -32,6 +36,10 @@ class StateViews {
   [[nodiscard]] virtual json::Value state_view(const live::LiveLibrary& live, std::uint64_t now) = 0;
   // `current_song_position(live.document(), now)`, from what the holder keeps.
   [[nodiscard]] virtual std::vector<std::string> song_position(const live::LiveLibrary& live, std::uint64_t now) = 0;
+  // The cache the views are made from, which a changing action may hand
+  // what it committed (`view::take_committed`); none when the holder keeps
+  // no cache.
+  [[nodiscard]] virtual view::ViewCache* view_cache() { return nullptr; }
 };
 
 // What an action is done with: a preview's working copy of thousands of

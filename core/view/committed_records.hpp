@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/json/object_pieces.hpp"
-#include "core/live/action_call.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/view/view_cache.hpp"
@@ -38,12 +37,5 @@ struct CommittedRecords {
 
 // Keeps `records` in `cache` for the views that follow.
 void take_committed(ViewCache& cache, CommittedRecords records);
-
-// State views made from a view cache of their own, which a changing action
-// may hand what it committed.
-class CachedStateViews : public live::StateViews {
- public:
-  [[nodiscard]] virtual ViewCache& view_cache() = 0;
-};
 
 }  // namespace core::view

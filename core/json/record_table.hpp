@@ -191,7 +191,7 @@ struct RecordTable {
   std::array<Key, sizeof...(Members)> keys;
 
   // Only for a table with static storage: the shape refers to its names.
-  [[nodiscard]] constexpr RecordShape shape() const { return {record, names, unknown, min_array}; }
+  [[nodiscard]] constexpr RecordShape shape() const { return {record, names, unknown, min_array, name_order}; }
 };
 
 // `record` names the type in errors; `min_array` is the least length of the

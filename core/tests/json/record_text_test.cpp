@@ -18,6 +18,7 @@
 #include "core/json/record_table.hpp"
 #include "core/presets/message.hpp"
 #include "core/presets/preset.hpp"
+#include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
 #include "core/tests/import_samples.hpp"
 
@@ -177,8 +178,9 @@ TEST(RecordText, KeyText) {
   EXPECT_EQ(out, R"({"bank_lsb":3,"kind":"raw","on":true})");
 }
 
-// Every preset and song of the import the benches measure, and each kind of
-// MIDI message, written as text is the canonical text of its value.
+// Every preset, song and set list of the import the benches measure, set
+// lists with every member, and each kind of MIDI message, written as text
+// are the canonical texts of their values.
 TEST(RecordText, ImportSampleTextsAreTheirValuesTexts) {
   auto read = read_document(testing::bandhelper_sample_request(), 32 * 1024 * 1024);
   ASSERT_TRUE(read.ok());
@@ -197,6 +199,19 @@ TEST(RecordText, ImportSampleTextsAreTheirValuesTexts) {
     text.clear();
     records::append_song_text(text, song);
     ASSERT_EQ(text, canonical_text(records::song_to_value(song))) << song.id;
+  }
+  for (const auto& set : bundle.sets) {
+    text.clear();
+    records::append_setlist_text(text, set);
+    ASSERT_EQ(text, canonical_text(records::setlist_to_value(set))) << set.id;
+  }
+  records::Setlist full{"set-1", "Zomer \"24\"", {"a", "b", "a"}, {}, {}, "src", {{"z", "1"}, {"a", "\n"}}};
+  full.breaks = {{2, "pause", "Pauze", 900, true, "p1", {{"k", "v"}}}, {0, "set", "", 0, false, std::nullopt, {}}};
+  full.timing = {5, 0, 65535, {1, 18'446'744'073'709'551'615u}, {}};
+  for (const auto& set : {records::Setlist{}, full}) {
+    text.clear();
+    records::append_setlist_text(text, set);
+    EXPECT_EQ(text, canonical_text(records::setlist_to_value(set)));
   }
   using presets::Message;
   const Message messages[] = {{Message::Program{16, 0, 127, 5}},

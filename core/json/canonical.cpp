@@ -14,36 +14,49 @@ namespace {
 
 bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// The bytes of the eight at `at` that `escaped` names, as their high bits:
-// the exact tests for a byte below 0x20 and for a zero byte, the latter
-// after turning '"' and '\\' into zeros. A borrow can mark a byte above one
-// that is marked rightly, never one below it, so the lowest mark is exact.
-// Texts are mostly lyrics, long runs of bytes that are written as they are.
-std::uint64_t escaped_marks(const char* at) {
+// The bytes of the eight in `w` (loaded from memory) that `escaped` names,
+// as their high bits: the exact tests for a byte below 0x20 and for a zero
+// byte, the latter after turning '"' and '\\' into zeros. A borrow can mark a
+// byte above one that is marked rightly, never one below it, so the lowest
+// mark is exact. Texts are mostly lyrics, long runs of bytes that are written
+// as they are.
+std::uint64_t escaped_marks(std::uint64_t w) {
   constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-  std::uint64_t w = 0;
-  std::memcpy(&w, at, sizeof w);
   const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
   return (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
 }
 
+std::uint64_t escaped_marks(const char* at) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, at, sizeof w);
+  return escaped_marks(w);
+}
+
 bool any_escaped(const char* at) { return escaped_marks(at) != 0; }
 
-// The position of the first byte from `i` on that `escaped` names; the
+// The position of the first byte from `from` on that `escaped` names; the
 // length of `text` when there is none.
-std::size_t next_escaped(std::string_view text, std::size_t i) {
-  for (; i + 8 <= text.size(); i += 8) {
-    const std::uint64_t marks = escaped_marks(text.data() + i);
-    if (marks == 0) continue;
-    // The lowest mark belongs to the byte loaded first where the machine
-    // is little-endian; elsewhere the eight bytes are looked at in turn.
-    if constexpr (std::endian::native == std::endian::little)
-      return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    break;
+std::size_t next_escaped(std::string_view text, std::size_t from) {
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  // The lowest mark belongs to the byte loaded first where the machine is
+  // little-endian; elsewhere the bytes are looked at in turn.
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto first_marked = [](std::size_t at, std::uint64_t marks) {
+      return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    };
+    for (; i + 8 <= size; i += 8)
+      if (const std::uint64_t marks = escaped_marks(text.data() + i); marks != 0) return first_marked(i, marks);
+    // The rest in one load of the last eight bytes, when those of them
+    // before `i` were looked at here: unmarked, so no borrow reaches them.
+    if (i < size && size >= from + 8) {
+      const std::uint64_t marks = escaped_marks(text.data() + size - 8);
+      return marks != 0 ? first_marked(size - 8, marks) : size;
+    }
   }
-  for (; i < text.size(); ++i)
+  for (; i < size; ++i)
     if (escaped(static_cast<unsigned char>(text[i]))) return i;
-  return text.size();
+  return size;
 }
 
 // What the escapes of append_string add to the bytes: one for \" \\ \b \t
@@ -77,7 +90,7 @@ std::size_t string_text_size(std::string_view text) {
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = next_escaped(text, 0); i < text.size(); i = next_escaped(text, run)) {
     const auto c = static_cast<unsigned char>(text[i]);
-    out.append(text, run, i - run);
+    out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
@@ -93,7 +106,7 @@ std::size_t string_text_size(std::string_view text) {
         out.push_back(hex[c & 15]);
     }
   }
-  out.append(text, run);
+  out.append(text.data() + run, text.size() - run);
   out.push_back('"');
 }
 

@@ -32,9 +32,18 @@ std::optional<ReadError> duplicate_error(const Value& object, const Annotations*
   return ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)};
 }
 
-Read<std::size_t> member_index(const RecordShape& shape, std::string_view name) {
+namespace {
+
+std::optional<std::size_t> declared_index(const RecordShape& shape, std::string_view name) {
   for (std::size_t i = 0; i < shape.names.size(); ++i)
     if (shape.names[i] == name) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Read<std::size_t> member_index(const RecordShape& shape, std::string_view name) {
+  if (const auto index = declared_index(shape, name)) return *index;
   return unexpected(ReadError{"unknown field " + backticked(name) + ", expected " + known_members(shape), {}});
 }
 
@@ -62,13 +71,42 @@ Read<RecordReader> RecordReader::open(const Value& value, const RecordShape& sha
     if (dup != nullptr)
       return unexpected(ReadError{"duplicate field " + backticked(dup->key), notes->position_at(dup->offset)});
   }
-  if (shape.unknown == Unknown::refuse) {
-    for (const auto& item : value.get_ref<const Object&>()) {
-      auto index = member_index(shape, item.first);
-      if (!index) return unexpected(value_error(value, notes, index.take_error().what));
+  RecordReader reader(value, shape, notes);
+  if (auto error = reader.place_members()) return unexpected(std::move(*error));
+  return reader;
+}
+
+std::optional<ReadError> RecordReader::place_members() {
+  const RecordShape& shape = *shape_;
+  const auto unknown = [&](std::string_view name) -> std::optional<ReadError> {
+    if (shape.unknown == Unknown::skip) return std::nullopt;
+    return value_error(*value_, notes_, member_index(shape, name).take_error().what);
+  };
+  const auto& members = value_->get_ref<const Object&>();
+  placed_ = shape.names.size() <= placed_names;
+  if (!placed_ || shape.name_order.empty()) {
+    if (!placed_ && shape.unknown == Unknown::skip) return std::nullopt;
+    for (const auto& [name, member] : members) {
+      const auto index = declared_index(shape, name);
+      if (!index) {
+        if (auto error = unknown(name)) return error;
+      } else if (placed_) {
+        members_[*index] = &member;
+      }
+    }
+    return std::nullopt;
+  }
+  // Both in byte order: each name is passed once.
+  std::size_t next = 0;
+  for (const auto& [name, member] : members) {
+    while (next < shape.name_order.size() && shape.names[shape.name_order[next]] < std::string_view(name)) ++next;
+    if (next < shape.name_order.size() && shape.names[shape.name_order[next]] == name) {
+      members_[shape.name_order[next++]] = &member;
+    } else if (auto error = unknown(name)) {
+      return error;
     }
   }
-  return RecordReader(value, shape, notes);
+  return std::nullopt;
 }
 
 Value* member_of(Value& record, const RecordShape& shape, std::size_t index) {
@@ -82,6 +120,7 @@ Value* member_of(Value& record, const RecordShape& shape, std::size_t index) {
 }
 
 const Value* RecordReader::member(std::size_t index) const {
+  if (placed_) return members_[index];
   // The lookup changes nothing; it is shared with the mutable form.
   return member_of(const_cast<Value&>(*value_), *shape_, index);
 }

@@ -9,6 +9,7 @@
 // values read from text, where the record began; callers turn them into their
 // own Dutch message.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,6 +34,10 @@ struct RecordShape {
   // The least number of values that the array form must hold; members past
   // it may be left off and count as missing.
   std::size_t min_array = 0;
+  // The places of `names` in the byte order of the names, when the shape
+  // knows them (a record table's does): an object's members, which come in
+  // that order, are then matched to the names in one walk. Static storage.
+  std::span<const std::size_t> name_order = {};
 };
 
 template <class T>
@@ -99,12 +104,23 @@ class RecordReader {
   [[nodiscard]] ReadError type_error(std::size_t index, std::string_view expected) const;
 
  private:
+  // Shapes of up to this many names have their members found once, when
+  // the reader is opened; larger ones search the object for each.
+  static constexpr std::size_t placed_names = 24;
+
   RecordReader(const Value& value, const RecordShape& shape, const Annotations* notes)
       : value_(&value), shape_(&shape), notes_(notes) {}
+
+  // Finds each of the object's members among the shape's names, or the
+  // error for the first that is not there when the shape refuses unknown
+  // members.
+  [[nodiscard]] std::optional<ReadError> place_members();
 
   const Value* value_;
   const RecordShape* shape_;
   const Annotations* notes_;
+  bool placed_ = false;
+  std::array<const Value*, placed_names> members_{};
 };
 
 // Member `index` of a record value that `RecordReader::open` accepted for

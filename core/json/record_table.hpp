@@ -110,6 +110,15 @@ struct Custom {
   Read<T> (*read)(const RecordReader&, std::size_t index);
   Value (*write)(const T&);
   Written written = Written::always;
+  // The text form; when none, the canonical text of `write`'s value.
+  void (*append)(std::string&, const T&) = nullptr;
+
+  // The same member with the text form `text`.
+  [[nodiscard]] constexpr Custom text_by(void (*text)(std::string&, const T&)) const {
+    Custom with = *this;
+    with.append = text;
+    return with;
+  }
 };
 
 template <class R, class T>
@@ -146,7 +155,7 @@ void append_list_text(std::string& out, const std::vector<T>& items) {
 template <class R, class T>
 constexpr Custom<R, T> custom(std::string_view name, T R::*field, Read<T> (*read)(const RecordReader&, std::size_t),
                               Value (*write)(const T&), Written written = Written::always) {
-  return {name, field, read, write, written};
+  return {name, field, read, write, written, nullptr};
 }
 
 // A member's own JSON value, as the writer of a nested or custom member.
@@ -179,9 +188,10 @@ struct RecordTable {
   std::tuple<Members...> members;
   std::array<std::string_view, sizeof...(Members)> names;
   std::array<std::size_t, sizeof...(Members)> name_order;
+  std::array<Key, sizeof...(Members)> keys;
 
   // Only for a table with static storage: the shape refers to its names.
-  [[nodiscard]] constexpr RecordShape shape() const { return {record, names, unknown, min_array}; }
+  [[nodiscard]] constexpr RecordShape shape() const { return {record, names, unknown, min_array, name_order}; }
 };
 
 // `record` names the type in errors; `min_array` is the least length of the
@@ -190,7 +200,7 @@ template <class R, class... Members>
 constexpr RecordTable<R, Members...> record_table(std::string_view record, Unknown unknown, std::size_t min_array,
                                                   Members... members) {
   const std::array<std::string_view, sizeof...(Members)> names{members.name...};
-  return {record, unknown, min_array, {members...}, names, table_detail::name_order(names)};
+  return {record, unknown, min_array, {members...}, names, table_detail::name_order(names), {Key(members.name)...}};
 }
 
 namespace table_detail {
@@ -269,18 +279,6 @@ std::optional<ReadError> read_member(const RecordReader& r, std::size_t i, const
   return std::nullopt;
 }
 
-template <class T>
-Value plain_value(const T& v) {
-  if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) return u8_list_to_value(v);
-  else return Value(v);
-}
-
-template <class R, class T>
-Value member_value(const Member<R, T>& m, const T& v) {
-  if constexpr (is_optional<T>) return v ? plain_value(*v) : Value();
-  else return plain_value(v);
-}
-
 template <class R, class T>
 Value member_value(const Nested<R, T>& m, const T& v) {
   if constexpr (is_optional<T>) return v ? m.write(*v) : Value();
@@ -349,23 +347,44 @@ bool left_out(const M& m, const R& record) {
   return m.written == Written::unless_default && record.*m.field == defaults<R>().*m.field;
 }
 
-template <class R, class T>
-void append_member(ObjectText& object, const Member<R, T>& m, const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) object.text(m.name, v);
-  else if constexpr (std::is_same_v<T, std::optional<std::string>>) object.text_or_null(m.name, v);
-  else if constexpr (std::is_same_v<T, bool>) object.flag(m.name, v);
-  else if constexpr (is_count<T>) object.number(m.name, v);
-  else append_canonical(object.member(m.name), member_value(m, v));
+// A plain member's canonical text, as the canonical text of the value that
+// `add_plain` puts in writes it: the kinds of number a value keeps (an
+// unsigned count, a signed integer, a float) each keep their own form.
+template <class T>
+void append_plain(std::string& out, const T& v) {
+  if constexpr (std::is_same_v<T, std::string>) append_string(out, v);
+  else if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
+  else if constexpr (is_count<T>) append_unsigned(out, v);
+  else if constexpr (std::is_same_v<T, std::int64_t>) append_signed(out, v);
+  else if constexpr (std::is_same_v<T, double>) append_float(out, v);
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+    append_array(out, v, [](std::string& o, const std::string& text) { append_string(o, text); });
+  else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+    append_array(out, v, [](std::string& o, std::uint8_t n) { append_unsigned(o, n); });
+  else static_assert(unsupported<T>, "no plain text for this member");
 }
 
 template <class R, class T>
-void append_member(ObjectText& object, const Custom<R, T>& m, const T& v) {
-  append_canonical(object.member(m.name), m.write(v));
+void append_member(ObjectText& object, const Key& key, const Member<R, T>& m, const T& v) {
+  std::string& out = object.member(key);
+  if constexpr (is_optional<T>) {
+    if (v) append_plain(out, *v);
+    else out += "null";
+  } else {
+    append_plain(out, v);
+  }
 }
 
 template <class R, class T>
-void append_member(ObjectText& object, const Nested<R, T>& m, const T& v) {
-  std::string& out = object.member(m.name);
+void append_member(ObjectText& object, const Key& key, const Custom<R, T>& m, const T& v) {
+  std::string& out = object.member(key);
+  if (m.append != nullptr) m.append(out, v);
+  else append_canonical(out, m.write(v));
+}
+
+template <class R, class T>
+void append_member(ObjectText& object, const Key& key, const Nested<R, T>& m, const T& v) {
+  std::string& out = object.member(key);
   if constexpr (is_optional<T>) {
     if (!v) {
       out += "null";
@@ -410,7 +429,7 @@ namespace table_detail {
 template <std::size_t I, class Table, class R, class F>
 void write_if_kept(const Table& table, const R& record, F& f) {
   const auto& m = std::get<I>(table.members);
-  if (!left_out(m, record)) f(m);
+  if (!left_out(m, record)) f(m, table.keys[I]);
 }
 
 template <class R, class... Members, class F, std::size_t... I>
@@ -422,8 +441,8 @@ void written_in_name_order(const RecordTable<R, Members...>& table, const R& rec
   for (const std::size_t index : table.name_order) writers[index](table, record, f);
 }
 
-// Calls `f` with each member of `table` that `record` writes, in the byte
-// order of the members' names.
+// Calls `f(member, key)` with each member of `table` that `record` writes,
+// in the byte order of the members' names.
 template <class R, class... Members, class F>
 void written_in_name_order(const RecordTable<R, Members...>& table, const R& record, F f) {
   written_in_name_order(table, record, f, std::index_sequence_for<Members...>());
@@ -438,7 +457,7 @@ template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, const R& record) {
   SortedObject out;
   table_detail::written_in_name_order(
-      table, record, [&](const auto& m) { table_detail::add_member<R>(out, m, record.*m.field); });
+      table, record, [&](const auto& m, const Key&) { table_detail::add_member<R>(out, m, record.*m.field); });
   return out.take();
 }
 
@@ -448,26 +467,28 @@ template <class R, class... Members>
 [[nodiscard]] Value record_to_value(const RecordTable<R, Members...>& table, R&& record) {
   SortedObject out;
   table_detail::written_in_name_order(
-      table, record, [&](const auto& m) { table_detail::add_taken_member<R>(out, m, record.*m.field); });
+      table, record, [&](const auto& m, const Key&) { table_detail::add_taken_member<R>(out, m, record.*m.field); });
   return out.take();
 }
 
 template <class R, class... Members>
 void append_canonical_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
   ObjectText object(out);
-  table_detail::written_in_name_order(
-      table, record, [&](const auto& m) { table_detail::append_member(object, m, record.*m.field); });
+  table_detail::written_in_name_order(table, record, [&](const auto& m, const Key& key) {
+    table_detail::append_member(object, key, m, record.*m.field);
+  });
   object.close();
 }
 
 template <class R, class... Members>
 void append_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
   ObjectText object(out);
-  std::apply(
-      [&](const auto&... m) {
-        ((table_detail::left_out(m, record) ? void() : table_detail::append_member(object, m, record.*m.field)), ...);
-      },
-      table.members);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    const auto write = [&](const auto& m, const Key& key) {
+      if (!table_detail::left_out(m, record)) table_detail::append_member(object, key, m, record.*m.field);
+    };
+    (write(std::get<I>(table.members), table.keys[I]), ...);
+  }(std::index_sequence_for<Members...>());
   object.close();
 }
 

@@ -103,11 +103,14 @@ void append_optional_byte(std::string& out, const std::optional<std::uint8_t>& n
 
 void append_byte(std::string& out, std::uint8_t n) { json::append_unsigned(out, n); }
 
+constexpr json::Key bank_lsb_key{"bank_lsb"}, bank_msb_key{"bank_msb"}, bytes_key{"bytes"}, channel_key{"channel"},
+    controller_key{"controller"}, kind_key{"kind"}, program_key{"program"}, value_key{"value"};
+
 template <class Banked>
 void append_bank_members(json::ObjectText& object, const Banked& m) {
-  append_optional_byte(object.member("bank_lsb"), m.bank_lsb);
-  append_optional_byte(object.member("bank_msb"), m.bank_msb);
-  object.number("channel", m.channel);
+  append_optional_byte(object.member(bank_lsb_key), m.bank_lsb);
+  append_optional_byte(object.member(bank_msb_key), m.bank_msb);
+  object.number(channel_key, m.channel);
 }
 
 }  // namespace
@@ -167,19 +170,19 @@ void append_message_text(std::string& out, const Message& message) {
   json::ObjectText object(out);
   if (const auto* m = std::get_if<Message::Program>(&message.kind)) {
     append_bank_members(object, *m);
-    object.text("kind", "program");
-    object.number("program", m->program);
+    object.member(kind_key) += R"("program")";
+    object.number(program_key, m->program);
   } else if (const auto* m = std::get_if<Message::Bank>(&message.kind)) {
     append_bank_members(object, *m);
-    object.text("kind", "bank");
+    object.member(kind_key) += R"("bank")";
   } else if (const auto* m = std::get_if<Message::Control>(&message.kind)) {
-    object.number("channel", m->channel);
-    object.number("controller", m->controller);
-    object.text("kind", "control");
-    object.number("value", m->value);
+    object.number(channel_key, m->channel);
+    object.number(controller_key, m->controller);
+    object.member(kind_key) += R"("control")";
+    object.number(value_key, m->value);
   } else {
-    json::append_array(object.member("bytes"), std::get_if<Message::Raw>(&message.kind)->bytes, append_byte);
-    object.text("kind", "raw");
+    json::append_array(object.member(bytes_key), std::get_if<Message::Raw>(&message.kind)->bytes, append_byte);
+    object.member(kind_key) += R"("raw")";
   }
   object.close();
 }

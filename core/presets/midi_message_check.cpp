@@ -77,45 +77,62 @@ void append_bank_select(std::vector<std::uint8_t>& out, std::uint8_t status, std
   if (lsb) out.insert(out.end(), {status, bank_select_lsb, *lsb});
 }
 
-Result<std::vector<std::uint8_t>> program_bytes(const Message::Program& m) {
+Result<void> check_program(const Message::Program& m) {
   if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
   if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb) || !valid_value(m.program))
     return fail(messages::midi_values_range);
-  const auto c = static_cast<std::uint8_t>(m.channel - 1);
-  std::vector<std::uint8_t> out;
-  append_bank_select(out, control_change | c, m.bank_msb, m.bank_lsb);
-  out.insert(out.end(), {static_cast<std::uint8_t>(program_change | c), m.program});
-  return out;
+  return ok();
 }
 
-Result<std::vector<std::uint8_t>> bank_bytes(const Message::Bank& m) {
+Result<void> check_bank(const Message::Bank& m) {
   if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
   if (!valid_value(m.bank_msb) || !valid_value(m.bank_lsb)) return fail(messages::midi_values_range);
   if (!m.bank_msb && !m.bank_lsb) return fail(messages::empty_bank_message);
-  std::vector<std::uint8_t> out;
-  append_bank_select(out, control_change | (m.channel - 1), m.bank_msb, m.bank_lsb);
-  return out;
+  return ok();
 }
 
-Result<std::vector<std::uint8_t>> control_bytes(const Message::Control& m) {
+Result<void> check_control(const Message::Control& m) {
   if (!valid_channel(m.channel)) return fail(messages::midi_channel_range);
   if (!valid_value(m.controller) || !valid_value(m.value)) return fail(messages::midi_values_range);
-  return std::vector<std::uint8_t>{static_cast<std::uint8_t>(control_change | (m.channel - 1)), m.controller, m.value};
+  return ok();
 }
 
-Result<std::vector<std::uint8_t>> raw_bytes(const Message::Raw& m) {
+Result<void> check_raw(const Message::Raw& m) {
   if (m.bytes.empty() || m.bytes.size() > most_raw_bytes || !is_complete_midi_stream(m.bytes))
     return fail(messages::raw_midi_invalid);
-  return m.bytes;
+  return ok();
+}
+
+// The bytes of a message that passed its check: at most two bank selects
+// and a program change.
+std::vector<std::uint8_t> bytes_of(const Message& message) {
+  if (const auto* m = std::get_if<Message::Raw>(&message.kind)) return m->bytes;
+  std::vector<std::uint8_t> out;
+  out.reserve(8);
+  if (const auto* m = std::get_if<Message::Program>(&message.kind)) {
+    const auto c = static_cast<std::uint8_t>(m->channel - 1);
+    append_bank_select(out, control_change | c, m->bank_msb, m->bank_lsb);
+    out.insert(out.end(), {static_cast<std::uint8_t>(program_change | c), m->program});
+  } else if (const auto* m = std::get_if<Message::Bank>(&message.kind)) {
+    append_bank_select(out, control_change | (m->channel - 1), m->bank_msb, m->bank_lsb);
+  } else if (const auto* m = std::get_if<Message::Control>(&message.kind)) {
+    out.insert(out.end(), {static_cast<std::uint8_t>(control_change | (m->channel - 1)), m->controller, m->value});
+  }
+  return out;
 }
 
 }  // namespace
 
+Result<void> check_midi_message(const Message& message) {
+  if (const auto* m = std::get_if<Message::Program>(&message.kind)) return check_program(*m);
+  if (const auto* m = std::get_if<Message::Bank>(&message.kind)) return check_bank(*m);
+  if (const auto* m = std::get_if<Message::Control>(&message.kind)) return check_control(*m);
+  return check_raw(*std::get_if<Message::Raw>(&message.kind));
+}
+
 Result<std::vector<std::uint8_t>> validate_midi_message(const Message& message) {
-  if (const auto* m = std::get_if<Message::Program>(&message.kind)) return program_bytes(*m);
-  if (const auto* m = std::get_if<Message::Bank>(&message.kind)) return bank_bytes(*m);
-  if (const auto* m = std::get_if<Message::Control>(&message.kind)) return control_bytes(*m);
-  return raw_bytes(*std::get_if<Message::Raw>(&message.kind));
+  CORE_CHECK(check_midi_message(message));
+  return bytes_of(message);
 }
 
 }  // namespace core::presets

@@ -16,5 +16,8 @@ namespace core::presets {
 // 1 to 4,096 raw bytes that form a sequence of complete MIDI messages. Bank
 // select (MSB, then LSB) comes before a program change.
 [[nodiscard]] Result<std::vector<std::uint8_t>> validate_midi_message(const Message& message);
+// The same check without the bytes, for checks that keep none: a preset is
+// checked at every import and load, and the bytes are made when it is sent.
+[[nodiscard]] Result<void> check_midi_message(const Message& message);
 
 }  // namespace core::presets

@@ -44,7 +44,7 @@ bool valid_own_fields(const Preset& p) {
 Result<void> check_step(const Step& step) {
   if (!valid_name(step.device, 80) || step.delay_ms > most_delay_ms)
     return fail(messages::preset_target_or_wait_invalid);
-  CORE_CHECK(validate_midi_message(step.message));
+  CORE_CHECK(check_midi_message(step.message));
   return ok();
 }
 

@@ -70,5 +70,8 @@ struct Setlist {
 // The stored form: all seven members, every break's seven and the timing's
 // five, absent source ids as null.
 [[nodiscard]] json::Value setlist_to_value(const Setlist& setlist);
+// Appends the canonical text of `setlist_to_value(setlist)`, without
+// building the value.
+void append_setlist_text(std::string& out, const Setlist& setlist);
 
 }  // namespace core::records

@@ -21,7 +21,8 @@ constexpr auto table = json::record_table<Song>(
     "Song", json::Unknown::refuse, 2, json::member("id", &Song::id), json::member("title", &Song::title),
     optional_member("artist", &Song::artist), optional_member("active", &Song::active),
     json::nested("presets", &Song::presets, preset_ids, &json::value_of<std::vector<std::string>>,
-                 Missing::keep_default),
+                 Missing::keep_default)
+        .text_by(&json::append_list_text<json::append_string, std::string>),
     optional_member("lyrics", &Song::lyrics), optional_member("chords", &Song::chords),
     optional_member("notes", &Song::notes), optional_member("key", &Song::key), optional_member("bpm", &Song::bpm),
     optional_member("duration_seconds", &Song::duration_seconds),
@@ -30,7 +31,8 @@ constexpr auto table = json::record_table<Song>(
     optional_member("auto_scroll_duration_seconds", &Song::auto_scroll_duration_seconds),
     optional_member("source_id", &Song::source_id),
     json::nested("source_fields", &Song::source_fields, source_fields_from_value, source_fields_to_value,
-                 Missing::keep_default));
+                 Missing::keep_default)
+        .text_by(append_source_fields_text));
 
 }  // namespace
 

@@ -181,6 +181,23 @@ class ChunkedMap {
     return std::nullopt;
   }
 
+  // Puts `value` under `key`, which the map does not hold, before `at`: what
+  // `lower_bound(key)` answered on this map, or on a map that shares the
+  // chunk of `at` with it, while neither changed. The entry goes in there
+  // without a second search, unless that chunk is shared and must be copied
+  // first or `at` is the end.
+  void put_new(const const_iterator& at, Key key, Value value) {
+    if (at.chunks_ == nullptr || at.chunk_ >= at.chunks_->size() || at.chunk_ >= chunks_.size() ||
+        (*at.chunks_)[at.chunk_] != chunks_[at.chunk_] || chunks_[at.chunk_].use_count() > 1) {
+      (void)put(std::move(key), std::move(value));
+      return;
+    }
+    Chunk& entries = *chunks_[at.chunk_];
+    entries.emplace_hint(at.at_, std::move(key), std::move(value));
+    ++size_;
+    if (entries.size() > max_chunk) split(at.chunk_);
+  }
+
   // Empties the map, calling `f(key, value)` in key order for each entry:
   // the value as an rvalue out of a chunk that only this map holds, as a
   // const reference into one that it shares, so that `f` copies only what it

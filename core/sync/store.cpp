@@ -7,18 +7,20 @@
 namespace core::sync {
 namespace {
 
-// The length of `"key":{}`, an item's text without its revisions.
-std::size_t empty_item_text_size(std::string_view key) { return json::string_text_size(key) + 3; }
+// The length of `"key":{}`, an item's text without its revisions, from the
+// length of the key's text.
+std::size_t empty_item_text_size(std::size_t key_text) { return key_text + 3; }
 
-// The length of `"id":text`, one revision's member in its item's text.
-std::size_t revision_member_size(std::string_view id, const Revision& revision) {
-  return json::string_text_size(id) + 1 + revision.text_size();
+// The length of `"id":text`, one revision's member in its item's text, from
+// the length of the id's text.
+std::size_t revision_member_size(std::size_t id_text, const Revision& revision) {
+  return id_text + 1 + revision.text_size();
 }
 
 // The length of `"key":{"id":text,...}`, the item's text in the store's.
 std::size_t item_text_size(std::string_view key, const ItemRevisions& revisions) {
-  std::size_t size = empty_item_text_size(key) + (revisions.empty() ? 0 : revisions.size() - 1);
-  for (const auto& [id, revision] : revisions) size += revision_member_size(id, revision);
+  std::size_t size = empty_item_text_size(json::string_text_size(key)) + (revisions.empty() ? 0 : revisions.size() - 1);
+  for (const auto& [id, revision] : revisions) size += revision_member_size(json::string_text_size(id), revision);
   return size;
 }
 
@@ -95,8 +97,9 @@ std::optional<ItemRevisions> Store::remove_item(std::string_view key) {
 
 bool Store::add_head(std::string_view key, const Revision& revision) {
   const std::string& id = revision.revision_id();
-  const auto held = contents_->revisions.find(key);
-  const bool new_item = held == contents_->revisions.end();
+  // Where the item is, or where a new one goes in.
+  const auto held = contents_->revisions.lower_bound(key);
+  const bool new_item = held == contents_->revisions.end() || held->first != key;
   if (!new_item && held->second.contains(id)) return false;
   Contents& c = own();
   if (new_item) {
@@ -106,7 +109,7 @@ bool Store::add_head(std::string_view key, const Revision& revision) {
     if (!add_head_facts(facts, key, revisions, revisions.begin())) facts = facts_of(key, revisions);
     count_in(c, key, facts);
     c.facts.put(std::string(key), std::move(facts));
-    (void)c.revisions.put(std::string(key), std::move(revisions));
+    c.revisions.put_new(held, std::string(key), std::move(revisions));
     return true;
   }
   ItemRevisions& revisions = *c.revisions.changing(held);
@@ -143,9 +146,10 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   const ChangeClock clock = actor_clock(revision.actor());
   if (facts.greatest && clock <= *facts.greatest) return false;
   // A comma comes before any revision but the first.
-  if (facts.revisions == 0) facts.text_size = empty_item_text_size(key);
+  const std::size_t key_text = json::string_text_size(key), id_text = json::string_text_size(id);
+  if (facts.revisions == 0) facts.text_size = empty_item_text_size(key_text);
   else facts.text_size += 1;
-  facts.text_size += revision_member_size(id, revision);
+  facts.text_size += revision_member_size(id_text, revision);
   facts.revisions = revisions.size();
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);
@@ -181,11 +185,15 @@ void Store::count_in(Contents& c, std::string_view key, const Facts& facts) {
   if (facts.history) c.broken_histories.emplace(key);
   if (facts.conflicted) c.conflicted.emplace(key);
   if (!facts.greatest) return;
-  if (std::size_t* count = c.clocks.changing(*facts.greatest)) {
+  // A commit's clock comes after every clock before it: no search finds it.
+  const auto* last = c.clocks.last();
+  if (last == nullptr || last->first < *facts.greatest) {
+    c.clocks.put(*facts.greatest, 1);
+  } else if (std::size_t* count = c.clocks.changing(*facts.greatest)) {
     ++*count;
-    return;
+  } else {
+    c.clocks.put(*facts.greatest, 1);
   }
-  c.clocks.put(*facts.greatest, 1);
 }
 
 void Store::count_out(Contents& c, std::string_view key, const Facts& facts) {

@@ -114,6 +114,9 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
 // written where it stands however near the other, and a plain byte just
 // above an escaped one ("\x20" after "\x1f", "#" after '"', "]" after '\\')
 // stays plain.
+// The lengths reach past three blocks of eight, so that the second byte
+// also stands in the last bytes of a text whose length is no multiple of
+// eight, after an escape, which the scan looks at apart from the blocks.
 TEST(CanonicalString, PairsAtEveryPlace) {
   const struct {
     std::string first, first_written, second, second_written;
@@ -127,17 +130,20 @@ TEST(CanonicalString, PairsAtEveryPlace) {
       {" ", " ", "\x1f", "\\u001f"},
   };
   for (const auto& c : cases) {
-    for (std::size_t at = 0; at < 10; ++at) {
-      for (std::size_t gap = 1; gap < 10; ++gap) {
-        std::string in(24, 'a');
-        in[at] = c.first[0];
-        in[at + gap] = c.second[0];
-        std::string expected = std::string(at, 'a') + c.first_written + std::string(gap - 1, 'a') + c.second_written +
-                               std::string(24 - at - gap - 1, 'a');
-        std::string out;
-        append_string(out, in);
-        EXPECT_EQ(out, "\"" + expected + "\"") << c.first_written << c.second_written << " at " << at << "+" << gap;
-        EXPECT_EQ(string_text_size(in), out.size()) << c.first_written << c.second_written << " at " << at;
+    for (std::size_t length = 2; length <= 26; ++length) {
+      for (std::size_t at = 0; at + 1 < length; ++at) {
+        for (std::size_t gap = 1; at + gap < length; ++gap) {
+          std::string in(length, 'a');
+          in[at] = c.first[0];
+          in[at + gap] = c.second[0];
+          std::string expected = std::string(at, 'a') + c.first_written + std::string(gap - 1, 'a') +
+                                 c.second_written + std::string(length - at - gap - 1, 'a');
+          std::string out;
+          append_string(out, in);
+          EXPECT_EQ(out, "\"" + expected + "\"")
+              << c.first_written << c.second_written << " at " << at << "+" << gap << " of " << length;
+          EXPECT_EQ(string_text_size(in), out.size()) << c.first_written << c.second_written << " at " << at;
+        }
       }
     }
   }

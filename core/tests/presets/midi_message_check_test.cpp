@@ -42,10 +42,12 @@ TEST(ValidateMidiMessage, BytesOfChannelMessages) {
     const auto bytes = presets::validate_midi_message(c.message);
     ASSERT_TRUE(bytes.ok()) << bytes.error().message;
     EXPECT_EQ(*bytes, c.bytes);
+    EXPECT_TRUE(presets::check_midi_message(c.message).ok());
   }
 }
 
-// The checks run in order: channel, then each present value, then the empty bank.
+// The checks run in order: channel, then each present value, then the empty
+// bank; the check without the bytes answers the same.
 TEST(ValidateMidiMessage, FirstFailedCheckAnswers) {
   const std::string channel = "Het MIDI-kanaal moet tussen 1 en 16 liggen.";
   const std::string value = "MIDI-waarden moeten tussen 0 en 127 liggen.";
@@ -65,7 +67,10 @@ TEST(ValidateMidiMessage, FirstFailedCheckAnswers) {
       {{presets::Message::Control{1, 128, 100}}, value},
       {{presets::Message::Control{1, 7, 255}}, value},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(presets::validate_midi_message(c.message)), c.expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_of(presets::validate_midi_message(c.message)), c.expected);
+    EXPECT_EQ(message_of(presets::check_midi_message(c.message)), c.expected);
+  }
 }
 
 // Raw byte streams that form complete MIDI messages pass unchanged.
@@ -91,6 +96,7 @@ TEST(ValidateMidiMessage, AcceptsCompleteRawStreams) {
     const auto r = presets::validate_midi_message(raw(bytes));
     ASSERT_TRUE(r.ok()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(*r, bytes);
+    EXPECT_TRUE(presets::check_midi_message(raw(bytes)).ok());
   }
 }
 
@@ -117,9 +123,12 @@ TEST(ValidateMidiMessage, RefusesBrokenRawStreams) {
       {0xFD},
       {0x90, 0x3C, 0x64, 0xF7},
   };
-  for (const auto& bytes : cases)
+  for (const auto& bytes : cases) {
     EXPECT_EQ(message_of(presets::validate_midi_message(raw(bytes))), "Ongeldige of onvolledige raw MIDI-data")
         << ::testing::PrintToString(bytes);
+    EXPECT_EQ(message_of(presets::check_midi_message(raw(bytes))), "Ongeldige of onvolledige raw MIDI-data")
+        << ::testing::PrintToString(bytes);
+  }
 }
 
 // A raw message holds 1 to 4,096 bytes.

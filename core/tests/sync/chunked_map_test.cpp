@@ -131,6 +131,42 @@ TEST(ChunkedMap, CopiesAreIndependent) {
   expect_same(copy, copied);
 }
 
+// New keys put where their lower bound was found, in random order (chunks
+// splitting under them), read back as a std::map: the bound found on the
+// map itself, on a copy sharing the chunk (which keeps what it held), or
+// at the end of the map.
+TEST(ChunkedMap, NewKeysGoWhereTheirBoundWasFound) {
+  std::mt19937 random(11);
+  std::vector<unsigned> order(2000);
+  for (unsigned n = 0; n < order.size(); ++n) order[n] = n;
+  std::shuffle(order.begin(), order.end(), random);
+  Map map;
+  Oracle oracle;
+  Map copy;
+  Oracle copied;
+  for (std::size_t step = 0; step < order.size(); ++step) {
+    const std::string key = key_of(order[step]);
+    if (step % 300 == 0) {
+      copy = map;
+      copied = oracle;
+    }
+    // Every third bound is the copy's, while it shares the map's chunks.
+    const bool from_copy = step % 3 == 0 && step % 300 < 150;
+    if (from_copy) {
+      map.put_new(copy.lower_bound(key), key, static_cast<int>(step));
+    } else {
+      map.put_new(map.lower_bound(key), key, static_cast<int>(step));
+    }
+    oracle.emplace(key, static_cast<int>(step));
+    if (step % 100 == 0) {
+      expect_same(map, oracle);
+      expect_same(copy, copied);
+    }
+  }
+  expect_same(map, oracle);
+  expect_same(copy, copied);
+}
+
 // Draining gives every entry in key order and leaves the map empty; only the
 // chunk that the map no longer shares with its copy gives its values to move,
 // so the copy keeps reading as it did.

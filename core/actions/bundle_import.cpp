@@ -32,7 +32,7 @@ bool too_large(const Bundle& b) {
 }
 
 // The canonical text of a kind's value, for kinds without a text writer of
-// their own: few items, written from their value.
+// their own: few items (devices, source layouts), written from their value.
 template <auto write, class Record>
 void append_value_text(std::string& out, const Record& record) {
   json::append_canonical(out, write(record));
@@ -91,7 +91,7 @@ Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form) {
   using presets::device_to_value;
   CORE_CHECK((add_items<records::song_to_value, records::append_song_text>(
       out, b.songs, records::song_key_prefix, records::validate_song, messages::duplicate_song_id, form)));
-  CORE_CHECK((add_items<setlist_to_value, append_value_text<setlist_to_value, records::Setlist>>(
+  CORE_CHECK((add_items<setlist_to_value, records::append_setlist_text>(
       out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, messages::duplicate_setlist_id, form)));
   CORE_CHECK((add_items<presets::preset_to_value, presets::append_preset_text>(
       out, b.presets, preset_key_prefix, check_preset, messages::duplicate_preset_id, form)));

@@ -136,7 +136,7 @@ Result<void> add_raw(const RowFields& row, const std::vector<presets::Device>& d
   CORE_TRY(auto bytes, raw_midi_bytes(raw));
   if (bytes.empty()) return ok();
   Message message{presets::RawMessage{std::move(bytes)}};
-  CORE_CHECK(presets::validate_midi_message(message));
+  CORE_CHECK(presets::check_midi_message(message));
   steps.push_back(Step{std::move(*target), 0, std::move(message)});
   return ok();
 }

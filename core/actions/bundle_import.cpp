@@ -62,9 +62,7 @@ Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, s
     const auto at = out.items.lower_bound(key);
     if (at != out.items.end() && at->first == key) return fail(duplicate);
     const auto added = out.items.emplace_hint(at, std::move(key), item_of<write, append_text>(record, form));
-    if (form != ItemForm::texts) continue;
-    out.texts_in_order.push_back(added->second.text);
-    out.items_in_order.push_back(&added->second);
+    if (form == ItemForm::texts) out.items_in_order.push_back(&added->second);
   }
   return ok();
 }
@@ -176,7 +174,6 @@ Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
   CheckedBundle out;
   const std::size_t count = bundle.songs.size() + bundle.sets.size() + bundle.presets.size() + bundle.devices.size() +
                             bundle.source_layouts.size();
-  out.texts_in_order.reserve(count);
   out.items_in_order.reserve(count);
   CORE_CHECK(add_all_items(out, bundle, form));
   if (out.items.empty()) return fail(messages::import_empty);

@@ -46,11 +46,8 @@ struct CheckedItem {
 // A bundle that passed every check of its own.
 struct CheckedBundle {
   std::map<std::string, CheckedItem, std::less<>> items;  // item key → what to store
-  // In the texts form, each item's text in the order checked: the songs, set
-  // lists, presets, devices and source layouts, each kind in its list's
-  // order. Views of the texts in `items`, which the commits leave in place.
-  std::vector<std::string_view> texts_in_order;
-  // The items of those texts in the same order.
+  // In the texts form, the items in the order checked: the songs, set lists,
+  // presets, devices and source layouts, each kind in its list's order.
   std::vector<CheckedItem*> items_in_order;
   std::set<std::string, std::less<>> references;  // item keys that the items name
   std::optional<library::LocalProfile> local_profile;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"
@@ -97,10 +98,18 @@ live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle)
   return json::Value{{"items", items}, {"validated", true}};
 }
 
-// The texts of the items of `bundle` by kind, from `checked`, the check of
-// `bundle`: the commits hashed those texts as they stand.
-bandhelper::ItemTexts texts_of(const library::Bundle& bundle, const CheckedBundle& checked) {
-  std::span<const std::string_view> rest = checked.texts_in_order;
+// The texts of the items of `checked`, the check of `bundle`, in the order
+// checked: the commits hashed those texts as they stand.
+std::vector<std::string_view> texts_in_order(const CheckedBundle& checked) {
+  std::vector<std::string_view> texts;
+  texts.reserve(checked.items_in_order.size());
+  for (const CheckedItem* item : checked.items_in_order) texts.push_back(item->text);
+  return texts;
+}
+
+// Those texts by kind, in the order of the bundle's own lists.
+bandhelper::ItemTexts texts_of(const library::Bundle& bundle, std::span<const std::string_view> in_order) {
+  std::span<const std::string_view> rest = in_order;
   const auto next = [&](std::size_t count) {
     const auto taken = rest.first(count);
     rest = rest.subspan(count);
@@ -124,7 +133,8 @@ live::ActionResult written_preview(live::ActionCall& call, bandhelper::ImportOut
   const auto spent = std::make_shared<CheckedBundle>(std::move(bundle));
   library::Data working = library::clone_library_document(call.document());
   CORE_CHECK(apply_bundle(working, std::move(*spent), call.wall_clock_ms()));
-  std::string text = bandhelper::outcome_text(outcome, texts_of(outcome.bundle, *spent));
+  const std::vector<std::string_view> texts = texts_in_order(*spent);
+  std::string text = bandhelper::outcome_text(outcome, texts_of(outcome.bundle, texts));
   if (live::Done* done = call.inputs.done) {
     done->stores.push_back(std::move(working.store));
     done->stores.push_back(std::move(working.scopes.store));

@@ -182,6 +182,20 @@ TEST(ImportTexts, BandScaleSampleLeavesTheBytesOfTheValuesImport) {
   expect_same_as_values("band-scale sample", library::first_start_document("pc-1"), read->value, true, &read->notes);
 }
 
+// An import whose save fails answers the save's message, keeps the live
+// library as it was and hands the view nothing of what it committed.
+TEST(ImportTexts, AFailedSaveKeepsNothing) {
+  // A file named without its folder cannot be saved.
+  Held held(library::first_start_document("pc-1"), "library.json");
+  const std::string before = library::library_document_to_text(held.live.document());
+  EXPECT_EQ(run_kept(held, import_path, small_request()).answer, "Opslagmap ontbreekt");
+  EXPECT_EQ(library::library_document_to_text(held.live.document()), before);
+  const view::ViewCache::Kept& kept = held.cache.kept();
+  EXPECT_TRUE(kept.songs.empty());
+  EXPECT_TRUE(kept.setlists.empty());
+  EXPECT_TRUE(kept.own_preset_texts.empty());
+}
+
 // After the import, the songs read from their revisions are the records
 // the values import leaves, and a choice and an edit of an imported song,
 // answered from the cache the import filled, show the right song.

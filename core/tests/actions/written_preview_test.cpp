@@ -156,9 +156,9 @@ TEST(WrittenPreview, ItemTextsAreTheirValuesText) {
       EXPECT_EQ(item.text, json::canonical_text((value++)->second.value)) << c.name << ": " << key;
     }
     const auto& songs = outcome->bundle.songs;
-    ASSERT_EQ(texts->texts_in_order.size(), texts->items.size()) << c.name;
+    ASSERT_EQ(texts->items_in_order.size(), texts->items.size()) << c.name;
     for (std::size_t i = 0; i < songs.size(); ++i)
-      EXPECT_EQ(texts->texts_in_order[i], texts->items.at(records::song_item_key(songs[i])).text) << c.name;
+      EXPECT_EQ(texts->items_in_order[i]->text, texts->items.at(records::song_item_key(songs[i])).text) << c.name;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "core/text/uuid.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/text/ascii.hpp"
 #include "core/text/hex.hpp"
 
@@ -23,7 +26,54 @@ std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
   return out;
 }
 
+// The high bit of each byte of `w` that is a hex digit of either case: each
+// byte's range tests are sums that cannot carry into the next byte, as the
+// high bits are taken off first and only an ASCII byte can be a digit.
+std::uint64_t hex_digit_marks(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  const std::uint64_t low = w & ~highs;
+  const std::uint64_t folded = low | ones * 0x20;  // 'A' to 'F' as 'a' to 'f'
+  const auto at_least = [&](std::uint64_t x, unsigned char least) { return x + ones * (0x80 - least); };
+  const auto above = [&](std::uint64_t x, unsigned char most) { return x + ones * (0x7F - most); };
+  const std::uint64_t digits = at_least(low, '0') & ~above(low, '9');
+  const std::uint64_t letters = at_least(folded, 'a') & ~above(folded, 'f');
+  return (digits | letters) & ~w & highs;
+}
+
+// Whether the 32 bytes at `digits` are all hex digits, eight at a time.
+bool all_hex_digits(const char* digits) {
+  for (std::size_t at = 0; at < 32; at += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, digits + at, sizeof w);
+    if (hex_digit_marks(w) != 0x8080808080808080) return false;
+  }
+  return true;
+}
+
+// The 8-4-4-4-12 form: the hyphens in their places, the digits between them
+// put side by side to be looked at as the plain form.
+bool is_hyphenated_uuid(std::string_view text) {
+  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
+  char digits[32];
+  std::memcpy(digits, text.data(), 8);
+  std::memcpy(digits + 8, text.data() + 9, 4);
+  std::memcpy(digits + 12, text.data() + 14, 4);
+  std::memcpy(digits + 16, text.data() + 19, 4);
+  std::memcpy(digits + 20, text.data() + 24, 12);
+  return all_hex_digits(digits);
+}
+
 }  // namespace
+
+bool is_uuid_text(std::string_view text) {
+  switch (text.size()) {
+    case 32: return all_hex_digits(text.data());
+    case 36: return is_hyphenated_uuid(text);
+    case 38: return text.front() == '{' && text.back() == '}' && is_hyphenated_uuid(text.substr(1, 36));
+    case 45: return ascii::equal_ignoring_case(text.substr(0, 9), "urn:uuid:") && is_hyphenated_uuid(text.substr(9));
+    default: return false;
+  }
+}
 
 std::optional<Uuid> parse_uuid_text(std::string_view text) {
   switch (text.size()) {

@@ -16,7 +16,9 @@ using Uuid = std::array<std::uint8_t, 16>;
 // form after "urn:uuid:" in any letter case (45). Anything else is refused.
 [[nodiscard]] std::optional<Uuid> parse_uuid_text(std::string_view text);
 
-[[nodiscard]] inline bool is_uuid_text(std::string_view text) { return parse_uuid_text(text).has_value(); }
+// Whether `parse_uuid_text` takes `text`, without reading the bytes out: an
+// import checks every id and every reference to one.
+[[nodiscard]] bool is_uuid_text(std::string_view text);
 
 // The hyphenated lower-case form.
 [[nodiscard]] std::string uuid_to_text(const Uuid& uuid);

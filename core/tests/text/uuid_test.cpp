@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace core {
 namespace {
 
@@ -50,6 +52,24 @@ TEST(UuidText, RoundTripsEveryDigit) {
   const auto bytes = text::parse_uuid_text("00112233445566778899AABBCCDDEEFF");
   ASSERT_TRUE(bytes);
   for (std::size_t i = 0; i < bytes->size(); ++i) EXPECT_EQ((*bytes)[i], i * 0x11) << i;
+}
+
+// The check alone agrees with the parse on every form with any byte put in
+// any place: a digit, a hyphen, a brace, a letter of the prefix, a byte past
+// ASCII or one next to a digit's range (such as '/', ':', '@', 'G', '`', 'g').
+TEST(UuidText, CheckAgreesWithParseForEveryByteInEveryPlace) {
+  for (const std::string form : {"0b8E6f1c3a1d4e2b9f00aAbBcCdDeEfF", "09afAF00-3a1d-4e2b-9f00-aabbccddeeff",
+                                 "{0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff}",
+                                 "urn:UUID:0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"}) {
+    ASSERT_TRUE(text::is_uuid_text(form)) << form;
+    for (std::size_t at = 0; at < form.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string changed = form;
+        changed[at] = static_cast<char>(byte);
+        ASSERT_EQ(text::is_uuid_text(changed), text::parse_uuid_text(changed).has_value()) << changed << " at " << at;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/actions/bundle_import.hpp"
 
+#include <bit>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -73,14 +75,41 @@ Result<void> check_preset(const presets::Preset& preset) {
   return ok();
 }
 
-void refer(CheckedBundle& out, std::string_view prefix, const std::vector<std::string>& ids) {
-  for (const auto& id : ids) out.references.insert(std::string(prefix) + id);
+// The keys of the ids that `named` hands to its callback, list by list
+// (`count` of them in all), each once, in the order first named. Thousands
+// of references, a few hundred of them to the same items: looked up by
+// their hash, where a set of keys (or a sort) made a dozen comparisons for
+// each.
+template <class Named>
+void refer(std::vector<std::string>& keys, std::string_view prefix, std::size_t count, Named named) {
+  std::vector<std::string_view> slots(std::bit_ceil(2 * count + 1));  // a null view is a free slot
+  const std::size_t mask = slots.size() - 1;
+  named([&](const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+      std::size_t slot = std::hash<std::string_view>{}(id) & mask;
+      while (slots[slot].data() != nullptr && slots[slot] != id) slot = (slot + 1) & mask;
+      if (slots[slot].data() != nullptr) continue;
+      slots[slot] = id;
+      std::string& key = keys.emplace_back();
+      key.reserve(prefix.size() + id.size());
+      key.append(prefix).append(id);
+    }
+  });
 }
 
 void collect_references(CheckedBundle& out, const Bundle& b) {
-  for (const auto& song : b.songs) refer(out, preset_key_prefix, song.presets);
-  for (const auto& set : b.sets) refer(out, records::song_key_prefix, set.songs);
-  for (const auto& preset : b.presets) refer(out, preset_key_prefix, preset.trigger.attached);
+  std::size_t presets = 0, songs = 0;
+  for (const auto& song : b.songs) presets += song.presets.size();
+  for (const auto& preset : b.presets) presets += preset.trigger.attached.size();
+  for (const auto& set : b.sets) songs += set.songs.size();
+  out.references.reserve(presets + songs);
+  refer(out.references, preset_key_prefix, presets, [&](const auto& add) {
+    for (const auto& song : b.songs) add(song.presets);
+    for (const auto& preset : b.presets) add(preset.trigger.attached);
+  });
+  refer(out.references, records::song_key_prefix, songs, [&](const auto& add) {
+    for (const auto& set : b.sets) add(set.songs);
+  });
 }
 
 Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form) {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +48,8 @@ struct CheckedBundle {
   // In the texts form, the items in the order checked: the songs, set lists,
   // presets, devices and source layouts, each kind in its list's order.
   std::vector<CheckedItem*> items_in_order;
-  std::set<std::string, std::less<>> references;  // item keys that the items name
+  // The item keys that the items name, each once.
+  std::vector<std::string> references;
   std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;
 };

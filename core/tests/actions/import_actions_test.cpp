@@ -365,6 +365,18 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
        missing},
       {"a preset attaching a missing preset",
        with([](BundleBody& b) { b.presets = {preset(preset_id(1), {preset_id(2)})}; }), missing},
+      {"a missing preset among many namings of one in the bundle", with([](BundleBody& b) {
+         b.presets = {preset(preset_id(1))};
+         for (int i = 10; i < 50; ++i) b.songs.push_back(song(i, "Lied")), b.songs.back().presets = {preset_id(1)};
+         b.songs[20].presets.push_back(preset_id(2));
+       }),
+       missing},
+      {"a set list naming a song by the id of a preset in the bundle", with([](BundleBody& b) {
+         b.presets = {preset(song_id(3))};
+         b.songs[0].presets = {song_id(3)};
+         b.sets = {setlist(set_id(1), {song_id(1), song_id(3)})};
+       }),
+       missing},
   };
   for (const auto& c : cases) {
     for (const char* path : {"library/import_bundle", "library/preview_bundle"}) {
@@ -374,6 +386,23 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
       EXPECT_EQ(device.document_text(), before) << c.what << " " << path;
     }
   }
+}
+
+// References named many times over, by songs, presets and set lists, land
+// on the items once imported.
+TEST(ImportBundleAction, RepeatedReferencesImport) {
+  BundleBody b;
+  b.presets = {preset(preset_id(1)), preset(preset_id(2), {preset_id(1)}), preset(preset_id(3), {preset_id(1)})};
+  for (int i = 1; i <= 30; ++i) b.songs.push_back(song(i, "Lied")), b.songs.back().presets = {preset_id(2), preset_id(1)};
+  b.sets = {setlist(set_id(1), {song_id(1), song_id(2), song_id(1)}), setlist(set_id(2), {song_id(2), song_id(1)})};
+  for (const char* path : {"library/preview_bundle", "library/import_bundle"}) {
+    LiveFixture device(testing::LibraryFixture{}.document);
+    const auto reply = device.run(path, b.value());
+    ASSERT_TRUE(reply.ok()) << path << ": " << reply.error().message;
+  }
+  LiveFixture device(testing::LibraryFixture{}.document);
+  ASSERT_TRUE(device.run("library/import_bundle", b.value()).ok());
+  EXPECT_EQ(device.document.store.revisions().size(), 35u);
 }
 
 // A failed save answers its message and leaves the live document as it was.

@@ -1,9 +1,9 @@
 #include "core/text/uuid.hpp"
 
-#include <cstdint>
 #include <cstring>
 
 #include "core/text/ascii.hpp"
+#include "core/text/byte_marks.hpp"
 #include "core/text/hex.hpp"
 
 namespace core::text {
@@ -26,26 +26,13 @@ std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
   return out;
 }
 
-// The high bit of each byte of `w` that is a hex digit of either case: each
-// byte's range tests are sums that cannot carry into the next byte, as the
-// high bits are taken off first and only an ASCII byte can be a digit.
-std::uint64_t hex_digit_marks(std::uint64_t w) {
-  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-  const std::uint64_t low = w & ~highs;
-  const std::uint64_t folded = low | ones * 0x20;  // 'A' to 'F' as 'a' to 'f'
-  const auto at_least = [&](std::uint64_t x, unsigned char least) { return x + ones * (0x80 - least); };
-  const auto above = [&](std::uint64_t x, unsigned char most) { return x + ones * (0x7F - most); };
-  const std::uint64_t digits = at_least(low, '0') & ~above(low, '9');
-  const std::uint64_t letters = at_least(folded, 'a') & ~above(folded, 'f');
-  return (digits | letters) & ~w & highs;
-}
-
 // Whether the 32 bytes at `digits` are all hex digits, eight at a time.
 bool all_hex_digits(const char* digits) {
+  using namespace byte_marks;
   for (std::size_t at = 0; at < 32; at += 8) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, digits + at, sizeof w);
-    if (hex_digit_marks(w) != 0x8080808080808080) return false;
+    const std::uint64_t w = load(digits + at);
+    // 'A' to 'F' folded to 'a' to 'f'.
+    if ((in_range(w, '0', '9') | in_range(w | ones * 0x20, 'a', 'f')) != highs) return false;
   }
   return true;
 }

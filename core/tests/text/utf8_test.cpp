@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace core {
 namespace {
 
@@ -58,6 +60,35 @@ TEST(ValidFreeText, LineBreaksOnly) {
   EXPECT_FALSE(text::valid_free_text("\xc3\xa9\x01"));
   EXPECT_FALSE(text::valid_free_text("ab\xc3"));
   EXPECT_FALSE(text::valid_free_text(std::string("a\0b", 3)));
+}
+
+// Each kind of byte, allowed or not, counts the same at every place in a run
+// of plain letters, of line feeds or of a character beyond ASCII: before and
+// after the first byte that is not printable ASCII alike.
+TEST(ValidFreeText, EveryPlaceInLongRuns) {
+  const struct {
+    std::string bytes;
+    bool valid, free;  // for valid_text, for valid_free_text
+  } cases[] = {
+      {" ", true, true},          {"~", true, true},           {"\t", false, true},
+      {"\n", false, true},        {"\r", false, true},         {std::string(1, '\0'), false, false},
+      {"\x1f", false, false},     {"\x7f", false, false},      {"\xc3\xa9", true, true},
+      {"\xc2\x85", false, false}, {"\xc2\xa0", true, true},   {"\x80", false, false},
+      {"\xff", false, false},     {"\xe2\x82", false, false}, {"\n\xc3\xa9\x01", false, false},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& around : {std::string("a"), std::string("\n"), std::string("\xc3\xa9")}) {
+      for (std::size_t length = 1; length < 30; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+          std::string text;
+          for (std::size_t i = 0; i < length; ++i) text += i == at ? c.bytes : around;
+          const bool plain = around != "\n" || length == 1;  // the line feeds around count as controls
+          EXPECT_EQ(text::valid_text(text, 0, 1000), c.valid && plain) << c.bytes << " at " << at << " of " << length;
+          EXPECT_EQ(text::valid_free_text(text), c.free) << c.bytes << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
 }
 
 // The control ranges end at U+001F and U+009F: U+0020, U+007E and U+00A0 are

@@ -23,9 +23,11 @@ constexpr std::size_t most_steps = 128;
 constexpr std::uint16_t most_delay_ms = 10'000;
 
 // valid_text has checked the UTF-8, which is_blank would check again for
-// every preset and step.
+// every preset and step; a name that starts with a visible ASCII character,
+// as most do, is no blank without a look for white space at both its ends.
 bool valid_name(const std::string& name, std::size_t most) {
-  return text::valid_text(name, 1, most) && !text::unicode::trim_white_space(name).empty();
+  if (!text::valid_text(name, 1, most)) return false;
+  return (name.front() > ' ' && name.front() < 0x7F) || !text::unicode::trim_white_space(name).empty();
 }
 
 Result<void> check_links(const PresetOptions& trigger) {

@@ -84,9 +84,10 @@ template <class Named>
 void refer(std::vector<std::string>& keys, std::string_view prefix, std::size_t count, Named named) {
   std::vector<std::string_view> slots(std::bit_ceil(2 * count + 1));  // a null view is a free slot
   const std::size_t mask = slots.size() - 1;
+  const std::hash<std::string_view> hash;
   named([&](const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
-      std::size_t slot = std::hash<std::string_view>{}(id) & mask;
+      std::size_t slot = hash(id) & mask;
       while (slots[slot].data() != nullptr && slots[slot] != id) slot = (slot + 1) & mask;
       if (slots[slot].data() != nullptr) continue;
       slots[slot] = id;

@@ -367,7 +367,10 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
        with([](BundleBody& b) { b.presets = {preset(preset_id(1), {preset_id(2)})}; }), missing},
       {"a missing preset among many namings of one in the bundle", with([](BundleBody& b) {
          b.presets = {preset(preset_id(1))};
-         for (int i = 10; i < 50; ++i) b.songs.push_back(song(i, "Lied")), b.songs.back().presets = {preset_id(1)};
+         for (int i = 10; i < 50; ++i) {
+           b.songs.push_back(song(i, "Lied"));
+           b.songs.back().presets = {preset_id(1)};
+         }
          b.songs[20].presets.push_back(preset_id(2));
        }),
        missing},
@@ -393,7 +396,10 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
 TEST(ImportBundleAction, RepeatedReferencesImport) {
   BundleBody b;
   b.presets = {preset(preset_id(1)), preset(preset_id(2), {preset_id(1)}), preset(preset_id(3), {preset_id(1)})};
-  for (int i = 1; i <= 30; ++i) b.songs.push_back(song(i, "Lied")), b.songs.back().presets = {preset_id(2), preset_id(1)};
+  for (int i = 1; i <= 30; ++i) {
+    b.songs.push_back(song(i, "Lied"));
+    b.songs.back().presets = {preset_id(2), preset_id(1)};
+  }
   b.sets = {setlist(set_id(1), {song_id(1), song_id(2), song_id(1)}), setlist(set_id(2), {song_id(2), song_id(1)})};
   for (const char* path : {"library/preview_bundle", "library/import_bundle"}) {
     LiveFixture device(testing::LibraryFixture{}.document);

@@ -70,9 +70,9 @@ TEST(ValidFreeText, EveryPlaceInLongRuns) {
     std::string bytes;
     bool valid, free;  // for valid_text, for valid_free_text
   } cases[] = {
-      {" ", true, true},          {"~", true, true},           {"\t", false, true},
-      {"\n", false, true},        {"\r", false, true},         {std::string(1, '\0'), false, false},
-      {"\x1f", false, false},     {"\x7f", false, false},      {"\xc3\xa9", true, true},
+      {" ", true, true},          {"~", true, true},          {"\t", false, true},
+      {"\n", false, true},        {"\r", false, true},        {std::string(1, '\0'), false, false},
+      {"\x1f", false, false},     {"\x7f", false, false},     {"\xc3\xa9", true, true},
       {"\xc2\x85", false, false}, {"\xc2\xa0", true, true},   {"\x80", false, false},
       {"\xff", false, false},     {"\xe2\x82", false, false}, {"\n\xc3\xa9\x01", false, false},
   };

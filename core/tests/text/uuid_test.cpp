@@ -58,9 +58,9 @@ TEST(UuidText, RoundTripsEveryDigit) {
 // any place: a digit, a hyphen, a brace, a letter of the prefix, a byte past
 // ASCII or one next to a digit's range (such as '/', ':', '@', 'G', '`', 'g').
 TEST(UuidText, CheckAgreesWithParseForEveryByteInEveryPlace) {
-  for (const std::string form : {"0b8E6f1c3a1d4e2b9f00aAbBcCdDeEfF", "09afAF00-3a1d-4e2b-9f00-aabbccddeeff",
-                                 "{0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff}",
-                                 "urn:UUID:0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"}) {
+  for (const std::string form :
+       {"0b8E6f1c3a1d4e2b9f00aAbBcCdDeEfF", "09afAF00-3a1d-4e2b-9f00-aabbccddeeff",
+        "{0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff}", "urn:UUID:0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff"}) {
     ASSERT_TRUE(text::is_uuid_text(form)) << form;
     for (std::size_t at = 0; at < form.size(); ++at) {
       for (int byte = 0; byte < 256; ++byte) {

@@ -54,6 +54,15 @@ std::size_t next_escaped(std::string_view text, std::size_t from) {
       return marks != 0 ? first_marked(size - 8, marks) : size;
     }
   }
+  // A rest of four to seven bytes (many names and numbers are no longer) in
+  // two loads of four that overlap, looked at byte by byte only when one of
+  // them is marked: with no byte rightly marked, a borrow marks none.
+  if (size - i >= 4 && size - i < 8) {
+    std::uint32_t head = 0, tail = 0;
+    std::memcpy(&head, text.data() + i, sizeof head);
+    std::memcpy(&tail, text.data() + size - 4, sizeof tail);
+    if (escaped_marks(std::uint64_t{head} << 32 | tail) == 0) return size;
+  }
   for (; i < size; ++i)
     if (escaped(static_cast<unsigned char>(text[i]))) return i;
   return size;
@@ -82,13 +91,15 @@ std::size_t string_text_size(std::string_view text) {
   return size + escape_growth(text.substr(i));
 }
 
-// Flattened: left to itself the compiler calls out for each quote it
-// appends, which costs a short text more than its scan.
-[[gnu::flatten]] void append_string(std::string& out, std::string_view text) {
+namespace {
+
+// The bytes of `text` between its quotes, `first` being the first byte that
+// needs an escape. Out of line: most texts need none, and their path is the
+// shorter for keeping none of this one's registers.
+[[gnu::noinline]] void append_escaped(std::string& out, std::string_view text, std::size_t first) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = next_escaped(text, 0); i < text.size(); i = next_escaped(text, run)) {
+  for (std::size_t i = first; i < text.size(); i = next_escaped(text, run)) {
     const auto c = static_cast<unsigned char>(text[i]);
     out.append(text.data() + run, i - run);
     run = i + 1;
@@ -107,10 +118,26 @@ std::size_t string_text_size(std::string_view text) {
     }
   }
   out.append(text.data() + run, text.size() - run);
+}
+
+}  // namespace
+
+// Flattened: left to itself the compiler calls out for each quote it
+// appends, which costs a short text more than its scan.
+[[gnu::flatten]] void append_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  const std::size_t first = next_escaped(text, 0);
+  if (first == text.size()) out.append(text);
+  else append_escaped(out, text, first);
   out.push_back('"');
 }
 
 void append_unsigned(std::string& out, std::uint64_t n) {
+  // Most numbers of a record are one digit long (flags, channels, counts).
+  if (n < 10) {
+    out.push_back(static_cast<char>('0' + n));
+    return;
+  }
   std::array<char, 24> buf{};
   const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr;
   out.append(buf.data(), end);

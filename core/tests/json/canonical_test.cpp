@@ -136,8 +136,8 @@ TEST(CanonicalString, PairsAtEveryPlace) {
           std::string in(length, 'a');
           in[at] = c.first[0];
           in[at + gap] = c.second[0];
-          std::string expected = std::string(at, 'a') + c.first_written + std::string(gap - 1, 'a') +
-                                 c.second_written + std::string(length - at - gap - 1, 'a');
+          std::string expected = std::string(at, 'a') + c.first_written + std::string(gap - 1, 'a') + c.second_written +
+                                 std::string(length - at - gap - 1, 'a');
           std::string out;
           append_string(out, in);
           EXPECT_EQ(out, "\"" + expected + "\"")
@@ -167,6 +167,23 @@ TEST(CanonicalText, ValuesFromText) {
     const auto v = read(c.in, core::testing::fixture_json_bytes);
     ASSERT_TRUE(v.ok()) << c.in;
     EXPECT_EQ(canonical_text(*v), c.out) << c.in;
+  }
+}
+
+// Unsigned numbers plain, at the edges of one digit and of the widest.
+TEST(CanonicalText, UnsignedNumbers) {
+  const struct {
+    std::uint64_t n;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {9, "9"},
+               {10, "10"},
+               {127, "127"},
+               {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}};
+  for (const auto& c : cases) {
+    std::string out = "[";
+    append_unsigned(out, c.n);
+    EXPECT_EQ(out, std::string("[") + c.text) << c.n;
   }
 }
 

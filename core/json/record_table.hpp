@@ -448,6 +448,13 @@ void written_in_name_order(const RecordTable<R, Members...>& table, const R& rec
   written_in_name_order(table, record, f, std::index_sequence_for<Members...>());
 }
 
+// The same calls for a table known when the program is compiled: its name
+// order laid out then, so that each member's writer is in line.
+template <const auto& table, class R, class F, std::size_t... K>
+void written_in_name_order(const R& record, F& f, std::index_sequence<K...>) {
+  (write_if_kept<table.name_order[K]>(table, record, f), ...);
+}
+
 }  // namespace table_detail
 
 // Members go in in the byte order of their names, each at the end of the
@@ -471,12 +478,12 @@ template <class R, class... Members>
   return out.take();
 }
 
-template <class R, class... Members>
-void append_canonical_record_text(const RecordTable<R, Members...>& table, std::string& out, const R& record) {
+// For a table with static storage, as records are written by the thousand.
+template <const auto& table, class R>
+void append_canonical_record_text(std::string& out, const R& record) {
   ObjectText object(out);
-  table_detail::written_in_name_order(table, record, [&](const auto& m, const Key& key) {
-    table_detail::append_member(object, key, m, record.*m.field);
-  });
+  auto write = [&](const auto& m, const Key& key) { table_detail::append_member(object, key, m, record.*m.field); };
+  table_detail::written_in_name_order<table>(record, write, std::make_index_sequence<table.names.size()>());
   object.close();
 }
 

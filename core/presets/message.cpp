@@ -189,6 +189,6 @@ void append_message_text(std::string& out, const Message& message) {
 
 json::Value step_to_value(const Step& step) { return json::record_to_value(step_table, step); }
 
-void append_step_text(std::string& out, const Step& step) { json::append_canonical_record_text(step_table, out, step); }
+void append_step_text(std::string& out, const Step& step) { json::append_canonical_record_text<step_table>(out, step); }
 
 }  // namespace core::presets

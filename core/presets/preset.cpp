@@ -45,11 +45,11 @@ json::Value preset_trigger_to_value(const PresetOptions& trigger) {
 json::Value preset_to_value(const Preset& preset) { return json::record_to_value(preset_table, preset); }
 
 void append_preset_trigger_text(std::string& out, const PresetOptions& trigger) {
-  json::append_canonical_record_text(options_table, out, trigger);
+  json::append_canonical_record_text<options_table>(out, trigger);
 }
 
 void append_preset_text(std::string& out, const Preset& preset) {
-  json::append_canonical_record_text(preset_table, out, preset);
+  json::append_canonical_record_text<preset_table>(out, preset);
 }
 
 }  // namespace core::presets

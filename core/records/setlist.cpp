@@ -29,7 +29,7 @@ constexpr auto break_table = json::record_table<SetBreak>(
 json::Value set_break_to_value(const SetBreak& b) { return json::record_to_value(break_table, b); }
 
 void append_set_break_text(std::string& out, const SetBreak& b) {
-  json::append_canonical_record_text(break_table, out, b);
+  json::append_canonical_record_text<break_table>(out, b);
 }
 
 void append_positions(std::string& out, const std::vector<std::uint64_t>& positions) {
@@ -56,7 +56,7 @@ json::Read<Timing> timing_from_value(const json::Value& value, const json::Annot
 
 json::Value timing_to_value(const Timing& t) { return json::record_to_value(timing_table, t); }
 
-void append_timing_text(std::string& out, const Timing& t) { json::append_canonical_record_text(timing_table, out, t); }
+void append_timing_text(std::string& out, const Timing& t) { json::append_canonical_record_text<timing_table>(out, t); }
 
 json::Read<std::vector<std::string>> song_ids(const json::Value& value, const json::Annotations* notes) {
   return json::texts_from_value(value, notes, "`songs`");
@@ -83,6 +83,6 @@ json::Read<Setlist> setlist_from_value(const json::Value& value, const json::Ann
 
 json::Value setlist_to_value(const Setlist& s) { return json::record_to_value(set_table, s); }
 
-void append_setlist_text(std::string& out, const Setlist& s) { json::append_canonical_record_text(set_table, out, s); }
+void append_setlist_text(std::string& out, const Setlist& s) { json::append_canonical_record_text<set_table>(out, s); }
 
 }  // namespace core::records

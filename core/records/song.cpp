@@ -42,6 +42,6 @@ json::Read<Song> song_from_value(const json::Value& value, const json::Annotatio
 
 json::Value song_to_value(const Song& s) { return json::record_to_value(table, s); }
 
-void append_song_text(std::string& out, const Song& s) { json::append_canonical_record_text(table, out, s); }
+void append_song_text(std::string& out, const Song& s) { json::append_canonical_record_text<table>(out, s); }
 
 }  // namespace core::records

@@ -139,7 +139,7 @@ TEST(RecordText, BothWritersWriteTheValuesText) {
   for (const auto& [name, record] : cases) {
     const Value value = record_to_value(every_table, record);
     std::string canonical = "[";
-    append_canonical_record_text(every_table, canonical, record);
+    append_canonical_record_text<every_table>(canonical, record);
     EXPECT_EQ(canonical, "[" + canonical_text(value)) << name;
     std::string ordered = "[";
     append_record_text(every_table, ordered, record);
@@ -156,7 +156,7 @@ TEST(RecordText, NumberKindsKeepTheirForms) {
   e.number = 1;
   e.left_out = 1;
   std::string text;
-  append_canonical_record_text(every_table, text, e);
+  append_canonical_record_text<every_table>(text, e);
   EXPECT_NE(text.find(R"("count":1,)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("signed_number":1,)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("number":1.0,)"), std::string::npos) << text;

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace core::json {
 
 namespace {
@@ -34,11 +38,33 @@ std::uint64_t escaped_marks(const char* at) {
 
 bool any_escaped(const char* at) { return escaped_marks(at) != 0; }
 
+#if defined(__SSE2__)
+// The bytes of the sixteen at `at` that `escaped` names, a bit each.
+unsigned escaped_bits(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i quotes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(controls, _mm_or_si128(quotes, backslashes))));
+}
+#endif
+
 // The position of the first byte from `from` on that `escaped` names; the
 // length of `text` when there is none.
 std::size_t next_escaped(std::string_view text, std::size_t from) {
   const std::size_t size = text.size();
   std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the machine has the instructions (ids are 36
+  // bytes long); the rest of a text of sixteen bytes or more in one load of
+  // its last sixteen, as with eight below.
+  for (; i + 16 <= size; i += 16)
+    if (const unsigned bits = escaped_bits(text.data() + i); bits != 0) return i + std::countr_zero(bits);
+  if (i < size && size >= from + 16) {
+    const unsigned bits = escaped_bits(text.data() + size - 16);
+    return bits != 0 ? size - 16 + std::countr_zero(bits) : size;
+  }
+#endif
   // The lowest mark belongs to the byte loaded first where the machine is
   // little-endian; elsewhere the bytes are looked at in turn.
   if constexpr (std::endian::native == std::endian::little) {

@@ -94,9 +94,11 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
       {"\"", "\\\""},      {"\\", "\\\\"}, {"\n", "\\n"},    {std::string(1, '\0'), "\\u0000"},
       {"\x1f", "\\u001f"}, {" ", " "},     {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"},
       {"!", "!"},          {"#", "#"},     {"[", "["},       {"]", "]"},
+      {"\x80", "\x80"},    {"\xff", "\xff"},
   };
+  // Past three blocks of the widest scan (sixteen bytes).
   for (const auto& c : cases) {
-    for (std::size_t length = 1; length < 20; ++length) {
+    for (std::size_t length = 1; length < 52; ++length) {
       for (std::size_t at = 0; at < length; ++at) {
         std::string in(length, 'a'), expected(length, 'a');
         in.replace(at, 1, c.byte);
@@ -114,9 +116,10 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
 // written where it stands however near the other, and a plain byte just
 // above an escaped one ("\x20" after "\x1f", "#" after '"', "]" after '\\')
 // stays plain.
-// The lengths reach past three blocks of eight, so that the second byte
-// also stands in the last bytes of a text whose length is no multiple of
-// eight, after an escape, which the scan looks at apart from the blocks.
+// The lengths reach past three blocks of sixteen, the widest scan, so that
+// the second byte also stands in the last bytes of a text whose length is no
+// multiple of the block, after an escape, which the scan looks at apart from
+// the blocks.
 TEST(CanonicalString, PairsAtEveryPlace) {
   const struct {
     std::string first, first_written, second, second_written;
@@ -130,7 +133,7 @@ TEST(CanonicalString, PairsAtEveryPlace) {
       {" ", " ", "\x1f", "\\u001f"},
   };
   for (const auto& c : cases) {
-    for (std::size_t length = 2; length <= 26; ++length) {
+    for (std::size_t length = 2; length <= 50; ++length) {
       for (std::size_t at = 0; at + 1 < length; ++at) {
         for (std::size_t gap = 1; at + gap < length; ++gap) {
           std::string in(length, 'a');

@@ -119,13 +119,17 @@ bool free_ascii(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' |
 }  // namespace
 
 bool valid_free_text(std::string_view text) {
-  // Lyrics and notes are mostly ASCII, read here byte by byte; the first
-  // byte beyond it sends the rest of the text the long way.
-  const auto ascii_end =
-      std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (!std::all_of(text.begin(), ascii_end, [](char c) { return free_ascii(static_cast<unsigned char>(c)); }))
-    return false;
-  text.remove_prefix(static_cast<std::size_t>(ascii_end - text.begin()));
+  // Lyrics and notes are mostly ASCII, read here byte by byte in one pass,
+  // and a text that is ASCII throughout is done with; the first byte beyond
+  // it sends the rest of the text the long way.
+  std::size_t ascii_end = 0;
+  for (; ascii_end < text.size(); ++ascii_end) {
+    const auto c = static_cast<unsigned char>(text[ascii_end]);
+    if (c >= 0x80) break;
+    if (!free_ascii(c)) return false;
+  }
+  if (ascii_end == text.size()) return true;
+  text.remove_prefix(ascii_end);
   if (!utf8::is_valid(text)) return false;
   return all_scalars(text, [](char32_t c) { return !is_control(c) || c == '\t' || c == '\n' || c == '\r'; });
 }

@@ -41,8 +41,9 @@ Result<presets::Device> device_of(const std::string& key, Row&& taken, const Con
   return device;
 }
 
+// After the cue's, which the same walk over the row reads.
 enum PresetField : std::size_t {
-  name_field = own_fields,
+  name_field = after_cue_fields,
   pinned_field,
   pinned_breaks_field,
   pinned_pauses_field,
@@ -51,7 +52,8 @@ enum PresetField : std::size_t {
 };
 
 const FieldNames& preset_fields() {
-  static const FieldNames names{"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"};
+  static const FieldNames names(cue_field_names,
+                                {"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"});
   return names;
 }
 
@@ -87,7 +89,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
   preset.trigger.pinned_breaks = fields[pinned_breaks_field] == "1";
   preset.trigger.pinned_pauses = fields[pinned_pauses_field] == "1";
   preset.trigger.attached = linked_preset_ids(fields[midi_presets_field], preset_map);
-  auto cue = convert_preset_messages(row, devices, osc_devices, context);
+  auto cue = convert_preset_messages(fields, devices, osc_devices, context);
   if (cue) {
     preset.steps = std::move(cue->steps);
     preset.trigger.osc = std::move(cue->osc);
@@ -117,9 +119,9 @@ Result<void> check_port_destinations(const Context& context) {
   return ok();
 }
 
-Result<std::vector<presets::Device>> import_devices(const json::Value& exported, const Context& context,
+Result<std::vector<presets::Device>> import_devices(json::Value& exported, const Context& context,
                                                     std::vector<std::string>& warnings) {
-  CORE_TRY(Rows rows, read_table(exported, "midi_device"));
+  CORE_TRY(RowList rows, take_table(exported, "midi_device"));
   std::vector<presets::Device> devices;
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
@@ -136,9 +138,9 @@ Result<std::vector<presets::Device>> import_devices(const json::Value& exported,
   return devices;
 }
 
-Result<ImportedPresets> import_presets(const json::Value& exported, const std::vector<presets::Device>& devices,
+Result<ImportedPresets> import_presets(json::Value& exported, const std::vector<presets::Device>& devices,
                                        const Context& context, std::vector<std::string>& warnings) {
-  CORE_TRY(Rows rows, read_table(exported, "midi_preset"));
+  CORE_TRY(RowList rows, take_table(exported, "midi_preset"));
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
   out.preset_map = taken_row_ids(rows, context, "preset");

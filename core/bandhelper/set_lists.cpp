@@ -1,5 +1,6 @@
 #include "core/bandhelper/set_lists.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/bandhelper/durations.hpp"
@@ -105,6 +106,15 @@ void mark_completed(records::Setlist& setlist, std::string_view marks, std::vect
     if (pieces[i] == "1") setlist.timing.completed.push_back(i);
 }
 
+// Room for the songs a walk can hold (one a piece), as set lists hold a
+// few dozen and are read by the hundred; no more than a long set list's,
+// as pieces may be empty or breaks.
+std::size_t usual_songs(std::string_view walk) {
+  constexpr std::size_t long_set_list = 64;
+  const auto pieces = static_cast<std::size_t>(std::count(walk.begin(), walk.end(), ',')) + 1;
+  return walk.empty() ? 0 : std::min(pieces, long_set_list);
+}
+
 Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
                                      const NameTables& names, const IdIndex& songs,
                                      std::vector<std::string>& warnings) {
@@ -119,6 +129,7 @@ Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const 
   CORE_TRY(s.timing.default_song, read_duration(row[song_duration_field], context.default_song_seconds));
   CORE_TRY(s.timing.between_songs, read_gap(row[between_songs_field], context.between_songs_seconds));
   CORE_TRY(s.timing.between_linked, read_gap(row[between_linked_field], context.between_linked_seconds));
+  s.songs.reserve(usual_songs(row[songs_field]));
   for (const std::string_view piece : Pieces(row[songs_field], ','))
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
@@ -129,13 +140,13 @@ Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const 
 
 }  // namespace
 
-Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& exported, const Context& context,
+Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported, const Context& context,
                                                         const SongSourceMap& songs,
                                                         std::vector<std::string>& warnings) {
   NameTables names;
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
-  CORE_TRY(Rows rows, read_table(exported, "set_list"));
+  CORE_TRY(RowList rows, take_table(exported, "set_list"));
   const IdIndex song_index(songs);
   std::vector<records::Setlist> setlists;
   setlists.reserve(rows.size());

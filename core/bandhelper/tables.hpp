@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,8 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
+// The same in a list, for a table that is walked in order and never searched.
+using RowList = std::vector<std::pair<std::string, Row>>;
 // Keys, each with the id that stands for it, built in one pass.
 using IdTable = std::vector<std::pair<std::string, std::string>>;
 using RowIds = IdTable;  // row key → derived id, in byte order of keys
@@ -36,6 +39,11 @@ using RowIds = IdTable;  // row key → derived id, in byte order of keys
 // object or a field that is no text give "Ongeldige exporttabel <name>:
 // stringvelden verwacht".
 [[nodiscard]] Result<Rows> read_table(const json::Value& exported, std::string_view name);
+
+// The same rows in a list, with the texts of the table moved out of
+// `exported` instead of copied: for a table that nothing reads again, whose
+// rows become records. Refused, the table is left part-way emptied.
+[[nodiscard]] Result<RowList> take_table(json::Value& exported, std::string_view name);
 
 // The field `name` (written as BandHelper does, lower camel case) under its
 // snake_case twin when the row has that, else under `name`, else empty.
@@ -52,6 +60,9 @@ class FieldNames {
   static constexpr std::size_t max_names = 16;
   // At most max_names - 3 names, no two with the same spelling or twin.
   explicit FieldNames(std::initializer_list<std::string_view> names);
+  // The names of `leading`, then `names`, in that order of slots: for a
+  // caller that reads another's fields of a row and its own in one walk.
+  FieldNames(std::span<const std::string_view> leading, std::initializer_list<std::string_view> names);
 
  private:
   friend class RowFields;
@@ -92,6 +103,7 @@ class RowFields {
 // The keys of the taken rows, each with its derived id of kind `kind`: the
 // id is made once, however often other rows and songs name the key.
 [[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
+[[nodiscard]] RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_view kind);
 
 // The entries of a table by the hash of their keys: thousands of rows and
 // songs name each other, each search one hash and mostly one comparison.

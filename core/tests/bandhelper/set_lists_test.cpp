@@ -17,7 +17,7 @@ const SongSourceMap songs{{"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {
-  const Value exported{
+  Value exported{
       {"set_list", {{"L1", std::move(row)}}},
       {"set_list_set_name", {{"1", {{"name", ""}, {"breakDuration", "600"}, {"excludeDuration", "1"}}}}},
       {"set_list_pause_name", {{"p", {{"name", "Koffie"}, {"duration", "0"}}}}}};

@@ -38,7 +38,7 @@ struct NameTables {
 struct Walk {
   const Context& context;
   const NameTables& names;
-  const IdIndex& songs;
+  const ViewIndex& songs;
   records::Setlist setlist;
   std::optional<RowFields> fields;
   bool link_pending = false;
@@ -85,10 +85,10 @@ Result<void> walk_piece(Walk& walk, std::string_view piece) {
     if (walk.link_pending) return fail(messages::link_crosses_break);
     return add_break(walk, piece);
   }
-  const std::string* song = walk.songs.find(piece);
+  const std::string_view* song = walk.songs.find(piece);
   if (song == nullptr) return fail(messages::unmapped_song);
   if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
-  walk.setlist.songs.push_back(*song);
+  walk.setlist.songs.emplace_back(*song);
   walk.link_pending = false;
   return ok();
 }
@@ -116,7 +116,7 @@ std::size_t usual_songs(std::string_view walk) {
 }
 
 Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
-                                     const NameTables& names, const IdIndex& songs,
+                                     const NameTables& names, const ViewIndex& songs,
                                      std::vector<std::string>& warnings) {
   Walk walk{context, names, songs, {}, std::nullopt, false};
   records::Setlist& s = walk.setlist;
@@ -147,7 +147,7 @@ Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported, c
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
   CORE_TRY(RowList rows, take_table(exported, "set_list"));
-  const IdIndex song_index(songs);
+  const ViewIndex song_index(songs);
   std::vector<records::Setlist> setlists;
   setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {

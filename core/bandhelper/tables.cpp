@@ -207,11 +207,12 @@ RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_vi
   return taken_ids(rows, context, kind);
 }
 
-IdIndex::IdIndex(const IdTable& ids)
+template <class Text>
+BasicIdIndex<Text>::BasicIdIndex(const BasicIdTable<Text>& ids)
     : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0), first_repeat_(ids.size()) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t entry = 0; entry < ids.size(); ++entry) {
-    const std::string& key = ids[entry].first;
+    const std::string_view key = ids[entry].first;
     std::size_t slot = std::hash<std::string_view>{}(key) & mask;
     while (slots_[slot] != 0 && ids[slots_[slot] - 1].first != key) slot = (slot + 1) & mask;
     if (slots_[slot] == 0) slots_[slot] = static_cast<std::uint32_t>(entry + 1);
@@ -219,7 +220,8 @@ IdIndex::IdIndex(const IdTable& ids)
   }
 }
 
-const std::string* IdIndex::find(std::string_view key) const {
+template <class Text>
+const Text* BasicIdIndex<Text>::find(std::string_view key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = std::hash<std::string_view>{}(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const auto& [held, id] = ids_[slots_[slot] - 1];
@@ -227,6 +229,9 @@ const std::string* IdIndex::find(std::string_view key) const {
   }
   return nullptr;
 }
+
+template class BasicIdIndex<std::string>;
+template class BasicIdIndex<std::string_view>;
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {
   std::vector<records::SourceLayout> layouts;

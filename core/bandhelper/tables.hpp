@@ -31,8 +31,12 @@ using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in by
 // The same in a list, for a table that is walked in order and never searched.
 using RowList = std::vector<std::pair<std::string, Row>>;
 // Keys, each with the id that stands for it, built in one pass.
-using IdTable = std::vector<std::pair<std::string, std::string>>;
+template <class Text>
+using BasicIdTable = std::vector<std::pair<Text, Text>>;
+using IdTable = BasicIdTable<std::string>;
 using RowIds = IdTable;  // row key → derived id, in byte order of keys
+// Keys and ids that point into records, which must outlive the table.
+using IdViews = BasicIdTable<std::string_view>;
 
 // The rows of table `name` of `exported`. No table, a null one or an export
 // that is no object give no rows; a table that is no object, a row that is no
@@ -107,21 +111,24 @@ class RowFields {
 
 // The entries of a table by the hash of their keys: thousands of rows and
 // songs name each other, each search one hash and mostly one comparison.
-class IdIndex {
+template <class Text>
+class BasicIdIndex {
  public:
   // `ids` must outlive the index, unchanged.
-  explicit IdIndex(const IdTable& ids);
+  explicit BasicIdIndex(const BasicIdTable<Text>& ids);
   // The id of the first entry with `key`, or null.
-  [[nodiscard]] const std::string* find(std::string_view key) const;
+  [[nodiscard]] const Text* find(std::string_view key) const;
   // The place of the first entry whose key an earlier entry has; the
   // table's size when the keys are all different.
   [[nodiscard]] std::size_t first_repeat() const { return first_repeat_; }
 
  private:
-  const IdTable& ids_;
+  const BasicIdTable<Text>& ids_;
   std::vector<std::uint32_t> slots_;  // entry + 1 or 0 for none; a power of two, over twice the entries
   std::size_t first_repeat_;
 };
+using IdIndex = BasicIdIndex<std::string>;
+using ViewIndex = BasicIdIndex<std::string_view>;
 
 // Every row, whatever its project, user or mark, as a source layout with the
 // derived id of kind "layout", in row key order.

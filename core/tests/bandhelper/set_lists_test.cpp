@@ -13,7 +13,8 @@ using json::Value;
 using testing::message_of;
 using testing::song_id;
 
-const SongSourceMap songs{{"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}, {" c", song_id(4)}};
+const std::string song_ids[] = {song_id(1), song_id(2), song_id(3), song_id(4)};
+const SongSourceMap songs{{"a", song_ids[0]}, {"b", song_ids[1]}, {"c", song_ids[2]}, {" c", song_ids[3]}};
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {

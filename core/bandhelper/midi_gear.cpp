@@ -71,13 +71,12 @@ void pair_preset(presets::Preset& preset, const std::string& key, std::string_vi
   if (!preset.blocked_reason) preset.blocked_reason = std::string(messages::paired_preset_unresolved);
 }
 
-// The row goes into the preset's source fields, and is read there: the
-// paired preset is the only field added, after every read.
-Result<presets::Preset> preset_of(const std::string& key, const std::string& id, Row&& taken,
-                                  const std::vector<presets::Device>& devices, const Rows& osc_devices,
-                                  const IdIndex& preset_map, const Context& context,
-                                  std::vector<std::string>& warnings) {
-  presets::Preset preset;
+// Makes `preset` (a default-made one, in its place in the list) the preset
+// of the row. The row goes into the preset's source fields, and is read
+// there: the paired preset is the only field added, after every read.
+Result<void> make_preset(presets::Preset& preset, const std::string& key, const std::string& id, Row&& taken,
+                         const std::vector<presets::Device>& devices, const Rows& osc_devices,
+                         const IdIndex& preset_map, const Context& context, std::vector<std::string>& warnings) {
   preset.source_fields = std::move(taken);
   const Row& row = preset.source_fields;
   const RowFields fields(row, preset_fields());
@@ -100,8 +99,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
     preset.blocked_reason = reason;
   }
   pair_preset(preset, key, fields[paired_preset_field], preset_map, warnings);
-  CORE_CHECK(presets::validate_preset(preset));
-  return preset;
+  return presets::validate_preset(preset);
 }
 
 }  // namespace
@@ -150,9 +148,8 @@ Result<ImportedPresets> import_presets(json::Value& exported, const std::vector<
   auto id = out.preset_map.begin();
   for (auto& [key, row] : rows) {
     if (id == out.preset_map.end() || id->first != key) continue;
-    CORE_TRY(presets::Preset preset,
-             preset_of(key, id->second, std::move(row), devices, osc_devices, preset_index, context, warnings));
-    out.presets.push_back(std::move(preset));
+    CORE_CHECK(make_preset(out.presets.emplace_back(), key, id->second, std::move(row), devices, osc_devices,
+                           preset_index, context, warnings));
     ++id;
   }
   return out;

@@ -39,7 +39,7 @@ struct Walk {
   const Context& context;
   const NameTables& names;
   const ViewIndex& songs;
-  records::Setlist setlist;
+  records::Setlist& setlist;
   std::optional<RowFields> fields;
   bool link_pending = false;
 };
@@ -115,11 +115,11 @@ std::size_t usual_songs(std::string_view walk) {
   return walk.empty() ? 0 : std::min(pieces, long_set_list);
 }
 
-Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
-                                     const NameTables& names, const ViewIndex& songs,
-                                     std::vector<std::string>& warnings) {
-  Walk walk{context, names, songs, {}, std::nullopt, false};
-  records::Setlist& s = walk.setlist;
+// Makes `s` (a default-made set list, in its place in the list) the set
+// list of the row.
+Result<void> convert_row(records::Setlist& s, const std::string& key, Row&& taken, const Context& context,
+                         const NameTables& names, const ViewIndex& songs, std::vector<std::string>& warnings) {
+  Walk walk{context, names, songs, s, std::nullopt, false};
   s.source_fields = std::move(taken);
   const RowFields& row = walk.fields.emplace(s.source_fields, set_list_fields());
   const auto existing = context.existing_set_ids.find(key);
@@ -134,8 +134,7 @@ Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const 
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
   mark_completed(s, row[completed_field], warnings);
-  CORE_CHECK(smartlists::spec_of_setlist(s));
-  return std::move(walk.setlist);
+  return smartlists::spec_of_setlist(s);
 }
 
 }  // namespace
@@ -152,8 +151,7 @@ Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported, c
   setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, song_index, warnings));
-    setlists.push_back(std::move(setlist));
+    CORE_CHECK(convert_row(setlists.emplace_back(), key, std::move(row), context, names, song_index, warnings));
   }
   return setlists;
 }

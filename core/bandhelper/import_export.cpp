@@ -118,7 +118,9 @@ json::Value outcome_value(ImportOutcome outcome, library::ItemValues* values) {
 
 Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
   CORE_CHECK(check_choices(request));
-  const json::Value& exported = request.export_value;
+  // Nothing reads the export's tables again once their rows are records,
+  // so their texts are moved out (the layouts stay, kept as sent).
+  json::Value& exported = request.export_value;
   const Context& context = request.context;
   ImportOutcome outcome;
   CORE_TRY(auto devices, import_devices(exported, context, outcome.warnings));

@@ -41,8 +41,9 @@ Result<presets::Device> device_of(const std::string& key, Row&& taken, const Con
   return device;
 }
 
+// After the cue's, which the same walk over the row reads.
 enum PresetField : std::size_t {
-  name_field = own_fields,
+  name_field = after_cue_fields,
   pinned_field,
   pinned_breaks_field,
   pinned_pauses_field,
@@ -51,7 +52,8 @@ enum PresetField : std::size_t {
 };
 
 const FieldNames& preset_fields() {
-  static const FieldNames names{"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"};
+  static const FieldNames names(cue_field_names,
+                                {"name", "pinned", "pinnedBreaks", "pinnedPauses", "midiPresets", "pairedPreset"});
   return names;
 }
 
@@ -69,13 +71,12 @@ void pair_preset(presets::Preset& preset, const std::string& key, std::string_vi
   if (!preset.blocked_reason) preset.blocked_reason = std::string(messages::paired_preset_unresolved);
 }
 
-// The row goes into the preset's source fields, and is read there: the
-// paired preset is the only field added, after every read.
-Result<presets::Preset> preset_of(const std::string& key, const std::string& id, Row&& taken,
-                                  const std::vector<presets::Device>& devices, const Rows& osc_devices,
-                                  const IdIndex& preset_map, const Context& context,
-                                  std::vector<std::string>& warnings) {
-  presets::Preset preset;
+// Makes `preset` (a default-made one, in its place in the list) the preset
+// of the row. The row goes into the preset's source fields, and is read
+// there: the paired preset is the only field added, after every read.
+Result<void> make_preset(presets::Preset& preset, const std::string& key, const std::string& id, Row&& taken,
+                         const std::vector<presets::Device>& devices, const Rows& osc_devices,
+                         const IdIndex& preset_map, const Context& context, std::vector<std::string>& warnings) {
   preset.source_fields = std::move(taken);
   const Row& row = preset.source_fields;
   const RowFields fields(row, preset_fields());
@@ -87,7 +88,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
   preset.trigger.pinned_breaks = fields[pinned_breaks_field] == "1";
   preset.trigger.pinned_pauses = fields[pinned_pauses_field] == "1";
   preset.trigger.attached = linked_preset_ids(fields[midi_presets_field], preset_map);
-  auto cue = convert_preset_messages(row, devices, osc_devices, context);
+  auto cue = convert_preset_messages(fields, devices, osc_devices, context);
   if (cue) {
     preset.steps = std::move(cue->steps);
     preset.trigger.osc = std::move(cue->osc);
@@ -98,8 +99,7 @@ Result<presets::Preset> preset_of(const std::string& key, const std::string& id,
     preset.blocked_reason = reason;
   }
   pair_preset(preset, key, fields[paired_preset_field], preset_map, warnings);
-  CORE_CHECK(presets::validate_preset(preset));
-  return preset;
+  return presets::validate_preset(preset);
 }
 
 }  // namespace
@@ -117,9 +117,9 @@ Result<void> check_port_destinations(const Context& context) {
   return ok();
 }
 
-Result<std::vector<presets::Device>> import_devices(const json::Value& exported, const Context& context,
+Result<std::vector<presets::Device>> import_devices(json::Value& exported, const Context& context,
                                                     std::vector<std::string>& warnings) {
-  CORE_TRY(Rows rows, read_table(exported, "midi_device"));
+  CORE_TRY(RowList rows, take_table(exported, "midi_device"));
   std::vector<presets::Device> devices;
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
@@ -136,9 +136,9 @@ Result<std::vector<presets::Device>> import_devices(const json::Value& exported,
   return devices;
 }
 
-Result<ImportedPresets> import_presets(const json::Value& exported, const std::vector<presets::Device>& devices,
+Result<ImportedPresets> import_presets(json::Value& exported, const std::vector<presets::Device>& devices,
                                        const Context& context, std::vector<std::string>& warnings) {
-  CORE_TRY(Rows rows, read_table(exported, "midi_preset"));
+  CORE_TRY(RowList rows, take_table(exported, "midi_preset"));
   CORE_TRY(const Rows osc_devices, read_table(exported, "osc_device"));
   ImportedPresets out;
   out.preset_map = taken_row_ids(rows, context, "preset");
@@ -148,9 +148,8 @@ Result<ImportedPresets> import_presets(const json::Value& exported, const std::v
   auto id = out.preset_map.begin();
   for (auto& [key, row] : rows) {
     if (id == out.preset_map.end() || id->first != key) continue;
-    CORE_TRY(presets::Preset preset,
-             preset_of(key, id->second, std::move(row), devices, osc_devices, preset_index, context, warnings));
-    out.presets.push_back(std::move(preset));
+    CORE_CHECK(make_preset(out.presets.emplace_back(), key, id->second, std::move(row), devices, osc_devices,
+                           preset_index, context, warnings));
     ++id;
   }
   return out;

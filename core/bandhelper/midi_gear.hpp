@@ -28,7 +28,8 @@ inline constexpr std::size_t max_port_destinations = 128;
 // One device per taken `midi_device` row, in row key order, each checked;
 // then every port destination must name the port of an imported device.
 // Appends the warnings about unlinked named ports and All Ports.
-[[nodiscard]] Result<std::vector<presets::Device>> import_devices(const json::Value& exported, const Context& context,
+// The table's texts are moved out of `exported`.
+[[nodiscard]] Result<std::vector<presets::Device>> import_devices(json::Value& exported, const Context& context,
                                                                   std::vector<std::string>& warnings);
 
 struct ImportedPresets {
@@ -37,8 +38,9 @@ struct ImportedPresets {
 };
 
 // One checked preset per taken `midi_preset` row, with its links, pairing
-// and cue; appends each row's warnings in row order.
-[[nodiscard]] Result<ImportedPresets> import_presets(const json::Value& exported,
+// and cue; appends each row's warnings in row order. The `midi_preset`
+// table's texts are moved out of `exported`.
+[[nodiscard]] Result<ImportedPresets> import_presets(json::Value& exported,
                                                      const std::vector<presets::Device>& devices,
                                                      const Context& context, std::vector<std::string>& warnings);
 

@@ -24,20 +24,21 @@ using presets::Message;
 using presets::Step;
 using Number = std::optional<std::uint8_t>;
 
-enum CueField : std::size_t {
-  programs_field = own_fields,
-  port_field,
-  controllers_field,
-  raw_field,
-  raw_device_field,
-  osc_field,
-  file_field
-};
-
 const FieldNames& cue_fields() {
-  static const FieldNames names{"midiPrograms", "port", "midiControllers", "midiRaw", "midiDevice", "oscMessages",
-                                "midiFile"};
+  static const FieldNames names(cue_field_names, {});
   return names;
+}
+
+// Room for the steps the fields can give (one piece of a list gives at most
+// one, the raw text one), as presets have a few and are read by the
+// thousand; no more than `usual_steps`, as a list of empty pieces gives none.
+constexpr std::size_t usual_steps = 16;
+std::size_t most_steps(const RowFields& row) {
+  const auto pieces = [](std::string_view list) {
+    return list.empty() ? 0 : static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1;
+  };
+  const std::size_t most = pieces(row[programs_field]) + pieces(row[controllers_field]) + (row[raw_field].empty() ? 0 : 1);
+  return std::min(most, usual_steps);
 }
 
 // A piece that starts with a digit has no need of the walk over its code
@@ -217,8 +218,13 @@ const presets::Device* find_source_device(std::string_view source, const std::ve
 
 Result<PresetMessages> convert_preset_messages(const Row& row, const std::vector<presets::Device>& devices,
                                                const Rows& osc_devices, const Context& context) {
-  const RowFields fields(row, cue_fields());
+  return convert_preset_messages(RowFields(row, cue_fields()), devices, osc_devices, context);
+}
+
+Result<PresetMessages> convert_preset_messages(const RowFields& fields, const std::vector<presets::Device>& devices,
+                                               const Rows& osc_devices, const Context& context) {
   PresetMessages out;
+  if (const std::size_t most = most_steps(fields); most != 0) out.steps.reserve(most);
   CORE_CHECK(add_programs(fields, devices, out.steps));
   CORE_CHECK(add_controllers(fields, devices, out.steps));
   CORE_CHECK(add_raw(fields, devices, out.steps));

@@ -3,6 +3,7 @@
 // texts as preset steps, its OSC texts as OSC messages. A message here does
 // not end the import; the caller blocks that one preset with it.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,27 @@ struct PresetMessages {
 // out; an OSC target the export lacks gives a warning. A set `midiFile`
 // always gives "SMF-bestand bewaard; afspeelondersteuning ontbreekt".
 [[nodiscard]] Result<PresetMessages> convert_preset_messages(const Row& row,
+                                                             const std::vector<presets::Device>& devices,
+                                                             const Rows& osc_devices, const Context& context);
+
+// The fields the cue is read from, by slot; a caller that reads more of a
+// row in the same walk names its own fields after these (FieldNames with
+// cue_field_names leading), from after_cue_fields on.
+inline constexpr std::array<std::string_view, 7> cue_field_names = {
+    "midiPrograms", "port", "midiControllers", "midiRaw", "midiDevice", "oscMessages", "midiFile"};
+enum CueField : std::size_t {
+  programs_field = own_fields,
+  port_field,
+  controllers_field,
+  raw_field,
+  raw_device_field,
+  osc_field,
+  file_field,
+  after_cue_fields
+};
+
+// The same of a row whose fields were read with cue_field_names leading.
+[[nodiscard]] Result<PresetMessages> convert_preset_messages(const RowFields& fields,
                                                              const std::vector<presets::Device>& devices,
                                                              const Rows& osc_devices, const Context& context);
 

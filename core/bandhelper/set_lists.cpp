@@ -1,5 +1,6 @@
 #include "core/bandhelper/set_lists.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/bandhelper/durations.hpp"
@@ -37,8 +38,8 @@ struct NameTables {
 struct Walk {
   const Context& context;
   const NameTables& names;
-  const IdIndex& songs;
-  records::Setlist setlist;
+  const ViewIndex& songs;
+  records::Setlist& setlist;
   std::optional<RowFields> fields;
   bool link_pending = false;
 };
@@ -84,10 +85,10 @@ Result<void> walk_piece(Walk& walk, std::string_view piece) {
     if (walk.link_pending) return fail(messages::link_crosses_break);
     return add_break(walk, piece);
   }
-  const std::string* song = walk.songs.find(piece);
+  const std::string_view* song = walk.songs.find(piece);
   if (song == nullptr) return fail(messages::unmapped_song);
   if (walk.link_pending) walk.setlist.timing.linked.push_back(walk.setlist.songs.size());
-  walk.setlist.songs.push_back(*song);
+  walk.setlist.songs.emplace_back(*song);
   walk.link_pending = false;
   return ok();
 }
@@ -105,11 +106,20 @@ void mark_completed(records::Setlist& setlist, std::string_view marks, std::vect
     if (pieces[i] == "1") setlist.timing.completed.push_back(i);
 }
 
-Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const Context& context,
-                                     const NameTables& names, const IdIndex& songs,
-                                     std::vector<std::string>& warnings) {
-  Walk walk{context, names, songs, {}, std::nullopt, false};
-  records::Setlist& s = walk.setlist;
+// Room for the songs a walk can hold (one a piece), as set lists hold a
+// few dozen and are read by the hundred; no more than a long set list's,
+// as pieces may be empty or breaks.
+std::size_t usual_songs(std::string_view walk) {
+  constexpr std::size_t long_set_list = 64;
+  const auto pieces = static_cast<std::size_t>(std::count(walk.begin(), walk.end(), ',')) + 1;
+  return walk.empty() ? 0 : std::min(pieces, long_set_list);
+}
+
+// Makes `s` (a default-made set list, in its place in the list) the set
+// list of the row.
+Result<void> convert_row(records::Setlist& s, const std::string& key, Row&& taken, const Context& context,
+                         const NameTables& names, const ViewIndex& songs, std::vector<std::string>& warnings) {
+  Walk walk{context, names, songs, s, std::nullopt, false};
   s.source_fields = std::move(taken);
   const RowFields& row = walk.fields.emplace(s.source_fields, set_list_fields());
   const auto existing = context.existing_set_ids.find(key);
@@ -119,30 +129,29 @@ Result<records::Setlist> convert_row(const std::string& key, Row&& taken, const 
   CORE_TRY(s.timing.default_song, read_duration(row[song_duration_field], context.default_song_seconds));
   CORE_TRY(s.timing.between_songs, read_gap(row[between_songs_field], context.between_songs_seconds));
   CORE_TRY(s.timing.between_linked, read_gap(row[between_linked_field], context.between_linked_seconds));
+  s.songs.reserve(usual_songs(row[songs_field]));
   for (const std::string_view piece : Pieces(row[songs_field], ','))
     if (!piece.empty()) CORE_CHECK(walk_piece(walk, piece));
   if (walk.link_pending) return fail(messages::link_without_next_song);
   mark_completed(s, row[completed_field], warnings);
-  CORE_CHECK(smartlists::spec_of_setlist(s));
-  return std::move(walk.setlist);
+  return smartlists::spec_of_setlist(s);
 }
 
 }  // namespace
 
-Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& exported, const Context& context,
+Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported, const Context& context,
                                                         const SongSourceMap& songs,
                                                         std::vector<std::string>& warnings) {
   NameTables names;
   CORE_TRY(names.set_names, read_table(exported, "set_list_set_name"));
   CORE_TRY(names.pause_names, read_table(exported, "set_list_pause_name"));
-  CORE_TRY(Rows rows, read_table(exported, "set_list"));
-  const IdIndex song_index(songs);
+  CORE_TRY(RowList rows, take_table(exported, "set_list"));
+  const ViewIndex song_index(songs);
   std::vector<records::Setlist> setlists;
   setlists.reserve(rows.size());
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    CORE_TRY(records::Setlist setlist, convert_row(key, std::move(row), context, names, song_index, warnings));
-    setlists.push_back(std::move(setlist));
+    CORE_CHECK(convert_row(setlists.emplace_back(), key, std::move(row), context, names, song_index, warnings));
   }
   return setlists;
 }

@@ -17,8 +17,9 @@ namespace core::bandhelper {
 // One checked set list per taken `set_list` row, in row key order, each
 // under its `existing_set_ids` id or the derived id of kind "set". Song
 // references resolve only through `songs`; any fault of a walk or duration
-// ends the import. Completion marks that do not fit add a warning.
-[[nodiscard]] Result<std::vector<records::Setlist>> convert_set_lists(const json::Value& exported,
+// ends the import. Completion marks that do not fit add a warning. The
+// `set_list` table's texts are moved out of `exported`.
+[[nodiscard]] Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported,
                                                                       const Context& context,
                                                                       const SongSourceMap& songs,
                                                                       std::vector<std::string>& warnings);

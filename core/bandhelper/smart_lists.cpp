@@ -33,15 +33,18 @@ Result<smartlists::Rule> filter_rule(std::string_view piece) {
   return smartlists::Rule{field, operator_, std::string((*parts)[2])};
 }
 
-// The set list of one row, with its definition and songs or the reason why not.
-records::Setlist smart_list_of(const std::string& key, const Row& row, const std::vector<records::Song>& songs,
+// The set list of one row, with its definition and songs or the reason why
+// not. The row goes into the set list's source fields and is read there:
+// what is added to them comes after every read.
+records::Setlist smart_list_of(const std::string& key, Row&& taken, const std::vector<records::Song>& songs,
                                const std::vector<records::Setlist>& made, std::uint64_t now,
                                std::vector<std::string>& warnings) {
   records::Setlist s;
+  s.source_fields = std::move(taken);
+  const Row& row = s.source_fields;
   s.id = text::derived_id("smartlist", key);
   s.name = std::string(row_field(row, "name"));
   s.source_id = key;
-  s.source_fields = row;
   const auto refuse = [&](const std::string& message) {
     warnings.push_back(std::string(messages::smart_list_prefix) + key + ": " + message);
     s.source_fields[std::string(error_field)] = message;
@@ -76,13 +79,13 @@ Result<smartlists::Spec> smart_list_spec(const Row& row) {
   return spec;
 }
 
-Result<void> convert_smart_lists(const json::Value& exported, const Context& context,
+Result<void> convert_smart_lists(json::Value& exported, const Context& context,
                                  const std::vector<records::Song>& songs, std::uint64_t now,
                                  std::vector<records::Setlist>& setlists, std::vector<std::string>& warnings) {
-  CORE_TRY(const Rows rows, read_table(exported, "smart_list"));
-  for (const auto& [key, row] : rows) {
+  CORE_TRY(RowList rows, take_table(exported, "smart_list"));
+  for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;
-    records::Setlist smart_list = smart_list_of(key, row, songs, setlists, now, warnings);
+    records::Setlist smart_list = smart_list_of(key, std::move(row), songs, setlists, now, warnings);
     CORE_CHECK(smartlists::spec_of_setlist(smart_list));
     setlists.push_back(std::move(smart_list));
   }

@@ -23,8 +23,8 @@ namespace core::bandhelper {
 // Appends one smart list per taken `smart_list` row to `setlists`, in row key
 // order; each selection sees the set lists made before it. `now` is the
 // clock in whole seconds since 1970. A smart list that breaks the set list
-// rules ends the import.
-[[nodiscard]] Result<void> convert_smart_lists(const json::Value& exported, const Context& context,
+// rules ends the import. The table's texts are moved out of `exported`.
+[[nodiscard]] Result<void> convert_smart_lists(json::Value& exported, const Context& context,
                                                const std::vector<records::Song>& songs, std::uint64_t now,
                                                std::vector<records::Setlist>& setlists,
                                                std::vector<std::string>& warnings);

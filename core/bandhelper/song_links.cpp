@@ -35,7 +35,7 @@ SongSourceMap sources_of(const std::vector<records::Song>& songs, std::vector<st
 Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowIds& preset_map) {
   std::vector<std::size_t> places;
   SongSourceMap sources = sources_of(songs, places);
-  const std::size_t repeat = IdIndex(sources).first_repeat();
+  const std::size_t repeat = ViewIndex(sources).first_repeat();
   const std::size_t refused = repeat < places.size() ? places[repeat] : songs.size();
   const IdIndex presets(preset_map);
   for (std::size_t i = 0; i < songs.size(); ++i) {

@@ -11,12 +11,13 @@
 
 namespace core::bandhelper {
 
-using SongSourceMap = IdTable;  // source id → song id, in request order
+using SongSourceMap = IdViews;  // source id → song id, in request order, pointing into the songs
 
 // In request order: records each song's source id ("Dubbel bronnummer-id"
 // for one taken before), replaces its presets with the keys of
 // `preset_map` named in its `midi_presets` (else `midiPresets`) source field
-// when it has one, and checks the song. Answers the source map.
+// when it has one, and checks the song. Answers the source map, which
+// points into `songs`: it holds while they are left as they are.
 [[nodiscard]] Result<SongSourceMap> link_songs(std::vector<records::Song>& songs, const RowIds& preset_map);
 
 }  // namespace core::bandhelper

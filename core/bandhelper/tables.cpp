@@ -6,6 +6,7 @@
 #include <functional>
 #include <cassert>
 #include <optional>
+#include <type_traits>
 
 #include "core/bandhelper/messages.hpp"
 #include "core/text/derived_id.hpp"
@@ -13,16 +14,55 @@
 namespace core::bandhelper {
 namespace {
 
-// Null when the value is no object of texts.
-std::optional<Row> read_row(const json::Value& value) {
+// Null when the value is no object of texts. The texts of a `Tree` that is
+// not const are moved out of it.
+template <class Tree>
+std::optional<Row> read_row(Tree& value) {
+  constexpr bool taken = !std::is_const_v<Tree>;
+  using Object = std::conditional_t<taken, json::Object, const json::Object>;
+  using Text = std::conditional_t<taken, std::string, const std::string>;
   if (!value.is_object()) return std::nullopt;
   Row row;
-  for (const auto& [name, field] : value.get_ref<const json::Object&>()) {
-    const auto* text = field.get_ptr<const std::string*>();
+  for (auto& [name, field] : value.template get_ref<Object&>()) {
+    Text* text = field.template get_ptr<Text*>();
     if (text == nullptr) return std::nullopt;
-    row.emplace_hint(row.end(), name, *text);
+    if constexpr (taken) row.emplace_hint(row.end(), name, std::move(*text));
+    else row.emplace_hint(row.end(), name, *text);
   }
   return row;
+}
+
+// The rows of a `Tree` that is const into a map, else into a list. The
+// table's members come in byte order of their keys, and so go in.
+template <class Tree, class Table = std::conditional_t<std::is_const_v<Tree>, Rows, RowList>>
+Result<Table> rows_of(Tree& exported, std::string_view name) {
+  using Object = std::conditional_t<std::is_const_v<Tree>, const json::Object, json::Object>;
+  if (!exported.is_object()) return Table{};
+  const auto table = exported.find(name);
+  if (table == exported.end() || table->is_null()) return Table{};
+  const auto refused = [&] {
+    return fail(std::string(messages::table_invalid_prefix) + std::string(name) +
+                std::string(messages::table_invalid_suffix));
+  };
+  if (!table->is_object()) return refused();
+  Table rows;
+  if constexpr (!std::is_const_v<Tree>) rows.reserve(table->size());
+  for (auto& [key, value] : table->template get_ref<Object&>()) {
+    auto row = read_row(value);
+    if (!row) return refused();
+    if constexpr (std::is_const_v<Tree>) rows.emplace_hint(rows.end(), key, std::move(*row));
+    else rows.emplace_back(key, std::move(*row));
+  }
+  return rows;
+}
+
+template <class Table>
+RowIds taken_ids(const Table& rows, const Context& context, std::string_view kind) {
+  RowIds ids;
+  ids.reserve(rows.size());
+  for (const auto& [key, row] : rows)
+    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
+  return ids;
 }
 
 // Field names are BandHelper's own and short, and they are looked up a few
@@ -91,23 +131,9 @@ Pieces::Iterator& Pieces::Iterator::operator++() {
   return *this;
 }
 
-Result<Rows> read_table(const json::Value& exported, std::string_view name) {
-  if (!exported.is_object()) return Rows{};
-  const auto table = exported.find(name);
-  if (table == exported.end() || table->is_null()) return Rows{};
-  const auto refused = [&] {
-    return fail(std::string(messages::table_invalid_prefix) + std::string(name) +
-                std::string(messages::table_invalid_suffix));
-  };
-  if (!table->is_object()) return refused();
-  Rows rows;
-  for (const auto& [key, value] : table->get_ref<const json::Object&>()) {
-    auto row = read_row(value);
-    if (!row) return refused();
-    rows.emplace_hint(rows.end(), key, std::move(*row));
-  }
-  return rows;
-}
+Result<Rows> read_table(const json::Value& exported, std::string_view name) { return rows_of(exported, name); }
+
+Result<RowList> take_table(json::Value& exported, std::string_view name) { return rows_of(exported, name); }
 
 std::string_view row_field(const Row& row, std::string_view name) {
   std::array<char, 48> buffer;
@@ -119,8 +145,10 @@ std::string_view row_field(const Row& row, std::string_view name) {
   return {};
 }
 
-FieldNames::FieldNames(std::initializer_list<std::string_view> names) {
-  assert(names.size() + own_fields <= max_names);
+FieldNames::FieldNames(std::initializer_list<std::string_view> names) : FieldNames({}, names) {}
+
+FieldNames::FieldNames(std::span<const std::string_view> leading, std::initializer_list<std::string_view> names) {
+  assert(leading.size() + names.size() + own_fields <= max_names);
   std::size_t slot = 0;
   const auto add = [&](std::string_view name) {
     std::array<char, 48> buffer;
@@ -131,6 +159,7 @@ FieldNames::FieldNames(std::initializer_list<std::string_view> names) {
     ++slot;
   };
   for (const std::string_view mark : {"projects", "users", "active"}) add(mark);
+  for (const std::string_view name : leading) add(name);
   for (const std::string_view name : names) add(name);
   std::sort(spellings_.begin(), spellings_.end(),
             [](const Spelling& a, const Spelling& b) { return a.text < b.text; });
@@ -171,18 +200,19 @@ bool row_is_active(const Row& row, const Context& context) { return row_is_activ
 bool row_taken(const Row& row, const Context& context) { return row_taken(marks_of(row), context); }
 
 RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
-  RowIds ids;
-  ids.reserve(rows.size());
-  for (const auto& [key, row] : rows)
-    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
-  return ids;
+  return taken_ids(rows, context, kind);
 }
 
-IdIndex::IdIndex(const IdTable& ids)
+RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_view kind) {
+  return taken_ids(rows, context, kind);
+}
+
+template <class Text>
+BasicIdIndex<Text>::BasicIdIndex(const BasicIdTable<Text>& ids)
     : ids_(ids), slots_(std::bit_ceil(2 * ids.size() + 1), 0), first_repeat_(ids.size()) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t entry = 0; entry < ids.size(); ++entry) {
-    const std::string& key = ids[entry].first;
+    const std::string_view key = ids[entry].first;
     std::size_t slot = std::hash<std::string_view>{}(key) & mask;
     while (slots_[slot] != 0 && ids[slots_[slot] - 1].first != key) slot = (slot + 1) & mask;
     if (slots_[slot] == 0) slots_[slot] = static_cast<std::uint32_t>(entry + 1);
@@ -190,7 +220,8 @@ IdIndex::IdIndex(const IdTable& ids)
   }
 }
 
-const std::string* IdIndex::find(std::string_view key) const {
+template <class Text>
+const Text* BasicIdIndex<Text>::find(std::string_view key) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = std::hash<std::string_view>{}(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const auto& [held, id] = ids_[slots_[slot] - 1];
@@ -198,6 +229,9 @@ const std::string* IdIndex::find(std::string_view key) const {
   }
   return nullptr;
 }
+
+template class BasicIdIndex<std::string>;
+template class BasicIdIndex<std::string_view>;
 
 std::vector<records::SourceLayout> source_layouts(const Rows& rows) {
   std::vector<records::SourceLayout> layouts;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,15 +28,26 @@ namespace core::bandhelper {
 
 using Row = records::SourceFields;                     // field name → text
 using Rows = std::map<std::string, Row, std::less<>>;  // row key → row, in byte order of keys
+// The same in a list, for a table that is walked in order and never searched.
+using RowList = std::vector<std::pair<std::string, Row>>;
 // Keys, each with the id that stands for it, built in one pass.
-using IdTable = std::vector<std::pair<std::string, std::string>>;
+template <class Text>
+using BasicIdTable = std::vector<std::pair<Text, Text>>;
+using IdTable = BasicIdTable<std::string>;
 using RowIds = IdTable;  // row key → derived id, in byte order of keys
+// Keys and ids that point into records, which must outlive the table.
+using IdViews = BasicIdTable<std::string_view>;
 
 // The rows of table `name` of `exported`. No table, a null one or an export
 // that is no object give no rows; a table that is no object, a row that is no
 // object or a field that is no text give "Ongeldige exporttabel <name>:
 // stringvelden verwacht".
 [[nodiscard]] Result<Rows> read_table(const json::Value& exported, std::string_view name);
+
+// The same rows in a list, with the texts of the table moved out of
+// `exported` instead of copied: for a table that nothing reads again, whose
+// rows become records. Refused, the table is left part-way emptied.
+[[nodiscard]] Result<RowList> take_table(json::Value& exported, std::string_view name);
 
 // The field `name` (written as BandHelper does, lower camel case) under its
 // snake_case twin when the row has that, else under `name`, else empty.
@@ -52,6 +64,9 @@ class FieldNames {
   static constexpr std::size_t max_names = 16;
   // At most max_names - 3 names, no two with the same spelling or twin.
   explicit FieldNames(std::initializer_list<std::string_view> names);
+  // The names of `leading`, then `names`, in that order of slots: for a
+  // caller that reads another's fields of a row and its own in one walk.
+  FieldNames(std::span<const std::string_view> leading, std::initializer_list<std::string_view> names);
 
  private:
   friend class RowFields;
@@ -92,24 +107,28 @@ class RowFields {
 // The keys of the taken rows, each with its derived id of kind `kind`: the
 // id is made once, however often other rows and songs name the key.
 [[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
+[[nodiscard]] RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_view kind);
 
 // The entries of a table by the hash of their keys: thousands of rows and
 // songs name each other, each search one hash and mostly one comparison.
-class IdIndex {
+template <class Text>
+class BasicIdIndex {
  public:
   // `ids` must outlive the index, unchanged.
-  explicit IdIndex(const IdTable& ids);
+  explicit BasicIdIndex(const BasicIdTable<Text>& ids);
   // The id of the first entry with `key`, or null.
-  [[nodiscard]] const std::string* find(std::string_view key) const;
+  [[nodiscard]] const Text* find(std::string_view key) const;
   // The place of the first entry whose key an earlier entry has; the
   // table's size when the keys are all different.
   [[nodiscard]] std::size_t first_repeat() const { return first_repeat_; }
 
  private:
-  const IdTable& ids_;
+  const BasicIdTable<Text>& ids_;
   std::vector<std::uint32_t> slots_;  // entry + 1 or 0 for none; a power of two, over twice the entries
   std::size_t first_repeat_;
 };
+using IdIndex = BasicIdIndex<std::string>;
+using ViewIndex = BasicIdIndex<std::string_view>;
 
 // Every row, whatever its project, user or mark, as a source layout with the
 // derived id of kind "layout", in row key order.

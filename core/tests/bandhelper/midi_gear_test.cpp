@@ -58,12 +58,12 @@ TEST(ImportDevices, RowsDestinationsAndWarnings) {
   Context c = testing::band_context();
   c.port_destinations = {{"Studio", destination()}};
   std::vector<std::string> warnings;
-  const auto devices = import_devices(
+  Value exported =
       device_table({{"1", {{"name", "Synth"}, {"channel", "kanaal 5"}, {"port", "Studio"}, {"numbering", "2"}}},
                     {"2", {{"name", "Alle"}, {"channel", "1"}}},
                     {"3", {{"name", "Buiten"}, {"channel", "1"}, {"port", "Zaal"}}},
-                    {"4", {{"name", "Ander"}, {"channel", "1"}, {"projects", "X"}}}}),
-      c, warnings);
+                    {"4", {{"name", "Ander"}, {"channel", "1"}, {"projects", "X"}}}});
+  const auto devices = import_devices(exported, c, warnings);
   ASSERT_TRUE(devices.ok()) << message_of(devices);
   ASSERT_EQ(devices->size(), 3u);
   const presets::Device& synth = (*devices)[0];
@@ -108,7 +108,8 @@ TEST(ImportDevices, Refusals) {
     Context c = testing::band_context();
     if (k.port != nullptr) c.port_destinations = {{k.port, destination()}};
     std::vector<std::string> warnings;
-    EXPECT_EQ(message_of(import_devices(device_table({{"1", k.row}}), c, warnings)), k.message) << k.row;
+    Value exported = device_table({{"1", k.row}});
+    EXPECT_EQ(message_of(import_devices(exported, c, warnings)), k.message) << k.row;
   }
 }
 
@@ -119,7 +120,8 @@ Result<ImportedPresets> presets_of(Value rows, std::vector<std::string>& warning
   d.id = text::derived_id("device", "D1");
   d.channel = 1;
   d.source_id = "D1";
-  return import_presets(Value{{"midi_preset", std::move(rows)}, {"osc_device", Value::object()}}, {d}, c, warnings);
+  Value exported{{"midi_preset", std::move(rows)}, {"osc_device", Value::object()}};
+  return import_presets(exported, {d}, c, warnings);
 }
 
 // Links, pairing, flags and blocking of the presets.

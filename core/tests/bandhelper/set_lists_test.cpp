@@ -13,11 +13,12 @@ using json::Value;
 using testing::message_of;
 using testing::song_id;
 
-const SongSourceMap songs{{"a", song_id(1)}, {"b", song_id(2)}, {"c", song_id(3)}, {" c", song_id(4)}};
+const std::string song_ids[] = {song_id(1), song_id(2), song_id(3), song_id(4)};
+const SongSourceMap songs{{"a", song_ids[0]}, {"b", song_ids[1]}, {"c", song_ids[2]}, {" c", song_ids[3]}};
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {
-  const Value exported{
+  Value exported{
       {"set_list", {{"L1", std::move(row)}}},
       {"set_list_set_name", {{"1", {{"name", ""}, {"breakDuration", "600"}, {"excludeDuration", "1"}}}}},
       {"set_list_pause_name", {{"p", {{"name", "Koffie"}, {"duration", "0"}}}}}};

@@ -58,8 +58,8 @@ Result<std::vector<records::Setlist>> convert(Value rows, const std::vector<reco
                                               std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {
   std::vector<records::Setlist> made;
-  CORE_CHECK(
-      convert_smart_lists(Value{{"smart_list", std::move(rows)}}, context, songs, 1'714'000'000, made, warnings));
+  Value exported{{"smart_list", std::move(rows)}};
+  CORE_CHECK(convert_smart_lists(exported, context, songs, 1'714'000'000, made, warnings));
   return made;
 }
 

@@ -31,7 +31,30 @@ TEST(ReadTable, ShapesOfTablesRowsAndFields) {
        "Ongeldige exporttabel smart_list: stringvelden verwacht"},
       {Value{{"set_list", {{"1", {{"active", 1}}}}}}, ""},  // another table is not read
   };
-  for (const auto& c : cases) EXPECT_EQ(message_of(read_table(c.exported, "smart_list")), c.message) << c.exported;
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_of(read_table(c.exported, "smart_list")), c.message) << c.exported;
+    Value taken = c.exported;
+    EXPECT_EQ(message_of(take_table(taken, "smart_list")), c.message) << c.exported;
+  }
+}
+
+// A table taken gives the rows a read gives, in the same order, with texts
+// past the short-string size whole; the other tables stay as they were.
+TEST(ReadTable, TakenAsRead) {
+  const std::string long_text(100, 'x');
+  Value exported{{"set_list",
+                  {{"b", {{"name", "B"}, {"songs", long_text}}},
+                   {"a", Value::object()},
+                   {"\xff", {{"name", ""}}},
+                   {"A", {{"notes", long_text + "\xc3\xa9"}}}}},
+                 {"layout", {{"1", {{"name", long_text}}}}}};
+  const Value layout = exported["layout"];
+  const auto read = read_table(exported, "set_list");
+  const auto taken = take_table(exported, "set_list");
+  ASSERT_TRUE(read.ok() && taken.ok());
+  EXPECT_EQ(*taken, RowList(read->begin(), read->end()));
+  EXPECT_EQ(exported["layout"], layout);
+  EXPECT_EQ(take_table(exported, "midi_preset")->size(), 0u);
 }
 
 // Rows come in byte order of their keys with their fields as texts.

@@ -74,17 +74,30 @@ json::Read<Context> context_from_value(const json::Value& value, const json::Ann
   return c;
 }
 
-json::Read<std::vector<records::Song>> songs_from_value(const json::Value& value, const json::Annotations* notes) {
+using Songs = std::vector<records::Song>;
+using SongsReader = json::Read<Songs> (*)(const json::Value&, const json::Annotations*);
+
+json::Read<Songs> songs_from_value(const json::Value& value, const json::Annotations* notes) {
   return json::list_from_value<records::Song>(value, notes, records::song_from_value, "songs");
 }
 
-// Every member but the export, which is left where `exported` points.
-json::Read<Request> read_request(const json::Value& body, const json::Annotations* notes,
+// The songs of a body that the caller handed over, their texts moved out:
+// the lyrics and chords are most of a request's bytes.
+json::Read<Songs> songs_taken(const json::Value& value, const json::Annotations* notes) {
+  const auto take = [](json::Value&& song, const json::Annotations* n) {
+    return records::take_song(std::move(song), n);
+  };
+  return json::list_from_value<records::Song>(std::move(const_cast<json::Value&>(value)), notes, take, "songs");
+}
+
+// Every member but the export, which is left where `exported` points; the
+// songs are read by `read_songs`.
+json::Read<Request> read_request(const json::Value& body, const json::Annotations* notes, SongsReader read_songs,
                                  const json::Value*& exported) {
   CORE_TRY(const auto r, json::RecordReader::open(body, request_shape, notes));
   Request q;
   CORE_TRY(exported, r.required(export_member));
-  CORE_TRY(q.songs, r.nested<std::vector<records::Song>>(songs, songs_from_value));
+  CORE_TRY(q.songs, r.nested<Songs>(songs, read_songs));
   CORE_TRY(q.context, r.nested<Context>(context, context_from_value));
   CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, sync::heads_map_from_value, sync::HeadsMap{}));
   CORE_TRY(q.confirmed_midi_settings,
@@ -98,14 +111,14 @@ json::Read<Request> read_request(const json::Value& body, const json::Annotation
 
 json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes) {
   const json::Value* exported = nullptr;
-  CORE_TRY(Request q, read_request(body, notes, exported));
+  CORE_TRY(Request q, read_request(body, notes, songs_from_value, exported));
   q.export_value = *exported;
   return q;
 }
 
 json::Read<Request> request_from_json(json::Value&& body, const json::Annotations* notes) {
   const json::Value* exported = nullptr;
-  CORE_TRY(Request q, read_request(body, notes, exported));
+  CORE_TRY(Request q, read_request(body, notes, songs_taken, exported));
   // A member of `body`, which the caller handed over.
   q.export_value = std::move(*const_cast<json::Value*>(exported));
   return q;

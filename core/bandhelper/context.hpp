@@ -52,8 +52,9 @@ struct Request {
 // and numbers beyond 16 bits refuse the whole request. The error is for logs.
 [[nodiscard]] json::Read<Request> request_from_json(const json::Value& body, const json::Annotations* notes = nullptr);
 
-// The same, with the export taken out of `body` instead of copied: it is
-// the bulk of a request. `body` keeps the rest; on a refusal it is whole.
+// The same, with the export and the songs' texts taken out of `body`
+// instead of copied: they are the bulk of a request. `body` keeps the rest,
+// and after a refusal may have lost some of those texts.
 [[nodiscard]] json::Read<Request> request_from_json(json::Value&& body, const json::Annotations* notes = nullptr);
 
 }  // namespace core::bandhelper

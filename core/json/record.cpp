@@ -109,6 +109,18 @@ std::optional<ReadError> RecordReader::place_members() {
   return std::nullopt;
 }
 
+Read<RecordReader> RecordReader::open_to_take(Value& value, const RecordShape& shape, const Annotations* notes) {
+  auto reader = open(value, shape, notes);
+  if (reader) reader->taking_ = true;
+  return reader;
+}
+
+std::string RecordReader::text_of(const Value& v) const {
+  // `v` is a member of the value the caller gave up.
+  if (taking_) return std::move(const_cast<Value&>(v).get_ref<std::string&>());
+  return v.get_ref<const std::string&>();
+}
+
 Value* member_of(Value& record, const RecordShape& shape, std::size_t index) {
   if (record.is_array()) {
     auto& items = *record.get_ptr<Array*>();
@@ -152,14 +164,14 @@ Read<std::string> RecordReader::text(std::size_t index, std::optional<std::strin
     return unexpected(missing_error(index));
   }
   if (!v->is_string()) return unexpected(type_error(index, "a string"));
-  return v->get_ref<const std::string&>();
+  return text_of(*v);
 }
 
 Read<std::optional<std::string>> RecordReader::optional_text(std::size_t index) const {
   const Value* v = member(index);
   if (v == nullptr || v->is_null()) return std::optional<std::string>();
   if (!v->is_string()) return unexpected(type_error(index, "a string or null"));
-  return std::optional<std::string>(v->get_ref<const std::string&>());
+  return std::optional<std::string>(text_of(*v));
 }
 
 Read<bool> RecordReader::flag(std::size_t index, std::optional<bool> missing) const {

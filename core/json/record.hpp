@@ -52,6 +52,10 @@ class RecordReader {
   // Binds `value` to `shape`. `notes` may be null (a value not read from text).
   [[nodiscard]] static Read<RecordReader> open(const Value& value, const RecordShape& shape,
                                                const Annotations* notes = nullptr);
+  // The same for a value the caller gives up: its texts are moved out as
+  // they are read, so nothing else may read it afterwards.
+  [[nodiscard]] static Read<RecordReader> open_to_take(Value& value, const RecordShape& shape,
+                                                       const Annotations* notes = nullptr);
 
   // The value of member `index` of the shape, or nullptr when it is missing.
   [[nodiscard]] const Value* member(std::size_t index) const;
@@ -115,11 +119,14 @@ class RecordReader {
   // error for the first that is not there when the shape refuses unknown
   // members.
   [[nodiscard]] std::optional<ReadError> place_members();
+  // The text `v` holds, moved out when the reader takes its value.
+  [[nodiscard]] std::string text_of(const Value& v) const;
 
   const Value* value_;
   const RecordShape* shape_;
   const Annotations* notes_;
   bool placed_ = false;
+  bool taking_ = false;
   std::array<const Value*, placed_names> members_{};
 };
 
@@ -147,6 +154,23 @@ template <class T, class F>
   out.reserve(value.size());
   for (const auto& item : value.get_ref<const Array&>()) {
     auto one = read(item, notes);
+    if (!one) return unexpected(one.take_error());
+    out.push_back(std::move(one).value());
+  }
+  return out;
+}
+
+// The same for a list the caller gives up, each item handed to `read` to
+// be taken.
+template <class T, class F>
+[[nodiscard]] Read<std::vector<T>> list_from_value(Value&& value, const Annotations* notes, F&& read,
+                                                   std::string_view what) {
+  if (!value.is_array())
+    return unexpected(value_error(value, notes, "invalid type: expected a list of " + std::string(what)));
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (auto& item : value.get_ref<Array&>()) {
+    auto one = read(std::move(item), notes);
     if (!one) return unexpected(one.take_error());
     out.push_back(std::move(one).value());
   }

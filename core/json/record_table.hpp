@@ -424,6 +424,17 @@ template <class R, class... Members>
   return out;
 }
 
+// The same from a value the caller gives up: its texts are moved into the
+// record.
+template <class R, class... Members>
+[[nodiscard]] Read<R> read_record(const RecordTable<R, Members...>& table, Value&& value, const Annotations* notes) {
+  const RecordShape shape = table.shape();
+  CORE_TRY(const auto r, RecordReader::open_to_take(value, shape, notes));
+  R out;
+  if (auto error = read_members(table, r, out)) return unexpected(std::move(*error));
+  return out;
+}
+
 namespace table_detail {
 
 template <std::size_t I, class Table, class R, class F>

@@ -40,6 +40,10 @@ json::Read<Song> song_from_value(const json::Value& value, const json::Annotatio
   return json::read_record(table, value, notes);
 }
 
+json::Read<Song> take_song(json::Value&& value, const json::Annotations* notes) {
+  return json::read_record(table, std::move(value), notes);
+}
+
 json::Value song_to_value(const Song& s) { return json::record_to_value(table, s); }
 
 void append_song_text(std::string& out, const Song& s) { json::append_canonical_record_text<table>(out, s); }

@@ -45,6 +45,8 @@ struct Song {
 // refused; members given twice are refused when `notes` (the annotations of
 // the text the value was read from) are given.
 [[nodiscard]] json::Read<Song> song_from_value(const json::Value& value, const json::Annotations* notes = nullptr);
+// The same from a value the caller gives up, its texts moved out.
+[[nodiscard]] json::Read<Song> take_song(json::Value&& value, const json::Annotations* notes = nullptr);
 
 // The stored form: all sixteen members, absent optional values as null.
 [[nodiscard]] json::Value song_to_value(const Song& song);

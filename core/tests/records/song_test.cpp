@@ -97,6 +97,42 @@ TEST(SongReader, ArrayForm) {
   EXPECT_FALSE(read_text(full.substr(0, full.size() - 1) + ",null]").ok());
 }
 
+// A song taken from a value that is given up reads as the same song, or
+// fails with the same error, as one read from a value that is kept: also
+// when the error comes after texts were taken.
+TEST(SongReader, TakenAsRead) {
+  const std::string full_object =
+      with_member(R"("artist":"Band","active":false,"presets":["p"],"lyrics":"la \u00e9","chords":"Am","notes":"n",)"
+                  R"("key":"C","bpm":120,"duration_seconds":200,"time_signature":"4/4",)"
+                  R"("auto_scroll_pre_roll_seconds":3,"auto_scroll_duration_seconds":180,"source_id":"x1",)"
+                  R"("source_fields":{"color":"red"})");
+  const std::string texts[] = {
+      with_member(""),
+      full_object,
+      R"(["6f9619ff-8b86-d011-b42d-00c04fc964ff","Intro","Band",false,[],"la","C","n","Am",120,200,"4/4",3,180,"x1",)"
+      R"({"color":"red"}])",
+      with_member(R"("lyrics":"la","chords":"Am","bpm":"120")"),
+      with_member(R"("lyrics":"la","source_id":5)"),
+      with_member(R"("lyrics":"la","lyrics":"again")"),
+      with_member(R"("notes":"n","tempo":1)"),
+      with_member(R"("source_id":null)"),
+      R"({"title":"Intro","lyrics":"la"})",
+      R"(["6f9619ff-8b86-d011-b42d-00c04fc964ff",5])",
+      "null",
+  };
+  // Taken where it was read, so that the notes still know where it stood.
+  const auto taken = [](json::Value& v, const json::Annotations* notes) {
+    return records::take_song(std::move(v), notes);
+  };
+  for (const std::string& text : texts) {
+    const auto kept = read_text(text);
+    const auto took = testing::read_text_with(text, taken);
+    ASSERT_EQ(took.ok(), kept.ok()) << text;
+    if (kept.ok()) EXPECT_EQ(*took, *kept) << text;
+    else EXPECT_EQ(took.error().describe(), kept.error().describe()) << text;
+  }
+}
+
 // The writer gives all sixteen members, null for absent values, and reads back
 // as the same song.
 TEST(SongWriter, StoredFormRoundTrips) {

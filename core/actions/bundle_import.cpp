@@ -114,13 +114,10 @@ sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view k
 
 // Each reference names an item with one head, which is no deletion: the
 // head the store keeps with the item, as a thousand references need no walk
-// of their histories.
+// of their histories, found in one pass as both are in key order.
 bool references_land(const library::Data& working, const CheckedBundle& bundle) {
-  for (const auto& key : bundle.references) {
-    const sync::Revision* head = working.store.sole_head(key);
-    if (head == nullptr || head->deletes()) return false;
-  }
-  return true;
+  return working.store.all_sole_heads(bundle.references,
+                                      [](const sync::Revision* head) { return head != nullptr && !head->deletes(); });
 }
 
 // The head of an item that a commit just made: it follows every other

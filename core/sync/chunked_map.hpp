@@ -129,6 +129,30 @@ class ChunkedMap {
     }
   }
 
+  // Calls `f(key, value)` for each of `keys`, which ascend, in their order
+  // until it answers false, `value` pointing at what the map holds under
+  // the key or nullptr; answers whether it never did. Each key is found from
+  // the one before it where both fall in one chunk, so a run of many keys
+  // costs about a walk over the chunks they fall in, not a search each.
+  template <class Keys, class F>
+  bool find_each(const Keys& keys, F&& f) const {
+    const Compare less;
+    std::size_t chunk = chunks_.size();
+    typename Chunk::const_iterator at{};
+    for (const auto& key : keys) {
+      if (chunk == chunks_.size() || less(chunks_[chunk]->rbegin()->first, key)) {
+        chunk = chunk_for(key);
+        if (chunk < chunks_.size()) at = chunks_[chunk]->lower_bound(key);
+      }
+      // The key is not past the chunk's greatest: the walk ends within it.
+      if (chunk < chunks_.size())
+        while (less(at->first, key)) ++at;
+      const Value* found = chunk < chunks_.size() && !less(key, at->first) ? &at->second : nullptr;
+      if (!f(key, found)) return false;
+    }
+    return true;
+  }
+
   // The chunk where the keys from `key` on begin; `chunk_count()` when none.
   template <class K>
   [[nodiscard]] std::size_t chunk_index(const K& key) const {

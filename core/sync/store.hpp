@@ -105,6 +105,14 @@ class Store {
   // the item, or when it has no head or several. Valid until the store
   // changes.
   [[nodiscard]] const Revision* sole_head(std::string_view key) const;
+  // Whether `f(head)` answers true for each of `keys`, ascending, `head`
+  // being the item's `sole_head`: found as a walk, not a search each.
+  template <class Keys, class F>
+  [[nodiscard]] bool all_sole_heads(const Keys& keys, F&& f) const {
+    return contents_->facts.find_each(keys, [&](const auto&, const Facts* facts) {
+      return f(facts != nullptr && facts->head ? &*facts->head : nullptr);
+    });
+  }
   // Calls `f(key, head)` in key order for each item whose key starts with
   // `prefix`, `head` being its `sole_head`: a walk over a kind of item that
   // reads no history.

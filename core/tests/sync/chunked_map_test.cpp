@@ -283,5 +283,52 @@ TEST(ChunkedMap, AbsentKeys) {
   EXPECT_EQ(map.size(), 150u);
 }
 
+
+// Ascending runs of keys are each found as a lookup finds them, whether they
+// are dense or sparse, held or not, before the first key or past the last,
+// and within one chunk or across many; the calls stop where `f` says so.
+TEST(ChunkedMap, FindEachAnswersAsLookups) {
+  Map map;
+  for (unsigned n = 0; n < 1000; n += 2) map.put(key_of(n), static_cast<int>(n));
+  // Chunks of several sizes, as puts into the middle split them.
+  for (unsigned n = 1; n < 400; n += 6) map.put(key_of(n), static_cast<int>(n));
+  const auto run = [](unsigned from, unsigned to, unsigned step) {
+    std::vector<std::string> keys;
+    for (unsigned n = from; n < to; n += step) keys.push_back(key_of(n));
+    return keys;
+  };
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      run(0, 1000, 1),
+      run(0, 1000, 2),
+      run(1, 1000, 2),
+      run(0, 1000, 97),
+      run(990, 1100, 3),
+      {"", key_of(0)},
+      {key_of(5), key_of(7), key_of(399), key_of(998), key_of(999), "zzz"},
+  };
+  for (const auto& keys : cases) {
+    std::vector<std::pair<std::string, const int*>> seen;
+    EXPECT_TRUE(map.find_each(keys, [&](const std::string& key, const int* value) {
+      seen.emplace_back(key, value);
+      return true;
+    }));
+    ASSERT_EQ(seen.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(seen[i].first, keys[i]);
+      const auto held = map.find(keys[i]);
+      if (held == map.end()) {
+        EXPECT_EQ(seen[i].second, nullptr) << keys[i];
+      } else {
+        EXPECT_EQ(seen[i].second, &held->second) << keys[i];
+      }
+    }
+  }
+  int calls = 0;
+  EXPECT_FALSE(map.find_each(run(0, 100, 1), [&](const std::string&, const int*) { return ++calls < 5; }));
+  EXPECT_EQ(calls, 5);
+  EXPECT_TRUE(Map().find_each(run(0, 10, 1), [](const std::string&, const int* value) { return value == nullptr; }));
+}
+
 }  // namespace
 }  // namespace core::sync

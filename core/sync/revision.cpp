@@ -32,37 +32,27 @@ void append_fields_start(std::string& out, const std::string& id, const std::str
   out += "],\"value\":";
 }
 
-// The length of what `append_fields_start` appends.
-std::size_t fields_start_size(const std::string& id, const std::string& actor, const RevisionIds& parents) {
-  constexpr std::size_t punctuation = std::string_view("{\"id\":,\"actor\":,\"parents\":[],\"value\":").size();
-  std::size_t size = punctuation + json::string_text_size(id) + json::string_text_size(actor);
-  if (!parents.empty()) size += parents.size() - 1;  // the commas
-  for (const auto& parent : parents) size += json::string_text_size(parent);
-  return size;
-}
-
-// A revision's text with its SHA-256. Passed a buffer, it keeps a copy at
-// the exact size.
+// Keeps the text that `written` holds at its exact size, with its SHA-256.
 struct Written {
   std::string text;
   std::string revision_id;
 };
-Written kept(std::string text) {
+Written kept(const std::string& written) {
+  std::string text(written);
   std::string revision_id = crypto::sha256_hex(text);
   return {std::move(text), std::move(revision_id)};
 }
 
 // The text of a revision of these members whose value's text is
-// `value_text`: its length is known beforehand, so it is written once where
-// it is kept.
-Written written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
-                       std::string_view value_text) {
-  std::string text;
-  text.reserve(fields_start_size(id, actor, parents) + value_text.size() + 1);
-  append_fields_start(text, id, actor, parents);
-  text += value_text;
-  text.push_back('}');
-  return kept(std::move(text));
+// `value_text`, in a buffer of this thread's that the next call reuses.
+const std::string& written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
+                                  std::string_view value_text) {
+  thread_local std::string written;
+  written.clear();
+  append_fields_start(written, id, actor, parents);
+  written += value_text;
+  written.push_back('}');
+  return written;
 }
 
 // The value of a revision made from its value's text, read back from there.
@@ -95,13 +85,13 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, json::Value value,
                    std::string_view value_text) {
-  auto [text, revision_id] = written_around(id, actor, parents, value_text);
+  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
   body_ = made(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
                std::move(revision_id), false);
 }
 
 Revision Revision::of_value_text(std::string id, std::string actor, RevisionIds parents, std::string_view value_text) {
-  auto [text, revision_id] = written_around(id, actor, parents, value_text);
+  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
   Revision revision;
   revision.body_ = made(std::move(id), std::move(actor), std::move(parents), std::nullopt, std::move(text),
                         std::move(revision_id), true);

@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
+#include "browser-bridge/server/session_messages.hpp"
 #include "browser-bridge/server/session_sources.hpp"
 #include "browser-bridge/server/start.hpp"
 #include "browser-bridge/stream/send_event.hpp"
@@ -225,6 +227,29 @@ TEST(SessionDriver, RequestsInARowAreAnsweredInOrder) {
     client->write(sessions.browser.request(n % 3 == 0 ? "activity/touch" : "library/exchange"));
   for (std::size_t n = 1; n <= count; ++n) EXPECT_EQ(client->read(), n % 3 == 0 ? touch_reply(n) : route_reply(n));
   EXPECT_EQ(sessions.hooks->touches, static_cast<int>(count / 3));
+}
+
+// Hooks whose route throws.
+class ThrowingHooks : public testing::FakeHooks {
+ public:
+  core::Result<core::json::Value> route(const Claims&, std::string_view, const core::json::Value&,
+                                        const std::optional<std::string>&) override {
+    throw std::runtime_error("kapot");
+  }
+};
+
+// A route that throws ends its session with the interrupted route's text;
+// the pool and the server serve the next browser.
+TEST(SessionDriver, ARouteThatThrowsEndsItsSession) {
+  LiveSessions sessions(std::make_shared<ThrowingHooks>());
+  auto client = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->round_trip(sessions.browser.request("library/exchange")),
+            R"({"error":")" + std::string(messages::route_interrupted) + R"(","type":"error"})");
+  EXPECT_EQ(client->try_read(), std::nullopt);
+  auto again = sessions.browser.admit(sessions.live.port());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->round_trip(sessions.browser.request("activity/touch")), touch_reply(1));
 }
 
 // A browser that goes away while its route runs leaves no session behind:

@@ -106,11 +106,12 @@ Digest sha256(std::string_view bytes) {
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  // Sized once and written by index: every revision id passes through here.
+  std::string out(bytes.size() * 2, '\0');
+  char* to = out.data();
   for (auto b : bytes) {
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 15]);
+    *to++ = hex[b >> 4];
+    *to++ = hex[b & 15];
   }
   return out;
 }

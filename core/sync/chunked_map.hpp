@@ -167,6 +167,14 @@ class ChunkedMap {
     // puts them and as commits put their clocks, go at the end with one
     // comparison rather than a search.
     const bool last = Compare{}(chunks_.back()->rbegin()->first, key);
+    // Such a run fills its chunks whole: past a full last chunk it starts a
+    // new one, where a split would move half of the entries just put.
+    if (last && chunks_.back()->size() >= max_chunk) {
+      chunks_.push_back(std::make_shared<Chunk>());
+      chunks_.back()->emplace(std::move(key), std::move(value));
+      ++size_;
+      return std::nullopt;
+    }
     const std::size_t chunk = last ? chunks_.size() - 1 : std::min(chunk_for(key), chunks_.size() - 1);
     Chunk& entries = own(chunk);
     if (last) {
@@ -233,6 +241,9 @@ class ChunkedMap {
   template <class K>
   [[nodiscard]] std::size_t chunk_for(const K& key) const {
     const Compare less;
+    // A key past the greatest, as each of an ascending run of new keys is,
+    // is answered with one comparison.
+    if (chunks_.empty() || less(chunks_.back()->rbegin()->first, key)) return chunks_.size();
     const auto found = std::partition_point(
         chunks_.begin(), chunks_.end(), [&](const std::shared_ptr<Chunk>& c) { return less(c->rbegin()->first, key); });
     return static_cast<std::size_t>(found - chunks_.begin());

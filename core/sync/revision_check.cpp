@@ -5,13 +5,30 @@
 
 namespace core::sync {
 
-Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+namespace {
+
+// The part of `check_filed` before the clock.
+Result<void> check_place(std::string_view key, std::string_view stored_as, const Revision& revision,
                          const ItemRevisions& revisions) {
   if (revision.id() != key || revision.revision_id() != stored_as) return fail(messages::history_altered);
   for (const auto& parent : revision.parents())
     if (!revisions.contains(parent)) return fail(messages::history_altered);
-  if (actor_kind(revision.actor()) == ActorKind::ordinary && !within_clock_range(actor_clock(revision.actor())))
-    return fail(messages::package_unknown_or_too_large);
+  return ok();
+}
+
+}  // namespace
+
+Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                         const ItemRevisions& revisions) {
+  if (actor_kind(revision.actor()) == ActorKind::ordinary)
+    return check_filed(key, stored_as, revision, revisions, actor_clock(revision.actor()));
+  return check_place(key, stored_as, revision, revisions);
+}
+
+Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                         const ItemRevisions& revisions, ChangeClock clock) {
+  CORE_CHECK(check_place(key, stored_as, revision, revisions));
+  if (!within_clock_range(clock)) return fail(messages::package_unknown_or_too_large);
   return ok();
 }
 

@@ -24,6 +24,10 @@ inline constexpr std::size_t max_parents = 64;
 // `stored_as` among `revisions`.
 [[nodiscard]] Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
                                        const ItemRevisions& revisions);
+// The same for a revision of an ordinary actor, whose clock `clock` the
+// caller has read from it already.
+[[nodiscard]] Result<void> check_filed(std::string_view key, std::string_view stored_as, const Revision& revision,
+                                       const ItemRevisions& revisions, ChangeClock clock);
 
 // The store check of the item `key`, in its order: the item has revisions;
 // each of them, in ascending id order, passes the revision check, belongs to

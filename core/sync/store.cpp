@@ -155,7 +155,7 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   append_heads_member(facts.heads, key, id);
   facts.head = revision;
   facts.conflicted = false;
-  if (auto checked = check_filed(key, id, revision, revisions); !checked) facts.check = checked.error();
+  if (auto checked = check_filed(key, id, revision, revisions, clock); !checked) facts.check = checked.error();
   facts.greatest = clock;
   return true;
 }

@@ -75,14 +75,17 @@ TEST(ChunkedMap, ReadsAsAMapThroughRandomChanges) {
 }
 
 // Keys put in ascending order (the end of the map, where no search is
-// made) read back as the same std::map, splitting the last chunk again and
-// again; a copy taken on the way keeps what it held, and the last key put
-// again is replaced, not added.
+// made) read back as the same std::map, filling chunk after chunk whole; a
+// copy taken on the way keeps what it held (its last chunk, shared while
+// full, is not changed by the puts after it), the last key put again is
+// replaced, not added, and a key put into a full chunk splits it.
 TEST(ChunkedMap, AscendingPutsGoAtTheEnd) {
   Map map;
   Oracle oracle;
   Map copy;
   Oracle copied;
+  Map full_copy;
+  Oracle full_copied;
   for (unsigned n = 0; n < 600; ++n) {
     if (n == 300) {
       copy = map;
@@ -91,13 +94,22 @@ TEST(ChunkedMap, AscendingPutsGoAtTheEnd) {
     ASSERT_FALSE(map.put(key_of(n * 2), static_cast<int>(n)).has_value());
     oracle.emplace(key_of(n * 2), static_cast<int>(n));
     if (n % 50 == 0) expect_same(map, oracle);
+    if (n == 255) {
+      full_copy = map;
+      full_copied = oracle;
+    }
   }
+  EXPECT_EQ(map.chunk_count(), (600 + Map::max_chunk - 1) / Map::max_chunk);
   EXPECT_EQ(map.put(key_of(1198), -1), std::optional<int>(599));
   oracle[key_of(1198)] = -1;
   EXPECT_FALSE(map.put(key_of(1197), 7).has_value());
   oracle.emplace(key_of(1197), 7);
+  EXPECT_FALSE(map.put(key_of(1), 1).has_value());
+  oracle.emplace(key_of(1), 1);
+  EXPECT_EQ(map.chunk_count(), (600 + Map::max_chunk - 1) / Map::max_chunk + 1);
   expect_same(map, oracle);
   expect_same(copy, copied);
+  expect_same(full_copy, full_copied);
 }
 
 // A copy keeps what it held while the original changes, and the other way

@@ -40,8 +40,7 @@ struct ImportedPresets {
 // One checked preset per taken `midi_preset` row, with its links, pairing
 // and cue; appends each row's warnings in row order. The `midi_preset`
 // table's texts are moved out of `exported`.
-[[nodiscard]] Result<ImportedPresets> import_presets(json::Value& exported,
-                                                     const std::vector<presets::Device>& devices,
+[[nodiscard]] Result<ImportedPresets> import_presets(json::Value& exported, const std::vector<presets::Device>& devices,
                                                      const Context& context, std::vector<std::string>& warnings);
 
 // Appends each of `found` as "Preset <key>: <warning>".

@@ -37,7 +37,8 @@ std::size_t most_steps(const RowFields& row) {
   const auto pieces = [](std::string_view list) {
     return list.empty() ? 0 : static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1;
   };
-  const std::size_t most = pieces(row[programs_field]) + pieces(row[controllers_field]) + (row[raw_field].empty() ? 0 : 1);
+  const std::size_t most =
+      pieces(row[programs_field]) + pieces(row[controllers_field]) + (row[raw_field].empty() ? 0 : 1);
   return std::min(most, usual_steps);
 }
 

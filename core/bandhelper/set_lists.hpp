@@ -19,8 +19,7 @@ namespace core::bandhelper {
 // references resolve only through `songs`; any fault of a walk or duration
 // ends the import. Completion marks that do not fit add a warning. The
 // `set_list` table's texts are moved out of `exported`.
-[[nodiscard]] Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported,
-                                                                      const Context& context,
+[[nodiscard]] Result<std::vector<records::Setlist>> convert_set_lists(json::Value& exported, const Context& context,
                                                                       const SongSourceMap& songs,
                                                                       std::vector<std::string>& warnings);
 

@@ -79,9 +79,9 @@ Result<smartlists::Spec> smart_list_spec(const Row& row) {
   return spec;
 }
 
-Result<void> convert_smart_lists(json::Value& exported, const Context& context,
-                                 const std::vector<records::Song>& songs, std::uint64_t now,
-                                 std::vector<records::Setlist>& setlists, std::vector<std::string>& warnings) {
+Result<void> convert_smart_lists(json::Value& exported, const Context& context, const std::vector<records::Song>& songs,
+                                 std::uint64_t now, std::vector<records::Setlist>& setlists,
+                                 std::vector<std::string>& warnings) {
   CORE_TRY(RowList rows, take_table(exported, "smart_list"));
   for (auto& [key, row] : rows) {
     if (!row_taken(row, context)) continue;

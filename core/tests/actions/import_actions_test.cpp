@@ -368,8 +368,8 @@ TEST(ImportBundleAction, RefusalsChangeNothing) {
       {"a missing preset after ones that are there", with([](BundleBody& b) {
          b.presets = {preset(preset_id(1)), preset(preset_id(3))};
          b.songs[0].presets = {preset_id(1), preset_id(2), preset_id(3)};
-         }),
-         missing},
+       }),
+       missing},
       {"a missing preset among many namings of one in the bundle", with([](BundleBody& b) {
          b.presets = {preset(preset_id(1))};
          for (int i = 10; i < 50; ++i) {

@@ -18,10 +18,9 @@ const SongSourceMap songs{{"a", song_ids[0]}, {"b", song_ids[1]}, {"c", song_ids
 
 Result<std::vector<records::Setlist>> convert(Value row, std::vector<std::string>& warnings,
                                               Context context = testing::band_context()) {
-  Value exported{
-      {"set_list", {{"L1", std::move(row)}}},
-      {"set_list_set_name", {{"1", {{"name", ""}, {"breakDuration", "600"}, {"excludeDuration", "1"}}}}},
-      {"set_list_pause_name", {{"p", {{"name", "Koffie"}, {"duration", "0"}}}}}};
+  Value exported{{"set_list", {{"L1", std::move(row)}}},
+                 {"set_list_set_name", {{"1", {{"name", ""}, {"breakDuration", "600"}, {"excludeDuration", "1"}}}}},
+                 {"set_list_pause_name", {{"p", {{"name", "Koffie"}, {"duration", "0"}}}}}};
   return convert_set_lists(exported, context, songs, warnings);
 }
 

@@ -1,6 +1,7 @@
 #include "core/text/uuid.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "core/text/ascii.hpp"
 #include "core/text/byte_marks.hpp"
@@ -50,30 +51,34 @@ bool is_hyphenated_uuid(std::string_view text) {
   return all_hex_digits(digits);
 }
 
-}  // namespace
-
-bool is_uuid_text(std::string_view text) {
+// The digits of one of the four forms, with whether they are hyphenated;
+// none for any other text.
+std::optional<std::pair<std::string_view, bool>> digits_of(std::string_view text) {
   switch (text.size()) {
-    case 32: return all_hex_digits(text.data());
-    case 36: return is_hyphenated_uuid(text);
-    case 38: return text.front() == '{' && text.back() == '}' && is_hyphenated_uuid(text.substr(1, 36));
-    case 45: return ascii::equal_ignoring_case(text.substr(0, 9), "urn:uuid:") && is_hyphenated_uuid(text.substr(9));
-    default: return false;
+    case 32: return std::pair{text, false};
+    case 36: return std::pair{text, true};
+    case 38:
+      if (text.front() != '{' || text.back() != '}') return std::nullopt;
+      return std::pair{text.substr(1, 36), true};
+    case 45:
+      if (!ascii::equal_ignoring_case(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
+      return std::pair{text.substr(9), true};
+    default: return std::nullopt;
   }
 }
 
+}  // namespace
+
+bool is_uuid_text(std::string_view text) {
+  const auto digits = digits_of(text);
+  if (!digits) return false;
+  return digits->second ? is_hyphenated_uuid(digits->first) : all_hex_digits(digits->first.data());
+}
+
 std::optional<Uuid> parse_uuid_text(std::string_view text) {
-  switch (text.size()) {
-    case 32: return parse_digits(text, false);
-    case 36: return parse_digits(text, true);
-    case 38:
-      if (text.front() != '{' || text.back() != '}') return std::nullopt;
-      return parse_digits(text.substr(1, 36), true);
-    case 45:
-      if (!ascii::equal_ignoring_case(text.substr(0, 9), "urn:uuid:")) return std::nullopt;
-      return parse_digits(text.substr(9), true);
-    default: return std::nullopt;
-  }
+  const auto digits = digits_of(text);
+  if (!digits) return std::nullopt;
+  return parse_digits(digits->first, digits->second);
 }
 
 std::string uuid_to_text(const Uuid& uuid) {

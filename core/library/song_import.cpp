@@ -7,8 +7,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/library/library_lists.hpp"
+#include "core/library/item_values.hpp"
 #include "core/library/messages.hpp"
+#include "core/records/song.hpp"
 #include "core/records/song_check.hpp"
 #include "core/records/song_from_title.hpp"
 #include "core/records/song_import_entry.hpp"
@@ -20,8 +21,9 @@ namespace {
 
 constexpr std::size_t several = static_cast<std::size_t>(-1);
 
-// What the entries are matched against: the library as it stood before the
-// import, gathered once so that an entry costs no walk over the store.
+// What the entries are matched against: the songs of the library as it
+// stood before the import that bear an entry's title, gathered once so that
+// an entry costs no walk over the store.
 struct Library {
   std::vector<records::Song> songs;
   // Title → position in `songs` of the one song with it, or `several`.
@@ -29,9 +31,25 @@ struct Library {
   std::set<std::string, std::less<>> conflicted;
 };
 
+// The title a song's value bears, if it is a text: what its record's title
+// would read as.
+const std::string* title_of(const json::Value& value) {
+  if (!value.is_object()) return nullptr;
+  const auto title = value.find("title");
+  return title != value.end() && title->is_string() ? &title->get_ref<const std::string&>() : nullptr;
+}
+
+// Only the songs that an entry's title names are read whole: an import of a
+// few songs into thousands would otherwise read every song of the library.
 // The views in `titles` point into `songs`, so the result must stay put.
-void gather(const Data& document, Library& library) {
-  library.songs = all_songs(document);
+void gather(const Data& document, const std::vector<records::Entry>& entries, Library& library) {
+  std::unordered_set<std::string_view> wanted;
+  for (const records::Entry& entry : entries) wanted.insert(entry.title);
+  for_each_current_value(document.store, records::song_key_prefix, [&](const json::Value& value) {
+    const std::string* title = title_of(value);
+    if (title == nullptr || !wanted.contains(*title)) return;
+    if (auto song = records::song_from_value(value)) library.songs.push_back(std::move(song).value());
+  });
   for (std::size_t i = 0; i < library.songs.size(); ++i) {
     const auto [it, added] = library.titles.emplace(library.songs[i].title, i);
     if (!added) it->second = several;
@@ -69,7 +87,7 @@ Result<void> commit_song(Data& document, const records::Song& song, std::uint64_
 Result<json::Value> import_entries(Data& document, const std::vector<records::Entry>& entries,
                                    text::PlatformInputs& inputs) {
   Library library;
-  gather(document, library);
+  gather(document, entries, library);
   std::unordered_set<std::string_view> seen;
   std::size_t created = 0;
   for (const records::Entry& entry : entries) {

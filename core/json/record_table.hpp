@@ -413,15 +413,25 @@ template <class R, class... Members>
   return error;
 }
 
+namespace table_detail {
+
+// The record that `opened`, a reader bound to the table's shape, reads.
+template <class R, class... Members>
+[[nodiscard]] Read<R> read_opened(const RecordTable<R, Members...>& table, Read<RecordReader> opened) {
+  CORE_TRY(const auto r, std::move(opened));
+  R out;
+  if (auto error = read_members(table, r, out)) return unexpected(std::move(*error));
+  return out;
+}
+
+}  // namespace table_detail
+
 // The record in `value`, as the table's shape and members read it.
 template <class R, class... Members>
 [[nodiscard]] Read<R> read_record(const RecordTable<R, Members...>& table, const Value& value,
                                   const Annotations* notes) {
   const RecordShape shape = table.shape();
-  CORE_TRY(const auto r, RecordReader::open(value, shape, notes));
-  R out;
-  if (auto error = read_members(table, r, out)) return unexpected(std::move(*error));
-  return out;
+  return table_detail::read_opened(table, RecordReader::open(value, shape, notes));
 }
 
 // The same from a value the caller gives up: its texts are moved into the
@@ -429,10 +439,7 @@ template <class R, class... Members>
 template <class R, class... Members>
 [[nodiscard]] Read<R> read_record(const RecordTable<R, Members...>& table, Value&& value, const Annotations* notes) {
   const RecordShape shape = table.shape();
-  CORE_TRY(const auto r, RecordReader::open_to_take(value, shape, notes));
-  R out;
-  if (auto error = read_members(table, r, out)) return unexpected(std::move(*error));
-  return out;
+  return table_detail::read_opened(table, RecordReader::open_to_take(value, shape, notes));
 }
 
 namespace table_detail {

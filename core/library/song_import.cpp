@@ -31,14 +31,6 @@ struct Library {
   std::set<std::string, std::less<>> conflicted;
 };
 
-// The title a song's value bears, if it is a text: what its record's title
-// would read as.
-const std::string* title_of(const json::Value& value) {
-  if (!value.is_object()) return nullptr;
-  const auto title = value.find("title");
-  return title != value.end() && title->is_string() ? &title->get_ref<const std::string&>() : nullptr;
-}
-
 // Only the songs that an entry's title names are read whole: an import of a
 // few songs into thousands would otherwise read every song of the library.
 // The views in `titles` point into `songs`, so the result must stay put.
@@ -46,7 +38,7 @@ void gather(const Data& document, const std::vector<records::Entry>& entries, Li
   std::unordered_set<std::string_view> wanted;
   for (const records::Entry& entry : entries) wanted.insert(entry.title);
   for_each_current_value(document.store, records::song_key_prefix, [&](const json::Value& value) {
-    const std::string* title = title_of(value);
+    const std::string* title = song_value_title(value);
     if (title == nullptr || !wanted.contains(*title)) return;
     if (auto song = records::song_from_value(value)) library.songs.push_back(std::move(song).value());
   });

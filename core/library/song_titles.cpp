@@ -5,12 +5,17 @@
 
 namespace core::library {
 
+const std::string* song_value_title(const json::Value& value) {
+  if (!value.is_object()) return nullptr;
+  const auto title = value.find("title");
+  return title != value.end() && title->is_string() ? &title->get_ref<const std::string&>() : nullptr;
+}
+
 std::set<std::string, std::less<>> conflicted_song_titles(const sync::Store& store) {
   std::set<std::string, std::less<>> titles;
   for_each_conflicted_value(store, records::song_key_prefix, [&](const json::Value* value) {
-    if (value == nullptr || !value->is_object()) return;
-    const auto title = value->find("title");
-    if (title != value->end() && title->is_string()) titles.insert(title->get_ref<const std::string&>());
+    if (value == nullptr) return;
+    if (const std::string* title = song_value_title(*value)) titles.insert(*title);
   });
   return titles;
 }

@@ -1,15 +1,21 @@
 #pragma once
-// Titles of songs whose items are in conflict. An import must not match a
-// title against such an item: it would silently pick one of its versions.
+// Titles of song items: the title a value bears, and the titles of songs
+// whose items are in conflict, which an import must not match: it would
+// silently pick one of their versions.
 
 #include <functional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "core/json/value.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::library {
+
+// The `title` text of a song item's value; nullptr when the value is no
+// object or its `title` is no text.
+[[nodiscard]] const std::string* song_value_title(const json::Value& value);
 
 // The `title` texts of the head values of every "song:" item with two or more
 // heads; head values that are not objects or whose `title` is no text add

@@ -61,6 +61,15 @@ void append_merged(std::string& out, const sync::Revisions::Chunk& chunk, const 
   }
 }
 
+// At most what `append_item_heads` writes: grown by doubling, the heads of
+// thousands of items were copied and faulted in anew at each step.
+std::size_t item_heads_bound(const std::vector<ChunkHeads>& chunks, const HeadsMembers& local) {
+  std::size_t size = 2;
+  for (const ChunkHeads& heads : chunks) size += heads.text.size() + 1;
+  for (const auto& member : local) size += member.second->size() + 1;
+  return size;
+}
+
 }  // namespace
 
 json::Value head_map(const sync::Store& store) {
@@ -83,6 +92,7 @@ void refresh_chunk_heads(const sync::Store& store, std::vector<ChunkHeads>& kept
 void append_item_heads(std::string& out, const library::Data& document, const std::vector<ChunkHeads>& chunks) {
   const auto local = heads_members(document.scopes.store);
   auto b = local.begin();
+  out.reserve(out.size() + item_heads_bound(chunks, local));
   out.push_back('{');
   for (const ChunkHeads& heads : chunks) {
     const sync::Revisions::Chunk& chunk = *heads.chunk;

@@ -79,7 +79,6 @@ json::SharedText item_heads_text(const library::Data& document, ViewCache::Kept&
   if (heads && heads->store == document.store.stamp() && heads->scopes == document.scopes.store.stamp())
     return heads->text;
   std::string text;
-  if (heads) text.reserve(heads->text->size() + 4096);
   append_item_heads(text, document, store_heads(document, kept));
   heads = KeptHeads{document.store.stamp(), document.scopes.store.stamp(),
                     std::make_shared<const std::string>(std::move(text))};

@@ -22,6 +22,7 @@
 
 #include "core/result.hpp"
 #include "core/show/position_records.hpp"
+#include "core/sync/store.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "core/view/library_access.hpp"
 #include "network/sample_choice/choice.hpp"
@@ -31,6 +32,7 @@
 #include "peer/base/soundcheck_records.hpp"
 #include "peer/base/diagnostics_store.hpp"
 #include "peer/base/waking_flag.hpp"
+#include "peer/base/out_text.hpp"
 #include "platform/threads/guarded.hpp"
 #include "platform/threads/wake_descriptor.hpp"
 
@@ -74,6 +76,14 @@ struct BandState {
   bool follow_pending = false;
 };
 
+// The wire text of the last package a session wrote, with the stamp of the
+// store it quotes (which it keeps alive, and so unique): after a change
+// each session sends the same store, which is then written once.
+struct WrittenPackage {
+  core::sync::Store::Stamp stamp;
+  std::optional<OutText> text;
+};
+
 // A hook slot: at most one callback, which a caller takes under the slot's
 // lock and calls after releasing it.
 template <class Callback>
@@ -106,6 +116,7 @@ struct PeerShared {
   // package: taken in one after the other, the second reading finds every
   // item already held and makes none of it again.
   platform::Guarded<> package_lock;
+  platform::Guarded<WrittenPackage> written_package;
   // At the start: a band key in a regular peer.json, no cue protocol or
   // owner yet, and no binding in the library.
   const bool legacy_link;

@@ -2,6 +2,7 @@
 // A message text a step hands to the channel: one it wrote, or a long one
 // as pieces that refer into what the message keeps alive (a store whose
 // revisions it quotes), so that the channel seals it without joining it.
+// Copies share the text: a package goes to several sessions at once.
 
 #include <memory>
 #include <string>
@@ -16,15 +17,15 @@ namespace peer {
 class OutText {
  public:
   // Most steps write their whole text.
-  OutText(std::string text) { text_.written() = std::move(text); }
+  OutText(std::string text) : text_(written(std::move(text))) {}
   // `keeps` holds every kept text that `text` refers to.
   OutText(core::json::PieceText text, std::shared_ptr<const void> keeps)
-      : text_(std::move(text)), keeps_(std::move(keeps)) {}
+      : text_(std::make_shared<const core::json::PieceText>(std::move(text))), keeps_(std::move(keeps)) {}
 
-  // The pieces in order; valid until this text moves or changes.
-  [[nodiscard]] std::vector<std::string_view> pieces() const { return text_.views(); }
+  // The pieces in order; valid while this text or a copy of it lives.
+  [[nodiscard]] std::vector<std::string_view> pieces() const { return text_->views(); }
   // The pieces joined.
-  [[nodiscard]] std::string text() const { return text_.text(); }
+  [[nodiscard]] std::string text() const { return text_->text(); }
   // Whether `other` is this text, byte for byte, compared without joining.
   [[nodiscard]] bool same_text(std::string_view other) const {
     for (const std::string_view piece : pieces()) {
@@ -35,7 +36,13 @@ class OutText {
   }
 
  private:
-  core::json::PieceText text_;
+  static std::shared_ptr<const core::json::PieceText> written(std::string text) {
+    core::json::PieceText pieces;
+    pieces.written() = std::move(text);
+    return std::make_shared<const core::json::PieceText>(std::move(pieces));
+  }
+
+  std::shared_ptr<const core::json::PieceText> text_;
   std::shared_ptr<const void> keeps_;
 };
 

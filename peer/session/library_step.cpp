@@ -40,7 +40,7 @@ class LibraryStep final : public SessionStep {
     if (!run.context.initiator) return StepState::waiting;
     CORE_TRY(core::sync::Store own, export_library(run.context));
     sent_stamp_ = own.stamp();
-    out.push_back(package_message(std::move(own)));
+    out.push_back(package_message(run.context.parts.band, std::move(own)));
     sent_ = out.back();
     return StepState::waiting;
   }
@@ -50,7 +50,7 @@ class LibraryStep final : public SessionStep {
     CORE_CHECK(take_package(run, text));
     if (run.context.initiator) return StepState::done;
     CORE_TRY(core::sync::Store merged, export_library(run.context));
-    out.push_back(package_message(std::move(merged)));
+    out.push_back(package_message(run.context.parts.band, std::move(merged)));
     return StepState::done;
   }
 

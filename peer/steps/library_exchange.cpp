@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/sync/store_reader.hpp"
 #include "network/wire/limits.hpp"
@@ -51,14 +52,33 @@ core::Result<void> announce_change(PeerShared& shared) {
   return core::ok();
 }
 
-OutText package_message(core::sync::Store package) {
+namespace {
+
+OutText written_package(core::sync::Store package) {
   auto kept = std::make_shared<const core::sync::Store>(std::move(package));
   core::json::PieceText text;
   core::sync::append_store_text(text, *kept);
   return OutText(std::move(text), std::move(kept));
 }
 
-std::string package_text(const core::sync::Store& package) { return package_message(package).text(); }
+}  // namespace
+
+// Written under the lock: the sessions that a change starts ask at once,
+// and the first one's text serves them all. A lock that a holder left by
+// an exception may hold a half-made entry: the package is then written
+// anew, and not kept.
+OutText package_message(PeerShared& band, core::sync::Store package) {
+  const core::sync::Store::Stamp stamp = package.stamp();
+  WrittenPackage replaced;  // freed after the lock is released
+  auto written = band.written_package.lock();
+  if (written.poisoned()) return written_package(std::move(package));
+  if (written->text && written->stamp == stamp) return *written->text;
+  OutText message = written_package(std::move(package));
+  replaced = std::exchange(*written, WrittenPackage{stamp, message});
+  return message;
+}
+
+std::string package_text(const core::sync::Store& package) { return written_package(package).text(); }
 
 core::Result<core::sync::Store> read_package(std::string_view text, const core::sync::Store* known) {
   auto store = core::sync::read_store(text, network::wire::max_message, known);

@@ -10,7 +10,7 @@
 
 #include "core/result.hpp"
 #include "core/sync/store.hpp"
-#include "peer/steps/out_text.hpp"
+#include "peer/base/out_text.hpp"
 #include "peer/steps/session_parts.hpp"
 
 namespace peer {
@@ -31,8 +31,9 @@ namespace peer {
 // not one store. The import action checks everything else. The revisions
 // that a `known` store holds are shared, not made again. The message form
 // refers to the package's revision texts instead of copying them, and keeps
-// the package alive for as long as it lives.
-[[nodiscard]] OutText package_message(core::sync::Store package);
+// the package alive for as long as it lives; the band keeps the last one
+// written, which a package of the same store is.
+[[nodiscard]] OutText package_message(PeerShared& band, core::sync::Store package);
 [[nodiscard]] std::string package_text(const core::sync::Store& package);
 [[nodiscard]] core::Result<core::sync::Store> read_package(std::string_view text,
                                                            const core::sync::Store* known = nullptr);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "peer/steps/out_text.hpp"
+#include "peer/base/out_text.hpp"
 #include "peer/steps/session_parts.hpp"
 
 namespace peer {

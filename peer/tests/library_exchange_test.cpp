@@ -65,6 +65,30 @@ TEST(LibraryExchange, PackageTextIsTheExportActionsOnRandomStores) {
   }
 }
 
+// The sessions of one change send one store: its text is written once and
+// shared. Once the store moves, the next package holds the change, and a
+// text still being sent stays whole.
+TEST(LibraryExchange, APackageOfTheSameStoreIsWrittenOnce) {
+  test::Device device(test::device);
+  device.library.items.put(core::testing::song(1, "Eerste"));
+  PeerShared& band = *device.peer.shared;
+  const auto before = export_library(device.context(true));
+  ASSERT_TRUE(before.ok());
+  const OutText sent = package_message(band, *before);
+  const auto same = export_library(device.context(false));
+  ASSERT_TRUE(same.ok());
+  const OutText again = package_message(band, *same);
+  EXPECT_EQ(again.pieces().front().data(), sent.pieces().front().data());
+
+  device.library.items.put(core::testing::song(2, "Tweede"));
+  const auto moved = export_library(device.context(true));
+  ASSERT_TRUE(moved.ok());
+  const OutText next = package_message(band, *moved);
+  EXPECT_EQ(next.text(), package_text(*moved));
+  EXPECT_NE(next.text(), sent.text());
+  EXPECT_EQ(sent.text(), package_text(*before));
+}
+
 // A peer's store of the same library: `held` grown on other devices, with
 // now and then what the import refuses (an unknown item, a song that is no
 // song or stands under another key, a revision filed under a wrong id,

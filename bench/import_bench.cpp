@@ -73,9 +73,17 @@ void BM_IcsFiveImportsInTurn(benchmark::State& state) {
     return library;
   };
   core::library::LibraryState library = fresh();
-  const auto renew = [&] { library = fresh(); };
+  // The program frees the stores an import replaced after its reply, out
+  // of the library's lock: here with the library, outside the clock.
+  std::vector<core::sync::Store> replaced;
+  const auto renew = [&] {
+    replaced.clear();
+    library = fresh();
+  };
   const auto imports = [&](bool keep_texts) {
     for (const auto& text : texts) {
+      replaced.push_back(library.document.store);
+      replaced.push_back(library.document.scopes.store);
       const auto imported = core::testing::import_feed_text(library, text, reader);
       if (!imported.ok()) {
         std::fprintf(stderr, "%s\n", imported.error().message.c_str());

@@ -24,11 +24,6 @@ using presets::Message;
 using presets::Step;
 using Number = std::optional<std::uint8_t>;
 
-const FieldNames& cue_fields() {
-  static const FieldNames names(cue_field_names, {});
-  return names;
-}
-
 // Room for the steps the fields can give (one piece of a list gives at most
 // one, the raw text one), as presets have a few and are read by the
 // thousand; no more than `usual_steps`, as a list of empty pieces gives none.
@@ -215,11 +210,6 @@ const presets::Device* find_source_device(std::string_view source, const std::ve
     if (active == device.source_fields.end() || active->second != "0") return &device;
   }
   return nullptr;
-}
-
-Result<PresetMessages> convert_preset_messages(const Row& row, const std::vector<presets::Device>& devices,
-                                               const Rows& osc_devices, const Context& context) {
-  return convert_preset_messages(RowFields(row, cue_fields()), devices, osc_devices, context);
 }
 
 Result<PresetMessages> convert_preset_messages(const RowFields& fields, const std::vector<presets::Device>& devices,

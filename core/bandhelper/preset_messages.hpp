@@ -29,16 +29,6 @@ struct PresetMessages {
 [[nodiscard]] const presets::Device* find_source_device(std::string_view source,
                                                         const std::vector<presets::Device>& devices);
 
-// Reads `midiPrograms`, `midiControllers`, `midiRaw` (to `midiDevice` or
-// `port`), `oscMessages` (to the `osc_device` rows) and `midiFile` of `row`,
-// in that order; the first failure is the answer. Entries for devices or OSC
-// targets that are not imported, inactive or of another project are left
-// out; an OSC target the export lacks gives a warning. A set `midiFile`
-// always gives "SMF-bestand bewaard; afspeelondersteuning ontbreekt".
-[[nodiscard]] Result<PresetMessages> convert_preset_messages(const Row& row,
-                                                             const std::vector<presets::Device>& devices,
-                                                             const Rows& osc_devices, const Context& context);
-
 // The fields the cue is read from, by slot; a caller that reads more of a
 // row in the same walk names its own fields after these (FieldNames with
 // cue_field_names leading), from after_cue_fields on.
@@ -55,7 +45,13 @@ enum CueField : std::size_t {
   after_cue_fields
 };
 
-// The same of a row whose fields were read with cue_field_names leading.
+// Reads `midiPrograms`, `midiControllers`, `midiRaw` (to `midiDevice` or
+// `port`), `oscMessages` (to the `osc_device` rows) and `midiFile` of a row
+// whose fields were read with cue_field_names leading, in that order; the
+// first failure is the answer. Entries for devices or OSC targets that are
+// not imported, inactive or of another project are left out; an OSC target
+// the export lacks gives a warning. A set `midiFile` always gives
+// "SMF-bestand bewaard; afspeelondersteuning ontbreekt".
 [[nodiscard]] Result<PresetMessages> convert_preset_messages(const RowFields& fields,
                                                              const std::vector<presets::Device>& devices,
                                                              const Rows& osc_devices, const Context& context);

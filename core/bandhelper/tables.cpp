@@ -56,15 +56,6 @@ Result<Table> rows_of(Tree& exported, std::string_view name) {
   return rows;
 }
 
-template <class Table>
-RowIds taken_ids(const Table& rows, const Context& context, std::string_view kind) {
-  RowIds ids;
-  ids.reserve(rows.size());
-  for (const auto& [key, row] : rows)
-    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
-  return ids;
-}
-
 // Field names are BandHelper's own and short, and they are looked up a few
 // times for every row: the twin is written into `buffer`, and only a name too
 // long for it goes into `spilled`.
@@ -199,12 +190,12 @@ bool row_is_active(const Row& row, const Context& context) { return row_is_activ
 
 bool row_taken(const Row& row, const Context& context) { return row_taken(marks_of(row), context); }
 
-RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind) {
-  return taken_ids(rows, context, kind);
-}
-
 RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_view kind) {
-  return taken_ids(rows, context, kind);
+  RowIds ids;
+  ids.reserve(rows.size());
+  for (const auto& [key, row] : rows)
+    if (row_taken(row, context)) ids.emplace_back(key, text::derived_id(kind, key));
+  return ids;
 }
 
 template <class Text>

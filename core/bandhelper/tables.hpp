@@ -106,7 +106,6 @@ class RowFields {
 
 // The keys of the taken rows, each with its derived id of kind `kind`: the
 // id is made once, however often other rows and songs name the key.
-[[nodiscard]] RowIds taken_row_ids(const Rows& rows, const Context& context, std::string_view kind);
 [[nodiscard]] RowIds taken_row_ids(const RowList& rows, const Context& context, std::string_view kind);
 
 // The entries of a table by the hash of their keys: thousands of rows and

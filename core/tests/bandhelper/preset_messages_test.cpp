@@ -38,7 +38,8 @@ std::vector<presets::Device> devices() {
 const Rows osc_rows{{"Mixer", Row{}}, {"Stil", Row{{"active", "0"}}}, {"Ander", Row{{"projects", "X"}}}};
 
 Result<PresetMessages> convert(Row row) {
-  return convert_preset_messages(row, devices(), osc_rows, testing::band_context());
+  static const FieldNames cue_fields(cue_field_names, {});
+  return convert_preset_messages(RowFields(row, cue_fields), devices(), osc_rows, testing::band_context());
 }
 
 std::vector<Step> steps_of(Row row) {

@@ -175,7 +175,7 @@ TEST(RowTests, BelongingAndActive) {
   }
   Context inactive = band;
   inactive.include_inactive = true;
-  const Rows rows{{"a", Row{{"active", "0"}}}, {"b", Row{}}, {"c", Row{{"projects", "Ander"}}}};
+  const RowList rows{{"a", Row{{"active", "0"}}}, {"b", Row{}}, {"c", Row{{"projects", "Ander"}}}};
   EXPECT_EQ(taken_row_ids(rows, band, "preset"), (RowIds{{"b", text::derived_id("preset", "b")}}));
   EXPECT_EQ(taken_row_ids(rows, inactive, "set"),
             (RowIds{{"a", text::derived_id("set", "a")}, {"b", text::derived_id("set", "b")}}));

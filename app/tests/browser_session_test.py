@@ -60,6 +60,21 @@ def free_port():
         return s.getsockname()[1]
 
 
+def bridge_port(instance):
+    """The port of the bridge's server once it serves. Tests bind port 0: a
+    free port chosen beforehand can be taken by another test before the
+    program binds it, and then the bridge never serves."""
+    status = {}
+
+    def serving():
+        status.clear()
+        status.update(instance.invoke("show_api", {"path": "bridge/status", "body": {}}))
+        return status.get("ok", {}).get("ready", False)
+
+    assert wait_until(serving, 20), status
+    return status["ok"]["port"]
+
+
 def pairing_code(instance):
     """The code of a new "bridge/pair", once the bridge answers it."""
     answer = {}
@@ -126,11 +141,11 @@ class BrowserSessionTest(unittest.TestCase):
         self.scratch = tempfile.TemporaryDirectory()
         self.data = os.path.join(self.scratch.name, "data")
         self.bridge_id, self.host, root_file = write_band(self.data)
-        self.port = free_port()
         env = base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
-                               DIVADI_BROWSER_TEST_BIND="127.0.0.1:%d" % self.port)
+                               DIVADI_BROWSER_TEST_BIND="127.0.0.1:0")
         self.instance = Instance(DIVADI, env, os.path.join(self.data, "headless-ipc.json"))
         self.instance.wait_ready()
+        self.port = bridge_port(self.instance)
         self.tls = ssl.create_default_context(cafile=root_file)
 
     def tearDown(self):

@@ -27,7 +27,7 @@ import websockets
 
 from band_pki import Band
 from browser_assistant_test import BASE, TOKEN, Connection, assistant_service, held_turn
-from browser_session_test import ORIGIN, Browser, free_port, pairing_code, write_band
+from browser_session_test import ORIGIN, Browser, bridge_port, pairing_code, write_band
 from divadi_instance import Instance, base_environment, started, wait_until
 from mirl_turn_test import EventReader
 
@@ -112,7 +112,6 @@ class BusyProgram:
     def __init__(self, band, data):
         self.owner = band
         self.data = data
-        self.browser_port = free_port()
         self.program = None
         self.desktop = None
         self.loop = None
@@ -120,7 +119,7 @@ class BusyProgram:
 
     def start(self):
         """Everything running and busy; `stores` then holds the stores the run wrote."""
-        env = dict(self.owner.service.environment(), DIVADI_BROWSER_TEST_BIND="127.0.0.1:%d" % self.browser_port)
+        env = dict(self.owner.service.environment(), DIVADI_BROWSER_TEST_BIND="127.0.0.1:0")
         self.program = start_device(self.owner.divadi, self.data, 2, [3], env, self.owner.band)
         self.link_online()
         self.sync_with_peer()
@@ -150,9 +149,10 @@ class BusyProgram:
         """A paired browser whose assistant turn streams (the service holds it)."""
         browser = Browser()
         code = await asyncio.get_running_loop().run_in_executor(None, pairing_code, self.program)
+        port = bridge_port(self.program)  # serving already: the pairing needed it
         _, host, root_file = self.program.bridge
         tls = ssl.create_default_context(cafile=root_file)
-        socket = await websockets.connect("wss://127.0.0.1:%d/v1/ws" % self.browser_port, ssl=tls,
+        socket = await websockets.connect("wss://127.0.0.1:%d/v1/ws" % port, ssl=tls,
                                           server_hostname=host, origin=ORIGIN, max_size=None, max_queue=None)
         self.sockets.append(socket)
         challenge = json.loads(await socket.recv())

@@ -20,7 +20,7 @@ import uuid
 import websockets
 
 from band_pki import Band
-from browser_session_test import free_port, write_band
+from browser_session_test import write_band
 from divadi_instance import Instance, base_environment, wait_until
 
 DIVADI = None
@@ -34,7 +34,7 @@ class LocalApiTest(unittest.TestCase):
         self.band = Band()
         write_band(self.data, self.band)
         env = base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
-                               DIVADI_BROWSER_TEST_BIND="127.0.0.1:%d" % free_port())
+                               DIVADI_BROWSER_TEST_BIND="127.0.0.1:0")
         self.instance = Instance(DIVADI, env, os.path.join(self.data, "headless-ipc.json"))
         self.instance.wait_ready()
         status = {}

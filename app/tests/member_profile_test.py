@@ -40,7 +40,7 @@ class MemberProfile(unittest.TestCase):
             json.dump({"version": 1, "namespace": "divadi", "member": "Anna",
                        "installation_id": str(uuid.uuid4()), "device_id": str(uuid.uuid4())}, f)
         env = base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
-                               DIVADI_PEER_TEST_BIND="127.0.49.1:17768", DIVADI_PEER_TEST_DISCOVERY="0",
+                               DIVADI_PEER_TEST_BIND="127.0.51.1:17768", DIVADI_PEER_TEST_DISCOVERY="0",
                                **self.service.environment())
         self.instance = Instance(DIVADI, env, os.path.join(self.data, "headless-ipc.json"))
         self.instance.wait_ready()

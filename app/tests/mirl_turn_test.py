@@ -89,7 +89,7 @@ class MirlTurn(unittest.TestCase):
         cls.service = StandIn(cls.scratch)
         cls.service.add_device(TOKEN, DEVICE_ID, "Anna")
         cls.device = divadi_instance.start_band_device(DIVADI, cls.scratch, 1, cls.service.environment(),
-                                                       "127.0.49.1:17768", KEY)
+                                                       "127.0.52.1:17768", KEY)
         cls.show(cls.device, "device/initialize", {"name": "Device 1", "platform": "linux", "model": "test"})
         cls.show(cls.device, "cloud/connect", {"code": "divadi-cloud-1|https://divadi.nl|" + TOKEN})
         assert divadi_instance.wait_until(lambda: cls.show(cls.device, "cloud/status").get("name") == "Anna", WITHIN)
@@ -221,7 +221,7 @@ class MirlTurn(unittest.TestCase):
 
     def test_without_the_device_code_nothing_starts(self):
         unlinked = divadi_instance.start_band_device(DIVADI, self.scratch, 2, self.service.environment(),
-                                                     "127.0.49.2:17768")
+                                                     "127.0.52.2:17768")
         try:
             events = self.turn(CONVERSATION, unlinked).all()
             self.assertEqual(events, [("reply", {"err": NEEDS_CODE})])

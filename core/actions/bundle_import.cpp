@@ -76,21 +76,29 @@ Result<void> check_preset(const presets::Preset& preset) {
 }
 
 // The keys of the ids that `named` hands to its callback, list by list
-// (`count` of them in all), each once, in the order first named. Thousands
-// of references, a few hundred of them to the same items: looked up by
-// their hash, where a set of keys (or a sort) made a dozen comparisons for
-// each.
-template <class Named>
-void refer(std::vector<std::string>& keys, std::string_view prefix, std::size_t count, Named named) {
-  std::vector<std::string_view> slots(std::bit_ceil(2 * count + 1));  // a null view is a free slot
+// (`count` of them in all), each once, in the order first named, but for
+// the ids of `own`, the bundle's records of that kind: those land as soon as
+// their commits are made. Thousands of references, a few hundred of them to
+// the same items: looked up by their hash, where a set of keys (or a sort)
+// made a dozen comparisons for each.
+template <class Record, class Named>
+void refer(std::vector<std::string>& keys, std::string_view prefix, std::size_t count, const std::vector<Record>& own,
+           Named named) {
+  std::vector<std::string_view> slots(std::bit_ceil(2 * (count + own.size()) + 1));  // a null view is a free slot
   const std::size_t mask = slots.size() - 1;
   const std::hash<std::string_view> hash;
+  // The slot of `id`: the one that holds it, else the free one where it goes.
+  const auto slot_of = [&](std::string_view id) -> std::string_view& {
+    std::size_t slot = hash(id) & mask;
+    while (slots[slot].data() != nullptr && slots[slot] != id) slot = (slot + 1) & mask;
+    return slots[slot];
+  };
+  for (const Record& record : own) slot_of(record.id) = record.id;
   named([&](const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
-      std::size_t slot = hash(id) & mask;
-      while (slots[slot].data() != nullptr && slots[slot] != id) slot = (slot + 1) & mask;
-      if (slots[slot].data() != nullptr) continue;
-      slots[slot] = id;
+      std::string_view& slot = slot_of(id);
+      if (slot.data() != nullptr) continue;
+      slot = id;
       std::string& key = keys.emplace_back();
       key.reserve(prefix.size() + id.size());
       key.append(prefix).append(id);
@@ -103,12 +111,11 @@ void collect_references(CheckedBundle& out, const Bundle& b) {
   for (const auto& song : b.songs) presets += song.presets.size();
   for (const auto& preset : b.presets) presets += preset.trigger.attached.size();
   for (const auto& set : b.sets) songs += set.songs.size();
-  out.references.reserve(presets + songs);
-  refer(out.references, preset_key_prefix, presets, [&](const auto& add) {
+  refer(out.references, preset_key_prefix, presets, b.presets, [&](const auto& add) {
     for (const auto& song : b.songs) add(song.presets);
     for (const auto& preset : b.presets) add(preset.trigger.attached);
   });
-  refer(out.references, records::song_key_prefix, songs, [&](const auto& add) {
+  refer(out.references, records::song_key_prefix, songs, b.songs, [&](const auto& add) {
     for (const auto& set : b.sets) add(set.songs);
   });
 }
@@ -142,9 +149,9 @@ sync::RevisionIds expected_heads(const CheckedBundle& bundle, std::string_view k
   return it == bundle.heads.end() ? sync::RevisionIds{} : it->second;
 }
 
-// Each reference names an item with one head, which is no deletion: the
-// head the store keeps with the item, as a thousand references need no walk
-// of their histories.
+// Each reference beyond the bundle's own items names an item with one head,
+// which is no deletion: the head the store keeps with the item, as a
+// thousand references need no walk of their histories.
 bool references_land(const library::Data& working, const CheckedBundle& bundle) {
   for (const auto& key : bundle.references) {
     const sync::Revision* head = working.store.sole_head(key);

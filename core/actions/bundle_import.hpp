@@ -48,7 +48,8 @@ struct CheckedBundle {
   // In the texts form, the items in the order checked: the songs, set lists,
   // presets, devices and source layouts, each kind in its list's order.
   std::vector<CheckedItem*> items_in_order;
-  // The item keys that the items name, each once.
+  // The item keys that the items name, each once, but for the bundle's own
+  // items: those land with the bundle's commits.
   std::vector<std::string> references;
   std::optional<library::LocalProfile> local_profile;
   HeadsMap heads;

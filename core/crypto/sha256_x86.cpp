@@ -35,11 +35,15 @@ __attribute__((target("sha,ssse3,sse4.1"))) void compress_sha_instructions(State
   __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
   for (; count > 0; --count, blocks += 64) {
     const __m128i abef_before = abef, cdgh_before = cdgh;
+    // Unrolled, the four message vectors stay in registers; as a loop they
+    // went through memory, a quarter of the time of each block.
     __m128i w[4];
+#pragma GCC unroll 4
     for (int g = 0; g < 4; ++g) {
       w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)), byte_swap);
       four_rounds(abef, cdgh, w[g], g);
     }
+#pragma GCC unroll 12
     for (int g = 4; g < 16; ++g) {
       // w[t-16] + s0(w[t-15]), + w[t-7], + s1(w[t-2]) for the next four words.
       const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(w[g % 4], w[(g + 1) % 4]),

@@ -1,6 +1,7 @@
 #include "core/text/utf8.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace core::text {
 namespace utf8 {
@@ -135,7 +136,15 @@ bool valid_free_text(std::string_view text) {
 }
 
 bool is_identity_text(std::string_view text, std::size_t least, std::size_t most) {
-  return text.size() >= least && text.size() <= most && std::all_of(text.begin(), text.end(), is_identity_char);
+  // Every revision's key and actor pass here: a byte's answer is looked up
+  // rather than worked out from six comparisons.
+  static constexpr auto identity = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = is_identity_char(static_cast<char>(c));
+    return table;
+  }();
+  return text.size() >= least && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return identity[static_cast<unsigned char>(c)]; });
 }
 
 }  // namespace core::text

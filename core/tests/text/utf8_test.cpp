@@ -192,6 +192,12 @@ TEST(IdentityText, Table) {
   EXPECT_FALSE(text::is_identity_text("a b"));
   EXPECT_FALSE(text::is_identity_text("a.b"));
   EXPECT_FALSE(text::is_identity_text("caf\xc3\xa9"));
+  // Each byte alone, the high ones (no UTF-8 of their own) included.
+  for (int c = 0; c < 256; ++c) {
+    const bool expected =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == ':' || c == '_';
+    EXPECT_EQ(text::is_identity_text(std::string(1, static_cast<char>(c))), expected) << c;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/text/byte_marks.hpp"
+
 namespace core::text {
 namespace utf8 {
 
@@ -102,32 +104,53 @@ bool has_control_characters(std::string_view text) {
   return !all_scalars(text, [](char32_t c) { return !is_control(c); });
 }
 
+namespace {
+
+bool printable_byte(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// Whether the eight bytes at `at` are all printable ASCII.
+bool printable_word(const char* at) {
+  using namespace byte_marks;
+  return in_range(load(at), 0x20, 0x7E) == highs;
+}
+
+// Whether `text` is printable ASCII throughout, eight bytes at a time.
+bool printable_ascii(std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8)
+    if (!printable_word(text.data() + at)) return false;
+  return std::all_of(text.begin() + at, text.end(), [](char c) { return printable_byte(c); });
+}
+
+bool free_ascii(unsigned char c) { return printable_byte(c) || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
 bool valid_text(std::string_view text, std::size_t least, std::size_t most) {
   // Names, ids and titles are mostly printable ASCII: valid UTF-8 without
   // control characters, a character a byte.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-    return text.size() >= least && text.size() <= most;
+  if (printable_ascii(text)) return text.size() >= least && text.size() <= most;
   if (!utf8::is_valid(text)) return false;
   const auto count = utf8::count_scalars(text);
   if (count < least || count > most) return false;
   return !has_control_characters(text);
 }
 
-namespace {
-
-bool free_ascii(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
-
 bool valid_free_text(std::string_view text) {
-  // Lyrics and notes are mostly ASCII, read here byte by byte in one pass,
-  // and a text that is ASCII throughout is done with; the first byte beyond
-  // it sends the rest of the text the long way.
+  // Lyrics and notes are mostly ASCII, read here in one pass (the printable
+  // stretches between line ends eight bytes at a time), and a text that is
+  // ASCII throughout is done with; the first byte beyond it sends the rest
+  // of the text the long way.
   std::size_t ascii_end = 0;
-  for (; ascii_end < text.size(); ++ascii_end) {
+  while (ascii_end < text.size()) {
+    if (ascii_end + 8 <= text.size() && printable_word(text.data() + ascii_end)) {
+      ascii_end += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[ascii_end]);
     if (c >= 0x80) break;
     if (!free_ascii(c)) return false;
+    ++ascii_end;
   }
   if (ascii_end == text.size()) return true;
   text.remove_prefix(ascii_end);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace core {
@@ -180,6 +181,37 @@ TEST(Utf8, BrokenSequencesReadAsOneByte) {
     std::size_t at = c.from;
     EXPECT_EQ(text::utf8::next(c.text, at), c.read) << c.text << " at " << c.from;
     EXPECT_EQ(at, c.to) << c.text << " at " << c.from;
+  }
+}
+
+// Texts of a few dozen bytes, long enough to be read a word at a time, built
+// from the bytes where the checks change their answer: each check agrees with
+// its definition read a character at a time.
+TEST(ValidText, AgreesWithTheCharacterDefinitionOnLongTexts) {
+  const std::string pieces[] = {"a",       "~",    " ",    "\t",       "\n",       "\r",   std::string(1, '\0'),
+                                "\x1f",    "\x7f", "\x80", "\xc3\xa9", "\xc2\x85", "\xc3", "\xff",
+                                "abcdefgh"};
+  const auto characters_pass = [](const std::string& text, auto allowed) {
+    if (!text::utf8::is_valid(text)) return false;
+    for (std::size_t at = 0; at < text.size();)
+      if (!allowed(text::utf8::next(text, at))) return false;
+    return true;
+  };
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t count = rng() % 24;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Mostly plain letters, as names and lyrics are.
+      const std::size_t pick = rng() % 40;
+      text += pick < std::size(pieces) ? pieces[pick] : std::string(1, static_cast<char>('a' + pick % 26));
+    }
+    const bool free =
+        characters_pass(text, [](char32_t c) { return !text::is_control(c) || c == '\t' || c == '\n' || c == '\r'; });
+    const bool plain =
+        characters_pass(text, [](char32_t c) { return !text::is_control(c); }) && text::utf8::count_scalars(text) <= 60;
+    EXPECT_EQ(text::valid_free_text(text), free) << testing::PrintToString(text);
+    EXPECT_EQ(text::valid_text(text, 0, 60), plain) << testing::PrintToString(text);
   }
 }
 

@@ -100,7 +100,7 @@ void BM_BandhelperPreview(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["request_bytes"] = static_cast<double>(request_text().size());
-  state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 5, free_done);
+  state.counters["ratio"] = bench::median_ratio(ours, plain_parse, 15, free_done);
 }
 
 // Each import goes into a fresh library made beforehand, and the library it
@@ -125,7 +125,7 @@ void BM_BandhelperImport(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["library_bytes"] = static_cast<double>(saved.size());
-  state.counters["ratio"] = bench::median_ratio(ours, floor, 5, renew);
+  state.counters["ratio"] = bench::median_ratio(ours, floor, 15, renew);
 }
 
 // The conversion alone, the read request to the bundle of records, beside

@@ -108,7 +108,7 @@ void BM_IcsFiveImportsInTurn(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["library_bytes"] = static_cast<double>(saved.back().size());
-  state.counters["ratio"] = bench::median_ratio(ours, floor, 5, renew);
+  state.counters["ratio"] = bench::median_ratio(ours, floor, 15, renew);
 }
 
 }  // namespace

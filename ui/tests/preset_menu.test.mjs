@@ -38,13 +38,6 @@ function preset(id, name, { address, pinned = false, steps = [] }) {
   };
 }
 
-async function openPage(t, browser, divadi) {
-  const page = await browser.newPage(t);
-  await page.goto(divadi.pageUrl);
-  await page.waitForFunction(() => !document.getElementById('settings').disabled);
-  return page;
-}
-
 async function confirmSend(page, text) {
   await page.waitForSelector('#outputConfirmation:not(.hidden)');
   assert.equal(await page.textContent('#outputConfirmationText'), text);
@@ -156,11 +149,25 @@ describe('Android MIDI routes', () => {
     await divadi?.stop();
   });
 
+  // The page, its clock paused before the editor opens, so that no status
+  // poll runs (and puts its line over the one a test reads) until the test
+  // moves the clock.
+  async function openPausedPage(t) {
+    const page = await browser.newPage(t);
+    // The clock is the context's: an earlier test of this file left it paused.
+    await page.clock.install();
+    await page.clock.resume();
+    await page.goto(divadi.pageUrl);
+    await page.waitForFunction(() => !document.getElementById('settings').disabled);
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    return page;
+  }
+
   // The route is refused with its reason until it names a fall-back; kept,
   // it stays dormant here: a send to it is refused before anything is
   // prepared.
   test('an Android route is refused, then kept and dormant', async (t) => {
-    const page = await openPage(t, browser, divadi);
+    const page = await openPausedPage(t);
     await page.click('#settings');
     await page.click('#outputPanel > summary');
     await page.selectOption('#outputSource', `midi:destination:${ids.gp50Route}`);
@@ -240,15 +247,7 @@ describe('Android MIDI routes', () => {
         android: { ble_address: null, ble_name: 'GP-50 BLE', port: 0, usb_id: null, usb_name: 'GP-50' },
       }],
     });
-    const page = await browser.newPage(t);
-    // The clock is the context's: an earlier test of this file left it paused.
-    await page.clock.install();
-    await page.clock.resume();
-    await page.goto(divadi.pageUrl);
-    await page.waitForFunction(() => !document.getElementById('settings').disabled);
-    // Paused before the editor opens, so that no poll runs until a test
-    // moves the clock.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    const page = await openPausedPage(t);
     await page.click('#settings');
     await page.click('#outputPanel > summary');
     await page.selectOption('#outputSource', `midi:destination:${ids.gp50Route}`);

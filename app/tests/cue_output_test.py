@@ -10,7 +10,6 @@ Usage: cue_output_test.py <path of the divadi executable>
 import json
 import os
 import select
-import socket
 import subprocess
 import sys
 import tempfile
@@ -18,31 +17,18 @@ import time
 import unittest
 
 from cue_library import PRESET, SETTINGS, SONG, preset, song, sysex_bytes
-from divadi_instance import Instance, base_environment, wait_until
+from divadi_instance import Instance, base_environment
+from osc_dump import start_oscdump, stop
 
 DIVADI = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESPONDER = os.path.join(HERE, "..", "..", "output", "tests", "rtpmidi_responder.py")
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def udp_port_taken(port):
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        try:
-            s.bind(("127.0.0.1", port))
-        except OSError:
-            return True
-        return False
-
 
 class Lines:
     """The output lines of a helper process, read with a time limit."""
 
-    def __init__(self, argv):
-        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE)
+    def __init__(self, process):
+        self.process = process
         self.pending = b""
 
     def read(self, quiet, want=0, within=30.0):
@@ -62,9 +48,7 @@ class Lines:
         return lines
 
     def close(self):
-        self.process.terminate()
-        self.process.wait()
-        self.process.stdout.close()
+        stop(self.process)
 
 
 def events(responder, quiet=0.5, want=0):
@@ -80,22 +64,25 @@ def events(responder, quiet=0.5, want=0):
 
 
 class CueOutputTest(unittest.TestCase):
+    # Each helper is stopped by a clean-up of its own, which runs also when a
+    # later step of the set-up fails: a helper left running would keep the
+    # test's output open, and CTest would wait for it until its time limit.
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
         self.data = os.path.join(self.scratch.name, "data")
-        self.responder = Lines(["/usr/bin/python3", RESPONDER, "ok"])
+        self.responder = Lines(subprocess.Popen(["/usr/bin/python3", RESPONDER, "ok"], stdout=subprocess.PIPE))
+        self.addCleanup(self.responder.close)
         self.midi_port = json.loads(self.responder.read(0.0, want=1)[0])["port"]
-        self.osc_port = free_udp_port()
-        self.oscdump = Lines(["/usr/bin/oscdump", "-L", str(self.osc_port)])
-        self.assertTrue(wait_until(lambda: udp_port_taken(self.osc_port), within=30.0), "oscdump did not bind")
+        dump, self.osc_port = start_oscdump()
+        self.oscdump = Lines(dump)
+        self.addCleanup(self.oscdump.close)
         self.apps = []
+        self.addCleanup(self.kill_apps)
 
-    def tearDown(self):
+    def kill_apps(self):
         for app in self.apps:
             app.kill()
-        self.responder.close()
-        self.oscdump.close()
-        self.scratch.cleanup()
 
     def start(self):
         app = Instance(DIVADI, base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1"),

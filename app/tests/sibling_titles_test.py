@@ -9,13 +9,13 @@ import json
 import os
 import select
 import socket
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
 from divadi_instance import Instance, base_environment
+from osc_dump import start_oscdump, stop
 
 DIVADI = None
 SONG_ID = "6f9619ff-8b86-4011-b42d-00000000002a"
@@ -31,31 +31,23 @@ def osc_strings(datagram):
     return parts
 
 
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class SiblingTitles(unittest.TestCase):
+    # Clean-ups rather than a tear-down: they run also when a later step of
+    # the set-up fails, and a helper left running would keep the test's
+    # output open until CTest's time limit.
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(self.scratch.cleanup)
         self.mixer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.addCleanup(self.mixer.close)
         self.mixer.bind(("127.0.0.1", 0))
-        self.recorder_port = free_udp_port()
-        self.dump = subprocess.Popen(["oscdump", "-L", str(self.recorder_port)], stdout=subprocess.PIPE, text=True)
+        self.dump, self.recorder_port = start_oscdump(text=True)
+        self.addCleanup(stop, self.dump)
         env = base_environment(DIVADI_SHOW_DATA=self.scratch.name, DIVADI_SHOW_HEADLESS="1",
                                DIVADI_LOCAL_TITLE_PORT="+%d" % self.mixer.getsockname()[1],
                                DIVADI_RECORDER_TITLE_PORT=str(self.recorder_port))
         self.app = Instance(DIVADI, env, os.path.join(self.scratch.name, "headless-ipc.json"))
-
-    def tearDown(self):
-        self.app.stop()
-        self.dump.terminate()
-        self.dump.wait()
-        self.dump.stdout.close()
-        self.mixer.close()
-        self.scratch.cleanup()
+        self.addCleanup(self.app.stop)
 
     def next_mixer_datagram(self, within=3.0):
         ready, _, _ = select.select([self.mixer], [], [], within)

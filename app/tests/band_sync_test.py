@@ -249,11 +249,17 @@ class BeaconTest(unittest.TestCase):
     """Two devices in two namespaces joined by a veth pair, without seeds:
     they find each other only by their broadcast beacons."""
 
+    # Clean-ups, not a tear-down: they also run when the set-up fails part way.
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.scratch)
         self.instances = []
         # The second namespace lives as long as this process does.
         self.holder = subprocess.Popen(["unshare", "--net", "sleep", "600"])
+        self.addCleanup(self.holder.wait)
+        self.addCleanup(self.holder.kill)
+        self.addCleanup(subprocess.run, ["ip", "link", "del", "band-a"], capture_output=True)
+        self.addCleanup(self.stop_instances)
         self.other_net = "/proc/%d/ns/net" % self.holder.pid
         deadline = time.monotonic() + 5
         while os.readlink(self.other_net) == os.readlink("/proc/self/ns/net") and time.monotonic() < deadline:
@@ -271,13 +277,9 @@ class BeaconTest(unittest.TestCase):
         for command in commands:
             subprocess.run(command, check=True)
 
-    def tearDown(self):
+    def stop_instances(self):
         for instance in self.instances:
             instance.stop()
-        subprocess.run(["ip", "link", "del", "band-a"], capture_output=True)
-        self.holder.kill()
-        self.holder.wait()
-        shutil.rmtree(self.scratch)
 
     def start(self, name, prefix=()):
         data = os.path.join(self.scratch, name)

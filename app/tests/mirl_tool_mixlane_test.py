@@ -28,8 +28,10 @@ READY = {"value": {"ready": True}}
 
 
 class MirlToolMixlane(unittest.TestCase):
+    # Clean-ups, not a tear-down: they also run when the set-up fails part way.
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="divadi-mirl-mixlane-")
+        self.addCleanup(shutil.rmtree, self.scratch)
         self.mixer = os.path.join(self.scratch, "mixer")
         data = os.path.join(self.scratch, "data")
         os.makedirs(self.mixer, mode=0o700)
@@ -37,23 +39,21 @@ class MirlToolMixlane(unittest.TestCase):
         self.plan({"ping": [READY], "tool": [{"value": {"agenda": []}}]})
         siblings = {"MIXLANE_NATIVE_DATA": self.mixer}
         self.sibling = subprocess.Popen([STAND_IN], env=dict(os.environ, STAND_IN_APP="mixlane", **siblings))
+        self.addCleanup(self.sibling.wait)
+        self.addCleanup(self.sibling.terminate)
         self.responder = subprocess.Popen(["/usr/bin/python3", "-B", RESPONDER, self.mixer, LABEL],
                                           stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.responder.stdout.close)
+        self.addCleanup(self.responder.wait)
+        self.addCleanup(self.responder.terminate)
         assert divadi_instance.wait_until(
             lambda: all(os.path.exists(os.path.join(self.mixer, name)) for name in ("companion.json",
                                                                                     "mirl-local.json")), 20)
         env = divadi_instance.base_environment(DIVADI_SHOW_DATA=data, DIVADI_SHOW_HEADLESS="1",
                                                DIVADI_PEER_TEST_DISCOVERY="0", **siblings)
         self.device = divadi_instance.Instance(DIVADI, env, os.path.join(data, "headless-ipc.json"))
+        self.addCleanup(self.device.stop)
         self.device.wait_ready()
-
-    def tearDown(self):
-        self.device.stop()
-        for process in (self.sibling, self.responder):
-            process.terminate()
-            process.wait()
-        self.responder.stdout.close()
-        shutil.rmtree(self.scratch)
 
     def plan(self, plan):
         with open(os.path.join(self.mixer, "plan.json.tmp"), "w") as f:

@@ -83,22 +83,20 @@ def messages(events):
 
 
 class MirlTurn(unittest.TestCase):
+    # Class clean-ups, not a tear-down: they also run when the set-up fails part way.
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="divadi-mirl-turn-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch)
         cls.service = StandIn(cls.scratch)
+        cls.addClassCleanup(cls.service.stop)
         cls.service.add_device(TOKEN, DEVICE_ID, "Anna")
         cls.device = divadi_instance.start_band_device(DIVADI, cls.scratch, 1, cls.service.environment(),
                                                        "127.0.52.1:17768", KEY)
+        cls.addClassCleanup(cls.device.stop)
         cls.show(cls.device, "device/initialize", {"name": "Device 1", "platform": "linux", "model": "test"})
         cls.show(cls.device, "cloud/connect", {"code": "divadi-cloud-1|https://divadi.nl|" + TOKEN})
         assert divadi_instance.wait_until(lambda: cls.show(cls.device, "cloud/status").get("name") == "Anna", WITHIN)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.device.stop()
-        cls.service.stop()
-        shutil.rmtree(cls.scratch)
 
     @staticmethod
     def show(instance, path, body=None):

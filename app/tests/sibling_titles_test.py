@@ -32,9 +32,7 @@ def osc_strings(datagram):
 
 
 class SiblingTitles(unittest.TestCase):
-    # Clean-ups rather than a tear-down: they run also when a later step of
-    # the set-up fails, and a helper left running would keep the test's
-    # output open until CTest's time limit.
+    # Clean-ups, not a tear-down: they also run when the set-up fails part way.
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
         self.addCleanup(self.scratch.cleanup)

@@ -31,8 +31,10 @@ def release(version="9.0.0", payload=PAYLOAD):
 
 
 class UpdatesTest(unittest.TestCase):
+    # Clean-ups, not a tear-down: they also run when the set-up fails part way.
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.scratch)
         self.site_folder = self.path("site")
         self.home = self.path("home")
         self.bin = self.path("bin")
@@ -40,6 +42,9 @@ class UpdatesTest(unittest.TestCase):
             f.write(PAYLOAD)
         self.serve(release())
         self.site = subprocess.Popen([sys.executable, SITE, self.site_folder], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.site.stdout.close)
+        self.addCleanup(self.site.wait)
+        self.addCleanup(self.site.terminate)
         port = int(self.site.stdout.readline())
         opener = os.path.join(self.bin, "xdg-open")
         with open(opener, "w") as f:
@@ -50,15 +55,9 @@ class UpdatesTest(unittest.TestCase):
                                DIVADI_SERVICE_TEST_ADDRESS="127.0.0.1:%d" % port,
                                DIVADI_SERVICE_TEST_CA=os.path.join(self.site_folder, "ca.pem"))
         self.app = Instance(DIVADI, env, os.path.join(self.path("data"), "headless-ipc.json"))
+        self.addCleanup(self.app.stop)
         self.app.wait_ready()
         self.folder = os.path.join(self.home, "Downloads", "DIVADI Updates", "zezododa")
-
-    def tearDown(self):
-        self.app.stop()
-        self.site.terminate()
-        self.site.wait()
-        self.site.stdout.close()
-        shutil.rmtree(self.scratch)
 
     def path(self, name):
         path = os.path.join(self.scratch, name)

@@ -24,6 +24,7 @@ DIVADI = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESPONDER = os.path.join(HERE, "..", "..", "output", "tests", "rtpmidi_responder.py")
 
+
 class Lines:
     """The output lines of a helper process, read with a time limit."""
 

@@ -17,8 +17,8 @@ import time
 import unittest
 
 from cue_library import PRESET, SETTINGS, SONG, preset, song, sysex_bytes
-from divadi_instance import Instance, base_environment
-from osc_dump import start_oscdump, stop
+from divadi_instance import Instance, base_environment, stop_helper
+from osc_dump import start_oscdump
 
 DIVADI = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,7 +49,7 @@ class Lines:
         return lines
 
     def close(self):
-        stop(self.process)
+        stop_helper(self.process)
 
 
 def events(responder, quiet=0.5, want=0):

@@ -32,6 +32,14 @@ def wait_until(holds, within=10.0):
     return holds()
 
 
+def stop_helper(process):
+    """Ends a helper process the test started, and closes its output pipe."""
+    process.terminate()
+    process.wait()
+    if process.stdout is not None:
+        process.stdout.close()
+
+
 def start_band_device(executable, scratch, n, service_environment, peer_bind, band_key=None):
     """A ready headless instance in `scratch`/device-<n>, its peer service on
     `peer_bind` without discovery, reaching the web service stand-in; with

@@ -39,13 +39,10 @@ class MirlToolMixlane(unittest.TestCase):
         self.plan({"ping": [READY], "tool": [{"value": {"agenda": []}}]})
         siblings = {"MIXLANE_NATIVE_DATA": self.mixer}
         self.sibling = subprocess.Popen([STAND_IN], env=dict(os.environ, STAND_IN_APP="mixlane", **siblings))
-        self.addCleanup(self.sibling.wait)
-        self.addCleanup(self.sibling.terminate)
+        self.addCleanup(divadi_instance.stop_helper, self.sibling)
         self.responder = subprocess.Popen(["/usr/bin/python3", "-B", RESPONDER, self.mixer, LABEL],
                                           stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self.responder.stdout.close)
-        self.addCleanup(self.responder.wait)
-        self.addCleanup(self.responder.terminate)
+        self.addCleanup(divadi_instance.stop_helper, self.responder)
         assert divadi_instance.wait_until(
             lambda: all(os.path.exists(os.path.join(self.mixer, name)) for name in ("companion.json",
                                                                                     "mirl-local.json")), 20)

@@ -9,7 +9,7 @@ import os
 import socket
 import subprocess
 
-from divadi_instance import wait_until
+from divadi_instance import stop_helper, wait_until
 
 
 def free_udp_port():
@@ -50,12 +50,6 @@ def holds_udp_port(pid, port):
     return False
 
 
-def stop(process):
-    process.terminate()
-    process.wait()
-    process.stdout.close()
-
-
 def start_oscdump(text=False, attempts=10, within=30.0):
     """A running oscdump (its output a pipe) and the port it bound."""
     for _ in range(attempts):
@@ -64,5 +58,5 @@ def start_oscdump(text=False, attempts=10, within=30.0):
         wait_until(lambda: process.poll() is not None or holds_udp_port(process.pid, port), within=within)
         if process.poll() is None and holds_udp_port(process.pid, port):
             return process, port
-        stop(process)
+        stop_helper(process)
     raise AssertionError("oscdump did not bind a port")

@@ -14,8 +14,8 @@ import tempfile
 import time
 import unittest
 
-from divadi_instance import Instance, base_environment
-from osc_dump import start_oscdump, stop
+from divadi_instance import Instance, base_environment, stop_helper
+from osc_dump import start_oscdump
 
 DIVADI = None
 SONG_ID = "6f9619ff-8b86-4011-b42d-00000000002a"
@@ -40,7 +40,7 @@ class SiblingTitles(unittest.TestCase):
         self.addCleanup(self.mixer.close)
         self.mixer.bind(("127.0.0.1", 0))
         self.dump, self.recorder_port = start_oscdump(text=True)
-        self.addCleanup(stop, self.dump)
+        self.addCleanup(stop_helper, self.dump)
         env = base_environment(DIVADI_SHOW_DATA=self.scratch.name, DIVADI_SHOW_HEADLESS="1",
                                DIVADI_LOCAL_TITLE_PORT="+%d" % self.mixer.getsockname()[1],
                                DIVADI_RECORDER_TITLE_PORT=str(self.recorder_port))

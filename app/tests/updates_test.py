@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from divadi_instance import Instance, base_environment, wait_until
+from divadi_instance import Instance, base_environment, stop_helper, wait_until
 
 DIVADI = None
 SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "network", "tests", "updates",
@@ -42,9 +42,7 @@ class UpdatesTest(unittest.TestCase):
             f.write(PAYLOAD)
         self.serve(release())
         self.site = subprocess.Popen([sys.executable, SITE, self.site_folder], stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self.site.stdout.close)
-        self.addCleanup(self.site.wait)
-        self.addCleanup(self.site.terminate)
+        self.addCleanup(stop_helper, self.site)
         port = int(self.site.stdout.readline())
         opener = os.path.join(self.bin, "xdg-open")
         with open(opener, "w") as f:

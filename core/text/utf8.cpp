@@ -160,7 +160,7 @@ bool valid_free_text(std::string_view text) {
 
 bool is_identity_text(std::string_view text, std::size_t least, std::size_t most) {
   // Every revision's key and actor pass here: a byte's answer is looked up
-  // rather than worked out from six comparisons.
+  // in a table; `is_identity_char` handed to `all_of` was a call per byte.
   static constexpr auto identity = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c) table[c] = is_identity_char(static_cast<char>(c));

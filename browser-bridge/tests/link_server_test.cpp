@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -37,13 +39,18 @@ struct App {
   std::condition_variable changed;
   std::vector<Value> requests;  // {"actor", "request"} per handler call
   bool gate_open = true;        // "identity" requests wait for it
+  // Opens the gate too, asked by the waiting request itself every few
+  // milliseconds: a test thread held up on a loaded machine then cannot keep
+  // the request waiting past the time a release gives it.
+  std::function<bool()> opens_gate;
 
   core::Result<Value> handle(const std::string& actor, const Value& request) {
     std::unique_lock held(lock);
     requests.push_back(Value{{"actor", actor}, {"request", request}});
     changed.notify_all();
     const Value& input = request["input"];
-    if (request["op"] == "identity") changed.wait(held, [this] { return gate_open; });
+    if (request["op"] == "identity")
+      while (!gate_open && !(opens_gate && opens_gate())) changed.wait_for(held, std::chrono::milliseconds(5));
     if (input.contains("refuse")) return core::fail("Geweigerd");
     if (input.contains("big")) return Value(std::string(max_reply_bytes, 'b'));
     return requests.back();
@@ -56,6 +63,10 @@ struct App {
     const std::lock_guard held(lock);
     gate_open = open;
     changed.notify_all();
+  }
+  void open_gate_when(std::function<bool()> holds) {
+    const std::lock_guard held(lock);
+    opens_gate = std::move(holds);
   }
 };
 
@@ -192,17 +203,20 @@ TEST_F(LinkServer, AnotherInstancesFileStays) {
 
 TEST_F(LinkServer, ReleaseRemovesItsFileAndAnswersWhatRuns) {
   app->set_gate(false);
+  const Endpoint endpoint = server->endpoint();
+  const auto listener_closed = [port = endpoint.port] {
+    return !network::companion::connect_loopback(port, std::chrono::seconds(1));
+  };
+  // The request goes on once the release closed the listener.
+  app->open_gate_when(listener_closed);
   auto running = std::async(std::launch::async, [this] {
     return ask_ours({{"op", "identity"}, {"input", Value::object()}});
   });
   ASSERT_TRUE(eventually([this] { return app->calls() == 1; }));
-  const Endpoint endpoint = server->endpoint();
   auto released = std::async(std::launch::async, [this] { server.reset(); });
   // The listener closes at once; the release then waits for the request
   // that runs, which still answers.
-  EXPECT_TRUE(
-      eventually([&] { return !network::companion::connect_loopback(endpoint.port, std::chrono::seconds(1)); }));
-  app->set_gate(true);
+  EXPECT_TRUE(eventually(listener_closed));
   released.get();
   EXPECT_FALSE(std::filesystem::exists(link_path()));
   const auto reply = running.get();

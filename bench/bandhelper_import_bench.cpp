@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "app/library/save_thread.hpp"
 #include "bench/save_floor.hpp"
 #include "core/actions/run_action.hpp"
 #include "core/bandhelper/import_export.hpp"
@@ -40,12 +41,13 @@ void plain_parse() {
   benchmark::DoNotOptimize(read);
 }
 
-// A library as the program holds it, with the view cache kept beside it and
-// what its last action was done with, which the program frees after its
-// reply.
+// A library as the program holds it, with the view cache kept beside it,
+// the thread its saves' replies are built on, and what its last action was
+// done with, which the program frees after its reply.
 struct Held {
   core::live::LiveLibrary live;
   core::view::ViewCache cache;
+  app::SaveThread saves;
   core::live::Done done;
 };
 
@@ -82,6 +84,7 @@ std::unique_ptr<Held> fresh_library(const std::string& folder) {
   auto held = std::make_unique<Held>();
   held->live.library =
       core::library::LibraryState{core::library::first_start_document("pc-1"), folder + "/library.json", false};
+  held->live.library.runner = &held->saves;
   return held;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/actions/bundle_import.hpp"
+#include "core/actions/change_save.hpp"
 #include "core/bandhelper/import_export.hpp"
 #include "core/bandhelper/outcome_text.hpp"
 #include "core/actions/title_import.hpp"
@@ -42,9 +43,7 @@ Result<bandhelper::ImportOutcome> own_conversion(live::ActionCall& call) {
 
 live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) {
   const std::uint64_t now = call.wall_clock_ms();
-  CORE_CHECK(library::update_library(
-      call.live.library, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); }));
-  return state_view(call);
+  return save_change(call, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); });
 }
 
 // The songs, set lists and presets of `bundle` with the revisions that
@@ -73,13 +72,13 @@ view::CommittedRecords committed_records(library::Bundle& bundle, CheckedBundle&
 live::ActionResult import_texts(live::ActionCall& call, library::Bundle& converted, view::ViewCache& cache) {
   CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts));
   const std::uint64_t now = call.wall_clock_ms();
-  CORE_CHECK(library::update_library(
-      call.live.library, [&](library::Data& working) { return commit_bundle(working, bundle, now); }));
-  view::take_committed(cache, committed_records(converted, bundle));
+  auto answer = save_change(
+      call, [&](library::Data& working) { return commit_bundle(working, bundle, now); },
+      [&] { view::take_committed(cache, committed_records(converted, bundle)); });
   // What the commits leave of the bundle is freed after the answer where the
   // caller takes it.
   if (live::Done* done = call.inputs.done) done->others.push_back(std::make_shared<CheckedBundle>(std::move(bundle)));
-  return state_view(call);
+  return answer;
 }
 
 // Without a view cache to take the records, the view reads every item's

@@ -8,9 +8,8 @@
 #include <utility>
 
 #include "core/live/action_call.hpp"
+#include "core/actions/change_save.hpp"
 #include "core/actions/item_commit.hpp"
-#include "core/actions/state_reply.hpp"
-#include "core/library/pending_update.hpp"
 #include "core/sync/revision.hpp"
 
 namespace core::actions {
@@ -25,17 +24,11 @@ template <class Also>
                                            std::optional<json::Value> value, const sync::RevisionIds& heads,
                                            Also&& also) {
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
-  CORE_TRY(auto pending, library::begin_update(call.live.library, [&](library::Data& copy) -> Result<void> {
-             CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
-             also(copy);
-             return ok();
-           }));
-  json::Value view;
-  CORE_CHECK(pending.finish([&]() -> Result<void> {
-    view = state_view(call);
+  return save_change(call, [&](library::Data& copy) -> Result<void> {
+    CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
+    also(copy);
     return ok();
-  }));
-  return view;
+  });
 }
 
 [[nodiscard]] inline live::ActionResult save_item(live::ActionCall& call, std::string_view key,

@@ -144,23 +144,30 @@ std::string library_document_to_text(const Data& document) { return library_docu
 
 namespace {
 
-// Without `saved`, the stores' texts are referred to revision by revision.
-json::PieceText document_pieces(const Data& d, SavedTexts* saved) {
+// How the two stores go into the text: from the chunk texts kept in
+// `SavedTexts`, revision by revision, or not at all, their sizes counted
+// apart.
+enum class Stores { saved, referred, counted };
+
+scopes::AppendStore store_writer(Stores how, std::vector<sync::ChunkText>* kept) {
+  return [how, kept](json::PieceText& text, const sync::Store& store) {
+    if (how == Stores::saved) sync::append_store_text(text, store, *kept);
+    if (how == Stores::referred) sync::append_store_text(text, store);
+  };
+}
+
+json::PieceText document_pieces(const Data& d, Stores how, SavedTexts* saved) {
   json::PieceText text;
   std::string& out = text.written();
   json::ObjectText o(out);
   records::append_identity_text(o.member("identity"), d.identity);
   o.member("scopes");
-  scopes::append_local_text(text, d.scopes, saved ? &saved->scopes : nullptr);
+  scopes::append_local_text(text, d.scopes, store_writer(how, saved ? &saved->scopes : nullptr));
   if (d.cue_binding) records::append_cue_binding_text(o.member("cue_binding"), *d.cue_binding);
   if (d.local_title_link) o.flag("local_title_link", *d.local_title_link);
   o.text("actor", d.actor);
   o.member("store");
-  if (saved != nullptr) {
-    sync::append_store_text(text, d.store, saved->store);
-  } else {
-    sync::append_store_text(text, d.store);
-  }
+  store_writer(how, saved ? &saved->store : nullptr)(text, d.store);
   o.text_or_null("current", d.current);
   o.text_or_null("active_set", d.active_set);
   records::append_rehearsals_text(o.member("rehearsals"), d.rehearsals);
@@ -181,8 +188,14 @@ json::PieceText document_pieces(const Data& d, SavedTexts* saved) {
 
 }  // namespace
 
-json::PieceText library_document_pieces(const Data& d) { return document_pieces(d, nullptr); }
+json::PieceText library_document_pieces(const Data& d) { return document_pieces(d, Stores::referred, nullptr); }
 
-json::PieceText library_document_pieces(const Data& d, SavedTexts& saved) { return document_pieces(d, &saved); }
+json::PieceText library_document_pieces(const Data& d, SavedTexts& saved) {
+  return document_pieces(d, Stores::saved, &saved);
+}
+
+std::size_t library_document_size(const Data& d) {
+  return document_pieces(d, Stores::counted, nullptr).size() + d.store.text_size() + d.scopes.store.text_size();
+}
 
 }  // namespace core::library

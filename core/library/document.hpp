@@ -69,5 +69,8 @@ struct Data {
 // The same text with each store's text from `saved` (written anew there for
 // a store that changed): valid while `saved` lives and stays unchanged.
 [[nodiscard]] json::PieceText library_document_pieces(const Data& document, SavedTexts& saved);
+// The size of that text, counted without writing the stores: they keep
+// their own.
+[[nodiscard]] std::size_t library_document_size(const Data& document);
 
 }  // namespace core::library

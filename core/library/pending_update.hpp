@@ -7,11 +7,9 @@
 // back as it was, so the rule of `update_library` holds for everyone else.
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
-#include "core/json/piece_text.hpp"
 #include "core/library/save.hpp"
 
 namespace core::library {
@@ -20,8 +18,8 @@ class PendingUpdate {
  public:
   // An update whose save is already done.
   PendingUpdate() = default;
-  // Makes `changed` live, to be written by `finish`; a text that fails its
-  // checks leaves the document as it was.
+  // Makes `changed` live, to be written by `finish`; a text that fails the
+  // checks before a write leaves the document as it was.
   [[nodiscard]] static Result<PendingUpdate> start(LibraryState& state, Data changed);
 
   PendingUpdate(PendingUpdate&& other) noexcept;
@@ -31,22 +29,19 @@ class PendingUpdate {
   // Finishes an update that nobody finished, undoing it when its save failed.
   ~PendingUpdate();
 
-  // Writes the file on the calling thread while `beside` runs on the
-  // state's runner (an update already saved runs it here): the thread that
-  // holds the change goes on to the write at once, and a runner's late start
-  // delays only the work beside. When the save failed, the document is put
-  // back once `beside` is over and the save's message answered; else what
-  // `beside` answered.
+  // Makes the text and writes the file on the calling thread while `beside`
+  // runs on the state's runner (an update already saved runs it here): the
+  // thread that holds the change goes on to the save at once, and a
+  // runner's late start delays only the work beside. When the save failed,
+  // the document is put back once `beside` is over and the save's message
+  // answered; else what `beside` answered.
   [[nodiscard]] Result<void> finish(const std::function<Result<void>()>& beside = nullptr);
 
  private:
-  PendingUpdate(LibraryState& state, Data before, json::PieceText text);
+  PendingUpdate(LibraryState& state, Data before);
 
   LibraryState* state_ = nullptr;  // none once finished
   std::optional<Data> before_;
-  // The pieces refer into the live document and the state's kept texts,
-  // which stay as they are until the update is finished.
-  std::unique_ptr<json::PieceText> text_;
 };
 
 // `update_library` for a change whose caller builds its reply while the file

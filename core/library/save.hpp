@@ -60,11 +60,12 @@ struct LibraryState {
 [[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document,
                                          const files::FileSteps& steps = files::system_file_steps());
 
-// The two steps of `save_document` with a file: the text, once it passes
-// the size check and its folder is there, and then writing it.
-[[nodiscard]] Result<json::PieceText> checked_save_text(const LibraryState& state, const Data& document);
-[[nodiscard]] Result<void> write_save_text(const LibraryState& state, const json::PieceText& text,
-                                           const files::FileSteps& steps = files::system_file_steps());
+// The two steps of `save_document` with a file: the checks that refuse a
+// text before anything is written (its folder is made, its size counted),
+// and then writing it.
+[[nodiscard]] Result<void> check_save(const LibraryState& state, const Data& document);
+[[nodiscard]] Result<void> write_checked(const LibraryState& state, const Data& document,
+                                         const files::FileSteps& steps = files::system_file_steps());
 
 // Makes the stores' texts that the next save writes again, without writing:
 // done while a library opens, so that the first change on stage is saved as

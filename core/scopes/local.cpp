@@ -36,15 +36,11 @@ json::Read<Local> local_from_json(json::Value value, const json::Annotations* no
 
 json::Value context_to_value(const Context& context) { return json::record_to_value(context_table, context); }
 
-void append_local_text(json::PieceText& text, const Local& local, std::vector<sync::ChunkText>* kept) {
+void append_local_text(json::PieceText& text, const Local& local, const AppendStore& store) {
   json::ObjectText o(text.written());
   json::append_record_text(context_table, o.member("context"), local.context);
   o.member("store");
-  if (kept != nullptr) {
-    sync::append_store_text(text, local.store, *kept);
-  } else {
-    sync::append_store_text(text, local.store);
-  }
+  store(text, local.store);
   o.close();
 }
 

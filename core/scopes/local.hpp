@@ -4,6 +4,7 @@
 // personal profiles and song variants. The scope store is never merged into
 // the library store.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
-#include "core/sync/chunk_texts.hpp"
+#include "core/json/piece_text.hpp"
 #include "core/sync/store.hpp"
 
 namespace core::scopes {
@@ -40,9 +41,8 @@ struct Local {
 // `user` and `project`, each a text or null.
 [[nodiscard]] json::Value context_to_value(const Context& context);
 
-// The `scopes` member's text, referring to the scope store's kept texts, or
-// with `kept`, to the texts of its chunks kept from the last call
-// (`sync::append_store_text`).
-void append_local_text(json::PieceText& text, const Local& local, std::vector<sync::ChunkText>* kept = nullptr);
+// The `scopes` member's text, with the scope store written by `store`.
+using AppendStore = std::function<void(json::PieceText&, const sync::Store&)>;
+void append_local_text(json::PieceText& text, const Local& local, const AppendStore& store);
 
 }  // namespace core::scopes

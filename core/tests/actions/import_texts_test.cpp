@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
 #include "core/records/song.hpp"
+#include "core/tests/actions/file_at_start.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/file_text.hpp"
 #include "core/tests/import_samples.hpp"
@@ -194,6 +196,39 @@ TEST(ImportTexts, AFailedSaveKeepsNothing) {
   EXPECT_TRUE(kept.songs.empty());
   EXPECT_TRUE(kept.setlists.empty());
   EXPECT_TRUE(kept.own_preset_texts.empty());
+}
+
+// With a runner, as the program has one, the import answers the view built
+// beside its save, while the file still held the library before it, and
+// leaves the bytes an import without one leaves; a save that then fails at
+// its write answers the system's text and keeps the live library and the
+// file as they were.
+TEST(ImportTexts, WithARunnerTheViewIsBuiltBesideTheSave) {
+  const TemporaryFolder beside_folder("import-texts-beside");
+  const TemporaryFolder plain_folder("import-texts-plain");
+  const library::Data first = library::first_start_document("pc-1");
+  Held beside(first, (beside_folder.path() / "library.json").string());
+  Held plain(first, (plain_folder.path() / "library.json").string());
+  ASSERT_TRUE(library::save_library(beside.live.library).ok());
+  ASSERT_TRUE(library::save_library(plain.live.library).ok());
+  const std::string before = file_of(beside);
+  testing::FileAtStart runner(beside.live.library.path);
+  beside.live.library.runner = &runner;
+
+  const Left with_runner = run_kept(beside, import_path, small_request());
+  const Left without = run_kept(plain, import_path, small_request());
+  EXPECT_EQ(runner.started, 1);
+  EXPECT_EQ(runner.seen, before);
+  EXPECT_EQ(with_runner.answer, without.answer);
+  EXPECT_EQ(with_runner.file, without.file);
+
+  const std::string live_before = library::library_document_to_text(beside.live.document());
+  std::filesystem::create_directory(beside_folder.path() / "library.tmp");
+  const Left failed = run_kept(beside, import_path, small_request(all_heads(beside.live.document())));
+  EXPECT_NE(failed.answer.find("os error"), std::string::npos) << failed.answer.substr(0, 80);
+  EXPECT_EQ(runner.started, 2);
+  EXPECT_EQ(failed.file, with_runner.file);
+  EXPECT_EQ(library::library_document_to_text(beside.live.document()), live_before);
 }
 
 // After the import, the songs read from their revisions are the records

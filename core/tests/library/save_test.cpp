@@ -83,6 +83,25 @@ TEST_F(LibrarySave, SizeLimit) {
             "Bibliotheek is te groot");
 }
 
+// The size a save checks before it writes is counted without writing the
+// stores, and is that of the text it writes: a first start, items in both
+// stores (titles that need escaping among them), and after one is deleted.
+TEST_F(LibrarySave, CountedSizeIsTheWrittenSize) {
+  testing::LibraryFixture songs;
+  songs.document = scopes::fixtures::scoped_document();
+  songs.put(testing::song(1, "Alpha \"\u00c9\u00e9n\"\\ \t"));
+  songs.put(testing::song(2, "Bravo"));
+  const library::Data both = songs.document;
+  songs.put(records::song_item_key(testing::song(2, "Bravo")), std::nullopt);
+  const std::pair<const char*, library::Data> documents[] = {
+      {"first start", library::first_start_document(actor)},
+      {"both stores", both},
+      {"a deletion", songs.document},
+  };
+  for (const auto& [name, document] : documents)
+    EXPECT_EQ(library::library_document_size(document), library::library_document_to_text(document).size()) << name;
+}
+
 // A path without a folder has nowhere to save.
 TEST_F(LibrarySave, PathWithoutFolder) {
   state_.path = "library.json";

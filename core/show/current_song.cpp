@@ -1,6 +1,7 @@
 #include "core/show/current_song.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/library/library_lists.hpp"
 #include "core/show/set_display.hpp"
@@ -23,13 +24,16 @@ std::vector<std::string> songs_by_title(const std::vector<const records::Song*>&
   std::vector<Keyed> keyed;
   keyed.reserve(songs.size());
   for (const records::Song* song : songs) keyed.push_back({text::unicode::to_lower(song->title), song});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.song->id < b.song->id;
+  // Sorted by place, so that the sort moves no keys about.
+  std::vector<std::size_t> order(keyed.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (keyed[a].key != keyed[b].key) return keyed[a].key < keyed[b].key;
+    return keyed[a].song->id < keyed[b].song->id;
   });
   std::vector<std::string> ids;
   ids.reserve(keyed.size());
-  for (const Keyed& entry : keyed) ids.push_back(entry.song->id);
+  for (const std::size_t at : order) ids.push_back(keyed[at].song->id);
   return ids;
 }
 

@@ -3,6 +3,9 @@
 // deletion, read from those revisions alone: while they are the same, so is
 // its text.
 
+#include <unordered_set>
+#include <vector>
+
 #include "core/json/canonical.hpp"
 #include "core/json/object_text.hpp"
 #include "core/library/bundle.hpp"
@@ -53,21 +56,30 @@ bool append_preset(std::string& out, const sync::Revision& revision, bool own_te
 // presets are read from the revisions the listing is kept by, which are the
 // library's presets in key order: looking each key up in the store again
 // for a list of its heads was about a tenth of the listing after an import.
+// The room is that of the revisions' texts, which hold the values' texts:
+// growing the listing as it went copied it over and over.
 void append_presets(std::string& out, const library::Data&, const CurrentRevisions& items, ViewCache::Kept& kept) {
-  std::unordered_set<std::string> still_own;
+  std::size_t room = 2;
+  for (const sync::Revision& revision : items) room += revision.text_size() + 1;
+  out.reserve(out.size() + room);
+  std::unordered_set<std::string>& own_texts = kept.own_preset_texts;
+  std::vector<std::unordered_set<std::string>::iterator> still_own;
   out.push_back('[');
   bool first = true;
   for (const sync::Revision& revision : items) {
-    const auto own = kept.own_preset_texts.find(revision.revision_id());
-    const bool own_text = own != kept.own_preset_texts.end();
-    if (own_text) still_own.insert(std::move(kept.own_preset_texts.extract(own).value()));
+    const auto own = own_texts.find(revision.revision_id());
+    const bool own_text = own != own_texts.end();
+    if (own_text) still_own.push_back(own);
     const std::size_t before = out.size();
     if (!first) out.push_back(',');
     if (append_preset(out, revision, own_text)) first = false;
     else out.resize(before);
   }
   out.push_back(']');
-  kept.own_preset_texts = std::move(still_own);
+  if (still_own.size() == own_texts.size()) return;
+  std::unordered_set<std::string> kept_own;
+  for (const auto own : still_own) kept_own.insert(own_texts.extract(own));
+  own_texts = std::move(kept_own);
 }
 
 }  // namespace

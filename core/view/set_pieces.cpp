@@ -4,7 +4,11 @@
 // has passed count too.
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/json/canonical.hpp"
 #include "core/show/set_display.hpp"
@@ -37,22 +41,25 @@ bool is_fixed(const records::Setlist& setlist) {
 // The set lists of the current revisions that read, in key order, with
 // the value's text of each that an action committed (empty for the others):
 // those are taken as they were kept, the others read from their values.
-// Only the committed ones still current stay kept.
+// Only the committed ones still current stay kept, and they are lent to
+// the build rather than copied: `give_back` returns them.
 struct ReadSetlists {
+  using Lent = std::unordered_map<std::string, records::Setlist>::node_type;
   std::vector<records::Setlist> setlists;
   std::vector<std::string_view> own_texts;  // into the revisions' texts
+  std::vector<std::pair<std::size_t, Lent>> lent;  // where each went, its emptied entry
 };
 ReadSetlists setlists_of(const CurrentRevisions& revisions, ViewCache::Kept& kept) {
   ReadSetlists read;
   read.setlists.reserve(revisions.size());
   read.own_texts.reserve(revisions.size());
-  std::unordered_map<std::string, records::Setlist> still_kept;
   for (const sync::Revision& revision : revisions) {
     const auto committed = kept.setlists.find(revision.revision_id());
     if (committed != kept.setlists.end()) {
-      read.setlists.push_back(committed->second);
+      auto entry = kept.setlists.extract(committed);
+      read.setlists.push_back(std::move(entry.mapped()));
       read.own_texts.push_back(sync::value_text(revision).value_or(std::string_view()));
-      still_kept.insert(kept.setlists.extract(committed));
+      read.lent.emplace_back(read.setlists.size() - 1, std::move(entry));
       continue;
     }
     auto setlist = records::setlist_from_value(*revision.value());
@@ -60,8 +67,15 @@ ReadSetlists setlists_of(const CurrentRevisions& revisions, ViewCache::Kept& kep
     read.setlists.push_back(std::move(setlist).value());
     read.own_texts.emplace_back();
   }
-  kept.setlists = std::move(still_kept);
+  kept.setlists.clear();
   return read;
+}
+
+void give_back(ReadSetlists& read, ViewCache::Kept& kept) {
+  for (auto& [at, entry] : read.lent) {
+    entry.mapped() = std::move(read.setlists[at]);
+    kept.setlists.insert(std::move(entry));
+  }
 }
 
 // The `sets` array of the set lists in display form. A fixed set list is
@@ -89,7 +103,7 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
                            ViewCache::Kept& kept) {
   auto setlist_revisions = current_revisions(document.store, records::setlist_key_prefix);
   if (kept.sets && still_holds(*kept.sets, setlist_revisions, songs, events, agenda_text, now)) return *kept.sets;
-  const ReadSetlists read = setlists_of(setlist_revisions, kept);
+  ReadSetlists read = setlists_of(setlist_revisions, kept);
   const std::vector<records::Setlist>& setlists = read.setlists;
   KeptSets sets;
   sets.setlists = std::move(setlist_revisions);
@@ -104,6 +118,7 @@ const KeptSets& set_pieces(const library::Data& document, const ViewSongs& songs
   sets.smart_lists = shared_text(core::show::smart_lists_value(setlists, displays));
   sets.shown = show::shown_setlists(setlists, std::move(displays));
   sets.sets = sets_text(read, sets.shown);
+  give_back(read, kept);
   kept.sets = std::move(sets);
   return *kept.sets;
 }

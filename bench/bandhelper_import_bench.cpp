@@ -42,8 +42,8 @@ void plain_parse() {
 }
 
 // A library as the program holds it, with the view cache kept beside it,
-// the thread its saves' replies are built on, and what its last action was
-// done with, which the program frees after its reply.
+// the runner on which its saves and their replies go side by side, and what
+// its last action was done with, which the program frees after its reply.
 struct Held {
   core::live::LiveLibrary live;
   core::view::ViewCache cache;

@@ -43,7 +43,8 @@ Result<bandhelper::ImportOutcome> own_conversion(live::ActionCall& call) {
 
 live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) {
   const std::uint64_t now = call.wall_clock_ms();
-  return save_change(call, [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); });
+  return save_change(call, ViewSide::here,
+                     [&](library::Data& working) { return apply_bundle(working, std::move(bundle), now); });
 }
 
 // The songs, set lists and presets of `bundle` with the revisions that
@@ -73,7 +74,7 @@ live::ActionResult import_texts(live::ActionCall& call, library::Bundle& convert
   CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts));
   const std::uint64_t now = call.wall_clock_ms();
   auto answer = save_change(
-      call, [&](library::Data& working) { return commit_bundle(working, bundle, now); },
+      call, ViewSide::here, [&](library::Data& working) { return commit_bundle(working, bundle, now); },
       [&] { view::take_committed(cache, committed_records(converted, bundle)); });
   // What the commits leave of the bundle is freed after the answer where the
   // caller takes it.

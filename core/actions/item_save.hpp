@@ -24,7 +24,7 @@ template <class Also>
                                            std::optional<json::Value> value, const sync::RevisionIds& heads,
                                            Also&& also) {
   const std::uint64_t wall_clock_ms = call.wall_clock_ms();
-  return save_change(call, [&](library::Data& copy) -> Result<void> {
+  return save_change(call, ViewSide::runner, [&](library::Data& copy) -> Result<void> {
     CORE_CHECK(commit_item(copy, key, std::move(value), heads, wall_clock_ms));
     also(copy);
     return ok();

@@ -36,12 +36,20 @@ class PendingUpdate {
   // the document is put back once `beside` is over and the save's message
   // answered; else what `beside` answered.
   [[nodiscard]] Result<void> finish(const std::function<Result<void>()>& beside = nullptr);
+  // The same with the sides swapped: `work` runs on the calling thread while
+  // the file is written on the runner. For work longer than the write that
+  // reads what the calling thread has just made, which is still in its
+  // processor's caches.
+  [[nodiscard]] Result<void> finish_writing_beside(const std::function<Result<void>()>& work);
 
  private:
   PendingUpdate(LibraryState& state, Data before);
+  // Ends the update once its save answered `saved` and the work `done`.
+  Result<void> settle(LibraryState& state, const Result<void>& saved, Result<void> done);
 
   LibraryState* state_ = nullptr;  // none once finished
   std::optional<Data> before_;
+  bool writing_ = false;  // the runner is writing the file
 };
 
 // `update_library` for a change whose caller builds its reply while the file

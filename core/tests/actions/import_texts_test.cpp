@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,6 @@
 #include "core/library/library_lists.hpp"
 #include "core/library/save.hpp"
 #include "core/records/song.hpp"
-#include "core/tests/actions/file_at_start.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
 #include "core/tests/file_text.hpp"
 #include "core/tests/import_samples.hpp"
@@ -198,12 +198,29 @@ TEST(ImportTexts, AFailedSaveKeepsNothing) {
   EXPECT_TRUE(kept.own_preset_texts.empty());
 }
 
-// With a runner, as the program has one, the import answers the view built
-// beside its save, while the file still held the library before it, and
-// leaves the bytes an import without one leaves; a save that then fails at
-// its write answers the system's text and keeps the live library and the
-// file as they were.
-TEST(ImportTexts, WithARunnerTheViewIsBuiltBesideTheSave) {
+// Holds the save's step until it is waited for, and notes the library file
+// as it was then.
+class FileAtWait final : public library::SaveRunner {
+ public:
+  explicit FileAtWait(std::string file) : file_(std::move(file)) {}
+  void start(std::function<Result<void>()> step) override { step_ = std::move(step); }
+  Result<void> wait() override {
+    seen.push_back(testing::file_text(file_));
+    return std::exchange(step_, nullptr)();
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::string file_;
+  std::function<Result<void>()> step_;
+};
+
+// With a runner, as the program has one, the import writes its file there
+// while it builds the view, and answers only once the write is over: its
+// answer and file are those of an import without one. A write that then
+// fails answers the system's text and keeps the live library and the file
+// as they were.
+TEST(ImportTexts, WithARunnerTheFileIsWrittenBesideTheView) {
   const TemporaryFolder beside_folder("import-texts-beside");
   const TemporaryFolder plain_folder("import-texts-plain");
   const library::Data first = library::first_start_document("pc-1");
@@ -212,13 +229,12 @@ TEST(ImportTexts, WithARunnerTheViewIsBuiltBesideTheSave) {
   ASSERT_TRUE(library::save_library(beside.live.library).ok());
   ASSERT_TRUE(library::save_library(plain.live.library).ok());
   const std::string before = file_of(beside);
-  testing::FileAtStart runner(beside.live.library.path);
+  FileAtWait runner(beside.live.library.path);
   beside.live.library.runner = &runner;
 
   const Left with_runner = run_kept(beside, import_path, small_request());
   const Left without = run_kept(plain, import_path, small_request());
-  EXPECT_EQ(runner.started, 1);
-  EXPECT_EQ(runner.seen, before);
+  EXPECT_EQ(runner.seen, std::vector<std::string>{before});
   EXPECT_EQ(with_runner.answer, without.answer);
   EXPECT_EQ(with_runner.file, without.file);
 
@@ -226,7 +242,7 @@ TEST(ImportTexts, WithARunnerTheViewIsBuiltBesideTheSave) {
   std::filesystem::create_directory(beside_folder.path() / "library.tmp");
   const Left failed = run_kept(beside, import_path, small_request(all_heads(beside.live.document())));
   EXPECT_NE(failed.answer.find("os error"), std::string::npos) << failed.answer.substr(0, 80);
-  EXPECT_EQ(runner.started, 2);
+  EXPECT_EQ(runner.seen.size(), 2u);
   EXPECT_EQ(failed.file, with_runner.file);
   EXPECT_EQ(library::library_document_to_text(beside.live.document()), live_before);
 }

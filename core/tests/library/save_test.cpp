@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+Result<void> choose_new(library::Data& d) {
+  d.current = "new";
+  return ok();
+}
+
 class LibrarySave : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +59,24 @@ class LibrarySave : public ::testing::Test {
     d.profile_provenance = std::string(bytes - base, 'x');
     EXPECT_EQ(library::library_document_to_text(d).size(), bytes);
     return d;
+  }
+
+  // An update whose write fails (with the folder in library.tmp's place)
+  // when finished by `finish`: the work saw the change live, and the update
+  // answers the system's text with the document put back.
+  using Finish = Result<void> (library::PendingUpdate::*)(const std::function<Result<void>()>&);
+  void expect_failed_write_undone(Finish finish) {
+    auto pending = library::begin_update(state_, choose_new);
+    ASSERT_TRUE(pending.ok());
+    std::optional<std::string> seen_current;
+    const auto finished = ((*pending).*finish)([&]() -> Result<void> {
+      seen_current = state_.document.current;
+      return ok();
+    });
+    ASSERT_FALSE(finished.ok());
+    EXPECT_NE(finished.error().message.find("os error"), std::string::npos) << finished.error().message;
+    EXPECT_EQ(seen_current, std::optional<std::string>("new"));
+    EXPECT_FALSE(state_.document.current);
   }
 
   fs::path dir_;
@@ -286,11 +310,6 @@ class HeldSteps final : public library::SaveRunner {
   std::function<Result<void>()> step_;
 };
 
-Result<void> choose_new(library::Data& d) {
-  d.current = "new";
-  return ok();
-}
-
 // With a runner the change is live, and its reply made beside, while the
 // file still holds the library before it; the file holds the change once
 // the update is finished, and the update answers what the work beside did.
@@ -345,19 +364,7 @@ TEST_F(LibrarySave, FailedPendingUpdateIsUndone) {
   ASSERT_TRUE(library::save_library(state_).ok());
   const auto before = slurp(state_.path);
   fs::create_directory(dir_ / "data" / "library.tmp");
-  {
-    auto pending = library::begin_update(state_, choose_new);
-    ASSERT_TRUE(pending.ok());
-    std::optional<std::string> seen_current;
-    const auto finished = pending->finish([&]() -> Result<void> {
-      seen_current = state_.document.current;
-      return ok();
-    });
-    ASSERT_FALSE(finished.ok());
-    EXPECT_NE(finished.error().message.find("os error"), std::string::npos) << finished.error().message;
-    EXPECT_EQ(seen_current, std::optional<std::string>("new"));
-    EXPECT_FALSE(state_.document.current);
-  }
+  expect_failed_write_undone(&library::PendingUpdate::finish);
   { auto dropped = library::begin_update(state_, choose_new); }
   EXPECT_FALSE(state_.document.current);
   EXPECT_EQ(slurp(state_.path), before);
@@ -372,6 +379,51 @@ TEST_F(LibrarySave, FailedPendingUpdateIsUndone) {
   EXPECT_FALSE(steps.holding());
   EXPECT_EQ(state_.document.profile_provenance, library::first_start_document(actor).profile_provenance);
   EXPECT_EQ(slurp(state_.path), before);
+}
+
+// With the sides swapped, the work runs here while the runner has the write
+// (held until it is waited for): the work sees the change live and the file
+// as it was; the file then holds the change. A write that fails puts the
+// document back after the work, and so it does when the work throws: the
+// update, once dropped, waits for the write it left.
+TEST_F(LibrarySave, PendingUpdateWritingBesideTheWork) {
+  HeldSteps steps;
+  state_.runner = &steps;
+  ASSERT_TRUE(library::save_library(state_).ok());
+  const auto before = slurp(state_.path);
+  {
+    auto pending = library::begin_update(state_, choose_new);
+    ASSERT_TRUE(pending.ok());
+    std::optional<std::string> seen_current;
+    std::string seen_file;
+    const auto finished = pending->finish_writing_beside([&]() -> Result<void> {
+      seen_current = state_.document.current;
+      seen_file = slurp(state_.path);
+      return ok();
+    });
+    EXPECT_TRUE(finished.ok());
+    EXPECT_EQ(seen_current, std::optional<std::string>("new"));
+    EXPECT_EQ(seen_file, before);
+    EXPECT_FALSE(steps.holding());
+    EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
+  }
+
+  state_.document.current.reset();
+  ASSERT_TRUE(library::save_library(state_).ok());
+  fs::create_directory(dir_ / "data" / "library.tmp");
+  expect_failed_write_undone(&library::PendingUpdate::finish_writing_beside);
+  {
+    auto pending = library::begin_update(state_, choose_new);
+    ASSERT_TRUE(pending.ok());
+    EXPECT_THROW((void)pending->finish_writing_beside([]() -> Result<void> { throw std::runtime_error("weg"); }),
+                 std::runtime_error);
+    // The update, dropped, waits for the write it left.
+    EXPECT_TRUE(steps.holding());
+  }
+  EXPECT_FALSE(steps.holding());
+  EXPECT_FALSE(state_.document.current);
+  fs::remove(dir_ / "data" / "library.tmp");
+  EXPECT_EQ(slurp(state_.path), library::library_document_to_text(state_.document));
 }
 
 // A refused change is not saved and not applied.

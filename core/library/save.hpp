@@ -60,9 +60,10 @@ struct LibraryState {
 [[nodiscard]] Result<void> save_document(const LibraryState& state, const Data& document,
                                          const files::FileSteps& steps = files::system_file_steps());
 
-// The two steps of `save_document` with a file: the checks that refuse a
-// text before anything is written (its folder is made, its size counted),
-// and then writing it.
+// `save_document` with a file in two steps, for a caller that goes on
+// between them (`PendingUpdate`): the checks that refuse a text before
+// anything is written (its folder is made, its size counted without making
+// it), and then making the text and writing it.
 [[nodiscard]] Result<void> check_save(const LibraryState& state, const Data& document);
 [[nodiscard]] Result<void> write_checked(const LibraryState& state, const Data& document,
                                          const files::FileSteps& steps = files::system_file_steps());

@@ -217,9 +217,9 @@ class FileAtWait final : public library::SaveRunner {
 
 // With a runner, as the program has one, the import writes its file there
 // while it builds the view, and answers only once the write is over: its
-// answer and file are those of an import without one. A write that then
-// fails answers the system's text and keeps the live library and the file
-// as they were.
+// answer and file are those of an import without one. A refused body starts
+// nothing there; a write that fails answers the system's text and keeps the
+// live library and the file as they were.
 TEST(ImportTexts, WithARunnerTheFileIsWrittenBesideTheView) {
   const TemporaryFolder beside_folder("import-texts-beside");
   const TemporaryFolder plain_folder("import-texts-plain");
@@ -237,6 +237,17 @@ TEST(ImportTexts, WithARunnerTheFileIsWrittenBesideTheView) {
   EXPECT_EQ(runner.seen, std::vector<std::string>{before});
   EXPECT_EQ(with_runner.answer, without.answer);
   EXPECT_EQ(with_runner.file, without.file);
+
+  // Refused bodies (empty, a title that is not UTF-8) answer as without a
+  // runner and start nothing on it.
+  Value not_utf8 = small_request(all_heads(beside.live.document()));
+  not_utf8["songs"][0]["title"] = std::string("Caf\xe9");
+  for (const Value& body : {Value::object(), not_utf8}) {
+    const Left refused = run_kept(beside, import_path, body);
+    EXPECT_EQ(refused.answer, run_kept(plain, import_path, body).answer);
+    EXPECT_EQ(refused.file, with_runner.file);
+    EXPECT_EQ(runner.seen.size(), 1u);
+  }
 
   const std::string live_before = library::library_document_to_text(beside.live.document());
   std::filesystem::create_directory(beside_folder.path() / "library.tmp");

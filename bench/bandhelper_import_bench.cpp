@@ -24,6 +24,7 @@
 #include "core/bandhelper/import_export.hpp"
 #include "core/browser/view_texts.hpp"
 #include "core/json/reader.hpp"
+#include "core/json/written_answer.hpp"
 #include "core/library/document.hpp"
 #include "core/library/library_lists.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
@@ -60,11 +61,13 @@ std::string answer_of(Held& held, const char* path, core::json::Value body, cons
   inputs.state_views = &views;
   inputs.written_answers = true;
   inputs.done = &held.done;
-  const auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
+  auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());
     std::abort();
   }
+  // The show API sends a written answer's text as it stands.
+  if (std::string* written = core::json::written_text(*reply)) return std::move(*written);
   std::string answer;
   views.append_text_of(answer, *reply);
   return answer;

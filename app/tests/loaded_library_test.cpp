@@ -27,9 +27,10 @@ Value preview_request() {
 core::library::LibraryState first_start() { return {core::library::first_start_document("pc-1"), "", true}; }
 
 // The program's library answers the BandHelper preview written, as the
-// value's text, and keeps the working copy it committed into to be freed
-// after the reply; the live library is left as it was.
-TEST(LoadedLibrary, APreviewIsWrittenAndItsWorkingCopyFreedAfterTheReply) {
+// value's text, and keeps what it was made of to be freed after the reply;
+// the live library is left as it was. Items the library does not hold are
+// told to import without a working copy to commit them in.
+TEST(LoadedLibrary, APreviewIsWrittenAndWhatItWasMadeOfFreedAfterTheReply) {
   core::testing::FakeInputs platform(1'714'000'000'000);
   const auto library = app::loaded_library(first_start(), platform, nullptr);
   const std::string digest = library->library_digest();
@@ -45,9 +46,9 @@ TEST(LoadedLibrary, APreviewIsWrittenAndItsWorkingCopyFreedAfterTheReply) {
   EXPECT_EQ(*written, core::json::canonical_text(*value));
 
   EXPECT_EQ(library->library_digest(), digest);
-  // Its records come out with the store, to be freed outside the lock.
+  // Its records come out, to be freed outside the lock.
   const auto spent = library->take_replaced();
-  EXPECT_EQ(spent.stores.size(), 1u);
+  EXPECT_TRUE(spent.stores.empty());
   EXPECT_FALSE(spent.others.empty());
   const auto again = library->take_replaced();
   EXPECT_TRUE(again.stores.empty());

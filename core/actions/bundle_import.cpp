@@ -10,6 +10,7 @@
 #include "core/actions/messages.hpp"
 #include "core/json/canonical.hpp"
 #include "core/presets/device.hpp"
+#include "core/sync/commit.hpp"
 #include "core/presets/preset.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
@@ -227,6 +228,19 @@ Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::u
 
 Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
   return apply_items(working, bundle, wall_clock_ms);
+}
+
+bool applies_as_new(const library::Data& document, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+  std::vector<sync::NewItem> items;
+  items.reserve(bundle.items.size());
+  for (const auto& [key, item] : bundle.items) {
+    if (const auto heads = bundle.heads.find(key); heads != bundle.heads.end() && !heads->second.empty()) return false;
+    items.push_back({key, item.value.is_null() ? item.text.size() : json::canonical_size(item.value)});
+  }
+  // The references name none of the bundle's items, so they land on the
+  // document's as they would on the working copy's.
+  return sync::new_items_would_commit(document.store, document.actor, items, wall_clock_ms) &&
+         references_land(document, bundle);
 }
 
 Result<library::ItemValues> committed_values(library::Data working, CheckedBundle&& bundle,

@@ -77,6 +77,12 @@ struct CheckedBundle {
 // their revisions, so the bundle serves one call. On failure `working` is
 // left half changed; the caller drops it.
 [[nodiscard]] Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::uint64_t wall_clock_ms);
+// True when `apply_bundle` of `bundle` over a working copy of `document`
+// would succeed, told without the commits: for a bundle of items that the
+// document does not hold. False tells nothing; only the commits can.
+[[nodiscard]] bool applies_as_new(const library::Data& document, const CheckedBundle& bundle,
+                                  std::uint64_t wall_clock_ms);
+
 // `apply_bundle`, leaving the items of a bundle in the texts form with their
 // texts and the revision ids made of them.
 [[nodiscard]] Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms);

@@ -91,15 +91,28 @@ live::ActionResult import_converted(live::ActionCall& call, library::Bundle& con
   return import_checked(call, std::move(bundle));
 }
 
-live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle) {
-  const std::size_t items = bundle.items.size();
+// Whether `bundle` would import as it stands: told from the document where
+// it can be, else by its commits into a working copy, which is then dropped
+// (after the answer where the caller takes it).
+Result<void> would_import(live::ActionCall& call, CheckedBundle& bundle) {
+  const std::uint64_t now = call.wall_clock_ms();
+  if (applies_as_new(call.document(), bundle, now)) return ok();
   library::Data working = library::clone_library_document(call.document());
-  CORE_CHECK(apply_bundle(working, std::move(bundle), call.wall_clock_ms()));
-  return json::Value{{"items", items}, {"validated", true}};
+  CORE_CHECK(commit_bundle(working, bundle, now));
+  if (live::Done* done = call.inputs.done) {
+    done->stores.push_back(std::move(working.store));
+    done->stores.push_back(std::move(working.scopes.store));
+  }
+  return ok();
+}
+
+live::ActionResult preview_checked(live::ActionCall& call, CheckedBundle bundle) {
+  CORE_CHECK(would_import(call, bundle));
+  return json::Value{{"items", bundle.items.size()}, {"validated", true}};
 }
 
 // The texts of the items of `checked`, the check of `bundle`, in the order
-// checked: the commits hashed those texts as they stand.
+// checked: the commits take those texts as they stand.
 std::vector<std::string_view> texts_in_order(const CheckedBundle& checked) {
   std::vector<std::string_view> texts;
   texts.reserve(checked.items_in_order.size());
@@ -124,20 +137,17 @@ bandhelper::ItemTexts texts_of(const library::Bundle& bundle, std::span<const st
   return texts;
 }
 
-// The answer written from the texts the commits wrote, for a caller that
-// takes written answers; the working copy's stores, the outcome and the
-// bundle go to the caller to be freed after the answer where it takes them.
+// The answer written from the texts the check wrote, for a caller that
+// takes written answers; the outcome and the bundle go to the caller to be
+// freed after the answer where it takes them.
 live::ActionResult written_preview(live::ActionCall& call, bandhelper::ImportOutcome outcome, CheckedBundle bundle) {
-  // What the commits leave of the bundle (its keys, references and the
-  // texts the answer is made of) is freed with the rest.
+  // The bundle (its keys, references and the texts the answer is made of)
+  // is freed with the rest.
   const auto spent = std::make_shared<CheckedBundle>(std::move(bundle));
-  library::Data working = library::clone_library_document(call.document());
-  CORE_CHECK(apply_bundle(working, std::move(*spent), call.wall_clock_ms()));
+  CORE_CHECK(would_import(call, *spent));
   const std::vector<std::string_view> texts = texts_in_order(*spent);
   std::string text = bandhelper::outcome_text(outcome, texts_of(outcome.bundle, texts));
   if (live::Done* done = call.inputs.done) {
-    done->stores.push_back(std::move(working.store));
-    done->stores.push_back(std::move(working.scopes.store));
     done->others.push_back(std::make_shared<bandhelper::ImportOutcome>(std::move(outcome)));
     done->others.push_back(spent);
   }

@@ -26,16 +26,20 @@ Result<ChangeClock> next_clock(ChangeClock greatest, std::uint64_t wall_clock_ms
 
 // The device part keeps the actor within 100 bytes: a device id longer than
 // 50 bytes stands as the first 50 hexadecimal digits of its SHA-256.
-std::string commit_actor(std::string_view device, ChangeClock clock) {
-  constexpr std::size_t max_clock_text = 2 + 20 + 1 + 20;  // ":w", two 64-bit numbers and the dash
-  std::string actor;
-  actor.reserve(std::min(device.size(), max_device_part) + max_clock_text);
-  if (device.size() <= max_device_part) actor = device;
-  else actor = std::string_view(crypto::sha256_hex(device)).substr(0, max_device_part);
+void append_commit_actor(std::string& actor, std::string_view device, ChangeClock clock) {
+  if (device.size() <= max_device_part) actor += device;
+  else actor += std::string_view(crypto::sha256_hex(device)).substr(0, max_device_part);
   actor += ":w";
   json::append_unsigned(actor, clock.milliseconds);
   actor.push_back('-');
   json::append_unsigned(actor, clock.counter);
+}
+
+std::string commit_actor(std::string_view device, ChangeClock clock) {
+  constexpr std::size_t max_clock_text = 2 + 20 + 1 + 20;  // ":w", two 64-bit numbers and the dash
+  std::string actor;
+  actor.reserve(std::min(device.size(), max_device_part) + max_clock_text);
+  append_commit_actor(actor, device, clock);
   return actor;
 }
 
@@ -76,6 +80,37 @@ Result<Revision> commit_text(Store& store, std::string_view key, std::string_vie
   return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
     return Revision::of_value_text(std::string(key), std::move(actor), expected, value_text);
   });
+}
+
+bool new_items_would_commit(const Store& store, std::string_view device, std::span<const NewItem> items,
+                            std::uint64_t wall_clock_ms) {
+  if (!validate_store(store) || !text::is_identity_text(device)) return false;
+  const auto greatest = store.greatest_clock();
+  if (!greatest) return false;
+  // Each commit's clock follows the one before, as the store's greatest
+  // clock grows with every commit.
+  ChangeClock clock = *greatest;
+  std::size_t items_text = 0;
+  const RevisionIds no_parents;
+  std::string actor;
+  for (const NewItem& item : items) {
+    const auto next = next_clock(clock, wall_clock_ms);
+    if (!next || !within_clock_range(*next) || store.revisions().contains(item.key)) return false;
+    clock = *next;
+    actor.clear();
+    append_commit_actor(actor, device, clock);
+    // An actor that reads as an automatic merge's is judged by the history
+    // check, which only the commit runs.
+    if (!text::is_identity_text(item.key) || !text::is_identity_text(actor) || actor_kind(actor) != ActorKind::ordinary)
+      return false;
+    const std::size_t revision_text = revision_text_size(item.key, actor, no_parents, item.value_text_size);
+    if (revision_text > max_revision_bytes) return false;
+    items_text += Store::one_revision_item_size(item.key, revision_text);
+  }
+  // Counts and sizes only grow, so the store as the last commit leaves it
+  // decides the whole-store check.
+  return store.revision_count() + items.size() <= max_store_revisions &&
+         store.text_size_with(items.size(), items_text) <= max_store_bytes;
 }
 
 Result<std::string> commit_change(Store& store, std::string_view key, std::string_view device,

@@ -2,8 +2,10 @@
 // Committing a change of one item: the one way in which this device makes an
 // ordinary revision.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,5 +42,20 @@ namespace core::sync {
 [[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
                                            std::string_view value_text, const RevisionIds& expected,
                                            std::uint64_t wall_clock_ms);
+
+// An item to commit that the store does not hold, with the length of its
+// value's canonical text.
+struct NewItem {
+  std::string_view key;
+  std::size_t value_text_size = 0;
+};
+
+// Whether `commit_text` of each of `items` in turn (each key once) with no
+// expected heads would succeed on `store`: worked out from what the store
+// keeps and the sizes the revisions would have, without one made, for a
+// caller that only needs to know. False when any of them would be refused,
+// or the store fails its check already: only the commits tell why.
+[[nodiscard]] bool new_items_would_commit(const Store& store, std::string_view device, std::span<const NewItem> items,
+                                          std::uint64_t wall_clock_ms);
 
 }  // namespace core::sync

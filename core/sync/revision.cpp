@@ -248,6 +248,16 @@ std::string_view leading_string(std::string_view text) {
   return {};
 }
 
+// The length of what append_fields_start writes for these members.
+std::size_t fields_start_size(std::string_view id, std::string_view actor, const RevisionIds& parents) {
+  std::size_t size = 6 + json::string_text_size(id) + 9 + json::string_text_size(actor) + 12;
+  // Each parent with the comma or the bracket after it; the bracket alone
+  // without parents.
+  for (const auto& parent : parents) size += json::string_text_size(parent) + 1;
+  if (parents.empty()) ++size;
+  return size + 1 + 8;  // the comma and "value":
+}
+
 }  // namespace
 
 std::optional<ValueFormPieces> value_form_pieces(const Revision& revision) {
@@ -266,16 +276,16 @@ std::optional<ValueFormPieces> value_form_pieces(const Revision& revision) {
   return ValueFormPieces{"{\"actor\":", actor, ",\"id\":", id, rest};
 }
 
+std::size_t revision_text_size(std::string_view id, std::string_view actor, const RevisionIds& parents,
+                               std::size_t value_text_size) {
+  return fields_start_size(id, actor, parents) + value_text_size + 1;
+}
+
 std::optional<std::string_view> value_text(const Revision& revision) {
-  // Measured from the members as append_fields_start writes them, rather
-  // than read from the text: ids and actors are long, and seldom escaped.
+  // Measured from the members rather than read from the text: ids and
+  // actors are long, and seldom escaped.
   constexpr std::string_view value_key = "\"value\":";
-  std::size_t at = 6 + json::string_text_size(revision.id()) + 9 + json::string_text_size(revision.actor()) + 12;
-  // Each parent with the comma or the bracket after it; the bracket alone
-  // without parents.
-  for (const auto& parent : revision.parents()) at += json::string_text_size(parent) + 1;
-  if (revision.parents().empty()) ++at;
-  at += 1 + value_key.size();
+  const std::size_t at = fields_start_size(revision.id(), revision.actor(), revision.parents());
   const std::string_view text = revision.text();
   if (at >= text.size() || text.substr(at - value_key.size(), value_key.size()) != value_key || !text.ends_with('}'))
     return std::nullopt;

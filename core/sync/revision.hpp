@@ -129,6 +129,11 @@ void append_revision(std::string& out, const Revision& revision);
 using ValueFormPieces = std::array<std::string_view, 5>;
 [[nodiscard]] std::optional<ValueFormPieces> value_form_pieces(const Revision& revision);
 
+// The length of the canonical text of a revision of these members whose
+// value's text is `value_text_size` bytes long, without the text written.
+[[nodiscard]] std::size_t revision_text_size(std::string_view id, std::string_view actor, const RevisionIds& parents,
+                                             std::size_t value_text_size);
+
 // The canonical text of the revision's value ("null" for none), taken from
 // the revision's own text; none for a text not laid out as this program
 // writes it.

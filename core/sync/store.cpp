@@ -12,15 +12,14 @@ namespace {
 std::size_t empty_item_text_size(std::size_t key_text) { return key_text + 3; }
 
 // The length of `"id":text`, one revision's member in its item's text, from
-// the length of the id's text.
-std::size_t revision_member_size(std::size_t id_text, const Revision& revision) {
-  return id_text + 1 + revision.text_size();
-}
+// the lengths of the id's text and the revision's.
+std::size_t revision_member_size(std::size_t id_text, std::size_t revision_text) { return id_text + 1 + revision_text; }
 
 // The length of `"key":{"id":text,...}`, the item's text in the store's.
 std::size_t item_text_size(std::string_view key, const ItemRevisions& revisions) {
   std::size_t size = empty_item_text_size(json::string_text_size(key)) + (revisions.empty() ? 0 : revisions.size() - 1);
-  for (const auto& [id, revision] : revisions) size += revision_member_size(json::string_text_size(id), revision);
+  for (const auto& [id, revision] : revisions)
+    size += revision_member_size(json::string_text_size(id), revision.text_size());
   return size;
 }
 
@@ -54,6 +53,18 @@ Store::Store(std::string format, std::string library)
 std::size_t Store::text_size() const {
   const Contents& c = *contents_;
   return frame_size_ + c.items_size + (c.revisions.empty() ? 0 : c.revisions.size() - 1);
+}
+
+std::size_t Store::text_size_with(std::size_t count, std::size_t items_text) const {
+  const Contents& c = *contents_;
+  const std::size_t items = c.revisions.size() + count;
+  return frame_size_ + c.items_size + items_text + (items == 0 ? 0 : items - 1);
+}
+
+std::size_t Store::one_revision_item_size(std::string_view key, std::size_t revision_text) {
+  // A revision id is 64 hexadecimal digits, which need no escape.
+  constexpr std::size_t id_text = 64 + 2;
+  return empty_item_text_size(json::string_text_size(key)) + revision_member_size(id_text, revision_text);
 }
 
 const Failure* Store::first_item_failure() const {
@@ -149,7 +160,7 @@ bool Store::add_head_facts(Facts& facts, std::string_view key, const ItemRevisio
   const std::size_t key_text = json::string_text_size(key), id_text = json::string_text_size(id);
   if (facts.revisions == 0) facts.text_size = empty_item_text_size(key_text);
   else facts.text_size += 1;
-  facts.text_size += revision_member_size(id_text, revision);
+  facts.text_size += revision_member_size(id_text, revision.text_size());
   facts.revisions = revisions.size();
   facts.heads.clear();
   append_heads_member(facts.heads, key, id);

@@ -88,6 +88,13 @@ class Store {
   [[nodiscard]] std::size_t revision_count() const { return contents_->revision_count; }
   // The length of `store_to_text(*this)`.
   [[nodiscard]] std::size_t text_size() const;
+  // The length `text_size` comes to once `count` items that the store does
+  // not hold are added, whose own texts (`"key":{...}`) are `items_text`
+  // bytes long in all.
+  [[nodiscard]] std::size_t text_size_with(std::size_t count, std::size_t items_text) const;
+  // The length of `"key":{"id":text}`, the text of an item with one
+  // revision, whose own text is `revision_text` bytes long.
+  [[nodiscard]] static std::size_t one_revision_item_size(std::string_view key, std::size_t revision_text);
   // The message of the first item, in key order, that fails the item part of
   // the store check (`check_item`); none when every item passes. Valid until
   // the store changes.

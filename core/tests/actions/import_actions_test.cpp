@@ -11,6 +11,7 @@
 #include "core/library/library_lists.hpp"
 #include "core/records/song_from_title.hpp"
 #include "core/records/source_layout.hpp"
+#include "core/sync/store_check.hpp"
 #include "core/presets/trigger_settings.hpp"
 #include "core/presets/device.hpp"
 #include "core/presets/preset.hpp"
@@ -442,6 +443,41 @@ TEST(PreviewBundleAction, CountsAndChangesNothing) {
   EXPECT_EQ(device.document_text(), before);
   ASSERT_TRUE(device.run("library/import_bundle", b.value()).ok());
   EXPECT_EQ(device.document.store.revisions().size(), 3u);
+}
+
+// The preview answers as the import does also where only the commits can
+// tell: items over the heads that the bundle names, and a library that the
+// bundle takes up to its count of revisions, and one past it.
+TEST(PreviewBundleAction, AnswersAsTheImport) {
+  testing::LibraryFixture held;
+  held.put(song(1, "Oud"));
+  BundleBody changed;
+  changed.songs = {song(1, "Nieuw")};
+  changed.heads = {{"song:" + song_id(1), sync::item_heads(held.document.store.revisions(), "song:" + song_id(1))}};
+
+  testing::LibraryFixture full;
+  for (std::size_t i = 1; i < sync::max_store_revisions; ++i) full.put(song(1, "Versie " + std::to_string(i)));
+  BundleBody one_more;
+  one_more.songs = {song(2, "Twee")};
+  BundleBody two_more;
+  two_more.songs = {song(2, "Twee"), song(3, "Drie")};
+
+  const struct {
+    const char* what;
+    const library::Data& library;
+    json::Value body;
+    const char* message;
+  } cases[] = {
+      {"items over named heads", held.document, changed.value(), ""},
+      {"up to the count of revisions", full.document, one_more.value(), ""},
+      {"one past it", full.document, two_more.value(), "Onbekend of te groot synchronisatiepakket"},
+  };
+  for (const auto& c : cases) {
+    for (const char* path : {"library/preview_bundle", "library/import_bundle"}) {
+      LiveFixture device(c.library);
+      EXPECT_EQ(message_of(device.run(path, c.body)), c.message) << c.what << " " << path;
+    }
+  }
 }
 
 // --- library/import_bandhelper and library/preview_bandhelper -------------

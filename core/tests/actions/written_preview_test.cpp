@@ -1,4 +1,4 @@
-// The BandHelper preview's answer written from the texts its commits wrote,
+// The BandHelper preview's answer written from the texts its check wrote,
 // for a caller that takes written answers: byte for byte the canonical text
 // of the value it answers otherwise, over the band-scale sample and small
 // exports at the edges, and refused with the same message, keeping nothing.
@@ -121,7 +121,9 @@ std::vector<Case> accepted_cases() {
   return cases;
 }
 
-// Each written answer is the value's text, and the library is left as it was.
+// Each written answer is the value's text, and the library is left as it
+// was. Items the library does not hold are told to import without a
+// working copy to commit them in.
 TEST(WrittenPreview, AnswersTheValuesText) {
   for (const auto& c : accepted_cases()) {
     LiveFixture device(testing::LibraryFixture{}.document);
@@ -131,7 +133,7 @@ TEST(WrittenPreview, AnswersTheValuesText) {
     ASSERT_TRUE(answers.written.ok()) << c.name << ": " << message_of(answers.written);
     ASSERT_NE(json::written_text(*answers.written), nullptr) << c.name;
     EXPECT_EQ(answers.written_text, json::canonical_text(*answers.value)) << c.name;
-    EXPECT_FALSE(answers.done.stores.empty()) << c.name;
+    EXPECT_TRUE(answers.done.stores.empty()) << c.name;
     EXPECT_FALSE(answers.done.others.empty()) << c.name;
     EXPECT_EQ(device.document_text(), before) << c.name;
   }
@@ -163,7 +165,8 @@ TEST(WrittenPreview, ItemTextsAreTheirValuesText) {
 }
 
 // Over a library that holds the items already (with their heads named), the
-// written answer is still the value's text; without the heads the commit
+// written answer is still the value's text, told by commits into a working
+// copy that is freed after the answer; without the heads the commit
 // part-way through refuses, both ways alike, and nothing is kept.
 TEST(WrittenPreview, OverItemsTheLibraryHolds) {
   LiveFixture device(testing::LibraryFixture{}.document);
@@ -182,6 +185,7 @@ TEST(WrittenPreview, OverItemsTheLibraryHolds) {
   const Answers answers = both_ways(device, over);
   ASSERT_TRUE(answers.written.ok()) << message_of(answers.written);
   EXPECT_EQ(answers.written_text, json::canonical_text(*answers.value));
+  EXPECT_FALSE(answers.done.stores.empty());
   EXPECT_EQ(device.document_text(), held);
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
+#include "core/sync/history.hpp"
+#include "core/sync/revision_check.hpp"
 #include "core/sync/store_check.hpp"
 #include "fixtures.hpp"
 
@@ -186,6 +191,121 @@ TEST(CommitChange, BrokenHistoryElsewhere) {
   fixtures::add(store, make("song:b", std::string(latest_merge_prefix) + left.revision_id(),
                             {left.revision_id(), right.revision_id()}, json::Value("l")));
   EXPECT_EQ(commit_message(store, "song:a", "pc", {}), "Automatische versie verwijst niet naar de laatste wijziging");
+}
+
+// --- telling whether new items would commit ------------------------------
+
+// An item to commit as new, with a value's text of `value_size` bytes.
+struct Planned {
+  std::string key;
+  std::size_t value_size;
+};
+
+std::string value_text_of(std::size_t size) { return '"' + std::string(size - 2, 'x') + '"'; }
+
+std::vector<Planned> items_of(const char* prefix, std::size_t count, std::size_t value_size) {
+  std::vector<Planned> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s:%05zu", prefix, i);
+    items.push_back({key, value_size});
+  }
+  return items;
+}
+
+// The store after each item's commit in turn; none when one is refused.
+std::optional<Store> committed(Store store, std::string_view device, const std::vector<Planned>& items,
+                               std::uint64_t now = 1000) {
+  for (const auto& item : items)
+    if (!commit_text(store, item.key, device, value_text_of(item.value_size), {}, now)) return std::nullopt;
+  return store;
+}
+
+bool told(const Store& store, std::string_view device, const std::vector<Planned>& items, std::uint64_t now = 1000) {
+  std::vector<NewItem> planned;
+  for (const auto& item : items) planned.push_back({item.key, item.value_size});
+  return new_items_would_commit(store, device, planned, now);
+}
+
+// What is told without a commit is what the commits do, for each way in
+// which one of them is refused.
+TEST(NewItemsWouldCommit, AgreesWithTheCommits) {
+  const Store empty(std::string(store_format), "lib");
+  const auto holding = fixtures::store_of({make("song:b", "pc:w1-0")});
+  const auto near_full_clock = fixtures::store_of({make("song:z", "tab:w5000-9007199254740990")});
+  auto broken = holding;
+  broken.set_item("song:0", {});
+  const struct {
+    const char* what;
+    const Store& store;
+    std::string device;
+    std::vector<Planned> items;
+    std::uint64_t now;
+    bool commits;
+  } cases[] = {
+      {"new items in an empty store", empty, "pc", items_of("song", 3, 10), 1000, true},
+      {"new items beside held ones", holding, "pc", {{"song:a", 10}, {"song:c", 10}}, 1000, true},
+      {"an item the store holds", holding, "pc", {{"song:a", 10}, {"song:b", 10}}, 1000, false},
+      {"a store that fails its check", broken, "pc", {{"song:a", 10}}, 1000, false},
+      {"a device that is no identity", empty, "pc 1", items_of("song", 1, 10), 1000, false},
+      {"a long device, which stands as its hash", empty, std::string(80, 'd'), items_of("song", 2, 10), 1000, true},
+      {"a device that reads as an automatic merge's", empty, std::string(latest_merge_prefix) + "x",
+       items_of("song", 1, 10), 1000, false},
+      {"a key that is no identity", empty, "pc", {{"song a", 10}}, 1000, false},
+      {"the last count of the clock", near_full_clock, "pc", items_of("song", 1, 10), 5000, true},
+      {"a clock full at the second item", near_full_clock, "pc", items_of("song", 2, 10), 5000, false},
+      {"the wall clock ahead of a full counter", near_full_clock, "pc", items_of("song", 2, 10), 5001, true},
+      {"a wall clock past the last clock", empty, "pc", items_of("song", 1, 10), latest_clock.milliseconds + 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(told(c.store, c.device, c.items, c.now), c.commits) << c.what;
+    EXPECT_EQ(committed(c.store, c.device, c.items, c.now).has_value(), c.commits) << c.what;
+  }
+}
+
+// Each limit is reached exactly and then passed by one: a revision's bytes,
+// the store text's bytes and the count of revisions.
+TEST(NewItemsWouldCommit, UpToEachLimitAndOneOver) {
+  const Store empty(std::string(store_format), "lib");
+  // The value that makes a revision as large as it may be, measured from a
+  // commit of a smaller one.
+  const auto small = committed(empty, "pc", {{"song:a", 100}});
+  ASSERT_TRUE(small);
+  const std::size_t largest_value = 100 + max_revision_bytes - only_head(*small, "song:a").text_size();
+
+  // Values that make the store text as large as it may be, likewise.
+  std::vector<Planned> filling = items_of("song", 100, 60'000);
+  const auto part_filled = committed(empty, "pc", filling);
+  ASSERT_TRUE(part_filled);
+  const std::size_t left = max_store_bytes - part_filled->text_size();
+  for (auto& item : filling) item.value_size += left / filling.size();
+  filling.back().value_size += left % filling.size();
+  const auto filled = committed(empty, "pc", filling);
+  ASSERT_TRUE(filled);
+  ASSERT_EQ(filled->text_size(), max_store_bytes);
+  auto overfilled = filling;
+  overfilled.front().value_size += 1;
+
+  Store many(std::string(store_format), "lib");
+  for (const auto& item : items_of("set", max_store_revisions - 2, 10)) fixtures::add(many, make(item.key, "pc:w1-0"));
+
+  const struct {
+    const char* what;
+    const Store& store;
+    std::vector<Planned> items;
+    bool commits;
+  } cases[] = {
+      {"a revision at its limit", empty, {{"song:a", largest_value}}, true},
+      {"a revision a byte over", empty, {{"song:a", largest_value + 1}}, false},
+      {"a store text at its limit", empty, filling, true},
+      {"a store text a byte over", empty, overfilled, false},
+      {"revisions up to their count", many, items_of("song", 2, 10), true},
+      {"one revision over", many, items_of("song", 3, 10), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(told(c.store, "pc", c.items), c.commits) << c.what;
+    EXPECT_EQ(committed(c.store, "pc", c.items).has_value(), c.commits) << c.what;
+  }
 }
 
 }  // namespace

@@ -173,6 +173,25 @@ TEST(RevisionHeads, AreTheIdsNoRevisionNames) {
   }
 }
 
+// The size worked out from the members is the made text's, with escapes in
+// the id and actor and with parents or none.
+TEST(RevisionTextSize, IsTheLengthOfTheMadeText) {
+  const struct {
+    const char* id;
+    const char* actor;
+    RevisionIds parents;
+    json::Value value;
+  } cases[] = {
+      {"song:a", "pc-1:w25-0", {}, json::Value{{"title", "Hallo"}}},
+      {"song:\"q\"", "pc\\1:w1-0", {"a\"b", "c"}, json::Value("\xc3\xa9\n")},
+      {"agenda:x", "pc-1:w2-0", {std::string(64, 'a')}, json::Value::array()},
+  };
+  for (const auto& c : cases) {
+    const Revision made(c.id, c.actor, c.parents, c.value);
+    EXPECT_EQ(revision_text_size(c.id, c.actor, c.parents, json::canonical_size(c.value)), made.text_size()) << c.id;
+  }
+}
+
 // The value's text is found where it stands in the revision's text,
 // whatever the id, actor and parents hold (escapes, none, several); a
 // revision made from a value and its text already written is the one made

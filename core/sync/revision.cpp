@@ -43,16 +43,28 @@ Written kept(const std::string& written) {
   return {std::move(text), std::move(revision_id)};
 }
 
+// The length of what append_fields_start writes for these members.
+std::size_t fields_start_size(std::string_view id, std::string_view actor, const RevisionIds& parents) {
+  std::size_t size = 6 + json::string_text_size(id) + 9 + json::string_text_size(actor) + 12;
+  // Each parent with the comma or the bracket after it; the bracket alone
+  // without parents.
+  for (const auto& parent : parents) size += json::string_text_size(parent) + 1;
+  if (parents.empty()) ++size;
+  return size + 1 + 8;  // the comma and "value":
+}
+
 // The text of a revision of these members whose value's text is
-// `value_text`, in a buffer of this thread's that the next call reuses.
-const std::string& written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
-                                  std::string_view value_text) {
-  thread_local std::string written;
-  written.clear();
-  append_fields_start(written, id, actor, parents);
-  written += value_text;
-  written.push_back('}');
-  return written;
+// `value_text`, with its SHA-256: written once, at its exact size, as the
+// revisions of an import come to megabytes.
+Written written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
+                       std::string_view value_text) {
+  std::string text;
+  text.reserve(fields_start_size(id, actor, parents) + value_text.size() + 1);
+  append_fields_start(text, id, actor, parents);
+  text += value_text;
+  text.push_back('}');
+  std::string revision_id = crypto::sha256_hex(text);
+  return {std::move(text), std::move(revision_id)};
 }
 
 // The value of a revision made from its value's text, read back from there.
@@ -85,13 +97,13 @@ Revision::Revision(std::string id, std::string actor, RevisionIds parents, std::
 
 Revision::Revision(std::string id, std::string actor, RevisionIds parents, json::Value value,
                    std::string_view value_text) {
-  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
+  auto [text, revision_id] = written_around(id, actor, parents, value_text);
   body_ = made(std::move(id), std::move(actor), std::move(parents), std::move(value), std::move(text),
                std::move(revision_id), false);
 }
 
 Revision Revision::of_value_text(std::string id, std::string actor, RevisionIds parents, std::string_view value_text) {
-  auto [text, revision_id] = kept(written_around(id, actor, parents, value_text));
+  auto [text, revision_id] = written_around(id, actor, parents, value_text);
   Revision revision;
   revision.body_ = made(std::move(id), std::move(actor), std::move(parents), std::nullopt, std::move(text),
                         std::move(revision_id), true);
@@ -246,16 +258,6 @@ std::string_view leading_string(std::string_view text) {
     else if (text[i] == '"') return text.substr(0, i + 1);
   }
   return {};
-}
-
-// The length of what append_fields_start writes for these members.
-std::size_t fields_start_size(std::string_view id, std::string_view actor, const RevisionIds& parents) {
-  std::size_t size = 6 + json::string_text_size(id) + 9 + json::string_text_size(actor) + 12;
-  // Each parent with the comma or the bracket after it; the bracket alone
-  // without parents.
-  for (const auto& parent : parents) size += json::string_text_size(parent) + 1;
-  if (parents.empty()) ++size;
-  return size + 1 + 8;  // the comma and "value":
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
-// The work beside a library save (the reply the change answers) on a thread
-// of its own, while the library thread writes and flushes the file. Each
-// save starts a thread: one kept waiting between saves, once woken, tends to
-// take the library thread's processor and so stops the two from running
-// side by side. The file step stays on the library thread, which is running
-// already: a new thread can take a millisecond or two to start, and only the
-// work beside, shorter than the write, waits for it.
+// One side of a library save on a thread of its own, while the library
+// thread does the other. Each save starts a thread: one kept waiting
+// between saves, once woken, tends to take the library thread's processor
+// and so stops the two from running side by side. A new thread can take a
+// millisecond or two to start, so an item change keeps its file step,
+// longer than its reply, on the library thread, which is running already;
+// an import keeps its reply there, which reads the records just committed
+// while they are still in that processor's caches.
 
 #include <exception>
 #include <functional>

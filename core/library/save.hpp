@@ -16,8 +16,9 @@ namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
-// Runs what a change's caller does beside the file step of its save (its
-// reply), one at a time: `start` takes the step and `wait` answers how it
+// Runs one side of a change's save beside the library thread, one step at a
+// time: an item change's reply beside its file step, or an import's file
+// step beside its reply. `start` takes the step and `wait` answers how it
 // went, a step that could not run or ended with an exception as a failure;
 // `start` itself never throws. The application gives one that runs the step
 // on a thread of its own.

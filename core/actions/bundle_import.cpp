@@ -10,7 +10,6 @@
 #include "core/actions/messages.hpp"
 #include "core/json/canonical.hpp"
 #include "core/presets/device.hpp"
-#include "core/sync/commit.hpp"
 #include "core/presets/preset.hpp"
 #include "core/records/setlist.hpp"
 #include "core/records/song.hpp"
@@ -19,6 +18,7 @@
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/smartlists/setlist_check.hpp"
+#include "core/sync/commit.hpp"
 #include "core/sync/store_check.hpp"
 #include "core/text/uuid.hpp"
 

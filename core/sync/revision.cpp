@@ -59,7 +59,7 @@ std::size_t fields_start_size(std::string_view id, std::string_view actor, const
 Written written_around(const std::string& id, const std::string& actor, const RevisionIds& parents,
                        std::string_view value_text) {
   std::string text;
-  text.reserve(fields_start_size(id, actor, parents) + value_text.size() + 1);
+  text.reserve(revision_text_size(id, actor, parents, value_text.size()));
   append_fields_start(text, id, actor, parents);
   text += value_text;
   text.push_back('}');

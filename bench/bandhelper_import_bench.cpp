@@ -43,12 +43,14 @@ void plain_parse() {
 }
 
 // A library as the program holds it, with the view cache kept beside it,
-// the runner on which its saves and their replies go side by side, and what
-// its last action was done with, which the program frees after its reply.
+// the runner on which its saves and their replies go side by side, the one
+// on which an action's own work goes beside it, and what its last action
+// was done with, which the program frees after its reply.
 struct Held {
   core::live::LiveLibrary live;
   core::view::ViewCache cache;
   app::SaveThread saves;
+  app::SaveThread beside;
   core::live::Done done;
 };
 
@@ -61,6 +63,7 @@ std::string answer_of(Held& held, const char* path, core::json::Value body, cons
   inputs.state_views = &views;
   inputs.written_answers = true;
   inputs.done = &held.done;
+  inputs.beside = &held.beside;
   auto reply = core::run_action(held.live, path, std::move(body), inputs, notes);
   if (!reply) {
     std::fprintf(stderr, "%s\n", reply.error().message.c_str());

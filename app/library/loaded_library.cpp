@@ -31,6 +31,7 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
     inputs_.written_answers = true;
     inputs_.done = &done_;
     live_.library.runner = &saves_;
+    inputs_.beside = &beside_;
     core::following::start_show_time(live_, platform);
   }
 
@@ -115,6 +116,7 @@ class LoadedLibrary final : public core::view::LibraryAccess, private core::live
   std::vector<core::sync::Store> replaced_;
   core::live::Done done_;
   SaveThread saves_;
+  SaveThread beside_;
 };
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 // One side of a library save on a thread of its own, while the library
-// thread does the other. Each save starts a thread: one kept waiting
-// between saves, once woken, tends to take the library thread's processor
-// and so stops the two from running side by side. A new thread can take a
-// millisecond or two to start, so an item change keeps its file step,
-// longer than its reply, on the library thread, which is running already;
-// an import keeps its reply there, which reads the records just committed
-// while they are still in that processor's caches.
+// thread does the other; the same for a part of an action's own work (an
+// import's songs read while its export converts). Each step starts a
+// thread: one kept waiting between steps, once woken, tends to take the
+// library thread's processor and so stops the two from running side by
+// side. A new thread can take a millisecond or two to start, so an item
+// change keeps its file step, longer than its reply, on the library thread,
+// which is running already; an import keeps its reply there, which reads
+// the records just committed while they are still in that processor's
+// caches.
 
 #include <exception>
 #include <functional>

@@ -38,7 +38,8 @@ const json::Value& bundle_of(const json::Value& outcome) {
 // Core's own conversion takes the export out of the body (nothing reads the
 // body after it) and hands its bundle over as records.
 Result<bandhelper::ImportOutcome> own_conversion(live::ActionCall& call) {
-  return bandhelper::import_request(std::move(call.body), call.notes, live::unix_time_now(call.inputs.platform));
+  return bandhelper::import_request(std::move(call.body), call.notes, live::unix_time_now(call.inputs.platform),
+                                    call.inputs.beside);
 }
 
 live::ActionResult import_checked(live::ActionCall& call, CheckedBundle bundle) {

@@ -84,20 +84,21 @@ json::Read<Songs> songs_from_value(const json::Value& value, const json::Annotat
 // The songs of a body that the caller handed over, their texts moved out:
 // the lyrics and chords are most of a request's bytes.
 json::Read<Songs> songs_taken(const json::Value& value, const json::Annotations* notes) {
-  const auto take = [](json::Value&& song, const json::Annotations* n) {
-    return records::take_song(std::move(song), n);
-  };
-  return json::list_from_value<records::Song>(std::move(const_cast<json::Value&>(value)), notes, take, "songs");
+  return take_songs(const_cast<json::Value&>(value), notes);
 }
 
 // Every member but the export, which is left where `exported` points; the
-// songs are read by `read_songs`.
+// songs are read by `read_songs`, or else left where `unread_songs` points.
 json::Read<Request> read_request(const json::Value& body, const json::Annotations* notes, SongsReader read_songs,
-                                 const json::Value*& exported) {
+                                 const json::Value*& exported, const json::Value** unread_songs = nullptr) {
   CORE_TRY(const auto r, json::RecordReader::open(body, request_shape, notes));
   Request q;
   CORE_TRY(exported, r.required(export_member));
-  CORE_TRY(q.songs, r.nested<Songs>(songs, read_songs));
+  if (unread_songs != nullptr) {
+    CORE_TRY(*unread_songs, r.required(songs));
+  } else {
+    CORE_TRY(q.songs, r.nested<Songs>(songs, read_songs));
+  }
   CORE_TRY(q.context, r.nested<Context>(context, context_from_value));
   CORE_TRY(q.heads, r.nested<sync::HeadsMap>(heads, sync::heads_map_from_value, sync::HeadsMap{}));
   CORE_TRY(q.confirmed_midi_settings,
@@ -122,6 +123,23 @@ json::Read<Request> request_from_json(json::Value&& body, const json::Annotation
   // A member of `body`, which the caller handed over.
   q.export_value = std::move(*const_cast<json::Value*>(exported));
   return q;
+}
+
+json::Read<Request> request_without_songs(json::Value&& body, const json::Annotations* notes, json::Value*& songs) {
+  const json::Value* exported = nullptr;
+  const json::Value* unread = nullptr;
+  CORE_TRY(Request q, read_request(body, notes, nullptr, exported, &unread));
+  // Members of `body`, which the caller handed over.
+  q.export_value = std::move(*const_cast<json::Value*>(exported));
+  songs = const_cast<json::Value*>(unread);
+  return q;
+}
+
+json::Read<std::vector<records::Song>> take_songs(json::Value& songs, const json::Annotations* notes) {
+  const auto take = [](json::Value&& song, const json::Annotations* n) {
+    return records::take_song(std::move(song), n);
+  };
+  return json::list_from_value<records::Song>(std::move(songs), notes, take, "songs");
 }
 
 }  // namespace core::bandhelper

@@ -57,4 +57,13 @@ struct Request {
 // and after a refusal may have lost some of those texts.
 [[nodiscard]] json::Read<Request> request_from_json(json::Value&& body, const json::Annotations* notes = nullptr);
 
+// The same with the songs left unread: `songs` points to their member of
+// `body`, for `take_songs`, which can read them on another thread while
+// this one converts the export. The request has no songs.
+[[nodiscard]] json::Read<Request> request_without_songs(json::Value&& body, const json::Annotations* notes,
+                                                        json::Value*& songs);
+// The songs of that member, read as `request_from_json` reads them, their
+// texts taken out of it.
+[[nodiscard]] json::Read<std::vector<records::Song>> take_songs(json::Value& songs, const json::Annotations* notes);
+
 }  // namespace core::bandhelper

@@ -1,5 +1,7 @@
 #include "core/bandhelper/import_export.hpp"
 
+#include <optional>
+
 #include "core/bandhelper/device_controls.hpp"
 #include "core/bandhelper/messages.hpp"
 #include "core/bandhelper/midi_gear.hpp"
@@ -11,6 +13,7 @@
 #include "core/json/canonical.hpp"
 #include "core/json/record_table.hpp"
 #include "core/library/local_profile.hpp"
+#include "core/library/save.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/records/source_layout.hpp"
 #include "core/text/unicode.hpp"
@@ -59,6 +62,42 @@ Result<void> finish(Request& request, ImportOutcome& outcome) {
   const auto layouts = request.export_value.find("layout");
   outcome.layouts = layouts != request.export_value.end() ? std::move(*layouts) : json::Value();
   return ok();
+}
+
+// The conversion up to the songs, which it does not read: the choices
+// checked, the export's devices and presets converted. Nothing reads the
+// export's tables again once their rows are records, so their texts are
+// moved out (the layouts stay, kept as sent).
+struct PresetsConverted {
+  ImportOutcome outcome;  // its warnings so far
+  std::vector<presets::Device> devices;
+  ImportedPresets presets;
+};
+
+Result<PresetsConverted> convert_presets(Request& request) {
+  CORE_CHECK(check_choices(request));
+  PresetsConverted out;
+  CORE_TRY(out.devices, import_devices(request.export_value, request.context, out.outcome.warnings));
+  CORE_TRY(out.presets, import_presets(request.export_value, out.devices, request.context, out.outcome.warnings));
+  return out;
+}
+
+// The rest, from the songs on.
+Result<ImportOutcome> convert_rest(Request request, PresetsConverted converted, std::uint64_t now) {
+  json::Value& exported = request.export_value;
+  const Context& context = request.context;
+  ImportOutcome& outcome = converted.outcome;
+  CORE_TRY(const SongSourceMap sources, link_songs(request.songs, converted.presets.preset_map));
+  CORE_TRY(auto setlists, convert_set_lists(exported, context, sources, outcome.warnings));
+  CORE_CHECK(convert_smart_lists(exported, context, request.songs, now, setlists, outcome.warnings));
+  if (request.songs.empty() && !setlists.empty()) return fail(messages::empty_song_export);
+  outcome.bundle.songs = std::move(request.songs);
+  outcome.bundle.sets = std::move(setlists);
+  outcome.bundle.devices = std::move(converted.devices);
+  outcome.bundle.presets = std::move(converted.presets.presets);
+  CORE_CHECK(finish(request, outcome));
+  outcome.spent.push_back(std::move(request.export_value));
+  return std::move(outcome);
 }
 
 Result<ImportOutcome> convert_read(json::Read<Request> request, std::uint64_t now) {
@@ -117,37 +156,45 @@ json::Value outcome_value(ImportOutcome outcome, library::ItemValues* values) {
 }  // namespace
 
 Result<ImportOutcome> import_export(Request request, std::uint64_t now) {
-  CORE_CHECK(check_choices(request));
-  // Nothing reads the export's tables again once their rows are records,
-  // so their texts are moved out (the layouts stay, kept as sent).
-  json::Value& exported = request.export_value;
-  const Context& context = request.context;
-  ImportOutcome outcome;
-  CORE_TRY(auto devices, import_devices(exported, context, outcome.warnings));
-  CORE_TRY(ImportedPresets presets, import_presets(exported, devices, context, outcome.warnings));
-  CORE_TRY(const SongSourceMap sources, link_songs(request.songs, presets.preset_map));
-  CORE_TRY(auto setlists, convert_set_lists(exported, context, sources, outcome.warnings));
-  CORE_CHECK(convert_smart_lists(exported, context, request.songs, now, setlists, outcome.warnings));
-  if (request.songs.empty() && !setlists.empty()) return fail(messages::empty_song_export);
-  outcome.bundle.songs = std::move(request.songs);
-  outcome.bundle.sets = std::move(setlists);
-  outcome.bundle.devices = std::move(devices);
-  outcome.bundle.presets = std::move(presets.presets);
-  CORE_CHECK(finish(request, outcome));
-  outcome.spent.push_back(std::move(request.export_value));
-  return outcome;
+  CORE_TRY(PresetsConverted presets, convert_presets(request));
+  return convert_rest(std::move(request), std::move(presets), now);
 }
 
 Result<json::Value> convert_request(const json::Value& body, const json::Annotations* notes, std::uint64_t now) {
   return outcome_json(convert_read(request_from_json(body, notes), now));
 }
 
-Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now) {
-  json::Read<Request> request = request_from_json(std::move(body), notes);
-  // What the read leaves of the body (the songs as sent, now records).
+Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes, std::uint64_t now,
+                                     library::SaveRunner* beside) {
+  if (beside == nullptr) {
+    json::Read<Request> request = request_from_json(std::move(body), notes);
+    // What the read leaves of the body (the songs as sent, now records).
+    json::Value rest;
+    rest.swap(body);
+    CORE_TRY(ImportOutcome outcome, convert_read(std::move(request), now));
+    outcome.spent.push_back(std::move(rest));
+    return outcome;
+  }
+  json::Value* songs_member = nullptr;
+  json::Read<Request> request = request_without_songs(std::move(body), notes, songs_member);
   json::Value rest;
-  rest.swap(body);
-  CORE_TRY(ImportOutcome outcome, convert_read(std::move(request), now));
+  rest.swap(body);  // the songs' member stays where it is, in `rest`
+  if (!request) return fail(messages::request_invalid);
+  std::optional<json::Read<std::vector<records::Song>>> songs;
+  beside->start([&]() -> Result<void> {
+    songs.emplace(take_songs(*songs_member, notes));
+    return ok();
+  });
+  auto presets = convert_presets(*request);
+  // A step that could not start read nothing: the songs are read here.
+  (void)beside->wait();
+  if (!songs) songs.emplace(take_songs(*songs_member, notes));
+  // Songs that do not read refuse the request before anything the
+  // conversion found, as they did when read with it.
+  if (!*songs) return fail(messages::request_invalid);
+  CORE_TRY(PresetsConverted converted, std::move(presets));
+  request->songs = std::move(**songs);
+  CORE_TRY(ImportOutcome outcome, convert_rest(std::move(*request), std::move(converted), now));
   outcome.spent.push_back(std::move(rest));
   return outcome;
 }

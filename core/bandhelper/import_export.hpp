@@ -16,6 +16,10 @@
 #include "core/presets/trigger_settings.hpp"
 #include "core/result.hpp"
 
+namespace core::library {
+class SaveRunner;
+}
+
 namespace core::bandhelper {
 
 inline constexpr std::size_t max_export_bytes = 6 * 1024 * 1024;
@@ -51,9 +55,11 @@ struct ImportOutcome {
 // The same conversion of a body handed over, whose export is taken instead
 // of copied and whose rest goes to the outcome's `spent` once read (the body
 // is left null), answering the outcome itself: its bundle's records need not be written and
-// read back to be imported.
+// read back to be imported. With `beside` the songs are read on its thread
+// while this one converts the export's devices and presets, which take as
+// long: the outcome is the same.
 [[nodiscard]] Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations* notes,
-                                                   std::uint64_t now);
+                                                   std::uint64_t now, library::SaveRunner* beside = nullptr);
 
 // The object of `bundle` (the bundle body: every list, `heads`, and
 // `local_profile` when there is one), `warnings`, `layouts`,

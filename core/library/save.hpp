@@ -16,12 +16,13 @@ namespace core::library {
 
 inline constexpr std::size_t max_library_bytes = 8'388'608;
 
-// Runs one side of a change's save beside the library thread, one step at a
-// time: an item change's reply beside its file step, or an import's file
-// step beside its reply. `start` takes the step and `wait` answers how it
-// went, a step that could not run or ended with an exception as a failure;
-// `start` itself never throws. The application gives one that runs the step
-// on a thread of its own.
+// Runs a step beside the library thread, one at a time: one side of a
+// change's save (an item change's reply beside its file step, or an
+// import's file step beside its reply), or a part of an action's own work
+// (`live::ActionInputs::beside`). `start` takes the step and `wait` answers
+// how it went, a step that could not run or ended with an exception as a
+// failure; `start` itself never throws. The application gives one that runs
+// the step on a thread of its own.
 class SaveRunner {
  public:
   virtual ~SaveRunner() = default;

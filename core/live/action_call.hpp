@@ -56,6 +56,10 @@ struct ActionInputs {
   const library::Converter* bandhelper_converter = nullptr;  // none: core's own conversion
   const library::CalendarReader* calendar_reader = nullptr;  // none: calendars and feeds are refused
   StateViews* state_views = nullptr;                         // none: the full view
+  // Runs a step of an action's own work on a thread beside the action's
+  // (an import reads its songs there while it converts the export); none:
+  // all of it runs on the action's thread.
+  library::SaveRunner* beside = nullptr;
   // Set by a caller whose writer takes an answer that an action wrote as
   // text itself (`json::written_answer`): only such a caller gets one.
   bool written_answers = false;

@@ -26,6 +26,7 @@
 #include "core/tests/file_text.hpp"
 #include "core/tests/import_samples.hpp"
 #include "core/tests/library/library_fixture.hpp"
+#include "core/tests/library/step_runners.hpp"
 #include "core/tests/live_fixture.hpp"
 #include "core/view/kept_texts.hpp"
 #include "core/view/library_view.hpp"
@@ -92,10 +93,12 @@ std::string file_of(const Held& held) { return testing::file_text(held.live.libr
 
 // `path` on `held` as the program runs it: views from the kept cache,
 // answers written as text.
-Left run_kept(Held& held, const char* path, Value body, const json::Annotations* notes = nullptr) {
+Left run_kept(Held& held, const char* path, Value body, const json::Annotations* notes = nullptr,
+              library::SaveRunner* beside = nullptr) {
   browser::ViewTexts views(held.cache);
   live::Done done;
   live::ActionInputs inputs{held.platform, nullptr};
+  inputs.beside = beside;
   inputs.state_views = &views;
   inputs.written_answers = true;
   inputs.done = &done;
@@ -182,6 +185,30 @@ TEST(ImportTexts, BandScaleSampleLeavesTheBytesOfTheValuesImport) {
   auto read = json::read_document(testing::bandhelper_sample_request(), testing::fixture_json_bytes);
   ASSERT_TRUE(read.ok());
   expect_same_as_values("band-scale sample", library::first_start_document("pc-1"), read->value, true, &read->notes);
+}
+
+// With a runner beside the import, on a thread of its own as the program
+// has one, the songs are read there while the export converts: the answer
+// (or message) and the file are those of an import without one.
+TEST(ImportTexts, SongsReadBesideLeaveTheSameBytes) {
+  auto read = json::read_document(testing::bandhelper_sample_request(), testing::fixture_json_bytes);
+  ASSERT_TRUE(read.ok());
+  std::vector<Case> all = cases();
+  all.push_back({"band-scale sample", library::first_start_document("pc-1"), read->value, true});
+  testing::OwnThread beside;
+  for (const Case& c : all) {
+    const TemporaryFolder alone_folder("import-texts-alone");
+    const TemporaryFolder beside_folder("import-texts-beside");
+    Held alone(c.before, (alone_folder.path() / "library.json").string());
+    Held with(c.before, (beside_folder.path() / "library.json").string());
+    ASSERT_TRUE(library::save_library(alone.live.library).ok()) << c.name;
+    ASSERT_TRUE(library::save_library(with.live.library).ok()) << c.name;
+    const json::Annotations* notes = &c == &all.back() ? &read->notes : nullptr;
+    const Left by_alone = run_kept(alone, import_path, c.body, notes);
+    const Left by_beside = run_kept(with, import_path, c.body, notes, &beside);
+    EXPECT_EQ(by_beside.answer, by_alone.answer) << c.name;
+    EXPECT_EQ(by_beside.file, by_alone.file) << c.name;
+  }
 }
 
 // An import whose save fails answers the save's message, keeps the live

@@ -10,6 +10,7 @@
 #include "core/tests/bandhelper/export_fixture.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/tests/import_samples.hpp"
+#include "core/tests/library/step_runners.hpp"
 
 namespace core::bandhelper {
 namespace {
@@ -249,6 +250,54 @@ TEST(BandhelperImport, RecordsAreWhatTheAnswerReadsAs) {
     EXPECT_EQ(*read, outcome->bundle);
     EXPECT_EQ(outcome_to_json(*outcome), *convert_request(request, nullptr, now));
   }
+}
+
+// The songs read on a runner beside the conversion of the export, however
+// that runner comes round to them (at once, only when waited for, never, or
+// on a thread of its own), give what the conversion gives without one: the
+// outcome, or the one message, in the same order of refusals. Songs that do
+// not read refuse the request before the export's or the choices' faults,
+// and a request that does not read starts nothing beside.
+TEST(BandhelperImport, SongsReadBesideGiveTheSameOutcome) {
+  auto sample = json::read_document(testing::bandhelper_sample_request(), 1 << 24);
+  ASSERT_TRUE(sample.ok());
+  Value bad_song = body();
+  bad_song["songs"] = Value::array({song_row(1, "s1", ""), 1});
+  Value not_utf8 = body(Value{{"midi_preset", {{"P1", Value::object()}}}});
+  not_utf8["songs"] = Value::array({song_row(1, "s1", "")});
+  not_utf8["songs"][0]["title"] = std::string("Caf\xe9");
+  Value bad_song_bad_export = bad_song;
+  bad_song_bad_export["export"] = Value::array();
+  Value bad_song_no_choice = bad_song;
+  bad_song_no_choice["context"]["project"] = "  ";
+  Value bad_preset = body(Value{{"midi_preset", {{"P1", Value::object()}}}});
+  bad_preset["songs"] = Value::array({song_row(1, "s1", "")});
+  Value repeated_source = body(Value{{"midi_preset", {{"P1", {{"name", "Een"}}}}}});
+  repeated_source["songs"] = Value::array({song_row(1, "s1", "P1"), song_row(2, "s1", "")});
+  Value unknown_member = body();
+  unknown_member["extra"] = 1;
+  const Value requests[] = {sample->value, bad_song,        bad_song_bad_export, bad_song_no_choice,  not_utf8,
+                            bad_preset,    repeated_source, unknown_member,      body(Value::array())};
+  testing::AtOnce at_once;
+  testing::HeldSteps held;
+  testing::Unstarted unstarted;
+  testing::OwnThread own_thread;
+  library::SaveRunner* const runners[] = {&at_once, &held, &unstarted, &own_thread};
+  for (std::size_t i = 0; i < std::size(requests); ++i) {
+    const auto alone = import_request(Value(requests[i]), &sample->notes, now);
+    for (library::SaveRunner* runner : runners) {
+      const auto beside = import_request(Value(requests[i]), &sample->notes, now, runner);
+      ASSERT_EQ(message_of(beside), message_of(alone)) << "case " << i;
+      if (alone.ok()) {
+        EXPECT_EQ(outcome_to_json(*beside), outcome_to_json(*alone)) << "case " << i;
+      }
+      EXPECT_FALSE(held.holding());
+    }
+  }
+  EXPECT_EQ(message_of(import_request(Value(bad_song_no_choice), nullptr, now)), "BandHelper-import ongeldig");
+  const int started = unstarted.started;
+  (void)import_request(Value(unknown_member), nullptr, now, &unstarted);
+  EXPECT_EQ(unstarted.started, started);
 }
 
 }  // namespace

@@ -19,12 +19,15 @@
 #include "core/tests/agenda/sample_event.hpp"
 #include "core/tests/failing_file_steps.hpp"
 #include "core/tests/library/library_fixture.hpp"
+#include "core/tests/library/step_runners.hpp"
 #include "core/tests/scopes/scope_fixtures.hpp"
 
 namespace core {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AtOnce;
+using testing::HeldSteps;
 
 const std::string actor = "0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff";
 
@@ -286,29 +289,6 @@ TEST_F(LibrarySave, TextsKeptWhenOpeningServeTheFirstSave) {
   EXPECT_TRUE(same_texts(kept.store, state_.saved.store));
   EXPECT_TRUE(same_texts(kept.scopes, state_.saved.scopes));
 }
-
-// Runs the work beside a save as soon as it is started, before the file
-// step gets anywhere, as a thread that starts at once would.
-class AtOnce final : public library::SaveRunner {
- public:
-  void start(std::function<Result<void>()> step) override { done_ = step(); }
-  Result<void> wait() override { return std::exchange(done_, ok()); }
-
- private:
-  Result<void> done_ = ok();
-};
-
-// Holds the work beside a save until it is waited for, after the file step,
-// as a thread that has not come round to it yet would.
-class HeldSteps final : public library::SaveRunner {
- public:
-  void start(std::function<Result<void>()> step) override { step_ = std::move(step); }
-  Result<void> wait() override { return std::exchange(step_, nullptr)(); }
-  [[nodiscard]] bool holding() const { return step_ != nullptr; }
-
- private:
-  std::function<Result<void>()> step_;
-};
 
 // With a runner the change is live, and its reply made beside, while the
 // file still holds the library before it; the file holds the change once

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,18 +54,42 @@ CheckedItem item_of(const Record& record, ItemForm form) {
   return {json::Value(), std::string(written)};
 }
 
+// The items of one kind's records in the texts form, each checked and
+// written ahead of `add_items` (on another thread): those of the records
+// before the first that fails its check, and that check's failure.
+struct CheckedAhead {
+  std::vector<CheckedItem> items;
+  Result<void> failure = ok();
+};
+
+template <auto write, auto append_text, class Record, class Check>
+CheckedAhead check_ahead(const std::vector<Record>& records, Check check) {
+  CheckedAhead out;
+  out.items.reserve(records.size());
+  for (const Record& record : records) {
+    out.failure = check(record);
+    if (!out.failure) break;
+    out.items.push_back(item_of<write, append_text>(record, ItemForm::texts));
+  }
+  return out;
+}
+
 // One kind of item: each record must pass `check`, and its key must not be
-// taken yet.
+// taken yet. Where `ahead` holds the records' checks and items, they are
+// taken from there.
 template <auto write, auto append_text, class Record, class Check>
 Result<void> add_items(CheckedBundle& out, const std::vector<Record>& records, std::string_view prefix, Check check,
-                       std::string_view duplicate, ItemForm form) {
-  for (const Record& record : records) {
-    CORE_CHECK(check(record));
+                       std::string_view duplicate, ItemForm form, CheckedAhead* ahead = nullptr) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& record = records[i];
+    if (ahead == nullptr) CORE_CHECK(check(record));
+    else if (i == ahead->items.size()) return std::move(ahead->failure);
     std::string key = std::string(prefix) + record.id;
     // One search finds both whether the key is taken and where it goes.
     const auto at = out.items.lower_bound(key);
     if (at != out.items.end() && at->first == key) return fail(duplicate);
-    const auto added = out.items.emplace_hint(at, std::move(key), item_of<write, append_text>(record, form));
+    const auto added = out.items.emplace_hint(
+        at, std::move(key), ahead != nullptr ? std::move(ahead->items[i]) : item_of<write, append_text>(record, form));
     if (form == ItemForm::texts) out.items_in_order.push_back(&added->second);
   }
   return ok();
@@ -121,16 +146,41 @@ void collect_references(CheckedBundle& out, const Bundle& b) {
   });
 }
 
-Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form) {
+// The songs and set lists, which `add_all_items` checks while the presets
+// are checked beside.
+Result<void> add_songs_and_sets(CheckedBundle& out, const Bundle& b, ItemForm form) {
   using records::setlist_to_value;
-  using records::source_layout_to_value;
-  using presets::device_to_value;
   CORE_CHECK((add_items<records::song_to_value, records::append_song_text>(
       out, b.songs, records::song_key_prefix, records::validate_song, messages::duplicate_song_id, form)));
-  CORE_CHECK((add_items<setlist_to_value, records::append_setlist_text>(
-      out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, messages::duplicate_setlist_id, form)));
-  CORE_CHECK((add_items<presets::preset_to_value, presets::append_preset_text>(
-      out, b.presets, preset_key_prefix, check_preset, messages::duplicate_preset_id, form)));
+  return add_items<setlist_to_value, records::append_setlist_text>(
+      out, b.sets, records::setlist_key_prefix, smartlists::spec_of_setlist, messages::duplicate_setlist_id, form);
+}
+
+// In the texts form with a runner `beside`, the presets (as many as the
+// songs and set lists together) are checked and written on its thread
+// meanwhile; the checks still answer in their order.
+Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form, library::SaveRunner* beside) {
+  using records::source_layout_to_value;
+  using presets::device_to_value;
+  constexpr auto preset_value = presets::preset_to_value;
+  constexpr auto preset_text = presets::append_preset_text;
+  std::optional<CheckedAhead> presets;
+  if (beside != nullptr && form == ItemForm::texts) {
+    beside->start([&]() -> Result<void> {
+      presets.emplace(check_ahead<preset_value, preset_text>(b.presets, check_preset));
+      return ok();
+    });
+    const auto songs_and_sets = add_songs_and_sets(out, b, form);
+    // A step that could not start checked nothing: the presets are checked
+    // here.
+    (void)beside->wait();
+    CORE_CHECK(songs_and_sets);
+  } else {
+    CORE_CHECK(add_songs_and_sets(out, b, form));
+  }
+  CORE_CHECK(
+      (add_items<preset_value, preset_text>(out, b.presets, preset_key_prefix, check_preset,
+                                            messages::duplicate_preset_id, form, presets ? &*presets : nullptr)));
   CORE_CHECK((add_items<device_to_value, append_value_text<device_to_value, presets::Device>>(
       out, b.devices, device_key_prefix, presets::validate_device, messages::duplicate_device_id, form)));
   CORE_CHECK((add_items<source_layout_to_value, append_value_text<source_layout_to_value, records::SourceLayout>>(
@@ -207,13 +257,13 @@ Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotati
   return check_bundle(*read);
 }
 
-Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form) {
+Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form, library::SaveRunner* beside) {
   if (too_large(bundle)) return fail(messages::import_too_large);
   CheckedBundle out;
   const std::size_t count = bundle.songs.size() + bundle.sets.size() + bundle.presets.size() + bundle.devices.size() +
                             bundle.source_layouts.size();
   out.items_in_order.reserve(count);
-  CORE_CHECK(add_all_items(out, bundle, form));
+  CORE_CHECK(add_all_items(out, bundle, form, beside));
   if (out.items.empty()) return fail(messages::import_empty);
   if (bundle.local_profile) CORE_CHECK(library::validate_local_profile(*bundle.local_profile));
   collect_references(out, bundle);

@@ -17,6 +17,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/value.hpp"
 #include "core/library/document.hpp"
+#include "core/library/save.hpp"
 #include "core/result.hpp"
 
 namespace core::actions {
@@ -63,8 +64,10 @@ struct CheckedBundle {
 // answer.
 [[nodiscard]] Result<CheckedBundle> check_bundle(const json::Value& body, const json::Annotations* notes);
 
-// The same checks after the read, of a bundle in hand.
-[[nodiscard]] Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form = ItemForm::values);
+// The same checks after the read, of a bundle in hand; in the texts form,
+// partly on the thread of `beside` where one is given.
+[[nodiscard]] Result<CheckedBundle> check_bundle(const Bundle& bundle, ItemForm form = ItemForm::values,
+                                                 library::SaveRunner* beside = nullptr);
 
 // Puts the local profile's settings and controls in place, commits every
 // item in key order over the heads the bundle names for it (none: a new

@@ -72,7 +72,7 @@ view::CommittedRecords committed_records(library::Bundle& bundle, CheckedBundle&
 // views come from `cache`: no item's value is built, and the view that
 // answers it takes the records as they were checked.
 live::ActionResult import_texts(live::ActionCall& call, library::Bundle& converted, view::ViewCache& cache) {
-  CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts));
+  CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts, call.inputs.beside));
   const std::uint64_t now = call.wall_clock_ms();
   auto answer = save_change(
       call, ViewSide::here, [&](library::Data& working) { return commit_bundle(working, bundle, now); },
@@ -207,7 +207,8 @@ live::ActionResult preview_bandhelper(live::ActionCall& call) {
   // A written answer is spliced from the texts, and its working copy dropped:
   // no item needs its value.
   const bool written = call.inputs.written_answers;
-  CORE_TRY(CheckedBundle bundle, check_bundle(outcome.bundle, written ? ItemForm::texts : ItemForm::values));
+  CORE_TRY(CheckedBundle bundle,
+           check_bundle(outcome.bundle, written ? ItemForm::texts : ItemForm::values, call.inputs.beside));
   if (written) return written_preview(call, std::move(outcome), std::move(bundle));
   CORE_TRY(library::ItemValues values,
            committed_values(library::clone_library_document(call.document()), std::move(bundle), call.wall_clock_ms()));

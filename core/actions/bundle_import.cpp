@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -227,17 +229,73 @@ json::Value head_value(ItemRevisions&& revisions) {
   return std::move(taken).take_value();
 }
 
+// Revisions of the last items of a bundle in the texts form, made on the
+// thread of a runner while the first are committed here: making a
+// revision (its text and SHA-256) is most of a commit. Each is made with
+// the actor its commit is due to take; a commit that takes another makes
+// its own. Below a few hundred items the thread's start is not worth it.
+class RevisionsAhead {
+ public:
+  static constexpr std::size_t least_items = 512;
+
+  RevisionsAhead(const library::Data& working, const CheckedBundle& bundle, std::uint64_t wall_clock_ms,
+                 library::SaveRunner* beside) {
+    const auto& items = bundle.items;
+    if (beside == nullptr || items.size() < least_items || bundle.items_in_order.size() != items.size()) return;
+    auto actors = sync::next_commit_actors(working.store, working.actor, items.size(), wall_clock_ms);
+    if (actors.size() != items.size()) return;
+    // Here the first two fifths are made and committed, there the rest is
+    // made: committing one takes about half again as long as making it.
+    first_ = items.size() * 2 / 5;
+    beside_ = beside;
+    beside->start([this, &bundle, actors = std::move(actors)]() -> Result<void> {
+      made_.reserve(actors.size() - first_);
+      auto item = std::next(bundle.items.begin(), static_cast<std::ptrdiff_t>(first_));
+      for (std::size_t i = first_; i < actors.size(); ++i, ++item)
+        made_.push_back(sync::Revision::of_value_text(item->first, actors[i], expected_heads(bundle, item->first),
+                                                      item->second.text));
+      return ok();
+    });
+  }
+  RevisionsAhead(const RevisionsAhead&) = delete;
+  RevisionsAhead& operator=(const RevisionsAhead&) = delete;
+  // The step reads the bundle: it is over before the commits' caller goes on.
+  ~RevisionsAhead() { settle(); }
+
+  // The revision made of item `place` (in key order), or nullptr.
+  const sync::Revision* of_item(std::size_t place) {
+    if (place < first_) return nullptr;
+    settle();
+    const std::size_t at = place - first_;
+    return at < made_.size() ? &made_[at] : nullptr;
+  }
+
+ private:
+  // A step that could not start made nothing.
+  void settle() {
+    if (beside_ != nullptr) (void)std::exchange(beside_, nullptr)->wait();
+  }
+
+  library::SaveRunner* beside_ = nullptr;
+  std::size_t first_ = std::numeric_limits<std::size_t>::max();
+  std::vector<sync::Revision> made_;
+};
+
 // `apply_bundle`, leaving the bundle's entries in place with their values
 // moved out.
-Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
+Result<void> apply_items(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms,
+                         library::SaveRunner* beside = nullptr) {
   if (bundle.local_profile) take_local_profile(working, *bundle.local_profile);
+  RevisionsAhead ahead(working, bundle, wall_clock_ms, beside);
+  std::size_t place = 0;
   for (auto& [key, item] : bundle.items) {
     const sync::RevisionIds& heads = expected_heads(bundle, key);
+    const sync::Revision* made = ahead.of_item(place++);
     if (!item.value.is_null()) {
       CORE_CHECK(commit_item(working, key, std::move(item.value), heads, wall_clock_ms));
       continue;
     }
-    CORE_TRY(item.revision_id, commit_text_item(working, key, item.text, heads, wall_clock_ms));
+    CORE_TRY(item.revision_id, commit_text_item(working, key, item.text, heads, wall_clock_ms, made));
   }
   // What the item check would look at beyond the store check are the
   // revisions committed above (the others came from the live library, which
@@ -276,8 +334,9 @@ Result<void> apply_bundle(library::Data& working, CheckedBundle&& bundle, std::u
   return apply_items(working, bundle, wall_clock_ms);
 }
 
-Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms) {
-  return apply_items(working, bundle, wall_clock_ms);
+Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms,
+                           library::SaveRunner* beside) {
+  return apply_items(working, bundle, wall_clock_ms, beside);
 }
 
 bool applies_as_new(const library::Data& document, const CheckedBundle& bundle, std::uint64_t wall_clock_ms) {

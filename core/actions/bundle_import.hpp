@@ -87,8 +87,11 @@ struct CheckedBundle {
                                   std::uint64_t wall_clock_ms);
 
 // `apply_bundle`, leaving the items of a bundle in the texts form with their
-// texts and the revision ids made of them.
-[[nodiscard]] Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms);
+// texts and the revision ids made of them. With `beside`, the revisions of
+// a large bundle's last items are made on its thread meanwhile; the commits
+// and what they answer are the same.
+[[nodiscard]] Result<void> commit_bundle(library::Data& working, CheckedBundle& bundle, std::uint64_t wall_clock_ms,
+                                         library::SaveRunner* beside = nullptr);
 
 // `apply_bundle` on `working`, which is then dropped, answering the value of
 // every item as it was committed: a preview that answers the bundle's items

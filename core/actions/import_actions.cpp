@@ -75,7 +75,8 @@ live::ActionResult import_texts(live::ActionCall& call, library::Bundle& convert
   CORE_TRY(CheckedBundle bundle, check_bundle(converted, ItemForm::texts, call.inputs.beside));
   const std::uint64_t now = call.wall_clock_ms();
   auto answer = save_change(
-      call, ViewSide::here, [&](library::Data& working) { return commit_bundle(working, bundle, now); },
+      call, ViewSide::here,
+      [&](library::Data& working) { return commit_bundle(working, bundle, now, call.inputs.beside); },
       [&] { view::take_committed(cache, committed_records(converted, bundle)); });
   // What the commits leave of the bundle is freed after the answer where the
   // caller takes it.

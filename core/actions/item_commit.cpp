@@ -21,9 +21,10 @@ Result<void> commit_written_item(library::Data& document, std::string_view key, 
 }
 
 Result<std::string> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
-                                     const sync::RevisionIds& heads, std::uint64_t wall_clock_ms) {
+                                     const sync::RevisionIds& heads, std::uint64_t wall_clock_ms,
+                                     const sync::Revision* made_ahead) {
   CORE_TRY(const auto revision,
-           sync::commit_text(document.store, key, document.actor, value_text, heads, wall_clock_ms));
+           sync::commit_text(document.store, key, document.actor, value_text, heads, wall_clock_ms, made_ahead));
   return revision.revision_id();
 }
 

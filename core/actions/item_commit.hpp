@@ -25,8 +25,11 @@ namespace core::actions {
                                                std::string_view value_text, const sync::RevisionIds& heads,
                                                std::uint64_t wall_clock_ms);
 // The same with the text alone, answering the revision id made: the
-// revision reads its value from the text if anything asks for it.
-[[nodiscard]] Result<std::string> commit_text_item(library::Data& document, std::string_view key, std::string_view value_text,
-                                            const sync::RevisionIds& heads, std::uint64_t wall_clock_ms);
+// revision reads its value from the text if anything asks for it. A
+// revision made ahead of the commit is taken as `sync::commit_text` takes it.
+[[nodiscard]] Result<std::string> commit_text_item(library::Data& document, std::string_view key,
+                                                   std::string_view value_text, const sync::RevisionIds& heads,
+                                                   std::uint64_t wall_clock_ms,
+                                                   const sync::Revision* made_ahead = nullptr);
 
 }  // namespace core::actions

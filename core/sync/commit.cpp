@@ -77,9 +77,35 @@ Result<Revision> commit_written(Store& store, std::string_view key, std::string_
 
 Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device, std::string_view value_text,
                              const RevisionIds& expected, std::uint64_t wall_clock_ms) {
+  return commit_text(store, key, device, value_text, expected, wall_clock_ms, nullptr);
+}
+
+Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device, std::string_view value_text,
+                             const RevisionIds& expected, std::uint64_t wall_clock_ms, const Revision* made_ahead) {
   return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
+    if (made_ahead != nullptr && made_ahead->id() == key && made_ahead->actor() == actor &&
+        made_ahead->parents() == expected &&
+        made_ahead->text_size() == revision_text_size(key, actor, expected, value_text.size()))
+      return *made_ahead;
     return Revision::of_value_text(std::string(key), std::move(actor), expected, value_text);
   });
+}
+
+std::vector<std::string> next_commit_actors(const Store& store, std::string_view device, std::size_t count,
+                                            std::uint64_t wall_clock_ms) {
+  std::vector<std::string> actors;
+  const auto greatest = store.greatest_clock();
+  if (!greatest) return actors;
+  // A commit's clock becomes the store's greatest.
+  ChangeClock clock = *greatest;
+  actors.reserve(count);
+  while (actors.size() < count) {
+    const auto next = next_clock(clock, wall_clock_ms);
+    if (!next) break;
+    clock = *next;
+    actors.push_back(commit_actor(device, clock));
+  }
+  return actors;
 }
 
 bool new_items_would_commit(const Store& store, std::string_view device, std::span<const NewItem> items,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/value.hpp"
 #include "core/result.hpp"
@@ -42,6 +43,20 @@ namespace core::sync {
 [[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
                                            std::string_view value_text, const RevisionIds& expected,
                                            std::uint64_t wall_clock_ms);
+// The same with `made_ahead`, the revision of `value_text` made before the
+// commit (`next_commit_actors`): taken in place of the one the commit would
+// make when it has the key, actor and parents that one would have and a
+// text as long; else the commit makes its own. Only the making is spared:
+// every check runs as it does without one.
+[[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
+                                           std::string_view value_text, const RevisionIds& expected,
+                                           std::uint64_t wall_clock_ms, const Revision* made_ahead);
+
+// The actors that the next `count` commits by `device` on `store` take, in
+// turn, when each succeeds: fewer where the clocks run out. For revisions
+// made ahead of their commits, on another thread.
+[[nodiscard]] std::vector<std::string> next_commit_actors(const Store& store, std::string_view device,
+                                                          std::size_t count, std::uint64_t wall_clock_ms);
 
 // An item to commit that the store does not hold, with the length of its
 // value's canonical text.

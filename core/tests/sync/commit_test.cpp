@@ -143,6 +143,68 @@ TEST(CommitChange, FullClock) {
   EXPECT_EQ(commit_message(unchecked, "song:a", "pc", {}, 4000), "Wijzigingsklok is vol");
 }
 
+// The actors the next commits take, told ahead: those the commits then
+// take, the clock and the device part worked out as a commit does; fewer
+// where the clock runs out.
+TEST(CommitChange, NextCommitActors) {
+  const std::string long_device(51, 'd');
+  const std::string hashed = crypto::sha256_hex(long_device).substr(0, 50);
+  const auto other = make("song:z", "tab:w5000-5");
+  EXPECT_EQ(next_commit_actors(fixtures::store_of({other}), "pc", 2, 4000),
+            (std::vector<std::string>{"pc:w5000-6", "pc:w5000-7"}));
+  EXPECT_EQ(next_commit_actors(fixtures::store_of({other}), long_device, 1, 5001),
+            std::vector<std::string>{hashed + ":w5001-0"});
+  const auto full = fixtures::store_of({make("song:z", "tab:w5000-9007199254740990")});
+  EXPECT_EQ(next_commit_actors(full, "pc", 3, 5000), std::vector<std::string>{"pc:w5000-9007199254740991"});
+
+  auto store = fixtures::store_of({other});
+  const auto told = next_commit_actors(store, "pc", 3, 4000);
+  std::vector<std::string> taken;
+  for (const char* key : {"song:a", "song:b", "song:c"}) {
+    const auto made = commit_text(store, key, "pc", "1", {}, 4000);
+    ASSERT_TRUE(made.ok());
+    taken.push_back(made->actor());
+  }
+  EXPECT_EQ(told, taken);
+}
+
+// A revision made ahead is taken only where it is the one the commit would
+// make; else the commit makes its own, the same as without one. The checks
+// run either way.
+TEST(CommitChange, RevisionMadeAhead) {
+  const auto other = make("song:z", "tab:w5000-5");
+  const std::string text = R"({"titel":"Een"})";
+  const std::string actor = next_commit_actors(fixtures::store_of({other}), "pc", 1, 4000).front();
+  const Revision fits = Revision::of_value_text("song:a", actor, {}, text);
+  const struct {
+    const char* name;
+    Revision ahead;
+    bool taken;
+  } cases[] = {
+      {"fits", fits, true},
+      {"another actor", Revision::of_value_text("song:a", "pc:w5000-7", {}, text), false},
+      {"another key", Revision::of_value_text("song:b", actor, {}, text), false},
+      {"other parents", Revision::of_value_text("song:a", actor, {other.revision_id()}, text), false},
+      {"a longer text", Revision::of_value_text("song:a", actor, {}, R"({"titel":"Twee"} )"), false},
+  };
+  auto plain = fixtures::store_of({other});
+  const auto without = commit_text(plain, "song:a", "pc", text, {}, 4000);
+  ASSERT_TRUE(without.ok());
+  for (const auto& c : cases) {
+    auto store = fixtures::store_of({other});
+    const auto made = commit_text(store, "song:a", "pc", text, {}, 4000, &c.ahead);
+    ASSERT_TRUE(made.ok()) << c.name;
+    EXPECT_EQ(made->shares_body(c.ahead), c.taken) << c.name;
+    EXPECT_EQ(made->revision_id(), without->revision_id()) << c.name;
+    EXPECT_EQ(store_to_text(store), store_to_text(plain)) << c.name;
+  }
+  auto store = fixtures::store_of({other});
+  const auto before = store_to_text(store);
+  const auto refused = commit_text(store, "song:a", "pc", text, {"0000"}, 4000, &fits);
+  EXPECT_EQ(refused.ok() ? "ok" : refused.error().message, stale);
+  EXPECT_EQ(store_to_text(store), before);
+}
+
 // The device part of the actor: the id itself up to 50 bytes, else the first
 // 50 hexadecimal digits of its SHA-256; and device ids must be identities.
 TEST(CommitChange, DeviceId) {

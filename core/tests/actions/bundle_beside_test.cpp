@@ -1,16 +1,20 @@
 // The bundle check in the texts form with the presets checked on a runner
-// beside it: whichever way that runner comes round to them, the checked
-// bundle, or the first refusal in the order of the items, is the one the
-// check gives alone.
+// beside it, and the commits with the last revisions made there: whichever
+// way that runner comes round to its step, the checked bundle and the
+// store, or the first refusal in the order of the items, are those of the
+// check and the commits alone.
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/actions/bundle_import.hpp"
 #include "core/bandhelper/import_export.hpp"
 #include "core/json/reader.hpp"
+#include "core/library/document.hpp"
+#include "core/sync/store.hpp"
 #include "core/tests/helpers.hpp"
 #include "core/tests/import_samples.hpp"
 #include "core/tests/read_text.hpp"
@@ -30,12 +34,25 @@ std::vector<std::string> checked_texts(const CheckedBundle& bundle) {
   return out;
 }
 
-TEST(CheckBundleBeside, AnswersAsTheCheckAlone) {
+// The band-scale sample's bundle.
+library::Bundle sample_bundle() {
   auto read = json::read_document(testing::bandhelper_sample_request(), testing::fixture_json_bytes);
-  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(read.ok());
   auto converted = bandhelper::import_request(std::move(read->value), &read->notes, 1'714'000'000);
-  ASSERT_TRUE(converted.ok());
-  const library::Bundle& sample = converted->bundle;
+  EXPECT_TRUE(converted.ok());
+  return std::move(converted->bundle);
+}
+
+struct Runners {
+  testing::AtOnce at_once;
+  testing::HeldSteps held;
+  testing::Unstarted unstarted;
+  testing::OwnThread own_thread;
+  library::SaveRunner* all[4] = {&at_once, &held, &unstarted, &own_thread};
+};
+
+TEST(CheckBundleBeside, AnswersAsTheCheckAlone) {
+  const library::Bundle sample = sample_bundle();
   ASSERT_GT(sample.presets.size(), 3u);
   const auto with = [&](auto change) {
     library::Bundle bundle = sample;
@@ -64,22 +81,18 @@ TEST(CheckBundleBeside, AnswersAsTheCheckAlone) {
       }),
       with([&](library::Bundle& b) { b.presets.back().id = no_id; }),
   };
-  testing::AtOnce at_once;
-  testing::HeldSteps held;
-  testing::Unstarted unstarted;
-  testing::OwnThread own_thread;
-  library::SaveRunner* const runners[] = {&at_once, &held, &unstarted, &own_thread};
+  Runners runners;
   std::vector<std::string> messages;
   for (std::size_t i = 0; i < bundles.size(); ++i) {
     const auto alone = check_bundle(bundles[i], ItemForm::texts);
     messages.push_back(message_of(alone));
-    for (library::SaveRunner* runner : runners) {
+    for (library::SaveRunner* runner : runners.all) {
       const auto beside = check_bundle(bundles[i], ItemForm::texts, runner);
       ASSERT_EQ(message_of(beside), message_of(alone)) << "case " << i;
       if (alone.ok()) {
         EXPECT_EQ(checked_texts(*beside), checked_texts(*alone)) << "case " << i;
       }
-      EXPECT_FALSE(held.holding());
+      EXPECT_FALSE(runners.held.holding());
     }
   }
   // The cases reach the refusals they stand for: a preset's own, a song's
@@ -91,6 +104,46 @@ TEST(CheckBundleBeside, AnswersAsTheCheckAlone) {
   EXPECT_NE(messages[4], messages[1]);
   EXPECT_EQ(messages[5], messages[1]);
   EXPECT_EQ(messages[6], messages[1]);
+}
+
+// The commits of the sample into a first start, and the same refused by a
+// stale head named for an item among the first two fifths or among the
+// rest: the same store, revision ids and message with a runner as alone.
+TEST(CommitBundleBeside, CommitsAsAlone) {
+  const library::Bundle sample = sample_bundle();
+  const std::uint64_t now = 1'714'000'000'000;
+  const auto checked = [&](std::size_t stale_at) {
+    auto bundle = check_bundle(sample, ItemForm::texts);
+    EXPECT_TRUE(bundle.ok());
+    if (stale_at < bundle->items.size())
+      bundle->heads[std::next(bundle->items.begin(), static_cast<std::ptrdiff_t>(stale_at))->first] = {
+          std::string(64, '0')};
+    return std::move(*bundle);
+  };
+  const auto ids = [](const CheckedBundle& bundle) {
+    std::vector<std::string> out;
+    for (const auto& [key, item] : bundle.items) out.push_back(item.revision_id);
+    return out;
+  };
+  Runners runners;
+  const std::size_t count = checked(0).items.size();
+  ASSERT_GT(count, 1000u);
+  for (const std::size_t stale_at : {count, std::size_t{10}, count - 10}) {
+    library::Data alone = library::first_start_document("pc-1");
+    CheckedBundle alone_bundle = checked(stale_at);
+    const auto committed = commit_bundle(alone, alone_bundle, now);
+    EXPECT_EQ(committed.ok(), stale_at == count);
+    for (library::SaveRunner* runner : runners.all) {
+      library::Data with = library::first_start_document("pc-1");
+      CheckedBundle bundle = checked(stale_at);
+      const auto beside = commit_bundle(with, bundle, now, runner);
+      ASSERT_EQ(message_of(beside), message_of(committed)) << stale_at;
+      EXPECT_FALSE(runners.held.holding());
+      if (!committed.ok()) continue;
+      EXPECT_EQ(sync::store_to_text(with.store), sync::store_to_text(alone.store));
+      EXPECT_EQ(ids(bundle), ids(alone_bundle));
+    }
+  }
 }
 
 }  // namespace

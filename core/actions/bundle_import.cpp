@@ -18,6 +18,7 @@
 #include "core/records/song.hpp"
 #include "core/records/source_layout.hpp"
 #include "core/records/song_check.hpp"
+#include "core/library/run_beside.hpp"
 #include "core/presets/device_check.hpp"
 #include "core/presets/preset_check.hpp"
 #include "core/smartlists/setlist_check.hpp"
@@ -168,15 +169,11 @@ Result<void> add_all_items(CheckedBundle& out, const Bundle& b, ItemForm form, l
   constexpr auto preset_text = presets::append_preset_text;
   std::optional<CheckedAhead> presets;
   if (beside != nullptr && form == ItemForm::texts) {
-    beside->start([&]() -> Result<void> {
-      presets.emplace(check_ahead<preset_value, preset_text>(b.presets, check_preset));
-      return ok();
-    });
-    const auto songs_and_sets = add_songs_and_sets(out, b, form);
-    // A step that could not start checked nothing: the presets are checked
-    // here.
-    (void)beside->wait();
+    auto [ahead, songs_and_sets] = library::run_beside(
+        *beside, [&] { return check_ahead<preset_value, preset_text>(b.presets, check_preset); },
+        [&] { return add_songs_and_sets(out, b, form); });
     CORE_CHECK(songs_and_sets);
+    presets = std::move(ahead);
   } else {
     CORE_CHECK(add_songs_and_sets(out, b, form));
   }

@@ -1,7 +1,5 @@
 #include "core/bandhelper/import_export.hpp"
 
-#include <optional>
-
 #include "core/bandhelper/device_controls.hpp"
 #include "core/bandhelper/messages.hpp"
 #include "core/bandhelper/midi_gear.hpp"
@@ -13,7 +11,7 @@
 #include "core/json/canonical.hpp"
 #include "core/json/record_table.hpp"
 #include "core/library/local_profile.hpp"
-#include "core/library/save.hpp"
+#include "core/library/run_beside.hpp"
 #include "core/presets/trigger_settings_check.hpp"
 #include "core/records/source_layout.hpp"
 #include "core/text/unicode.hpp"
@@ -180,20 +178,13 @@ Result<ImportOutcome> import_request(json::Value&& body, const json::Annotations
   json::Value rest;
   rest.swap(body);  // the songs' member stays where it is, in `rest`
   if (!request) return fail(messages::request_invalid);
-  std::optional<json::Read<std::vector<records::Song>>> songs;
-  beside->start([&]() -> Result<void> {
-    songs.emplace(take_songs(*songs_member, notes));
-    return ok();
-  });
-  auto presets = convert_presets(*request);
-  // A step that could not start read nothing: the songs are read here.
-  (void)beside->wait();
-  if (!songs) songs.emplace(take_songs(*songs_member, notes));
+  auto [songs, presets] = library::run_beside(
+      *beside, [&] { return take_songs(*songs_member, notes); }, [&] { return convert_presets(*request); });
   // Songs that do not read refuse the request before anything the
   // conversion found, as they did when read with it.
-  if (!*songs) return fail(messages::request_invalid);
+  if (!songs) return fail(messages::request_invalid);
   CORE_TRY(PresetsConverted converted, std::move(presets));
-  request->songs = std::move(**songs);
+  request->songs = std::move(*songs);
   CORE_TRY(ImportOutcome outcome, convert_rest(std::move(*request), std::move(converted), now));
   outcome.spent.push_back(std::move(rest));
   return outcome;

@@ -43,6 +43,23 @@ std::string commit_actor(std::string_view device, ChangeClock clock) {
   return actor;
 }
 
+// The clocks of the next `count` commits on `store`, each succeeding: a
+// commit's clock becomes the store's greatest. Fewer where they run out;
+// none for a store whose clocks do not read.
+std::vector<ChangeClock> next_commit_clocks(const Store& store, std::size_t count, std::uint64_t wall_clock_ms) {
+  std::vector<ChangeClock> clocks;
+  const auto greatest = store.greatest_clock();
+  if (!greatest) return clocks;
+  clocks.reserve(count);
+  for (ChangeClock clock = *greatest; clocks.size() < count;) {
+    const auto next = next_clock(clock, wall_clock_ms);
+    if (!next) break;
+    clock = *next;
+    clocks.push_back(clock);
+  }
+  return clocks;
+}
+
 // The commit around `make(actor)`, which makes the revision of the item's
 // new version under that actor.
 template <class Make>
@@ -76,11 +93,6 @@ Result<Revision> commit_written(Store& store, std::string_view key, std::string_
 }
 
 Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device, std::string_view value_text,
-                             const RevisionIds& expected, std::uint64_t wall_clock_ms) {
-  return commit_text(store, key, device, value_text, expected, wall_clock_ms, nullptr);
-}
-
-Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device, std::string_view value_text,
                              const RevisionIds& expected, std::uint64_t wall_clock_ms, const Revision* made_ahead) {
   return commit_made(store, key, device, expected, wall_clock_ms, [&](std::string actor) {
     if (made_ahead != nullptr && made_ahead->id() == key && made_ahead->actor() == actor &&
@@ -94,35 +106,23 @@ Result<Revision> commit_text(Store& store, std::string_view key, std::string_vie
 std::vector<std::string> next_commit_actors(const Store& store, std::string_view device, std::size_t count,
                                             std::uint64_t wall_clock_ms) {
   std::vector<std::string> actors;
-  const auto greatest = store.greatest_clock();
-  if (!greatest) return actors;
-  // A commit's clock becomes the store's greatest.
-  ChangeClock clock = *greatest;
-  actors.reserve(count);
-  while (actors.size() < count) {
-    const auto next = next_clock(clock, wall_clock_ms);
-    if (!next) break;
-    clock = *next;
+  for (const ChangeClock clock : next_commit_clocks(store, count, wall_clock_ms))
     actors.push_back(commit_actor(device, clock));
-  }
   return actors;
 }
 
 bool new_items_would_commit(const Store& store, std::string_view device, std::span<const NewItem> items,
                             std::uint64_t wall_clock_ms) {
-  if (!validate_store(store) || !text::is_identity_text(device)) return false;
-  const auto greatest = store.greatest_clock();
-  if (!greatest) return false;
-  // Each commit's clock follows the one before, as the store's greatest
-  // clock grows with every commit.
-  ChangeClock clock = *greatest;
+  if (!validate_store(store) || !text::is_identity_text(device) || !store.greatest_clock()) return false;
+  const auto clocks = next_commit_clocks(store, items.size(), wall_clock_ms);
+  if (clocks.size() < items.size()) return false;
   std::size_t items_text = 0;
   const RevisionIds no_parents;
   std::string actor;
-  for (const NewItem& item : items) {
-    const auto next = next_clock(clock, wall_clock_ms);
-    if (!next || !within_clock_range(*next) || store.revisions().contains(item.key)) return false;
-    clock = *next;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const NewItem& item = items[i];
+    const ChangeClock clock = clocks[i];
+    if (!within_clock_range(clock) || store.revisions().contains(item.key)) return false;
     actor.clear();
     append_commit_actor(actor, device, clock);
     // An actor that reads as an automatic merge's is judged by the history

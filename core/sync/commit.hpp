@@ -40,17 +40,14 @@ namespace core::sync {
                                               const RevisionIds& expected, std::uint64_t wall_clock_ms);
 // The same with no value beside its text: the revision reads its value from
 // the text if anything asks for it.
+// `made_ahead`, the revision of `value_text` made before the commit
+// (`next_commit_actors`), is taken in place of the one the commit would make
+// when it has the key, actor and parents that one would have and a text as
+// long; else the commit makes its own. Only the making is spared: every
+// check runs as it does without one.
 [[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
                                            std::string_view value_text, const RevisionIds& expected,
-                                           std::uint64_t wall_clock_ms);
-// The same with `made_ahead`, the revision of `value_text` made before the
-// commit (`next_commit_actors`): taken in place of the one the commit would
-// make when it has the key, actor and parents that one would have and a
-// text as long; else the commit makes its own. Only the making is spared:
-// every check runs as it does without one.
-[[nodiscard]] Result<Revision> commit_text(Store& store, std::string_view key, std::string_view device,
-                                           std::string_view value_text, const RevisionIds& expected,
-                                           std::uint64_t wall_clock_ms, const Revision* made_ahead);
+                                           std::uint64_t wall_clock_ms, const Revision* made_ahead = nullptr);
 
 // The actors that the next `count` commits by `device` on `store` take, in
 // turn, when each succeeds: fewer where the clocks run out. For revisions

@@ -5,14 +5,15 @@ For a cue of 16 MIDI messages (to the RTP-MIDI responder of the tests) and
 from the song choice (show_api song/select, automatic cues) and from
 output/execute to the last datagram's arrival, p50 and p95, beside the
 plan's own delays (the last packet's at_ms), and what lies beyond them,
-beside the floor of the journal's saves that must come before the last
-datagram (the queued job's and the mark of its packets), each a plain
-write, fsync, rename and folder fsync of the journal's bytes: the cue's p50
-beside the floor's median, its p95 beside the floor's p95. Then the
-lateness of each packet on the sender's 5 ms grid against the plan (from
-the cue's first datagram; target p50 under 2 ms), beside the lateness of a
-bare sender of this script that sleeps until each packet of the same plan
-is due, both as the kernel stamped the arrivals.
+beside the floor that the journal's saves set: the queued job's save, then
+for each packet its mark saved before it goes out and its count after,
+each a plain write, fsync, rename and folder fsync of the journal's bytes,
+laid on the plan's times: the cue's p50 beside the floor's median, its p95
+beside the floor's p95. Then the lateness of each packet on the sender's
+5 ms grid against the plan (from the cue's first datagram), beside the
+lateness of a bare sender of this script that sleeps until each packet of
+the same plan is due, both as the kernel stamped the arrivals, and the
+lateness that the two saves around each packet alone give on that plan.
 
 Usage: cue_bench.py <path of the divadi executable>
 """
@@ -118,26 +119,44 @@ def floor_ms():
     return statistics.median(rounds)
 
 
-# The queued job's save, and the one that marks its packets attempted.
-SAVES_BEFORE_LAST_DATAGRAM = 2
-
-
-def journal_floor_ms(data):
-    """The saves before a cue's last datagram, each a plain save of the journal's current bytes."""
+def plain_save_ms(data):
+    """One plain save of the journal's current bytes."""
     with open(os.path.join(data, "output-journal.json"), "rb") as f:
         text = f.read()
     folder = os.open(data, os.O_RDONLY)
     began = time.monotonic()
-    for _ in range(SAVES_BEFORE_LAST_DATAGRAM):
-        path = os.path.join(data, "floor.tmp")
-        with open(path, "wb") as f:
-            f.write(text)
-            f.flush()
-            os.fsync(f.fileno())
-        os.rename(path, os.path.join(data, "floor.json"))
-        os.fsync(folder)
+    path = os.path.join(data, "floor.tmp")
+    with open(path, "wb") as f:
+        f.write(text)
+        f.flush()
+        os.fsync(f.fileno())
+    os.rename(path, os.path.join(data, "floor.json"))
+    os.fsync(folder)
     os.close(folder)
     return (time.monotonic() - began) * 1000
+
+
+def steps_send_times(save_ms, plan):
+    """When each packet of `plan` goes out at the earliest, when every save
+    takes `save_ms`: after the queued job's save, each packet at its time
+    (from the job's start) behind its mark, and its count before the next
+    packet's mark."""
+    t, out = save_ms, []
+    for at in sorted(plan):
+        out.append(max(t, at) + save_ms)
+        t = out[-1] + save_ms
+    return out
+
+
+def steps_floor_ms(save_ms, plan):
+    """How far past the plan's last time the last datagram goes out at the earliest."""
+    return steps_send_times(save_ms, plan)[-1] - max(plan)
+
+
+def steps_lateness(save_ms, plan):
+    """Each packet's lateness on the plan, from the first datagram, that the saves alone give."""
+    times, plan = steps_send_times(save_ms, plan), sorted(plan)
+    return sorted((t - times[0]) - (at - plan[0]) for t, at in zip(times, plan))
 
 
 def grid_floor(plan):
@@ -164,7 +183,7 @@ def percentile(xs, q):
     return xs[min(len(xs) - 1, int(q * len(xs)))]
 
 
-def report(name, cues, floor, save_rounds, grid):
+def report(name, cues, floor, save_rounds, plain_saves, plan_times, grid):
     p = percentile
     saves = sorted(save_rounds)
     saves_p50, saves_p95 = p(saves, .5), p(saves, .95)
@@ -172,17 +191,19 @@ def report(name, cues, floor, save_rounds, grid):
     plan = statistics.median(c[1] for c in cues)
     beyond = sorted(c[0] - c[1] for c in cues)
     print("%-12s to last datagram p50 %6.1f ms p95 %6.1f ms; plan %4d ms; beyond the plan p50 %5.1f ms "
-          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; against the floor of the journal's saves, "
+          "p95 %5.1f ms (%.0fx the bare-socket floor of %.3f ms; against the floor the journal's saves set, "
           "p50 %.1f ms and p95 %.1f ms: p50 %.2fx, p95 %.2fx)"
           % (name, p(totals, .5), p(totals, .95), plan, p(beyond, .5), p(beyond, .95), p(beyond, .95) / floor,
              floor, saves_p50, saves_p95, p(beyond, .5) / saves_p50, p(beyond, .95) / saves_p95))
     late = sorted(x for c in cues for x in c[2])
-    print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms  (target p50 < 2 ms)"
-          "  floor (a bare sender on the same plan) p50 %4.2f ms p95 %4.2f ms  ratio p50 %4.2f p95 %4.2f;"
-          "  one journal save %4.1f ms"
-          % (name, p(late, .5), p(late, .95), late[-1], p(grid, .5), p(grid, .95),
-             p(late, .5) / max(p(grid, .5), 1e-3), p(late, .95) / max(p(grid, .95), 1e-3),
-             saves_p50 / SAVES_BEFORE_LAST_DATAGRAM))
+    one_save = statistics.median(plain_saves)
+    steps = steps_lateness(one_save, plan_times)
+    print("%-12s 5 ms grid: packet lateness against the plan p50 %4.1f ms p95 %4.1f ms max %4.1f ms"
+          "  floor (a bare sender on the same plan) p50 %4.2f ms p95 %4.2f ms;"
+          "  the saves' own lateness on this plan p50 %4.1f ms p95 %4.1f ms (one journal save %4.1f ms):"
+          "  beyond both, p50 %4.1f ms p95 %4.1f ms"
+          % (name, p(late, .5), p(late, .95), late[-1], p(grid, .5), p(grid, .95), p(steps, .5), p(steps, .95),
+             one_save, p(late, .5) - p(steps, .5) - p(grid, .5), p(late, .95) - p(steps, .95) - p(grid, .95)))
 
 
 def main():
@@ -208,12 +229,18 @@ def main():
 
         # The disk's speed drifts with what else runs: the journal floor is
         # taken between the cues, every tenth cue.
-        saves, chosen = [], []
+        saves, plain, chosen = [], [], []
+
+        def take_floor():
+            midi_at, osc_at = packet_times(last_job(data))
+            plain.append(plain_save_ms(data))
+            saves.append(steps_floor_ms(plain[-1], midi_at + osc_at))
+
         for i in range(CUES):
             chosen.append(one_cue(client, data, responder, receiver,
                                   lambda i=i: client.call("song/select", {"id": SONGS[i % 2]})))
             if i % 10 == 0:
-                saves.append(journal_floor_ms(data))
+                take_floor()
 
         client.call("midi/settings", dict(SETTINGS, selection_action=False))
         client.call("output/arm")  # a settings change switches output off
@@ -224,12 +251,12 @@ def main():
             executed.append(one_cue(client, data, responder, receiver,
                                     lambda job=job: client.call("output/execute", {"job_id": job})))
             if i % 10 == 0:
-                saves.append(journal_floor_ms(data))
+                take_floor()
         instance.stop()
         midi_at, osc_at = packet_times(last_job(data))
         grid = grid_floor(midi_at + osc_at)
-        report("song choice", chosen, floor, saves, grid)
-        report("execute", executed, floor, saves, grid)
+        report("song choice", chosen, floor, saves, plain, midi_at + osc_at, grid)
+        report("execute", executed, floor, saves, plain, midi_at + osc_at, grid)
         responder.process.terminate()
 
 

@@ -88,14 +88,6 @@ core::Result<void> mark_sent(Journal& journal, std::string_view id) {
   return core::ok();
 }
 
-core::Result<void> account_sending(Journal& journal, std::string_view id, std::size_t attempted, std::size_t sent) {
-  CORE_TRY(Job * job, existing(journal, id));
-  if (!is_open_phase(job->phase)) return core::ok();
-  job->attempted = attempted;
-  job->sent = sent;
-  return core::ok();
-}
-
 void record_failure(Journal& journal, std::string_view id, std::string_view error) {
   Job* job = find(journal, id);
   // A job that STOP or a new song closed meanwhile keeps that end: the

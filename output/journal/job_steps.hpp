@@ -45,13 +45,6 @@ void cancel_prepared_jobs(Journal& journal);
 [[nodiscard]] core::Result<void> mark_packet_sent(Journal& journal, std::string_view id, std::size_t position);
 [[nodiscard]] core::Result<void> mark_sent(Journal& journal, std::string_view id);
 
-// The sender's account of a job that it ends itself, still open: `sent`
-// packets went out and `attempted` had begun, so that marks saved ahead of
-// packets that never went out are taken back. A closed job stays as its
-// closer left it; "Cue ontbreekt" when it is gone.
-[[nodiscard]] core::Result<void> account_sending(Journal& journal, std::string_view id, std::size_t attempted,
-                                                 std::size_t sent);
-
 // A job whose sending failed with `error` ends "uncertain" when a packet
 // was handed over without a reported success, "failed" when none went out,
 // "cancelled" when the rest was left out, and stays "sent" when it is

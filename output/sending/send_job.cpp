@@ -77,19 +77,6 @@ core::Result<void> send_packet(const SendContext& c, const platform::Socket& osc
   return rtpmidi::send_midi(*session, p.bytes);
 }
 
-core::Result<void> send_current(const SendContext& c, const platform::Socket& osc, const Packet& p) {
-  if (!is_current(c)) return refuse(msg::sending_stopped);
-  return send_packet(c, osc, p);
-}
-
-// The packets from `first` on that are due by now; `first` itself at least.
-std::size_t due_end(const SendContext& c, std::size_t first, Clock::time_point start) {
-  const auto elapsed = Clock::now() - start;
-  std::size_t end = first + 1;
-  while (end < c.job.packets.size() && std::chrono::milliseconds(c.job.packets[end].at_ms) <= elapsed) ++end;
-  return end;
-}
-
 // The checks and the sessions' service run at least every step; the last
 // wait ends at the packet's time rather than a whole step later.
 core::Result<void> wait_until(const SendContext& c, Clock::time_point due) {
@@ -101,106 +88,37 @@ core::Result<void> wait_until(const SendContext& c, Clock::time_point due) {
   return core::ok();
 }
 
-// One job on its way, and what the saved journal holds of it.
-struct Run {
-  const SendContext& c;
-  const platform::Socket& osc;
-  Clock::time_point start{};
-  std::size_t handed = 0;   // packets that went out
-  std::size_t begun = 0;    // the end of the last step whose sending began
-  std::size_t marked = 0;   // `attempted` as saved
-  std::size_t counted = 0;  // `sent` as saved
-
-  [[nodiscard]] Clock::time_point due(std::size_t i) const {
-    return start + std::chrono::milliseconds(c.job.packets[i].at_ms);
-  }
-};
-
-// One durable save: what went out counted, the packets up to `mark` marked
-// attempted. Its time plans the next saves.
-core::Result<void> save_counts(Run& r, std::size_t mark) {
-  CORE_TRY(auto state, lock(r.c));
-  if (!is_current(r.c)) return refuse(msg::sending_stopped);
-  const auto began = Clock::now();
-  CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) -> core::Result<void> {
-    if (mark > r.marked) CORE_CHECK(journal::mark_running(j, r.c.job.id, mark - 1));
-    if (r.handed > r.counted) CORE_CHECK(journal::mark_packet_sent(j, r.c.job.id, r.handed - 1));
-    return core::ok();
-  }));
-  r.c.saves.record(Clock::now() - began);
-  r.marked = std::max(r.marked, mark);
-  r.counted = r.handed;
-  return core::ok();
+// Packet `i` under one hold of the output lock: its mark saved before it
+// goes out and its count after. A stop or a new song waits for the lock,
+// so it finds the job between packets, with nothing in doubt unless a
+// send failed.
+core::Result<void> send_marked(const SendContext& c, const platform::Socket& osc, std::size_t i) {
+  CORE_TRY(auto state, lock(c));
+  if (!is_current(c)) return refuse(msg::sending_stopped);
+  CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_running(j, c.job.id, i); }));
+  CORE_CHECK(send_packet(c, osc, c.job.packets[i]));
+  return change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_packet_sent(j, c.job.id, i); });
 }
 
-core::Result<void> mark_from(Run& r, Clock::duration elapsed) {
-  return save_counts(r, mark_end(r.c.job.packets, r.handed, elapsed, r.c.saves.lead()));
-}
-
-// The coming packets marked before they are due: at once when the first of
-// them is due within two saves; else what went out is counted now and the
-// mark waits for the last save's time before them, so that a job stopped
-// in a long wait has nothing marked that did not go out.
-core::Result<void> mark_coming(Run& r) {
-  const auto lead = r.c.saves.lead();
-  if (r.due(r.handed) - Clock::now() > 2 * lead) {
-    if (r.handed > r.counted) CORE_CHECK(save_counts(r, r.marked));
-    CORE_CHECK(wait_until(r.c, r.due(r.handed) - lead));
-  }
-  return mark_from(r, Clock::now() - r.start);
-}
-
-// The packets that are due and marked, under one hold of the output lock.
-core::Result<void> send_due(Run& r) {
-  CORE_TRY(auto state, lock(r.c));
-  if (!is_current(r.c)) return refuse(msg::sending_stopped);
-  for (const auto end = std::min(due_end(r.c, r.handed, r.start), r.marked); r.handed < end; ++r.handed) {
-    r.begun = step_end(r.c.job.packets, r.handed);
-    CORE_CHECK(send_current(r.c, r.osc, r.c.job.packets[r.handed]));
+// The clock starts once every transport is ready; a packet already due
+// goes out without a wait.
+core::Result<void> send_packets(const SendContext& c, const platform::Socket& osc) {
+  const auto start = Clock::now();
+  for (std::size_t i = 0; i < c.job.packets.size(); ++i) {
+    CORE_CHECK(wait_until(c, start + std::chrono::milliseconds(c.job.packets[i].at_ms)));
+    CORE_CHECK(check_job_current(c));
+    CORE_CHECK(send_marked(c, osc, i));
   }
   return core::ok();
 }
 
-core::Result<void> send_packets(Run& r) {
-  const auto& packets = r.c.job.packets;
-  // Packets due at once are marked before the clock starts, which then
-  // starts from a saved journal.
-  if (!packets.empty() && std::chrono::milliseconds(packets.front().at_ms) <= 2 * r.c.saves.lead())
-    CORE_CHECK(mark_from(r, Clock::duration::zero()));
-  r.start = Clock::now();
-  while (r.handed < packets.size()) {
-    if (r.handed == r.marked) CORE_CHECK(mark_coming(r));
-    CORE_CHECK(wait_until(r.c, r.due(r.handed)));
-    CORE_CHECK(check_job_current(r.c));
-    CORE_CHECK(send_due(r));
-  }
-  return core::ok();
-}
-
-// A job that the sender ends itself is left as far as it got: what went
-// out counted, and marks made ahead of steps that never began taken back,
-// so that only a packet in doubt makes it uncertain. The failure that
-// ended it stays the answer.
-void leave_as_far_as_it_got(const Run& r) {
-  if (r.marked == r.begun && r.counted == r.handed) return;
-  auto state = r.c.state.lock();
-  if (state.poisoned()) return;
-  (void)change_live_journal(
-      *state, [&](journal::Journal& j) { return journal::account_sending(j, r.c.job.id, r.begun, r.handed); });
-}
-
-// The job's end: counted and marked sent in one save, and its preset
-// recorded for preset navigation while the library still is what the job
-// was made from.
-core::Result<void> finish(const Run& r) {
-  const auto& c = r.c;
+// The job's end: marked sent, and its preset recorded for preset navigation
+// while the library still is what the job was made from.
+core::Result<void> finish(const SendContext& c) {
   std::optional<core::following::SentPreset> plan;
   {
     CORE_TRY(auto state, lock(c));
-    CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) -> core::Result<void> {
-      if (r.handed > r.counted) CORE_CHECK(journal::mark_packet_sent(j, c.job.id, r.handed - 1));
-      return journal::mark_sent(j, c.job.id);
-    }));
+    CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_sent(j, c.job.id); }));
     if (const auto it = state->pending_navigation.find(c.job.id); it != state->pending_navigation.end()) {
       plan = it->second;
       state->pending_navigation.erase(it);
@@ -242,12 +160,8 @@ core::Result<void> send_job(const SendContext& c) {
   CORE_CHECK(prepare_transports(c));
   const auto osc = rtpmidi::bound_udp_socket({0, 0, 0, 0}, 0);
   if (!osc.valid()) return refuse(msg::osc_port_unavailable);
-  Run run{c, osc};
-  if (auto sent = send_packets(run); !sent) {
-    leave_as_far_as_it_got(run);
-    return sent;
-  }
-  return finish(run);
+  CORE_CHECK(send_packets(c, osc));
+  return finish(c);
 }
 
 }  // namespace output

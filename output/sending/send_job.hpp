@@ -1,21 +1,22 @@
 #pragma once
-// Sending one cue job: every packet at its time over its transport, and
-// none before a saved journal counts it as attempted, so that a cue goes
-// out at most once. The saves are made in the waits between packets
-// (mark_ahead.hpp). The first failed check ends the job; nothing is
-// repeated.
+// Sending one cue job: every packet at its time over its transport, each
+// checked first, counted as attempted in a saved journal before it goes
+// out and as sent in another save after it, so that a cue goes out at most
+// once and an interrupted one shows whether a packet is in doubt. The first
+// failed check ends the job; nothing is repeated.
 //
 // Thread rule: runs on the output worker thread, which owns the session
-// table. It takes the output lock for each save and for each step's sends,
-// and never nests it with the library lock or the peer's locks.
+// table. It holds the output lock from each packet's mark through its send
+// to its count, so no stop or new song comes between them, and never nests
+// it with the library lock or the peer's locks.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "core/result.hpp"
 #include "core/text/platform_inputs.hpp"
 #include "core/view/library_access.hpp"
-#include "output/sending/mark_ahead.hpp"
 #include "output/state/output_state.hpp"
 #include "output/state/peer_gate.hpp"
 #include "output/rtpmidi/udp_session.hpp"
@@ -36,7 +37,6 @@ struct SendContext {
   const journal::Job& job;  // a copy: `id`, `generation`, `digest`, `packets`
   rtpmidi::RtpMidiTable& sessions;
   const SendParts& parts;
-  SaveTimes& saves;  // the sender's recent saves, kept from job to job
 };
 
 // Packets are due on a grid of this step after the job's start.

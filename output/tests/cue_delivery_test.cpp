@@ -1,14 +1,17 @@
 // A song choice's cues reach real peers on loopback through the whole
 // output: the service, its worker thread, the RTP-MIDI responder for MIDI
-// (commands read by python3-mido) and oscdump (liblo) for OSC; and a cue
-// that went out is never sent again, not even after a restart.
+// (commands read by python3-mido) and oscdump (liblo) for OSC; a cue that
+// went out is never sent again, not even after a restart; and a stop at
+// any point of a cue leaves it with what went out counted.
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "core/tests/presets/plan_fixture.hpp"
+#include "core/tests/helpers.hpp"
 #include "output/journal/journal_file.hpp"
+#include "output/routes/messages.hpp"
 #include "output/service.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
 #include "platform/tests/child_process.hpp"
@@ -21,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using core::json::Value;
+using core::testing::message_of;
+namespace msg = messages;
 using core::testing::song_id;
 using platform::test::eventually;
 using platform::test::free_udp_port;
@@ -141,6 +146,115 @@ TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   EXPECT_EQ(stored()->jobs, j.jobs);
   EXPECT_TRUE(synth.events().empty());
   EXPECT_FALSE(oscdump.read_line(200ms));
+}
+
+// The MIDI messages the responder reports until none came for `quiet`, or
+// until `want` came.
+std::size_t midi_events(testing::Responder& synth, std::chrono::milliseconds quiet, std::size_t want = SIZE_MAX) {
+  std::size_t n = 0;
+  while (n < want) {
+    const auto e = synth.next(want == SIZE_MAX ? quiet : 10s);
+    if (!e) break;
+    if (e->contains("midi")) ++n;
+  }
+  return n;
+}
+
+// Output/disarm (the stop button's road), the peer side's stop and a new
+// song choice, each before the first packet's mark, while a packet's mark
+// is saved and its count is not yet, and between packets: the job closes
+// with the stopper's phase and message and every packet that went out
+// counted, nothing is in doubt, and nothing goes out after the stop.
+TEST_F(CueDelivery, StopsAtEachPointOfACue) {
+  using namespace core::testing;
+  testing::Responder synth("ok");
+  ASSERT_TRUE(synth.ready());
+  // Song 2: two packets at once, a third after 10 s; song 3: its first
+  // packet after 10 s; song 4: no cues.
+  library_->show.put(make_preset(preset_uuid(2), {control_step("Synth", 0, 1, 1), control_step("Synth", 0, 2, 2),
+                                                  control_step("Synth", 10'000, 3, 3)}));
+  library_->show.put(make_preset(preset_uuid(3), {control_step("Synth", 10'000, 4, 4)}));
+  for (const auto& [n, presets] : {std::pair{2, std::vector{preset_uuid(2)}}, std::pair{3, std::vector{preset_uuid(3)}},
+                                   std::pair{4, std::vector<std::string>{}}}) {
+    auto s = song(n, "Nummer " + std::to_string(n));
+    s.presets = presets;
+    library_->show.put(s);
+  }
+  auto service = start();
+  ASSERT_TRUE(service);
+  ASSERT_TRUE(service->handle_action("output/routes", routes(synth.control().port, free_udp_port())).ok());
+
+  struct Stop {
+    std::string name;
+    std::function<std::string()> run;  // its refusal, empty when it took effect
+    std::string_view error;
+    bool armed_after;
+  };
+  const Stop stops[] = {
+      {"output/disarm", [&] { return message_of(service->handle_action("output/disarm", Value::object())); },
+       msg::output_stopped, false},
+      {"the peer side's stop", [&] { return message_of(peer_->hook()); }, msg::output_stopped, false},
+      {"a new song",
+       [&] {
+         return message_of(service->on_song_selected("song/select", {{"id", song_id(4)}}));
+       },
+       msg::new_song_chosen, true},
+  };
+  struct Point {
+    std::string name;
+    int song;
+    std::function<void()> reach;  // what the stop waits for
+    std::uint64_t counted;
+  };
+  const auto job_of = [&](int song) {
+    const auto j = stored();
+    for (auto it = j ? j->jobs.rbegin() : std::vector<journal::Job>::reverse_iterator(); j && it != j->jobs.rend();
+         ++it)
+      if (it->song_id == song_id(song)) return *it;
+    return journal::Job{};
+  };
+  const Point points[] = {
+      {"before the first mark", 3, [] {}, 0},
+      {"between a mark and its count", 2, [&] { ASSERT_TRUE(eventually([&] { return job_of(2).attempted >= 2; })); },
+       2},
+      {"between packets", 2,
+       [&] {
+         ASSERT_EQ(midi_events(synth, 0ms, 2), 2u);
+         // The sender waits 10 s for the third packet: the status and the
+         // file show both packets counted.
+         const auto status = service->status_document();
+         ASSERT_TRUE(status.ok());
+         const auto job = job_of(2);
+         const auto& shown = (*status)["jobs"];
+         const auto it = std::find_if(shown.begin(), shown.end(), [&](const Value& j) { return j["id"] == job.id; });
+         ASSERT_NE(it, shown.end());
+         EXPECT_EQ(std::make_pair((*it)["attempted"], (*it)["sent"]), std::make_pair(Value(2), Value(2)));
+         EXPECT_EQ(std::make_pair(job.attempted, job.sent), std::make_pair(2ul, 2ul));
+       },
+       2},
+  };
+  for (const auto& stop : stops) {
+    for (const auto& point : points) {
+      const auto name = stop.name + ", " + point.name;
+      ASSERT_TRUE(service->on_song_selected("song/select", {{"id", song_id(4)}}).ok()) << name;
+      ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok()) << name;
+      ASSERT_TRUE(service->on_song_selected("song/select", {{"id", song_id(point.song)}}).ok()) << name;
+      point.reach();
+      ASSERT_EQ(stop.run(), "") << name;
+      // The worker is done with the job once it no longer shows as active.
+      ASSERT_TRUE(eventually([&] {
+        const auto status = service->status_document();
+        return status.ok() && (*status)["active"].is_null();
+      })) << name;
+      const auto job = job_of(point.song);
+      EXPECT_EQ(std::make_tuple(job.phase, job.error, job.attempted, job.sent),
+                std::make_tuple(std::string("cancelled"), std::string(stop.error), point.counted, point.counted))
+          << name;
+      EXPECT_EQ(service->flags().armed.load(), stop.armed_after) << name;
+      const auto after_reach = point.name == "between packets" ? 0 : point.counted;
+      EXPECT_EQ(midi_events(synth, 300ms), after_reach) << name << ": sent after the stop";
+    }
+  }
 }
 
 }  // namespace

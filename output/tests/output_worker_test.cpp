@@ -104,6 +104,52 @@ TEST_F(Worker, FailedJobs) {
   }
 }
 
+// Every packet is checked on its own, also among packets due at once: the
+// MIDI role handed to another device, a changed library or the peer side
+// no longer letting this device send, once the first packet is counted,
+// stops the job before the second. What went out is counted, so the job
+// ends "cancelled" with that check's message, and output goes off.
+TEST_F(Worker, EachPacketDueAtOnceIsChecked) {
+  struct Case {
+    std::string name;
+    std::function<void(Worker&)> change;
+    std::string error;
+  };
+  const std::string role_moved = "De MIDI-rol ligt bij een ander apparaat";
+  const Case cases[] = {
+      {"MIDI role moved", [&](Worker& w) { w.peer_->role_refusal = role_moved; }, role_moved},
+      {"library changed", [](Worker& w) { w.library_->show.put(core::testing::song(2, "Nummer 2")); },
+       std::string(msg::library_changed)},
+      {"output check refuses", [](Worker& w) { w.peer_->allowed = false; }, std::string(msg::not_a_leader)},
+  };
+  Receiver gear;
+  for (const auto& c : cases) {
+    flags_->armed = true;
+    flags_->generation = 1;
+    peer_->allowed = true;
+    peer_->role_refusal.reset();
+    std::filesystem::remove(journal::journal_path(path("output.json")));
+    put({queued(1, {osc(0, gear.port, 'a'), osc(0, gear.port, 'b'), osc(0, gear.port, 'c')})});
+    bool changed = false;
+    peer_->on_output_check = [&] {
+      if (!changed && state_->lock()->journal.jobs[0].sent == 1) {
+        changed = true;
+        c.change(*this);
+      }
+    };
+    ASSERT_EQ(worker_.cycle(), worker_wait) << c.name;
+    peer_->on_output_check = nullptr;
+    const auto job = stored(1);
+    EXPECT_EQ(std::make_tuple(job.phase, job.error, job.attempted, job.sent),
+              std::make_tuple(std::string("cancelled"), c.error, 1ul, 1ul))
+        << c.name;
+    EXPECT_FALSE(flags_->armed.load()) << c.name;
+    const auto got = gear.all(50ms);
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    EXPECT_EQ(got[0].back(), 'a') << c.name;
+  }
+}
+
 // Switching output off between packets stops the job: what went out is
 // counted, nothing after it is sent, and output is not raised again.
 TEST_F(Worker, DisarmBetweenPackets) {
@@ -125,18 +171,18 @@ TEST_F(Worker, DisarmBetweenPackets) {
   EXPECT_EQ(gear.all().size(), 1u);
 }
 
-// A send that fails among the packets of one step (port 0 is refused by
-// the system): the packets of that step were all in the journal before the
-// first went out, the count shows what did go out, nothing after the
-// failure is sent, and the job ends "uncertain", never to be repeated.
-TEST_F(Worker, FailureInsideOneStep) {
+// A send that fails among packets due at once (port 0 is refused by the
+// system): the failed packet was marked before it was handed over and is
+// in doubt, the count shows what did go out, nothing after it is sent, and
+// the job ends "uncertain", never to be repeated.
+TEST_F(Worker, FailureAmongPacketsDueAtOnce) {
   Receiver gear;
   put({queued(1, {osc(0, gear.port, 'a'), osc(0, 0, 'b'), osc(0, gear.port, 'c'), osc(30, gear.port, 'd')})});
   ASSERT_EQ(worker_.cycle(), worker_wait);
   const auto job = stored(1);
   EXPECT_EQ(job.phase, "uncertain");
   EXPECT_EQ(job.error, msg::osc_send_broken);
-  EXPECT_EQ(std::make_pair(job.attempted, job.sent), std::make_pair(3ul, 1ul));
+  EXPECT_EQ(std::make_pair(job.attempted, job.sent), std::make_pair(2ul, 1ul));
   const auto got = gear.all();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].back(), 'a');

@@ -13,6 +13,7 @@ namespace output {
 namespace {
 
 using namespace std::chrono_literals;
+using journal::Job;
 using journal::Packet;
 using testing::osc;
 using testing::Receiver;
@@ -20,30 +21,23 @@ namespace msg = messages;
 
 class Sender : public testing::WorkerFixture {
  public:
-  // send_job on a thread of its own, as the worker runs it; the flags are
-  // the case's own so that a stop raised in one case ends no other.
-  void start(const journal::Job& job, OutputFlags& flags) {
-    put({job});
-    sending_ = std::thread([this, &flags, job] {
-      result_ = send_job({flags, *state_, job, sessions_, parts_, saves_});
-    });
+  // send_job on a thread of its own, as the worker runs it, after the jobs
+  // `before` it in the journal; the flags are the case's own so that a stop
+  // raised in one case ends no other.
+  void start(const Job& job, OutputFlags& flags, std::vector<Job> before = {}) {
+    std::filesystem::remove(journal::journal_path(path("output.json")));
+    peer_->allowed = true;
+    before.push_back(job);
+    put(std::move(before));
+    sending_ = std::thread([this, &flags, job] { result_ = send_job({flags, *state_, job, sessions_, parts_}); });
   }
   core::Result<void> finish() {
     sending_.join();
     return result_;
   }
-  // A fresh journal file and the save times the sender plans with: none
-  // yet, or saves that took `slow`.
-  void reset(std::optional<std::chrono::milliseconds> slow) {
-    std::filesystem::remove(journal::journal_path(path("output.json")));
-    saves_ = SaveTimes();
-    if (slow) saves_.record(*slow);
-    peer_->allowed = true;
-  }
 
   rtpmidi::RtpMidiTable sessions_;
   SendParts parts_{library_, peer_, &library_->platform};
-  SaveTimes saves_;
 
  private:
   std::thread sending_;
@@ -56,38 +50,59 @@ std::vector<Packet> plan(std::uint16_t port, std::initializer_list<std::uint32_t
   return out;
 }
 
-// However the saves are planned (each step on its own while saves are
-// quick, everything at once when they are slow), every datagram that
-// arrives was counted as attempted in the journal on disk before it came,
-// and the job ends with every packet counted.
-TEST_F(Sender, EveryPacketIsMarkedBeforeItArrives) {
+// Sent jobs whose text comes near 1.7 MB, so that each save of the journal
+// takes a while to write and flush.
+std::vector<Job> heavy_history(std::uint16_t port) {
+  std::vector<Job> jobs;
+  for (unsigned n = 10; n < 26; ++n) {
+    Job j = journal::testing::job(n, journal::phase::sent);
+    j.packets.assign(1000, osc(0, port, 'z'));
+    j.attempted = j.sent = 1000;
+    jobs.push_back(std::move(j));
+  }
+  return jobs;
+}
+
+// Read from disk as each datagram arrives, the journal has the packet
+// marked attempted and the one before it counted, never more than one
+// packet in doubt; between packets (the output lock taken, as every other
+// change of the journal takes it) the file and the live journal agree and
+// every packet begun is counted. The job ends with every packet counted.
+TEST_F(Sender, JournalFollowsEachPacket) {
   struct Case {
     std::string name;
-    std::optional<std::chrono::milliseconds> slow_saves;
+    bool slow_saves;
     std::initializer_list<std::uint32_t> at_ms;
   };
   Receiver gear;
   const Case cases[] = {
-      {"quick saves", {}, {0, 20, 20, 60, 130}},
-      {"first packet later", {}, {40, 40, 90}},
-      {"saves slower than the gaps", 200ms, {0, 20, 20, 60, 130}},
-      {"one packet", 200ms, {0}},
+      {"quick saves, due at once", false, {0, 0, 0, 0}},
+      {"quick saves, 5 ms apart", false, {0, 5, 10, 15}},
+      {"slow saves, due at once", true, {0, 0, 0, 0}},
+      {"slow saves, 5 ms apart", true, {0, 5, 10, 15}},
   };
   for (const auto& c : cases) {
-    reset(c.slow_saves);
     OutputFlags flags;
     flags.armed = true;
     const auto job = queued(1, plan(gear.port, c.at_ms));
-    start(job, flags);
-    std::vector<std::uint64_t> marked;
-    for (std::size_t k = 0; k < job.packets.size(); ++k) {
-      if (!gear.next(10s)) break;
-      marked.push_back(stored(1).attempted);
+    start(job, flags, c.slow_saves ? heavy_history(gear.port) : std::vector<Job>{});
+    for (std::uint64_t k = 1; k <= job.packets.size(); ++k) {
+      ASSERT_TRUE(gear.next(10s)) << c.name << ": packet " << k << " never came";
+      const auto on_arrival = stored(1);
+      EXPECT_GE(on_arrival.attempted, k) << c.name << " packet " << k;
+      EXPECT_GE(on_arrival.sent + 1, k) << c.name << " packet " << k;
+      EXPECT_LE(on_arrival.attempted, on_arrival.sent + 1) << c.name << " packet " << k;
+      auto state = state_->lock();
+      const auto& live = state->journal.jobs.back();
+      const auto on_disk = stored(1);
+      EXPECT_EQ(live.attempted, live.sent) << c.name << " after packet " << k;
+      EXPECT_GE(live.sent, k) << c.name << " after packet " << k;
+      EXPECT_EQ(std::make_tuple(on_disk.phase, on_disk.attempted, on_disk.sent),
+                std::make_tuple(live.phase, live.attempted, live.sent))
+          << c.name << " after packet " << k;
     }
     const auto result = finish();
     EXPECT_TRUE(result.ok()) << c.name << ": " << result.error().message;
-    ASSERT_EQ(marked.size(), job.packets.size()) << c.name;
-    for (std::size_t k = 0; k < marked.size(); ++k) EXPECT_GT(marked[k], k) << c.name << " packet " << k;
     const auto end = stored(1);
     EXPECT_EQ(std::make_tuple(end.phase, end.attempted, end.sent),
               std::make_tuple(std::string("sent"), job.packets.size(), job.packets.size()))
@@ -95,32 +110,30 @@ TEST_F(Sender, EveryPacketIsMarkedBeforeItArrives) {
   }
 }
 
-// A job that the sender ends itself in the wait before packets it marked
-// ahead keeps only the marks of the steps that began: it is left with
-// nothing in doubt. A job that other code closed from the saved journal
-// in the meantime stays as that left it: "uncertain", as packets were
-// marked that may have gone out.
-TEST_F(Sender, MarksAheadOfAnEndedJob) {
+// A job that ends in the wait before its next packet has every packet that
+// began counted: the sender leaves it "running" with nothing in doubt, and
+// a job other code closed from the journal in the meantime is "cancelled".
+// Nothing after the end goes out.
+TEST_F(Sender, EndedInTheWait) {
   struct Case {
     std::string name;
     std::function<void(Sender&, OutputFlags&)> end;
     std::string error, phase;
-    std::uint64_t attempted, sent;
   };
   const auto switch_off = [](Sender&, OutputFlags& f) {
     f.armed = false;
     f.generation.fetch_add(1);
   };
   const Case cases[] = {
-      {"output switched off", switch_off, std::string(msg::sending_stopped), "running", 2, 2},
+      {"output switched off", switch_off, std::string(msg::sending_stopped), "running"},
       {"the program stops", [](Sender&, OutputFlags& f) { f.stop.raise(); }, std::string(msg::sending_stopped),
-       "running", 2, 2},
+       "running"},
       {"no longer the leader", [](Sender& s, OutputFlags&) { s.peer_->allowed = false; },
-       std::string(msg::not_a_leader), "running", 2, 2},
+       std::string(msg::not_a_leader), "running"},
       {"closed from the journal",
        [&](Sender& s, OutputFlags& f) {
-         // Under the lock, so that the sender sees the job closed; the
-         // app switches off before it takes the lock, and either order is safe.
+         // Under the lock, as a stop closes it; the app switches off before
+         // it takes the lock, and either order is safe.
          auto state = s.state_->lock();
          switch_off(s, f);
          ASSERT_TRUE(journal::change_journal(state->journal, journal::journal_path(state->config_path),
@@ -130,44 +143,21 @@ TEST_F(Sender, MarksAheadOfAnEndedJob) {
                                              })
                          .ok());
        },
-       std::string(msg::sending_stopped), "uncertain", 4, 0},
+       std::string(msg::sending_stopped), "cancelled"},
   };
   Receiver gear;
   for (const auto& c : cases) {
-    reset(10s);
     OutputFlags flags;
     flags.armed = true;
     start(queued(1, plan(gear.port, {0, 0, 5000, 5000})), flags);
     ASSERT_TRUE(gear.next(10s) && gear.next(10s)) << c.name;
-    EXPECT_EQ(stored(1).attempted, 4u) << c.name << ": marked ahead";
     c.end(*this, flags);
     const auto result = finish();
     EXPECT_EQ(result.ok() ? "" : result.error().message, c.error) << c.name;
     const auto end = stored(1);
-    EXPECT_EQ(std::make_tuple(end.phase, end.attempted, end.sent), std::make_tuple(c.phase, c.attempted, c.sent))
-        << c.name;
+    EXPECT_EQ(std::make_tuple(end.phase, end.attempted, end.sent), std::make_tuple(c.phase, 2ul, 2ul)) << c.name;
     EXPECT_TRUE(gear.all(50ms).empty()) << c.name;
   }
-}
-
-// A send that fails in a step after others were marked ahead (port 0 is
-// refused by the system): the failed packet's step stays marked, so the
-// job is in doubt, and nothing after it is marked or sent.
-TEST_F(Sender, FailureAfterMarksAhead) {
-  Receiver gear;
-  reset(10s);
-  OutputFlags flags;
-  flags.armed = true;
-  auto packets = plan(gear.port, {0, 30, 30, 60});
-  packets[1].port = 0;
-  start(queued(1, packets), flags);
-  const auto result = finish();
-  EXPECT_EQ(result.ok() ? "" : result.error().message, msg::osc_send_broken);
-  const auto end = stored(1);
-  EXPECT_EQ(std::make_tuple(end.phase, end.attempted, end.sent), std::make_tuple(std::string("running"), 3ul, 1ul));
-  const auto got = gear.all();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].back(), 'a');
 }
 
 }  // namespace

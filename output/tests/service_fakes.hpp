@@ -53,8 +53,20 @@ class TestPeer final : public PeerGate {
   bool hook_refused = false;
   PeerGate::StopHook hook;
   core::Result<bool> device_recently_seen() override { return following.load(); }
-  core::Result<bool> output_allowed() override { return allowed.load(); }
-  core::Result<void> check_midi_role() override { return core::ok(); }
+  // Runs at the start of each output check, on the checking thread: a test
+  // changes there what the checks see at a chosen point of a job.
+  std::function<void()> on_output_check;
+  // The MIDI-role check's refusal, none while this device holds the role;
+  // set before the checks run or from `on_output_check`.
+  std::optional<std::string> role_refusal;
+  core::Result<bool> output_allowed() override {
+    if (on_output_check) on_output_check();
+    return allowed.load();
+  }
+  core::Result<void> check_midi_role() override {
+    if (role_refusal) return core::fail(*role_refusal);
+    return core::ok();
+  }
   core::Result<Value> status_snapshot() override {
     Value owner = {{"root", "pc-1"}, {"transfers", Value::array()}, {"conflict", false}};
     return Value{{"id", "pc-1"},

@@ -40,7 +40,7 @@ std::optional<std::chrono::milliseconds> OutputWorker::cycle() {
 }
 
 void OutputWorker::run_job(platform::Guarded<OutputState>& state, const journal::Job& job) {
-  const auto result = send_job({*flags_, state, job, sessions_, parts_.send, saves_});
+  const auto result = send_job({*flags_, state, job, sessions_, parts_.send});
   auto access = state.lock();
   if (access.poisoned()) return;
   access->pending_navigation.erase(job.id);

@@ -53,7 +53,6 @@ class OutputWorker {
   std::weak_ptr<platform::Guarded<OutputState>> state_;
   WorkerParts parts_;
   rtpmidi::RtpMidiTable sessions_;
-  SaveTimes saves_;
   std::uint64_t last_generation_ = 0;
 };
 

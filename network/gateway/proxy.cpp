@@ -16,14 +16,22 @@ namespace {
 
 using Verdict = HeadReading::Verdict;
 
+// A client has this long from the accept for its whole head, and each write
+// of a reply as long. One time for the whole head, not one for each read:
+// a client trickling its head a byte at a time would otherwise hold one of
+// the few connections the proxy serves for hours.
+constexpr auto head_time = std::chrono::milliseconds(5000);
+
 // Reads the head, and not a byte past it: what follows belongs to the
 // tunnel. Each pass peeks at what waited and takes it up to the head's end,
 // so a head costs two reads, not one per byte. None when the client ends,
-// fails or stalls.
-std::optional<std::string> receive_head(int fd) {
+// fails or has not sent it whole by `deadline`.
+std::optional<std::string> receive_head(int fd, wire::Clock::time_point deadline) {
   std::string head;
   char buffer[head_limit];
   while (head.size() < head_limit && !head.ends_with("\r\n\r\n")) {
+    // Once readable, neither read below can wait: the second takes no more than the first saw.
+    if (!wire::wait_readable(fd, deadline)) return std::nullopt;
     const auto seen = ::recv(fd, buffer, head_limit - head.size(), MSG_PEEK);
     if (seen < 0 && errno == EINTR) continue;
     if (seen <= 0) return std::nullopt;
@@ -63,9 +71,10 @@ std::string status_reply(std::string_view body) {
 
 void serve_proxy_connection(std::shared_ptr<GatewayState> state, Socket socket) {
   const CountGuard live(state->live_connections, std::adopt_lock);
+  const auto deadline = wire::Clock::now() + head_time;
   // Blocking already: an accepted socket takes none of its listener's flags.
-  (void)wire::set_socket_timeouts(socket.get(), std::chrono::milliseconds(5000));
-  const auto head = receive_head(socket.get());
+  (void)wire::set_socket_timeouts(socket.get(), head_time);
+  const auto head = receive_head(socket.get(), deadline);
   if (!head) return;
   const HeadReading reading = read_head(*head, state->password);
   switch (reading.verdict) {

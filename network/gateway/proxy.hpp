@@ -6,8 +6,9 @@
 // - "GET /divadi-status HTTP/1.1": the gateway status as JSON;
 // - "CONNECT <web service host>:443 HTTP/1.1": a tunnel (tunnel.hpp).
 // Everything else is refused with a fixed reply; the credentials and the
-// password are never logged. The head, at most 4,096 bytes, is taken in
-// reads of 5 s at most each, and not a byte after it: that is the tunnel's.
+// password are never logged. The head, at most 4,096 bytes, must come whole
+// within 5 s of the accept, and not a byte after it is taken: that is the
+// tunnel's.
 
 #include <memory>
 #include <string>

@@ -5,6 +5,10 @@
 #include "network/gateway/proxy.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <thread>
 
 #include "core/json/reader.hpp"
 #include "network/gateway/http_client.hpp"
@@ -17,6 +21,7 @@
 #include "network/tests/gateway/proxy_curl.hpp"
 #include "network/tests/https/stand_ins.hpp"
 #include "network/tests/loopback.hpp"
+#include "platform/tests/waiting.hpp"
 
 namespace network::gateway {
 namespace {
@@ -134,6 +139,72 @@ TEST_F(GatewayProxy, RepliesOnTheWire) {
   EXPECT_EQ(ask_proxy(*state, "CONNECT divadi.nl:443 HTTP/1.1\r\n" + std::string("Proxy-Authorization: ") +
                                   proxy_credential(state->password) + "\r\n\r\n"),
             reply_403);
+}
+
+// What clients that trickle `head`, a byte every 3 s after its first, met
+// until the proxy had closed them all or `give_up` came: the bytes they
+// read, and how many it still held.
+struct Trickled {
+  std::string replies;
+  std::size_t open = 0;
+};
+Trickled trickle(const std::vector<Socket>& clients, std::string_view head,
+                 std::chrono::steady_clock::time_point give_up) {
+  std::vector<pollfd> watched;
+  for (const auto& client : clients) watched.push_back({client.get(), POLLIN, 0});
+  Trickled met{"", clients.size()};
+  std::size_t sent = 1;
+  auto next_byte = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (met.open > 0 && std::chrono::steady_clock::now() < give_up) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_byte - std::chrono::steady_clock::now());
+    (void)::poll(watched.data(), watched.size(), static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+    for (auto& client : watched) {
+      if (client.fd < 0 || client.revents == 0) continue;
+      char got[256];
+      const auto n = ::recv(client.fd, got, sizeof got, 0);
+      if (n > 0) met.replies.append(got, static_cast<std::size_t>(n));
+      if (n > 0) continue;
+      client.fd = -1;  // poll passes it by from now on
+      --met.open;
+    }
+    if (std::chrono::steady_clock::now() < next_byte || sent == head.size()) continue;
+    for (const auto& client : watched)
+      if (client.fd >= 0) (void)::send(client.fd, head.data() + sent, 1, MSG_NOSIGNAL);
+    ++sent;
+    next_byte += std::chrono::seconds(3);
+  }
+  return met;
+}
+
+// Sixteen clients that trickle a head take every slot of the proxy, but only
+// until their heads' deadline: each is then closed without a reply, and a
+// status request asked beside them all along gets through. With a time-out
+// for each byte instead of one for the whole head they would hold the slots
+// for hours.
+TEST_F(GatewayProxy, TrickledHeadsLoseTheirSlotsAtTheDeadline) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string head = status_request(state->password);
+  std::vector<Socket> clients;
+  for (std::uint64_t i = 0; i < most_live_connections; ++i) {
+    clients.push_back(network::test::connect_to_loopback(port_of(*state)));
+    ASSERT_TRUE(send_all(clients.back().get(), head.substr(0, 1)));
+  }
+  ASSERT_TRUE(platform::test::eventually([&] { return state->live_connections == most_live_connections; }));
+
+  // Far past the deadline, so that only a connection held without end fails.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::atomic<bool> answered = false;
+  std::thread asking([&] {
+    while (!answered && std::chrono::steady_clock::now() < give_up) {
+      answered = ask_proxy(*state, head).starts_with("HTTP/1.1 200 OK\r\n");
+      if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const Trickled met = trickle(clients, head, give_up);
+  asking.join();
+  EXPECT_EQ(met.open, 0u) << "held to the end";
+  EXPECT_EQ(met.replies, "") << "a trickled head is closed without a reply";
+  EXPECT_TRUE(answered);
 }
 
 // Without a road out, a CONNECT gets the 503 reply and nothing else.

@@ -11,6 +11,12 @@ namespace browser_bridge::server {
 
 namespace {
 
+// The bridge's key is ECDSA. Only AEAD suites: the CBC ones of OpenSSL's
+// default list leak through padding timing, and every browser the front end
+// supports speaks one of these.
+constexpr const char* tls12_suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305";
+
 constexpr unsigned char http11[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
 
 int select_http11(SSL*, const unsigned char** out, unsigned char* out_length, const unsigned char* offered,
@@ -44,6 +50,7 @@ core::Result<std::shared_ptr<boost::asio::ssl::context>> tls_context(const Ident
   const KeyHandle key(d2i_AutoPrivateKey(nullptr, &key_at, static_cast<long>(key_block->der.size())));
   const bool built = leaf_certificate && intermediate_certificate && key &&
                      SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) == 1 &&
+                     SSL_CTX_set_cipher_list(native, tls12_suites) == 1 &&
                      SSL_CTX_use_certificate(native, leaf_certificate.get()) == 1 &&
                      SSL_CTX_add1_chain_cert(native, intermediate_certificate.get()) == 1 &&
                      SSL_CTX_use_PrivateKey(native, key.get()) == 1 && SSL_CTX_check_private_key(native) == 1;

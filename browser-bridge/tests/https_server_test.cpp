@@ -64,6 +64,29 @@ TEST_F(HttpsServer, RefusesTls11) {
   EXPECT_NE(s_client("-tls1_2").find("Verify return code: 0 (ok)"), std::string::npos);
 }
 
+// Over TLS 1.2 the suites are the AEAD ones: a client that offers nothing
+// but one of the CBC suites of OpenSSL's default list is refused.
+TEST_F(HttpsServer, Tls12OffersOnlyAeadSuites) {
+  const struct {
+    std::string suite;
+    bool accepted;
+  } cases[] = {
+      {"ECDHE-ECDSA-AES128-GCM-SHA256", true}, {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
+      {"ECDHE-ECDSA-CHACHA20-POLY1305", true}, {"ECDHE-ECDSA-AES256-SHA384", false},
+      {"ECDHE-ECDSA-AES256-SHA", false},       {"ECDHE-ECDSA-AES128-SHA256", false},
+      {"ECDHE-ECDSA-AES128-SHA", false},
+  };
+  for (const auto& c : cases) {
+    const auto text = s_client("-tls1_2 -cipher " + c.suite);
+    if (c.accepted) {
+      EXPECT_NE(text.find("Cipher is " + c.suite), std::string::npos) << c.suite << "\n" << text;
+    } else {
+      EXPECT_NE(text.find("alert handshake failure"), std::string::npos) << c.suite << "\n" << text;
+      EXPECT_NE(text.find("Cipher is (NONE)"), std::string::npos) << c.suite << "\n" << text;
+    }
+  }
+}
+
 // The routes, an unknown path, another method, HEAD.
 TEST_F(HttpsServer, Routes) {
   const auto health = curl("", "/v1/health");

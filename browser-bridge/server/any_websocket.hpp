@@ -53,6 +53,9 @@ class AnyWebSocket {
   void read_message_max(std::size_t bytes) {
     visit([bytes](auto& s) { s.read_message_max(bytes); });
   }
+  void set_option(const boost::beast::websocket::stream_base::timeout& limits) {
+    visit([&](auto& s) { s.set_option(limits); });
+  }
   template <class Callback>
   void control_callback(Callback callback) {
     visit([&](auto& s) { s.control_callback(std::move(callback)); });

@@ -1,5 +1,7 @@
 #include "browser-bridge/server/websocket_admission.hpp"
 
+#include <chrono>
+
 #include <boost/asio/buffer.hpp>
 
 #include "core/json/canonical.hpp"
@@ -33,9 +35,20 @@ struct SocketTask {
   std::string farewell;  // the error message; alive while it is written
 };
 
+// A peer that keeps its connection open and never answers our Close frame
+// would hold its slot for as long as it likes; the closing handshake gets
+// this long, then the WebSocket layer drops the connection itself.
+constexpr auto close_handshake_time = std::chrono::seconds(3);
+
 // The slots go back once the connection is closed, even while the session
 // still holds its `done`.
 void close_socket(const std::shared_ptr<SocketTask>& task) {
+  // The layer's handshake limit also bounds the close: from our Close frame
+  // through the peer's to the teardown. At the limit it closes the
+  // connection, which also ends a read of the session's still waiting.
+  task->socket->set_option(websocket::stream_base::timeout{.handshake_timeout = close_handshake_time,
+                                                           .idle_timeout = websocket::stream_base::none(),
+                                                           .keep_alive_pings = false});
   task->socket->async_close(websocket::close_reason{}, [task](const boost::beast::error_code&) {
     task->slot.reset();
     task->keep.reset();

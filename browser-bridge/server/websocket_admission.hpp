@@ -45,7 +45,7 @@ struct SocketSession {
   // The assistant's events for this connection; its receiving end closes
   // with the session.
   std::shared_ptr<stream::StreamChannel> channel;
-  std::optional<LocalContext> local;          // a browser on this computer, signed in
+  std::optional<LocalContext> local;  // a browser on this computer, signed in
 };
 
 // The browser session on an admitted connection. It runs as tasks of the
@@ -62,7 +62,8 @@ using BrowserSession = std::function<void(SocketSession session, SessionDone don
 // sets the closed flag and closes the stream channel's receiving end, which
 // fails every stream send from then on,
 // sends {"type":"error","error":reason} when it ended with one, closes with
-// a Close frame without a status code, and gives the slot back. `keep` is
+// a Close frame without a status code, waits a few seconds at most for the
+// browser's, and gives the slot back. `keep` is
 // held until then: whatever of the caller's the connection needs. `local`
 // goes to the session as it is.
 void run_socket(std::shared_ptr<WebSocket> socket, std::shared_ptr<BridgeShared> bridge, const BrowserSession& session,

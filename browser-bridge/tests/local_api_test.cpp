@@ -24,6 +24,7 @@
 #include "browser-bridge/tests/bridge_fixture.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
 #include "browser-bridge/tests/shell_command.hpp"
+#include "browser-bridge/tests/silent_browser.hpp"
 #include "core/crypto/sha256.hpp"
 #include "core/json/canonical.hpp"
 #include "core/text/base64.hpp"
@@ -103,6 +104,11 @@ struct LocalApi : ::testing::Test {
     return curl("-c " + jar + " -H '" + origin + "' -H 'Content-Type: application/json' --data-binary @" + body +
                     " " + more,
                 "/local/session");
+  }
+  // The cookie value of a fresh session.
+  std::string sign_in() {
+    const auto cookie = post_ticket(ticket()).header("Set-Cookie");
+    return cookie.substr(0, cookie.find(';'));
   }
   // `id`: the ticket's own, when not the fixture's.
   server::LocalAccess ticket(std::string browser = testing::browser_id, std::string id = {}) const {
@@ -547,12 +553,6 @@ struct LocalSocket : LocalApi {
 
   boost::asio::io_context io;
 
-  // The cookie value of a fresh session.
-  std::string sign_in() {
-    const auto cookie = post_ticket(ticket()).header("Set-Cookie");
-    return cookie.substr(0, cookie.find(';'));
-  }
-
   // Connects and upgrades with these headers; the handshake's answer.
   websocket::response_type connect(PlainSocket& socket, const std::vector<std::pair<beast::http::field, std::string>>& headers,
                                    beast::error_code& error) {
@@ -635,6 +635,24 @@ TEST_F(LocalSocket, Refusals) {
   EXPECT_EQ(refused.result_int(), 429u);
   EXPECT_EQ(refused.body(), R"({"error":"Te veel webverbindingen","ready":false})");
   live.shared().connections = 0;
+}
+
+// A local page that never answers the bridge's Close frame is dropped all
+// the same, and its slot comes back.
+TEST_F(LocalApi, SilentSocketIsDropped) {
+  const auto cookie = sign_in();
+  boost::asio::io_context io;
+  testing::SilentBrowser<boost::asio::ip::tcp::socket> browser(io);
+  browser.stream.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  ASSERT_EQ(browser.upgrade("/local/ws", {{beast::http::field::host, "127.0.0.1:" + std::to_string(port)},
+                                          {beast::http::field::origin, base},
+                                          {beast::http::field::cookie, cookie}}),
+            101u);
+  browser.read_to_end();
+  io.run_for(testing::silent_patience);
+  ASSERT_TRUE(browser.ended) << "still connected";
+  EXPECT_EQ(browser.received, std::string("\x88\x00", 2));
+  EXPECT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "browser-bridge/server/session_messages.hpp"
+#include "browser-bridge/server/websocket_transport.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
+#include "browser-bridge/tests/silent_browser.hpp"
 
 namespace browser_bridge::server {
 namespace {
@@ -153,6 +156,60 @@ TEST(WebSocketAdmission, SixteenAtOnceAndTheFarewell) {
     held->sessions.clear();
   });
   EXPECT_TRUE(platform::test::eventually([&] { return held_count() == 0; }));
+}
+
+using TlsSilentBrowser = testing::SilentBrowser<beast::ssl_stream<net::ip::tcp::socket>>;
+
+// Upgraded on `/v1/ws` from the maker's site, and reading.
+std::unique_ptr<TlsSilentBrowser> silent_browser(net::io_context& io, net::ssl::context& tls, std::uint16_t port) {
+  auto browser = std::make_unique<TlsSilentBrowser>(io, tls);
+  beast::get_lowest_layer(browser->stream).connect({net::ip::make_address("127.0.0.1"), port});
+  browser->stream.handshake(net::ssl::stream_base::client);
+  EXPECT_EQ(browser->upgrade("/v1/ws",
+                             {{beast::http::field::host, "bridge"}, {beast::http::field::origin, "https://divadi.nl"}}),
+            101u);
+  browser->read_to_end();
+  return browser;
+}
+
+const std::string close_frame("\x88\x00", 2);
+
+// A browser that never answers, whose session ends as an expired wait ends
+// it: with the transport's read still waiting. It gets the reason and the
+// Close frame, and then the bridge drops it.
+TEST(WebSocketAdmission, SilentBrowserIsDropped) {
+  testing::LiveBridge live({"127.0.0.1", 0}, [](SocketSession session, SessionDone done) {
+    std::make_shared<WebSocketTransport>(session.socket)->start();
+    done(std::string(messages::socket_timed_out));
+  });
+  net::io_context io;
+  net::ssl::context tls{net::ssl::context::tls_client};
+  const auto browser = silent_browser(io, tls, live.port());
+  io.run_for(testing::silent_patience);
+  ASSERT_TRUE(browser->ended) << "still connected";
+  const std::string farewell = R"({"error":"Webverbinding verlopen","type":"error"})";
+  EXPECT_EQ(browser->received, "\x81" + std::string(1, static_cast<char>(farewell.size())) + farewell + close_frame);
+  EXPECT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+}
+
+// Sixteen silent browsers take every slot, but only for as long as their
+// closing handshakes may last; once they are dropped the next browser is
+// admitted.
+TEST(WebSocketAdmission, SixteenSilentBrowsersLetGo) {
+  testing::LiveBridge live;
+  const auto port = live.port();
+  net::io_context io;
+  net::ssl::context tls{net::ssl::context::tls_client};
+  std::vector<std::unique_ptr<TlsSilentBrowser>> silent;
+  for (int i = 0; i < 16; ++i) silent.push_back(silent_browser(io, tls, port));
+  io.run_for(testing::silent_patience);
+  for (std::size_t i = 0; i < silent.size(); ++i) {
+    EXPECT_TRUE(silent[i]->ended) << i << " still connected";
+    EXPECT_EQ(silent[i]->received, close_frame) << i;
+  }
+  ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  Browser next;
+  EXPECT_FALSE(next.open(port, "https://divadi.nl"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(HasControlCharacters, BothRanges) {
 // Well-formed UTF-8 only: overlongs, surrogates, truncation and values past U+10FFFF fail.
 TEST(Utf8, Validity) {
   const struct {
-    std::string bytes;
+    std::string_view bytes;
     bool valid;
   } cases[] = {
       {"ascii", true},
@@ -132,10 +132,13 @@ TEST(Utf8, Validity) {
       {"\xe0\x80\x80", false},
       {"\xed\xa0\x80", false},
       {"\xe2\x82", false},
+      // A view ends where its bytes end, not at a NUL: the byte after it
+      // would complete the euro sign.
+      {std::string_view("ab\xe2\x82\xac", 4), false},
       {"\x80", false},
       {"\xf8\x88\x80\x80\x80", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(text::utf8::is_valid(c.bytes), c.valid);
+  for (const auto& c : cases) EXPECT_EQ(text::utf8::is_valid(c.bytes), c.valid) << c.bytes;
 }
 
 // Scalars decode back to their code points.
@@ -154,11 +157,13 @@ TEST(Utf8, Decoding) {
 TEST(Utf8, BrokenSequencesReadAsOneByte) {
   const char32_t bad = text::utf8::replacement;
   const struct {
-    std::string text;
+    std::string_view text;
     std::size_t from;
     char32_t read;
     std::size_t to;
   } cases[] = {
+      // Cut from a longer buffer, whose next byte would complete the sequence.
+      {std::string_view("ab\xE2\x82\xAC", 4), 2, bad, 3},
       {"\xC9", 0, bad, 1},
       {"\xCD", 0, bad, 1},
       {"\xE9", 0, bad, 1},

@@ -63,6 +63,10 @@ TEST(TrimWhiteSpace, BrokenSequences) {
       {" a\xCD", "a\xCD"},
       {"a\xE3\x80", "a\xE3\x80"},
       {"\xE3\x80\x80\x80", "\x80"},
+      // A stray byte after the last white space ends the text: the space
+      // before it is no trailing space.
+      {"a\xE3\x80\x80\x80", "a\xE3\x80\x80\x80"},
+      {"a\xC2\xA0\x80", "a\xC2\xA0\x80"},
       {"\x80\xE3\x80\x80", "\x80"},
       {"\xC2\x85\xC2", "\xC2"},
       {"\xC2\xC2\x85", "\xC2"},

@@ -91,10 +91,10 @@ TEST(CanonicalString, EveryPlaceInLongRuns) {
     std::string byte;
     std::string written;
   } cases[] = {
-      {"\"", "\\\""},      {"\\", "\\\\"},   {"\n", "\\n"},    {std::string(1, '\0'), "\\u0000"},
-      {"\x1f", "\\u001f"}, {" ", " "},       {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"},
-      {"!", "!"},          {"#", "#"},       {"[", "["},       {"]", "]"},
-      {"\x80", "\x80"},    {"\xff", "\xff"},
+      {"\"", "\\\""},      {"\\", "\\\\"},   {"\n", "\\n"},       {std::string(1, '\0'), "\\u0000"},
+      {"\x1f", "\\u001f"}, {" ", " "},       {"\x7f", "\x7f"},    {"\xc3\xa9", "\xc3\xa9"},
+      {"!", "!"},          {"#", "#"},       {"[", "["},          {"]", "]"},
+      {"\x80", "\x80"},    {"\xff", "\xff"}, {"\x0b", "\\u000b"},
   };
   // Past three blocks of the widest scan (sixteen bytes).
   for (const auto& c : cases) {

@@ -176,23 +176,32 @@ TEST(CommitChange, RevisionMadeAhead) {
   const std::string text = R"({"titel":"Een"})";
   const std::string actor = next_commit_actors(fixtures::store_of({other}), "pc", 1, 4000).front();
   const Revision fits = Revision::of_value_text("song:a", actor, {}, text);
+  // A change of song:z follows its head; another revision's id is as long
+  // as the head's, so that only the parents themselves tell the revision
+  // made ahead from the commit's.
+  const RevisionIds head = {other.revision_id()};
+  const RevisionIds stranger = {make("song:z", "tab:w5000-4").revision_id()};
   const struct {
     const char* name;
+    const char* key;
+    RevisionIds expected;
     Revision ahead;
     bool taken;
   } cases[] = {
-      {"fits", fits, true},
-      {"another actor", Revision::of_value_text("song:a", "pc:w5000-7", {}, text), false},
-      {"another key", Revision::of_value_text("song:b", actor, {}, text), false},
-      {"other parents", Revision::of_value_text("song:a", actor, {other.revision_id()}, text), false},
-      {"a longer text", Revision::of_value_text("song:a", actor, {}, R"({"titel":"Twee"} )"), false},
+      {"fits", "song:a", {}, fits, true},
+      {"another actor", "song:a", {}, Revision::of_value_text("song:a", "pc:w5000-7", {}, text), false},
+      {"another key", "song:a", {}, Revision::of_value_text("song:b", actor, {}, text), false},
+      {"other parents", "song:a", {}, Revision::of_value_text("song:a", actor, head, text), false},
+      {"a longer text", "song:a", {}, Revision::of_value_text("song:a", actor, {}, R"({"titel":"Twee"} )"), false},
+      {"fits a change", "song:z", head, Revision::of_value_text("song:z", actor, head, text), true},
+      {"other parents as long", "song:z", head, Revision::of_value_text("song:z", actor, stranger, text), false},
   };
-  auto plain = fixtures::store_of({other});
-  const auto without = commit_text(plain, "song:a", "pc", text, {}, 4000);
-  ASSERT_TRUE(without.ok());
   for (const auto& c : cases) {
+    auto plain = fixtures::store_of({other});
+    const auto without = commit_text(plain, c.key, "pc", text, c.expected, 4000);
+    ASSERT_TRUE(without.ok()) << c.name;
     auto store = fixtures::store_of({other});
-    const auto made = commit_text(store, "song:a", "pc", text, {}, 4000, &c.ahead);
+    const auto made = commit_text(store, c.key, "pc", text, c.expected, 4000, &c.ahead);
     ASSERT_TRUE(made.ok()) << c.name;
     EXPECT_EQ(made->shares_body(c.ahead), c.taken) << c.name;
     EXPECT_EQ(made->revision_id(), without->revision_id()) << c.name;

@@ -5,8 +5,9 @@
 #    own driver) under AddressSanitizer and UndefinedBehaviorSanitizer in
 #    build/sanitize, and every test there: unit, fuzz and process tests;
 #  thread (or tsan): the test binaries of the folders that run threads
-#    (platform, network, cloud, mirl, browser-bridge, output, peer, app)
-#    under ThreadSanitizer in build/tsan, each test in a process of its own.
+#    (platform, network, cloud, mirl, browser-bridge, output, peer, app),
+#    and core's, whose imports hand work to a thread beside, under
+#    ThreadSanitizer in build/tsan, each test in a process of its own.
 # A finding fails its test; the report is in the test's output
 # (build/<tree>/Testing/Temporary/LastTest.log).
 # usage: scripts/sanitize.sh [address|thread|tsan]   (both when none is given)
@@ -25,8 +26,8 @@ for run in "${runs[@]}"; do
       ;;
     thread | tsan)
       cmake --preset tsan >/dev/null
-      cmake --build --preset tsan -j "$jobs" --target platform_tests network_tests cloud_tests mirl_tests \
-        browser_bridge_tests output_tests peer_tests app_tests
+      cmake --build --preset tsan -j "$jobs" --target core_tests platform_tests network_tests cloud_tests \
+        mirl_tests browser_bridge_tests output_tests peer_tests app_tests
       ctest --preset tsan -j "$jobs"
       ;;
     *)

@@ -29,6 +29,7 @@ namespace {
 using namespace browser_bridge;
 using server::SessionEngine;
 using Phase = SessionEngine::Phase;
+using fuzz::replaced;
 
 struct Band {
   testing::TestBand band;
@@ -40,12 +41,6 @@ struct Band {
 Band& test_band() {
   static Band band;
   return band;
-}
-
-std::string replaced(std::string line, std::string_view mark, std::string_view by) {
-  for (auto at = line.find(mark); at != std::string::npos; at = line.find(mark, at + by.size()))
-    line.replace(at, mark.size(), by);
-  return line;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {

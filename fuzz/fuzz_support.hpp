@@ -1,7 +1,8 @@
 #pragma once
-// What the fuzz targets share: the input as text, a property check that
-// crashes (so that either engine reports it with the input), the round trip
-// of a record that read, and a small band library to run actions on.
+// What the fuzz targets share: the input as text, marks in it replaced, a
+// property check that crashes (so that either engine reports it with the
+// input), the round trip of a record that read, and a small band library to
+// run actions on.
 
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,14 @@ inline void require(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "property does not hold: %s\n", property);
   std::abort();
+}
+
+// `text` with every `mark` in it replaced by `by`: the targets' seeds name
+// what only the harness knows (a session's nonce, a certificate) this way.
+[[nodiscard]] inline std::string replaced(std::string text, std::string_view mark, std::string_view by) {
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+    text.replace(at, mark.size(), by);
+  return text;
 }
 
 namespace detail {

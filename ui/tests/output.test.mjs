@@ -72,6 +72,20 @@ describe('output screen', () => {
     await gear?.close();
   });
 
+  // The port shows the default of the chosen source until the user types one.
+  test('the port follows the source until one is typed', async (t) => {
+    const page = await openOutput(t, browser, divadi);
+    const portAfter = async (source) => {
+      await page.selectOption('#outputSource', source);
+      return page.inputValue('#outputPort');
+    };
+    assert.equal(await portAfter('osc:Mixer'), '9000');
+    assert.equal(await portAfter('midi:all:default'), '5004');
+    await page.fill('#outputPort', '7000');
+    assert.equal(await portAfter('osc:Mixer'), '7000');
+    assert.equal(await portAfter('midi:all:default'), '7000');
+  });
+
   // A route is refused with its reason and leaves the saved list as it was.
   test('a route with a wrong name or port is refused', async (t) => {
     const page = await openOutput(t, browser, divadi);

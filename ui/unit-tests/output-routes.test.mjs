@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { endpointOf, networkRoute, routeSources, routesWith } from '../src/output/routes.js';
+import { endpointOf, networkRoute, portForSource, routeSources, routesWith } from '../src/output/routes.js';
 
 test('sources: the general route, devices, and unknown devices and OSC destinations of presets, each once', () => {
   const view = {
@@ -26,6 +26,21 @@ test('sources: the general route, devices, and unknown devices and OSC destinati
     ['osc:Mixer', 'OSC · Mixer'],
   ]);
   assert.deepEqual(routeSources({}), [['midi:all:default', 'Algemene MIDI-route']]);
+});
+
+// The default shown follows the source, whatever port it showed before;
+// a port the user typed stays, and an emptied field takes the default again.
+test('the port field follows the source until the user typed a port', () => {
+  const cases = [
+    ['osc:Mixer', '5004', false, '9000'],
+    ['midi:all:default', '9000', false, '5004'],
+    ['midi:named:Keys', '', false, '5004'],
+    ['osc:Mixer', '', false, '9000'],
+    ['osc:Mixer', '5004', true, '5004'],
+    ['midi:all:default', '9001', true, '9001'],
+    ['osc:Mixer', '', true, '9000'],
+  ];
+  for (const [key, port, typed, shown] of cases) assert.equal(portForSource(key, port, typed), shown, `${key} ${port} ${typed}`);
 });
 
 const manual = (host, port, broadcast = true) => ({ endpoint: 'manual', host, port, broadcast });

@@ -4,7 +4,7 @@
 
 import { $, button, el, fill, messageOf } from '../lib/dom.js';
 import { show } from './panel.js';
-import { defaultPort, endpointOf, isOscSource, networkRoute, routeSources, routesWith } from './routes.js';
+import { endpointOf, isOscSource, networkRoute, portForSource, routeSources, routesWith } from './routes.js';
 import { routeLine, texts } from './texts.js';
 
 function endpointChanged() {
@@ -66,6 +66,8 @@ function routeList(ctx, edit, save) {
 export function createRouteEditor(ctx, status) {
   let editingKey = null;
   let sourcesKey = '';
+  // A loaded route's port counts as typed: it is the one the user saved.
+  let portTyped = false;
   const android = () => ctx.screens.android;
 
   function routeBySource() {
@@ -85,7 +87,7 @@ export function createRouteEditor(ctx, status) {
     if (osc) $('outputEndpoint').value = 'manual';
     $('outputEndpoint').disabled = osc;
     endpointChanged();
-    if (!$('outputPort').value) $('outputPort').value = defaultPort(source);
+    $('outputPort').value = portForSource(source, $('outputPort').value, portTyped);
   }
 
   async function saveRoutes(list, done) {
@@ -112,6 +114,7 @@ export function createRouteEditor(ctx, status) {
 
   function loadRoute(route) {
     editingKey = route.key;
+    portTyped = true;
     fillFields(route, status.current().discovered || []);
     if (android()) android().load(route);
     sourceChanged();
@@ -119,6 +122,7 @@ export function createRouteEditor(ctx, status) {
 
   function newRoute() {
     editingKey = null;
+    portTyped = false;
     clearFields();
     sourceChanged();
   }
@@ -136,6 +140,9 @@ export function createRouteEditor(ctx, status) {
 
   $('outputSource').addEventListener('change', sourceChanged);
   $('outputEndpoint').addEventListener('change', endpointChanged);
+  $('outputPort').addEventListener('input', () => {
+    portTyped = true;
+  });
   $('outputSaveRoute').addEventListener('click', saveRoute);
   $('outputNewRoute').addEventListener('click', newRoute);
 

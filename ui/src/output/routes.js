@@ -35,7 +35,10 @@ export function isOscSource(key) {
   return key.indexOf('osc:') === 0;
 }
 
-export function defaultPort(key) {
+// The port field once the source changed: the source's default, until the
+// user typed a port of their own.
+export function portForSource(key, port, typed) {
+  if (typed && port) return port;
   return isOscSource(key) ? '9000' : '5004';
 }
 

@@ -31,7 +31,7 @@ add_custom_command(
   COMMAND Python3::Interpreter -B "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${divadi_web_files}"
           "lan=${_ui_out}/web" "desktop=${_ui_out}/desktop"
   DEPENDS ${_ui_inputs} "${PROJECT_SOURCE_DIR}/ui/build.mjs" "${PROJECT_SOURCE_DIR}/ui/files.mjs" "${PROJECT_SOURCE_DIR}/ui/page.mjs"
-          "${PROJECT_SOURCE_DIR}/ui/own-files.mjs"
+          "${PROJECT_SOURCE_DIR}/ui/own-files.mjs" "${PROJECT_SOURCE_DIR}/ui/favicon.mjs"
           "${PROJECT_SOURCE_DIR}/ui/sample-catalog.mjs" "${PROJECT_SOURCE_DIR}/data/sample_catalogue.json"
           "${PROJECT_SOURCE_DIR}/cmake/gen_web_files.py" "${PROJECT_SOURCE_DIR}/package-lock.json"
           ${_ui_core_depends}

@@ -17,6 +17,7 @@ export const ownFiles = [
   'compat.js',
   'details-accordion.js',
   'fallbacks.js',
+  'favicon.ico',
   'form-kit.js',
   'icon-192.png',
   'library-ui.js',

@@ -1,13 +1,15 @@
 // Our own files as the pages get them. Each script is an ES-module entry:
 // esbuild builds it, with the modules it imports, into a classic script that
 // sets only the globals its entry assigns on `window`. The sample catalogue
-// is written from data/; styles are served as written.
+// is written from data/, the favicon from the icon; styles are served as
+// written.
 
 import { build } from 'esbuild';
 import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { faviconFile } from './favicon.mjs';
 import { ownModules } from './files.mjs';
 import { sampleCatalogScript } from './sample-catalog.mjs';
 
@@ -32,10 +34,11 @@ export function ownModule(name) {
   return ownScript(name, 'esm');
 }
 
-// `name` is a file name in src/ (or the catalogue made from data/); answers
+// `name` is a file name in src/ (or one of the files made); answers
 // its bytes as shipped.
 export async function ownFile(name) {
   if (name === 'samples-catalog.js') return sampleCatalogScript();
+  if (name === 'favicon.ico') return faviconFile();
   if (ownModules.includes(name)) return ownModule(name);
   return name.endsWith('.js') ? ownScript(name) : readFile(join(sources, name));
 }

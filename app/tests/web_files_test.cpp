@@ -62,6 +62,7 @@ TEST(WebFiles, ContentTypesFollowTheExtension) {
       {"/app.js", "text/javascript; charset=utf-8"},
       {"/iro-color-picker.SOURCE.txt", "text/plain; charset=utf-8"},
       {"/icon-192.png", "image/png"},
+      {"/favicon.ico", "image/x-icon"},
       {"/wasm/divadi_browser_core_bg.wasm", "application/wasm"},
       {"/manifest.webmanifest", "application/json"},
   };
@@ -73,8 +74,9 @@ TEST(WebFiles, ContentTypesFollowTheExtension) {
 }
 
 // Both embedded copies have their page at "/" and "/index.html"; they are
-// different pages. The fallbacks both compatibility layers use are in both;
-// each layer and the command bridge only in the copy whose page loads it.
+// different pages. The fallbacks both compatibility layers use and the
+// favicon are in both; each layer and the command bridge only in the copy
+// whose page loads it.
 TEST(WebFiles, BothCopiesCarryTheirPage) {
   const auto lan = app::webui::embedded_asset("/");
   const auto desktop = app::webui::desktop_asset("/");
@@ -90,6 +92,7 @@ TEST(WebFiles, BothCopiesCarryTheirPage) {
       {"/native-invoke.js", false, true},
       {"/manifest.webmanifest", true, false},
       {"/icon-192.png", true, false},
+      {"/favicon.ico", true, true},
       {"/wasm/divadi_browser_core.js", true, false},
   };
   for (const auto& [path, lan_has, desktop_has] : files) {

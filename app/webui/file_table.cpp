@@ -7,12 +7,13 @@
 namespace app::webui {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> content_types{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> content_types{{
     {".html", "text/html; charset=utf-8"},
     {".css", "text/css; charset=utf-8"},
     {".js", "text/javascript; charset=utf-8"},
     {".txt", "text/plain; charset=utf-8"},
     {".png", "image/png"},
+    {".ico", "image/x-icon"},
     {".wasm", "application/wasm"},
     {".webmanifest", "application/json"},
 }};

@@ -10,10 +10,6 @@ function reportRefusals() {
   });
 }
 
-// Chromium asks every origin for /favicon.ico on its own; that is not a
-// file the page asked for.
-const browserOwn = /^(answer 404: |console error: .*\()[a-z]+:\/\/[^/]+\/favicon\.ico\)?$/;
-
 // Starts watching `page`; `allow` lists patterns of faults the test itself
 // causes. Answers the faults seen so far, those that were allowed, and
 // `stop`, after which nothing more is recorded (requests that a closing page
@@ -24,7 +20,7 @@ export async function watchFaults(page, { allow = [] } = {}) {
   let watching = true;
   let reloading = false;
   const record = (text) => {
-    if (watching && !browserOwn.test(text)) (allow.some((pattern) => pattern.test(text)) ? allowed : faults).push(text);
+    if (watching) (allow.some((pattern) => pattern.test(text)) ? allowed : faults).push(text);
   };
   page.on('pageerror', (error) => record(`page error: ${error.message}`));
   page.on('console', (message) => {

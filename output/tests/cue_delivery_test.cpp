@@ -163,8 +163,8 @@ std::size_t midi_events(testing::Responder& synth, std::chrono::milliseconds qui
 // Output/disarm (the stop button's road), the peer side's stop and a new
 // song choice, each before the first packet's mark, while a packet's mark
 // is saved and its count is not yet, and between packets: the job closes
-// with the stopper's phase and message and every packet that went out
-// counted, nothing is in doubt, and nothing goes out after the stop.
+// "cancelled" with every packet that went out counted, nothing is in
+// doubt, and nothing goes out after the stop.
 TEST_F(CueDelivery, StopsAtEachPointOfACue) {
   using namespace core::testing;
   testing::Responder synth("ok");
@@ -187,18 +187,26 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
   struct Stop {
     std::string name;
     std::function<std::string()> run;  // its refusal, empty when it took effect
-    std::string_view error;
+    // The job's error: the stopper's own; after a disarm also the sender's,
+    // whose end the worker may record before the disarm takes the lock.
+    std::vector<std::string_view> errors;
     bool armed_after;
   };
   const Stop stops[] = {
-      {"output/disarm", [&] { return message_of(service->handle_action("output/disarm", Value::object())); },
-       msg::output_stopped, false},
-      {"the peer side's stop", [&] { return message_of(peer_->hook()); }, msg::output_stopped, false},
+      {"output/disarm",
+       [&] { return message_of(service->handle_action("output/disarm", Value::object())); },
+       {msg::output_stopped, msg::sending_stopped},
+       false},
+      {"the peer side's stop",
+       [&] { return message_of(peer_->hook()); },
+       {msg::output_stopped, msg::sending_stopped},
+       false},
       {"a new song",
        [&] {
          return message_of(service->on_song_selected("song/select", {{"id", song_id(4)}}));
        },
-       msg::new_song_chosen, true},
+       {msg::new_song_chosen},
+       true},
   };
   struct Point {
     std::string name;
@@ -247,9 +255,11 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
         return status.ok() && (*status)["active"].is_null();
       })) << name;
       const auto job = job_of(point.song);
-      EXPECT_EQ(std::make_tuple(job.phase, job.error, job.attempted, job.sent),
-                std::make_tuple(std::string("cancelled"), std::string(stop.error), point.counted, point.counted))
+      EXPECT_EQ(std::make_tuple(job.phase, job.attempted, job.sent),
+                std::make_tuple(std::string("cancelled"), point.counted, point.counted))
           << name;
+      EXPECT_NE(std::find(stop.errors.begin(), stop.errors.end(), job.error), stop.errors.end())
+          << name << ": " << job.error;
       EXPECT_EQ(service->flags().armed.load(), stop.armed_after) << name;
       const auto after_reach = point.name == "between packets" ? 0 : point.counted;
       EXPECT_EQ(midi_events(synth, 300ms), after_reach) << name << ": sent after the stop";

@@ -7,7 +7,10 @@
 // 2. The blocking pool's tasks end and are joined. They answer through the
 //    front end, still open: a turn cut by the stop closes its channel as
 //    the page expects, and no answer waits on a closed server.
-// 3. `close_front_end` closes the way requests come in.
+// 3. `close_front_end` closes the way requests come in. The answers it is
+//    still writing get a short while (the IPC limits' `finish_time`) to go
+//    out whole: their calls were carried out, and a client must not take a
+//    saved change for a failed one.
 // 4. The services are released in set-up's order (each stops and joins its
 //    threads, its last completed write left as it is), the gateway and its
 //    tunnels last, as every online request went through it, and then the

@@ -53,6 +53,7 @@ std::string damaged_name(const std::string& folder) {
 }  // namespace
 
 StartSettings read_start_settings(const std::string& path) {
+  core::files::remove_leftover_temporary(path);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return {};
   if (::lstat(path.c_str(), &info) != 0) return start_error(messages::settings_unreadable);

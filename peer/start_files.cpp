@@ -76,6 +76,8 @@ void join_notice(std::string& notices, const std::string& notice) {
 
 core::Result<StartFiles> read_start_files(const std::string& settings_path, core::text::PlatformInputs& random) {
   const std::string folder = core::files::parent_folder(settings_path);
+  core::files::remove_leftover_temporary(settings_path);
+  core::files::remove_leftover_temporary(folder + "/" + std::string(sample_choice::choice_file_name));
   StartFiles files;
   files.settings = load_settings(settings_path);
   CORE_TRY(auto sample_source, load_sample_source(folder, random));

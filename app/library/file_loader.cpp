@@ -53,6 +53,7 @@ class FileLoader final : public LibraryLoader {
 
   core::Result<std::unique_ptr<core::view::LibraryAccess>> load(const std::string& data_folder) const override {
     core::library::LibraryState state{core::library::Data{}, data_folder + "/library.json", false};
+    core::files::remove_leftover_temporary(state.path);
     const platform::LoadRoom room(load_room_bytes(state.path));
     CORE_TRY(state.document, read_or_first_start(state.path, inputs_));
     CORE_CHECK(check_loaded_document(state.document));

@@ -24,6 +24,9 @@ NOISE_PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 LOCK_GIVE_UP = "De app wordt al gestart of reageert niet; er is geen tweede instantie geopend"
 # After a stop: the lock and the gateway's settings and proxy credentials.
 STOPPED_FILES = ["browser-bridge.json", "companion-instance.lock", "gateway-client.json", "gateway.json"]
+# What the saves of the stores read at start write first, each beside its store.
+LEFTOVER_TEMPORARIES = ["library.tmp", "output.tmp", "output-journal.tmp", "cloud.tmp", "peer.tmp",
+                        "peer-sample-source.tmp", "browser-bridge.tmp", "local-web.tmp"]
 GATEWAY_STATUS_MEMBERS = ["abnormal_usage", "active", "availability_revision", "available", "band_paired",
                           "bytes_today", "enabled", "mobile_route_recent", "mobile_tunnel_active", "requests_today",
                           "standby", "transferring", "via_bridge"]
@@ -358,6 +361,36 @@ class HeadlessTest(unittest.TestCase):
         again = self.start()
         again.wait_ready()
         self.assertEqual(again.invoke("show_api", {"path": "state"})["ok"]["current"], current)
+
+    # A save killed before its rename leaves its temporary file beside the
+    # store. The next start removes it before the store is read, reads the
+    # store as before and leaves no temporary file of ours; other files of
+    # such names stay. In a folder where the library's is the only file, the
+    # start is a first one.
+    def test_start_clears_what_killed_saves_left(self):
+        app = self.start()
+        app.wait_ready()
+        app.invoke("show_api", {"path": "library/import_songs", "body": {"songs": [{"title": "Voor"}]}})
+        digest = app.invoke("show_api", {"path": "state"})["ok"]["digest"]
+        app.stop()
+        for name in LEFTOVER_TEMPORARIES + ["notes.tmp"]:
+            with open(os.path.join(self.data, name), "w") as f:
+                f.write('{"cut')
+        again = self.start()
+        again.wait_ready()
+        self.assertEqual(again.invoke("show_api", {"path": "state"})["ok"]["digest"], digest)
+        again.stop()
+        self.assertEqual([name for name in os.listdir(self.data) if name.endswith(".tmp")], ["notes.tmp"])
+
+        alone = os.path.join(self.scratch.name, "alone")
+        os.makedirs(alone)
+        with open(os.path.join(alone, "library.tmp"), "w") as f:
+            f.write('{"cut')
+        first = self.start(data=alone)
+        first.wait_ready()
+        self.assertEqual(first.invoke("show_api", {"path": "state"})["ok"]["songs"], [])
+        first.stop()
+        self.assertEqual(sorted(os.listdir(alone)), STOPPED_FILES)
 
     # At a stop, a companion.json that another instance has rewritten with
     # its own key is left in place.

@@ -13,6 +13,7 @@
 #include "browser-bridge/server/live_state_watcher.hpp"
 #include "browser-bridge/server/revocation_worker.hpp"
 #include "browser-bridge/server/web_service_worker.hpp"
+#include "core/files/atomic_write.hpp"
 
 namespace browser_bridge::server {
 
@@ -20,7 +21,9 @@ namespace {
 
 local_http::SessionSlot initial_sessions(const std::string& config_path, bool web_ui) {
   if (!web_ui) return {};
-  auto loaded = local_http::load_sessions(local_http::sessions_path(config_path));
+  const auto path = local_http::sessions_path(config_path);
+  core::files::remove_leftover_temporary(path);
+  auto loaded = local_http::load_sessions(path);
   if (!loaded) return {{}, loaded.error().message};
   return {std::move(loaded).value(), std::nullopt};
 }
@@ -81,6 +84,7 @@ core::Result<void> check_identity(const Identity& identity, std::uint64_t now) {
 core::Result<std::shared_ptr<BridgeGuard>> start(const std::string& config_path, std::shared_ptr<BridgeHooks> hooks,
                                                  std::optional<SocketAddress> test_bind, UnixClock clock,
                                                  BrowserSession session) {
+  core::files::remove_leftover_temporary(config_path);
   CORE_TRY(auto config, load_config(config_path, clock()));
   CORE_CHECK(check_identity(config.identity, clock()));
   tell_hooks(*hooks, config, clock());

@@ -159,6 +159,12 @@ std::string temporary_path(std::string_view path) {
   return std::string(path.substr(0, dot)) + ".tmp";
 }
 
+void remove_leftover_temporary(std::string_view path) {
+  const auto temporary = temporary_path(path);
+  struct stat info {};
+  if (::lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) (void)::unlink(temporary.c_str());
+}
+
 std::string parent_folder(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const auto slash = path.rfind('/');

@@ -17,6 +17,14 @@ namespace core::files {
 // "library.tmp"; a name without extension gets ".tmp" added).
 [[nodiscard]] std::string temporary_path(std::string_view path);
 
+// Removes the temporary file that a replacement of `path` left when it was
+// cut short (the process killed before its rename): nothing reads it, and
+// it would lie there, as large as the store, until the next save. Only a
+// plain file goes; anything else of that name stays. Call it only where no
+// replacement of `path` can be under way: at the start, before `path` is
+// read. A failure is not reported, as the next save writes over the file.
+void remove_leftover_temporary(std::string_view path);
+
 // The folder part of `path`; empty when it has none.
 [[nodiscard]] std::string parent_folder(std::string_view path);
 

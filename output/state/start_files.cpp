@@ -1,5 +1,6 @@
 #include "output/state/start_files.hpp"
 
+#include "core/files/atomic_write.hpp"
 #include "output/journal/job_steps.hpp"
 #include "output/journal/journal_file.hpp"
 #include "output/routes/route_file.hpp"
@@ -7,9 +8,11 @@
 namespace output {
 
 StartFiles load_start_files(const std::string& config_path) {
+  const auto path = journal::journal_path(config_path);
+  core::files::remove_leftover_temporary(config_path);
+  core::files::remove_leftover_temporary(path);
   auto file = load_routes(config_path);
   StartFiles start{std::move(file.routes), {}, std::move(file.error)};
-  const auto path = journal::journal_path(config_path);
   auto stored = journal::load(path);
   if (!stored) {
     start.error = stored.error().message;

@@ -8,6 +8,7 @@
 
 #include "platform/http/connection_slots.hpp"
 #include "platform/http/refusal_reporter.hpp"
+#include "platform/ipc/answers_in_flight.hpp"
 #include "platform/ipc/server.hpp"
 #include "platform/threads/task_pool.hpp"
 
@@ -33,6 +34,7 @@ struct ConnectionState {
   // Where large bodies are read into arguments, beside the IPC thread; it
   // stops before the IPC thread does.
   TaskPool& readers;
+  AnswersInFlight answers;
 };
 
 // The one place where a network error becomes a line on the error output;

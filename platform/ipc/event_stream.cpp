@@ -56,8 +56,9 @@ std::string event_bytes(std::string_view name, std::string_view text) {
   return bytes;
 }
 
-EventStream::EventStream(beast::tcp_stream& stream, std::shared_ptr<void> owner, std::chrono::seconds write_time)
-    : stream_(stream), owner_(std::move(owner)), write_time_(write_time) {}
+EventStream::EventStream(beast::tcp_stream& stream, std::shared_ptr<void> owner, std::chrono::seconds write_time,
+                         AnswersInFlight& answers)
+    : stream_(stream), owner_(std::move(owner)), write_time_(write_time), answers_(answers) {}
 
 void EventStream::start() {
   queue({std::string(head), std::nullopt, false});
@@ -94,6 +95,7 @@ void EventStream::queue(Pending pending) {
 void EventStream::write_next() {
   if (pending_.empty() || gone_) return;
   writing_ = true;
+  answers_.begin();
   stream_.expires_after(write_time_);
   boost::asio::async_write(
       stream_, boost::asio::buffer(pending_.front().bytes),
@@ -102,6 +104,7 @@ void EventStream::write_next() {
 
 void EventStream::on_written(const beast::error_code& error) {
   writing_ = false;
+  answers_.end();
   stream_.expires_never();
   auto done = std::move(pending_.front());
   pending_.pop_front();

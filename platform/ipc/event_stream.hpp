@@ -25,12 +25,15 @@
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include "platform/call.hpp"
+#include "platform/ipc/answers_in_flight.hpp"
 
 namespace platform::ipc {
 
 class EventStream : public std::enable_shared_from_this<EventStream> {
  public:
-  EventStream(boost::beast::tcp_stream& stream, std::shared_ptr<void> owner, std::chrono::seconds write_time);
+  // `answers` counts the stream's writes; the owner keeps it alive.
+  EventStream(boost::beast::tcp_stream& stream, std::shared_ptr<void> owner, std::chrono::seconds write_time,
+              AnswersInFlight& answers);
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
@@ -58,6 +61,7 @@ class EventStream : public std::enable_shared_from_this<EventStream> {
   boost::beast::tcp_stream& stream_;
   std::shared_ptr<void> owner_;
   std::chrono::seconds write_time_;
+  AnswersInFlight& answers_;
   std::deque<Pending> pending_;
   bool writing_ = false;
   bool gone_ = false;

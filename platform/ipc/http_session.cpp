@@ -41,7 +41,14 @@ void HttpSession::give_way() {
   stream_.socket().close(ignored);
 }
 
+bool HttpSession::closed_for_stop() {
+  if (!state_->answers.stopping()) return false;
+  close();
+  return true;
+}
+
 void HttpSession::read_request() {
+  if (closed_for_stop()) return;
   slot_.waiting(http::ConnectionSlots::Clock::now());
   reader_.read_header(stream_, [self = shared_from_this()](const beast::error_code& error) { self->on_header(error); });
 }
@@ -51,6 +58,7 @@ void HttpSession::on_header(const beast::error_code& error) {
     on_read_error(error);
     return;
   }
+  if (closed_for_stop()) return;
   const auto& header = reader_.request();
   version_ = header.version();
   keep_alive_ = header.keep_alive();
@@ -113,6 +121,7 @@ void HttpSession::on_read_error(const beast::error_code& error) {
 }
 
 void HttpSession::handle(Routed routed) {
+  if (closed_for_stop()) return;
   // The request is complete: the connection may not be displaced until its
   // answer is out, and the request's memory goes now.
   slot_.busy();
@@ -147,7 +156,7 @@ void HttpSession::invoke(Invocation invocation) {
 
 // The connection belongs to the event stream from here to its end.
 void HttpSession::invoke_streaming(Invocation invocation) {
-  auto events = std::make_shared<EventStream>(stream_, shared_from_this(), state_->limits.write_time);
+  auto events = std::make_shared<EventStream>(stream_, shared_from_this(), state_->limits.write_time, state_->answers);
   events->start();
   Call call{invocation.command, std::move(invocation.args),
             ReplyHandle([events, executor = stream_.get_executor()](Reply reply) {
@@ -188,15 +197,18 @@ void HttpSession::write_file(const FileRequest& request) {
 }
 
 void HttpSession::send() {
+  if (state_->answers.stopping()) keep_alive_ = false;
   response_.keep_alive(keep_alive_);
   response_.prepare_payload();
   stream_.expires_after(state_->limits.write_time);
+  state_->answers.begin();
   beast_http::async_write(stream_, response_, [self = shared_from_this()](const beast::error_code& error, std::size_t) {
     self->on_write(error);
   });
 }
 
 void HttpSession::on_write(const beast::error_code& error) {
+  state_->answers.end();
   response_ = {};
   if (error) {
     report_network_error(error, "writing an answer");

@@ -8,6 +8,9 @@
 //
 // A large body's strict read runs on the server's readers (connection_state.hpp),
 // so that it holds up neither the IPC thread nor the bodies behind it.
+//
+// From the server's stop on it takes no request: a connection that writes
+// an answer ends after it, and one that gets a request ends without one.
 
 #include <memory>
 #include <string_view>
@@ -36,6 +39,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void give_way();
 
  private:
+  // From the server's stop on no request is taken: true when the
+  // connection ended for it.
+  bool closed_for_stop();
   void read_request();
   void on_header(const boost::beast::error_code& error);
   void on_body(CommandRequest request, const boost::beast::error_code& error);

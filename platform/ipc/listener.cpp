@@ -23,8 +23,13 @@ void Listener::accept() {
       });
 }
 
+void Listener::stop() {
+  boost::beast::error_code ignored;
+  acceptor_.close(ignored);
+}
+
 void Listener::on_accept(const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket) {
-  if (error == boost::asio::error::operation_aborted) return;  // the server stops
+  if (!acceptor_.is_open()) return;  // the server stops
   if (error) {
     report_network_error(error, "accepting");
   } else {

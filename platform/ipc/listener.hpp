@@ -18,6 +18,8 @@ class Listener : public std::enable_shared_from_this<Listener> {
       : acceptor_(std::move(acceptor)), state_(std::move(state)) {}
 
   void accept();
+  // Takes no further connection; the IPC thread only.
+  void stop();
 
  private:
   void on_accept(const boost::beast::error_code& error, boost::asio::ip::tcp::socket socket);

@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <thread>
 
 #include "platform/http/run_until_stopped.hpp"
@@ -22,6 +23,9 @@ struct Server::Runtime {
   // Before the io context, so that it outlives every handler that posts to it.
   TaskPool readers{body_readers, "divadi-ipc-read"};
   net::io_context io{1};
+  // What the stop reaches on the IPC thread.
+  std::shared_ptr<ConnectionState> state;
+  std::shared_ptr<Listener> listener;
   std::thread thread;
 };
 
@@ -61,7 +65,9 @@ core::Result<std::unique_ptr<Server>> Server::start(Invoke invoke, std::string t
       std::make_shared<http::RefusalReporter>(runtime->io.get_executor(), "divadi: ipc: ", limits.refusal_log_interval);
   auto state = std::make_shared<ConnectionState>(std::move(invoke), std::move(token), std::move(front_end), limits,
                                                  std::move(refusals), runtime->readers);
-  std::make_shared<Listener>(std::move(acceptor), std::move(state))->accept();
+  runtime->state = state;
+  runtime->listener = std::make_shared<Listener>(std::move(acceptor), std::move(state));
+  runtime->listener->accept();
 
   runtime->thread = std::thread(run_until_stopped, std::ref(runtime->io));
   return std::unique_ptr<Server>(new Server(std::move(runtime), port));
@@ -72,9 +78,17 @@ Server::Server(std::unique_ptr<Runtime> runtime, std::uint16_t port) : runtime_(
 Server::~Server() { stop(); }
 
 void Server::stop() {
+  if (!runtime_->thread.joinable()) return;
+  // Posted before the readers stop, so that a body they still read finds
+  // the stop made and is refused.
+  net::post(runtime_->io, [state = runtime_->state, listener = runtime_->listener] {
+    listener->stop();
+    state->answers.stop();
+  });
   runtime_->readers.stop();
+  runtime_->state->answers.wait_out(runtime_->state->limits.finish_time);
   runtime_->io.stop();
-  if (runtime_->thread.joinable()) runtime_->thread.join();
+  runtime_->thread.join();
 }
 
 }  // namespace platform::ipc

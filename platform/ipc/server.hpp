@@ -42,6 +42,10 @@ struct Limits {
   // How long the rest of a refused request's body is dropped before the
   // connection closes; the peer has our answer by then.
   std::chrono::seconds linger_time{2};
+  // How long a stop lets the answers being written go on, so that a client
+  // whose call was carried out has all of its answer; short, as the whole
+  // stop of the program stays under a second.
+  std::chrono::milliseconds finish_time{500};
   std::size_t connections = 64;
   // At most one line about refused requests in this time.
   std::chrono::seconds refusal_log_interval{10};
@@ -58,7 +62,9 @@ class Server {
 
   [[nodiscard]] std::uint16_t port() const { return port_; }
 
-  // Stops serving: open connections are dropped and the thread is joined.
+  // Stops serving: no connection or request is taken from here on, the
+  // answers being written get up to `Limits::finish_time` to go out, then
+  // what is still open is dropped and the thread is joined.
   void stop();
 
  private:

@@ -11,9 +11,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <thread>
 
 #include "core/json/reader.hpp"
+#include "platform/tests/waiting.hpp"
 #include "platform/threads/task_pool.hpp"
 
 namespace {
@@ -67,11 +71,16 @@ platform::ReplyText array_in_pieces(std::size_t count, std::size_t length) {
   return reply;
 }
 
+// An answer larger than what the system buffers for a connection (4 MiB
+// on the sending side at most, and the receiver's buffer): its write is
+// still under way while the client has not read it.
+platform::ReplyText large_answer() { return array_in_pieces(3000, 2000); }
+
 // Knows "echo" (answered later on a pool thread, as a task is), "pieces"
-// (a long array in many pieces), "stream" (sends the texts of `messages`
-// to its channel, then answers how many went) and "flood" (sends until the
-// channel refuses, then keeps the count in `flooded`); counts every call
-// it took.
+// (a long array in many pieces), "large" (large_answer), "stream" (sends
+// the texts of `messages` to its channel, then answers how many went) and
+// "flood" (sends until the channel refuses, then keeps the count in
+// `flooded`); counts every call it took.
 class EchoTable {
  public:
   explicit EchoTable(platform::TaskPool& later) : later_(later) {}
@@ -91,6 +100,10 @@ class EchoTable {
     }
     if (call.command == "pieces") {
       call.reply.answer(array_in_pieces(3000, 200));
+      return true;
+    }
+    if (call.command == "large") {
+      call.reply.answer(large_answer());
       return true;
     }
     if (call.command != "echo") return false;
@@ -345,6 +358,100 @@ TEST(IpcServer, AChannelRefusesOnceThePageIsGone) {
     boost::asio::read_until(socket, boost::asio::dynamic_buffer(seen), "data: x\n\n");
   }
   EXPECT_GE(flooded.get(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A client on a connection whose receive buffer is small, so that a large
+// answer stays on the server's side until it is read. Each wait is bounded
+// generously: a server that never answers or never closes fails the test
+// instead of holding it.
+class PlainClient {
+ public:
+  explicit PlainClient(std::uint16_t port) : socket_(io_) {
+    socket_.open(tcp::v4());
+    socket_.set_option(boost::asio::socket_base::receive_buffer_size(64 * 1024));
+    socket_.connect({boost::asio::ip::address_v4::loopback(), port});
+  }
+
+  void call(const std::string& command) {
+    boost::asio::write(socket_, boost::asio::buffer("POST /invoke/" + command + " HTTP/1.1\r\nAuthorization: Bearer " +
+                                                    token + "\r\nContent-Length: 2\r\n\r\n{}"));
+  }
+
+  // Whether bytes came (or the server closed), left unread.
+  bool readable() {
+    pollfd watched{socket_.native_handle(), POLLIN, 0};
+    return ::poll(&watched, 1, 30'000) == 1;
+  }
+
+  // What came until the server closed the connection.
+  std::string read_until_closed() {
+    std::string received;
+    char chunk[64 * 1024];
+    while (readable()) {
+      const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+ private:
+  boost::asio::io_context io_;
+  tcp::socket socket_;
+};
+
+// The body of an answer read whole, up to the server's close.
+std::string body_of(const std::string& answer) {
+  const auto head_end = answer.find("\r\n\r\n");
+  return head_end == std::string::npos ? std::string() : answer.substr(head_end + 4);
+}
+
+bool refuses_connections(std::uint16_t port) {
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code error;
+  socket.connect({boost::asio::ip::address_v4::loopback(), port}, error);
+  return error == boost::asio::error::connection_refused;
+}
+
+// At a stop no new connection is taken, and an answer being written still
+// goes out whole, the connection closed after it.
+TEST(IpcServer, AStopLetsTheAnswerBeingWrittenGoOut) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::seconds(60);  // the client reads only once the stop has begun
+  Fixture fixture(limits);
+  const auto port = fixture.server->port();
+  PlainClient reader(port);
+  reader.call("large");
+  ASSERT_TRUE(reader.readable());
+
+  std::thread stopping([&] { fixture.server->stop(); });
+  EXPECT_TRUE(platform::test::eventually([port] { return refuses_connections(port); }));
+  const auto answer = reader.read_until_closed();
+  stopping.join();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 100);
+  EXPECT_TRUE(body_of(answer) == R"({"ok":)" + large_answer().text() + "}") << answer.size() << " bytes";
+}
+
+// An answer nobody reads holds the stop only for its bound, far shorter
+// than the write's own deadline: then what is not out yet is dropped.
+TEST(IpcServer, AStopCutsAnAnswerThatIsNotReadInTime) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::milliseconds(100);
+  Fixture fixture(limits);
+  PlainClient reader(fixture.server->port());
+  reader.call("large");
+  ASSERT_TRUE(reader.readable());
+  const auto began = std::chrono::steady_clock::now();
+  fixture.server->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, limits.write_time / 3);
+  fixture.server.reset();
+  const auto whole = R"({"ok":)" + large_answer().text() + "}";
+  EXPECT_LT(body_of(reader.read_until_closed()).size(), whole.size());
 }
 
 }  // namespace

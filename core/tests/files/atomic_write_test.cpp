@@ -69,6 +69,31 @@ TEST_F(AtomicWrite, ReplacesWholeFileAndReusesTemporary) {
   EXPECT_EQ(slurp(path), "second");
 }
 
+// A plain file in the temporary's place is what a killed save leaves: it
+// goes, the store beside it stays. A folder or a link of that name is no
+// leftover of ours and stays as it is, and so does every other file.
+TEST_F(AtomicWrite, OnlyALeftoverTemporaryIsRemoved) {
+  const auto path = (dir_ / "library.json").string();
+  const auto tmp = temporary_path(path);
+  std::ofstream(path) << "store";
+  std::ofstream(dir_ / "other.tmp") << "not ours";
+  std::ofstream(tmp) << "cut short";
+  remove_leftover_temporary(path);
+  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_EQ(slurp(path), "store");
+  EXPECT_EQ(slurp(dir_ / "other.tmp"), "not ours");
+  remove_leftover_temporary(path);  // none left: nothing to do
+
+  fs::create_directory(tmp);
+  remove_leftover_temporary(path);
+  EXPECT_TRUE(fs::is_directory(tmp));
+  fs::remove(tmp);
+  fs::create_symlink(dir_ / "other.tmp", tmp);
+  remove_leftover_temporary(path);
+  EXPECT_TRUE(fs::is_symlink(tmp));
+  EXPECT_EQ(slurp(dir_ / "other.tmp"), "not ours");
+}
+
 // Open handles on the old text of `path`, whose name is gone.
 int held_old_files(const std::string& path) {
   int count = 0;

@@ -360,10 +360,6 @@ TEST(IpcServer, AChannelRefusesOnceThePageIsGone) {
   EXPECT_GE(flooded.get(), 1);
 }
 
-}  // namespace
-
-namespace {
-
 // A client on a connection whose receive buffer is small, so that a large
 // answer stays on the server's side until it is read. Each wait is bounded
 // generously: a server that never answers or never closes fails the test

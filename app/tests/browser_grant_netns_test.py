@@ -323,8 +323,10 @@ class GrantAcrossBridges(OnboardingDevices):
         phone.call("shown", tab=0, texts=[CONNECTED + host_b])
         self.revoke(a, PHONE_REQUEST, delivered["grant"])
         # B ends the session only from A's revocation list, pulled over the LAN.
+        # Until then a following page that B's replies do not feed may look
+        # for another device and come back to B: B is the only one it reaches.
         seen = phone.call("shown", tab=0, texts=[WITHDRAWN])
-        self.assertEqual([s for s in seen if s.startswith(CONNECTED)], [CONNECTED + host_b], seen)
+        self.assertEqual({s for s in seen if s.startswith(CONNECTED)}, {CONNECTED + host_b}, seen)
         phone.call("close")
 
         # Back near A alone, the phone is refused there.

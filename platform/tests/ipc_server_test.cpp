@@ -414,20 +414,25 @@ bool refuses_connections(std::uint16_t port) {
   return error == boost::asio::error::connection_refused;
 }
 
-// At a stop no new connection is taken, and an answer being written still
-// goes out whole, the connection closed after it.
+// At a stop no new connection is taken, nor a request on a connection taken
+// before it, and an answer being written still goes out whole, the
+// connection closed after it.
 TEST(IpcServer, AStopLetsTheAnswerBeingWrittenGoOut) {
   platform::ipc::Limits limits;
   limits.finish_time = std::chrono::seconds(60);  // the client reads only once the stop has begun
   Fixture fixture(limits);
   const auto port = fixture.server->port();
+  PlainClient idle(port);  // taken before the reader's connection
   PlainClient reader(port);
   reader.call("large");
   ASSERT_TRUE(reader.readable());
 
   std::thread stopping([&] { fixture.server->stop(); });
   EXPECT_TRUE(platform::test::eventually([port] { return refuses_connections(port); }));
+  idle.call("echo");
+  EXPECT_EQ(idle.read_until_closed(), "");
   const auto answer = reader.read_until_closed();
+  EXPECT_EQ(fixture.table.calls.load(), 1);
   stopping.join();
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 100);
   EXPECT_TRUE(body_of(answer) == R"({"ok":)" + large_answer().text() + "}") << answer.size() << " bytes";

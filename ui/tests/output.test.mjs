@@ -48,6 +48,26 @@ async function resultAfter(page, run) {
   return page.locator('#outputResult').textContent();
 }
 
+async function portAfter(page, source) {
+  await page.selectOption('#outputSource', source);
+  return page.inputValue('#outputPort');
+}
+
+// The saved list is put in place beside the page, which shows it from its
+// first status.
+function saveRoutes(divadi, routes) {
+  return show(divadi, 'output/routes', { routes });
+}
+
+// BEWERKEN only once the sources are filled in: a later fill would choose
+// the source again under the loaded route.
+async function editRoute(page, line) {
+  await page.waitForSelector('#outputSource option[value="osc:Mixer"]', { state: 'attached' });
+  await page.locator('#outputRoutes li', { hasText: line }).getByRole('button', { name: 'BEWERKEN' }).click();
+}
+
+const mixerRoute = { key: 'osc:Mixer', name: 'Mixer', transport: 'osc', host: '127.0.0.1', port: 8000, service: null, broadcast: false };
+
 function historyLines(page) {
   return page.evaluate(() => [...document.querySelectorAll('#outputHistory li')].map((row) => row.textContent));
 }
@@ -75,15 +95,35 @@ describe('output screen', () => {
   // The port shows the default of the chosen source until the user types one.
   test('the port follows the source until one is typed', async (t) => {
     const page = await openOutput(t, browser, divadi);
-    const portAfter = async (source) => {
-      await page.selectOption('#outputSource', source);
-      return page.inputValue('#outputPort');
-    };
-    assert.equal(await portAfter('osc:Mixer'), '9000');
-    assert.equal(await portAfter('midi:all:default'), '5004');
+    assert.equal(await portAfter(page, 'osc:Mixer'), '9000');
+    assert.equal(await portAfter(page, 'midi:all:default'), '5004');
     await page.fill('#outputPort', '7000');
-    assert.equal(await portAfter('osc:Mixer'), '7000');
-    assert.equal(await portAfter('midi:all:default'), '7000');
+    assert.equal(await portAfter(page, 'osc:Mixer'), '7000');
+    assert.equal(await portAfter(page, 'midi:all:default'), '7000');
+  });
+
+  // The port of a saved route is one the user chose, though nothing was
+  // typed since the page opened.
+  test('a saved route keeps its port when its source changes', async (t) => {
+    await saveRoutes(divadi, [mixerRoute]);
+    t.after(() => saveRoutes(divadi, []));
+    const page = await openOutput(t, browser, divadi);
+    await editRoute(page, 'Mixer · 127.0.0.1:8000');
+    assert.equal(await page.inputValue('#outputPort'), '8000');
+    assert.equal(await portAfter(page, 'midi:all:default'), '8000');
+  });
+
+  // NIEUWE ROUTE forgets what was typed for the route edited before it.
+  test('a new route after an edited one shows the default of its source', async (t) => {
+    await saveRoutes(divadi, [mixerRoute]);
+    t.after(() => saveRoutes(divadi, []));
+    const page = await openOutput(t, browser, divadi);
+    await editRoute(page, 'Mixer · 127.0.0.1:8000');
+    await page.fill('#outputPort', '7000');
+    await page.click('#outputNewRoute');
+    assert.equal(await page.inputValue('#outputPort'), '9000');
+    assert.equal(await portAfter(page, 'midi:all:default'), '5004');
+    assert.equal(await portAfter(page, 'osc:Mixer'), '9000');
   });
 
   // A route is refused with its reason and leaves the saved list as it was.

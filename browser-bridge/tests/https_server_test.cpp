@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "browser-bridge/messages.hpp"
 #include "browser-bridge/server/start.hpp"
@@ -64,25 +68,46 @@ TEST_F(HttpsServer, RefusesTls11) {
   EXPECT_NE(s_client("-tls1_2").find("Verify return code: 0 (ok)"), std::string::npos);
 }
 
+// Every suite this machine's OpenSSL can offer over TLS 1.2, the weak ones
+// too: at security level 0 a client keeps none of them back.
+std::vector<std::string> tls12_suites_known() {
+  std::vector<std::string> suites;
+  std::string listed = run("openssl ciphers -s -tls1_2 'ALL:COMPLEMENTOFALL:@SECLEVEL=0'").text;
+  std::erase(listed, '\n');
+  for (std::size_t at = 0; at < listed.size();) {
+    const auto end = std::min(listed.find(':', at), listed.size());
+    suites.push_back(listed.substr(at, end - at));
+    at = end + 1;
+  }
+  return suites;
+}
+
 // Over TLS 1.2 the suites are the AEAD ones: a client that offers nothing
-// but one of the CBC suites of OpenSSL's default list is refused.
+// but any other suite it knows is refused -- the CBC ones of OpenSSL's
+// default list, those outside it, and the ones this ECDSA key cannot serve.
 TEST_F(HttpsServer, Tls12OffersOnlyAeadSuites) {
-  const struct {
-    std::string suite;
-    bool accepted;
-  } cases[] = {
-      {"ECDHE-ECDSA-AES128-GCM-SHA256", true}, {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
-      {"ECDHE-ECDSA-CHACHA20-POLY1305", true}, {"ECDHE-ECDSA-AES256-SHA384", false},
-      {"ECDHE-ECDSA-AES256-SHA", false},       {"ECDHE-ECDSA-AES128-SHA256", false},
-      {"ECDHE-ECDSA-AES128-SHA", false},
-  };
-  for (const auto& c : cases) {
-    const auto text = s_client("-tls1_2 -cipher " + c.suite);
-    if (c.accepted) {
-      EXPECT_NE(text.find("Cipher is " + c.suite), std::string::npos) << c.suite << "\n" << text;
+  const std::set<std::string> accepted = {"ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-ECDSA-AES256-GCM-SHA384",
+                                          "ECDHE-ECDSA-CHACHA20-POLY1305"};
+  const auto known = tls12_suites_known();
+  for (const auto& named : accepted) ASSERT_NE(std::ranges::find(known, named), known.end()) << named;
+  for (const char* named :
+       {"ECDHE-ECDSA-AES256-SHA384", "ECDHE-ECDSA-AES256-SHA", "ECDHE-ECDSA-AES128-SHA256", "ECDHE-ECDSA-AES128-SHA"})
+    ASSERT_NE(std::ranges::find(known, named), known.end()) << named;
+
+  // One client for each suite, side by side: one after another they take
+  // long on a loaded machine.
+  std::vector<std::future<std::string>> texts;
+  for (const auto& suite : known)
+    texts.push_back(std::async(std::launch::async,
+                               [this, suite] { return s_client("-tls1_2 -cipher '" + suite + ":@SECLEVEL=0'"); }));
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    const auto& suite = known[i];
+    const auto text = texts[i].get();
+    if (accepted.contains(suite)) {
+      EXPECT_NE(text.find("Cipher is " + suite + "\n"), std::string::npos) << suite << "\n" << text;
     } else {
-      EXPECT_NE(text.find("alert handshake failure"), std::string::npos) << c.suite << "\n" << text;
-      EXPECT_NE(text.find("Cipher is (NONE)"), std::string::npos) << c.suite << "\n" << text;
+      EXPECT_NE(text.find("alert handshake failure"), std::string::npos) << suite << "\n" << text;
+      EXPECT_NE(text.find("Cipher is (NONE)"), std::string::npos) << suite << "\n" << text;
     }
   }
 }

@@ -652,7 +652,9 @@ TEST_F(LocalApi, SilentSocketIsDropped) {
   io.run_for(testing::silent_patience);
   ASSERT_TRUE(browser.ended) << "still connected";
   EXPECT_EQ(browser.received, std::string("\x88\x00", 2));
-  EXPECT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  EXPECT_LT(browser.after_close(browser.ended_at), testing::close_bound) << "dropped only after the handshake's limit";
+  ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  EXPECT_LT(browser.after_close(std::chrono::steady_clock::now()), testing::close_bound) << "slot back too late";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -189,7 +190,10 @@ TEST(WebSocketAdmission, SilentBrowserIsDropped) {
   ASSERT_TRUE(browser->ended) << "still connected";
   const std::string farewell = R"({"error":"Webverbinding verlopen","type":"error"})";
   EXPECT_EQ(browser->received, "\x81" + std::string(1, static_cast<char>(farewell.size())) + farewell + close_frame);
-  EXPECT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  EXPECT_LT(browser->after_close(browser->ended_at), testing::close_bound)
+      << "dropped only after the handshake's limit";
+  ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  EXPECT_LT(browser->after_close(std::chrono::steady_clock::now()), testing::close_bound) << "slot back too late";
 }
 
 // Sixteen silent browsers take every slot, but only for as long as their
@@ -206,8 +210,12 @@ TEST(WebSocketAdmission, SixteenSilentBrowsersLetGo) {
   for (std::size_t i = 0; i < silent.size(); ++i) {
     EXPECT_TRUE(silent[i]->ended) << i << " still connected";
     EXPECT_EQ(silent[i]->received, close_frame) << i;
+    EXPECT_LT(silent[i]->after_close(silent[i]->ended_at), testing::close_bound) << i << " dropped too late";
   }
   ASSERT_TRUE(platform::test::eventually([&] { return live.shared().connections == 0; }));
+  const auto& last_closed =
+      *std::ranges::max_element(silent, {}, [](const auto& browser) { return browser->close_came; });
+  EXPECT_LT(last_closed->after_close(std::chrono::steady_clock::now()), testing::close_bound) << "slots back too late";
   Browser next;
   EXPECT_FALSE(next.open(port, "https://divadi.nl"));
 }

@@ -141,20 +141,22 @@ TEST_F(GatewayProxy, RepliesOnTheWire) {
             reply_403);
 }
 
-// What clients that trickle `head`, a byte every 3 s after its first, met
-// until the proxy had closed them all or `give_up` came: the bytes they
-// read, and how many it still held.
+// What clients that trickle `head`, a byte every `every` after its first,
+// met until the proxy had closed them all or `give_up` came: the bytes they
+// read, how many it still held, and when it closed the last one.
 struct Trickled {
   std::string replies;
   std::size_t open = 0;
+  std::chrono::steady_clock::time_point last_closed{};
 };
 Trickled trickle(const std::vector<Socket>& clients, std::string_view head,
-                 std::chrono::steady_clock::time_point give_up) {
+                 std::chrono::steady_clock::time_point give_up,
+                 std::chrono::milliseconds every = std::chrono::seconds(3)) {
   std::vector<pollfd> watched;
   for (const auto& client : clients) watched.push_back({client.get(), POLLIN, 0});
   Trickled met{"", clients.size()};
   std::size_t sent = 1;
-  auto next_byte = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto next_byte = std::chrono::steady_clock::now() + every;
   while (met.open > 0 && std::chrono::steady_clock::now() < give_up) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_byte - std::chrono::steady_clock::now());
     (void)::poll(watched.data(), watched.size(), static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
@@ -166,12 +168,13 @@ Trickled trickle(const std::vector<Socket>& clients, std::string_view head,
       if (n > 0) continue;
       client.fd = -1;  // poll passes it by from now on
       --met.open;
+      met.last_closed = std::chrono::steady_clock::now();
     }
     if (std::chrono::steady_clock::now() < next_byte || sent == head.size()) continue;
     for (const auto& client : watched)
       if (client.fd >= 0) (void)::send(client.fd, head.data() + sent, 1, MSG_NOSIGNAL);
     ++sent;
-    next_byte += std::chrono::seconds(3);
+    next_byte += every;
   }
   return met;
 }
@@ -205,6 +208,28 @@ TEST_F(GatewayProxy, TrickledHeadsLoseTheirSlotsAtTheDeadline) {
   EXPECT_EQ(met.open, 0u) << "held to the end";
   EXPECT_EQ(met.replies, "") << "a trickled head is closed without a reply";
   EXPECT_TRUE(answered);
+}
+
+// The head's 5 s count from the accept, whatever the bytes do meanwhile: a
+// byte every 4 s, each well inside the socket's own time-out of a read, still
+// loses the connection at 5 s. A read that waited before it looked at the
+// deadline would let the byte at 8 s in first.
+TEST_F(GatewayProxy, TrickledHeadIsClosedFiveSecondsAfterTheAccept) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string head = status_request(state->password);
+  std::vector<Socket> clients;
+  clients.push_back(network::test::connect_to_loopback(port_of(*state)));
+  const auto connected = std::chrono::steady_clock::now();
+  ASSERT_TRUE(send_all(clients.back().get(), head.substr(0, 1)));
+
+  const Trickled met = trickle(clients, head, connected + std::chrono::seconds(20), std::chrono::seconds(4));
+  ASSERT_EQ(met.open, 0u) << "held to the end";
+  EXPECT_EQ(met.replies, "") << "a trickled head is closed without a reply";
+  // The accept follows the connect, so the close cannot come sooner; the
+  // slack above is for a loaded machine, and stays short of the byte at 8 s.
+  const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(met.last_closed - connected);
+  EXPECT_GE(held, std::chrono::milliseconds(4500));
+  EXPECT_LE(held, std::chrono::milliseconds(7000));
 }
 
 // Without a road out, a CONNECT gets the 503 reply and nothing else.

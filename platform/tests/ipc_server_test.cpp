@@ -14,7 +14,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/json/reader.hpp"
 #include "platform/tests/waiting.hpp"
@@ -78,15 +85,16 @@ platform::ReplyText large_answer() { return array_in_pieces(3000, 2000); }
 
 // Knows "echo" (answered later on a pool thread, as a task is), "pieces"
 // (a long array in many pieces), "large" (large_answer), "stream" (sends
-// the texts of `messages` to its channel, then answers how many went) and
-// "flood" (sends until the channel refuses, then keeps the count in
-// `flooded`); counts every call it took.
+// the texts of `messages` to its channel, then answers how many went),
+// "large_stream" (the same, answering large_answer) and "flood" (sends
+// until the channel refuses, then keeps the count in `flooded`); counts
+// every call it took.
 class EchoTable {
  public:
   explicit EchoTable(platform::TaskPool& later) : later_(later) {}
   bool operator()(platform::Call& call) {
     ++calls;
-    if (call.command == "stream" || call.command == "flood") {
+    if (call.command == "stream" || call.command == "large_stream" || call.command == "flood") {
       return later_.post([this, call = std::make_shared<platform::Call>(std::move(call))] {
         int sent = 0;
         if (call->command == "flood") {
@@ -95,6 +103,10 @@ class EchoTable {
         }
         for (const auto& text : call->args.value("messages", core::json::Value::array()))
           sent += call->channel->send(text.get<std::string>()) ? 1 : 0;
+        if (call->command == "large_stream") {
+          call->reply.answer(large_answer());
+          return;
+        }
         call->reply.answer(platform::reply_text(core::json::Value{{"sent", sent}}));
       });
     }
@@ -360,6 +372,12 @@ TEST(IpcServer, AChannelRefusesOnceThePageIsGone) {
   EXPECT_GE(flooded.get(), 1);
 }
 
+// The request line and headers of a call whose body of `body_bytes` follows.
+std::string call_head(const std::string& command, std::size_t body_bytes) {
+  return "POST /invoke/" + command + " HTTP/1.1\r\nAuthorization: Bearer " + token +
+         "\r\nContent-Length: " + std::to_string(body_bytes) + "\r\n\r\n";
+}
+
 // A client on a connection whose receive buffer is small, so that a large
 // answer stays on the server's side until it is read. Each wait is bounded
 // generously: a server that never answers or never closes fails the test
@@ -372,10 +390,9 @@ class PlainClient {
     socket_.connect({boost::asio::ip::address_v4::loopback(), port});
   }
 
-  void call(const std::string& command) {
-    boost::asio::write(socket_, boost::asio::buffer("POST /invoke/" + command + " HTTP/1.1\r\nAuthorization: Bearer " +
-                                                    token + "\r\nContent-Length: 2\r\n\r\n{}"));
-  }
+  void call(const std::string& command) { send(call_head(command, 2) + "{}"); }
+
+  void send(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
 
   // Whether bytes came (or the server closed), left unread.
   bool readable() {
@@ -385,9 +402,19 @@ class PlainClient {
 
   // What came until the server closed the connection.
   std::string read_until_closed() {
+    return read_while([](const std::string&) { return true; });
+  }
+
+  // What came until `text` was among it (or the server closed).
+  std::string read_through(std::string_view text) {
+    return read_while([text](const std::string& received) { return received.find(text) == std::string::npos; });
+  }
+
+ private:
+  std::string read_while(const std::function<bool(const std::string&)>& more) {
     std::string received;
     char chunk[64 * 1024];
-    while (readable()) {
+    while (more(received) && readable()) {
       const auto got = ::recv(socket_.native_handle(), chunk, sizeof chunk, 0);
       if (got <= 0) break;
       received.append(chunk, static_cast<std::size_t>(got));
@@ -395,7 +422,6 @@ class PlainClient {
     return received;
   }
 
- private:
   boost::asio::io_context io_;
   tcp::socket socket_;
 };
@@ -453,6 +479,135 @@ TEST(IpcServer, AStopCutsAnAnswerThatIsNotReadInTime) {
   fixture.server.reset();
   const auto whole = R"({"ok":)" + large_answer().text() + "}";
   EXPECT_LT(body_of(reader.read_until_closed()).size(), whole.size());
+}
+
+// A stop on a thread of its own, under way once the constructor returns:
+// the server refuses connections. The server is dropped right after its
+// stop, so that a connection the stop left open ends for its client rather
+// than holding the test.
+class StopUnderWay {
+ public:
+  explicit StopUnderWay(Fixture& fixture)
+      : port_(fixture.server->port()), thread_([this, &fixture] {
+          const auto began = std::chrono::steady_clock::now();
+          fixture.server->stop();
+          took_ = std::chrono::steady_clock::now() - began;
+          fixture.server.reset();
+        }) {
+    EXPECT_TRUE(platform::test::eventually([this] { return refuses_connections(port_); }));
+  }
+  StopUnderWay(const StopUnderWay&) = delete;
+  StopUnderWay& operator=(const StopUnderWay&) = delete;
+  ~StopUnderWay() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Waits until `Server::stop` returned; how long it took.
+  std::chrono::steady_clock::duration end() {
+    thread_.join();
+    return took_;
+  }
+
+ private:
+  std::uint16_t port_;
+  std::chrono::steady_clock::duration took_{};
+  std::thread thread_;
+};
+
+// The stop ends as soon as the last answer being written is out: its bound
+// is for a client that does not read, not a wait every stop makes.
+TEST(IpcServer, AStopEndsOnceItsAnswersAreOut) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::seconds(20);
+  Fixture fixture(limits);
+  PlainClient reader(fixture.server->port());
+  reader.call("large");
+  ASSERT_TRUE(reader.readable());
+  StopUnderWay stop(fixture);
+  const auto answer = reader.read_until_closed();
+  EXPECT_LT(stop.end(), limits.finish_time / 4);
+  EXPECT_TRUE(body_of(answer) == R"({"ok":)" + large_answer().text() + "}") << answer.size() << " bytes";
+}
+
+// A request whose headers came before the stop and whose body comes after
+// it is not carried out: its connection ends without an answer, whether the
+// body is read on the IPC thread or beside it.
+TEST(IpcServer, ABodyThatEndsAfterTheStopIsNotCarriedOut) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::seconds(60);  // the reader reads once the bodies are in
+  Fixture fixture(limits);
+  const auto port = fixture.server->port();
+  const std::vector<std::string> bodies{R"({"n":1})", R"({"n":")" + std::string(512 * 1024, 'x') + R"("})"};
+  std::vector<std::unique_ptr<PlainClient>> callers;
+  for (const auto& body : bodies) {
+    callers.push_back(std::make_unique<PlainClient>(port));
+    callers.back()->send(call_head("echo", body.size()));
+  }
+  // Its answer comes only after the IPC thread read those headers, as it
+  // takes the connections' bytes in the order they came.
+  PlainClient reader(port);
+  reader.call("large");
+  ASSERT_TRUE(reader.readable());
+
+  StopUnderWay stop(fixture);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    callers[i]->send(bodies[i]);
+    EXPECT_EQ(callers[i]->read_until_closed(), "") << bodies[i].size() << " bytes";
+  }
+  EXPECT_EQ(fixture.table.calls.load(), 1);
+  (void)reader.read_until_closed();
+  (void)stop.end();
+}
+
+// An event stream being written at the stop has the bound of any answer:
+// it goes out whole, its reply event last.
+TEST(IpcServer, AStopLetsTheEventStreamBeingWrittenGoOut) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::seconds(60);  // the client reads only once the stop has begun
+  Fixture fixture(limits);
+  PlainClient reader(fixture.server->port());
+  const std::string args = R"({"onEvent":"__channel__","messages":["1"]})";
+  reader.send(call_head("large_stream", args.size()) + args);
+  auto answer = reader.read_through("data: 1\n\n");
+  // As at the program's stop, the blocking pool finishes first: the command
+  // has replied, and the rest of its stream is being written.
+  fixture.later.stop();
+
+  StopUnderWay stop(fixture);
+  answer += reader.read_until_closed();
+  (void)stop.end();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 100);
+  EXPECT_TRUE(body_of(answer) == "data: 1\n\nevent: reply\ndata: {\"ok\":" + large_answer().text() + "}\n\n")
+      << answer.size() << " bytes, ending " << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 40));
+}
+
+// An answer written once the stop has begun says that its connection
+// closes, though the client asked to keep it.
+TEST(IpcServer, AnAnswerWrittenDuringAStopClosesItsConnection) {
+  platform::ipc::Limits limits;
+  limits.finish_time = std::chrono::seconds(60);  // the reader reads once the other answer is in
+  Fixture fixture(limits);
+  const auto port = fixture.server->port();
+  // Holds the echo's task, so that its call, taken before the stop, is
+  // answered during it.
+  std::promise<void> go_on;
+  EXPECT_TRUE(fixture.later.post([held = go_on.get_future().share()] { held.wait(); }));
+  PlainClient caller(port);
+  caller.call("echo");
+  EXPECT_TRUE(platform::test::eventually([&fixture] { return fixture.table.calls.load() == 1; }));
+  PlainClient reader(port);
+  reader.call("large");
+  EXPECT_TRUE(reader.readable());
+
+  StopUnderWay stop(fixture);
+  go_on.set_value();
+  const auto answer = caller.read_until_closed();
+  (void)reader.read_until_closed();
+  (void)stop.end();
+  const auto head = answer.substr(0, answer.find("\r\n\r\n"));
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 ")) << head;
+  EXPECT_NE(head.find("\r\nConnection: close\r\n"), std::string::npos) << head;
+  EXPECT_EQ(body_of(answer), R"({"ok":{}})");
 }
 
 }  // namespace

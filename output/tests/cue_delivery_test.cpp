@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/tests/presets/plan_fixture.hpp"
@@ -160,28 +162,88 @@ std::size_t midi_events(testing::Responder& synth, std::chrono::milliseconds qui
   return n;
 }
 
+// Whether a MIDI message reaches the responder within `limit`.
+bool midi_within(testing::Responder& synth, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    const auto e = synth.next(left);
+    if (!e) return false;
+    if (e->contains("midi")) return true;
+  }
+}
+
+// Holds the output worker in its next output check once armed, until
+// released, so that a stop comes at a known point of its job; the test's
+// own calls, which ask the same check, pass.
+class WorkerHold {
+ public:
+  void arm() {
+    std::lock_guard lock(mutex_);
+    armed_ = true;
+  }
+  // The peer side's output check.
+  void at_check() {
+    if (std::this_thread::get_id() == test_thread_) return;
+    std::unique_lock lock(mutex_);
+    if (!armed_) return;
+    armed_ = false;
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_; });
+  }
+  [[nodiscard]] bool wait_held() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return held_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    armed_ = held_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::thread::id test_thread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool held_ = false;
+};
+
 // Output/disarm (the stop button's road), the peer side's stop and a new
 // song choice, each before the first packet's mark, while a packet's mark
 // is saved and its count is not yet, and between packets: the job closes
 // "cancelled" with every packet that went out counted, nothing is in
-// doubt, and nothing goes out after the stop.
+// doubt, and nothing goes out after the stop. The worker is free at once,
+// not only at the next packet's time: the next song's cue goes out.
 TEST_F(CueDelivery, StopsAtEachPointOfACue) {
   using namespace core::testing;
   testing::Responder synth("ok");
   ASSERT_TRUE(synth.ready());
   // Song 2: two packets at once, a third after 10 s; song 3: its first
-  // packet after 10 s; song 4: no cues.
+  // packet after 10 s; song 4: no cues; song 5: one packet at once.
   library_->show.put(make_preset(preset_uuid(2), {control_step("Synth", 0, 1, 1), control_step("Synth", 0, 2, 2),
                                                   control_step("Synth", 10'000, 3, 3)}));
   library_->show.put(make_preset(preset_uuid(3), {control_step("Synth", 10'000, 4, 4)}));
-  for (const auto& [n, presets] : {std::pair{2, std::vector{preset_uuid(2)}}, std::pair{3, std::vector{preset_uuid(3)}},
-                                   std::pair{4, std::vector<std::string>{}}}) {
+  library_->show.put(make_preset(preset_uuid(5), {control_step("Synth", 0, 5, 5)}));
+  for (const auto& [n, presets] :
+       {std::pair{2, std::vector{preset_uuid(2)}}, std::pair{3, std::vector{preset_uuid(3)}},
+        std::pair{4, std::vector<std::string>{}}, std::pair{5, std::vector{preset_uuid(5)}}}) {
     auto s = song(n, "Nummer " + std::to_string(n));
     s.presets = presets;
     library_->show.put(s);
   }
+  const auto hold = std::make_shared<WorkerHold>();
+  peer_->on_output_check = [hold] { hold->at_check(); };
   auto service = start();
   ASSERT_TRUE(service);
+  // Declared after the service: no held worker outlives the test, as the
+  // service's end waits for it.
+  const struct Unhold {
+    WorkerHold& hold;
+    ~Unhold() { hold.release(); }
+  } unhold{*hold};
   ASSERT_TRUE(service->handle_action("output/routes", routes(synth.control().port, free_udp_port())).ok());
 
   struct Stop {
@@ -211,6 +273,7 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
   struct Point {
     std::string name;
     int song;
+    bool held;                    // the worker held in the job's first check until the stop is done
     std::function<void()> reach;  // what the stop waits for
     std::uint64_t counted;
   };
@@ -222,10 +285,12 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
     return journal::Job{};
   };
   const Point points[] = {
-      {"before the first mark", 3, [] {}, 0},
-      {"between a mark and its count", 2, [&] { ASSERT_TRUE(eventually([&] { return job_of(2).attempted >= 2; })); },
-       2},
-      {"between packets", 2,
+      // The stop lands while the worker has the job but has sent nothing:
+      // it closes the job before the worker could end it.
+      {"before the first mark", 3, true, [&] { ASSERT_TRUE(hold->wait_held()); }, 0},
+      {"between a mark and its count", 2, false,
+       [&] { ASSERT_TRUE(eventually([&] { return job_of(2).attempted >= 2; })); }, 2},
+      {"between packets", 2, false,
        [&] {
          ASSERT_EQ(midi_events(synth, 0ms, 2), 2u);
          // The sender waits 10 s for the third packet: the status and the
@@ -241,19 +306,28 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
        },
        2},
   };
+  // The worker sees a stop within a step of its wait; a loaded machine
+  // still ends the job well within this, and far before the next packet.
+  constexpr auto free_within = 3s;
+  const auto worker_free = [&] {
+    const auto status = service->status_document();
+    return status.ok() && (*status)["active"].is_null();
+  };
   for (const auto& stop : stops) {
     for (const auto& point : points) {
       const auto name = stop.name + ", " + point.name;
       ASSERT_TRUE(service->on_song_selected("song/select", {{"id", song_id(4)}}).ok()) << name;
       ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok()) << name;
+      if (point.held) hold->arm();
       ASSERT_TRUE(service->on_song_selected("song/select", {{"id", song_id(point.song)}}).ok()) << name;
       point.reach();
       ASSERT_EQ(stop.run(), "") << name;
-      // The worker is done with the job once it no longer shows as active.
-      ASSERT_TRUE(eventually([&] {
-        const auto status = service->status_document();
-        return status.ok() && (*status)["active"].is_null();
-      })) << name;
+      hold->release();
+      // The worker is done with the job once it no longer shows as active;
+      // a worker that only sees the stop at the next packet's time is
+      // waited for, so that the service can end.
+      EXPECT_TRUE(eventually(worker_free, free_within)) << name << ": the worker still has the job";
+      ASSERT_TRUE(eventually(worker_free)) << name;
       const auto job = job_of(point.song);
       EXPECT_EQ(std::make_tuple(job.phase, job.attempted, job.sent),
                 std::make_tuple(std::string("cancelled"), point.counted, point.counted))
@@ -263,6 +337,12 @@ TEST_F(CueDelivery, StopsAtEachPointOfACue) {
       EXPECT_EQ(service->flags().armed.load(), stop.armed_after) << name;
       const auto after_reach = point.name == "between packets" ? 0 : point.counted;
       EXPECT_EQ(midi_events(synth, 300ms), after_reach) << name << ": sent after the stop";
+      if (!stop.armed_after) {
+        ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok()) << name;
+      }
+      ASSERT_TRUE(service->on_song_selected("song/select", {{"id", song_id(5)}}).ok()) << name;
+      EXPECT_TRUE(midi_within(synth, free_within)) << name << ": the next song's cue did not go out at once";
+      ASSERT_TRUE(eventually([&] { return job_of(5).phase == "sent" && worker_free(); })) << name;
     }
   }
 }

@@ -104,17 +104,20 @@ std::vector<Job> heavy_history(std::uint16_t port) {
   return jobs;
 }
 
+// The open jobs closed as a stop closes them; the caller holds the lock.
+void settle_as_stopped(OutputState& state) {
+  EXPECT_TRUE(journal::change_journal(state.journal, journal::journal_path(state.config_path), [](journal::Journal& j) {
+                journal::settle_open_jobs(j, msg::output_stopped);
+                return core::ok();
+              }).ok());
+}
+
 // Output switched off as the stop button does it: the flags first, then the
 // open jobs settled under the output lock.
 void stop_output(Sender& s, OutputFlags& f) {
   f.armed = false;
   f.generation.fetch_add(1);
-  auto state = s.state_->lock();
-  EXPECT_TRUE(
-      journal::change_journal(state->journal, journal::journal_path(state->config_path), [](journal::Journal& j) {
-        journal::settle_open_jobs(j, msg::output_stopped);
-        return core::ok();
-      }).ok());
+  settle_as_stopped(*s.state_->lock());
 }
 
 // A new song without cues, as its choice records it: the generation raised
@@ -289,12 +292,7 @@ TEST_F(Sender, EndedInTheWait) {
          // it takes the lock, and either order is safe.
          auto state = s.state_->lock();
          switch_off(s, f);
-         ASSERT_TRUE(journal::change_journal(state->journal, journal::journal_path(state->config_path),
-                                             [](journal::Journal& j) {
-                                               journal::settle_open_jobs(j, msg::output_stopped);
-                                               return core::ok();
-                                             })
-                         .ok());
+         settle_as_stopped(*state);
        },
        std::string(msg::sending_stopped), "cancelled"},
   };

@@ -13,6 +13,7 @@
 #include "browser-bridge/server/start.hpp"
 #include "browser-bridge/tests/live_bridge.hpp"
 #include "browser-bridge/tests/shell_command.hpp"
+#include "core/bandhelper/tables.hpp"
 #include "core/json/reader.hpp"
 
 namespace browser_bridge::server {
@@ -71,15 +72,10 @@ TEST_F(HttpsServer, RefusesTls11) {
 // Every suite this machine's OpenSSL can offer over TLS 1.2, the weak ones
 // too: at security level 0 a client keeps none of them back.
 std::vector<std::string> tls12_suites_known() {
-  std::vector<std::string> suites;
   std::string listed = run("openssl ciphers -s -tls1_2 'ALL:COMPLEMENTOFALL:@SECLEVEL=0'").text;
   std::erase(listed, '\n');
-  for (std::size_t at = 0; at < listed.size();) {
-    const auto end = std::min(listed.find(':', at), listed.size());
-    suites.push_back(listed.substr(at, end - at));
-    at = end + 1;
-  }
-  return suites;
+  const auto pieces = core::bandhelper::split(listed, ':');
+  return {pieces.begin(), pieces.end()};
 }
 
 // Over TLS 1.2 the suites are the AEAD ones: a client that offers nothing

@@ -112,11 +112,16 @@ void settle_as_stopped(OutputState& state) {
               }).ok());
 }
 
+// The flags of output switched off: what the sender sees before the journal.
+void switch_off(Sender&, OutputFlags& f) {
+  f.armed = false;
+  f.generation.fetch_add(1);
+}
+
 // Output switched off as the stop button does it: the flags first, then the
 // open jobs settled under the output lock.
 void stop_output(Sender& s, OutputFlags& f) {
-  f.armed = false;
-  f.generation.fetch_add(1);
+  switch_off(s, f);
   settle_as_stopped(*s.state_->lock());
 }
 
@@ -276,10 +281,6 @@ TEST_F(Sender, EndedInTheWait) {
     std::function<void(Sender&, OutputFlags&)> end;
     std::string error, phase;
   };
-  const auto switch_off = [](Sender&, OutputFlags& f) {
-    f.armed = false;
-    f.generation.fetch_add(1);
-  };
   const Case cases[] = {
       {"output switched off", switch_off, std::string(msg::sending_stopped), "running"},
       {"the program stops", [](Sender&, OutputFlags& f) { f.stop.raise(); }, std::string(msg::sending_stopped),
@@ -287,7 +288,7 @@ TEST_F(Sender, EndedInTheWait) {
       {"no longer the leader", [](Sender& s, OutputFlags&) { s.peer_->allowed = false; },
        std::string(msg::not_a_leader), "running"},
       {"closed from the journal",
-       [&](Sender& s, OutputFlags& f) {
+       [](Sender& s, OutputFlags& f) {
          // Under the lock, as a stop closes it; the app switches off before
          // it takes the lock, and either order is safe.
          auto state = s.state_->lock();

@@ -97,6 +97,7 @@ core::Result<void> send_marked(const SendContext& c, const platform::Socket& osc
   if (!is_current(c)) return refuse(msg::sending_stopped);
   CORE_CHECK(change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_running(j, c.job.id, i); }));
   CORE_CHECK(send_packet(c, osc, c.job.packets[i]));
+  if (c.parts.packet_out) c.parts.packet_out(i);
   return change_live_journal(*state, [&](journal::Journal& j) { return journal::mark_packet_sent(j, c.job.id, i); });
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/result.hpp"
@@ -29,6 +30,10 @@ struct SendParts {
   std::shared_ptr<core::view::SharedLibrary> library;
   std::shared_ptr<PeerGate> peer;
   core::text::PlatformInputs* inputs = nullptr;  // the identities of new sessions; must outlive the sender
+  // Runs once packet `i` is out and before its count, the output lock
+  // held: where tests hold the sender to see that no stop comes between,
+  // or note when each packet went.
+  std::function<void(std::size_t i)> packet_out;
 };
 
 struct SendContext {

@@ -1,11 +1,10 @@
 #include "output/sending/send_job.hpp"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "core/tests/helpers.hpp"
@@ -26,55 +25,37 @@ using core::testing::message_of;
 namespace msg = messages;
 using Clock = std::chrono::steady_clock;
 
-// The first CPU this process may run on.
-int first_cpu() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) return cpu;
-  return 0;
-}
-
-// The calling thread runs on `cpu` only.
-bool pin_to(int cpu) {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  return ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0;
-}
-
-// The calling thread on `cpu` at idle priority: a thread of normal priority
-// on that CPU that wakes takes it at once, so that it sees this thread
-// exactly at the system call that woke it, and this one goes on only
-// while that one waits.
-bool yield_on(int cpu) {
-  const sched_param none{};
-  return pin_to(cpu) && ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none) == 0;
-}
-
 class Sender : public testing::WorkerFixture {
  public:
   // send_job on a thread of its own, as the worker runs it, after the jobs
   // `before` it in the journal; the flags are the case's own so that a stop
-  // raised in one case ends no other. With `yielding_on`, the thread
-  // yields on that CPU (`yield_on`).
-  void start(const Job& job, OutputFlags& flags, std::vector<Job> before = {}, std::optional<int> yielding_on = {}) {
+  // raised in one case ends no other.
+  void start(const Job& job, OutputFlags& flags, std::vector<Job> before = {}) {
     std::filesystem::remove(journal::journal_path(path("output.json")));
     peer_->allowed = true;
     before.push_back(job);
     put(std::move(before));
-    yielded_ = !yielding_on;
-    sending_ = std::thread([this, &flags, job, yielding_on] {
-      if (yielding_on) yielded_ = yield_on(*yielding_on);
-      result_ = send_job({flags, *state_, job, sessions_, parts_});
-    });
+    reached_ = false;
+    sending_ = std::thread([this, &flags, job] { result_ = send_job({flags, *state_, job, sessions_, parts_}); });
   }
   core::Result<void> finish() {
     sending_.join();
-    EXPECT_TRUE(yielded_) << "the sender could not yield its CPU";
     return result_;
   }
+
+  // The output lock as a stop takes it. A stop that finds the lock held
+  // says so before it waits: the sender held at the seam may then go on.
+  platform::Guarded<OutputState>::Access stop_lock() {
+    if (auto free = state_->try_lock()) return std::move(*free);
+    stop_reached();
+    return state_->lock();
+  }
+  // The stop waits for the lock or is done.
+  void stop_reached() {
+    reached_ = true;
+    reached_.notify_all();
+  }
+  void wait_for_the_stop() { reached_.wait(false); }
 
   rtpmidi::RtpMidiTable sessions_;
   SendParts parts_{library_, peer_, &library_->platform};
@@ -82,7 +63,7 @@ class Sender : public testing::WorkerFixture {
  private:
   std::thread sending_;
   core::Result<void> result_ = core::ok();
-  bool yielded_ = true;
+  std::atomic<bool> reached_ = false;
 };
 
 std::vector<Packet> plan(std::uint16_t port, std::initializer_list<std::uint32_t> at_ms) {
@@ -122,13 +103,13 @@ void switch_off(Sender&, OutputFlags& f) {
 // open jobs settled under the output lock.
 void stop_output(Sender& s, OutputFlags& f) {
   switch_off(s, f);
-  settle_as_stopped(*s.state_->lock());
+  settle_as_stopped(*s.stop_lock());
 }
 
 // A new song without cues, as its choice records it: the generation raised
 // and the open jobs settled, both under the output lock.
 void choose_new_song(Sender& s, OutputFlags& f) {
-  auto state = s.state_->lock();
+  auto state = s.stop_lock();
   f.generation.fetch_add(1);
   EXPECT_TRUE(
       journal::change_journal(state->journal, journal::journal_path(state->config_path), [](journal::Journal& j) {
@@ -184,90 +165,91 @@ TEST_F(Sender, JournalFollowsEachPacket) {
 }
 
 // Each packet is due at its offset from the job's start, not from the
-// packet before it: a plan of 0/200/200/300 ms arrives at about that, never
-// at 0/200/400/700. A loaded machine may make a packet late, not early.
+// packet before it. In a plan of 0/200/200/300 ms the third packet is due
+// once the second is out: it goes at once, with only its check before it
+// and no wait; from the second packet's time it would wait 200 ms, checked
+// at every step. A loaded machine may make a packet late, never early.
 TEST_F(Sender, PacketsAreDueFromTheJobsStart) {
   Receiver gear;
   OutputFlags flags;
   flags.armed = true;
+  std::atomic<int> checks = 0;
+  peer_->on_output_check = [&] { ++checks; };
+  std::vector<int> checks_when_out;
+  parts_.packet_out = [&](std::size_t) { checks_when_out.push_back(checks); };
   const auto job = queued(1, plan(gear.port, {0, 200, 200, 300}));
   const auto began = Clock::now();
   start(job, flags);
   std::vector<Clock::time_point> arrived;
   while (arrived.size() < job.packets.size() && gear.next(10s)) arrived.push_back(Clock::now());
   const auto result = finish();
+  peer_->on_output_check = nullptr;
+  parts_.packet_out = nullptr;
   EXPECT_TRUE(result.ok()) << result.error().message;
   ASSERT_EQ(arrived.size(), job.packets.size()) << "a packet never came";
   for (std::size_t i = 0; i < job.packets.size(); ++i)
     EXPECT_GE(arrived[i] - began, std::chrono::milliseconds(job.packets[i].at_ms)) << "packet " << i << " came early";
-  EXPECT_LT(arrived.back() - arrived.front(), 550ms) << "the last packet came as if due after the one before it";
+  ASSERT_EQ(checks_when_out.size(), job.packets.size());
+  EXPECT_EQ(checks_when_out[2] - checks_when_out[1], 1) << "the third packet waited as if due after the second";
 }
 
 // A stop that comes while a packet is under way, its checks passed: before
 // the packet's lock it keeps the packet back; while the packet is sent it
 // waits for its count. The job is as the stop left it: "cancelled" with
-// the stop's message, what went out counted, nothing in doubt, and nothing
-// goes out after the stop. The sender sees the stop at its next check.
+// the stop's message, every packet that went out counted, nothing in
+// doubt, and nothing goes out after the stop. The sender sees the stop at
+// its next check.
 TEST_F(Sender, StopWhileAPacketIsUnderway) {
-  struct Stop {
+  struct Case {
     std::string name;
     void (*run)(Sender&, OutputFlags&);
     std::string_view error;
+    bool at_the_seam;  // else run by the second packet's last check, between it and the lock
+    std::set<std::uint64_t> counted;
   };
-  const Stop stops[] = {
-      {"output switched off", stop_output, msg::output_stopped},
-      {"a new song", choose_new_song, msg::new_song_chosen},
-  };
-  struct Point {
-    std::string name;
-    bool in_the_check;  // else as the packet arrives
-    std::uint64_t counted;
-  };
-  const Point points[] = {
-      // Run by the second packet's last check, between it and the lock.
-      {"after the second packet's checks", true, 1},
-      // Run by a thread that the second packet's arrival wakes, so that it
-      // stops the sender in its send, before the count.
-      {"while the second packet is sent", false, 2},
+  const Case cases[] = {
+      {"output switched off after the second packet's checks", stop_output, msg::output_stopped, false, {1}},
+      {"a new song after the second packet's checks", choose_new_song, msg::new_song_chosen, false, {1}},
+      // The stop button raises its flags before it waits for the lock, so
+      // the packet after the one being sent never goes.
+      {"output switched off while the second packet is sent", stop_output, msg::output_stopped, true, {2}},
+      // A new song raises its generation under the lock: the next packet
+      // may take the lock before it and go out first.
+      {"a new song while the second packet is sent", choose_new_song, msg::new_song_chosen, true, {2, 3}},
   };
   Receiver gear;
-  const int cpu = first_cpu();
-  // Each round would catch a stop let in between a packet's mark and its
-  // count; a second makes sure.
-  for (int round = 0; round < 2; ++round) {
-    for (const auto& stop : stops) {
-      for (const auto& point : points) {
-        const auto name = stop.name + ", " + point.name;
-        OutputFlags flags;
-        flags.armed = true;
-        bool stopped = false;
-        peer_->on_output_check = [&] {
-          if (!point.in_the_check || stopped || state_->lock()->journal.jobs.back().sent != 1) return;
-          stopped = true;
-          stop.run(*this, flags);
-        };
-        std::size_t seen = 0;
-        std::thread stopper;
-        if (!point.in_the_check) {
-          stopper = std::thread([&] {
-            EXPECT_TRUE(pin_to(cpu)) << name;
-            while (seen < 2 && gear.next(30s)) ++seen;
-            stop.run(*this, flags);
-          });
-        }
-        start(queued(1, plan(gear.port, {0, 0, 0, 5000})), flags, {},
-              point.in_the_check ? std::nullopt : std::optional(cpu));
-        const auto result = finish();
-        if (stopper.joinable()) stopper.join();
-        peer_->on_output_check = nullptr;
-        EXPECT_EQ(message_of(result), msg::sending_stopped) << name;
-        const auto end = stored(1);
-        EXPECT_EQ(std::make_tuple(end.phase, end.error, end.attempted, end.sent),
-                  std::make_tuple(std::string("cancelled"), std::string(stop.error), point.counted, point.counted))
-            << name;
-        EXPECT_EQ(seen + gear.all(50ms).size(), point.counted) << name << ": what went out";
-      }
-    }
+  for (const auto& c : cases) {
+    OutputFlags flags;
+    flags.armed = true;
+    bool stopped = false;
+    peer_->on_output_check = [&] {
+      if (c.at_the_seam || stopped || state_->lock()->journal.jobs.back().sent != 1) return;
+      stopped = true;
+      c.run(*this, flags);
+    };
+    // The second packet is out and not counted: the stop runs beside the
+    // sender, which stays here until the stop is done or waits for the lock.
+    std::thread stopper;
+    parts_.packet_out = [&](std::size_t i) {
+      if (!c.at_the_seam || i != 1) return;
+      stopper = std::thread([&] {
+        c.run(*this, flags);
+        stop_reached();
+      });
+      wait_for_the_stop();
+    };
+    start(queued(1, plan(gear.port, {0, 0, 0, 5000})), flags);
+    const auto result = finish();
+    if (stopper.joinable()) stopper.join();
+    peer_->on_output_check = nullptr;
+    parts_.packet_out = nullptr;
+    EXPECT_EQ(message_of(result), msg::sending_stopped) << c.name;
+    const auto end = stored(1);
+    EXPECT_EQ(std::make_tuple(end.phase, end.error, end.attempted),
+              std::make_tuple(std::string("cancelled"), std::string(c.error), end.sent))
+        << c.name;
+    EXPECT_TRUE(c.counted.contains(end.sent)) << c.name << ": " << end.sent << " counted";
+    EXPECT_EQ(gear.all(50ms).size(), end.sent) << c.name << ": what went out";
   }
 }
 

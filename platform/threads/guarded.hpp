@@ -16,6 +16,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -42,9 +43,9 @@ class Guarded {
 
    private:
     friend class Guarded;
-    explicit Access(Guarded& owner)
+    Access(Guarded& owner, std::unique_lock<std::mutex> lock)
         : owner_(&owner),
-          lock_(owner.mutex_),
+          lock_(std::move(lock)),
           exceptions_at_entry_(std::uncaught_exceptions()),
           poisoned_at_entry_(owner.poisoned_.load()) {}
 
@@ -61,7 +62,15 @@ class Guarded {
 
   // Waits for the lock. The access is granted also when the lock is
   // poisoned; the holder asks `poisoned()` and decides.
-  [[nodiscard]] Access lock() { return Access(*this); }
+  [[nodiscard]] Access lock() { return Access(*this, std::unique_lock(mutex_)); }
+  // The access when nobody holds the lock, else none; never waits. Only for
+  // finding out whether another thread holds it: a thread that holds it
+  // must not ask.
+  [[nodiscard]] std::optional<Access> try_lock() {
+    std::unique_lock held(mutex_, std::try_to_lock);
+    if (!held.owns_lock()) return std::nullopt;
+    return Access(*this, std::move(held));
+  }
 
  private:
   std::mutex mutex_;

@@ -19,7 +19,6 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "tests"))
-from browser_session_test import free_port  # noqa: E402
 from busy_program import BusyBand, start_device  # noqa: E402
 from ipc_bench import percentiles  # noqa: E402
 from own_namespace import in_own_namespace  # noqa: E402
@@ -29,7 +28,7 @@ STOPS = 200
 
 def idle_stop(band, n):
     """The same program, in the same band beside the same peer, asked nothing."""
-    env = dict(band.service.environment(), DIVADI_BROWSER_TEST_BIND="127.0.0.1:%d" % free_port())
+    env = dict(band.service.environment(), DIVADI_BROWSER_TEST_BIND="127.0.0.1:0")
     instance = start_device(band.divadi, os.path.join(band.scratch, "idle-%d" % n), 2, [3], env, band.band)
     began = time.monotonic()
     instance.process.send_signal(signal.SIGTERM)

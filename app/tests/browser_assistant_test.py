@@ -20,7 +20,7 @@ import uuid
 
 import websockets
 
-from browser_session_test import ORIGIN, Browser, bridge_port, free_port, pairing_code, write_band
+from browser_session_test import ORIGIN, Browser, bridge_port, pairing_code, write_band
 from cloud_stand_in import StandIn, Streamed
 from divadi_instance import Instance, base_environment, wait_until
 
@@ -134,7 +134,7 @@ class BrowserAssistant(unittest.TestCase):
         self.bridge_id, self.host, root_file = write_band(self.data)
         env = base_environment(DIVADI_SHOW_DATA=self.data, DIVADI_SHOW_HEADLESS="1",
                                DIVADI_BROWSER_TEST_BIND="127.0.0.1:0",
-                               DIVADI_PEER_TEST_BIND="127.0.0.1:%d" % free_port(), DIVADI_PEER_TEST_DISCOVERY="0",
+                               DIVADI_PEER_TEST_BIND="127.0.0.1:0", DIVADI_PEER_TEST_DISCOVERY="0",
                                **self.service.environment())
         self.instance = Instance(DIVADI, env, os.path.join(self.data, "headless-ipc.json"))
         self.instance.wait_ready()

@@ -12,7 +12,6 @@ import base64
 import hashlib
 import json
 import os
-import socket
 import ssl
 import sys
 import tempfile
@@ -52,12 +51,6 @@ def write_band(folder, band=None):
     with open(root_file, "w") as f:
         f.write(root)
     return bridge_id, bundle["hostname"], root_file
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def bridge_port(instance):

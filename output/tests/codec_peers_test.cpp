@@ -13,8 +13,8 @@
 
 #include "output/codec/midi_codec.hpp"
 #include "output/codec/osc_codec.hpp"
+#include "output/tests/oscdump.hpp"
 #include "platform/tests/child_process.hpp"
-#include "platform/tests/waiting.hpp"
 
 namespace output::codec {
 namespace {
@@ -69,8 +69,6 @@ TEST(CodecPeers, MidoReadsEachMessage) {
   }
 }
 
-using platform::test::free_udp_port;
-
 class Loopback {
  public:
   explicit Loopback(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
@@ -100,10 +98,10 @@ std::string message_part(const std::string& line) {
 TEST(CodecPeers, OscdumpReadsDatagrams) {
   using core::presets::Osc;
   using core::presets::OscValue;
-  const std::uint16_t port = free_udp_port();
-  platform::testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(port)});
-  ASSERT_TRUE(oscdump.started());
-  Loopback link(port);
+  const auto started = testing::start_oscdump();
+  ASSERT_TRUE(started) << "oscdump did not bind a port";
+  auto& oscdump = *started->program;
+  Loopback link(started->port);
   const auto ready = *encode_osc(Osc{"", "/ready", {}, {}});
   bool listening = false;
   for (int i = 0; i < 50 && !listening; ++i) {

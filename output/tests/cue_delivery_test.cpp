@@ -15,10 +15,11 @@
 #include "output/journal/journal_file.hpp"
 #include "output/routes/messages.hpp"
 #include "output/service.hpp"
+#include "output/tests/oscdump.hpp"
 #include "output/tests/rtpmidi_responder.hpp"
-#include "platform/tests/child_process.hpp"
 #include "output/tests/service_fakes.hpp"
 #include "output/tests/temp_folder.hpp"
+#include "platform/tests/udp_ports.hpp"
 #include "platform/tests/waiting.hpp"
 
 namespace output {
@@ -31,7 +32,6 @@ namespace msg = messages;
 using core::testing::song_id;
 using platform::test::eventually;
 using platform::test::free_udp_port;
-using platform::test::udp_port_in_use;
 
 std::string hex(const std::vector<std::uint8_t>& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -107,14 +107,12 @@ class CueDelivery : public testing::TempFolder {
 TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   testing::Responder synth("ok");
   ASSERT_TRUE(synth.ready());
-  const auto osc_port = free_udp_port();
-  platform::testing::ChildProcess oscdump({"/usr/bin/oscdump", "-L", std::to_string(osc_port)});
-  ASSERT_TRUE(oscdump.started());
-  ASSERT_TRUE(eventually([&] { return udp_port_in_use(osc_port); })) << "oscdump did not bind its port";
+  const auto oscdump = testing::start_oscdump();
+  ASSERT_TRUE(oscdump) << "oscdump did not bind a port";
 
   auto service = start();
   ASSERT_TRUE(service);
-  ASSERT_TRUE(service->handle_action("output/routes", routes(synth.control().port, osc_port)).ok());
+  ASSERT_TRUE(service->handle_action("output/routes", routes(synth.control().port, oscdump->port)).ok());
   ASSERT_TRUE(service->handle_action("output/arm", Value::object()).ok());
   const auto chosen = service->on_song_selected("song/select", {{"id", song_id(1)}});
   ASSERT_TRUE(chosen.ok()) << chosen.error().message;
@@ -135,7 +133,7 @@ TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   expected.push_back("data BY");
   EXPECT_EQ(synth.events(), expected);
   for (int i = 0; i < 4; ++i) {
-    const auto line = oscdump.read_line(2s);
+    const auto line = oscdump->program->read_line(2s);
     ASSERT_TRUE(line) << "oscdump printed nothing for OSC cue " << i;
     EXPECT_EQ(message_part(*line), "/scene/" + std::to_string(i) + " i 1");
   }
@@ -147,7 +145,7 @@ TEST_F(CueDelivery, SongChoiceReachesGearOnceAcrossRestart) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(stored()->jobs, j.jobs);
   EXPECT_TRUE(synth.events().empty());
-  EXPECT_FALSE(oscdump.read_line(200ms));
+  EXPECT_FALSE(oscdump->program->read_line(200ms));
 }
 
 // The MIDI messages the responder reports until none came for `quiet`, or

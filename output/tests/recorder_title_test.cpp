@@ -1,17 +1,12 @@
 #include "output/titles/recorder_title.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <poll.h>
-
-#include <cstdio>
 #include <thread>
 
 #include "core/json/reader.hpp"
 #include "core/tests/fake_platform_inputs.hpp"
+#include "output/tests/oscdump.hpp"
 #include "output/tests/udp_peer.hpp"
 
 namespace output::recorder_song {
@@ -94,38 +89,14 @@ TEST(RecorderTitle, SourceAnnouncement) {
   EXPECT_FALSE(sender.socket.has_value());
 }
 
-// A free UDP port on loopback, released again for the peer under test.
-std::uint16_t free_port() { return testing::UdpPeer().port(); }
-
 // Debian's OSC dump tool reads the title datagram as one string message.
 TEST(RecorderTitle, SeenByOscdump) {
-  const std::uint16_t port = free_port();
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t dump = ::fork();
-  if (dump == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::execlp("oscdump", "oscdump", "-L", std::to_string(port).c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  RecorderTitleSender sender(port);
+  const auto oscdump = testing::start_oscdump();
+  ASSERT_TRUE(oscdump) << "oscdump did not bind a port";
+  RecorderTitleSender sender(oscdump->port);
   const Value record = {{"protocol", "divadi-recorder-1"}, {"title", "Een"}};
-  std::string line;
-  FILE* lines = ::fdopen(out[0], "r");
-  // oscdump may still be starting: send until it reports, at most 5 s.
-  for (int i = 0; i < 50 && line.empty(); ++i) {
-    send_title(sender, record, at(std::chrono::milliseconds(1000 * i)));
-    pollfd ready{out[0], POLLIN, 0};
-    if (::poll(&ready, 1, 100) == 1) {
-      char buffer[512];
-      if (std::fgets(buffer, sizeof buffer, lines) != nullptr) line = buffer;
-    }
-  }
-  ::kill(dump, SIGTERM);
-  ::waitpid(dump, nullptr, 0);
-  std::fclose(lines);
+  send_title(sender, record, at(0ms));
+  const auto line = oscdump->program->read_line(5s).value_or("");
   EXPECT_NE(line.find(R"(/divadi/recorder s "{"protocol":"divadi-recorder-1","title":"Een"}")"), std::string::npos)
       << line;
 }

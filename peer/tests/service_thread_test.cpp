@@ -7,14 +7,19 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "network/wire/connect.hpp"
 #include "peer/discovery/messages.hpp"
 #include "peer/tests/live_seam.hpp"
+#include "platform/tests/udp_ports.hpp"
 #include "platform/tests/waiting.hpp"
 
 namespace peer {
@@ -27,7 +32,6 @@ using test::Device;
 constexpr std::array<std::uint8_t, 4> loopback{127, 0, 0, 1};
 
 using platform::test::eventually;
-using platform::test::free_udp_port;
 
 template <class T>
 std::shared_ptr<T> borrowed(T& value) {
@@ -35,7 +39,10 @@ std::shared_ptr<T> borrowed(T& value) {
 }
 
 // A device whose service thread runs on loopback: its listener on a port of
-// its own, its beacons sent to the other device's discovery port.
+// its own, its beacons sent to the other device's discovery port. A device
+// that no other device beacons to binds discovery port 0 (one of the
+// system's choice); one whose beacons nobody hears sends them to port 0,
+// where a send fails.
 struct Running {
   Device device;
   ServiceParts parts;
@@ -50,6 +57,16 @@ struct Running {
                                                   DiscoverySettings{{loopback, own_udp}, {loopback, other_udp}});
   }
   void start() { thread = std::thread(discovery_thread, borrowed(*device.peer.shared), parts); }
+  // Once the thread tried its discovery port: whether it holds it, or could
+  // not bind it (another program took it first).
+  bool holds_discovery_port() {
+    bool held = false;
+    (void)eventually([&] {
+      held = platform::test::holds_udp_port(::getpid(), device.peer.shared->discovery->bind.port);
+      return held || device.peer.shared->band.lock()->error == messages::discovery_unavailable;
+    });
+    return held;
+  }
   std::chrono::nanoseconds thread_cpu_time() {
     clockid_t clock;
     timespec used{};
@@ -76,16 +93,36 @@ struct Running {
   }
 };
 
+// Two devices, each beaconing to the other's discovery port, set up by
+// `prepare` and started; started again on new ports while either could not
+// bind its own.
+struct Pair {
+  std::unique_ptr<Running> a, b;
+};
+std::optional<Pair> started_pair(const std::function<void(Running& a, Running& b)>& prepare) {
+  return platform::test::on_free_udp_ports(2, [&](const std::vector<std::uint16_t>& udp) -> std::optional<Pair> {
+    Pair pair{std::make_unique<Running>("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp[0], udp[1]),
+              std::make_unique<Running>("1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00", udp[1], udp[0])};
+    prepare(*pair.a, *pair.b);
+    pair.a->start();
+    pair.b->start();
+    const bool a_bound = pair.a->holds_discovery_port(), b_bound = pair.b->holds_discovery_port();
+    if (a_bound && b_bound) return pair;
+    pair.a->stop();
+    pair.b->stop();
+    return std::nullopt;
+  });
+}
+
 // Two devices that know nothing of each other find each other by beacons,
 // bring their libraries level, and an edit on either reaches the other.
 TEST(ServiceThread, DevicesFindEachOtherAndSync) {
-  const std::uint16_t udp_a = free_udp_port(), udp_b = free_udp_port();
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_b);
-  Running b("1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00", udp_b, udp_a);
-  a.edit(1, "Een");
-  b.edit(2, "Twee");
-  a.start();
-  b.start();
+  auto pair = started_pair([](Running& a, Running& b) {
+    a.edit(1, "Een");
+    b.edit(2, "Twee");
+  });
+  ASSERT_TRUE(pair) << "the devices did not bind their discovery ports";
+  Running &a = *pair->a, &b = *pair->b;
   EXPECT_TRUE(eventually([&] { return a.digest() == b.digest(); }));
   EXPECT_TRUE(a.device.peer.shared->band.lock()->listening.has_value());
 
@@ -103,14 +140,14 @@ TEST(ServiceThread, DevicesFindEachOtherAndSync) {
 
 // A device of another band hears the beacons but never takes anything.
 TEST(ServiceThread, AnotherBandStaysApart) {
-  const std::uint16_t udp_a = free_udp_port(), udp_b = free_udp_port();
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_b);
-  Running b("1c9f7a2d-4b2e-4f3c-8a11-bbccddeeff00", udp_b, udp_a);
-  b.device.peer.shared->band.lock()->settings.key = std::string(64, '7');
-  a.edit(1, "Een");
-  const std::string before = b.digest();
-  a.start();
-  b.start();
+  std::string before;
+  auto pair = started_pair([&](Running& a, Running& b) {
+    b.device.peer.shared->band.lock()->settings.key = std::string(64, '7');
+    a.edit(1, "Een");
+    before = b.digest();
+  });
+  ASSERT_TRUE(pair) << "the devices did not bind their discovery ports";
+  Running &a = *pair->a, &b = *pair->b;
   std::this_thread::sleep_for(3500ms);
   EXPECT_EQ(b.digest(), before);
   a.stop();
@@ -122,7 +159,7 @@ TEST(ServiceThread, AnotherBandStaysApart) {
 TEST(ServiceThread, PortTakenAndSwitchedOff) {
   auto taken = bind_listener(Seed{loopback, 0});
   ASSERT_TRUE(taken);
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port(), taken->port);
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", 0, 0, taken->port);
   a.start();
   EXPECT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->error == messages::port_busy; }, 3s));
   EXPECT_FALSE(a.device.peer.shared->band.lock()->listening);
@@ -131,7 +168,7 @@ TEST(ServiceThread, PortTakenAndSwitchedOff) {
   EXPECT_EQ(a.device.peer.shared->band.lock()->error, "");
   a.stop();
 
-  Running off("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port());
+  Running off("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", 0, 0);
   off.device.peer.shared->band.lock()->settings.enabled = false;
   off.start();
   std::this_thread::sleep_for(400ms);
@@ -142,7 +179,7 @@ TEST(ServiceThread, PortTakenAndSwitchedOff) {
 // With four sessions running, a new connection is closed at once; with a
 // place free, it gets a session, which waits for the handshake.
 TEST(ServiceThread, FourSessionsAtMost) {
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", free_udp_port(), free_udp_port());
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", 0, 0);
   a.parts.running_sessions->store(4);
   a.start();
   ASSERT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));
@@ -161,17 +198,21 @@ TEST(ServiceThread, FourSessionsAtMost) {
   a.stop();
 }
 
-// The beacons a device sends to `port`, as they arrive.
+// The beacons a device sends to `port` (one of the system's choice), as
+// they arrive.
 struct BeaconEar {
   network::wire::Socket socket{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  std::uint16_t port = 0;
   std::vector<std::chrono::steady_clock::time_point> heard;
 
-  explicit BeaconEar(std::uint16_t port) {
+  BeaconEar() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+    socklen_t length = sizeof address;
     EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
   }
   void listen() {
     char buffer[1024];
@@ -184,9 +225,8 @@ struct BeaconEar {
 // connection is still closed at once, beacons stay 1.5 s apart, and once the
 // flood is over the thread sleeps between its passes again.
 TEST(ServiceThread, WokenPassesKeepTheirLimits) {
-  const std::uint16_t udp_a = free_udp_port(), udp_ear = free_udp_port();
-  BeaconEar ear(udp_ear);
-  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", udp_a, udp_ear);
+  BeaconEar ear;
+  Running a("0b8e6f1c-3a1d-4e2b-9f00-aabbccddeeff", 0, ear.port);
   a.parts.running_sessions->store(4);
   a.start();
   ASSERT_TRUE(eventually([&] { return a.device.peer.shared->band.lock()->listening.has_value(); }, 3s));

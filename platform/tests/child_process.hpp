@@ -53,7 +53,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess() {
-    if (pid_ > 0) {
+    if (pid_ > 0 && !ended_) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
@@ -61,6 +61,14 @@ class ChildProcess {
   }
 
   [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // True once it has ended. It is waited for then, so that its process id,
+  // free for the system to give again, is never signalled.
+  [[nodiscard]] bool ended() {
+    if (!ended_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
 
   // The next line of its output without the line break, or none when
   // `timeout` passed first or the output ended.
@@ -103,6 +111,7 @@ class ChildProcess {
   }
 
   pid_t pid_ = -1;
+  bool ended_ = false;
   int out_ = -1;
   std::string pending_;
 };

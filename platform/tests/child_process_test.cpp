@@ -1,11 +1,14 @@
-// The test's child process: its output, a program that cannot start, and
-// its end when the test process dies without running its destructors.
+// The test's child process: its output, a program that cannot start, its
+// end as the test sees it, and its end when the test process dies without
+// running its destructors.
 
 #include "platform/tests/child_process.hpp"
 
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/waiting.hpp"
 
 namespace platform::testing {
 namespace {
@@ -19,6 +22,16 @@ TEST(ChildProcess, ReadsLinesAndTellsAMissingProgram) {
 
   ChildProcess missing({"/nonexistent/program"});
   EXPECT_FALSE(missing.started());
+}
+
+// A program that ended shows as ended; one still running never does.
+TEST(ChildProcess, TellsItsEnd) {
+  ChildProcess running({"/bin/sh", "-c", "echo up; exec sleep 600"});
+  ChildProcess done({"/bin/sh", "-c", "exit 3"});
+  ASSERT_EQ(running.read_line(std::chrono::seconds(30)), "up");
+  EXPECT_TRUE(platform::test::eventually([&] { return done.ended(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(done.ended());
+  EXPECT_FALSE(running.ended());
 }
 
 // A process standing for a test that a sanitizer halts: it starts a

@@ -13,7 +13,7 @@ function say(event) {
   process.stdout.write(JSON.stringify(event) + '\n');
 }
 
-// A free pair of consecutive UDP ports on loopback.
+// A pair of consecutive UDP ports on loopback, free a moment ago.
 function freePair(attempt) {
   const first = dgram.createSocket('udp4');
   first.bind(0, '127.0.0.1', () => {
@@ -23,14 +23,33 @@ function freePair(attempt) {
     second.bind(port + 1, '127.0.0.1', () => {
       first.close();
       second.close();
-      start(port);
+      start(port, attempt);
     });
   });
 }
 
-function start(port) {
+// Another program may take a port of the pair before the session binds it:
+// the session is then dropped and started again on a new pair. An error
+// once it is ready still ends the responder.
+function start(port, attempt) {
   const session = rtpmidi.manager.createSession({ localName: 'peer', bonjourName: 'peer', port, published: false });
-  session.on('ready', () => say({ port }));
+  let dropped = false;
+  const again = () => {
+    if (dropped) return;
+    dropped = true;
+    for (const channel of [session.controlChannel, session.messageChannel]) {
+      try {
+        channel.close();
+      } catch {}
+    }
+    rtpmidi.manager.removeSession(session);
+    freePair(attempt + 1);
+  };
+  session.on('error', again);
+  session.on('ready', () => {
+    session.off('error', again);
+    say({ port });
+  });
   session.on('streamAdded', () => say({ stream: 'added' }));
   session.on('streamRemoved', () => say({ stream: 'removed' }));
   session.on('message', (deltaTime, message) => say({ midi: Buffer.from(message).toString('hex') }));

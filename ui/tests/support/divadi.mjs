@@ -2,6 +2,7 @@
 // what it announces: the IPC port and token.
 
 import { spawn } from 'node:child_process';
+import { createSocket } from 'node:dgram';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -43,15 +44,40 @@ async function announced(file, child) {
 }
 
 // A loopback port nobody listens on now, for a service the test binds and
-// binds again. It is drawn below the kernel's ephemeral range (32768 and
-// up): a port from that range, once let go, is soon taken again by another
-// test's outgoing connection or listener on port 0, and the program's bind
-// of it then fails.
+// binds again (the bridge at each change of its trust, and at each start
+// of the program), so not port 0. It is drawn below the kernel's ephemeral
+// range (32768 and up): a port from that range, once let go, is soon taken
+// again by another test's outgoing connection or listener on port 0, and
+// the program's bind of it then fails. Another test process drawing the
+// same port would keep it from the program for good: the port's UDP twin
+// stays bound while this process runs, and no draw takes a port whose twin
+// is bound.
 export async function freePort() {
   for (;;) {
     const port = 20_000 + Math.floor(Math.random() * 12_000);
-    if (await canListen(port)) return port;
+    const twin = await boundUdp(port);
+    if (!twin) continue;
+    if (await canListen(port)) {
+      twin.unref();
+      heldTwins.push(twin);
+      return port;
+    }
+    twin.close();
   }
+}
+
+// The UDP twins of the ports drawn, bound until the process ends.
+const heldTwins = [];
+
+function boundUdp(port) {
+  return new Promise((resolve) => {
+    const socket = createSocket('udp4');
+    socket.once('error', () => {
+      socket.close();
+      resolve(null);
+    });
+    socket.bind(port, '127.0.0.1', () => resolve(socket));
+  });
 }
 
 function canListen(port) {

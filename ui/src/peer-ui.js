@@ -21,13 +21,6 @@ import { startPoll } from './network/poll.js';
 
 const pollMs = 1_500;
 
-// While this device follows live, the band's choice is not its own.
-function holdChoice(live) {
-  document.body.classList.toggle('following-live', live);
-  if (!live) return;
-  for (const control of document.querySelectorAll('#songs button, #previous, #next, #setSelect')) control.disabled = true;
-}
-
 // The leader notice shows for a while whenever the band's leadership
 // changed after the first look.
 function leaderNotices() {
@@ -74,7 +67,9 @@ function renderBanner(network) {
   banner.classList.toggle('hidden', !network.enabled);
 }
 
-function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
+// `showFollowing(live)` tells the page shell whether this device follows
+// live: the band's choice is then not its own.
+function initPeerControls({ read, api, action, refresh, isBusy, workspaces, showFollowing }) {
   const panel = $('peerPanel');
   if (!panel) return { render() {} };
   buildPeerPanel(panel);
@@ -108,7 +103,7 @@ function initPeerControls({ read, api, action, refresh, isBusy, workspaces }) {
     lead.disabled = isBusy() || Boolean(network.publish);
     renderDevices(deviceLines(network));
     showNotice(network);
-    holdChoice(network.following_live === true);
+    showFollowing(network.following_live === true);
     hostHooks(network);
   }
 

@@ -3,7 +3,9 @@
 // following, the leader notice on the page's clock, a peer status that
 // raced a switch to "self"), the online library against the loopback
 // stand-in of the maker's service, and the web bridge with a browser that
-// pairs by its pairing code as zbarimg reads it from a screenshot. The file
+// pairs by its pairing code as zbarimg reads it from a screenshot. The
+// follower's song choice stays locked while the leader's library and song
+// change reach it, and comes back when it chooses alone. The file
 // runs inside a network namespace of its own (support/in-namespace.sh, named
 // in the CMake file), so the programs bind the band's own port and announce
 // what they announce without reaching the machine's network.
@@ -20,7 +22,8 @@ import { startCloudService } from './support/cloud-service.mjs';
 import { freePort } from './support/divadi.mjs';
 import { lanCopy, serveMakerSite } from './support/maker-site.mjs';
 import { pairedText, phoneAllow } from './support/paired-phone.mjs';
-import { onClock, pauseAhead, settled, showApi, withDivadi } from './support/shell.mjs';
+import { choiceOffers, offeredChoice, stopChoiceWatch, watchChoiceLock } from './support/choice-lock.mjs';
+import { addItems, onClock, pauseAhead, selectSong, settled, showApi, withDivadi } from './support/shell.mjs';
 
 let browser;
 
@@ -80,6 +83,11 @@ async function holdPeerStatus(page) {
   };
 }
 
+const bandSongs = [
+  { id: '0c000000-0000-4000-8000-000000000001', title: 'Alpha' },
+  { id: '0c000000-0000-4000-8000-000000000002', title: 'Bravo' },
+];
+
 test('two devices of one band: leading, following, the leader notice and a raced answer', async (t) => {
   // This test puts a page on Playwright's clock, which holds for the whole
   // browser: it has a browser of its own.
@@ -114,6 +122,17 @@ test('two devices of one band: leading, following, the leader notice and a raced
         'Drums · Verbonden · deelt nummerkeuze',
       ]);
 
+      // The leader's library and song change reach a follower that knows
+      // it follows: each render they bring leaves its song choice locked.
+      await watchChoiceLock(follower);
+      await addItems(drums, { songs: bandSongs });
+      await follower.waitForFunction(() => document.querySelectorAll('#songs button.song').length === 2);
+      assert.deepEqual(await choiceOffers(follower), [], 'after the library arrived');
+      await selectSong(drums, bandSongs[1].id);
+      await shows(follower, 'title', 'Bravo');
+      assert.deepEqual(await choiceOffers(follower), [], 'after the song change');
+      await stopChoiceWatch(follower);
+
       const choose = async (page, mode) => {
         await page.evaluate((value) => {
           document.getElementById('peerResult').textContent = '';
@@ -138,7 +157,8 @@ test('two devices of one band: leading, following, the leader notice and a raced
       await settled(follower);
       await shows(follower, 'peerBanner', 'Zelf bedienen · alleen op dit toestel');
       assert.deepEqual((await follower.evaluate(() => window.shownStates)).filter((state) => state.startsWith('Volg')), []);
-      assert.equal(await follower.locator('#setSelect').isDisabled(), false);
+      const offered = ['Alpha', 'Bravo', 'next', 'previous', 'readerNext', 'readerPrevious', 'setSelect'];
+      assert.deepEqual((await offeredChoice(follower)).sort(), offered);
 
       // A band device that neither leads nor follows chooses alone (the
       // program reports it as private browsing).

@@ -4,7 +4,9 @@
 // a reload signs in again by the stored grant, the device stopped and back
 // finds the page with its library and signs it in again, and
 // "bridge/revoke" ends the session with its text. Two windows of the phone
-// share one stored library, and a logout in one freezes the other. A phone signed in by the
+// share one stored library, and a logout in one freezes the other. A phone
+// following live offers no song choice of its own while the library and
+// the device's song change reach it, until it browses alone. A phone signed in by the
 // band password keeps its member profile and syncs it with the maker's
 // service through the program. The page comes from the built LAN copy,
 // served as the maker's site would serve it.
@@ -21,6 +23,8 @@ import { launchBrowser, limited, reloadWatched, until } from './support/browser.
 import { startCloudService } from './support/cloud-service.mjs';
 import { freePort, startDivadi } from './support/divadi.mjs';
 import { appPath, lanCopy, makerOrigin, serveMakerSite } from './support/maker-site.mjs';
+import { phoneAllow } from './support/paired-phone.mjs';
+import { choiceOffers, offeredChoice, stopChoiceWatch, watchChoiceLock } from './support/choice-lock.mjs';
 import { addItems, pauseAhead, selectSong, showApi } from './support/shell.mjs';
 
 const executable = process.env.DIVADI_EXECUTABLE;
@@ -57,6 +61,39 @@ function serving(divadi) {
 
 const select = (divadi, title) => selectSong(divadi, songs.find((entry) => entry.title === title).id);
 
+// Readies `divadi`: the band's songs, Bravo chosen, its bridge serving; and
+// a browser, kept in `opened.browser` for the clean-up, that trusts the
+// bridge and is served the maker's site. Answers the band.
+async function readyBand(divadi, opened) {
+  const band = await certifyBridge(divadi);
+  await addItems(divadi, { songs });
+  await select(divadi, 'Bravo');
+  opened.browser = await launchBrowser({ args: band.flags });
+  await opened.browser.context.grantPermissions(['local-network-access'], { origin });
+  await serveMakerSite(opened.browser.context, copy);
+  await serving(divadi);
+  return band;
+}
+
+// Runs `body(divadi, browser, tabs)` with a program and a browser readied
+// by `readyBand`; the pages it puts in `tabs` are finished before both stop.
+async function withBand(body) {
+  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
+  const opened = {};
+  const tabs = [];
+  try {
+    await readyBand(divadi, opened);
+    await body(divadi, opened.browser, tabs);
+  } finally {
+    try {
+      for (const tab of tabs) await opened.browser.finish(tab);
+    } finally {
+      await opened.browser?.close();
+      await divadi.stop();
+    }
+  }
+}
+
 test('a phone pairs by the desktop link, follows the device, signs in again and hears the withdrawal', async (t) => {
   // The bridge restarts its server on every change of its trust; a fixed
   // port keeps the stored endpoint valid across those restarts, as the
@@ -64,17 +101,12 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
   const env = { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` };
   let divadi = await startDivadi({ env, keep: true });
   const folder = await mkdtemp(join(tmpdir(), 'divadi-lan-page-'));
-  let browser = null;
+  const opened = {};
   let desktop = null;
   let page = null;
   try {
-    const band = await certifyBridge(divadi);
-    await addItems(divadi, { songs });
-    await select(divadi, 'Bravo');
-    browser = await launchBrowser({ args: band.flags });
-    await browser.context.grantPermissions(['local-network-access'], { origin });
-    await serveMakerSite(browser.context, copy);
-    await serving(divadi);
+    const band = await readyBand(divadi, opened);
+    const { browser } = opened;
     desktop = await browser.newPage(t);
     await desktop.goto(divadi.pageUrl);
     await desktop.waitForFunction(() => !document.getElementById('setSelect').disabled);
@@ -126,9 +158,9 @@ test('a phone pairs by the desktop link, follows the device, signs in again and 
     await shows(page, 'webBridgeStatus', texts.revoked);
   } finally {
     try {
-      for (const opened of [page, desktop]) if (opened) await browser.finish(opened);
+      for (const tab of [page, desktop]) if (tab) await opened.browser.finish(tab);
     } finally {
-      await browser?.close();
+      await opened.browser?.close();
       await divadi.stop();
       for (const kept of [folder, divadi.dataFolder]) await rm(kept, { recursive: true, force: true });
     }
@@ -143,22 +175,12 @@ const clients = (divadi, count) => bridgeStatusWhen(divadi, (status) => status.c
 // into the one stored library by compare-and-set: a burst of changes leaves
 // both with the device's whole library. A logout in one freezes the other:
 // its bridge session ends too.
-test('two windows of a paired phone race for the stored library, and a logout in one freezes the other', async (t) => {
-  const divadi = await startDivadi({ env: { DIVADI_BROWSER_TEST_BIND: `127.0.0.1:${await freePort()}` } });
-  let browser = null;
-  const tabs = [];
-  try {
-    const band = await certifyBridge(divadi);
-    await addItems(divadi, { songs });
-    await select(divadi, 'Bravo');
-    browser = await launchBrowser({ args: band.flags });
-    await browser.context.grantPermissions(['local-network-access'], { origin });
-    await serveMakerSite(browser.context, copy);
+test('two windows of a paired phone race for the stored library, and a logout in one freezes the other', (t) =>
+  withBand(async (divadi, browser, tabs) => {
     // The maker's service signs the browser's web session off.
     await browser.context.route(`${origin}/api/bandapp/v1/web/logout`, (route) =>
       route.fulfill({ status: 200, contentType: 'application/json', body: '{}' }),
     );
-    await serving(divadi);
     const allow = { allow: [/divadi\.nl\/api\//, /divadi\.local/] };
     tabs.push(await browser.newPage(t, allow));
     await tabs[0].goto((await showApi(divadi, 'bridge/pair')).url);
@@ -183,15 +205,41 @@ test('two windows of a paired phone race for the stored library, and a logout in
     for (const tab of tabs) await shows(tab, 'webLoggedOutMessage', texts.loggedOut);
     assert.equal(await tabs[1].evaluate(() => window.DivadiWebLoggedOut), true);
     await clients(divadi, 0);
-  } finally {
-    try {
-      for (const tab of tabs) await browser.finish(tab);
-    } finally {
-      await browser?.close();
-      await divadi.stop();
-    }
-  }
-});
+  }));
+
+// The follow state is known first; the library and the device's song
+// change come after it, each followed by a render of the page's own that
+// must not offer the song choice, not even until the banner's next render.
+test('a phone following live offers no song choice of its own until it browses alone', (t) =>
+  withBand(async (divadi, browser, tabs) => {
+    const added = { id: '0a000000-0000-4000-8000-000000000003', title: 'Charlie' };
+    const page = await browser.newPage(t, { allow: phoneAllow });
+    tabs.push(page);
+    await page.goto((await showApi(divadi, 'bridge/pair')).url);
+    await shows(page, 'webPairStatus', texts.ready);
+    await select(divadi, 'Alpha');
+    await shows(page, 'title', 'Alpha');
+    await page.waitForFunction(() => document.getElementById('peerBanner').textContent.startsWith('Volgt '));
+
+    await watchChoiceLock(page);
+    await addItems(divadi, { songs: [added] });
+    await page.waitForFunction(() => document.querySelectorAll('#songs button.song').length === 3);
+    assert.deepEqual(await choiceOffers(page), [], 'after the library arrived');
+    await selectSong(divadi, added.id);
+    await shows(page, 'title', 'Charlie');
+    assert.deepEqual(await choiceOffers(page), [], 'after the song change');
+    await stopChoiceWatch(page);
+
+    // Browsing alone, the page's own state gives the choice back, the song
+    // buttons with it.
+    await page.locator('#webFollowChoice').evaluate((choice) => {
+      choice.value = 'self';
+      choice.dispatchEvent(new Event('change'));
+    });
+    await shows(page, 'peerBanner', 'Zelf bedienen · alleen op dit toestel');
+    const offered = ['Alpha', 'Bravo', 'Charlie', 'next', 'previous', 'readerNext', 'readerPrevious', 'setSelect'];
+    assert.deepEqual((await offeredChoice(page)).sort(), offered);
+  }));
 
 // The member profile as the program's stand-in of the maker's service holds
 // it, once its revision is `revision`.

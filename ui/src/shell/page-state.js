@@ -1,7 +1,7 @@
 // What the page shell keeps in memory, shared by its modules: the last
 // state view, whether an action runs, the title-link choice while its action
-// runs, the last song press, the started screens, the panel object and the
-// presentation.
+// runs, the last song press, whether this device follows the band live, the
+// started screens, the panel object and the presentation.
 
 export const page = {
   data: null,
@@ -10,6 +10,7 @@ export const page = {
   refreshEpoch: 0,
   pendingLink: null,
   lastPress: null,
+  followingLive: false,
   screens: {},
   workspaces: { open() {}, close() {}, syncScrollLock() {} },
   presentation: null,

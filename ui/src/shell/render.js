@@ -4,11 +4,12 @@
 // title colours, the feature screens) waits until that frame is on screen.
 
 import { $, setText } from '../lib/dom.js';
+import { choiceDisabled, choiceIds, followsLive, recordFollowing } from './follow-lock.js';
 import { desktop } from './page-copy.js';
 import { activeSet, currentIndex, identityLine, listedIds, nextIndex, nextTexts, setsKey, texts } from './list-rules.js';
 import { page } from './page-state.js';
 import { oneSong } from './song-lookup.js';
-import { markTitle, renderMarks, renderSongList, renderTitleMarks } from './song-list.js';
+import { lockSongs, markTitle, renderMarks, renderSongList, renderTitleMarks } from './song-list.js';
 import { show } from './visibility.js';
 
 const laterScreens = ['midi', 'metronome', 'agenda', 'library', 'sets', 'network', 'cloud', 'output', 'scopes', 'onboarding', 'webBridge'];
@@ -91,22 +92,30 @@ function blocked(id) {
   return list.includes(id);
 }
 
+// The song choice's own state: stepping needs a list, and nothing is
+// chosen while an action runs.
+function ownChoice(id, ids) {
+  return page.busy || (id !== 'setSelect' && !ids.length);
+}
+
 // One walk of the page's buttons: every one but the songs follows the
-// busy mark, and one marked unavailable stays disabled.
+// busy mark, and one marked unavailable stays disabled. The song choice is
+// set once, under the follow lock: a control set twice would be offered
+// for a moment.
 function renderButtons(ids) {
   const { data, busy, pendingLink } = page;
   document.querySelectorAll('button:not(.song), button[data-unavailable="true"]').forEach((button) => {
-    button.disabled = busy || button.dataset.unavailable === 'true';
+    if (!choiceIds.includes(button.id)) button.disabled = busy || button.dataset.unavailable === 'true';
   });
-  for (const id of ['previous', 'next', 'readerPrevious', 'readerNext']) {
-    if ($(id)) $(id).disabled = busy || !ids.length;
+  for (const id of choiceIds) {
+    if ($(id)) $(id).disabled = choiceDisabled(ownChoice(id, ids));
   }
+  lockSongs();
   const link = $('link');
   if (link) {
     link.checked = pendingLink !== null ? pendingLink : Boolean(data.mixlane_link);
     link.disabled = busy;
   }
-  $('setSelect').disabled = busy;
   const current = data.current ? oneSong(data, data.current) : null;
   $('openLyrics').disabled = busy || !current || blocked(data.current);
 }
@@ -114,8 +123,14 @@ function renderButtons(ids) {
 export function renderFollow(force) {
   const { data, presentation } = page;
   if (!presentation || typeof presentation.followList !== 'function') return;
-  const live = Boolean(data && data.network && data.network.following_live) || document.body.classList.contains('following-live');
+  const live = Boolean(data && data.network && data.network.following_live) || followsLive();
   presentation.followList(live, (data && data.active_set) || null, data ? currentIndex(data) : -1, Boolean(force));
+}
+
+// The band-network screen's follow state: the song choice locks, or comes
+// back to the page's own state, at once rather than at the next render.
+export function showFollowing(live) {
+  if (recordFollowing(live) && page.data) renderButtons(listedIds(page.data));
 }
 
 export function render() {

@@ -9,6 +9,7 @@ import { invoke } from './native-bridge.js';
 import { api } from './native-road.js';
 import { desktop, web } from './page-copy.js';
 import { isBusy, page, read } from './page-state.js';
+import { showFollowing } from './render.js';
 
 function startScreen(name, start, options) {
   if (typeof start !== 'function') return null;
@@ -35,6 +36,7 @@ export function startDesktopLater() {
 export function startScreens() {
   const { workspaces } = page;
   const all = { read, api, action, isBusy, refresh, workspaces };
+  const network = { ...all, showFollowing };
   const common = { read, api, action, isBusy, workspaces, ask, viewAsked };
   if (desktop) startScreen('midi', window.initMidiControls, { read, api, action, isBusy });
   window.DivadiSamples = startScreen('samples', window.initSamples, { api, read, isBusy });
@@ -42,7 +44,7 @@ export function startScreens() {
   startScreen('sets', window.initSetEditor, common);
   startScreen('reader', window.initReader, { read, isBusy, workspaces });
   startScreen('agenda', window.initAgendaControls, common);
-  startScreen('network', web && typeof web.initNetwork === 'function' ? web.initNetwork.bind(web) : window.initPeerControls, all);
+  startScreen('network', web && typeof web.initNetwork === 'function' ? web.initNetwork.bind(web) : window.initPeerControls, network);
   startScreen('cloud', window.initCloudControls, { read, api, action, refresh, isBusy });
   if (desktop) startScreen('output', window.initOutputControls, common);
   startScreen('scopes', window.initScopeControls, common);

@@ -1,7 +1,9 @@
 // The song list: one button per position with the breaks between them, laid
-// out in chunks, and the marks of the current and next song.
+// out in chunks, the marks of the current and next song, and the buttons
+// locked while this device follows the band live.
 
 import { $, el } from '../lib/dom.js';
+import { choiceDisabled, followsLive } from './follow-lock.js';
 import { activeSet, breakText, currentIndex, inChunks, listKey, listRows, nextIndex, texts } from './list-rules.js';
 import { page } from './page-state.js';
 import { songById } from './song-lookup.js';
@@ -14,6 +16,8 @@ let builtFrom = '';
 // The song buttons by index, and the indices now marked current and next.
 let songRows = [];
 let marked = { current: -1, next: -1 };
+// Whether the follow lock held when the buttons were last set.
+let songsLocked = false;
 
 // Without a song the marks of the song shown before are taken off.
 export function markTitle(element, song) {
@@ -27,14 +31,13 @@ function songButton(id, index) {
     el('span', { className: 'song-number', textContent: String(index + 1) }),
     el('span', { className: 'song-title', textContent: song ? song.title : texts.missing }),
   ]);
-  if (!song) {
-    button.dataset.unavailable = 'true';
-    button.disabled = true;
-  }
+  if (!song) button.dataset.unavailable = 'true';
+  button.disabled = choiceDisabled(!song);
   return button;
 }
 
 function rebuild(ids, breaks) {
+  songsLocked = followsLive();
   const buttons = [];
   const rows = listRows(ids, breaks).map((row) => {
     if (row.break) return el('p', { className: 'set-break', textContent: breakText(row.break) });
@@ -54,6 +57,13 @@ export function renderSongList(ids) {
   if (key === builtFrom) return;
   builtFrom = key;
   rebuild(ids, breaks);
+}
+
+// Only a change of the follow lock walks the list.
+export function lockSongs() {
+  if (followsLive() === songsLocked) return;
+  songsLocked = followsLive();
+  for (const button of songRows) button.disabled = choiceDisabled(button.dataset.unavailable === 'true');
 }
 
 function markRow(index, current, next) {

@@ -1,6 +1,7 @@
 // The band-network banner of the LAN page (`DivadiWeb.initNetwork`): who
-// chooses the songs, the bridge's state in the band Wi-Fi panel, and the
-// song controls locked while this browser follows live.
+// chooses the songs, the bridge's state in the band Wi-Fi panel, and
+// whether this browser follows live, told to the page shell
+// (`showFollowing`), which locks the song choice.
 
 import { $, setText } from '../lib/dom.js';
 import { bannerText } from './entry-rules.js';
@@ -11,10 +12,8 @@ export const texts = Object.freeze({
   fetching: 'Je bibliotheek wordt opgehaald. Houd internet aan totdat de nummers zichtbaar zijn.',
 });
 
-const lockedWhileLive = ['previous', 'next', 'readerPrevious', 'readerNext', 'setSelect'];
-
 // `runtime` gives `bridge`, `showMode`, `exchange` and `cloud`.
-export function initNetwork(runtime, { read, workspaces }) {
+export function initNetwork(runtime, { read, workspaces, showFollowing }) {
   const banner = $('peerBanner');
   banner?.addEventListener('click', () => {
     workspaces?.open('settings', 'webBridgePanel');
@@ -38,11 +37,7 @@ export function initNetwork(runtime, { read, workspaces }) {
         target: bridge.target,
       });
     }
-    document.body.classList.toggle('following-live', live);
-    if (live) {
-      for (const id of lockedWhileLive) if ($(id)) $(id).disabled = true;
-      for (const song of $('songs')?.querySelectorAll('button') ?? []) song.disabled = true;
-    }
+    showFollowing(live);
     const status = bridge.error || (bridge.ready ? texts.connectedTo(bridge.target?.host ?? '') : texts.bridgeOffline);
     setText('webBridgeStatus', status);
     if ($('webReconnect')) $('webReconnect').disabled = bridge.busy;

@@ -102,15 +102,9 @@ TEST(CodecPeers, OscdumpReadsDatagrams) {
   ASSERT_TRUE(started) << "oscdump did not bind a port";
   auto& oscdump = *started->program;
   Loopback link(started->port);
-  const auto ready = *encode_osc(Osc{"", "/ready", {}, {}});
-  bool listening = false;
-  for (int i = 0; i < 50 && !listening; ++i) {
-    link.send(ready);
-    listening = oscdump.read_line(100ms).has_value();
-  }
-  ASSERT_TRUE(listening) << "oscdump did not start";
-  while (oscdump.read_line(200ms)) {
-  }
+  // oscdump holds its port already: a datagram sent now waits for it.
+  link.send(*encode_osc(Osc{"", "/ready", {}, {}}));
+  ASSERT_TRUE(oscdump.read_line(5s)) << "oscdump did not start";
 
   const struct {
     Osc osc;
